@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "app_export.h"
+
+// Where the back end lives. The built-in host is the production one; the
+// environment variable ZELKA_API_BASE_URL (or setBaseUrl, for tests and the
+// development runner) points the app at another back end.
+class APP_EXPORT ApiConfig {
+  public:
+    static constexpr const char *kBuiltInBaseUrl = "https://api.zelka-ridad.ci/api/v1";
+    static QString baseUrl();
+    static void setBaseUrl(const QString &url);
+};
+
+// One piece of an API path: a fixed text written in the code, or an
+// identifier that came from somewhere else (a user, a message, the back end).
+// A QString does not convert to a fixed piece on purpose: identifiers must
+// go through pathId().
+class APP_EXPORT PathPart {
+  public:
+    PathPart(const char *fixed) : m_text(QString::fromUtf8(fixed)), m_isId(false) {}
+    static PathPart identifier(const QString &id) { return PathPart(id, true); }
+    QString encoded() const;
+
+  private:
+    PathPart(QString text, bool isId) : m_text(std::move(text)), m_isId(isId) {}
+    QString m_text;
+    bool m_isId;
+};
+
+inline PathPart pathId(const QString &id) { return PathPart::identifier(id); }
+
+// Builds an API path from fixed parts and identifiers. Every identifier is
+// percent-encoded as exactly one path segment — "/", "." and ".." included —
+// so an id can never reach another path:
+//   apiPath({"/vovad/reservations/", pathId(id), "/paiements"})
+APP_EXPORT QString apiPath(std::initializer_list<PathPart> parts);
+
+// Percent-encodes one identifier as a single path segment.
+APP_EXPORT QString encodePathSegment(const QString &identifier);

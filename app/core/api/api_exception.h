@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+#include "app_export.h"
+
+// The back end answered with a status outside 200–299 (or a renewal of the
+// session failed). Its text form "ApiException(<status>): <message>" is shown
+// by screens after cutting the prefix, so it is part of the interface.
+class APP_EXPORT ApiException : public std::runtime_error {
+  public:
+    ApiException(int statusCode, QString message);
+    int statusCode;
+    QString message;
+    QString toString() const;
+};
+
+// The request never got an answer: no network, refused connection, DNS...
+class APP_EXPORT NetworkError : public std::runtime_error {
+  public:
+    explicit NetworkError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The time limit of one exchange passed; a late answer is ignored.
+class APP_EXPORT TimeoutError : public std::runtime_error {
+  public:
+    TimeoutError() : std::runtime_error("Délai d'attente dépassé") {}
+};
+
+// The answer could not be read: bad bytes for its charset, or not JSON.
+class APP_EXPORT FormatError : public std::runtime_error {
+  public:
+    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};

@@ -1,0 +1,62 @@
+#include "navigator.h"
+
+#include <QHash>
+
+namespace {
+const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
+
+const QHash<QString, QString> &screenFiles() {
+    static const QHash<QString, QString> files{
+        {QStringLiteral("SplashScreen"), QStringLiteral("main/SplashScreen.qml")},
+        {QStringLiteral("LoginScreen"), QStringLiteral("features/auth/presentation/LoginScreen.qml")},
+        {QStringLiteral("MainScreen"), QStringLiteral("features/main/presentation/MainScreen.qml")},
+        {QStringLiteral("PlaceholderPage"), QStringLiteral("core/ui/PlaceholderPage.qml")},
+    };
+    return files;
+}
+} // namespace
+
+Navigator *Navigator::instance() {
+    static Navigator *navigator = new Navigator();
+    return navigator;
+}
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *) {
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+void Navigator::setAttached(bool attached) {
+    if (attached == m_attached)
+        return;
+    m_attached = attached;
+    emit attachedChanged();
+}
+
+QUrl Navigator::urlFor(const QString &screen) {
+    const QString file = screenFiles().value(screen, screenFiles().value(QStringLiteral("PlaceholderPage")));
+    return QUrl(kModuleRoot + file);
+}
+
+void Navigator::push(const QString &screen, const QVariantMap &properties) {
+    m_lastRequest = QStringLiteral("push:") + screen;
+    if (m_attached)
+        emit pushRequested(urlFor(screen), properties);
+}
+
+void Navigator::replace(const QString &screen, const QVariantMap &properties) {
+    m_lastRequest = QStringLiteral("replace:") + screen;
+    if (m_attached)
+        emit replaceRequested(urlFor(screen), properties);
+}
+
+void Navigator::replaceAll(const QString &screen, const QVariantMap &properties) {
+    m_lastRequest = QStringLiteral("replaceAll:") + screen;
+    if (m_attached)
+        emit replaceAllRequested(urlFor(screen), properties);
+}
+
+void Navigator::pop() {
+    if (m_attached)
+        emit popRequested();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "app_export.h"
+
+// The global navigator (navigatorKey): services open screens through it
+// without a screen of their own at hand. The app root attaches its stack;
+// until then every request is ignored.
+class APP_EXPORT Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool attached READ attached WRITE setAttached NOTIFY attachedChanged)
+  public:
+    static Navigator *instance();
+    static Navigator *create(QQmlEngine *, QJSEngine *);
+
+    bool attached() const { return m_attached; }
+    void setAttached(bool attached);
+
+    // The QML file of a screen known by its class name.
+    Q_INVOKABLE static QUrl urlFor(const QString &screen);
+
+    Q_INVOKABLE void push(const QString &screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void replace(const QString &screen, const QVariantMap &properties = {});
+    // Pushes the screen and removes every route below it.
+    Q_INVOKABLE void replaceAll(const QString &screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void pop();
+
+    QString lastRequest() const { return m_lastRequest; }
+
+  signals:
+    void attachedChanged();
+    void pushRequested(const QUrl &url, const QVariantMap &properties);
+    void replaceRequested(const QUrl &url, const QVariantMap &properties);
+    void replaceAllRequested(const QUrl &url, const QVariantMap &properties);
+    void popRequested();
+
+  private:
+    explicit Navigator(QObject *parent = nullptr) : QObject(parent) {}
+    bool m_attached = false;
+    QString m_lastRequest;
+};

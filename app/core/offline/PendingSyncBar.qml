@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Zelka.App
+
+// Writes waiting for the network; a tap sends them when online.
+Rectangle {
+    id: bar
+    objectName: "pendingSyncBar"
+    readonly property var queue: Shell.offlineQueue
+    readonly property int count: queue ? queue.count : 0
+    readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
+    property bool waitingForReplay: false
+
+    width: parent ? parent.width : 0
+    height: count > 0 ? 28 : 0
+    visible: count > 0
+    color: AppColors.info
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 6
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/qt/qml/Zelka/App/core/ui/icons/sync.svg"
+            sourceSize: Qt.size(14, 14)
+        }
+        Label {
+            objectName: "pendingSyncText"
+            anchors.verticalCenter: parent.verticalCenter
+            color: "white"
+            font.pixelSize: 12
+            text: bar.offline ? bar.count + " action(s) en attente de réseau"
+                              : bar.count + " action(s) à synchroniser — appuyez pour envoyer"
+        }
+    }
+
+    MouseArea {
+        objectName: "pendingSyncArea"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (bar.offline) {
+                Shell.showSnack("Hors-ligne : synchronisation au retour du réseau.", 4000, false)
+                return
+            }
+            bar.waitingForReplay = true
+            bar.queue.startReplay()
+        }
+    }
+
+    Connections {
+        target: bar.queue
+        enabled: bar.waitingForReplay
+        function onReplayFinished(sent) {
+            bar.waitingForReplay = false
+            Shell.showSnack(sent >= 1 ? sent + " action(s) synchronisée(s) ✓" : "Synchronisation en cours…", 4000, false)
+        }
+    }
+}

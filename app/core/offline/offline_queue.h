@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "pending_write.h"
+
+class ApiClient;
+class Connectivity;
+
+struct SendResult {
+    QJsonValue data; // the back end's answer, undefined when queued
+    bool queued = false;
+};
+
+// The offline write queue ("offline_write_queue"): writes that must not be
+// lost wait here, oldest first, until the back end takes them.
+//
+// Only one replay runs at a time: a replay asked for while one runs joins it
+// and gets its result, so no write is sent twice. A replay removes what it
+// sent from the stored list rather than overwriting it, so a write queued
+// while it runs is never lost. The queue belongs to the signed-in account.
+class APP_EXPORT OfflineQueue : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool replaying READ replaying NOTIFY replayingChanged)
+  public:
+    explicit OfflineQueue(QObject *parent = nullptr);
+    void setServices(ApiClient *api, Connectivity *connectivity);
+
+    QList<PendingWrite> writes() const { return m_writes; }
+    // pendingCountProvider: 0 while loading or after a failed load.
+    int count() const { return (m_loaded && !m_failed) ? int(m_writes.size()) : 0; }
+    bool loading() const { return !m_loaded; }
+    bool failed() const { return m_failed; }
+    bool replaying() const { return bool(m_replay); }
+    QString loadError() const { return m_loadError; }
+
+    QCoro::Task<QList<PendingWrite>> current();
+    QCoro::Task<void> enqueue(PendingWrite write);
+    QCoro::Task<SendResult> sendOrQueue(QString path, QJsonObject body, QString kind, QString label);
+    QCoro::Task<int> synchroniser();
+    // The queued writes of one kind, in queue order; empty while loading.
+    QList<PendingWrite> pendingOfKind(const QString &kind) const;
+
+    // QML: runs a replay and reports its count through replayFinished.
+    Q_INVOKABLE void startReplay();
+
+  signals:
+    void changed();
+    void replayingChanged();
+    void replayFinished(int sent);
+
+  private:
+    struct Replay;
+    QCoro::Task<void> ensureLoaded();
+    QCoro::Task<int> replayOnce();
+    QCoro::Task<void> removeFromStore(QSet<QString> ids);
+    void setWrites(QList<PendingWrite> writes);
+    void reset();
+
+    ApiClient *m_api = nullptr;
+    Connectivity *m_connectivity = nullptr;
+    QList<PendingWrite> m_writes;
+    bool m_loaded = false;
+    bool m_failed = false;
+    QString m_loadError;
+    std::shared_ptr<Replay> m_replay;
+};

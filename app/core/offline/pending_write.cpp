@@ -1,0 +1,56 @@
+#include "pending_write.h"
+
+#include <QUuid>
+
+#include "core/api/api_exception.h"
+
+namespace {
+QString requiredText(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        throw FormatError(QStringLiteral("Écriture en attente illisible (%1)").arg(QLatin1String(key)));
+    return v.toString();
+}
+} // namespace
+
+PendingWrite PendingWrite::create(const QString &path, const std::optional<QJsonObject> &body, const QString &kind,
+                                  const QString &label, const QString &idempotencyKey) {
+    const QDateTime now = QDateTime::currentDateTime();
+    PendingWrite w;
+    w.id = QString::number(now.toMSecsSinceEpoch() * 1000);
+    w.method = QStringLiteral("POST");
+    w.path = path;
+    w.body = body;
+    w.label = label;
+    w.kind = kind;
+    w.createdAt = now.toString(Qt::ISODateWithMs);
+    w.idempotencyKey =
+        idempotencyKey.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : idempotencyKey;
+    return w;
+}
+
+PendingWrite PendingWrite::fromJson(const QJsonObject &o) {
+    PendingWrite w;
+    w.id = requiredText(o, "id");
+    w.method = requiredText(o, "method");
+    w.path = requiredText(o, "path");
+    w.createdAt = requiredText(o, "createdAt");
+    if (o.value(QStringLiteral("body")).isObject())
+        w.body = o.value(QStringLiteral("body")).toObject();
+    w.label = o.value(QStringLiteral("label")).toString();
+    w.kind = o.value(QStringLiteral("kind")).toString(QStringLiteral("autre"));
+    // Writes queued before keys existed get one derived from their id, the
+    // same on every replay.
+    w.idempotencyKey = o.value(QStringLiteral("idempotencyKey")).toString(QStringLiteral("queued-") + w.id);
+    return w;
+}
+
+QJsonObject PendingWrite::toJson() const {
+    QJsonObject o{{QStringLiteral("id"), id},         {QStringLiteral("method"), method},
+                  {QStringLiteral("path"), path},     {QStringLiteral("label"), label},
+                  {QStringLiteral("kind"), kind},     {QStringLiteral("createdAt"), createdAt},
+                  {QStringLiteral("idempotencyKey"), idempotencyKey}};
+    if (body)
+        o.insert(QStringLiteral("body"), *body);
+    return o;
+}

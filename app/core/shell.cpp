@@ -1,0 +1,59 @@
+#include "shell.h"
+
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/offline/connectivity.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#if __has_include("core/theme/theme_mode_notifier.h")
+#include "core/theme/theme_mode_notifier.h"
+#define HAVE_THEME_MODE 1
+#endif
+#include "features/admin/data/impersonation.h"
+
+void installShellServices(ProviderContainer *container) {
+    auto *api = container->notifier<ApiClient>();
+    auto *connectivity = container->notifier<Connectivity>();
+    container->notifier<OfflineQueue>()->setServices(api, connectivity);
+    container->notifier<ImpersonationNotifier>();
+#ifdef HAVE_THEME_MODE
+    container->notifier<ThemeModeNotifier>();
+#endif
+}
+
+Shell::Shell(QObject *parent) : QObject(parent) {
+    connect(&TokenStorage::instance(), &TokenStorage::insecureSessionWarning, this,
+            [this](const QString &message) { emit snackRequested(message, 8000, false); });
+}
+
+Shell *Shell::instance() {
+    static Shell *shell = new Shell();
+    return shell;
+}
+
+Shell *Shell::create(QQmlEngine *, QJSEngine *) {
+    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
+    return instance();
+}
+
+namespace {
+template <typename T> QObject *holder() {
+    ProviderContainer *container = ProviderContainer::current();
+    return container ? container->notifier<T>() : nullptr;
+}
+} // namespace
+
+QObject *Shell::connectivity() const { return holder<Connectivity>(); }
+QObject *Shell::offlineQueue() const { return holder<OfflineQueue>(); }
+QObject *Shell::impersonation() const { return holder<ImpersonationNotifier>(); }
+QObject *Shell::themeMode() const {
+#ifdef HAVE_THEME_MODE
+    return holder<ThemeModeNotifier>();
+#else
+    return nullptr;
+#endif
+}
+
+void Shell::showSnack(const QString &text, int durationMs, bool isError) {
+    emit snackRequested(text, durationMs, isError);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include "app_export.h"
+
+class ApiClient;
+class Connectivity;
+class OfflineQueue;
+class ImpersonationNotifier;
+class ProviderContainer;
+
+// Creates the shell's state holders in a container and wires them together
+// (the queue sends through the shared client and asks the shared monitor).
+APP_EXPORT void installShellServices(ProviderContainer *container);
+
+// QML's door to the shell's state holders of the running container.
+class APP_EXPORT Shell : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QObject *connectivity READ connectivity CONSTANT)
+    Q_PROPERTY(QObject *offlineQueue READ offlineQueue CONSTANT)
+    Q_PROPERTY(QObject *impersonation READ impersonation CONSTANT)
+    Q_PROPERTY(QObject *themeMode READ themeMode CONSTANT)
+  public:
+    static Shell *create(QQmlEngine *, QJSEngine *);
+    static Shell *instance();
+
+    QObject *connectivity() const;
+    QObject *offlineQueue() const;
+    QObject *impersonation() const;
+    QObject *themeMode() const;
+
+    // The app's one snack bar, shown by the root.
+    Q_INVOKABLE void showSnack(const QString &text, int durationMs = 4000, bool isError = false);
+
+  signals:
+    void snackRequested(const QString &text, int durationMs, bool isError);
+
+  private:
+    explicit Shell(QObject *parent = nullptr);
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Records that exist only on this device and are not yet (or never) on the
+// back end. Ending a session must not destroy them: they stay in their
+// account's namespace and come back when that account signs in again.
+// Each subsystem that keeps such a record adds its key or key prefix here.
+inline const QStringList &deviceRecordKeyPrefixes() {
+    static const QStringList prefixes{
+        QStringLiteral("offline_write_queue"),
+    };
+    return prefixes;
+}
+
+inline bool isDeviceRecordKey(const QString &key) {
+    for (const QString &prefix : deviceRecordKeyPrefixes())
+        if (key.startsWith(prefix))
+            return true;
+    return false;
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// Above every screen: a red bar while an administrator views the app as
+// another user, an amber one while the device is offline, both when both.
+Item {
+    id: wrap
+    default property alias content: body.data
+
+    readonly property string viewedName: Shell.impersonation ? Shell.impersonation.name : ""
+    readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
+
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "impersonationBar"
+            visible: wrap.viewedName !== ""
+            Layout.fillWidth: true
+            implicitHeight: 40
+            color: "#C0392B"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 4
+                spacing: 8
+                Image {
+                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
+                    sourceSize: Qt.size(18, 18)
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Vous voyez comme " + wrap.viewedName
+                    color: "white"
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Button {
+                    objectName: "quitImpersonationButton"
+                    text: "Quitter"
+                    flat: true
+                    Material.foreground: "white"
+                    onClicked: Shell.impersonation.quitter()
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "offlineWrapBar"
+            visible: wrap.offline
+            Layout.fillWidth: true
+            implicitHeight: offlineText.implicitHeight + 12
+            color: "#B45309"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 8
+                Image {
+                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
+                    sourceSize: Qt.size(16, 16)
+                }
+                Label {
+                    id: offlineText
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "Mode hors-ligne — vos changements seront synchronisés au retour du réseau"
+                    color: "white"
+                }
+            }
+        }
+
+        Item {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelka.App
+
+// The app root: theme, the global navigator, the register bubble over every
+// route, and the impersonation / offline bars above everything.
+Item {
+    id: root
+    objectName: "appRoot"
+
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.background: AppColors.background
+    Material.foreground: AppColors.textPrimary
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
+
+    ImpersonationWrap {
+        anchors.fill: parent
+
+        Item {
+            anchors.fill: parent
+
+            StackView {
+                id: stack
+                objectName: "navigator"
+                anchors.fill: parent
+                initialItem: Navigator.urlFor("SplashScreen")
+            }
+
+            PosFloatingBubble {}
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "snackBar"
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(url, properties) { stack.push(url, properties) }
+        function onReplaceRequested(url, properties) { stack.replace(url, properties) }
+        function onReplaceAllRequested(url, properties) { stack.replace(null, url, properties) }
+        function onPopRequested() { if (stack.depth > 1) stack.pop() }
+    }
+
+    Connections {
+        target: Shell
+        function onSnackRequested(text, durationMs, isError) { snackBar.show(text, durationMs, isError) }
+    }
+
+    Component.onCompleted: Navigator.attached = true
+    Component.onDestruction: Navigator.attached = false
+}

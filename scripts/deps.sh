@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the app and the tests need.
+# Only what is missing is installed; a machine that has everything is left alone.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools
+  qt6-httpserver-dev qt6-websockets-dev qt6-pdf-dev qt6-charts-dev
+  qt6-multimedia-dev qt6-svg-dev qt6-l10n-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtcore
+  qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs qml6-module-qttest
+  qml6-module-qtquick-shapes
+  qml6-module-qtmultimedia qml6-module-qtcharts qml6-module-qtquick-pdf
+  qml6-module-qt5compat-graphicaleffects
+  libqt6sql6-sqlite libqt6svg6
+  qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev
+  fonts-noto-core
+  dbus gnome-keyring libsecret-1-0
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
