@@ -83,7 +83,14 @@ QUrl ApiClient::urlFor(const QString &path, const QueryParams &query) {
                            QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
         encoded += '?' + q.toString(QUrl::FullyEncoded).toLatin1();
     }
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    // URLs treat "%2E" as ".", so an identifier that is only dots would name
+    // this folder or the one above it. No record has such an id: refuse it
+    // rather than send a request somewhere else.
+    for (const QString &segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            throw ApiException(400, QStringLiteral("Identifiant invalide"));
+    return url;
 }
 
 QString ApiClient::cacheKeyFor(const QString &path, const QueryParams &query) {

@@ -10,7 +10,9 @@ AppColors::AppColors(QObject *parent) : QObject(parent) {
     connect(&m_fade, &PaletteFade::changed, this, &AppColors::colorsChanged);
 }
 
-bool AppColors::isDark() { return g_isDark; }
+bool AppColors::isDark() {
+    return g_isDark;
+}
 
 void AppColors::setIsDark(bool dark) {
     if (dark == g_isDark)
@@ -19,7 +21,9 @@ void AppColors::setIsDark(bool dark) {
     PaletteFade::followThemeEverywhere();
 }
 
-AppColorsData AppColors::current() { return g_isDark ? AppColorsData::dark() : AppColorsData::light(); }
+AppColorsData AppColors::current() {
+    return g_isDark ? AppColorsData::dark() : AppColorsData::light();
+}
 
 AppColorsData AppColors::of(const QVariant &themeExtension) {
     if (themeExtension.metaType() == QMetaType::fromType<AppColorsData>())

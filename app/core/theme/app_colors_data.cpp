@@ -8,15 +8,15 @@ QRgb lerpRgb(QRgb from, QRgb to, double t) {
     // Rounded rather than truncated so that a fade half-way between two
     // colours lands on the nearest value and not always below it.
     const auto channel = [t](int a, int b) { return qBound(0, qRound(a + (b - a) * t), 255); };
-    return qRgba(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)), channel(qBlue(from), qBlue(to)),
-                 channel(qAlpha(from), qAlpha(to)));
+    return qRgba(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+                 channel(qBlue(from), qBlue(to)), channel(qAlpha(from), qAlpha(to)));
 }
 
 // Every colour field, so that the fade cannot forget one.
-constexpr std::array kFields{&AppColorsData::background, &AppColorsData::surface,     &AppColorsData::card,
-                             &AppColorsData::border,     &AppColorsData::textPrimary, &AppColorsData::textMuted,
-                             &AppColorsData::gold,       &AppColorsData::success,     &AppColorsData::warning,
-                             &AppColorsData::error,      &AppColorsData::info};
+constexpr std::array kFields{
+    &AppColorsData::background,  &AppColorsData::surface,   &AppColorsData::card, &AppColorsData::border,
+    &AppColorsData::textPrimary, &AppColorsData::textMuted, &AppColorsData::gold, &AppColorsData::success,
+    &AppColorsData::warning,     &AppColorsData::error,     &AppColorsData::info};
 } // namespace
 
 AppColorsData AppColorsData::dark() {

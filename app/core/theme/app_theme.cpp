@@ -7,7 +7,9 @@ AppTheme::AppTheme(QObject *parent) : QObject(parent) {
     connect(&m_fade, &PaletteFade::changed, this, &AppTheme::colorsChanged);
 }
 
-bool AppTheme::isDark() { return AppColors::isDark(); }
+bool AppTheme::isDark() {
+    return AppColors::isDark();
+}
 
 QFont AppTheme::font(int pixelSize, QFont::Weight weight) {
     // Built on read so that the family follows the application font, which

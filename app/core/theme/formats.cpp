@@ -16,7 +16,9 @@ const QLocale &frenchLocale() {
 
 // Half away from zero, so -2.5 and 2.5 round alike; nothing shown for a
 // value that is not a number.
-qint64 wholeUnits(double value) { return std::isfinite(value) ? std::llround(value) : 0; }
+qint64 wholeUnits(double value) {
+    return std::isfinite(value) ? std::llround(value) : 0;
+}
 
 // How many times the character at `from` repeats.
 qsizetype runLength(const QString &text, qsizetype from) {
@@ -62,13 +64,17 @@ QString Formats::money(double amount) {
     return moneyLocale().toString(wholeUnits(amount)) + QStringLiteral("\u00A0FCFA");
 }
 
-QString Formats::number(double value) { return frenchLocale().toString(wholeUnits(value)); }
+QString Formats::number(double value) {
+    return frenchLocale().toString(wholeUnits(value));
+}
 
 QString Formats::dateTime(const QDateTime &value) {
     return value.toLocalTime().toString(QStringLiteral("dd/MM/yyyy · HH:mm"));
 }
 
-QString Formats::date(const QDate &value) { return value.toString(QStringLiteral("dd/MM/yyyy")); }
+QString Formats::date(const QDate &value) {
+    return value.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 QString Formats::formatDate(const QDateTime &value, const QString &icuPattern) {
     if (!value.isValid())

@@ -10,7 +10,9 @@ QList<PaletteFade *> &liveFades() {
     return fades;
 }
 
-AppColorsData setInForce() { return AppColors::isDark() ? AppColorsData::dark() : AppColorsData::light(); }
+AppColorsData setInForce() {
+    return AppColors::isDark() ? AppColorsData::dark() : AppColorsData::light();
+}
 } // namespace
 
 PaletteFade::PaletteFade(QObject *parent)
@@ -23,7 +25,9 @@ PaletteFade::PaletteFade(QObject *parent)
     liveFades().append(this);
 }
 
-PaletteFade::~PaletteFade() { liveFades().removeOne(this); }
+PaletteFade::~PaletteFade() {
+    liveFades().removeOne(this);
+}
 
 void PaletteFade::followThemeEverywhere() {
     const AppColorsData target = setInForce();

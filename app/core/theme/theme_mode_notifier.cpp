@@ -11,7 +11,9 @@ ThemeModeNotifier::ThemeModeNotifier(QObject *parent) : QObject(parent) {
     loadStoredChoice();
 }
 
-void ThemeModeNotifier::setDark(bool dark) { switchTo(dark); }
+void ThemeModeNotifier::setDark(bool dark) {
+    switchTo(dark);
+}
 
 QCoro::Task<void> ThemeModeNotifier::switchTo(bool dark) {
     m_chosen = true;

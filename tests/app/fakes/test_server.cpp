@@ -1,0 +1,106 @@
+#include "test_server.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTimer>
+
+TestServer::TestServer() = default;
+
+TestServer::~TestServer() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool TestServer::start(const QStringList &extraArgs) {
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-routes")};
+    args += extraArgs;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral(ZELKA_SERVER_BIN), args);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    static const QRegularExpression listening(QStringLiteral("Listening on (http://\\S+)"));
+    QByteArray out;
+    for (int i = 0; i < 100 && m_origin.isEmpty(); ++i) {
+        m_process.waitForReadyRead(100);
+        out += m_process.readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(out));
+        if (match.hasMatch())
+            m_origin = match.captured(1);
+    }
+    return !m_origin.isEmpty();
+}
+
+TestServer::Answer TestServer::call(const QByteArray &method, const QString &path, const QJsonObject &body,
+                                    const QString &token) {
+    QNetworkAccessManager http;
+    QNetworkRequest req(QUrl(apiBase() + path));
+    req.setRawHeader("Content-Type", "application/json");
+    if (!token.isEmpty())
+        req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = http.sendCustomRequest(req, method, bytes);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray raw = reply->readAll();
+    answer.body = QJsonDocument::fromJson("[" + raw + "]").array().first();
+    reply->deleteLater();
+    return answer;
+}
+
+TestServer::Account TestServer::registerAccount(const QString &email, const QString &password) {
+    const Answer a = call("POST", QStringLiteral("/auth/register"),
+                          {{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("firstName"), QStringLiteral("Awa")}});
+    const QJsonObject o = a.body.toObject();
+    return {o.value(QStringLiteral("accessToken")).toString(), o.value(QStringLiteral("refreshToken")).toString(),
+            o.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toVariant().toString()};
+}
+
+void TestServer::script(const QString &method, const QString &path, int status, const QJsonValue &body, int times,
+                        int delayMs, const QString &contentType, const QByteArray &rawBody) {
+    QJsonObject s{{QStringLiteral("method"), method}, {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                  {QStringLiteral("status"), status},  {QStringLiteral("times"), times},
+                  {QStringLiteral("delayMs"), delayMs}};
+    if (!body.isUndefined())
+        s.insert(QStringLiteral("body"), body);
+    if (!contentType.isEmpty())
+        s.insert(QStringLiteral("contentType"), contentType);
+    if (!rawBody.isNull())
+        s.insert(QStringLiteral("rawBodyBase64"), QString::fromLatin1(rawBody.toBase64()));
+    call("POST", QStringLiteral("/_test/script"), s);
+}
+
+QList<QJsonObject> TestServer::requests(const QString &pathFilter) {
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : call("GET", QStringLiteral("/_test/requests")).body.toArray()) {
+        const QJsonObject o = v.toObject();
+        if (pathFilter.isEmpty() || o.value(QStringLiteral("path")).toString().endsWith(pathFilter))
+            out.append(o);
+    }
+    return out;
+}
+
+void TestServer::reset() { call("POST", QStringLiteral("/_test/reset")); }
+
+void TestServer::expireAccessTokens() { call("POST", QStringLiteral("/_test/expire-access")); }
+
+QString deadApiBase() {
+    // Bind a port, then let it go: nothing listens there afterwards.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QString>
+
+// The local back end, started as its own process on a free loopback port
+// with the test routes on. The app under test is pointed at it.
+class TestServer {
+  public:
+    TestServer();
+    ~TestServer();
+    bool start(const QStringList &extraArgs = {});
+    QString apiBase() const { return m_origin + QStringLiteral("/api/v1"); }
+    QString origin() const { return m_origin; }
+
+    struct Answer {
+        int status = 0;
+        QJsonValue body;
+    };
+    // Synchronous calls for a test's set-up and checks (not the app's client).
+    Answer call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
+                const QString &token = {});
+
+    // A fresh account; returns its tokens.
+    struct Account {
+        QString access;
+        QString refresh;
+        QString id;
+    };
+    Account registerAccount(const QString &email, const QString &password = QStringLiteral("motdepasse1"));
+
+    // The next `times` requests to method+path get this answer instead.
+    void script(const QString &method, const QString &path, int status, const QJsonValue &body = {},
+                int times = 1, int delayMs = 0, const QString &contentType = {}, const QByteArray &rawBody = {});
+    QList<QJsonObject> requests(const QString &pathFilter = {});
+    void reset();
+    void expireAccessTokens();
+
+  private:
+    QProcess m_process;
+    QString m_origin;
+};
+
+// A loopback address where nothing listens: a refused connection.
+QString deadApiBase();

@@ -1,0 +1,315 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QJsonObject>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/platform/plugin_registry.h"
+#include "core/storage/preferences.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "test_server.h"
+
+Q_DECLARE_METATYPE(QJsonValue)
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    FakeSecureStorage *secrets = nullptr;
+    int expiredHookCalls = 0;
+
+    void signIn(const QString &email) {
+        const TestServer::Account account = server.registerAccount(email);
+        QVERIFY(!account.access.isEmpty());
+        secrets->values.insert(QStringLiteral("access_token"), account.access);
+        secrets->values.insert(QStringLiteral("refresh_token"), account.refresh);
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiClient::setSessionExpiredCallback([this] { ++expiredHookCalls; });
+    }
+
+    void init() {
+        ApiConfig::setBaseUrl(server.apiBase());
+        prefs = FakePreferences::install();
+        secrets = FakeSecureStorage::install();
+        Preferences::instance().setAccount(QString());
+        expiredHookCalls = 0;
+        server.reset();
+    }
+
+    // ---- answers, without a network ------------------------------------
+
+    void handleAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // "=<json>" a value, "!<message>" an ApiException, "format"
+
+        const QByteArray json = "application/json";
+        QTest::newRow("204 empty") << 204 << json << QByteArray() << "=undefined";
+        QTest::newRow("500 empty") << 500 << json << QByteArray() << "!Une erreur est survenue";
+        QTest::newRow("error text, message list")
+            << 400 << json << QByteArray(R"({"error":"bad","message":["a","b"]})") << "!a, b";
+        QTest::newRow("error object wins") << 400 << json
+                                           << QByteArray(R"({"error":{"message":"X"},"message":"Y"})") << "!X";
+        QTest::newRow("number message") << 422 << json << QByteArray(R"({"message":5})") << "!5";
+        QTest::newRow("scalar answer") << 200 << json << QByteArray("42") << "=42";
+        QTest::newRow("latin-1 named") << 200 << QByteArray("application/json; charset=ISO-8859-1")
+                                       << QByteArray("\"caf\xe9\"") << "=\"café\"";
+        QTest::newRow("unknown charset reads as latin-1")
+            << 200 << QByteArray("text/plain; charset=windows-1252") << QByteArray("\"\xe9t\xe9\"") << "=\"été\"";
+        QTest::newRow("bad utf-8") << 200 << json << QByteArray("\"caf\xe9\"") << "format";
+        QTest::newRow("bad ascii") << 200 << QByteArray("application/json; charset=us-ascii")
+                                   << QByteArray("\"\xe9\"") << "format";
+        QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<html>oops</html>")
+                                         << "format";
+    }
+
+    void handleAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        try {
+            const QJsonValue value = ApiClient::handle({status, contentType, body});
+            QVERIFY2(expected.startsWith('='), "a value came back");
+            if (expected == QLatin1String("=undefined"))
+                QVERIFY(value.isUndefined());
+            else
+                QCOMPARE(value, QJsonDocument::fromJson("[" + expected.mid(1).toUtf8() + "]").array().first());
+        } catch (const ApiException &e) {
+            QCOMPARE(QStringLiteral("!") + e.message, expected);
+            QCOMPARE(e.statusCode, status);
+        } catch (const FormatError &) {
+            QCOMPARE(expected, QStringLiteral("format"));
+        }
+    }
+
+    void exceptionTextForm() {
+        QCOMPARE(ApiException(404, QStringLiteral("Introuvable")).toString(),
+                 QStringLiteral("ApiException(404): Introuvable"));
+    }
+
+    void cacheKeys_data() {
+        QTest::addColumn<QueryParams>("query");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no query") << QueryParams{} << "/x";
+        QTest::newRow("sorted by name") << QueryParams{{"b", "2"}, {"a", "1"}} << "/x?a=1&b=2";
+        QTest::newRow("code-unit order, not escaped")
+            << QueryParams{{"a", "x y"}, {"B", "é&"}} << "/x?B=é&&a=x y";
+    }
+
+    void cacheKeys() {
+        QFETCH(QueryParams, query);
+        QFETCH(QString, key);
+        QCOMPARE(ApiClient::cacheKeyFor(QStringLiteral("/x"), query), key);
+    }
+
+    void identifiersStayOnePathSegment_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("segment");
+        QTest::newRow("plain") << "abc-123" << "abc-123";
+        QTest::newRow("slash") << "a/b" << "a%2Fb";
+        QTest::newRow("climb") << "../../admin" << "%2E%2E%2F%2E%2E%2Fadmin";
+        QTest::newRow("query") << "1?x=2#f" << "1%3Fx%3D2%23f";
+        QTest::newRow("space and accent") << "é t" << "%C3%A9%20t";
+    }
+
+    void identifiersStayOnePathSegment() {
+        QFETCH(QString, id);
+        QFETCH(QString, segment);
+        const QString path = apiPath({"/vovad/reservations/", pathId(id), "/paiements"});
+        QCOMPARE(path, QStringLiteral("/vovad/reservations/") + segment + QStringLiteral("/paiements"));
+        // On the wire it is still exactly one segment holding the id.
+        const QStringList segments = ApiClient::urlFor(path, {}).path(QUrl::FullyEncoded).split('/');
+        QCOMPARE(segments.size(), 7);
+        QCOMPARE(QUrl::fromPercentEncoding(segments.at(5).toUtf8()), id);
+        QCOMPARE(segments.at(6), QStringLiteral("paiements"));
+    }
+
+    void dotOnlyIdentifiersAreRefused_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+    }
+
+    void dotOnlyIdentifiersAreRefused() {
+        // A URL reads "%2E" as ".", so these would name another folder.
+        QFETCH(QString, id);
+        QCOMPARE(encodePathSegment(id), QString(id).replace('.', QStringLiteral("%2E")));
+        try {
+            ApiClient::urlFor(apiPath({"/vovad/reservations/", pathId(id), "/paiements"}), {});
+            QFAIL("a dot-only identifier must not reach the network");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 400);
+        }
+    }
+
+    // ---- against the local back end ------------------------------------
+
+    void sendsJsonAndBearerHeaders() {
+        signIn(QStringLiteral("headers@zelka.test"));
+        ApiClient api;
+        const QJsonValue me = await(api.get(QStringLiteral("/auth/me")));
+        QCOMPARE(me.toObject().value(QStringLiteral("email")).toString(), QStringLiteral("headers@zelka.test"));
+        const auto log = server.requests(QStringLiteral("/auth/me"));
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().value(QStringLiteral("authorization")).toBool());
+    }
+
+    void renewsOnceOn401AndRepeats() {
+        signIn(QStringLiteral("renew@zelka.test"));
+        const QString oldRefresh = secrets->values.value(QStringLiteral("refresh_token"));
+        server.expireAccessTokens();
+        ApiClient api;
+        const QJsonValue me = await(api.get(QStringLiteral("/auth/me")));
+        QCOMPARE(me.toObject().value(QStringLiteral("email")).toString(), QStringLiteral("renew@zelka.test"));
+        QVERIFY(secrets->values.value(QStringLiteral("refresh_token")) != oldRefresh);
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 1);
+        QCOMPARE(server.requests(QStringLiteral("/auth/me")).size(), 2);
+    }
+
+    void authPostsAreNeverRenewedButAuthReadsAre() {
+        signIn(QStringLiteral("authpaths@zelka.test"));
+        ApiClient api;
+        const QJsonObject wrong{{QStringLiteral("login"), QStringLiteral("authpaths@zelka.test")},
+                                {QStringLiteral("password"), QStringLiteral("faux-mot-de-passe")}};
+        try {
+            await(api.post(QStringLiteral("/auth/app-login"), wrong));
+            QFAIL("a wrong password must fail");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 401);
+            QCOMPARE(e.message, QStringLiteral("Identifiants incorrects"));
+        }
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 0);
+
+        server.expireAccessTokens();
+        await(api.get(QStringLiteral("/auth/me")));
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 1);
+    }
+
+    void renewalOutcomes_data() {
+        QTest::addColumn<QString>("refreshToken");  // stored refresh token
+        QTest::addColumn<int>("refreshStatus");     // scripted answer of /auth/refresh (0 = real)
+        QTest::addColumn<QJsonValue>("refreshBody");
+        QTest::addColumn<int>("status");            // what the caller gets
+        QTest::addColumn<bool>("cleared");          // tokens and session keys gone, hook called
+
+        QTest::newRow("only an access token: transient")
+            << "r" << 200 << QJsonValue(QJsonObject{{"accessToken", "a2"}}) << 503 << false;
+        QTest::newRow("server error: transient") << "r" << 500 << QJsonValue() << 503 << false;
+        QTest::newRow("refused 401: invalid") << "r" << 401 << QJsonValue() << 401 << true;
+        QTest::newRow("refused 403: invalid") << "r" << 403 << QJsonValue() << 401 << true;
+        QTest::newRow("empty refresh token: invalid") << "" << 0 << QJsonValue() << 401 << true;
+    }
+
+    void renewalOutcomes() {
+        QFETCH(QString, refreshToken);
+        QFETCH(int, refreshStatus);
+        QFETCH(QJsonValue, refreshBody);
+        QFETCH(int, status);
+        QFETCH(bool, cleared);
+
+        secrets->values = {{QStringLiteral("access_token"), QStringLiteral("expired")},
+                           {QStringLiteral("refresh_token"), refreshToken}};
+        prefs->seed(QStringLiteral("apicache_/x"), QStringLiteral("[]"));
+        prefs->seed(QStringLiteral("app_theme_dark"), false);
+        if (refreshStatus)
+            server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshStatus, refreshBody);
+        ApiClient api;
+        try {
+            await(api.get(QStringLiteral("/vovad/reservations")));
+            QFAIL("the call must fail");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, status);
+            QCOMPARE(e.message, status == 401 ? QStringLiteral("Session expirée. Veuillez vous reconnecter.")
+                                              : QStringLiteral("Connexion instable. Réessayez dans un instant."));
+        }
+        QCOMPARE(secrets->values.isEmpty(), cleared);
+        QCOMPARE(prefs->stored().contains(QStringLiteral("apicache_/x")), !cleared);
+        QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
+        QCOMPARE(expiredHookCalls, cleared ? 1 : 0);
+        QVERIFY(!api.refreshRunning());
+    }
+
+    void cachedReadsFallBackOnTheLastGoodAnswer() {
+        signIn(QStringLiteral("cache@zelka.test"));
+        ApiClient api;
+        const QueryParams query{{QStringLiteral("statut"), QStringLiteral("OPTION")}};
+        const QJsonValue fresh = await(api.getCached(QStringLiteral("/vovad/reservations"), query));
+        QVERIFY(fresh.isArray());
+        QVERIFY(prefs->stored().contains(QStringLiteral("apicache_/vovad/reservations?statut=OPTION")));
+
+        // A 503 of a failed renewal and a refused connection both serve the copy.
+        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), 503,
+                      QJsonObject{{"message", "indisponible"}});
+        QCOMPARE(await(api.getCached(QStringLiteral("/vovad/reservations"), query)), fresh);
+        ApiConfig::setBaseUrl(deadApiBase());
+        QCOMPARE(await(api.getCached(QStringLiteral("/vovad/reservations"), query)), fresh);
+
+        // Without a copy, the failure itself comes through.
+        QVERIFY_THROWS_EXCEPTION(NetworkError, await(api.getCached(QStringLiteral("/jamais/lu"))));
+    }
+
+    void cachedReadsNeverHideA401() {
+        ApiClient api;
+        prefs->seed(QStringLiteral("apicache_/vovad/reservations"), QStringLiteral("[1]"));
+        // No session at all: the refresh is invalid, the 401 passes through.
+        try {
+            await(api.getCached(QStringLiteral("/vovad/reservations")));
+            QFAIL("a 401 must not be served from the cache");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 401);
+        }
+    }
+
+    void exchangesHaveATimeLimit() {
+        signIn(QStringLiteral("slow@zelka.test"));
+        server.script(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), 201, QJsonObject{}, 1, 3000);
+        ApiClient api;
+        RequestOptions quick;
+        quick.timeout = std::chrono::milliseconds(300);
+        QVERIFY_THROWS_EXCEPTION(TimeoutError,
+                                 await(api.post(QStringLiteral("/vovad/reservations"), QJsonObject{}, quick)));
+    }
+
+    void clearKeepsTheDeviceKeysOnly() {
+        prefs->seed(QStringLiteral("app_theme_dark"), false);
+        prefs->seed(QStringLiteral("stay_connected"), true);
+        prefs->seed(QStringLiteral("onboarding_premiers_pas_masque"), true);
+        prefs->seed(QStringLiteral("apicache_/auth/me"), QStringLiteral("{}"));
+        prefs->seed(QStringLiteral("current_employee_role"), QStringLiteral("caissier"));
+        secrets->values = {{QStringLiteral("access_token"), QStringLiteral("a")},
+                           {QStringLiteral("refresh_token"), QStringLiteral("r")}};
+        await(TokenStorage::clear());
+        QVERIFY(secrets->values.isEmpty());
+        QCOMPARE(prefs->stored().keys(), (QStringList{QStringLiteral("app_theme_dark"),
+                                                      QStringLiteral("onboarding_premiers_pas_masque"),
+                                                      QStringLiteral("stay_connected")}));
+    }
+
+    void tokensLiveInMemoryWithoutASecretService() {
+        FakeSecureStorage::install(FakeSecureStorage::Mode::NoBackend);
+        QSignalSpy warned(&TokenStorage::instance(), &TokenStorage::insecureSessionWarning);
+        await(TokenStorage::save(QStringLiteral("a1"), QStringLiteral("r1")));
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>(QStringLiteral("a1")));
+        await(TokenStorage::save(QStringLiteral("a2"), QStringLiteral("r2")));
+        QCOMPARE(await(TokenStorage::getRefresh()), std::optional<QString>(QStringLiteral("r2")));
+        // Told once, whatever the number of writes, and nothing went to the preferences.
+        QVERIFY(warned.size() <= 1);
+        for (const QVariant &value : prefs->stored())
+            QVERIFY(!value.toString().contains(QStringLiteral("a2")));
+        await(TokenStorage::clear());
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>());
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "tst_api_client.moc"
