@@ -121,10 +121,13 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     setWrites(parseQueue(stored));
 }
 
-QCoro::Task<void> OfflineQueue::removeFromStore(QSet<QString> ids) {
+QCoro::Task<void> OfflineQueue::removeFromStore(QSet<QString> ids, QString account) {
     if (ids.isEmpty())
         co_return;
-    const QVariant stored = co_await Preferences::instance().update(kQueueKey, [&](const QVariant &now) -> QVariant {
+    // The replay's own account: a session that ended meanwhile (a refused
+    // renewal) must not make us write into another account's list.
+    Preferences &prefs = Preferences::instance();
+    const QVariant stored = co_await prefs.updateFor(account, kQueueKey, [&](const QVariant &now) -> QVariant {
         try {
             QList<PendingWrite> writes = parseQueue(now);
             writes.removeIf([&](const PendingWrite &w) { return ids.contains(w.id); });
@@ -133,7 +136,8 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QSet<QString> ids) {
             return now;
         }
     });
-    setWrites(parseQueue(stored));
+    if (account == prefs.account())
+        setWrites(parseQueue(stored));
 }
 
 QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body, QString kind, QString label) {
@@ -181,6 +185,7 @@ QCoro::Task<int> OfflineQueue::synchroniser() {
 QCoro::Task<int> OfflineQueue::replayOnce() {
     if (co_await m_connectivity->checkOffline())
         co_return 0;
+    const QString account = Preferences::instance().account();
     const QList<PendingWrite> working = co_await current();
     if (working.isEmpty())
         co_return 0;
@@ -206,7 +211,7 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
             break; // no network, time-out: this write and the rest wait
         }
     }
-    co_await removeFromStore(done);
+    co_await removeFromStore(done, account);
     co_return sent;
 }
 

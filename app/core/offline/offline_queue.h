@@ -63,7 +63,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     struct Replay;
     QCoro::Task<void> ensureLoaded();
     QCoro::Task<int> replayOnce();
-    QCoro::Task<void> removeFromStore(QSet<QString> ids);
+    QCoro::Task<void> removeFromStore(QSet<QString> ids, QString account);
     void setWrites(QList<PendingWrite> writes);
     void reset();
 

@@ -1,10 +1,23 @@
 #include "pending_write.h"
 
 #include <QUuid>
+#include <chrono>
 
 #include "core/api/api_exception.h"
 
 namespace {
+// Creation time in microseconds, never the same twice in a run: writes are
+// removed from the queue by id, so two writes made in the same instant must
+// still tell apart.
+qint64 uniqueMicros() {
+    static qint64 last = 0;
+    const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    last = std::max(now, last + 1);
+    return last;
+}
+
 QString requiredText(const QJsonObject &o, const char *key) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isString())
@@ -17,7 +30,7 @@ PendingWrite PendingWrite::create(const QString &path, const std::optional<QJson
                                   const QString &label, const QString &idempotencyKey) {
     const QDateTime now = QDateTime::currentDateTime();
     PendingWrite w;
-    w.id = QString::number(now.toMSecsSinceEpoch() * 1000);
+    w.id = QString::number(uniqueMicros());
     w.method = QStringLiteral("POST");
     w.path = path;
     w.body = body;

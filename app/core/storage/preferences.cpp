@@ -31,10 +31,10 @@ void Preferences::setAccount(const QString &accountId) {
     emit accountChanged();
 }
 
-QString Preferences::storageKey(const QString &key) const {
-    if (isDeviceKey(key) || m_account.isEmpty())
+QString Preferences::storageKeyFor(const QString &account, const QString &key) {
+    if (isDeviceKey(key) || account.isEmpty())
         return key;
-    return namespaceOf(m_account) + key;
+    return namespaceOf(account) + key;
 }
 
 QCoro::Task<QVariant> Preferences::value(QString key) {
@@ -96,8 +96,12 @@ QCoro::Task<QStringList> Preferences::keys() {
 }
 
 QCoro::Task<QVariant> Preferences::update(QString key, Transform transform) {
+    return updateFor(m_account, std::move(key), std::move(transform));
+}
+
+QCoro::Task<QVariant> Preferences::updateFor(QString account, QString key, Transform transform) {
     PreferenceTransform holder(std::move(transform));
-    const QVariantMap args{{QStringLiteral("key"), storageKey(key)},
+    const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)},
                            {QStringLiteral("transform"), QVariant::fromValue<QObject *>(&holder)}};
     co_return co_await invokePlugin(kChannel, QStringLiteral("update"), args);
 }

@@ -56,9 +56,13 @@ class APP_EXPORT Preferences : public QObject {
     // through here.
     using Transform = std::function<QVariant(const QVariant &)>;
     QCoro::Task<QVariant> update(QString key, Transform transform);
+    // The same, in the namespace of a given account, for work that began
+    // under that account and must finish there even if it signs out meanwhile.
+    QCoro::Task<QVariant> updateFor(QString account, QString key, Transform transform);
 
     // The physical key under which a logical key is stored right now.
-    QString storageKey(const QString &key) const;
+    QString storageKey(const QString &key) const { return storageKeyFor(m_account, key); }
+    static QString storageKeyFor(const QString &account, const QString &key);
 
   signals:
     void accountChanged();

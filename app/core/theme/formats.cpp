@@ -14,8 +14,8 @@ const QLocale &frenchLocale() {
     return locale;
 }
 
-// Half away from zero, so -2.5 and 2.5 round alike; nothing shown for a
-// value that is not a number.
+// Half away from zero, so -2.5 and 2.5 round alike. A value that is not a
+// number (a failed division upstream) shows as 0 rather than garbage.
 qint64 wholeUnits(double value) {
     return std::isfinite(value) ? std::llround(value) : 0;
 }

@@ -38,12 +38,14 @@ bool TestServer::start(const QStringList &extraArgs) {
 }
 
 TestServer::Answer TestServer::call(const QByteArray &method, const QString &path, const QJsonObject &body,
-                                    const QString &token) {
+                                    const QString &token, const QString &idempotencyKey) {
     QNetworkAccessManager http;
     QNetworkRequest req(QUrl(apiBase() + path));
     req.setRawHeader("Content-Type", "application/json");
     if (!token.isEmpty())
         req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!idempotencyKey.isEmpty())
+        req.setRawHeader("Idempotency-Key", idempotencyKey.toUtf8());
     const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply *reply = http.sendCustomRequest(req, method, bytes);
     QEventLoop loop;

@@ -21,7 +21,7 @@ class TestServer {
     };
     // Synchronous calls for a test's set-up and checks (not the app's client).
     Answer call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
-                const QString &token = {});
+                const QString &token = {}, const QString &idempotencyKey = {});
 
     // A fresh account; returns its tokens.
     struct Account {

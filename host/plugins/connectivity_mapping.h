@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QString>
+#include <QStringList>
+
+// What the connectivity channel needs to know about one network interface.
+struct InterfaceState {
+    QNetworkInterface::InterfaceType type = QNetworkInterface::Unknown;
+    QString name;
+    bool active = false; // up, running and not the loopback
+};
+
+InterfaceState interfaceStateOf(const QNetworkInterface &interface);
+
+// Connection type reported for one active interface: "wifi", "ethernet",
+// "mobile", "bluetooth", "vpn" or "other"; empty for interfaces that say
+// nothing about the outside world (loopback, local container bridges).
+QString connectionTypeForInterface(QNetworkInterface::InterfaceType type, const QString &name);
+
+// Distinct types of the active interfaces in a fixed order, ["none"] when
+// there is none.
+QStringList connectionTypesFromInterfaces(const QList<InterfaceState> &interfaces);
+
+// Prefers what the system network service says and falls back to the
+// interface list when it does not know the medium.
+QStringList connectionTypesFromNetworkInformation(QNetworkInformation::Reachability reachability,
+                                                  QNetworkInformation::TransportMedium medium,
+                                                  const QStringList &fromInterfaces);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "plugin_base.h"
+
+#include <QStringList>
+#include <QTimer>
+
+class QNetworkInformation;
+
+// "connectivity" channel: check -> list of connection types; emits
+// event("changed", types) whenever that list changes.
+class ConnectivityPlugin : public PluginBase {
+    Q_OBJECT
+
+  public:
+    explicit ConnectivityPlugin(QObject *parent = nullptr);
+
+    QStringList currentConnectionTypes() const;
+
+  private:
+    void check(const QVariantMap &args, QObject *reply);
+    void watchNetworkInformation();
+    void refresh();
+
+    // The system network service, when a backend for it loads (null otherwise).
+    QNetworkInformation *m_information = nullptr;
+    QTimer m_poll;
+    QStringList m_lastTypes;
+};

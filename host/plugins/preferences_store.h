@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// Outcome of one store operation: a value, or an error code and a French
+// message for the user.
+struct StoreResult {
+    QVariant value;
+    QString errorCode;
+    QString errorMessage;
+
+    bool ok() const { return errorCode.isEmpty(); }
+    static StoreResult success(const QVariant &value) { return {value, {}, {}}; }
+    static StoreResult failure(const QString &code, const QString &message) { return {{}, code, message}; }
+};
+
+// Key-value preferences in one SQLite file.
+//
+// Every write is a single transaction taken with BEGIN IMMEDIATE, so writers
+// in several processes queue behind each other instead of overwriting a value
+// read a moment earlier, and a process killed mid-write leaves either the old
+// or the new value. The schema evolves through numbered steps recorded in
+// PRAGMA user_version.
+class PreferencesStore {
+  public:
+    static constexpr int kSchemaVersion = 1;
+
+    // Returns the new value (invalid to remove the key), or nothing to abandon
+    // the update.
+    using Transform = std::function<std::optional<QVariant>(const QVariant &current)>;
+
+    explicit PreferencesStore(const QString &path);
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
+
+    StoreResult get(const QString &key);
+    StoreResult set(const QString &key, const QVariant &value);
+    StoreResult remove(const QString &key);
+    StoreResult keys();
+    StoreResult update(const QString &key, const Transform &transform);
+
+  private:
+    enum class CurrentValue { Read, Ignored };
+
+    void open(const QString &path);
+    bool configure();
+    bool enableWriteAheadLog();
+    bool migrate();
+    bool applyNextMigrationStep(bool *done);
+
+    bool execute(const QString &statement);
+    bool beginWrite();
+    bool commit();
+    void rollback();
+    StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
+    StoreResult failWrite(const QString &message);
+    StoreResult storageError(const QString &message) const;
+
+    std::optional<QVariant> readValue(const QString &key, QString *failure);
+    bool writeValue(const QString &key, const QVariant &value, QString *failure);
+    bool deleteValue(const QString &key, QString *failure);
+
+    QSqlDatabase database() const;
+
+    QString m_connectionName;
+    QString m_openFailure;
+    QString m_lastSqlError;
+};

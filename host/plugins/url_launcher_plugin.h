@@ -1,0 +1,23 @@
+#pragma once
+
+#include "plugin_base.h"
+
+#include <QUrl>
+
+// "url_launcher" channel: canLaunch / launch {url}. Only web, mail and phone
+// addresses are handed to the desktop; anything else (file:, javascript:,
+// custom handlers) could run local programs and is refused.
+class UrlLauncherPlugin : public PluginBase {
+    Q_OBJECT
+
+  public:
+    explicit UrlLauncherPlugin(QObject *parent = nullptr);
+
+    static bool isAllowedScheme(const QString &scheme);
+
+  private:
+    void canLaunch(const QVariantMap &args, QObject *reply);
+    void launch(const QVariantMap &args, QObject *reply);
+
+    static bool takeAllowedUrl(const QVariantMap &args, QObject *reply, QUrl *url);
+};

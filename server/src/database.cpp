@@ -1,0 +1,177 @@
+#include "database.h"
+
+#include "crypto.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+namespace zelka::server {
+
+namespace {
+
+// Each step moves the schema from version i to i + 1, inside one transaction.
+// Steps are only ever appended: a released step is never edited.
+const QList<QStringList> &migrationSteps() {
+    static const QList<QStringList> steps = {
+        // 1: accounts, organisations, tokens, idempotency records, first records.
+        {
+            QStringLiteral("CREATE TABLE organizations ("
+                           " id TEXT PRIMARY KEY,"
+                           " name TEXT NOT NULL,"
+                           " owner_account_id TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE accounts ("
+                           " id TEXT PRIMARY KEY,"
+                           " email TEXT NOT NULL UNIQUE,"
+                           " phone TEXT UNIQUE,"
+                           " password_hash TEXT NOT NULL,"
+                           " first_name TEXT NOT NULL,"
+                           " last_name TEXT NOT NULL DEFAULT '',"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " role TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX accounts_org ON accounts(organization_id)"),
+            QStringLiteral("CREATE TABLE tokens ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),"
+                           " token_hash TEXT NOT NULL UNIQUE,"
+                           " pair_id INTEGER,"
+                           " created_at INTEGER NOT NULL,"
+                           " expires_at INTEGER NOT NULL,"
+                           " used_at INTEGER,"
+                           " revoked_at INTEGER)"),
+            QStringLiteral("CREATE INDEX tokens_account ON tokens(account_id, kind)"),
+            QStringLiteral("CREATE TABLE idempotency_keys ("
+                           " scope TEXT NOT NULL,"
+                           " key TEXT NOT NULL,"
+                           " method TEXT NOT NULL,"
+                           " path TEXT NOT NULL,"
+                           " status INTEGER NOT NULL,"
+                           " content_type TEXT NOT NULL,"
+                           " body BLOB NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (scope, key))"),
+            QStringLiteral("CREATE TABLE reservations ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX reservations_org ON reservations(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE finance_transactions ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX finance_transactions_org ON finance_transactions(organization_id, statut)"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+Database::~Database() {
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+int Database::schemaVersion() {
+    return int(migrationSteps().size());
+}
+
+bool Database::open(const QString &path) {
+    m_connectionName = QStringLiteral("zelka-server-") + crypto::newId();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!m_db.isValid()) {
+        m_error = QStringLiteral("Pilote SQLite indisponible");
+        return false;
+    }
+    m_db.setDatabaseName(path.isEmpty() ? QStringLiteral(":memory:") : path);
+    if (!m_db.open()) {
+        m_error = m_db.lastError().text();
+        return false;
+    }
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        if (!path.isEmpty()) {
+            QSqlQuery q = exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            if (!q.next() || q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0) {
+                m_error = QStringLiteral("Impossible de passer la base en mode WAL");
+                return false;
+            }
+            exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+        return migrate();
+    } catch (const DbError &e) {
+        m_error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+int Database::currentVersion() {
+    QSqlQuery q = exec(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool Database::migrate() {
+    const auto &steps = migrationSteps();
+    int version = currentVersion();
+    if (version > steps.size()) {
+        m_error = QStringLiteral("La base est d'une version plus récente (%1) que ce serveur (%2)")
+                      .arg(version)
+                      .arg(steps.size());
+        return false;
+    }
+    while (version < steps.size()) {
+        Transaction tx(*this);
+        for (const QString &statement : steps[version])
+            exec(statement);
+        // PRAGMA takes no bound parameter; the value is a constant of this build.
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        tx.commit();
+        ++version;
+    }
+    return true;
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values) {
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        throw DbError(("prepare: " + q.lastError().text() + " [" + sql + "]").toStdString());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(("exec: " + q.lastError().text() + " [" + sql + "]").toStdString());
+    return q;
+}
+
+void Database::begin() {
+    if (!m_db.transaction())
+        throw DbError(("begin: " + m_db.lastError().text()).toStdString());
+    m_inTransaction = true;
+}
+
+void Database::commit() {
+    m_inTransaction = false;
+    if (!m_db.commit())
+        throw DbError(("commit: " + m_db.lastError().text()).toStdString());
+}
+
+void Database::rollback() {
+    m_inTransaction = false;
+    m_db.rollback();
+}
+
+} // namespace zelka::server

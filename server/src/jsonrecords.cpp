@@ -1,0 +1,62 @@
+#include "jsonrecords.h"
+
+#include "crypto.h"
+#include "http.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace zelka::server {
+
+namespace {
+QJsonObject parseObject(const QVariant &text) {
+    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
+}
+} // namespace
+
+QJsonArray JsonRecordTable::list(Database &db, const QString &organizationId, const QString &statut) const {
+    QString sql = QStringLiteral("SELECT data FROM %1 WHERE organization_id = ?").arg(m_table);
+    QVariantList values{organizationId};
+    if (!statut.isEmpty()) {
+        sql += QStringLiteral(" AND statut = ?");
+        values.append(statut);
+    }
+    sql += QStringLiteral(" ORDER BY created_at, rowid");
+    QSqlQuery q = db.exec(sql, values);
+    QJsonArray out;
+    while (q.next())
+        out.append(parseObject(q.value(0)));
+    return out;
+}
+
+std::optional<QJsonObject> JsonRecordTable::find(Database &db, const QString &organizationId,
+                                                 const QString &id) const {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT data FROM %1 WHERE organization_id = ? AND id = ?").arg(m_table),
+                {organizationId, id});
+    if (!q.next())
+        return std::nullopt;
+    return parseObject(q.value(0));
+}
+
+QJsonObject JsonRecordTable::create(Database &db, const QString &organizationId, const QString &accountId,
+                                    QJsonObject body, const QString &defaultStatut) const {
+    const qint64 now = nowMs();
+    const QString id = crypto::newId();
+    body.insert("id", id);
+    body.insert("createdAt", isoUtc(now));
+    const QJsonValue statutValue = body.value("statut");
+    if ((!statutValue.isString() || statutValue.toString().isEmpty()) && !defaultStatut.isEmpty())
+        body.insert("statut", defaultStatut);
+    const QJsonValue statut = body.value("statut");
+
+    db.exec(QStringLiteral(
+                "INSERT INTO %1 (id, organization_id, statut, data, created_by, created_at, updated_at)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)")
+                .arg(m_table),
+            {id, organizationId, statut.isString() ? QVariant(statut.toString()) : QVariant(),
+             QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), accountId, now, now});
+    return body;
+}
+
+} // namespace zelka::server

@@ -1,0 +1,33 @@
+// A table of JSON records owned by an organisation: the body the client sent,
+// plus "id", "createdAt" and a "statut" column for filtering. Features whose
+// records are still free-form (reservations, finance transactions) use it
+// until they get columns of their own.
+#pragma once
+
+#include "database.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace zelka::server {
+
+class JsonRecordTable {
+  public:
+    // table is a constant of the calling feature, never user input.
+    explicit JsonRecordTable(QString table) : m_table(std::move(table)) {}
+
+    QJsonArray list(Database &db, const QString &organizationId, const QString &statut = {}) const;
+    std::optional<QJsonObject> find(Database &db, const QString &organizationId, const QString &id) const;
+    // Stores body with a new "id" and "createdAt"; "statut" gets defaultStatut
+    // when the body has none (and stays absent when defaultStatut is empty).
+    QJsonObject create(Database &db, const QString &organizationId, const QString &accountId,
+                       QJsonObject body, const QString &defaultStatut = {}) const;
+
+  private:
+    QString m_table;
+};
+
+} // namespace zelka::server

@@ -1,0 +1,44 @@
+// /vovad/reservations: the organisation's reservations. For now a record is
+// the JSON the client sent plus "id", "statut" (default "OPTION") and
+// "createdAt"; later work gives the record its own columns and rules.
+#include "jsonrecords.h"
+#include "router.h"
+#include "routes.h"
+
+namespace zelka::server {
+
+namespace {
+
+const JsonRecordTable &reservations() {
+    static const JsonRecordTable table(QStringLiteral("reservations"));
+    return table;
+}
+
+HttpResponse listReservations(RequestContext &ctx) {
+    const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
+    return jsonResponse(200, reservations().list(ctx.services.db, ctx.member().organizationId, statut));
+}
+
+HttpResponse getReservation(RequestContext &ctx) {
+    const auto record = reservations().find(ctx.services.db, ctx.member().organizationId, ctx.param("id"));
+    if (!record)
+        return errors::resourceNotFound();
+    return jsonResponse(200, *record);
+}
+
+HttpResponse createReservation(RequestContext &ctx) {
+    const QJsonObject created =
+        reservations().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
+                              ctx.body(), QStringLiteral("OPTION"));
+    return jsonResponse(201, created);
+}
+
+} // namespace
+
+void registerReservationRoutes(Router &router) {
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), createReservation);
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/{id}"), getReservation);
+}
+
+} // namespace zelka::server

@@ -1,0 +1,54 @@
+#include "router.h"
+
+namespace zelka::server {
+
+QStringList Router::split(const QString &path) {
+    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    return parts;
+}
+
+void Router::add(const QString &method, const QString &pattern, Handler handler, RouteOptions options) {
+    const QString prefix = QString::fromLatin1(kApiPrefix);
+    const QString full = pattern.startsWith(prefix) ? pattern : prefix + pattern;
+    m_routes.append(Route{method.toUpper(), full, split(full), std::move(handler), std::move(options)});
+}
+
+Router::Match Router::match(const QString &method, const QString &path) const {
+    // Among the routes that fit, the one with the most literal segments wins,
+    // so "/x/dashboard" beats "/x/{id}" whatever the order they were added in.
+    const QStringList parts = split(path);
+    Match result;
+    int bestLiterals = -1;
+    for (const Route &route : m_routes) {
+        if (route.segments.size() != parts.size())
+            continue;
+        QHash<QString, QString> params;
+        int literals = 0;
+        bool ok = true;
+        for (qsizetype i = 0; i < parts.size() && ok; ++i) {
+            const QString &seg = route.segments[i];
+            if (seg.size() > 2 && seg.startsWith(u'{') && seg.endsWith(u'}')) {
+                params.insert(seg.mid(1, seg.size() - 2), parts[i]);
+            } else {
+                ok = seg == parts[i];
+                ++literals;
+            }
+        }
+        if (!ok)
+            continue;
+        if (route.method != method) {
+            if (result.outcome == Outcome::NotFound)
+                result.outcome = Outcome::WrongMethod;
+            continue;
+        }
+        if (literals > bestLiterals) {
+            bestLiterals = literals;
+            result.outcome = Outcome::Found;
+            result.route = &route;
+            result.params = std::move(params);
+        }
+    }
+    return result;
+}
+
+} // namespace zelka::server

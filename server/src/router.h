@@ -1,0 +1,89 @@
+// The route table: method + path pattern ("/vovad/reservations/{id}") ->
+// handler, with what the route asks of the caller. Features add their routes
+// from their own files (see routes.h).
+#pragma once
+
+#include "http.h"
+#include "permissions.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace zelka::server {
+
+class Database;
+class AuthService;
+class IdempotencyStore;
+class TestHooks;
+struct ServerConfig;
+
+// The services a handler may use.
+struct Services {
+    Database &db;
+    AuthService &auth;
+    IdempotencyStore &idempotency;
+    const ServerConfig &config;
+    TestHooks *testHooks = nullptr; // only with --test-routes
+};
+
+struct RequestContext {
+    const HttpRequest &request;
+    Services &services;
+    QHash<QString, QString> params; // from {placeholders}
+    std::optional<Caller> caller;   // set on routes that need a bearer
+    QJsonValue json;                // parsed body; undefined when the body is empty
+
+    QString param(const QString &name) const { return params.value(name); }
+    // The body as an object ({} when the body was empty).
+    QJsonObject body() const { return json.toObject(); }
+    const Caller &member() const { return *caller; }
+};
+
+using Handler = std::function<HttpResponse(RequestContext &)>;
+
+struct RouteOptions {
+    bool requiresAuth = true;            // "Authorization: Bearer <access>"
+    Access access = Access::anyMember(); // checked after the bearer
+    bool bodyMustBeObject = true;        // for writes with a body
+    bool secretResponse = false;         // the answer carries tokens
+    // For writes without a bearer (sign-in, registration): the scope of an
+    // Idempotency-Key, from the body. Empty: the key is ignored.
+    std::function<QString(const RequestContext &)> anonymousIdempotencyScope;
+};
+
+struct Route {
+    QString method;
+    QString pattern;
+    QStringList segments;
+    Handler handler;
+    RouteOptions options;
+};
+
+class Router {
+  public:
+    // pattern is relative to "/api/v1" or absolute when it starts with it.
+    void add(const QString &method, const QString &pattern, Handler handler, RouteOptions options = {});
+
+    enum class Outcome { Found, WrongMethod, NotFound };
+    struct Match {
+        Outcome outcome = Outcome::NotFound;
+        const Route *route = nullptr;
+        QHash<QString, QString> params;
+    };
+    Match match(const QString &method, const QString &path) const;
+
+    static constexpr char kApiPrefix[] = "/api/v1";
+
+  private:
+    static QStringList split(const QString &path);
+    QList<Route> m_routes;
+};
+
+} // namespace zelka::server

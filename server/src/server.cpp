@@ -1,0 +1,287 @@
+#include "server.h"
+
+#include "auth.h"
+#include "database.h"
+#include "http.h"
+#include "idempotency.h"
+#include "router.h"
+#include "routes.h"
+#include "testhooks.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace zelka::server {
+
+Q_LOGGING_CATEGORY(lcServer, "zelka.server")
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method m) {
+    switch (m) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Connect:
+        return QStringLiteral("CONNECT");
+    case QHttpServerRequest::Method::Trace:
+        return QStringLiteral("TRACE");
+    default:
+        return QStringLiteral("UNKNOWN");
+    }
+}
+
+HttpRequest copyRequest(const QHttpServerRequest &request) {
+    HttpRequest r;
+    r.method = methodName(request.method());
+    r.path = request.url().path(QUrl::FullyDecoded);
+    if (r.path.isEmpty())
+        r.path = QStringLiteral("/");
+    r.query = request.query();
+    for (const auto &h : request.headers())
+        r.headers.insert(h.first.toLower(), h.second);
+    r.body = request.body();
+    return r;
+}
+
+// Answers are written straight to the socket rather than through
+// QHttpServerResponder: in Qt 6.4 the responder keeps a reference to the
+// library's request object (reused for the next request on the connection,
+// deleted with the socket) and throws on status codes it has no phrase for,
+// so it cannot be kept for a delayed answer nor used for arbitrary scripted
+// statuses. The socket is guarded by a QPointer when the answer comes later.
+void sendResponse(QTcpSocket *socket, const HttpResponse &response, bool close) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket->write(serializeResponse(response, close));
+    if (close)
+        socket->disconnectFromHost();
+}
+
+// QAbstractHttpServer parses HTTP and calls handleRequest once per complete
+// request; everything else (routing, auth, idempotency) is ours.
+class HttpFrontEnd : public QAbstractHttpServer {
+  public:
+    using Callback = std::function<void(const QHttpServerRequest &, QTcpSocket *)>;
+    HttpFrontEnd(Callback callback, QObject *parent)
+        : QAbstractHttpServer(parent), m_callback(std::move(callback)) {}
+
+  protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
+        m_callback(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override {
+        sendResponse(socket, errors::notFound(), false);
+    }
+
+  private:
+    Callback m_callback;
+};
+
+} // namespace
+
+struct Server::Impl {
+    explicit Impl(ServerConfig c)
+        : config(std::move(c)), auth(db, config),
+          idempotency(db, config.idempotencyTtlSeconds), services{db, auth, idempotency, config, nullptr} {}
+
+    HttpResponse handle(const HttpRequest &request, int *delayMs);
+    HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request);
+    void onRequest(const QHttpServerRequest &request, QTcpSocket *socket);
+
+    ServerConfig config;
+    Database db;
+    AuthService auth;
+    IdempotencyStore idempotency;
+    std::unique_ptr<TestHooks> testHooks;
+    Services services;
+    Router router;
+    QList<std::function<void(Router &)>> extraRoutes;
+    HttpFrontEnd *front = nullptr;
+    quint16 port = 0;
+    QString error;
+};
+
+void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket) {
+    const HttpRequest request = copyRequest(qtRequest);
+    const bool close = request.header("connection").trimmed().toLower() == "close";
+    int delayMs = 0;
+    const HttpResponse response = handle(request, &delayMs);
+    if (delayMs <= 0) {
+        sendResponse(socket, response, close);
+        return;
+    }
+    // A delayed answer must not block the event loop: keep what is needed and
+    // answer from a timer, if the client is still there by then.
+    QTimer::singleShot(delayMs, front, [guard = QPointer<QTcpSocket>(socket), response, close]() {
+        sendResponse(guard.data(), response, close);
+    });
+}
+
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs) {
+    if (testHooks && !TestHooks::isTestPath(request.path)) {
+        testHooks->logRequest(request);
+        if (auto scripted = testHooks->take(request.method, request.path)) {
+            *delayMs = scripted->delayMs;
+            return scripted->response;
+        }
+    }
+
+    const Router::Match match = router.match(request.method, request.path);
+    switch (match.outcome) {
+    case Router::Outcome::NotFound:
+        return errors::notFound();
+    case Router::Outcome::WrongMethod:
+        return errors::methodNotAllowed();
+    case Router::Outcome::Found:
+        break;
+    }
+
+    try {
+        return handleRoute(match, request);
+    } catch (const std::exception &e) {
+        qCWarning(lcServer) << "request failed:" << request.method << request.path << e.what();
+        return errors::internal();
+    }
+}
+
+HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpRequest &request) {
+    const Route &route = *match.route;
+    RequestContext ctx{request, services, match.params, std::nullopt, QJsonValue(QJsonValue::Undefined)};
+
+    if (route.options.requiresAuth) {
+        ctx.caller = auth.authenticate(request.header("authorization"));
+        if (!ctx.caller)
+            return errors::unauthorized();
+        if (!route.options.access.allows(*ctx.caller))
+            return errors::forbidden();
+    }
+
+    if (request.isWrite() && !request.body.trimmed().isEmpty()) {
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return errors::invalidJson();
+        if (route.options.bodyMustBeObject && !doc.isObject())
+            return errors::bodyMustBeObject();
+        ctx.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
+
+    if (!request.isWrite())
+        return route.handler(ctx);
+
+    const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
+    if (key.size() > 255)
+        return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
+    QString scope;
+    if (!key.isEmpty()) {
+        if (ctx.caller)
+            scope = QStringLiteral("account:") + ctx.caller->accountId;
+        else if (route.options.anonymousIdempotencyScope)
+            scope = route.options.anonymousIdempotencyScope(ctx);
+    }
+
+    // A write and the record of its answer land together or not at all.
+    Transaction tx(db);
+    if (!scope.isEmpty()) {
+        if (const auto previous = idempotency.find(scope, key)) {
+            tx.commit();
+            if (previous->method != request.method || previous->path != request.path)
+                return IdempotencyStore::mismatch();
+            HttpResponse replay = previous->response;
+            replay.addHeader("Idempotent-Replayed", "true");
+            return replay;
+        }
+    }
+    HttpResponse response = route.handler(ctx);
+    if (!scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
+        idempotency.save(scope, key, IdempotencyRecord{request.method, request.path, response, nowMs()},
+                         route.options.secretResponse);
+    tx.commit();
+    return response;
+}
+
+Server::Server(ServerConfig config, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(std::move(config))) {}
+
+Server::~Server() = default;
+
+bool Server::start() {
+    QHostAddress address;
+    if (!address.setAddress(d->config.host) || !address.isLoopback()) {
+        d->error = QStringLiteral("Le serveur n'écoute que sur une adresse de boucle locale (%1 refusée)")
+                       .arg(d->config.host);
+        return false;
+    }
+    if (!d->db.open(d->config.dbPath)) {
+        d->error = QStringLiteral("Base de données : %1").arg(d->db.errorString());
+        return false;
+    }
+
+    registerAuthRoutes(d->router);
+    registerReservationRoutes(d->router);
+    registerFinanceRoutes(d->router);
+    if (d->config.testRoutes) {
+        d->testHooks = std::make_unique<TestHooks>();
+        d->services.testHooks = d->testHooks.get();
+        registerTestRoutes(d->router);
+    }
+    for (const auto &registrar : std::as_const(d->extraRoutes))
+        registrar(d->router);
+
+    Impl *impl = d.get();
+    d->front = new HttpFrontEnd(
+        [impl](const QHttpServerRequest &request, QTcpSocket *socket) { impl->onRequest(request, socket); },
+        this);
+    d->port = d->front->listen(address, d->config.port);
+    if (d->port == 0) {
+        d->error = QStringLiteral("Impossible d'écouter sur %1:%2").arg(d->config.host).arg(d->config.port);
+        return false;
+    }
+    return true;
+}
+
+void Server::addRoutes(std::function<void(Router &)> registrar) {
+    d->extraRoutes.append(std::move(registrar));
+}
+
+quint16 Server::port() const {
+    return d->port;
+}
+
+QUrl Server::baseUrl() const {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(d->config.host);
+    url.setPort(d->port);
+    return url;
+}
+
+QString Server::errorString() const {
+    return d->error;
+}
+
+const ServerConfig &Server::config() const {
+    return d->config;
+}
+
+} // namespace zelka::server

@@ -1,0 +1,35 @@
+// Settings of one back-end instance, from the command line or set by tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zelka::server {
+
+struct ServerConfig {
+    QString host = QStringLiteral("127.0.0.1"); // must be a loopback address
+    quint16 port = 0;                           // 0: any free port
+    QString dbPath;                             // empty: in-memory database
+    bool testRoutes = false;                    // /api/v1/_test/* (never on by default)
+    qint64 accessTtlSeconds = 3600;
+    qint64 refreshTtlSeconds = 30LL * 24 * 3600;
+    int passwordIterations = 210000; // PBKDF2-HMAC-SHA256 rounds for new hashes
+    int loginMaxFailures = 5;        // failed sign-ins per login ...
+    qint64 loginWindowSeconds = 600; // ... within this window before 429
+    qint64 idempotencyTtlSeconds = 24 * 3600;
+};
+
+struct ParsedArgs {
+    ServerConfig config;
+    bool ok = true;
+    bool helpRequested = false;
+    QString error; // French, for stderr
+};
+
+// Reads "ZelkaServer [--port N] [--host 127.0.0.1] [--db PATH] [--test-routes]
+// [--access-ttl SECONDS] [--pbkdf2-iterations N]". arguments[0] is the program.
+ParsedArgs parseArguments(const QStringList &arguments);
+
+QString usageText();
+
+} // namespace zelka::server

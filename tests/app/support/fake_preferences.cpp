@@ -1,0 +1,78 @@
+#include "fake_preferences.h"
+
+#include <QMetaObject>
+#include <utility>
+
+#include "core/platform/plugin_registry.h"
+
+namespace {
+void finish(QObject *reply, const QVariant &result) {
+    QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, result));
+}
+
+void fail(QObject *reply, const QString &code, const QString &message) {
+    QMetaObject::invokeMethod(reply, "fail", Qt::DirectConnection, Q_ARG(QString, code),
+                              Q_ARG(QString, message));
+}
+} // namespace
+
+FakePreferences *FakePreferences::install() {
+    auto *fake = new FakePreferences;
+    PluginRegistry::instance().registerPlugin(kChannel, fake);
+    return fake;
+}
+
+void FakePreferences::handle(const QString &method, const QVariantMap &args, QObject *reply) {
+    const QString key = args.value(QStringLiteral("key")).toString();
+    m_calls.append(key.isEmpty() ? method : method + QLatin1Char(':') + key);
+    const Call call{method, args, reply};
+    if (m_holding)
+        m_held.append(call);
+    else
+        answer(call);
+}
+
+void FakePreferences::releaseHeld() {
+    const QList<Call> held = std::exchange(m_held, {});
+    for (const Call &call : held)
+        answer(call);
+}
+
+void FakePreferences::answer(const Call &call) {
+    if (!call.reply)
+        return;
+    if (!m_failure.isEmpty())
+        return fail(call.reply, m_failure, QStringLiteral("Préférences indisponibles"));
+
+    const QString key = call.args.value(QStringLiteral("key")).toString();
+    if (call.method == QLatin1String("get"))
+        return finish(call.reply, m_values.value(key));
+    if (call.method == QLatin1String("set")) {
+        m_values.insert(key, call.args.value(QStringLiteral("value")));
+        return finish(call.reply, {});
+    }
+    if (call.method == QLatin1String("remove")) {
+        m_values.remove(key);
+        return finish(call.reply, {});
+    }
+    if (call.method == QLatin1String("keys"))
+        return finish(call.reply, QStringList(m_values.keys()));
+    if (call.method == QLatin1String("update"))
+        return finish(call.reply,
+                      update(key, call.args.value(QStringLiteral("transform")).value<QObject *>()));
+    fail(call.reply, QStringLiteral("not_implemented"),
+         QStringLiteral("Méthode inconnue : %1").arg(call.method));
+}
+
+QVariant FakePreferences::update(const QString &key, QObject *transform) {
+    QVariant next;
+    if (transform)
+        QMetaObject::invokeMethod(transform, "apply", Qt::DirectConnection, Q_RETURN_ARG(QVariant, next),
+                                  Q_ARG(QVariant, m_values.value(key)));
+    // An invalid result removes the key, as the real store does.
+    if (next.isValid())
+        m_values.insert(key, next);
+    else
+        m_values.remove(key);
+    return next;
+}

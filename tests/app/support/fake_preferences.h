@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+// An in-memory "shared_preferences" plug-in for tests. It speaks the same
+// protocol as the host's (get, set, remove, keys, update) and lets a test
+// see and seed what is stored, make calls fail, and hold answers back to
+// play a slow disk.
+//
+//   FakePreferences *prefs = FakePreferences::install();
+//   prefs->seed("app_theme_dark", false);
+class FakePreferences : public QObject {
+    Q_OBJECT
+  public:
+    static inline const QString kChannel = QStringLiteral("shared_preferences");
+
+    // A fresh, empty fake registered in PluginRegistry (replacing any
+    // previous one, which the registry frees). The registry owns it.
+    static FakePreferences *install();
+
+    Q_INVOKABLE void handle(const QString &method, const QVariantMap &args, QObject *reply);
+
+    // What is stored, by physical key.
+    QVariantMap stored() const { return m_values; }
+    QVariant stored(const QString &key) const { return m_values.value(key); }
+    void seed(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+
+    // Every call received, as "method" or "method:key".
+    QStringList calls() const { return m_calls; }
+
+    // Every later call fails with this code ("" = answer normally).
+    void failWith(const QString &code) { m_failure = code; }
+
+    // While held, calls are recorded but answered only by releaseHeld(),
+    // in arrival order, each against the store as it is at release time.
+    void hold(bool held) { m_holding = held; }
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
+
+  private:
+    struct Call {
+        QString method;
+        QVariantMap args;
+        QPointer<QObject> reply;
+    };
+
+    void answer(const Call &call);
+    QVariant update(const QString &key, QObject *transform);
+
+    QVariantMap m_values;
+    QStringList m_calls;
+    QString m_failure;
+    bool m_holding = false;
+    QList<Call> m_held;
+};

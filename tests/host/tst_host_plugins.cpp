@@ -1,0 +1,88 @@
+#include "plugin_call.h"
+#include "plugins/sqflite_plugin.h"
+#include "plugins/url_launcher_plugin.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPlugins : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void onlyWebMailAndPhoneAddressesOpen_data();
+    void onlyWebMailAndPhoneAddressesOpen();
+    void refusedAddressIsNeverLaunched();
+
+    void databaseNamesStayInsideTheDataFolder_data();
+    void databaseNamesStayInsideTheDataFolder();
+};
+
+void TestPlugins::onlyWebMailAndPhoneAddressesOpen_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expectedCode");
+
+    QTest::newRow("https") << QStringLiteral("https://zelka.ci/aide") << QString();
+    QTest::newRow("http") << QStringLiteral("http://example.com") << QString();
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://zelka.ci") << QString();
+    QTest::newRow("mailto") << QStringLiteral("mailto:contact@zelka.ci") << QString();
+    QTest::newRow("tel") << QStringLiteral("tel:+2250701020304") << QString();
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << QStringLiteral("refused");
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << QStringLiteral("refused");
+    QTest::newRow("custom handler") << QStringLiteral("steam://run/1") << QStringLiteral("refused");
+    QTest::newRow("no scheme") << QStringLiteral("zelka.ci") << QStringLiteral("refused");
+    QTest::newRow("empty") << QString() << QStringLiteral("invalid_argument");
+}
+
+void TestPlugins::onlyWebMailAndPhoneAddressesOpen() {
+    QFETCH(QString, url);
+    QFETCH(QString, expectedCode);
+    UrlLauncherPlugin launcher;
+    const PluginAnswer answer =
+        callPlugin(&launcher, QStringLiteral("canLaunch"), {{QStringLiteral("url"), url}});
+    QCOMPARE(answer.code, expectedCode);
+    if (expectedCode.isEmpty())
+        QCOMPARE(answer.value, QVariant(true));
+    if (expectedCode == QLatin1String("refused"))
+        QVERIFY2(answer.message.startsWith(QStringLiteral("Adresse non autorisée : ")),
+                 qPrintable(answer.message));
+}
+
+void TestPlugins::refusedAddressIsNeverLaunched() {
+    UrlLauncherPlugin launcher;
+    const PluginAnswer answer = callPlugin(&launcher, QStringLiteral("launch"),
+                                           {{QStringLiteral("url"), QStringLiteral("file:///bin/sh")}});
+    QCOMPARE(answer.code, QStringLiteral("refused"));
+    QCOMPARE(answer.message, QStringLiteral("Adresse non autorisée : file"));
+}
+
+void TestPlugins::databaseNamesStayInsideTheDataFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expectedFile");
+
+    QTest::newRow("plain") << QStringLiteral("image_cache.db") << QStringLiteral("image_cache.db");
+    QTest::newRow("parent folder") << QStringLiteral("../../etc/passwd") << QStringLiteral("____etc_passwd");
+    QTest::newRow("absolute path") << QStringLiteral("/tmp/x.db") << QStringLiteral("_tmp_x.db");
+    QTest::newRow("backslashes") << QStringLiteral("..\\x.db") << QStringLiteral("__x.db");
+    QTest::newRow("control characters") << QStringLiteral("a\nb\u0000c.db") << QStringLiteral("abc.db");
+    QTest::newRow("dots only") << QStringLiteral("..") << QStringLiteral("_");
+    QTest::newRow("single dot") << QStringLiteral(".") << QStringLiteral("default.db");
+    QTest::newRow("empty") << QString() << QStringLiteral("default.db");
+}
+
+void TestPlugins::databaseNamesStayInsideTheDataFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, expectedFile);
+    QTemporaryDir data;
+    SqflitePlugin sqflite(data.path());
+
+    const PluginAnswer answer =
+        callPlugin(&sqflite, QStringLiteral("databasePath"), {{QStringLiteral("name"), name}});
+    QVERIFY(answer.ok);
+    const QDir databases(data.filePath(QStringLiteral("databases")));
+    QVERIFY(databases.exists());
+    QCOMPARE(answer.value.toString(), databases.absoluteFilePath(expectedFile));
+}
+
+QTEST_GUILESS_MAIN(TestPlugins)
+#include "tst_host_plugins.moc"

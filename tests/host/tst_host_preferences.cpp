@@ -1,0 +1,434 @@
+#include "churn_value.h"
+#include "plugin_call.h"
+#include "plugins/preferences_store.h"
+#include "plugins/shared_preferences_plugin.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// A transform object as the application passes one to "update".
+class FunctionTransform : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit FunctionTransform(std::function<QVariant(const QVariant &)> function)
+        : m_function(std::move(function)) {}
+
+    Q_INVOKABLE QVariant apply(const QVariant &current) { return m_function(current); }
+
+  private:
+    std::function<QVariant(const QVariant &)> m_function;
+};
+
+QVariantMap keyArgs(const QString &key) {
+    return {{QStringLiteral("key"), key}};
+}
+
+QVariantMap setArgs(const QString &key, const QVariant &value) {
+    return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+}
+
+QVariantMap updateArgs(const QString &key, QObject *transform) {
+    return {{QStringLiteral("key"), key}, {QStringLiteral("transform"), QVariant::fromValue(transform)}};
+}
+
+// Runs statements on the file through a connection of its own, outside the store.
+void rawExecute(const QString &path, const QStringList &statements) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+int rawUserVersion(const QString &path) {
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+            version = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return version;
+}
+
+// Reads the writer's reports until it has committed at least `sequence`
+// values; returns the last one reported, or -1 if the writer went quiet.
+int readReportsUntil(QProcess &writer, int sequence) {
+    int last = 0;
+    while (last < sequence) {
+        while (!writer.canReadLine()) {
+            if (!writer.waitForReadyRead(60000))
+                return -1;
+        }
+        last = writer.readLine().trimmed().toInt();
+    }
+    return last;
+}
+
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+
+    void valuesRoundTripWithTheirType_data();
+    void valuesRoundTripWithTheirType();
+    void unsupportedValuesAreRefusedAndLeaveTheOldValue_data();
+    void unsupportedValuesAreRefusedAndLeaveTheOldValue();
+    void removeAndKeys();
+    void callsWithoutKeyAreRefused();
+    void unreadableValueIsReportedAndCanBeReplaced();
+
+    void updateAppliesTheTransformAtomically_data();
+    void updateAppliesTheTransformAtomically();
+    void updateWithoutTransformIsRefused();
+    void updatesFromTwoProcessesAreNeverLost();
+    void killedWriterLeavesAWholeValue_data();
+    void killedWriterLeavesAWholeValue();
+
+    void schemaIsMigratedOnOpen_data();
+    void schemaIsMigratedOnOpen();
+    void unopenableFileIsReported();
+
+  private:
+    QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestPreferences::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestPreferences::valuesRoundTripWithTheirType_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+
+    const QStringList list{QStringLiteral("Maquis"), QString(), QStringLiteral("\"guillemets\", virgule"),
+                           QStringLiteral("Attiéké 1 500 F CFA")};
+    QTest::newRow("string") << QVariant(QStringLiteral("Chez Tantie — Cocody"))
+                            << QVariant(QStringLiteral("Chez Tantie — Cocody"));
+    QTest::newRow("empty string") << QVariant(QStringLiteral("")) << QVariant(QStringLiteral(""));
+    QTest::newRow("string that looks like json")
+        << QVariant(QStringLiteral("[\"a\"]")) << QVariant(QStringLiteral("[\"a\"]"));
+    QTest::newRow("true") << QVariant(true) << QVariant(true);
+    QTest::newRow("false") << QVariant(false) << QVariant(false);
+    QTest::newRow("int") << QVariant(42) << QVariant(qlonglong(42));
+    QTest::newRow("int64 max") << QVariant(std::numeric_limits<qlonglong>::max())
+                               << QVariant(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("int64 min") << QVariant(std::numeric_limits<qlonglong>::min())
+                               << QVariant(std::numeric_limits<qlonglong>::min());
+    QTest::newRow("double") << QVariant(0.1) << QVariant(0.1);
+    QTest::newRow("tiny double") << QVariant(-2.5e-300) << QVariant(-2.5e-300);
+    QTest::newRow("whole double stays double") << QVariant(3.0) << QVariant(3.0);
+    QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity())
+                              << QVariant(std::numeric_limits<double>::infinity());
+    QTest::newRow("string list") << QVariant(list) << QVariant(list);
+    QTest::newRow("empty string list") << QVariant(QStringList()) << QVariant(QStringList());
+    QTest::newRow("list of strings from QML")
+        << QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")})
+        << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+}
+
+// Read back through a second instance: the value must survive reopening the file.
+void TestPreferences::valuesRoundTripWithTheirType() {
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    {
+        SharedPreferencesPlugin writer(databasePath());
+        const PluginAnswer set =
+            callPlugin(&writer, QStringLiteral("set"), setArgs(QStringLiteral("k"), value));
+        QVERIFY2(set.ok, qPrintable(set.message));
+        QCOMPARE(set.value, QVariant(true));
+    }
+    SharedPreferencesPlugin reader(databasePath());
+    const PluginAnswer get = callPlugin(&reader, QStringLiteral("get"), keyArgs(QStringLiteral("k")));
+    QVERIFY2(get.ok, qPrintable(get.message));
+    QCOMPARE(get.value.typeId(), expected.typeId());
+    QCOMPARE(get.value, expected);
+}
+
+void TestPreferences::unsupportedValuesAreRefusedAndLeaveTheOldValue_data() {
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("null") << QVariant();
+    QTest::newRow("map") << QVariant(QVariantMap{{QStringLiteral("a"), 1}});
+    QTest::newRow("mixed list") << QVariant(QVariantList{QStringLiteral("a"), 1});
+    QTest::newRow("date") << QVariant(QDateTime::currentDateTimeUtc());
+    QTest::newRow("uint64 beyond int64") << QVariant(std::numeric_limits<quint64>::max());
+}
+
+void TestPreferences::unsupportedValuesAreRefusedAndLeaveTheOldValue() {
+    QFETCH(QVariant, value);
+    SharedPreferencesPlugin preferences(databasePath());
+    QVERIFY(
+        callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("k"), QStringLiteral("avant")))
+            .ok);
+
+    const PluginAnswer set =
+        callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("k"), value));
+    QCOMPARE(set.code, QStringLiteral("invalid_type"));
+    QVERIFY(!set.message.isEmpty());
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("k"))).value,
+             QVariant(QStringLiteral("avant")));
+}
+
+void TestPreferences::removeAndKeys() {
+    SharedPreferencesPlugin preferences(databasePath());
+    for (const char *key : {"zone", "caisse", "theme"})
+        QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QString::fromLatin1(key), 1)).ok);
+
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("remove"), keyArgs(QStringLiteral("caisse"))).value,
+             QVariant(true));
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("remove"), keyArgs(QStringLiteral("absente"))).value,
+             QVariant(true));
+
+    const PluginAnswer keys = callPlugin(&preferences, QStringLiteral("keys"));
+    QCOMPARE(keys.value.toStringList(), (QStringList{QStringLiteral("theme"), QStringLiteral("zone")}));
+    const PluginAnswer removed =
+        callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("caisse")));
+    QVERIFY(removed.ok);
+    QVERIFY(!removed.value.isValid());
+}
+
+void TestPreferences::callsWithoutKeyAreRefused() {
+    SharedPreferencesPlugin preferences(databasePath());
+    for (const char *method : {"get", "set", "remove", "update"}) {
+        const PluginAnswer answer = callPlugin(&preferences, QString::fromLatin1(method), {});
+        QCOMPARE(answer.code, QStringLiteral("invalid_argument"));
+        QCOMPARE(answer.answerCount, 1);
+    }
+}
+
+// A row damaged outside the application (or by a future release) must not
+// lock the key forever.
+void TestPreferences::unreadableValueIsReportedAndCanBeReplaced() {
+    { SharedPreferencesPlugin creator(databasePath()); }
+    rawExecute(databasePath(), {QStringLiteral("INSERT INTO prefs VALUES ('abimee', 'int', 'douze'), "
+                                               "('autre', 'couleur', 'rouge')")});
+    SharedPreferencesPlugin preferences(databasePath());
+    for (const char *key : {"abimee", "autre"})
+        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QString::fromLatin1(key))).code,
+                 QStringLiteral("storage_error"));
+
+    QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("abimee"), 12)).ok);
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("abimee"))).value,
+             QVariant(qlonglong(12)));
+    QVERIFY(callPlugin(&preferences, QStringLiteral("remove"), keyArgs(QStringLiteral("autre"))).ok);
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("keys")).value.toStringList(),
+             QStringList{QStringLiteral("abimee")});
+}
+
+void TestPreferences::updateAppliesTheTransformAtomically_data() {
+    using Apply = std::function<QVariant(const QVariant &)>;
+    QTest::addColumn<QVariant>("initial");
+    QTest::addColumn<Apply>("apply");
+    QTest::addColumn<QString>("expectedCode");
+    QTest::addColumn<QVariant>("expectedStored");
+
+    const Apply increment = [](const QVariant &current) { return QVariant(current.toLongLong() + 1); };
+    QTest::newRow("increment existing") << QVariant(41) << increment << QString() << QVariant(qlonglong(42));
+    QTest::newRow("increment absent") << QVariant() << increment << QString() << QVariant(qlonglong(1));
+    QTest::newRow("change type") << QVariant(7)
+                                 << Apply([](const QVariant &) { return QVariant(QStringLiteral("sept")); })
+                                 << QString() << QVariant(QStringLiteral("sept"));
+    QTest::newRow("invalid result removes")
+        << QVariant(7) << Apply([](const QVariant &) { return QVariant(); }) << QString() << QVariant();
+    QTest::newRow("unsupported result rolls back") << QVariant(7) << Apply([](const QVariant &) {
+        return QVariant(QVariantMap{{QStringLiteral("x"), 1}});
+    }) << QStringLiteral("storage_error") << QVariant(qlonglong(7));
+}
+
+void TestPreferences::updateAppliesTheTransformAtomically() {
+    using Apply = std::function<QVariant(const QVariant &)>;
+    QFETCH(QVariant, initial);
+    QFETCH(Apply, apply);
+    QFETCH(QString, expectedCode);
+    QFETCH(QVariant, expectedStored);
+
+    SharedPreferencesPlugin preferences(databasePath());
+    if (initial.isValid())
+        QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("k"), initial)).ok);
+    QVariant seen = QStringLiteral("not called");
+    FunctionTransform transform([&](const QVariant &current) {
+        seen = current;
+        return apply(current);
+    });
+
+    const PluginAnswer update =
+        callPlugin(&preferences, QStringLiteral("update"), updateArgs(QStringLiteral("k"), &transform));
+    QCOMPARE(update.code, expectedCode);
+    QCOMPARE(seen, initial.isValid() ? QVariant(initial.toLongLong()) : QVariant());
+    if (expectedCode.isEmpty())
+        QCOMPARE(update.value, expectedStored);
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("k"))).value,
+             expectedStored);
+    // A failed update must not leave the write lock behind.
+    QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("other"), 1)).ok);
+}
+
+void TestPreferences::updateWithoutTransformIsRefused() {
+    SharedPreferencesPlugin preferences(databasePath());
+    QObject noApply;
+    QTest::ignoreMessage(QtWarningMsg, "QMetaObject::invokeMethod: No such method QObject::apply(QVariant)");
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("update"), keyArgs(QStringLiteral("k"))).code,
+             QStringLiteral("invalid_argument"));
+    QCOMPARE(
+        callPlugin(&preferences, QStringLiteral("update"), updateArgs(QStringLiteral("k"), &noApply)).code,
+        QStringLiteral("storage_error"));
+}
+
+// Both children open the store, say so, and wait for a common start signal:
+// their loops then run side by side instead of one after the other.
+void TestPreferences::updatesFromTwoProcessesAreNeverLost() {
+    constexpr int kIncrementsEach = 200;
+    std::array<QProcess, 2> children;
+    for (QProcess &child : children) {
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(HOST_TEST_HELPER),
+                    {QStringLiteral("increment"), databasePath(), QStringLiteral("counter"),
+                     QString::number(kIncrementsEach)});
+        QVERIFY(child.waitForStarted());
+    }
+    for (QProcess &child : children) {
+        while (!child.canReadLine())
+            QVERIFY2(child.waitForReadyRead(60000), "a child never opened the store");
+        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+    }
+    // QProcess buffers writes; flush both before waiting on either.
+    for (QProcess &child : children)
+        child.write("go\n");
+    for (QProcess &child : children)
+        QVERIFY(child.waitForBytesWritten());
+    for (QProcess &child : children) {
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+    SharedPreferencesPlugin preferences(databasePath());
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("counter"))).value,
+             QVariant(qlonglong(2 * kIncrementsEach)));
+}
+
+void TestPreferences::killedWriterLeavesAWholeValue_data() {
+    QTest::addColumn<double>("phase");
+    QTest::newRow("just after a commit") << 0.0;
+    QTest::newRow("a fifth into the next write") << 0.2;
+    QTest::newRow("two fifths in") << 0.4;
+    QTest::newRow("three fifths in") << 0.6;
+    QTest::newRow("four fifths in") << 0.8;
+}
+
+// The writer reports each committed value and goes straight on to the next
+// one. The kill is placed at a fraction (phase) of the writer's own cycle after
+// a report, so across the rows it lands in every part of a write. The file must
+// then hold the last reported value or the one after it, whole. The clock only
+// places the kill; nothing here depends on how fast the machine is.
+void TestPreferences::killedWriterLeavesAWholeValue() {
+    QFETCH(double, phase);
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString key = QStringLiteral("blob-%1").arg(round);
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(HOST_TEST_HELPER), {QStringLiteral("churn"), databasePath(), key});
+        QVERIFY(writer.waitForStarted());
+
+        QVERIFY(readReportsUntil(writer, 2) >= 2);
+        QElapsedTimer cycle;
+        cycle.start();
+        int lastCommitted = readReportsUntil(writer, 6);
+        QVERIFY(lastCommitted >= 6);
+        const qint64 cycleNanoseconds = cycle.nsecsElapsed() / (lastCommitted - 2);
+        QThread::usleep(static_cast<unsigned long>(cycleNanoseconds * phase / 1000));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        while (writer.canReadLine())
+            lastCommitted = writer.readLine().trimmed().toInt();
+
+        SharedPreferencesPlugin preferences(databasePath());
+        const PluginAnswer get = callPlugin(&preferences, QStringLiteral("get"), keyArgs(key));
+        QVERIFY2(get.ok, qPrintable(get.message));
+        const int found = churnSequence(get.value.toString());
+        QVERIFY2(found == lastCommitted || found == lastCommitted + 1,
+                 qPrintable(QStringLiteral("round %1: found %2 after %3 committed")
+                                .arg(round)
+                                .arg(found)
+                                .arg(lastCommitted)));
+    }
+}
+
+void TestPreferences::schemaIsMigratedOnOpen_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("expectedCode");
+
+    QTest::newRow("no file") << QStringList() << QString();
+    QTest::newRow("empty file at version 0")
+        << QStringList{QStringLiteral("PRAGMA user_version = 0")} << QString();
+    QTest::newRow("file of a newer release")
+        << QStringList{QStringLiteral("PRAGMA user_version = 99")} << QStringLiteral("storage_error");
+}
+
+void TestPreferences::schemaIsMigratedOnOpen() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, expectedCode);
+    if (!before.isEmpty())
+        rawExecute(databasePath(), before);
+
+    const int versionBefore = QFile::exists(databasePath()) ? rawUserVersion(databasePath()) : 0;
+    {
+        SharedPreferencesPlugin preferences(databasePath());
+        const PluginAnswer set =
+            callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("k"), 5));
+        QCOMPARE(set.code, expectedCode);
+    }
+    if (!expectedCode.isEmpty()) {
+        QCOMPARE(rawUserVersion(databasePath()), versionBefore);
+        return;
+    }
+    QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+    // Opening an up-to-date file again must neither fail nor lose data.
+    SharedPreferencesPlugin reopened(databasePath());
+    QCOMPARE(callPlugin(&reopened, QStringLiteral("get"), keyArgs(QStringLiteral("k"))).value,
+             QVariant(qlonglong(5)));
+}
+
+void TestPreferences::unopenableFileIsReported() {
+    // A folder where the file should be: nothing can be read or written.
+    QVERIFY(QDir().mkpath(databasePath()));
+    SharedPreferencesPlugin preferences(databasePath());
+    for (const char *method : {"get", "set", "keys"}) {
+        const PluginAnswer answer =
+            callPlugin(&preferences, QString::fromLatin1(method), setArgs(QStringLiteral("k"), 1));
+        QCOMPARE(answer.code, QStringLiteral("storage_error"));
+        QVERIFY(!answer.message.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "tst_host_preferences.moc"

@@ -1,0 +1,119 @@
+#include "testsupport.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace zelka::server::test {
+
+QUrl ApiClient::url(const QString &path) const {
+    if (path.startsWith(u"http://"))
+        return QUrl(path);
+    const QString full = path.startsWith(u"/api/") ? path : QStringLiteral("/api/v1") + path;
+    return QUrl(m_base.toString() + full);
+}
+
+ApiReply ApiClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
+                         const Headers &headers, int timeoutMs) {
+    QNetworkRequest request(url(path));
+    request.setRawHeader("Accept", "application/json");
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+
+    QNetworkReply *reply = m_nam.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&]() {
+        timedOut = true;
+        loop.quit();
+    });
+    timer.start(timeoutMs);
+    loop.exec();
+
+    ApiReply out;
+    if (timedOut) {
+        out.timedOut = true;
+        reply->abort();
+        reply->deleteLater();
+        return out;
+    }
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        out.headers.insert(pair.first.toLower(), pair.second);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(out.body, &error);
+    if (error.error == QJsonParseError::NoError)
+        out.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    reply->deleteLater();
+    return out;
+}
+
+ApiReply ApiClient::sendJson(const QByteArray &method, const QString &path, const QJsonValue &body,
+                             const Headers &headers, int timeoutMs) {
+    QByteArray bytes;
+    if (body.isObject())
+        bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    return send(method, path, bytes, headers, timeoutMs);
+}
+
+ServerConfig ServerFixture::defaultConfig() {
+    ServerConfig config;
+    config.testRoutes = true;
+    config.passwordIterations = 1000;
+    return config;
+}
+
+ServerFixture::ServerFixture(ServerConfig config) : ServerFixture(std::move(config), {}) {}
+
+ServerFixture::ServerFixture(ServerConfig config, const std::function<void(Router &)> &extraRoutes)
+    : m_server(std::make_unique<Server>(std::move(config))) {
+    if (extraRoutes)
+        m_server->addRoutes(extraRoutes);
+    m_started = m_server->start();
+}
+
+ServerFixture::~ServerFixture() = default;
+
+QString ServerFixture::errorString() const {
+    return m_server->errorString();
+}
+
+QUrl ServerFixture::baseUrl() const {
+    return m_server->baseUrl();
+}
+
+Session registerAccount(ApiClient &client, const QString &email, const QString &password,
+                        const QString &firstName, const QString &phone) {
+    QJsonObject body{{"email", email}, {"password", password}, {"firstName", firstName}};
+    if (!phone.isEmpty())
+        body.insert("phone", phone);
+    const QString savedBearer = client.bearer;
+    client.bearer.clear();
+    const ApiReply reply = client.post(QStringLiteral("/auth/register"), body);
+    client.bearer = savedBearer;
+    Session s;
+    if (reply.status != 201)
+        return s;
+    s.accessToken = reply.object().value("accessToken").toString();
+    s.refreshToken = reply.object().value("refreshToken").toString();
+    s.user = reply.object().value("user").toObject();
+    return s;
+}
+
+Headers idempotencyKey(const QByteArray &key) {
+    return {{"Idempotency-Key", key}};
+}
+
+} // namespace zelka::server::test

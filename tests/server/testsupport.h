@@ -1,0 +1,100 @@
+// Helpers for the back-end tests: an in-process server on a free port and a
+// small blocking HTTP client built on QNetworkAccessManager.
+#pragma once
+
+#include "server.h"
+#include "serverconfig.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace zelka::server::test {
+
+struct ApiReply {
+    int status = 0; // 0: no answer (network error or time-out)
+    bool timedOut = false;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers; // names lower-cased
+    QJsonValue json;                       // undefined when the body is not JSON
+
+    QJsonObject object() const { return json.toObject(); }
+    QJsonArray array() const { return json.toArray(); }
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    QString errorCode() const { return object().value("error").toObject().value("code").toString(); }
+    QString errorMessage() const { return object().value("error").toObject().value("message").toString(); }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class ApiClient {
+  public:
+    explicit ApiClient(QUrl base) : m_base(std::move(base)) {}
+
+    // path is relative to /api/v1 unless it starts with "/api/" or is a full URL.
+    ApiReply send(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                  const Headers &headers = {}, int timeoutMs = 15000);
+    ApiReply sendJson(const QByteArray &method, const QString &path, const QJsonValue &body,
+                      const Headers &headers = {}, int timeoutMs = 15000);
+
+    ApiReply get(const QString &path, const Headers &headers = {}) { return send("GET", path, {}, headers); }
+    ApiReply post(const QString &path, const QJsonValue &body, const Headers &headers = {}) {
+        return sendJson("POST", path, body, headers);
+    }
+
+    // Adds "Authorization: Bearer <token>" to every request while set.
+    QString bearer;
+
+    QUrl url(const QString &path) const;
+
+  private:
+    QUrl m_base;
+    QNetworkAccessManager m_nam;
+};
+
+struct Session {
+    QString accessToken;
+    QString refreshToken;
+    QJsonObject user;
+    bool ok() const { return !accessToken.isEmpty() && !refreshToken.isEmpty(); }
+};
+
+// A server started in this process; stops when destroyed.
+class ServerFixture {
+  public:
+    explicit ServerFixture(ServerConfig config = defaultConfig());
+    // Use before start() for extra routes.
+    explicit ServerFixture(ServerConfig config, const std::function<void(Router &)> &extraRoutes);
+    ~ServerFixture();
+
+    // Test routes on, few PBKDF2 rounds so that tests stay quick.
+    static ServerConfig defaultConfig();
+
+    bool started() const { return m_started; }
+    QString errorString() const;
+    QUrl baseUrl() const;
+    ApiClient client() const { return ApiClient(baseUrl()); }
+    std::unique_ptr<ApiClient> newClient() const { return std::make_unique<ApiClient>(baseUrl()); }
+
+  private:
+    std::unique_ptr<Server> m_server;
+    bool m_started = false;
+};
+
+// Registers an owner account; the session is empty (ok() false) on failure.
+Session registerAccount(ApiClient &client, const QString &email,
+                        const QString &password = QStringLiteral("motdepasse1"),
+                        const QString &firstName = QStringLiteral("Awa"), const QString &phone = {});
+
+Headers idempotencyKey(const QByteArray &key);
+
+} // namespace zelka::server::test

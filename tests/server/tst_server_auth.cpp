@@ -1,0 +1,414 @@
+// Accounts and tokens over HTTP: registration, sign-in, /auth/me, refresh
+// rotation, sign-out, the bearer check and the slow-down of failed sign-ins.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+class TestServerAuth : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void registerMeRefreshLogout();
+    void registerValidation_data();
+    void registerValidation();
+    void login_data();
+    void login();
+    void loginSlowDown();
+    void successfulLoginClearsFailures();
+    void bearerRejected_data();
+    void bearerRejected();
+    void expiredAccessThenRefresh();
+    void accessTtlFromConfig();
+    void unknownPath_data();
+    void unknownPath();
+    void wrongMethod();
+    void secretsNeverStoredInClear();
+    void appTokenExchangeRefusesUnknownTokens();
+
+  private:
+    std::unique_ptr<ServerFixture> m_server;
+};
+
+void TestServerAuth::init() {
+    m_server = std::make_unique<ServerFixture>();
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+}
+
+void TestServerAuth::registerMeRefreshLogout() {
+    auto api = m_server->newClient();
+
+    // Register.
+    const ApiReply reg = api->post("/auth/register", QJsonObject{{"email", " Awa.Kone@Exemple.CI "},
+                                                                 {"password", "motdepasse1"},
+                                                                 {"firstName", "Awa"},
+                                                                 {"lastName", "Koné"},
+                                                                 {"phone", "+225 07 08 09 10 11"}});
+    QCOMPARE(reg.status, 201);
+    QCOMPARE(reg.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    const QString access1 = reg.object().value("accessToken").toString();
+    const QString refresh1 = reg.object().value("refreshToken").toString();
+    QVERIFY(!access1.isEmpty());
+    QVERIFY(!refresh1.isEmpty());
+    QVERIFY(access1 != refresh1);
+    const QJsonObject user = reg.object().value("user").toObject();
+    QVERIFY(user.value("id").isString());
+    QCOMPARE(user.value("email").toString(), QStringLiteral("awa.kone@exemple.ci"));
+    QCOMPARE(user.value("firstName").toString(), QStringLiteral("Awa"));
+    QCOMPARE(user.value("lastName").toString(), QStringLiteral("Koné"));
+    QCOMPARE(user.value("phone").toString(), QStringLiteral("+2250708091011"));
+    QVERIFY(user.value("role").isNull());
+
+    // Me.
+    api->bearer = access1;
+    const ApiReply me = api->get("/auth/me");
+    QCOMPARE(me.status, 200);
+    QCOMPARE(me.object().value("id"), user.value("id"));
+    QCOMPARE(me.object().value("email").toString(), QStringLiteral("awa.kone@exemple.ci"));
+    QVERIFY(me.object().value("role").isNull());
+    const QJsonObject org = me.object().value("organization").toObject();
+    QVERIFY(!org.value("id").toString().isEmpty());
+    QCOMPARE(org.value("name").toString(), QStringLiteral("Awa Koné"));
+    QCOMPARE(me.object().value("user").toObject().value("firstName").toString(), QStringLiteral("Awa"));
+
+    // Refresh: both tokens rotate.
+    api->bearer.clear();
+    const ApiReply refreshed = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh1}});
+    QCOMPARE(refreshed.status, 200);
+    const QString access2 = refreshed.object().value("accessToken").toString();
+    const QString refresh2 = refreshed.object().value("refreshToken").toString();
+    QVERIFY(!access2.isEmpty() && access2 != access1);
+    QVERIFY(!refresh2.isEmpty() && refresh2 != refresh1);
+
+    // The old refresh token is single-use.
+    const ApiReply reused = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh1}});
+    QCOMPARE(reused.status, 401);
+    QCOMPARE(reused.errorCode(), QStringLiteral("INVALID_REFRESH_TOKEN"));
+
+    // The access token of the rotated pair is gone, the new one works.
+    api->bearer = access1;
+    QCOMPARE(api->get("/auth/me").status, 401);
+    api->bearer = access2;
+    QCOMPARE(api->get("/auth/me").status, 200);
+
+    // Logout revokes the refresh tokens and this access token.
+    const ApiReply out = api->post("/auth/logout", QJsonObject{});
+    QCOMPARE(out.status, 200);
+    QCOMPARE(out.object(), QJsonObject{});
+    QCOMPARE(api->get("/auth/me").status, 401);
+    api->bearer.clear();
+    QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh2}}).status, 401);
+
+    // Signing in again still works.
+    const ApiReply again = api->post(
+        "/auth/app-login", QJsonObject{{"login", "awa.kone@exemple.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(again.status, 200);
+}
+
+void TestServerAuth::registerValidation_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = QStringLiteral("Champs requis manquants");
+    QTest::newRow("no email") << QByteArray(R"({"password":"motdepasse1","firstName":"Awa"})") << 400
+                              << "VALIDATION_ERROR" << missing;
+    QTest::newRow("blank email") << QByteArray(R"({"email":"  ","password":"motdepasse1","firstName":"Awa"})")
+                                 << 400 << "VALIDATION_ERROR" << missing;
+    QTest::newRow("no password") << QByteArray(R"({"email":"b@x.ci","firstName":"Awa"})") << 400
+                                 << "VALIDATION_ERROR" << missing;
+    QTest::newRow("no first name") << QByteArray(R"({"email":"b@x.ci","password":"motdepasse1"})") << 400
+                                   << "VALIDATION_ERROR" << missing;
+    QTest::newRow("email not a string")
+        << QByteArray(R"({"email":12,"password":"motdepasse1","firstName":"A"})") << 400 << "VALIDATION_ERROR"
+        << missing;
+    QTest::newRow("empty body") << QByteArray() << 400 << "VALIDATION_ERROR" << missing;
+    QTest::newRow("short password") << QByteArray(
+                                           R"({"email":"b@x.ci","password":"court12","firstName":"Awa"})")
+                                    << 400 << "VALIDATION_ERROR"
+                                    << QStringLiteral("Le mot de passe doit contenir au moins 8 caractères");
+    QTest::newRow("bad email") << QByteArray(
+                                      R"({"email":"pas-un-email","password":"motdepasse1","firstName":"A"})")
+                               << 400 << "VALIDATION_ERROR" << QStringLiteral("Adresse email invalide");
+    QTest::newRow("email taken, other case")
+        << QByteArray(R"({"email":"DEJA@x.ci","password":"motdepasse1","firstName":"Awa"})") << 409
+        << "EMAIL_ALREADY_EXISTS" << QStringLiteral("Un compte existe déjà avec cet email");
+    QTest::newRow("phone taken, other format")
+        << QByteArray(
+               R"({"email":"autre@x.ci","password":"motdepasse1","firstName":"Awa","phone":"+225-0102030405"})")
+        << 409 << "PHONE_ALREADY_EXISTS"
+        << QStringLiteral("Un compte existe déjà avec ce numéro de téléphone");
+    QTest::newRow("bad JSON") << QByteArray(R"({"email":)") << 400 << "INVALID_JSON"
+                              << QStringLiteral("Corps JSON invalide");
+    QTest::newRow("array body") << QByteArray(R"([1,2])") << 400 << "INVALID_JSON"
+                                << QStringLiteral("Le corps doit être un objet JSON");
+}
+
+void TestServerAuth::registerValidation() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "deja@x.ci", "motdepasse1", "Awa", "+225 01 02 03 04 05").ok());
+
+    const ApiReply reply = api->send("POST", "/auth/register", body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.errorCode(), code);
+    QCOMPARE(reply.errorMessage(), message);
+    QCOMPARE(reply.object().keys(), QStringList{"error"});
+}
+
+void TestServerAuth::login_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("email") << "kone@x.ci"
+                           << "motdepasse1" << 200;
+    QTest::newRow("email, other case and spaces") << "  KONE@X.CI "
+                                                  << "motdepasse1" << 200;
+    QTest::newRow("phone as stored") << "+2250708091011"
+                                     << "motdepasse1" << 200;
+    QTest::newRow("phone with spaces") << " +225 07 08 09 10 11 "
+                                       << "motdepasse1" << 200;
+    QTest::newRow("phone with dashes") << "+225-07-08-09-10-11"
+                                       << "motdepasse1" << 200;
+    QTest::newRow("wrong password") << "kone@x.ci"
+                                    << "motdepasse2" << 401;
+    QTest::newRow("password is case-sensitive") << "kone@x.ci"
+                                                << "MOTDEPASSE1" << 401;
+    QTest::newRow("password not trimmed") << "kone@x.ci"
+                                          << " motdepasse1" << 401;
+    QTest::newRow("unknown email") << "inconnu@x.ci"
+                                   << "motdepasse1" << 401;
+    QTest::newRow("unknown phone") << "+225 09 99 99 99 99"
+                                   << "motdepasse1" << 401;
+    QTest::newRow("phone without country code") << "0708091011"
+                                                << "motdepasse1" << 401;
+}
+
+void TestServerAuth::login() {
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "kone@x.ci", "motdepasse1", "Awa", "+225 07 08 09 10 11").ok());
+
+    const ApiReply reply =
+        api->post("/auth/app-login", QJsonObject{{"login", login}, {"password", password}});
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QVERIFY(!reply.object().value("accessToken").toString().isEmpty());
+        QVERIFY(!reply.object().value("refreshToken").toString().isEmpty());
+        QCOMPARE(reply.object().value("user").toObject().value("email").toString(),
+                 QStringLiteral("kone@x.ci"));
+        api->bearer = reply.object().value("accessToken").toString();
+        QCOMPARE(api->get("/auth/me").status, 200);
+    } else {
+        QCOMPARE(
+            reply.body,
+            QByteArray(R"({"error":{"code":"INVALID_CREDENTIALS","message":"Identifiants incorrects"}})"));
+    }
+}
+
+void TestServerAuth::loginSlowDown() {
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "lent@x.ci", "motdepasse1", "Awa", "0102030405").ok());
+    QVERIFY(registerAccount(*api, "autre@x.ci").ok());
+
+    const QJsonObject wrong{{"login", "lent@x.ci"}, {"password", "mauvais!!"}};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(api->post("/auth/app-login", wrong).status, 401);
+
+    // Locked now, even with the right password and another spelling of the login.
+    const ApiReply locked =
+        api->post("/auth/app-login", QJsonObject{{"login", " LENT@x.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(locked.status, 429);
+    QCOMPARE(locked.errorCode(), QStringLiteral("TOO_MANY_ATTEMPTS"));
+    QCOMPARE(locked.errorMessage(), QStringLiteral("Trop de tentatives, réessayez plus tard"));
+    const int retryAfter = locked.header("retry-after").toInt();
+    QVERIFY(retryAfter > 0 && retryAfter <= 600);
+
+    // Other logins are not affected; the phone of the locked account is its own login.
+    QCOMPARE(api->post("/auth/app-login", QJsonObject{{"login", "autre@x.ci"}, {"password", "motdepasse1"}})
+                 .status,
+             200);
+    QCOMPARE(api->post("/auth/app-login", QJsonObject{{"login", "0102030405"}, {"password", "motdepasse1"}})
+                 .status,
+             200);
+
+    // The test reset forgets the failures.
+    QCOMPARE(api->post("/_test/reset", QJsonObject{}).status, 200);
+    QCOMPARE(
+        api->post("/auth/app-login", QJsonObject{{"login", "lent@x.ci"}, {"password", "motdepasse1"}}).status,
+        200);
+}
+
+void TestServerAuth::successfulLoginClearsFailures() {
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "oubli@x.ci").ok());
+    const QJsonObject wrong{{"login", "oubli@x.ci"}, {"password", "mauvais!!"}};
+    const QJsonObject right{{"login", "oubli@x.ci"}, {"password", "motdepasse1"}};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(api->post("/auth/app-login", wrong).status, 401);
+    QCOMPARE(api->post("/auth/app-login", right).status, 200);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(api->post("/auth/app-login", wrong).status, 401);
+    QCOMPARE(api->post("/auth/app-login", right).status, 200);
+}
+
+void TestServerAuth::bearerRejected_data() {
+    QTest::addColumn<QByteArray>("authorization"); // "-" = no header; "REFRESH" = the refresh token
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no header, me") << QByteArray("-") << "/auth/me";
+    QTest::newRow("no header, reservations") << QByteArray("-") << "/vovad/reservations";
+    QTest::newRow("empty bearer") << QByteArray("Bearer ") << "/auth/me";
+    QTest::newRow("unknown token") << QByteArray("Bearer abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG")
+                                   << "/auth/me";
+    QTest::newRow("basic scheme") << QByteArray("Basic YTpi") << "/vovad/reservations";
+    QTest::newRow("refresh token as bearer") << QByteArray("REFRESH") << "/auth/me";
+}
+
+void TestServerAuth::bearerRejected() {
+    QFETCH(QByteArray, authorization);
+    QFETCH(QString, path);
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "porteur@x.ci");
+    QVERIFY(s.ok());
+
+    Headers headers;
+    if (authorization == "REFRESH")
+        headers.append({"Authorization", "Bearer " + s.refreshToken.toLatin1()});
+    else if (authorization != "-")
+        headers.append({"Authorization", authorization});
+    const ApiReply reply = api->send("GET", path, {}, headers);
+    QCOMPARE(reply.status, 401);
+    QCOMPARE(reply.body,
+             QByteArray(R"({"error":{"code":"UNAUTHORIZED","message":"Session invalide ou expirée"}})"));
+}
+
+void TestServerAuth::expiredAccessThenRefresh() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "expire@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+    QCOMPARE(api->get("/auth/me").status, 200);
+
+    const ApiReply expired = api->post("/_test/expire-access", QJsonObject{});
+    QCOMPARE(expired.status, 200);
+    QVERIFY(expired.object().value("expired").toInt() >= 1);
+    QCOMPARE(api->get("/auth/me").status, 401);
+    QCOMPARE(api->get("/vovad/reservations").status, 401);
+
+    // What the app does on a 401: refresh once, then repeat.
+    api->bearer.clear();
+    const ApiReply refreshed = api->post("/auth/refresh", QJsonObject{{"refreshToken", s.refreshToken}});
+    QCOMPARE(refreshed.status, 200);
+    api->bearer = refreshed.object().value("accessToken").toString();
+    QCOMPARE(api->get("/auth/me").status, 200);
+}
+
+void TestServerAuth::accessTtlFromConfig() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.accessTtlSeconds = 1;
+    ServerFixture shortLived(config);
+    QVERIFY(shortLived.started());
+    auto api = shortLived.newClient();
+    const Session s = registerAccount(*api, "court@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+    QCOMPARE(api->get("/auth/me").status, 200);
+    QThread::msleep(1200);
+    QCOMPARE(api->get("/auth/me").status, 401);
+    // The refresh token lives on.
+    api->bearer.clear();
+    QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", s.refreshToken}}).status, 200);
+}
+
+void TestServerAuth::unknownPath_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("unknown api path") << QByteArray("GET") << "/api/v1/nulle-part";
+    QTest::newRow("outside the api") << QByteArray("GET") << "/api/v1";
+    QTest::newRow("root") << QByteArray("GET") << "http://ROOT/";
+    QTest::newRow("too deep") << QByteArray("GET") << "/api/v1/vovad/reservations/a/b";
+    QTest::newRow("unknown post") << QByteArray("POST") << "/api/v1/vovad/inconnu";
+    QTest::newRow("test routes are under the api") << QByteArray("GET") << "/_test/requests";
+}
+
+void TestServerAuth::unknownPath() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    auto api = m_server->newClient();
+    if (path.startsWith(u"http://ROOT"))
+        path = m_server->baseUrl().toString() + path.mid(11);
+    const ApiReply reply = api->send(method, path.startsWith(u"/_test") ? "/api" + path : path);
+    QCOMPARE(reply.status, 404);
+    QCOMPARE(reply.errorCode(), QStringLiteral("NOT_FOUND"));
+    QVERIFY(!reply.errorMessage().isEmpty());
+}
+
+void TestServerAuth::wrongMethod() {
+    auto api = m_server->newClient();
+    const ApiReply reply = api->send("DELETE", "/auth/me");
+    QCOMPARE(reply.status, 405);
+    QCOMPARE(reply.errorCode(), QStringLiteral("METHOD_NOT_ALLOWED"));
+}
+
+void TestServerAuth::secretsNeverStoredInClear() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.dbPath = dir.filePath("zelka.db");
+    QString password = QStringLiteral("UnSecretTresLong42");
+    Session s;
+    {
+        ServerFixture onDisk(config);
+        QVERIFY2(onDisk.started(), qPrintable(onDisk.errorString()));
+        auto api = onDisk.newClient();
+        s = registerAccount(*api, "secret@x.ci", password);
+        QVERIFY(s.ok());
+        // An idempotent sign-in: its answer (tokens) must not be written either.
+        const ApiReply login =
+            api->post("/auth/app-login", QJsonObject{{"login", "secret@x.ci"}, {"password", password}},
+                      idempotencyKey("connexion-1"));
+        QCOMPARE(login.status, 200);
+        const ApiReply replay =
+            api->post("/auth/app-login", QJsonObject{{"login", "secret@x.ci"}, {"password", password}},
+                      idempotencyKey("connexion-1"));
+        QCOMPARE(replay.body, login.body);
+        s.accessToken += u' ' + login.object().value("accessToken").toString();
+    }
+    QByteArray bytes;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes += f.readAll();
+    }
+    QVERIFY(bytes.contains("secret@x.ci"));
+    QVERIFY(!bytes.contains(password.toUtf8()));
+    for (const QString &token : s.accessToken.split(u' '))
+        QVERIFY(!bytes.contains(token.toLatin1()));
+    QVERIFY(!bytes.contains(s.refreshToken.toLatin1()));
+}
+
+void TestServerAuth::appTokenExchangeRefusesUnknownTokens() {
+    auto api = m_server->newClient();
+    const ApiReply reply =
+        api->post("/auth/app-token-exchange", QJsonObject{{"token", "abc"}, {"deviceName", "Zelka Ridad"}});
+    QCOMPARE(reply.status, 401);
+    QVERIFY(!reply.errorMessage().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestServerAuth)
+#include "tst_server_auth.moc"

@@ -1,0 +1,259 @@
+// "Idempotency-Key" on writes: the first answer comes back for a repeat, the
+// work is done once, and a key reused for another request is refused.
+#include "router.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+// Probe routes: one path with two write methods, counting real runs.
+int g_probeRuns = 0;
+
+void probeRoutes(Router &router) {
+    auto handler = [](RequestContext &ctx) {
+        ++g_probeRuns;
+        return jsonResponse(200, QJsonObject{{"method", ctx.request.method}, {"run", g_probeRuns}});
+    };
+    router.add("PUT", "/_probe/items/{id}", handler);
+    router.add("DELETE", "/_probe/items/{id}", handler);
+    router.add("POST", "/_probe/fail", [](RequestContext &) {
+        ++g_probeRuns;
+        return errorResponse(503, "UNAVAILABLE", "Service indisponible");
+    });
+}
+} // namespace
+
+class TestServerIdempotency : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void repeatReturnsFirstAnswer();
+    void withoutKeyEveryWriteCounts();
+    void keyReusedElsewhere_data();
+    void keyReusedElsewhere();
+    void keysAreScopedPerAccount();
+    void transientFailuresAreNotKept();
+    void registrationAndSignInRepeat();
+    void refreshRepeatGivesSameTokens();
+    void keysSurviveRestart();
+
+  private:
+    std::unique_ptr<ServerFixture> m_server;
+};
+
+void TestServerIdempotency::init() {
+    g_probeRuns = 0;
+    m_server = std::make_unique<ServerFixture>(ServerFixture::defaultConfig(), probeRoutes);
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+}
+
+void TestServerIdempotency::repeatReturnsFirstAnswer() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "idem@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+
+    const QJsonObject body{{"client", QJsonObject{{"nom", "Kouassi"}}}, {"montantTotal", 150000}};
+    const ApiReply first = api->post("/vovad/reservations", body, idempotencyKey("resa-1"));
+    QCOMPARE(first.status, 201);
+    QVERIFY(!first.object().value("id").toString().isEmpty());
+    QVERIFY(first.header("idempotent-replayed").isEmpty());
+
+    // Same key, even with another body: the first answer, nothing new created.
+    const ApiReply second =
+        api->post("/vovad/reservations", QJsonObject{{"client", QJsonObject{{"nom", "Autre"}}}},
+                  idempotencyKey("resa-1"));
+    QCOMPARE(second.status, 201);
+    QCOMPARE(second.body, first.body);
+    QCOMPARE(second.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(second.header("idempotent-replayed"), QByteArray("true"));
+
+    const ApiReply list = api->get("/vovad/reservations");
+    QCOMPARE(list.status, 200);
+    QCOMPARE(list.array().size(), 1);
+    QCOMPARE(list.array().first().toObject().value("id"), first.object().value("id"));
+
+    // A new key is a new write.
+    QCOMPARE(api->post("/vovad/reservations", body, idempotencyKey("resa-2")).status, 201);
+    QCOMPARE(api->get("/vovad/reservations").array().size(), 2);
+}
+
+void TestServerIdempotency::withoutKeyEveryWriteCounts() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "sans-cle@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+    const QJsonObject body{{"nomEvenement", "Mariage"}};
+    const ApiReply a = api->post("/vovad/reservations", body);
+    const ApiReply b = api->post("/vovad/reservations", body);
+    QCOMPARE(a.status, 201);
+    QCOMPARE(b.status, 201);
+    QVERIFY(a.object().value("id") != b.object().value("id"));
+    QCOMPARE(api->get("/vovad/reservations").array().size(), 2);
+}
+
+void TestServerIdempotency::keyReusedElsewhere_data() {
+    QTest::addColumn<QByteArray>("firstMethod");
+    QTest::addColumn<QString>("firstPath");
+    QTest::addColumn<QByteArray>("secondMethod");
+    QTest::addColumn<QString>("secondPath");
+    QTest::newRow("reservation then finance")
+        << QByteArray("POST") << "/vovad/reservations" << QByteArray("POST") << "/vovad/finance/transactions";
+    QTest::newRow("finance then reservation")
+        << QByteArray("POST") << "/vovad/finance/transactions" << QByteArray("POST") << "/vovad/reservations";
+    QTest::newRow("same path, other method")
+        << QByteArray("PUT") << "/_probe/items/a" << QByteArray("DELETE") << "/_probe/items/a";
+    QTest::newRow("same method, other id")
+        << QByteArray("PUT") << "/_probe/items/a" << QByteArray("PUT") << "/_probe/items/b";
+    QTest::newRow("logout after a write")
+        << QByteArray("POST") << "/vovad/reservations" << QByteArray("POST") << "/auth/logout";
+}
+
+void TestServerIdempotency::keyReusedElsewhere() {
+    QFETCH(QByteArray, firstMethod);
+    QFETCH(QString, firstPath);
+    QFETCH(QByteArray, secondMethod);
+    QFETCH(QString, secondPath);
+
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "reuse@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+
+    const ApiReply first =
+        api->sendJson(firstMethod, firstPath, QJsonObject{{"a", 1}}, idempotencyKey("cle-unique"));
+    QVERIFY2(first.status >= 200 && first.status < 300, first.body.constData());
+    const int runs = g_probeRuns;
+
+    const ApiReply second =
+        api->sendJson(secondMethod, secondPath, QJsonObject{{"a", 1}}, idempotencyKey("cle-unique"));
+    QCOMPARE(second.status, 422);
+    QCOMPARE(second.errorCode(), QStringLiteral("IDEMPOTENCY_MISMATCH"));
+    QCOMPARE(second.errorMessage(), QStringLiteral("Clé d'idempotence déjà utilisée pour une autre requête"));
+    QCOMPARE(g_probeRuns, runs);
+
+    // The refused request did nothing: still one record, session still open.
+    QCOMPARE(api->get("/auth/me").status, 200);
+    const int reservations = api->get("/vovad/reservations").array().size();
+    const int transactions = api->get("/vovad/finance/transactions").array().size();
+    QCOMPARE(reservations + transactions, firstPath.startsWith(u"/vovad") ? 1 : 0);
+}
+
+void TestServerIdempotency::keysAreScopedPerAccount() {
+    auto alice = m_server->newClient();
+    auto bob = m_server->newClient();
+    const Session a = registerAccount(*alice, "alice@x.ci");
+    const Session b = registerAccount(*bob, "bob@x.ci");
+    QVERIFY(a.ok() && b.ok());
+    alice->bearer = a.accessToken;
+    bob->bearer = b.accessToken;
+
+    const ApiReply ra =
+        alice->post("/vovad/reservations", QJsonObject{{"n", "a"}}, idempotencyKey("meme-cle"));
+    const ApiReply rb = bob->post("/vovad/reservations", QJsonObject{{"n", "b"}}, idempotencyKey("meme-cle"));
+    QCOMPARE(ra.status, 201);
+    QCOMPARE(rb.status, 201);
+    QVERIFY(ra.object().value("id") != rb.object().value("id"));
+    QVERIFY(rb.header("idempotent-replayed").isEmpty());
+
+    // Another session of the same account shares the account's keys.
+    auto aliceTablet = m_server->newClient();
+    const ApiReply login = aliceTablet->post(
+        "/auth/app-login", QJsonObject{{"login", "alice@x.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(login.status, 200);
+    aliceTablet->bearer = login.object().value("accessToken").toString();
+    const ApiReply again =
+        aliceTablet->post("/vovad/reservations", QJsonObject{{"n", "a"}}, idempotencyKey("meme-cle"));
+    QCOMPARE(again.body, ra.body);
+}
+
+void TestServerIdempotency::transientFailuresAreNotKept() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "panne@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+    QCOMPARE(api->post("/_probe/fail", QJsonObject{}, idempotencyKey("k")).status, 503);
+    QCOMPARE(api->post("/_probe/fail", QJsonObject{}, idempotencyKey("k")).status, 503);
+    QCOMPARE(g_probeRuns, 2);
+}
+
+void TestServerIdempotency::registrationAndSignInRepeat() {
+    auto api = m_server->newClient();
+    const QJsonObject body{{"email", "nouveau@x.ci"}, {"password", "motdepasse1"}, {"firstName", "Yao"}};
+    const ApiReply first = api->post("/auth/register", body, idempotencyKey("inscription"));
+    QCOMPARE(first.status, 201);
+    // The repeat gets the same 201 (not 409) and the same tokens.
+    const ApiReply second = api->post("/auth/register", body, idempotencyKey("inscription"));
+    QCOMPARE(second.status, 201);
+    QCOMPARE(second.body, first.body);
+    // Without the key the account exists.
+    QCOMPARE(api->post("/auth/register", body).status, 409);
+
+    const QJsonObject login{{"login", "NOUVEAU@x.ci"}, {"password", "motdepasse1"}};
+    const ApiReply l1 = api->post("/auth/app-login", login, idempotencyKey("connexion"));
+    const ApiReply l2 = api->post("/auth/app-login", login, idempotencyKey("connexion"));
+    QCOMPARE(l1.status, 200);
+    QCOMPARE(l2.body, l1.body);
+    // The same key for another login is another request.
+    QVERIFY(registerAccount(*api, "voisin@x.ci").ok());
+    const ApiReply other =
+        api->post("/auth/app-login", QJsonObject{{"login", "voisin@x.ci"}, {"password", "motdepasse1"}},
+                  idempotencyKey("connexion"));
+    QCOMPARE(other.status, 200);
+    QVERIFY(other.body != l1.body);
+}
+
+void TestServerIdempotency::refreshRepeatGivesSameTokens() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "rafraichir@x.ci");
+    QVERIFY(s.ok());
+    const QJsonObject body{{"refreshToken", s.refreshToken}};
+    const ApiReply r1 = api->post("/auth/refresh", body, idempotencyKey("refresh-1"));
+    QCOMPARE(r1.status, 200);
+    // The answer was lost on the way: the same key gives it again.
+    const ApiReply r2 = api->post("/auth/refresh", body, idempotencyKey("refresh-1"));
+    QCOMPARE(r2.status, 200);
+    QCOMPARE(r2.body, r1.body);
+    // Without the key the used token is refused.
+    QCOMPARE(api->post("/auth/refresh", body).status, 401);
+}
+
+void TestServerIdempotency::keysSurviveRestart() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.dbPath = dir.filePath("zelka.db");
+
+    QByteArray firstBody;
+    {
+        ServerFixture first(config);
+        QVERIFY2(first.started(), qPrintable(first.errorString()));
+        auto api = first.newClient();
+        const Session s = registerAccount(*api, "durable@x.ci");
+        QVERIFY(s.ok());
+        api->bearer = s.accessToken;
+        const ApiReply r =
+            api->post("/vovad/reservations", QJsonObject{{"n", 1}}, idempotencyKey("apres-redemarrage"));
+        QCOMPARE(r.status, 201);
+        firstBody = r.body;
+    }
+    ServerFixture second(config);
+    QVERIFY2(second.started(), qPrintable(second.errorString()));
+    auto api = second.newClient();
+    const ApiReply login =
+        api->post("/auth/app-login", QJsonObject{{"login", "durable@x.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(login.status, 200);
+    api->bearer = login.object().value("accessToken").toString();
+    const ApiReply again =
+        api->post("/vovad/reservations", QJsonObject{{"n", 1}}, idempotencyKey("apres-redemarrage"));
+    QCOMPARE(again.status, 201);
+    QCOMPARE(again.body, firstBody);
+    QCOMPARE(api->get("/vovad/reservations").array().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerIdempotency)
+#include "tst_server_idempotency.moc"

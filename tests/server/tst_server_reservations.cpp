@@ -1,0 +1,173 @@
+// Reservations and finance transactions: creation, listing, the "statut"
+// filter, and data kept inside the caller's organisation.
+#include "testsupport.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+class TestServerReservations : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void createAndList();
+    void statutFilter_data();
+    void statutFilter();
+    void readOne();
+    void organisationsDoNotSeeEachOther_data();
+    void organisationsDoNotSeeEachOther();
+    void financeTransactions();
+    void badBodies_data();
+    void badBodies();
+
+  private:
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<ApiClient> m_api;
+};
+
+void TestServerReservations::init() {
+    m_server = std::make_unique<ServerFixture>();
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+    m_api = m_server->newClient();
+    const Session s = registerAccount(*m_api, "salle@x.ci");
+    QVERIFY(s.ok());
+    m_api->bearer = s.accessToken;
+}
+
+void TestServerReservations::createAndList() {
+    const QJsonObject body{{"client", QJsonObject{{"nom", "Kouadio"}, {"telephone", "0707070707"}}},
+                           {"espaceId", "esp-1"},
+                           {"dateDebut", "2025-03-01T10:00:00Z"},
+                           {"montantTotal", 250000},
+                           {"id", "choisi-par-le-client"}};
+    const ApiReply created = m_api->post("/vovad/reservations", body);
+    QCOMPARE(created.status, 201);
+    QCOMPARE(created.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    const QJsonObject r = created.object();
+    const QString id = r.value("id").toString();
+    QVERIFY(!id.isEmpty());
+    QVERIFY(id != u"choisi-par-le-client");
+    QCOMPARE(r.value("statut").toString(), QStringLiteral("OPTION"));
+    QVERIFY(QDateTime::fromString(r.value("createdAt").toString(), Qt::ISODateWithMs).isValid());
+    QCOMPARE(r.value("client").toObject().value("nom").toString(), QStringLiteral("Kouadio"));
+    QCOMPARE(r.value("montantTotal").toInt(), 250000);
+
+    const ApiReply list = m_api->get("/vovad/reservations");
+    QCOMPARE(list.status, 200);
+    QVERIFY(list.json.isArray());
+    QCOMPARE(list.array().size(), 1);
+    QCOMPARE(list.array().first().toObject(), r);
+}
+
+void TestServerReservations::statutFilter_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("count");
+    QTest::newRow("no filter") << "" << 4;
+    QTest::newRow("OPTION (default and explicit)") << "?statut=OPTION" << 2;
+    QTest::newRow("CONFIRMEE") << "?statut=CONFIRMEE" << 1;
+    QTest::newRow("ANNULEE") << "?statut=ANNULEE" << 1;
+    QTest::newRow("unknown") << "?statut=INCONNU" << 0;
+    QTest::newRow("empty means all") << "?statut=" << 4;
+    QTest::newRow("case matters") << "?statut=option" << 0;
+}
+
+void TestServerReservations::statutFilter() {
+    QFETCH(QString, query);
+    QFETCH(int, count);
+    for (const QJsonObject &body : {QJsonObject{}, QJsonObject{{"statut", "OPTION"}},
+                                    QJsonObject{{"statut", "CONFIRMEE"}}, QJsonObject{{"statut", "ANNULEE"}}})
+        QCOMPARE(m_api->post("/vovad/reservations", body).status, 201);
+    const ApiReply list = m_api->get("/vovad/reservations" + query);
+    QCOMPARE(list.status, 200);
+    QCOMPARE(list.array().size(), count);
+    if (query.startsWith(u"?statut=") && query.size() > 8) {
+        for (const QJsonValue &v : list.array())
+            QCOMPARE(v.toObject().value("statut").toString(), query.mid(8));
+    }
+}
+
+void TestServerReservations::readOne() {
+    const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{{"reference", "R-001"}});
+    QCOMPARE(created.status, 201);
+    const ApiReply one = m_api->get("/vovad/reservations/" + created.object().value("id").toString());
+    QCOMPARE(one.status, 200);
+    QCOMPARE(one.object(), created.object());
+    const ApiReply missing = m_api->get("/vovad/reservations/inexistante");
+    QCOMPARE(missing.status, 404);
+    QCOMPARE(missing.errorCode(), QStringLiteral("NOT_FOUND"));
+}
+
+void TestServerReservations::organisationsDoNotSeeEachOther_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("reservations") << "/vovad/reservations";
+    QTest::newRow("finance transactions") << "/vovad/finance/transactions";
+}
+
+void TestServerReservations::organisationsDoNotSeeEachOther() {
+    QFETCH(QString, path);
+    auto other = m_server->newClient();
+    const Session s = registerAccount(*other, "autre-salle@x.ci");
+    QVERIFY(s.ok());
+    other->bearer = s.accessToken;
+
+    const ApiReply mine = m_api->post(path, QJsonObject{{"libelle", "a moi"}});
+    QCOMPARE(mine.status, 201);
+    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre"}}).status, 201);
+    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre 2"}}).status, 201);
+
+    const QJsonArray myList = m_api->get(path).array();
+    QCOMPARE(myList.size(), 1);
+    QCOMPARE(myList.first().toObject().value("libelle").toString(), QStringLiteral("a moi"));
+    const QJsonArray theirList = other->get(path).array();
+    QCOMPARE(theirList.size(), 2);
+    for (const QJsonValue &v : theirList)
+        QVERIFY(v.toObject().value("libelle").toString().startsWith(u"a l'autre"));
+
+    if (path == u"/vovad/reservations") {
+        // Reading another organisation's record by id says it does not exist.
+        QCOMPARE(other->get(path + u'/' + mine.object().value("id").toString()).status, 404);
+    }
+}
+
+void TestServerReservations::financeTransactions() {
+    const QJsonObject body{
+        {"type", "ENTREE"}, {"montant", 50000}, {"libelle", "Acompte"}, {"reservationId", "r-1"}};
+    const ApiReply created = m_api->post("/vovad/finance/transactions", body);
+    QCOMPARE(created.status, 201);
+    QVERIFY(!created.object().value("id").toString().isEmpty());
+    QCOMPARE(created.object().value("montant").toInt(), 50000);
+    QVERIFY(!created.object().contains("statut"));
+    const QJsonArray list = m_api->get("/vovad/finance/transactions").array();
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().toObject(), created.object());
+}
+
+void TestServerReservations::badBodies_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reservation, broken JSON")
+        << "/vovad/reservations" << QByteArray("{\"a\":") << "Corps JSON invalide";
+    QTest::newRow("reservation, array")
+        << "/vovad/reservations" << QByteArray("[]") << "Le corps doit être un objet JSON";
+    QTest::newRow("transaction, text")
+        << "/vovad/finance/transactions" << QByteArray("\"texte\"") << "Corps JSON invalide";
+    QTest::newRow("transaction, latin-1 bytes")
+        << "/vovad/finance/transactions" << QByteArray("{\"a\":\"\xe9\"}") << "Corps JSON invalide";
+}
+
+void TestServerReservations::badBodies() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    const ApiReply reply = m_api->send("POST", path, body);
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.errorCode(), QStringLiteral("INVALID_JSON"));
+    QCOMPARE(reply.errorMessage(), message);
+    QCOMPARE(m_api->get(path).array().size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestServerReservations)
+#include "tst_server_reservations.moc"

@@ -1,0 +1,224 @@
+// Pieces of the back end that need no HTTP: password hashing, tokens,
+// sign-in identifiers, roles, routing, command line.
+#include "auth.h"
+#include "crypto.h"
+#include "database.h"
+#include "permissions.h"
+#include "router.h"
+#include "serverconfig.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace zelka::server;
+
+class TestServerUnits : public QObject {
+    Q_OBJECT
+  private slots:
+    void pbkdf2Vectors_data();
+    void pbkdf2Vectors();
+    void passwordHashRoundTrip();
+    void tokensAreRandomBase64Url();
+    void sha256Hex();
+    void normaliseLogin_data();
+    void normaliseLogin();
+    void access_data();
+    void access();
+    void routerMatching();
+    void arguments_data();
+    void arguments();
+    void schemaVersion();
+};
+
+void TestServerUnits::pbkdf2Vectors_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("expectedHex");
+    // Published PBKDF2-HMAC-SHA256 test vectors.
+    QTest::newRow("c=1") << QByteArray("password") << QByteArray("salt") << 1 << 32
+                         << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    QTest::newRow("c=2") << QByteArray("password") << QByteArray("salt") << 2 << 32
+                         << QByteArray("ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43");
+    QTest::newRow("c=4096") << QByteArray("password") << QByteArray("salt") << 4096 << 32
+                            << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    QTest::newRow("long, 40 bytes")
+        << QByteArray("passwordPASSWORDpassword") << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt")
+        << 4096 << 40
+        << QByteArray("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
+}
+
+void TestServerUnits::pbkdf2Vectors() {
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(int, length);
+    QFETCH(QByteArray, expectedHex);
+    QCOMPARE(crypto::pbkdf2Sha256(password, salt, iterations, length).toHex(), expectedHex);
+}
+
+void TestServerUnits::passwordHashRoundTrip() {
+    const QString hash = crypto::hashPassword(QStringLiteral("Motdepasse é 1"), 1000);
+    QVERIFY(hash.startsWith(u"pbkdf2_sha256$1000$"));
+    QVERIFY(!hash.contains(u"Motdepasse"));
+    QVERIFY(crypto::verifyPassword(QStringLiteral("Motdepasse é 1"), hash));
+    QVERIFY(!crypto::verifyPassword(QStringLiteral("Motdepasse e 1"), hash));
+    QVERIFY(!crypto::verifyPassword(QStringLiteral("Motdepasse é 1"), QStringLiteral("garbage")));
+    // A fresh salt each time.
+    QVERIFY(crypto::hashPassword(QStringLiteral("x"), 10) != crypto::hashPassword(QStringLiteral("x"), 10));
+}
+
+void TestServerUnits::tokensAreRandomBase64Url() {
+    const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString token = crypto::newToken();
+        QVERIFY2(shape.match(token).hasMatch(), qPrintable(token));
+        seen.insert(token);
+    }
+    QCOMPARE(seen.size(), 50);
+}
+
+void TestServerUnits::sha256Hex() {
+    QCOMPARE(crypto::sha256Hex(QStringLiteral("abc")),
+             QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+void TestServerUnits::normaliseLogin_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("email lower-cased") << "  Awa.Kone@Exemple.CI "
+                                       << "awa.kone@exemple.ci";
+    QTest::newRow("phone with spaces") << "+225 07 08 09 10 11"
+                                       << "+2250708091011";
+    QTest::newRow("phone with dashes and dots") << "07-08.09 10/11"
+                                                << "0708091011";
+    QTest::newRow("plus only at the start") << "00225+0708"
+                                            << "002250708";
+    QTest::newRow("parentheses") << " (+225) 0708 "
+                                 << "+2250708";
+    QTest::newRow("nothing usable") << "abc"
+                                    << "";
+}
+
+void TestServerUnits::normaliseLogin() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(AuthService::normaliseLogin(input), expected);
+}
+
+void TestServerUnits::access_data() {
+    QTest::addColumn<QString>("role"); // "" = owner
+    QTest::addColumn<bool>("anyMember");
+    QTest::addColumn<bool>("management");
+    QTest::addColumn<bool>("managementAndComptable");
+    QTest::newRow("owner") << "" << true << true << true;
+    QTest::newRow("gerant") << "gerant" << true << true << true;
+    QTest::newRow("manager") << "manager" << true << true << true;
+    QTest::newRow("comptable") << "comptable" << true << false << true;
+    QTest::newRow("serveur") << "serveur" << true << false << false;
+    QTest::newRow("caissier") << "caissier" << true << false << false;
+}
+
+void TestServerUnits::access() {
+    QFETCH(QString, role);
+    QFETCH(bool, anyMember);
+    QFETCH(bool, management);
+    QFETCH(bool, managementAndComptable);
+    Caller caller;
+    if (!role.isEmpty())
+        caller.role = role;
+    QCOMPARE(caller.isOwner(), role.isEmpty());
+    QCOMPARE(Access::anyMember().allows(caller), anyMember);
+    QCOMPARE(Access::management().allows(caller), management);
+    QCOMPARE(Access::managementAnd({roles::comptable}).allows(caller), managementAndComptable);
+}
+
+void TestServerUnits::routerMatching() {
+    Router router;
+    router.add("GET", "/vovad/reservations/{id}", [](RequestContext &) {
+        return jsonResponse(200, QJsonObject{{"r", "id"}});
+    });
+    router.add("GET", "/vovad/reservations/dashboard",
+               [](RequestContext &) { return jsonResponse(200, QJsonObject{}); });
+    router.add("POST", "/vovad/reservations",
+               [](RequestContext &) { return jsonResponse(201, QJsonObject{}); });
+
+    auto m = router.match("GET", "/api/v1/vovad/reservations/abc");
+    QCOMPARE(m.outcome, Router::Outcome::Found);
+    QCOMPARE(m.params.value("id"), QStringLiteral("abc"));
+    QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/{id}"));
+
+    m = router.match("GET", "/api/v1/vovad/reservations/dashboard");
+    QCOMPARE(m.outcome, Router::Outcome::Found);
+    QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/dashboard"));
+
+    QCOMPARE(router.match("GET", "/api/v1/vovad/reservations").outcome, Router::Outcome::WrongMethod);
+    QCOMPARE(router.match("POST", "/api/v1/vovad/reservations/").outcome, Router::Outcome::Found);
+    QCOMPARE(router.match("GET", "/api/v1/vovad").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("GET", "/vovad/reservations/abc").outcome, Router::Outcome::NotFound);
+}
+
+void TestServerUnits::arguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("testRoutes");
+    QTest::addColumn<qint64>("accessTtl");
+    QTest::newRow("defaults") << QStringList{} << true << 0 << "127.0.0.1" << false << qint64(3600);
+    QTest::newRow("all flags") << QStringList{"--port",        "8081",         "--host",
+                                              "127.0.0.1",     "--db",         "/tmp/x.db",
+                                              "--test-routes", "--access-ttl", "5"}
+                               << true << 8081 << "127.0.0.1" << true << qint64(5);
+    QTest::newRow("inline values") << QStringList{"--port=0", "--access-ttl=2"} << true << 0 << "127.0.0.1"
+                                   << false << qint64(2);
+    QTest::newRow("ipv6 loopback") << QStringList{"--host", "::1"} << true << 0 << "::1" << false
+                                   << qint64(3600);
+    QTest::newRow("localhost") << QStringList{"--host", "localhost"} << true << 0 << "127.0.0.1" << false
+                               << qint64(3600);
+    QTest::newRow("any address refused")
+        << QStringList{"--host", "0.0.0.0"} << false << 0 << "" << false << qint64(0);
+    QTest::newRow("lan address refused")
+        << QStringList{"--host", "192.168.1.10"} << false << 0 << "" << false << qint64(0);
+    QTest::newRow("bad port") << QStringList{"--port", "70000"} << false << 0 << "" << false << qint64(0);
+    QTest::newRow("missing value") << QStringList{"--db"} << false << 0 << "" << false << qint64(0);
+    QTest::newRow("zero ttl") << QStringList{"--access-ttl", "0"} << false << 0 << "" << false << qint64(0);
+    QTest::newRow("unknown flag") << QStringList{"--verbose"} << false << 0 << "" << false << qint64(0);
+}
+
+void TestServerUnits::arguments() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    args.prepend(QStringLiteral("ZelkaServer"));
+    const ParsedArgs parsed = parseArguments(args);
+    QCOMPARE(parsed.ok, ok);
+    if (!ok) {
+        QVERIFY(!parsed.error.isEmpty());
+        return;
+    }
+    QFETCH(int, port);
+    QFETCH(QString, host);
+    QFETCH(bool, testRoutes);
+    QFETCH(qint64, accessTtl);
+    QCOMPARE(int(parsed.config.port), port);
+    QCOMPARE(parsed.config.host, host);
+    QCOMPARE(parsed.config.testRoutes, testRoutes);
+    QCOMPARE(parsed.config.accessTtlSeconds, accessTtl);
+}
+
+void TestServerUnits::schemaVersion() {
+    Database db;
+    QVERIFY2(db.open({}), qPrintable(db.errorString()));
+    QCOMPARE(db.currentVersion(), Database::schemaVersion());
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                {QStringLiteral("accounts")});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestServerUnits)
+#include "tst_server_units.moc"
