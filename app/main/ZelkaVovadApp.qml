@@ -30,7 +30,7 @@ Item {
                 id: stack
                 objectName: "navigator"
                 anchors.fill: parent
-                initialItem: Navigator.urlFor("SplashScreen")
+                initialItem: Navigator.screenUrl("SplashScreen")
             }
 
             PosFloatingBubble {}

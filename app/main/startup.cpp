@@ -43,8 +43,12 @@ ProviderContainer *Startup::createContainer() {
 }
 
 QCoro::Task<void> Startup::run(QQuickView *view) {
-    // 1. The engine's bindings: the app's QML types.
-    qml_register_types_Zelka_App();
+    // 1. The engine's bindings: the app's QML types (once per process).
+    static bool registered = false;
+    if (!registered) {
+        qml_register_types_Zelka_App();
+        registered = true;
+    }
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // 2. Date formatting data: Qt carries every locale's data built in.
     // 3. The session-expired hook.

@@ -41,19 +41,19 @@ QUrl Navigator::urlFor(const QString &screen) {
 void Navigator::push(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("push:") + screen;
     if (m_attached)
-        emit pushRequested(urlFor(screen), properties);
+        emit pushRequested(urlFor(screen).toString(), properties);
 }
 
 void Navigator::replace(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("replace:") + screen;
     if (m_attached)
-        emit replaceRequested(urlFor(screen), properties);
+        emit replaceRequested(urlFor(screen).toString(), properties);
 }
 
 void Navigator::replaceAll(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("replaceAll:") + screen;
     if (m_attached)
-        emit replaceAllRequested(urlFor(screen), properties);
+        emit replaceAllRequested(urlFor(screen).toString(), properties);
 }
 
 void Navigator::pop() {

@@ -23,7 +23,9 @@ class APP_EXPORT Navigator : public QObject {
     void setAttached(bool attached);
 
     // The QML file of a screen known by its class name.
-    Q_INVOKABLE static QUrl urlFor(const QString &screen);
+    static QUrl urlFor(const QString &screen);
+    // As text: the stack takes a page's address only as a string.
+    Q_INVOKABLE QString screenUrl(const QString &screen) const { return urlFor(screen).toString(); }
 
     Q_INVOKABLE void push(const QString &screen, const QVariantMap &properties = {});
     Q_INVOKABLE void replace(const QString &screen, const QVariantMap &properties = {});
@@ -35,9 +37,9 @@ class APP_EXPORT Navigator : public QObject {
 
   signals:
     void attachedChanged();
-    void pushRequested(const QUrl &url, const QVariantMap &properties);
-    void replaceRequested(const QUrl &url, const QVariantMap &properties);
-    void replaceAllRequested(const QUrl &url, const QVariantMap &properties);
+    void pushRequested(const QString &url, const QVariantMap &properties);
+    void replaceRequested(const QString &url, const QVariantMap &properties);
+    void replaceAllRequested(const QString &url, const QVariantMap &properties);
     void popRequested();
 
   private:

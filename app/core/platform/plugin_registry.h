@@ -30,4 +30,5 @@ class APP_EXPORT PluginRegistry : public QObject {
     PluginRegistry() = default;
     QHash<QString, QObject *> m_plugins;
     QStringList m_order;
+    bool m_releaseHooked = false;
 };

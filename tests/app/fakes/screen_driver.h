@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QString>
+
+// Drives real screens in an offscreen window the way a user would: finds
+// items by objectName, types, clicks, reads texts back, and grabs the
+// window to a PNG so a screen can be looked at.
+class ScreenDriver {
+  public:
+    explicit ScreenDriver(QQuickView *view) : m_view(view) {}
+
+    QQuickItem *item(const QString &objectName) const;
+    bool isShown(const QString &objectName) const;
+    void click(const QString &objectName);
+    void type(const QString &objectName, const QString &text);
+    // Every visible text in the window, for "does the screen say X".
+    QStringList visibleTexts() const;
+    bool showsText(const QString &text) const;
+    // Saves a PNG under the test output folder; returns its path.
+    QString grab(const QString &name) const;
+    // Prints the visual tree, for a test being written.
+    void dump() const;
+
+  private:
+    QQuickView *m_view;
+};

@@ -1,0 +1,157 @@
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "features/admin/data/impersonation.h"
+#include "features/pos/data/pos_sessions.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The real screens, offscreen, driven by objectName against the local back end.
+class AppScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    FakeSecureStorage *secrets = nullptr;
+    FakeConnectivity *network = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+
+    QQuickItem *stack() const { return ui->item(QStringLiteral("navigator")); }
+    int depth() const { return stack()->property("depth").toInt(); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        prefs = FakePreferences::install();
+        secrets = FakeSecureStorage::install();
+        network = FakeConnectivity::install({QStringLiteral("wifi")});
+        server.registerAccount(QStringLiteral("awa@zelka.test"), QStringLiteral("motdepasse1"));
+
+        view = std::make_unique<QQuickView>();
+        view->setTitle(QStringLiteral("Zelka Ridad"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+    }
+
+    void splashThenSignInScreen() {
+        QVERIFY(ui->isShown(QStringLiteral("splashScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("Zelka Ridad")));
+        QVERIFY(ui->showsText(QStringLiteral("ZE")));
+        ui->grab(QStringLiteral("splash"));
+        // No stored session: the sign-in screen replaces the splash.
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        QCOMPARE(depth(), 1);
+    }
+
+    void wrongPasswordShowsTheBackEndsMessage() {
+        ui->type(QStringLiteral("loginField"), QStringLiteral("awa@zelka.test"));
+        ui->type(QStringLiteral("passwordField"), QStringLiteral("pas-le-bon"));
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Identifiants incorrects")));
+        QVERIFY(ui->isShown(QStringLiteral("loginScreen")));
+    }
+
+    void signingInOpensTheMainScreen() {
+        QQuickItem *password = ui->item(QStringLiteral("passwordField"));
+        password->setProperty("text", QString());
+        ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
+        ui->grab(QStringLiteral("login-1280"));
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("Accueil")));
+        QCOMPARE(depth(), 1);
+        QVERIFY(secrets->values.value(QStringLiteral("access_token")).size() > 10);
+        QVERIFY(!Preferences::instance().account().isEmpty());
+        QTRY_VERIFY(PosSessions::instance()->connecte());
+        ui->grab(QStringLiteral("main-1280"));
+    }
+
+    void barsFollowOfflineAndImpersonation() {
+        auto *container = ProviderContainer::current();
+        network->setTypes({QStringLiteral("none")});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("offlineWrapBar")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("offlineBanner")));
+        QVERIFY(!ui->isShown(QStringLiteral("impersonationBar")));
+
+        container->notifier<ImpersonationNotifier>()->setName(QStringLiteral("Kouamé Yao"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("impersonationBar")));
+        QVERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
+        // Red above amber.
+        QTRY_VERIFY(ui->item(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
+                    ui->item(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
+        ui->grab(QStringLiteral("bars-offline-impersonation"));
+
+        container->notifier<ImpersonationNotifier>()->setName(QString());
+        network->setTypes({QStringLiteral("wifi")});
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("offlineWrapBar")));
+    }
+
+    void pendingWritesShowAndGoOutWhenBackOnline() {
+        auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
+        network->setTypes({QStringLiteral("none")});
+        await(queue->sendOrQueue(QStringLiteral("/vovad/reservations"), {{"client", "Adjoua"}},
+                                 QStringLiteral("reservation"), QStringLiteral("Adjoua")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("pendingSyncBar")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 action(s) en attente de réseau")));
+        ui->click(QStringLiteral("pendingSyncArea"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Hors-ligne : synchronisation au retour du réseau.")));
+        ui->grab(QStringLiteral("pending-offline"));
+
+        network->setTypes({QStringLiteral("wifi")}); // the main screen replays by itself
+        QTRY_COMPARE(queue->count(), 0);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("pendingSyncBar")));
+    }
+
+    void themeSwitchRepaintsInLight() {
+        auto *theme = ProviderContainer::current()->notifier<ThemeModeNotifier>();
+        theme->setDark(false);
+        QTest::qWait(300); // let the 200 ms colour fade end before the picture
+        ui->grab(QStringLiteral("main-1280-light"));
+        QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
+        theme->setDark(true);
+    }
+
+    void narrowWindow() {
+        view->resize(400, 800);
+        QTest::qWait(50);
+        ui->grab(QStringLiteral("main-400"));
+        QVERIFY(ui->showsText(QStringLiteral("Accueil")));
+    }
+
+    void refusedRenewalEndsTheSessionEverywhere() {
+        PosSessions::instance()->setConnecte(true);
+        secrets->values.insert(QStringLiteral("access_token"), QStringLiteral("périmé"));
+        secrets->values.insert(QStringLiteral("refresh_token"), QStringLiteral("inconnu"));
+        ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/auth/me"))));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        QCOMPARE(depth(), 1);
+        QVERIFY(!PosSessions::instance()->connecte());
+        QVERIFY(secrets->values.isEmpty());
+        ui->grab(QStringLiteral("login-400"));
+    }
+};
+
+QTEST_MAIN(AppScreensTest)
+#include "tst_app_screens.moc"
