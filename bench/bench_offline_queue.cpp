@@ -58,6 +58,7 @@ int main(int argc, char *argv[]) {
 
     std::printf("queue one write (average over %d, queue growing to %d): %.2f ms\n", kWrites, kWrites,
                 enqueueMs / kWrites);
-    std::printf("replay %d queued writes: %.0f ms (%d sent, %d left)\n", kWrites, replayMs, sent, queue->count());
+    std::printf("replay %d queued writes: %.0f ms (%d sent, %d left)\n", kWrites, replayMs, sent,
+                queue->count());
     return sent == kWrites ? 0 : 1;
 }

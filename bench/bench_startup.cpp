@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "generated_plugin_registrant.h"
 #include "core/platform/plugin_registry.h"
+#include "generated_plugin_registrant.h"
 #include "main/startup.h"
 
 namespace {

@@ -43,9 +43,15 @@ template <typename T> QObject *holder() {
 }
 } // namespace
 
-QObject *Shell::connectivity() const { return holder<Connectivity>(); }
-QObject *Shell::offlineQueue() const { return holder<OfflineQueue>(); }
-QObject *Shell::impersonation() const { return holder<ImpersonationNotifier>(); }
+QObject *Shell::connectivity() const {
+    return holder<Connectivity>();
+}
+QObject *Shell::offlineQueue() const {
+    return holder<OfflineQueue>();
+}
+QObject *Shell::impersonation() const {
+    return holder<ImpersonationNotifier>();
+}
 QObject *Shell::themeMode() const {
 #ifdef HAVE_THEME_MODE
     return holder<ThemeModeNotifier>();

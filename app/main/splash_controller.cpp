@@ -48,7 +48,8 @@ QCoro::Task<QString> SplashController::checkSession() {
     QString token = co_await readAccessWithin(tokenTimeoutMs);
     if (!token.isEmpty()) {
         try {
-            const std::optional<bool> stay = co_await Preferences::instance().getBool(QStringLiteral("stay_connected"));
+            const std::optional<bool> stay =
+                co_await Preferences::instance().getBool(QStringLiteral("stay_connected"));
             if (stay.has_value() && !*stay) {
                 co_await TokenStorage::clear();
                 token.clear();

@@ -1,7 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "await.h"
@@ -57,19 +57,20 @@ class ApiClientTest : public QObject {
         QTest::newRow("500 empty") << 500 << json << QByteArray() << "!Une erreur est survenue";
         QTest::newRow("error text, message list")
             << 400 << json << QByteArray(R"({"error":"bad","message":["a","b"]})") << "!a, b";
-        QTest::newRow("error object wins") << 400 << json
-                                           << QByteArray(R"({"error":{"message":"X"},"message":"Y"})") << "!X";
+        QTest::newRow("error object wins")
+            << 400 << json << QByteArray(R"({"error":{"message":"X"},"message":"Y"})") << "!X";
         QTest::newRow("number message") << 422 << json << QByteArray(R"({"message":5})") << "!5";
         QTest::newRow("scalar answer") << 200 << json << QByteArray("42") << "=42";
         QTest::newRow("latin-1 named") << 200 << QByteArray("application/json; charset=ISO-8859-1")
                                        << QByteArray("\"caf\xe9\"") << "=\"café\"";
         QTest::newRow("unknown charset reads as latin-1")
-            << 200 << QByteArray("text/plain; charset=windows-1252") << QByteArray("\"\xe9t\xe9\"") << "=\"été\"";
+            << 200 << QByteArray("text/plain; charset=windows-1252") << QByteArray("\"\xe9t\xe9\"")
+            << "=\"été\"";
         QTest::newRow("bad utf-8") << 200 << json << QByteArray("\"caf\xe9\"") << "format";
         QTest::newRow("bad ascii") << 200 << QByteArray("application/json; charset=us-ascii")
                                    << QByteArray("\"\xe9\"") << "format";
-        QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<html>oops</html>")
-                                         << "format";
+        QTest::newRow("html error page")
+            << 502 << QByteArray("text/html") << QByteArray("<html>oops</html>") << "format";
     }
 
     void handleAnswers() {
@@ -83,7 +84,8 @@ class ApiClientTest : public QObject {
             if (expected == QLatin1String("=undefined"))
                 QVERIFY(value.isUndefined());
             else
-                QCOMPARE(value, QJsonDocument::fromJson("[" + expected.mid(1).toUtf8() + "]").array().first());
+                QCOMPARE(value,
+                         QJsonDocument::fromJson("[" + expected.mid(1).toUtf8() + "]").array().first());
         } catch (const ApiException &e) {
             QCOMPARE(QStringLiteral("!") + e.message, expected);
             QCOMPARE(e.statusCode, status);
@@ -115,11 +117,16 @@ class ApiClientTest : public QObject {
     void identifiersStayOnePathSegment_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("segment");
-        QTest::newRow("plain") << "abc-123" << "abc-123";
-        QTest::newRow("slash") << "a/b" << "a%2Fb";
-        QTest::newRow("climb") << "../../admin" << "%2E%2E%2F%2E%2E%2Fadmin";
-        QTest::newRow("query") << "1?x=2#f" << "1%3Fx%3D2%23f";
-        QTest::newRow("space and accent") << "é t" << "%C3%A9%20t";
+        QTest::newRow("plain") << "abc-123"
+                               << "abc-123";
+        QTest::newRow("slash") << "a/b"
+                               << "a%2Fb";
+        QTest::newRow("climb") << "../../admin"
+                               << "%2E%2E%2F%2E%2E%2Fadmin";
+        QTest::newRow("query") << "1?x=2#f"
+                               << "1%3Fx%3D2%23f";
+        QTest::newRow("space and accent") << "é t"
+                                          << "%C3%A9%20t";
     }
 
     void identifiersStayOnePathSegment() {
@@ -158,7 +165,8 @@ class ApiClientTest : public QObject {
         signIn(QStringLiteral("headers@zelka.test"));
         ApiClient api;
         const QJsonValue me = await(api.get(QStringLiteral("/auth/me")));
-        QCOMPARE(me.toObject().value(QStringLiteral("email")).toString(), QStringLiteral("headers@zelka.test"));
+        QCOMPARE(me.toObject().value(QStringLiteral("email")).toString(),
+                 QStringLiteral("headers@zelka.test"));
         const auto log = server.requests(QStringLiteral("/auth/me"));
         QCOMPARE(log.size(), 1);
         QVERIFY(log.first().value(QStringLiteral("authorization")).toBool());
@@ -196,11 +204,11 @@ class ApiClientTest : public QObject {
     }
 
     void renewalOutcomes_data() {
-        QTest::addColumn<QString>("refreshToken");  // stored refresh token
-        QTest::addColumn<int>("refreshStatus");     // scripted answer of /auth/refresh (0 = real)
+        QTest::addColumn<QString>("refreshToken"); // stored refresh token
+        QTest::addColumn<int>("refreshStatus");    // scripted answer of /auth/refresh (0 = real)
         QTest::addColumn<QJsonValue>("refreshBody");
-        QTest::addColumn<int>("status");            // what the caller gets
-        QTest::addColumn<bool>("cleared");          // tokens and session keys gone, hook called
+        QTest::addColumn<int>("status");   // what the caller gets
+        QTest::addColumn<bool>("cleared"); // tokens and session keys gone, hook called
 
         QTest::newRow("only an access token: transient")
             << "r" << 200 << QJsonValue(QJsonObject{{"accessToken", "a2"}}) << 503 << false;
@@ -222,15 +230,17 @@ class ApiClientTest : public QObject {
         prefs->seed(QStringLiteral("apicache_/x"), QStringLiteral("[]"));
         prefs->seed(QStringLiteral("app_theme_dark"), false);
         if (refreshStatus)
-            server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshStatus, refreshBody);
+            server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshStatus,
+                          refreshBody);
         ApiClient api;
         try {
             await(api.get(QStringLiteral("/vovad/reservations")));
             QFAIL("the call must fail");
         } catch (const ApiException &e) {
             QCOMPARE(e.statusCode, status);
-            QCOMPARE(e.message, status == 401 ? QStringLiteral("Session expirée. Veuillez vous reconnecter.")
-                                              : QStringLiteral("Connexion instable. Réessayez dans un instant."));
+            QCOMPARE(e.message, status == 401
+                                    ? QStringLiteral("Session expirée. Veuillez vous reconnecter.")
+                                    : QStringLiteral("Connexion instable. Réessayez dans un instant."));
         }
         QCOMPARE(secrets->values.isEmpty(), cleared);
         QCOMPARE(prefs->stored().contains(QStringLiteral("apicache_/x")), !cleared);
@@ -272,12 +282,13 @@ class ApiClientTest : public QObject {
 
     void exchangesHaveATimeLimit() {
         signIn(QStringLiteral("slow@zelka.test"));
-        server.script(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), 201, QJsonObject{}, 1, 3000);
+        server.script(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), 201, QJsonObject{}, 1,
+                      3000);
         ApiClient api;
         RequestOptions quick;
         quick.timeout = std::chrono::milliseconds(300);
-        QVERIFY_THROWS_EXCEPTION(TimeoutError,
-                                 await(api.post(QStringLiteral("/vovad/reservations"), QJsonObject{}, quick)));
+        QVERIFY_THROWS_EXCEPTION(
+            TimeoutError, await(api.post(QStringLiteral("/vovad/reservations"), QJsonObject{}, quick)));
     }
 
     void clearKeepsTheDeviceKeysOnly() {

@@ -21,9 +21,13 @@ namespace {
 const QString kQueue = QStringLiteral("offline_write_queue");
 const QString kReservations = QStringLiteral("/vovad/reservations");
 
-QJsonObject reservation(const QString &name) { return {{QStringLiteral("client"), name}}; }
+QJsonObject reservation(const QString &name) {
+    return {{QStringLiteral("client"), name}};
+}
 
-QCoro::Task<void> enqueueLater(OfflineQueue *queue, PendingWrite write) { co_await queue->enqueue(write); }
+QCoro::Task<void> enqueueLater(OfflineQueue *queue, PendingWrite write) {
+    co_await queue->enqueue(write);
+}
 } // namespace
 
 class OfflineQueueTest : public QObject {
@@ -36,9 +40,7 @@ class OfflineQueueTest : public QObject {
     OfflineQueue *queue = nullptr;
     TestServer::Account account;
 
-    void signIn(const TestServer::Account &a) {
-        await(Session::begin(a.access, a.refresh, a.id));
-    }
+    void signIn(const TestServer::Account &a) { await(Session::begin(a.access, a.refresh, a.id)); }
 
     int reservationsOnServer() {
         return server.call("GET", kReservations, {}, account.access).body.toArray().size();
@@ -57,7 +59,8 @@ class OfflineQueueTest : public QObject {
         container = std::make_unique<ProviderContainer>();
         installShellServices(container.get());
         queue = container->notifier<OfflineQueue>();
-        account = server.registerAccount(QStringLiteral("queue%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        account = server.registerAccount(
+            QStringLiteral("queue%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
         signIn(account);
     }
 
@@ -65,7 +68,8 @@ class OfflineQueueTest : public QObject {
 
     void offlineWritesAreQueuedAtOnce() {
         network->setTypes({QStringLiteral("none")});
-        const SendResult r = await(queue->sendOrQueue(kReservations, reservation("Koffi"), "reservation", "Koffi"));
+        const SendResult r =
+            await(queue->sendOrQueue(kReservations, reservation("Koffi"), "reservation", "Koffi"));
         QVERIFY(r.queued);
         QVERIFY(r.data.isUndefined());
         QCOMPARE(queue->count(), 1);
@@ -75,7 +79,8 @@ class OfflineQueueTest : public QObject {
 
     void unreachableBackEndQueuesTheWrite() {
         ApiConfig::setBaseUrl(deadApiBase());
-        const SendResult r = await(queue->sendOrQueue(kReservations, reservation("Ama"), "reservation", "Ama"));
+        const SendResult r =
+            await(queue->sendOrQueue(kReservations, reservation("Ama"), "reservation", "Ama"));
         QVERIFY(r.queued);
         QCOMPARE(queue->count(), 1);
     }
@@ -170,7 +175,8 @@ class OfflineQueueTest : public QObject {
         QVERIFY(queue->failed());
         QCOMPARE(queue->count(), 0);
         network->setTypes({QStringLiteral("none")});
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(queue->sendOrQueue(kReservations, {}, "reservation", "")));
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 await(queue->sendOrQueue(kReservations, {}, "reservation", "")));
         QCOMPARE(prefs->stored(Preferences::instance().storageKey(kQueue)), QVariant("{pas du json"));
     }
 
@@ -217,7 +223,8 @@ class OfflineQueueTest : public QObject {
         server.script("POST", kReservations, 201, QJsonObject{{"id", "lent"}}, 1, 400);
         bool done = false;
         QCoro::connect(queue->synchroniser(), this, [&done](int) { done = true; });
-        enqueueLater(queue, PendingWrite::create(kReservations, reservation("pendant"), "reservation", "pendant", {}));
+        enqueueLater(
+            queue, PendingWrite::create(kReservations, reservation("pendant"), "reservation", "pendant", {}));
         QTRY_VERIFY(done);
         QCOMPARE(queue->count(), 1);
         QCOMPARE(queue->writes().first().label, QStringLiteral("pendant"));
@@ -249,7 +256,8 @@ class OfflineQueueTest : public QObject {
     }
 
     void firstSendsCarryAKeyToo() {
-        const SendResult r = await(queue->sendOrQueue(kReservations, reservation("Ali"), "reservation", "Ali"));
+        const SendResult r =
+            await(queue->sendOrQueue(kReservations, reservation("Ali"), "reservation", "Ali"));
         QVERIFY(!r.queued);
         QVERIFY(r.data.toObject().contains(QStringLiteral("id")));
         QVERIFY(!server.requests(kReservations).first().value("idempotencyKey").toString().isEmpty());
@@ -261,12 +269,14 @@ class OfflineQueueTest : public QObject {
         network->setTypes({QStringLiteral("none")});
         await(queue->sendOrQueue(kReservations, reservation("de A"), "reservation", "de A"));
         QCOMPARE(queue->count(), 1);
-        prefs->seed(Preferences::instance().storageKey(QStringLiteral("apicache_/auth/me")), QStringLiteral("{}"));
+        prefs->seed(Preferences::instance().storageKey(QStringLiteral("apicache_/auth/me")),
+                    QStringLiteral("{}"));
 
         await(TokenStorage::clear());
         QTRY_COMPARE(queue->count(), 0); // nobody signed in: nothing shown
 
-        const TestServer::Account other = server.registerAccount(QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        const TestServer::Account other = server.registerAccount(
+            QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
         signIn(other);
         network->setTypes({QStringLiteral("wifi")});
         QTRY_VERIFY(!queue->loading());
@@ -278,7 +288,8 @@ class OfflineQueueTest : public QObject {
         signIn(account);
         QTRY_COMPARE(queue->count(), 1);
         QCOMPARE(queue->writes().first().label, QStringLiteral("de A"));
-        QVERIFY(!prefs->stored().contains(Preferences::instance().storageKey(QStringLiteral("apicache_/auth/me"))));
+        QVERIFY(!prefs->stored().contains(
+            Preferences::instance().storageKey(QStringLiteral("apicache_/auth/me"))));
         QCOMPARE(await(queue->synchroniser()), 1);
         QCOMPARE(reservationsOnServer(), 1);
     }

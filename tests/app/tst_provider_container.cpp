@@ -38,18 +38,21 @@ const ProviderDef sourceProvider(QStringLiteral("test.source"), [](ProviderRef &
     co_return QVariant(g_sourceValue); // a copy: co_return moves from what it is given
 });
 
-const ProviderDef derivedProvider(QStringLiteral("test.derived"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-    ++g_derivedLoads;
-    const QVariant source = co_await ref.watch(sourceProvider);
-    co_return source.toInt() * 10;
-});
+const ProviderDef derivedProvider(QStringLiteral("test.derived"),
+                                  [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+                                      ++g_derivedLoads;
+                                      const QVariant source = co_await ref.watch(sourceProvider);
+                                      co_return source.toInt() * 10;
+                                  });
 
-const ProviderDef familyProvider(QStringLiteral("test.family"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-    co_return QStringLiteral("statut=") + ref.arg().toString();
-});
+const ProviderDef familyProvider(QStringLiteral("test.family"),
+                                 [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+                                     co_return QStringLiteral("statut=") + ref.arg().toString();
+                                 });
 
 const ProviderDef keptProvider(
-    QStringLiteral("test.kept"), [](ProviderRef &) -> QCoro::Task<QVariant> { co_return ++g_sourceLoads; }, false);
+    QStringLiteral("test.kept"), [](ProviderRef &) -> QCoro::Task<QVariant> { co_return ++g_sourceLoads; },
+    false);
 } // namespace
 
 class ProviderContainerTest : public QObject {
@@ -68,10 +71,11 @@ class ProviderContainerTest : public QObject {
         delays.clear();
         container = std::make_unique<ProviderContainer>();
         // Retries run at once; the delays asked for are recorded.
-        container->setRetryScheduler([this](std::chrono::milliseconds d, QObject *ctx, std::function<void()> fn) {
-            delays.append(d);
-            QTimer::singleShot(0, ctx, std::move(fn));
-        });
+        container->setRetryScheduler(
+            [this](std::chrono::milliseconds d, QObject *ctx, std::function<void()> fn) {
+                delays.append(d);
+                QTimer::singleShot(0, ctx, std::move(fn));
+            });
     }
     void cleanup() {
         container.reset();
@@ -170,8 +174,8 @@ class ProviderContainerTest : public QObject {
         QTRY_VERIFY(watch->entry()->hasError());
         QCOMPARE(g_sourceLoads, 11);
         using ms = std::chrono::milliseconds;
-        QCOMPARE(delays, (QList<ms>{ms(200), ms(400), ms(800), ms(1600), ms(3200), ms(6400), ms(6400), ms(6400),
-                                    ms(6400), ms(6400)}));
+        QCOMPARE(delays, (QList<ms>{ms(200), ms(400), ms(800), ms(1600), ms(3200), ms(6400), ms(6400),
+                                    ms(6400), ms(6400), ms(6400)}));
         QCOMPARE(watch->entry()->error(), QStringLiteral("réseau indisponible"));
     }
 

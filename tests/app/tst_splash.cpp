@@ -11,14 +11,15 @@ class SplashTest : public QObject {
     Q_OBJECT
   private slots:
     void decides_data() {
-        QTest::addColumn<int>("store");       // FakeSecureStorage::Mode
-        QTest::addColumn<QString>("token");   // stored access token ("-" = none)
-        QTest::addColumn<QVariant>("stay");   // "stay_connected" (invalid = never written)
+        QTest::addColumn<int>("store");     // FakeSecureStorage::Mode
+        QTest::addColumn<QString>("token"); // stored access token ("-" = none)
+        QTest::addColumn<QVariant>("stay"); // "stay_connected" (invalid = never written)
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("cleared");
 
         using M = FakeSecureStorage::Mode;
-        QTest::newRow("token, stay true") << int(M::Normal) << "jeton" << QVariant(true) << "MainScreen" << false;
+        QTest::newRow("token, stay true")
+            << int(M::Normal) << "jeton" << QVariant(true) << "MainScreen" << false;
         QTest::newRow("token, stay never written")
             << int(M::Normal) << "jeton" << QVariant() << "MainScreen" << false;
         QTest::newRow("token, stay false: everything cleared")
@@ -28,7 +29,8 @@ class SplashTest : public QObject {
         QTest::newRow("no token") << int(M::Normal) << "-" << QVariant(true) << "LoginScreen" << false;
         QTest::newRow("store never answers: given up on")
             << int(M::Never) << "jeton" << QVariant(false) << "LoginScreen" << false;
-        QTest::newRow("store fails") << int(M::Failing) << "jeton" << QVariant(true) << "LoginScreen" << false;
+        QTest::newRow("store fails") << int(M::Failing) << "jeton" << QVariant(true) << "LoginScreen"
+                                     << false;
     }
 
     void decides() {

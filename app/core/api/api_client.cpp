@@ -63,12 +63,16 @@ QString jsonText(const QJsonValue &value) {
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-QByteArray jsonBytes(const QJsonObject &body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
+QByteArray jsonBytes(const QJsonObject &body) {
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
 } // namespace
 
 ApiClient::ApiClient(QObject *parent) : QObject(parent) {}
 
-void ApiClient::setSessionExpiredCallback(std::function<void()> callback) { g_sessionExpired = std::move(callback); }
+void ApiClient::setSessionExpiredCallback(std::function<void()> callback) {
+    g_sessionExpired = std::move(callback);
+}
 
 QUrl ApiClient::urlFor(const QString &path, const QueryParams &query) {
     // Built from its encoded form so that an identifier's "%2E%2E" or "%2F"
@@ -133,8 +137,10 @@ QJsonValue ApiClient::handle(const RawAnswer &answer) {
 
 QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
-    QNetworkReply *reply = body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    QNetworkReply *reply =
+        body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -185,8 +191,8 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::tryRefresh() {
     try {
         const QJsonObject refreshBody{{QStringLiteral("refreshToken"), *refresh}};
         const QByteArray body = jsonBytes(refreshBody);
-        const RawAnswer answer =
-            co_await sendOnce("POST", urlFor(QStringLiteral("/auth/refresh"), {}), body, kDefaultTimeout, {}, false);
+        const RawAnswer answer = co_await sendOnce("POST", urlFor(QStringLiteral("/auth/refresh"), {}), body,
+                                                   kDefaultTimeout, {}, false);
         if (answer.status == 401 || answer.status == 403)
             co_return RefreshResult::Invalid;
         if (answer.status < 200 || answer.status >= 300)
@@ -231,7 +237,8 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     return request("GET", std::move(path), std::nullopt, std::move(query), true, {});
 }
 
-QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body, RequestOptions options) {
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body,
+                                        RequestOptions options) {
     // Sign-in, registration and the like answer 401 for wrong credentials:
     // renewing a token there would make no sense.
     const bool renew = !path.startsWith(QLatin1String("/auth/"));
@@ -242,7 +249,8 @@ QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, RequestOp
     return request("PUT", std::move(path), std::move(body), {}, true, std::move(options));
 }
 
-QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, RequestOptions options) {
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body,
+                                         RequestOptions options) {
     return request("PATCH", std::move(path), std::move(body), {}, true, std::move(options));
 }
 

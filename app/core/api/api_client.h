@@ -69,7 +69,8 @@ class APP_EXPORT ApiClient : public QObject {
   private:
     enum class RefreshResult { Ok, Invalid, Transient };
     QCoro::Task<RawAnswer> sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
-                                    std::chrono::milliseconds timeout, QString idempotencyKey, bool withBearer);
+                                    std::chrono::milliseconds timeout, QString idempotencyKey,
+                                    bool withBearer);
     QCoro::Task<RefreshResult> tryRefresh();
 
     QNetworkAccessManager m_http;

@@ -15,7 +15,9 @@ QString ApiConfig::baseUrl() {
     return QString::fromLatin1(kBuiltInBaseUrl);
 }
 
-void ApiConfig::setBaseUrl(const QString &url) { g_baseUrl = url; }
+void ApiConfig::setBaseUrl(const QString &url) {
+    g_baseUrl = url;
+}
 
 QString encodePathSegment(const QString &identifier) {
     // "." is encoded too: a segment made only of dots would otherwise be
@@ -27,7 +29,9 @@ QString encodePathSegment(const QString &identifier) {
     return QString::fromLatin1(encoded);
 }
 
-QString PathPart::encoded() const { return m_isId ? encodePathSegment(m_text) : m_text; }
+QString PathPart::encoded() const {
+    return m_isId ? encodePathSegment(m_text) : m_text;
+}
 
 QString apiPath(std::initializer_list<PathPart> parts) {
     QString path;

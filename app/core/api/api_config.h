@@ -32,7 +32,9 @@ class APP_EXPORT PathPart {
     bool m_isId;
 };
 
-inline PathPart pathId(const QString &id) { return PathPart::identifier(id); }
+inline PathPart pathId(const QString &id) {
+    return PathPart::identifier(id);
+}
 
 // Builds an API path from fixed parts and identifiers. Every identifier is
 // percent-encoded as exactly one path segment — "/", "." and ".." included —

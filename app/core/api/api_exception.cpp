@@ -7,6 +7,9 @@ std::string textForm(int status, const QString &message) {
 } // namespace
 
 ApiException::ApiException(int statusCode_, QString message_)
-    : std::runtime_error(textForm(statusCode_, message_)), statusCode(statusCode_), message(std::move(message_)) {}
+    : std::runtime_error(textForm(statusCode_, message_)), statusCode(statusCode_),
+      message(std::move(message_)) {}
 
-QString ApiException::toString() const { return QString::fromStdString(what()); }
+QString ApiException::toString() const {
+    return QString::fromStdString(what());
+}

@@ -24,9 +24,10 @@ void TokenStorage::fallBackToMemory() {
     if (m_warned)
         return;
     m_warned = true;
-    emit insecureSessionWarning(QStringLiteral("Aucun coffre sécurisé n'est disponible sur ce poste : vous restez "
-                                               "connecté pendant cette session, mais il faudra vous reconnecter "
-                                               "au prochain démarrage."));
+    emit insecureSessionWarning(
+        QStringLiteral("Aucun coffre sécurisé n'est disponible sur ce poste : vous restez "
+                       "connecté pendant cette session, mais il faudra vous reconnecter "
+                       "au prochain démarrage."));
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::read(QString key) {
@@ -82,9 +83,13 @@ QCoro::Task<void> TokenStorage::save(QString access, QString refresh) {
     co_await instance().write(kRefresh, refresh);
 }
 
-QCoro::Task<std::optional<QString>> TokenStorage::getAccess() { co_return co_await instance().read(kAccess); }
+QCoro::Task<std::optional<QString>> TokenStorage::getAccess() {
+    co_return co_await instance().read(kAccess);
+}
 
-QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() { co_return co_await instance().read(kRefresh); }
+QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
+    co_return co_await instance().read(kRefresh);
+}
 
 QCoro::Task<void> TokenStorage::clear() {
     co_await instance().erase(kAccess);

@@ -6,7 +6,9 @@ namespace {
 const QString kChannel = QStringLiteral("connectivity");
 }
 
-Connectivity::Connectivity(QObject *parent) : QObject(parent) { subscribe(); }
+Connectivity::Connectivity(QObject *parent) : QObject(parent) {
+    subscribe();
+}
 
 bool Connectivity::offlineFor(const QStringList &types) {
     for (const QString &type : types)

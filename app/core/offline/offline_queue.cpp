@@ -37,7 +37,9 @@ QString serialise(const QList<PendingWrite> &writes) {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-bool stopsTheReplay(const ApiException &e) { return e.statusCode == 401 || e.statusCode >= 500; }
+bool stopsTheReplay(const ApiException &e) {
+    return e.statusCode == 401 || e.statusCode >= 500;
+}
 } // namespace
 
 // One running replay; those who ask while it runs wait for its end.
@@ -109,15 +111,16 @@ QCoro::Task<QList<PendingWrite>> OfflineQueue::current() {
 
 QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     co_await current();
-    const QVariant stored = co_await Preferences::instance().update(kQueueKey, [&](const QVariant &now) -> QVariant {
-        try {
-            QList<PendingWrite> writes = parseQueue(now);
-            writes.append(write);
-            return serialise(writes);
-        } catch (...) {
-            return now; // never overwrite what we cannot read
-        }
-    });
+    const QVariant stored =
+        co_await Preferences::instance().update(kQueueKey, [&](const QVariant &now) -> QVariant {
+            try {
+                QList<PendingWrite> writes = parseQueue(now);
+                writes.append(write);
+                return serialise(writes);
+            } catch (...) {
+                return now; // never overwrite what we cannot read
+            }
+        });
     setWrites(parseQueue(stored));
 }
 
@@ -127,20 +130,22 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QSet<QString> ids, QString accou
     // The replay's own account: a session that ended meanwhile (a refused
     // renewal) must not make us write into another account's list.
     Preferences &prefs = Preferences::instance();
-    const QVariant stored = co_await prefs.updateFor(account, kQueueKey, [&](const QVariant &now) -> QVariant {
-        try {
-            QList<PendingWrite> writes = parseQueue(now);
-            writes.removeIf([&](const PendingWrite &w) { return ids.contains(w.id); });
-            return serialise(writes);
-        } catch (...) {
-            return now;
-        }
-    });
+    const QVariant stored =
+        co_await prefs.updateFor(account, kQueueKey, [&](const QVariant &now) -> QVariant {
+            try {
+                QList<PendingWrite> writes = parseQueue(now);
+                writes.removeIf([&](const PendingWrite &w) { return ids.contains(w.id); });
+                return serialise(writes);
+            } catch (...) {
+                return now;
+            }
+        });
     if (account == prefs.account())
         setWrites(parseQueue(stored));
 }
 
-QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body, QString kind, QString label) {
+QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body, QString kind,
+                                                  QString label) {
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!m_connectivity->offline()) {
         try {

@@ -26,8 +26,8 @@ QString requiredText(const QJsonObject &o, const char *key) {
 }
 } // namespace
 
-PendingWrite PendingWrite::create(const QString &path, const std::optional<QJsonObject> &body, const QString &kind,
-                                  const QString &label, const QString &idempotencyKey) {
+PendingWrite PendingWrite::create(const QString &path, const std::optional<QJsonObject> &body,
+                                  const QString &kind, const QString &label, const QString &idempotencyKey) {
     const QDateTime now = QDateTime::currentDateTime();
     PendingWrite w;
     w.id = QString::number(uniqueMicros());
@@ -59,9 +59,12 @@ PendingWrite PendingWrite::fromJson(const QJsonObject &o) {
 }
 
 QJsonObject PendingWrite::toJson() const {
-    QJsonObject o{{QStringLiteral("id"), id},         {QStringLiteral("method"), method},
-                  {QStringLiteral("path"), path},     {QStringLiteral("label"), label},
-                  {QStringLiteral("kind"), kind},     {QStringLiteral("createdAt"), createdAt},
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("method"), method},
+                  {QStringLiteral("path"), path},
+                  {QStringLiteral("label"), label},
+                  {QStringLiteral("kind"), kind},
+                  {QStringLiteral("createdAt"), createdAt},
                   {QStringLiteral("idempotencyKey"), idempotencyKey}};
     if (body)
         o.insert(QStringLiteral("body"), *body);

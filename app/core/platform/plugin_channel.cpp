@@ -6,8 +6,8 @@
 #include "plugin_registry.h"
 
 PluginError::PluginError(QString channel_, QString code_, QString message_)
-    : std::runtime_error((channel_ + QStringLiteral(": ") + message_).toStdString()), channel(std::move(channel_)),
-      code(std::move(code_)), message(std::move(message_)) {}
+    : std::runtime_error((channel_ + QStringLiteral(": ") + message_).toStdString()),
+      channel(std::move(channel_)), code(std::move(code_)), message(std::move(message_)) {}
 
 void PluginReply::finish(const QVariant &result) {
     if (m_finished)
@@ -34,8 +34,9 @@ QCoro::Task<QVariant> invokePlugin(QString channel, QString method, QVariantMap 
 
     // The reply lives until we have read it, even if the plug-in goes away.
     std::unique_ptr<PluginReply> reply = std::make_unique<PluginReply>();
-    const bool called = QMetaObject::invokeMethod(plugin, "handle", Qt::DirectConnection, Q_ARG(QString, method),
-                                                  Q_ARG(QVariantMap, args), Q_ARG(QObject *, reply.get()));
+    const bool called =
+        QMetaObject::invokeMethod(plugin, "handle", Qt::DirectConnection, Q_ARG(QString, method),
+                                  Q_ARG(QVariantMap, args), Q_ARG(QObject *, reply.get()));
     if (!called)
         throw PluginError(channel, QStringLiteral("not_implemented"),
                           QStringLiteral("Le module %1 ne répond pas").arg(channel));

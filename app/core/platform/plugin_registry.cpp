@@ -5,7 +5,9 @@
 namespace {
 // Plug-ins hold resources of the application object (databases, D-Bus,
 // sockets): they must go while it still exists, not at process exit.
-void releasePlugins() { PluginRegistry::instance().clear(); }
+void releasePlugins() {
+    PluginRegistry::instance().clear();
+}
 } // namespace
 
 PluginRegistry &PluginRegistry::instance() {
@@ -30,7 +32,9 @@ void PluginRegistry::registerPlugin(const QString &name, QObject *plugin) {
     emit registered(name);
 }
 
-QObject *PluginRegistry::plugin(const QString &name) const { return m_plugins.value(name); }
+QObject *PluginRegistry::plugin(const QString &name) const {
+    return m_plugins.value(name);
+}
 
 void PluginRegistry::clear() {
     qDeleteAll(m_plugins);

@@ -29,16 +29,22 @@ ProviderDef::ProviderDef(QString name_, Loader load_, bool autoDispose_)
     definitions().insert(name, this);
 }
 
-const ProviderDef *ProviderDef::byName(const QString &name) { return definitions().value(name); }
+const ProviderDef *ProviderDef::byName(const QString &name) {
+    return definitions().value(name);
+}
 
 // ---- ProviderRef --------------------------------------------------------
 
 ProviderRef::ProviderRef(ProviderContainer *container, ProviderEntry *entry)
     : m_container(container), m_entry(entry) {}
 
-QVariant ProviderRef::arg() const { return m_entry ? m_entry->arg() : QVariant(); }
+QVariant ProviderRef::arg() const {
+    return m_entry ? m_entry->arg() : QVariant();
+}
 
-QObject *ProviderRef::loadContext() const { return m_entry ? m_entry->m_loadContext : m_container.data(); }
+QObject *ProviderRef::loadContext() const {
+    return m_entry ? m_entry->m_loadContext : m_container.data();
+}
 
 void ProviderRef::invalidateSelf() const {
     if (m_container && m_entry)
@@ -164,8 +170,12 @@ ProviderContainer::~ProviderContainer() {
         g_current = nullptr;
 }
 
-ProviderContainer *ProviderContainer::current() { return g_current; }
-void ProviderContainer::setCurrent(ProviderContainer *container) { g_current = container; }
+ProviderContainer *ProviderContainer::current() {
+    return g_current;
+}
+void ProviderContainer::setCurrent(ProviderContainer *container) {
+    g_current = container;
+}
 
 std::chrono::milliseconds ProviderContainer::retryDelay(int retry) {
     const qint64 ms = qint64(200) << std::min(retry, 5);

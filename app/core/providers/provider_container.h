@@ -170,7 +170,8 @@ class APP_EXPORT ProviderContainer : public QObject {
     // waits 200 ms × 2ⁿ, at most 6.4 s.
     static constexpr int kMaxRetries = 10;
     static std::chrono::milliseconds retryDelay(int retry);
-    using RetryScheduler = std::function<void(std::chrono::milliseconds, QObject *context, std::function<void()>)>;
+    using RetryScheduler =
+        std::function<void(std::chrono::milliseconds, QObject *context, std::function<void()>)>;
     void setRetryScheduler(RetryScheduler scheduler) { m_scheduleRetry = std::move(scheduler); }
 
     int entryCount() const { return int(m_entries.size()); }

@@ -35,7 +35,8 @@ QCoro::Task<void> Session::restore() {
 }
 
 QCoro::Task<QString> Session::accountIdFor(ApiClient *api, QJsonValue answer, QString login) {
-    QString id = idText(answer.toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")));
+    QString id =
+        idText(answer.toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")));
     if (id.isEmpty() && api) {
         try {
             const QJsonValue me = co_await api->get(QStringLiteral("/auth/me"));

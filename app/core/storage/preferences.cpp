@@ -14,7 +14,9 @@ const QStringList &deviceKeys() {
     return keys;
 }
 
-QString namespaceOf(const QString &account) { return kAccountPrefix + account + QLatin1Char('/'); }
+QString namespaceOf(const QString &account) {
+    return kAccountPrefix + account + QLatin1Char('/');
+}
 } // namespace
 
 Preferences &Preferences::instance() {
@@ -22,7 +24,9 @@ Preferences &Preferences::instance() {
     return prefs;
 }
 
-bool Preferences::isDeviceKey(const QString &key) { return deviceKeys().contains(key); }
+bool Preferences::isDeviceKey(const QString &key) {
+    return deviceKeys().contains(key);
+}
 
 void Preferences::setAccount(const QString &accountId) {
     if (accountId == m_account)

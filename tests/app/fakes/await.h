@@ -21,7 +21,8 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> *result, std::exce
     *done = true;
     loop->quit();
 }
-inline QCoro::Task<void> driveVoid(QCoro::Task<void> task, std::exception_ptr *error, bool *done, QEventLoop *loop) {
+inline QCoro::Task<void> driveVoid(QCoro::Task<void> task, std::exception_ptr *error, bool *done,
+                                   QEventLoop *loop) {
     try {
         co_await task;
     } catch (...) {

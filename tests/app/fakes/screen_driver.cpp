@@ -1,8 +1,8 @@
 #include "screen_driver.h"
 
 #include <QDir>
-#include <QTest>
 #include <QKeyEvent>
+#include <QTest>
 
 namespace {
 bool effectivelyVisible(const QQuickItem *item) {
@@ -85,7 +85,9 @@ QStringList ScreenDriver::visibleTexts() const {
     return out;
 }
 
-bool ScreenDriver::showsText(const QString &text) const { return visibleTexts().contains(text); }
+bool ScreenDriver::showsText(const QString &text) const {
+    return visibleTexts().contains(text);
+}
 
 QString ScreenDriver::grab(const QString &name) const {
     QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));

@@ -46,7 +46,8 @@ TestServer::Answer TestServer::call(const QByteArray &method, const QString &pat
         req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     if (!idempotencyKey.isEmpty())
         req.setRawHeader("Idempotency-Key", idempotencyKey.toUtf8());
-    const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray bytes =
+        body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply *reply = http.sendCustomRequest(req, method, bytes);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -66,14 +67,17 @@ TestServer::Account TestServer::registerAccount(const QString &email, const QStr
                            {QStringLiteral("password"), password},
                            {QStringLiteral("firstName"), QStringLiteral("Awa")}});
     const QJsonObject o = a.body.toObject();
-    return {o.value(QStringLiteral("accessToken")).toString(), o.value(QStringLiteral("refreshToken")).toString(),
+    return {o.value(QStringLiteral("accessToken")).toString(),
+            o.value(QStringLiteral("refreshToken")).toString(),
             o.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toVariant().toString()};
 }
 
-void TestServer::script(const QString &method, const QString &path, int status, const QJsonValue &body, int times,
-                        int delayMs, const QString &contentType, const QByteArray &rawBody) {
-    QJsonObject s{{QStringLiteral("method"), method}, {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
-                  {QStringLiteral("status"), status},  {QStringLiteral("times"), times},
+void TestServer::script(const QString &method, const QString &path, int status, const QJsonValue &body,
+                        int times, int delayMs, const QString &contentType, const QByteArray &rawBody) {
+    QJsonObject s{{QStringLiteral("method"), method},
+                  {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("times"), times},
                   {QStringLiteral("delayMs"), delayMs}};
     if (!body.isUndefined())
         s.insert(QStringLiteral("body"), body);
@@ -94,9 +98,13 @@ QList<QJsonObject> TestServer::requests(const QString &pathFilter) {
     return out;
 }
 
-void TestServer::reset() { call("POST", QStringLiteral("/_test/reset")); }
+void TestServer::reset() {
+    call("POST", QStringLiteral("/_test/reset"));
+}
 
-void TestServer::expireAccessTokens() { call("POST", QStringLiteral("/_test/expire-access")); }
+void TestServer::expireAccessTokens() {
+    call("POST", QStringLiteral("/_test/expire-access"));
+}
 
 QString deadApiBase() {
     // Bind a port, then let it go: nothing listens there afterwards.

@@ -33,7 +33,8 @@ class TestServer {
 
     // The next `times` requests to method+path get this answer instead.
     void script(const QString &method, const QString &path, int status, const QJsonValue &body = {},
-                int times = 1, int delayMs = 0, const QString &contentType = {}, const QByteArray &rawBody = {});
+                int times = 1, int delayMs = 0, const QString &contentType = {},
+                const QByteArray &rawBody = {});
     QList<QJsonObject> requests(const QString &pathFilter = {});
     void reset();
     void expireAccessTokens();
