@@ -31,16 +31,17 @@ QString AuthService::normaliseLogin(const QString &login) {
 
 std::optional<Account> AuthService::findOne(const QString &whereClause, const QVariant &value) {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, email, phone, password_hash, first_name, last_name,"
-                                           " organization_id, role FROM accounts WHERE ") +
+                                           " organization_id, role FROM accounts"
+                                           " WHERE disabled_at IS NULL AND ") +
                                 whereClause,
                             {value});
     if (!q.next())
         return std::nullopt;
     Account a;
     a.id = q.value(0).toString();
-    a.email = q.value(1).toString();
+    a.email = q.value(1).isNull() ? QString() : q.value(1).toString();
     a.phone = q.value(2).isNull() ? QString() : q.value(2).toString();
-    a.passwordHash = q.value(3).toString();
+    a.passwordHash = q.value(3).isNull() ? QString() : q.value(3).toString();
     a.firstName = q.value(4).toString();
     a.lastName = q.value(5).toString();
     a.organizationId = q.value(6).toString();
@@ -93,6 +94,59 @@ Account AuthService::createOwnerAccount(const QString &email, const QString &pho
     return a;
 }
 
+Account AuthService::createMemberAccount(const QString &id, const QString &organizationId, const QString &nom,
+                                         const QString &role) {
+    Account a;
+    a.id = id;
+    a.firstName = nom;
+    a.lastName = QStringLiteral("");
+    a.organizationId = organizationId;
+    a.role = role;
+    m_db.exec(
+        QStringLiteral("INSERT INTO accounts (id, email, phone, password_hash, first_name, last_name,"
+                       " organization_id, role, created_at) VALUES (?, NULL, NULL, NULL, ?, '', ?, ?, ?)"),
+        {a.id, a.firstName, a.organizationId, role, nowMs()});
+    return a;
+}
+
+void AuthService::changeRole(const QString &accountId, const QString &role) {
+    m_db.exec(QStringLiteral("UPDATE accounts SET role = ? WHERE id = ?"), {role, accountId});
+}
+
+void AuthService::disableAccount(const QString &accountId) {
+    const qint64 now = nowMs();
+    m_db.exec(QStringLiteral("UPDATE accounts SET disabled_at = ? WHERE id = ? AND disabled_at IS NULL"),
+              {now, accountId});
+    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE account_id = ? AND revoked_at IS NULL"),
+              {now, accountId});
+    m_db.exec(QStringLiteral("DELETE FROM marketplace_tokens WHERE account_id = ?"), {accountId});
+}
+
+SignInResult AuthService::checkCredentials(const QString &rawLogin, const QString &password) {
+    const QString login = normaliseLogin(rawLogin);
+    // Text that normalises to nothing still counts, under its raw form.
+    const QString throttleKey = login.isEmpty() ? rawLogin.trimmed() : login;
+
+    SignInResult result;
+    if (m_loginAttempts.isThrottled(throttleKey, &result.retryAfterSeconds)) {
+        result.outcome = SignInResult::Outcome::Throttled;
+        return result;
+    }
+    const std::optional<Account> account = findByLogin(login);
+    // Unknown logins cost the same time as known ones, so timing does not
+    // tell which accounts exist.
+    const bool ok = account ? checkPassword(*account, password) : (burnPasswordCheck(password), false);
+    if (!ok) {
+        m_loginAttempts.recordFailure(throttleKey);
+        result.outcome = SignInResult::Outcome::Refused;
+        return result;
+    }
+    m_loginAttempts.clear(throttleKey);
+    result.outcome = SignInResult::Outcome::Accepted;
+    result.account = account;
+    return result;
+}
+
 bool AuthService::checkPassword(const Account &account, const QString &password) const {
     return crypto::verifyPassword(password, account.passwordHash);
 }
@@ -134,6 +188,7 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role FROM tokens t"
                                  " JOIN accounts a ON a.id = t.account_id"
                                  " WHERE t.token_hash = ? AND t.kind = 'access' AND t.revoked_at IS NULL"
+                                 " AND a.disabled_at IS NULL"
                                  " AND t.expires_at > ?"),
                   {crypto::sha256Hex(token), nowMs()});
     if (!q.next())
@@ -151,9 +206,11 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     if (refreshToken.isEmpty())
         return std::nullopt;
     const qint64 now = nowMs();
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, account_id, pair_id FROM tokens"
-                                           " WHERE token_hash = ? AND kind = 'refresh' AND used_at IS NULL"
-                                           " AND revoked_at IS NULL AND expires_at > ?"),
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT t.id, t.account_id, t.pair_id FROM tokens t"
+                                           " JOIN accounts a ON a.id = t.account_id"
+                                           " WHERE t.token_hash = ? AND t.kind = 'refresh'"
+                                           " AND t.used_at IS NULL AND t.revoked_at IS NULL"
+                                           " AND t.expires_at > ? AND a.disabled_at IS NULL"),
                             {crypto::sha256Hex(refreshToken), now});
     if (!q.next())
         return std::nullopt;
@@ -197,52 +254,13 @@ QJsonObject AuthService::userJson(const Account &account) {
     const QString fullName = (account.firstName + u' ' + account.lastName).trimmed();
     return QJsonObject{
         {"id", account.id},
-        {"email", account.email},
+        {"email", account.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.email)},
         {"firstName", account.firstName},
         {"lastName", account.lastName},
         {"nom", fullName},
         {"phone", account.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.phone)},
         {"role", account.role ? QJsonValue(*account.role) : QJsonValue(QJsonValue::Null)},
     };
-}
-
-void AuthService::pruneFailures(const QString &login, qint64 now) {
-    auto it = m_failures.find(login);
-    if (it == m_failures.end())
-        return;
-    const qint64 cutoff = now - m_config.loginWindowSeconds * 1000;
-    it->removeIf([cutoff](qint64 t) { return t <= cutoff; });
-    if (it->isEmpty())
-        m_failures.erase(it);
-}
-
-bool AuthService::isThrottled(const QString &login, qint64 *retryAfterSeconds) {
-    const qint64 now = nowMs();
-    pruneFailures(login, now);
-    const auto failures = m_failures.value(login);
-    if (failures.size() < m_config.loginMaxFailures)
-        return false;
-    if (retryAfterSeconds) {
-        const qint64 freeAt =
-            failures[failures.size() - m_config.loginMaxFailures] + m_config.loginWindowSeconds * 1000;
-        *retryAfterSeconds = qMax<qint64>(1, (freeAt - now + 999) / 1000);
-    }
-    return true;
-}
-
-void AuthService::recordFailure(const QString &login) {
-    const qint64 now = nowMs();
-    // Keep the table small when many different logins fail.
-    if (m_failures.size() > 10000) {
-        const QStringList logins = m_failures.keys();
-        for (const QString &other : logins)
-            pruneFailures(other, now);
-    }
-    m_failures[login].append(now);
-}
-
-void AuthService::clearFailures(const QString &login) {
-    m_failures.remove(login);
 }
 
 } // namespace zelka::server

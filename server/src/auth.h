@@ -3,6 +3,7 @@
 // failed sign-ins.
 #pragma once
 
+#include "attemptlimiter.h"
 #include "database.h"
 #include "permissions.h"
 #include "serverconfig.h"
@@ -18,9 +19,9 @@ namespace zelka::server {
 
 struct Account {
     QString id;
-    QString email;
-    QString phone; // empty when none
-    QString passwordHash;
+    QString email;        // empty for a team member, who signs in with tokens only
+    QString phone;        // empty when none
+    QString passwordHash; // empty: no password sign-in
     QString firstName;
     QString lastName;
     QString organizationId;
@@ -32,9 +33,18 @@ struct TokenPair {
     QString refreshToken;
 };
 
+// What a login and password check comes to.
+struct SignInResult {
+    enum class Outcome { Accepted, Refused, Throttled };
+    Outcome outcome = Outcome::Refused;
+    std::optional<Account> account; // when accepted
+    qint64 retryAfterSeconds = 0;   // when throttled
+};
+
 class AuthService {
   public:
-    AuthService(Database &db, const ServerConfig &config) : m_db(db), m_config(config) {}
+    AuthService(Database &db, const ServerConfig &config)
+        : m_db(db), m_config(config), m_loginAttempts(config.loginMaxFailures, config.loginWindowSeconds) {}
 
     // Sign-in identifiers: trimmed; e-mails lower-cased; phone numbers keep
     // their digits and a leading "+".
@@ -52,6 +62,18 @@ class AuthService {
     Account createOwnerAccount(const QString &email, const QString &phone, const QString &password,
                                const QString &firstName, const QString &lastName,
                                const QString &organizationName);
+
+    // A team member's account, in the organisation that invited them, with
+    // the member's id so that the team list and /auth/me agree.
+    Account createMemberAccount(const QString &id, const QString &organizationId, const QString &nom,
+                                const QString &role);
+    void changeRole(const QString &accountId, const QString &role);
+    // The account can no longer be used: every token of it stops working.
+    void disableAccount(const QString &accountId);
+
+    // The whole sign-in check: the slow-down of the login, then the password.
+    // A failure counts against the login; a success forgets its failures.
+    SignInResult checkCredentials(const QString &rawLogin, const QString &password);
 
     bool checkPassword(const Account &account, const QString &password) const;
     // Spends the same time as a real check, for unknown logins.
@@ -78,19 +100,15 @@ class AuthService {
 
     static QJsonObject userJson(const Account &account);
 
-    // Slowing down failed sign-ins, per normalised login (kept in memory).
-    bool isThrottled(const QString &login, qint64 *retryAfterSeconds);
-    void recordFailure(const QString &login);
-    void clearFailures(const QString &login);
-    void resetThrottle() { m_failures.clear(); }
+    // Failed sign-ins, per normalised login.
+    AttemptLimiter &loginAttempts() { return m_loginAttempts; }
 
   private:
     std::optional<Account> findOne(const QString &whereClause, const QVariant &value);
-    void pruneFailures(const QString &login, qint64 now);
 
     Database &m_db;
     const ServerConfig &m_config;
-    QHash<QString, QList<qint64>> m_failures; // login -> failure times (ms)
+    AttemptLimiter m_loginAttempts;
 };
 
 } // namespace zelka::server

@@ -1,5 +1,7 @@
 // /auth/*: registration, sign-in, token refresh, the signed-in member, sign-out.
+// The marketplace sign-in and its exchange are in marketplace_routes.cpp.
 #include "auth.h"
+#include "authreplies.h"
 #include "crypto.h"
 #include "router.h"
 #include "routes.h"
@@ -10,28 +12,6 @@
 namespace zelka::server {
 
 namespace {
-
-QString stringField(const QJsonObject &body, const char *name, bool trim = true) {
-    const QJsonValue v = body.value(QLatin1String(name));
-    if (!v.isString())
-        return {};
-    return trim ? v.toString().trimmed() : v.toString();
-}
-
-HttpResponse missingFields() {
-    return errors::validation(QStringLiteral("Champs requis manquants"));
-}
-
-HttpResponse invalidCredentials() {
-    return errorResponse(401, QStringLiteral("INVALID_CREDENTIALS"),
-                         QStringLiteral("Identifiants incorrects"));
-}
-
-QJsonObject sessionJson(const TokenPair &tokens, const Account &account) {
-    return QJsonObject{{"accessToken", tokens.accessToken},
-                       {"refreshToken", tokens.refreshToken},
-                       {"user", AuthService::userJson(account)}};
-}
 
 HttpResponse registerAccount(RequestContext &ctx) {
     AuthService &auth = ctx.services.auth;
@@ -70,33 +50,17 @@ HttpResponse registerAccount(RequestContext &ctx) {
 }
 
 HttpResponse appLogin(RequestContext &ctx) {
-    AuthService &auth = ctx.services.auth;
     const QJsonObject body = ctx.body();
     const QString rawLogin = stringField(body, "login");
     const QString password = stringField(body, "password", false);
     if (rawLogin.isEmpty() || password.isEmpty())
         return missingFields();
 
-    QString login = AuthService::normaliseLogin(rawLogin);
-    const QString throttleKey = login.isEmpty() ? rawLogin : login;
-
-    qint64 retryAfter = 0;
-    if (auth.isThrottled(throttleKey, &retryAfter)) {
-        HttpResponse r = errorResponse(429, QStringLiteral("TOO_MANY_ATTEMPTS"),
-                                       QStringLiteral("Trop de tentatives, réessayez plus tard"));
-        r.addHeader("Retry-After", QByteArray::number(retryAfter));
-        return r;
-    }
-
-    const std::optional<Account> account = auth.findByLogin(login);
-    const bool ok =
-        account ? auth.checkPassword(*account, password) : (auth.burnPasswordCheck(password), false);
-    if (!ok) {
-        auth.recordFailure(throttleKey);
-        return invalidCredentials();
-    }
-    auth.clearFailures(throttleKey);
-    return jsonResponse(200, sessionJson(auth.issueTokens(account->id), *account));
+    AuthService &auth = ctx.services.auth;
+    const SignInResult result = auth.checkCredentials(rawLogin, password);
+    if (result.outcome != SignInResult::Outcome::Accepted)
+        return signInRefusal(result);
+    return jsonResponse(200, sessionJson(auth.issueTokens(result.account->id), *result.account));
 }
 
 HttpResponse refreshTokens(RequestContext &ctx) {
@@ -107,13 +71,6 @@ HttpResponse refreshTokens(RequestContext &ctx) {
                              QStringLiteral("Session expirée, veuillez vous reconnecter"));
     return jsonResponse(
         200, QJsonObject{{"accessToken", tokens->accessToken}, {"refreshToken", tokens->refreshToken}});
-}
-
-HttpResponse appTokenExchange(RequestContext &) {
-    // The marketplace is not part of the local back end: no marketplace token
-    // is ever valid here, so clients fall back to their own sign-in.
-    return errorResponse(401, QStringLiteral("INVALID_TOKEN"),
-                         QStringLiteral("Jeton de la place de marché invalide"));
 }
 
 HttpResponse me(RequestContext &ctx) {
@@ -161,9 +118,6 @@ void registerAuthRoutes(Router &router) {
         return token.isEmpty() ? QString() : QStringLiteral("refresh:") + crypto::sha256Hex(token);
     };
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshTokens, refreshOptions);
-
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/app-token-exchange"), appTokenExchange,
-               anonymous);
 
     router.add(QStringLiteral("GET"), QStringLiteral("/auth/me"), me);
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout);

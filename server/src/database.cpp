@@ -72,6 +72,63 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral(
                 "CREATE INDEX finance_transactions_org ON finance_transactions(organization_id, statut)"),
         },
+        // 2: team members sign in with tokens only, so an account may lack an
+        // e-mail and a password, and a removed member's account is disabled.
+        // SQLite cannot relax a column, hence the copy of the table.
+        {
+            QStringLiteral("CREATE TABLE accounts_next ("
+                           " id TEXT PRIMARY KEY,"
+                           " email TEXT UNIQUE,"
+                           " phone TEXT UNIQUE,"
+                           " password_hash TEXT,"
+                           " first_name TEXT NOT NULL,"
+                           " last_name TEXT NOT NULL DEFAULT '',"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " role TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " disabled_at INTEGER)"),
+            QStringLiteral(
+                "INSERT INTO accounts_next (id, email, phone, password_hash, first_name, last_name,"
+                " organization_id, role, created_at)"
+                " SELECT id, email, phone, password_hash, first_name, last_name, organization_id,"
+                " role, created_at FROM accounts"),
+            QStringLiteral("DROP TABLE accounts"),
+            QStringLiteral("ALTER TABLE accounts_next RENAME TO accounts"),
+            QStringLiteral("CREATE INDEX accounts_org ON accounts(organization_id)"),
+            QStringLiteral("CREATE TABLE marketplace_tokens ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " token_hash TEXT NOT NULL UNIQUE,"
+                           " created_at INTEGER NOT NULL,"
+                           " expires_at INTEGER NOT NULL,"
+                           " used_at INTEGER)"),
+            QStringLiteral("CREATE TABLE organization_features ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " feature_key TEXT NOT NULL,"
+                           " enabled INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, feature_key))"),
+            QStringLiteral("CREATE TABLE organization_sectors ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " position INTEGER NOT NULL,"
+                           " sector TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, position))"),
+            QStringLiteral("CREATE TABLE team_members ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " nom TEXT NOT NULL,"
+                           " role TEXT NOT NULL,"
+                           " telephone TEXT,"
+                           " espace_id TEXT,"
+                           " code TEXT NOT NULL,"
+                           " code_expires_at INTEGER NOT NULL,"
+                           " code_used_at INTEGER,"
+                           " invited_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX team_members_org ON team_members(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX team_members_code ON team_members(code)"),
+        },
     };
     return steps;
 }
@@ -134,15 +191,25 @@ bool Database::migrate() {
                       .arg(steps.size());
         return false;
     }
+    if (version == steps.size())
+        return true;
+    // A step may copy a table and drop the old one; with foreign keys on, the
+    // drop would cascade into the rows that point at it. The pragma has no
+    // effect inside a transaction, so it is switched around the steps, and
+    // each step proves it left every reference intact before it commits.
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     while (version < steps.size()) {
         Transaction tx(*this);
         for (const QString &statement : steps[version])
             exec(statement);
+        if (exec(QStringLiteral("PRAGMA foreign_key_check")).next())
+            throw DbError("migration step " + std::to_string(version + 1) + " broke a foreign key");
         // PRAGMA takes no bound parameter; the value is a constant of this build.
         exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
         tx.commit();
         ++version;
     }
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     return true;
 }
 

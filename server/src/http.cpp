@@ -52,8 +52,9 @@ HttpResponse unauthorized() {
     r.addHeader("WWW-Authenticate", "Bearer");
     return r;
 }
-HttpResponse forbidden() {
-    return errorResponse(403, QStringLiteral("FORBIDDEN"), QStringLiteral("Accès refusé"));
+HttpResponse forbidden(const QString &message) {
+    return errorResponse(403, QStringLiteral("FORBIDDEN"),
+                         message.isEmpty() ? QStringLiteral("Accès refusé") : message);
 }
 HttpResponse notFound() {
     return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Ressource introuvable"));

@@ -26,6 +26,7 @@ struct HttpRequest {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
+    QString remoteAddress; // the client's IP address, for per-client limits
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     bool isWrite() const {
@@ -54,15 +55,15 @@ HttpResponse errorResponse(int status, const QString &code, const QString &messa
 
 // The errors every feature uses, with their French messages.
 namespace errors {
-HttpResponse unauthorized();                     // 401 UNAUTHORIZED
-HttpResponse forbidden();                        // 403 FORBIDDEN
-HttpResponse notFound();                         // 404 NOT_FOUND (unknown path)
-HttpResponse resourceNotFound();                 // 404 NOT_FOUND (unknown record)
-HttpResponse methodNotAllowed();                 // 405 METHOD_NOT_ALLOWED
-HttpResponse invalidJson();                      // 400 INVALID_JSON
-HttpResponse bodyMustBeObject();                 // 400 INVALID_JSON
-HttpResponse validation(const QString &message); // 400 VALIDATION_ERROR
-HttpResponse internal();                         // 500 INTERNAL_ERROR
+HttpResponse unauthorized();                         // 401 UNAUTHORIZED
+HttpResponse forbidden(const QString &message = {}); // 403 FORBIDDEN
+HttpResponse notFound();                             // 404 NOT_FOUND (unknown path)
+HttpResponse resourceNotFound();                     // 404 NOT_FOUND (unknown record)
+HttpResponse methodNotAllowed();                     // 405 METHOD_NOT_ALLOWED
+HttpResponse invalidJson();                          // 400 INVALID_JSON
+HttpResponse bodyMustBeObject();                     // 400 INVALID_JSON
+HttpResponse validation(const QString &message);     // 400 VALIDATION_ERROR
+HttpResponse internal();                             // 500 INTERNAL_ERROR
 } // namespace errors
 
 // Reason phrase for a status line; a neutral phrase for codes it does not know.

@@ -21,4 +21,9 @@ bool Access::allows(const Caller &caller) const {
     return caller.role.has_value() && m_staffRoles.contains(*caller.role);
 }
 
+QString Access::deniedMessage() const {
+    // Every route that can refuse someone is one that management runs.
+    return QStringLiteral("Action réservée au gérant");
+}
+
 } // namespace zelka::server

@@ -48,6 +48,8 @@ class Access {
     static Access managementAnd(const QStringList &staffRoles) { return Access(false, staffRoles); }
 
     bool allows(const Caller &caller) const;
+    // What a refused caller is told.
+    QString deniedMessage() const;
 
   private:
     Access(bool any, QStringList staff) : m_anyMember(any), m_staffRoles(std::move(staff)) {}

@@ -10,7 +10,12 @@ QStringList Router::split(const QString &path) {
 void Router::add(const QString &method, const QString &pattern, Handler handler, RouteOptions options) {
     const QString prefix = QString::fromLatin1(kApiPrefix);
     const QString full = pattern.startsWith(prefix) ? pattern : prefix + pattern;
-    m_routes.append(Route{method.toUpper(), full, split(full), std::move(handler), std::move(options)});
+    addAbsolute(method, full, std::move(handler), std::move(options));
+}
+
+void Router::addAbsolute(const QString &method, const QString &pattern, Handler handler,
+                         RouteOptions options) {
+    m_routes.append(Route{method.toUpper(), pattern, split(pattern), std::move(handler), std::move(options)});
 }
 
 Router::Match Router::match(const QString &method, const QString &path) const {

@@ -18,6 +18,7 @@
 
 namespace zelka::server {
 
+class AttemptLimiter;
 class Database;
 class AuthService;
 class IdempotencyStore;
@@ -30,6 +31,7 @@ struct Services {
     AuthService &auth;
     IdempotencyStore &idempotency;
     const ServerConfig &config;
+    AttemptLimiter &joinAttempts;   // wrong invitation codes, per client address
     TestHooks *testHooks = nullptr; // only with --test-routes
 };
 
@@ -70,6 +72,10 @@ class Router {
   public:
     // pattern is relative to "/api/v1" or absolute when it starts with it.
     void add(const QString &method, const QString &pattern, Handler handler, RouteOptions options = {});
+    // A route outside "/api/v1", taken as written: the marketplace sign-in
+    // lives at the marketplace's own path.
+    void addAbsolute(const QString &method, const QString &pattern, Handler handler,
+                     RouteOptions options = {});
 
     enum class Outcome { Found, WrongMethod, NotFound };
     struct Match {

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "attemptlimiter.h"
 #include "auth.h"
 #include "database.h"
 #include "http.h"
@@ -59,6 +60,7 @@ HttpRequest copyRequest(const QHttpServerRequest &request) {
     for (const auto &h : request.headers())
         r.headers.insert(h.first.toLower(), h.second);
     r.body = request.body();
+    r.remoteAddress = request.remoteAddress().toString();
     return r;
 }
 
@@ -101,8 +103,10 @@ class HttpFrontEnd : public QAbstractHttpServer {
 
 struct Server::Impl {
     explicit Impl(ServerConfig c)
-        : config(std::move(c)), auth(db, config),
-          idempotency(db, config.idempotencyTtlSeconds), services{db, auth, idempotency, config, nullptr} {}
+        : config(std::move(c)), auth(db, config), idempotency(db, config.idempotencyTtlSeconds),
+          joinAttempts(config.joinMaxFailures, config.joinWindowSeconds), services{db,           auth,
+                                                                                   idempotency,  config,
+                                                                                   joinAttempts, nullptr} {}
 
     HttpResponse handle(const HttpRequest &request, int *delayMs);
     HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request);
@@ -112,6 +116,7 @@ struct Server::Impl {
     Database db;
     AuthService auth;
     IdempotencyStore idempotency;
+    AttemptLimiter joinAttempts;
     std::unique_ptr<TestHooks> testHooks;
     Services services;
     Router router;
@@ -173,7 +178,7 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (!ctx.caller)
             return errors::unauthorized();
         if (!route.options.access.allows(*ctx.caller))
-            return errors::forbidden();
+            return errors::forbidden(route.options.access.deniedMessage());
     }
 
     if (request.isWrite() && !request.body.trimmed().isEmpty()) {
@@ -240,6 +245,9 @@ bool Server::start() {
     registerAuthRoutes(d->router);
     registerReservationRoutes(d->router);
     registerFinanceRoutes(d->router);
+    registerMarketplaceRoutes(d->router);
+    registerOrganizationRoutes(d->router);
+    registerTeamRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

@@ -17,6 +17,10 @@ struct ServerConfig {
     int loginMaxFailures = 5;        // failed sign-ins per login ...
     qint64 loginWindowSeconds = 600; // ... within this window before 429
     qint64 idempotencyTtlSeconds = 24 * 3600;
+    qint64 marketplaceTokenTtlSeconds = 120; // single-use tokens of the marketplace sign-in
+    qint64 invitationTtlSeconds = 30LL * 24 * 3600;
+    int joinMaxFailures = 5;        // wrong invitation codes per client address ...
+    qint64 joinWindowSeconds = 600; // ... within this window before 429
 };
 
 struct ParsedArgs {

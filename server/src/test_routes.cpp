@@ -1,11 +1,16 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer
 //   GET  /_test/requests       the requests received since the last reset
-//   POST /_test/reset          forget the scripts, the log and the sign-in slow-down
+//   POST /_test/reset          forget the scripts, the log and the slow-downs
 //   POST /_test/expire-access  every access token expires now
+//   POST /_test/expire-marketplace-tokens  every unused marketplace token expires now
+//   POST /_test/expire-invitation {code}   that open invitation code expires now
+#include "attemptlimiter.h"
 #include "auth.h"
+#include "marketplacetokens.h"
 #include "router.h"
 #include "routes.h"
+#include "team.h"
 #include "testhooks.h"
 
 #include <QJsonDocument>
@@ -18,7 +23,8 @@ namespace zelka::server {
 namespace {
 
 // Where a script applies: method and path (query dropped, "/api/v1" added to
-// a path without "/api/"). An error answer when the target is unusable.
+// a path without "/api/"; the marketplace's "/wp-json/" paths are kept as
+// they are). An error answer when the target is unusable.
 std::optional<HttpResponse> readScriptTarget(const QJsonObject &body, ScriptedAnswer &script) {
     script.method = body.value("method").toString().trimmed().toUpper();
     QString path = body.value("path").toString().trimmed();
@@ -29,7 +35,7 @@ std::optional<HttpResponse> readScriptTarget(const QJsonObject &body, ScriptedAn
         path.truncate(q);
     if (!path.startsWith(u'/'))
         path.prepend(u'/');
-    if (!path.startsWith(QStringLiteral("/api/")))
+    if (!path.startsWith(QStringLiteral("/api/")) && !path.startsWith(QStringLiteral("/wp-json/")))
         path.prepend(QString::fromLatin1(Router::kApiPrefix));
     script.path = QUrl(path).path(QUrl::FullyDecoded);
     if (TestHooks::isTestPath(script.path))
@@ -104,12 +110,27 @@ HttpResponse listRequests(RequestContext &ctx) {
 
 HttpResponse reset(RequestContext &ctx) {
     ctx.services.testHooks->reset();
-    ctx.services.auth.resetThrottle();
+    ctx.services.auth.loginAttempts().reset();
+    ctx.services.joinAttempts.reset();
     return jsonResponse(200, QJsonObject{});
 }
 
 HttpResponse expireAccess(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{{"expired", ctx.services.auth.expireAllAccessTokens()}});
+}
+
+HttpResponse expireMarketplaceTokens(RequestContext &ctx) {
+    return jsonResponse(200, QJsonObject{{"expired", marketplace::expireAll(ctx.services.db)}});
+}
+
+HttpResponse expireInvitation(RequestContext &ctx) {
+    const QString code = team::normaliseCode(ctx.body().value("code").toString());
+    if (code.isEmpty())
+        return errors::validation(QStringLiteral("« code » est requis"));
+    const int expired = team::expireCode(ctx.services.db, code);
+    if (expired == 0)
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{{"expired", expired}});
 }
 
 } // namespace
@@ -121,6 +142,9 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("GET"), QStringLiteral("/_test/requests"), listRequests, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/reset"), reset, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-access"), expireAccess, open);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-marketplace-tokens"),
+               expireMarketplaceTokens, open);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-invitation"), expireInvitation, open);
 }
 
 } // namespace zelka::server

@@ -1,5 +1,6 @@
 // The ZelkaServer program itself: the "Listening on" line, the flags, the
 // database file and its schema, and refusing what it must refuse.
+#include "database.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -103,7 +104,7 @@ void TestServerProcess::listeningLineAndDatabase() {
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toInt(), Database::schemaVersion());
         QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM accounts")) && q.next());

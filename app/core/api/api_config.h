@@ -16,6 +16,18 @@ class APP_EXPORT ApiConfig {
     static void setBaseUrl(const QString &url);
 };
 
+// The marketplace web site whose sign-in hands out a token that the back
+// end exchanges for the app's own. Its address is a setting
+// (ZELKA_MARKETPLACE_URL); passwords travel to it only over https, or to a
+// loopback address during development.
+class APP_EXPORT MarketplaceConfig {
+  public:
+    static constexpr const char *kBuiltInUrl = "https://zelka-resi.ci";
+    static QString baseUrl();
+    static void setBaseUrl(const QString &url);
+    static bool isSafe(const QUrl &url);
+};
+
 // One piece of an API path: a fixed text written in the code, or an
 // identifier that came from somewhere else (a user, a message, the back end).
 // A QString does not convert to a fixed piece on purpose: identifiers must

@@ -21,6 +21,10 @@ QString idText(const QJsonValue &v) {
 
 QCoro::Task<void> Session::begin(QString access, QString refresh, QString accountId) {
     co_await TokenStorage::save(access, refresh);
+    co_await bindAccount(accountId);
+}
+
+QCoro::Task<void> Session::bindAccount(QString accountId) {
     co_await Preferences::instance().setString(kSessionAccount, accountId);
     Preferences::instance().setAccount(accountId);
 }

@@ -17,6 +17,8 @@ class APP_EXPORT Session {
     // The end of every flow that starts a session: store the tokens and make
     // the account's namespace current.
     static QCoro::Task<void> begin(QString access, QString refresh, QString accountId);
+    // Makes the account's namespace current (its tokens are already stored).
+    static QCoro::Task<void> bindAccount(QString accountId);
     // At start-up: the account of the session that is still stored.
     static QCoro::Task<void> restore();
     // The account's id from a sign-in answer ("user"."id"), else from

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QString>
+
+#include "core/app_export.h"
+
+// Serves the kit's line icons tinted in any colour, so one SVG per icon
+// covers every theme and state:
+//
+//   image://icons/home?color=ff6600&size=24
+//
+// `color` is a hex colour with or without "#" (RRGGBB or AARRGGBB), `size`
+// the side in pixels when the Image gives no sourceSize. AppIcon builds
+// these addresses; screens use AppIcon rather than the URL.
+class APP_EXPORT IconProvider : public QQuickImageProvider {
+  public:
+    static inline const QString kProviderId = QStringLiteral("icons");
+    static constexpr int kDefaultSize = 24;
+
+    IconProvider();
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+    // The icon `name` drawn in `color` on a transparent square of `side`
+    // pixels; a transparent square when there is no such icon.
+    static QImage render(const QString &name, const QColor &color, int side);
+    static bool exists(const QString &name);
+
+  private:
+    static QString pathOf(const QString &name);
+};

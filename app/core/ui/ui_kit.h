@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/app_export.h"
+
+class QQmlEngine;
+
+// What the UI kit needs from an engine before any screen loads: the tinted
+// icon provider behind AppIcon. Call once per engine, at start-up.
+APP_EXPORT void registerUiKit(QQmlEngine *engine);

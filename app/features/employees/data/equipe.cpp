@@ -1,0 +1,250 @@
+#include "equipe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "core/api/api_client.h"
+#include "core/storage/preferences.h"
+
+namespace {
+const QString kInvitations = QStringLiteral("emp_invitations");
+const QString kEmployees = QStringLiteral("emp_employees");
+constexpr qint64 kInvitationLifetimeSecs = 30 * 24 * 3600;
+
+[[noreturn]] void unreadable(const char *key) {
+    throw FormatError(QStringLiteral("Enregistrement illisible (%1)").arg(QLatin1String(key)));
+}
+
+QString requiredText(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        unreadable(key);
+    return v.toString();
+}
+
+QDateTime requiredDate(const QJsonObject &o, const char *key) {
+    const QDateTime d = QDateTime::fromString(requiredText(o, key), Qt::ISODateWithMs);
+    if (!d.isValid())
+        unreadable(key);
+    return d;
+}
+
+std::optional<QString> optionalText(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        unreadable(key);
+    return v.toString();
+}
+
+bool optionalBool(const QJsonObject &o, const char *key, bool fallback) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isBool())
+        unreadable(key);
+    return v.toBool();
+}
+
+// Local date and time with fractional seconds and no zone.
+QString localIso(const QDateTime &d) { return d.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+void putOptional(QJsonObject &o, const char *key, const std::optional<QString> &v) {
+    if (v)
+        o.insert(QLatin1String(key), *v);
+}
+
+template <typename T> QList<T> parseList(const std::optional<QString> &stored) {
+    QList<T> out;
+    if (!stored)
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isArray())
+        throw FormatError(QStringLiteral("Liste enregistrée illisible"));
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject())
+            throw FormatError(QStringLiteral("Liste enregistrée illisible"));
+        out.append(T::fromJson(v.toObject()));
+    }
+    return out;
+}
+} // namespace
+
+Employee Employee::fromJson(const QJsonObject &o) {
+    Employee e;
+    e.id = requiredText(o, "id");
+    e.nom = requiredText(o, "nom");
+    e.role = Roles::fromName(o.value(QStringLiteral("role")).toString(), EmployeeRole::caissier);
+    e.espaceId = optionalText(o, "espaceId");
+    e.espaceNom = optionalText(o, "espaceNom");
+    e.email = requiredText(o, "email");
+    e.actif = optionalBool(o, "actif", true);
+    e.createdAt = requiredDate(o, "createdAt");
+    e.invitationCode = optionalText(o, "invitationCode");
+    return e;
+}
+
+QJsonObject Employee::toJson() const {
+    QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
+    putOptional(o, "espaceId", espaceId);
+    putOptional(o, "espaceNom", espaceNom);
+    o.insert(QStringLiteral("email"), email);
+    o.insert(QStringLiteral("actif"), actif);
+    o.insert(QStringLiteral("createdAt"), localIso(createdAt));
+    putOptional(o, "invitationCode", invitationCode);
+    return o;
+}
+
+Invitation Invitation::fromJson(const QJsonObject &o) {
+    Invitation i;
+    i.code = requiredText(o, "code");
+    i.nom = requiredText(o, "nom");
+    i.role = Roles::fromName(o.value(QStringLiteral("role")).toString(), EmployeeRole::caissier);
+    i.telephone = optionalText(o, "telephone");
+    i.espaceId = optionalText(o, "espaceId");
+    i.espaceNom = optionalText(o, "espaceNom");
+    i.expiresAt = requiredDate(o, "expiresAt");
+    i.used = optionalBool(o, "used", false);
+    i.createdAt = requiredDate(o, "createdAt");
+    return i;
+}
+
+QJsonObject Invitation::toJson() const {
+    QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
+    putOptional(o, "telephone", telephone);
+    putOptional(o, "espaceId", espaceId);
+    putOptional(o, "espaceNom", espaceNom);
+    o.insert(QStringLiteral("expiresAt"), localIso(expiresAt));
+    o.insert(QStringLiteral("used"), used);
+    o.insert(QStringLiteral("createdAt"), localIso(createdAt));
+    return o;
+}
+
+EquipeMembre EquipeMembre::fromJson(const QJsonObject &o) {
+    EquipeMembre m;
+    const QJsonValue id = o.value(QStringLiteral("id"));
+    m.id = id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+    m.nom = o.value(QStringLiteral("nom")).toString();
+    m.code = o.value(QStringLiteral("code")).toString();
+    m.statut = o.value(QStringLiteral("statut")).toString(QStringLiteral("PENDING"));
+    m.role = Roles::fromName(o.value(QStringLiteral("role")).toString(), EmployeeRole::serveur);
+    if (o.value(QStringLiteral("telephone")).isString())
+        m.telephone = o.value(QStringLiteral("telephone")).toString();
+    m.actif = o.value(QStringLiteral("actif")).toBool(true);
+    return m;
+}
+
+QCoro::Task<QList<Employee>> loadEmployees() {
+    co_return parseList<Employee>(co_await Preferences::instance().getString(kEmployees));
+}
+
+QCoro::Task<QList<Invitation>> loadInvitations() {
+    co_return parseList<Invitation>(co_await Preferences::instance().getString(kInvitations));
+}
+
+QCoro::Task<void> saveInvitations(QList<Invitation> list) {
+    QJsonArray array;
+    for (const Invitation &i : list)
+        array.append(i.toJson());
+    co_await Preferences::instance().setString(kInvitations,
+                                               QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+QCoro::Task<void> EquipeApi::modifierRole(QString id, EmployeeRole role) {
+    const QJsonObject body{{QStringLiteral("role"), Roles::name(role)}};
+    const QString path = apiPath({"/vovad/equipe/", pathId(id)});
+    co_await m_api->patch(path, body);
+}
+
+QCoro::Task<void> EquipeApi::supprimer(QString id) {
+    const QString path = apiPath({"/vovad/equipe/", pathId(id)});
+    co_await m_api->del(path);
+}
+
+QCoro::Task<QList<EquipeMembre>> EquipeApi::liste() {
+    const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/equipe"));
+    if (!answer.isArray())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    QList<EquipeMembre> members;
+    for (const QJsonValue &v : answer.toArray()) {
+        if (!v.isObject())
+            throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+        members.append(EquipeMembre::fromJson(v.toObject()));
+    }
+    co_return members;
+}
+
+const ProviderDef equipeProvider(QStringLiteral("equipeProvider"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+    EquipeApi api(ref.container()->notifier<ApiClient>());
+    QVariantList out;
+    for (const EquipeMembre &m : co_await api.liste())
+        out.append(QVariantMap{{QStringLiteral("id"), m.id},
+                               {QStringLiteral("nom"), m.nom},
+                               {QStringLiteral("code"), m.code},
+                               {QStringLiteral("statut"), m.statut},
+                               {QStringLiteral("role"), Roles::name(m.role)},
+                               {QStringLiteral("telephone"), m.telephone.value_or(QString())},
+                               {QStringLiteral("actif"), m.actif},
+                               {QStringLiteral("estActif"), m.estActif()}});
+    co_return out;
+});
+
+QCoro::Task<QList<Invitation>> InvitationsNotifier::current() {
+    if (!m_list)
+        m_list = co_await loadInvitations();
+    co_return QList<Invitation>(*m_list);
+}
+
+QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole role, std::optional<QString> espaceId,
+                                                   std::optional<QString> espaceNom,
+                                                   std::optional<QString> telephone) {
+    if (telephone) {
+        *telephone = telephone->trimmed();
+        if (telephone->isEmpty())
+            telephone.reset();
+    }
+    QJsonObject body{{QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
+    putOptional(body, "telephone", telephone);
+    putOptional(body, "espaceId", espaceId);
+    ApiClient *api = qobject_cast<ProviderContainer *>(parent())->notifier<ApiClient>();
+    const QJsonValue answer = co_await api->post(QStringLiteral("/vovad/equipe/invitations"), body);
+    const QJsonValue code = answer.toObject().value(QStringLiteral("code"));
+    if (!code.isString())
+        throw FormatError(QStringLiteral("Le serveur n'a pas renvoyé de code d'invitation"));
+
+    Invitation invitation;
+    invitation.code = code.toString().trimmed().toUpper();
+    invitation.nom = nom;
+    invitation.role = role;
+    invitation.telephone = telephone;
+    invitation.espaceId = espaceId;
+    invitation.espaceNom = espaceNom;
+    const QDateTime now = QDateTime::currentDateTime();
+    invitation.expiresAt = now.addSecs(kInvitationLifetimeSecs);
+    invitation.createdAt = now;
+
+    // Appended through an atomic update so a second writer never undoes it.
+    // A stored list that cannot be read is left as it is, and the call fails.
+    QList<Invitation> list;
+    std::exception_ptr failure;
+    co_await Preferences::instance().update(kInvitations, [&](const QVariant &stored) -> QVariant {
+        try {
+            list = parseList<Invitation>(stored.isValid() ? std::optional<QString>(stored.toString())
+                                                          : std::nullopt);
+        } catch (...) {
+            failure = std::current_exception();
+            return stored;
+        }
+        list.append(invitation);
+        QJsonArray array;
+        for (const Invitation &i : list)
+            array.append(i.toJson());
+        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    m_list = list;
+    emit changed();
+    co_return invitation;
+}

@@ -1,0 +1,107 @@
+#include "main_screen_model.h"
+
+#include "core/features/module_flags.h"
+#include "core/navigation/destinations.h"
+#include "core/offline/connectivity.h"
+#include "core/offline/offline_queue.h"
+#include "core/permissions/roles.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/data/pos_sessions.h"
+
+namespace {
+std::optional<EmployeeRole> roleFrom(const ProviderWatch *watch) {
+    if (!watch || !watch->entry()->hasValue() || watch->entry()->value().toString().isEmpty())
+        return std::nullopt;
+    return Roles::fromName(watch->entry()->value().toString(), EmployeeRole::caissier);
+}
+
+// Reloads the providers of a name when that provider exists in this build.
+void invalidateByName(ProviderContainer *container, const char *name) {
+    if (const ProviderDef *def = ProviderDef::byName(QString::fromLatin1(name)))
+        container->invalidateFamily(*def);
+}
+} // namespace
+
+MainScreenModel::MainScreenModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+    if (!m_container)
+        return;
+    m_tab = m_container->notifier<MainTabNotifier>();
+    connect(m_tab, &MainTabNotifier::changed, this, &MainScreenModel::changed);
+    m_role = m_container->watch(currentRoleProvider, {}, this);
+    m_flags = m_container->watch(featuresProvider, {}, this);
+    connect(m_role->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
+    connect(m_flags->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
+    if (const ProviderDef *sales = ProviderDef::byName(QStringLiteral("ventesNonSyncProvider"))) {
+        m_unsyncedSales = m_container->watch(*sales, {}, this);
+        connect(m_unsyncedSales->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
+    }
+
+    // Back online: send what waited. The first value never counts as "back".
+    auto *connectivity = m_container->notifier<Connectivity>();
+    auto *queue = m_container->notifier<OfflineQueue>();
+    connect(connectivity, &Connectivity::offlineChanged, this, [queue](bool offline, bool wasOffline, bool wasKnown) {
+        if (wasKnown && wasOffline && !offline)
+            queue->startReplay();
+    });
+    watchQueue();
+}
+
+void MainScreenModel::watchQueue() {
+    auto *queue = m_container->notifier<OfflineQueue>();
+    m_lastQueueCount = queue->count();
+    connect(queue, &OfflineQueue::changed, this, [this, queue] {
+        const int now = queue->count();
+        if (now < m_lastQueueCount) {
+            invalidateByName(m_container, "reservationsProvider");
+            invalidateByName(m_container, "dashboardProvider");
+        }
+        m_lastQueueCount = now;
+    });
+}
+
+QVariant MainScreenModel::flags() const {
+    return m_flags && m_flags->entry()->hasValue() ? m_flags->entry()->value() : QVariant();
+}
+
+bool MainScreenModel::roleLoading() const { return !m_role || (m_role->entry()->loading() && !m_role->entry()->hasValue()); }
+
+QVariantList MainScreenModel::destinations() const { return toVariant(destinationsPour(roleFrom(m_role), flags())); }
+
+int MainScreenModel::currentIndex() const {
+    const int count = int(destinationsPour(roleFrom(m_role), flags()).size());
+    return m_tab ? std::clamp(m_tab->index(), 0, count - 1) : 0;
+}
+
+QVariantList MainScreenModel::hubSections() const { return toVariant(plusHubSections(flags())); }
+QString MainScreenModel::hubScreen() const { return m_tab ? m_tab->hubScreen() : QString(); }
+QVariantMap MainScreenModel::hubProperties() const { return m_tab ? m_tab->hubProperties() : QVariantMap(); }
+
+int MainScreenModel::caisseBadge() const {
+    return m_unsyncedSales && m_unsyncedSales->entry()->hasValue() ? m_unsyncedSales->entry()->value().toInt() : 0;
+}
+
+void MainScreenModel::select(int index) {
+    if (!m_tab)
+        return;
+    m_tab->setHubScreen(QString());
+    m_tab->setIndex(index);
+}
+
+void MainScreenModel::openHub(const QString &screen, const QVariantMap &properties) {
+    if (m_tab)
+        m_tab->setHubScreen(screen, properties);
+}
+
+void MainScreenModel::selectDestination(const QString &label) {
+    if (m_container)
+        ::selectDestination(m_container, label);
+}
+
+void MainScreenModel::markShellConnected() {
+    if (!PosSessions::instance()->connecte())
+        PosSessions::instance()->setConnecte(true);
+}
+
+QVariantList ShellNavigation::plusHubSections(const QVariant &flags) const {
+    return toVariant(::plusHubSections(flags.isValid() && !flags.isNull() ? flags : QVariant()));
+}

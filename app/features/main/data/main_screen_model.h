@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include "app_export.h"
+
+class ProviderContainer;
+class ProviderWatch;
+class MainTabNotifier;
+
+// The main screen's state: its destinations for the member's role and the
+// organisation's modules, the selected one, the side bar's hub sections and
+// the screen a hub item opened; and its duties while it lives: replay the
+// offline queue when the network comes back, and reload the lists when
+// queued writes have gone out.
+class APP_EXPORT MainScreenModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool roleLoading READ roleLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList hubSections READ hubSections NOTIFY changed)
+    Q_PROPERTY(QString hubScreen READ hubScreen NOTIFY changed)
+    Q_PROPERTY(QVariantMap hubProperties READ hubProperties NOTIFY changed)
+    Q_PROPERTY(int caisseBadge READ caisseBadge NOTIFY changed)
+  public:
+    explicit MainScreenModel(QObject *parent = nullptr);
+
+    bool roleLoading() const;
+    QVariantList destinations() const;
+    int currentIndex() const;
+    QVariantList hubSections() const;
+    QString hubScreen() const;
+    QVariantMap hubProperties() const;
+    int caisseBadge() const;
+
+    // Tapping a destination (either bar): closes any hub screen.
+    Q_INVOKABLE void select(int index);
+    // Tapping a side-bar hub item: the destination stays as it was.
+    Q_INVOKABLE void openHub(const QString &screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void selectDestination(const QString &label);
+    // After the first frame: the register bubble may show from now on.
+    Q_INVOKABLE void markShellConnected();
+
+  signals:
+    void changed();
+
+  private:
+    void watchQueue();
+    QVariant flags() const;
+    ProviderContainer *m_container = nullptr;
+    MainTabNotifier *m_tab = nullptr;
+    QPointer<ProviderWatch> m_role;
+    QPointer<ProviderWatch> m_flags;
+    QPointer<ProviderWatch> m_unsyncedSales;
+    int m_lastQueueCount = 0;
+};
+
+// Pure navigation tables for QML.
+class APP_EXPORT ShellNavigation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+  public:
+    using QObject::QObject;
+    Q_INVOKABLE QVariantList plusHubSections(const QVariant &flags) const;
+};

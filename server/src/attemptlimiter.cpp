@@ -1,0 +1,43 @@
+#include "attemptlimiter.h"
+
+#include "http.h"
+
+#include <QStringList>
+
+namespace zelka::server {
+
+void AttemptLimiter::prune(const QString &key, qint64 now) {
+    auto it = m_failures.find(key);
+    if (it == m_failures.end())
+        return;
+    const qint64 cutoff = now - m_windowMs;
+    it->removeIf([cutoff](qint64 t) { return t <= cutoff; });
+    if (it->isEmpty())
+        m_failures.erase(it);
+}
+
+bool AttemptLimiter::isThrottled(const QString &key, qint64 *retryAfterSeconds) {
+    const qint64 now = nowMs();
+    prune(key, now);
+    const auto failures = m_failures.value(key);
+    if (failures.size() < m_maxFailures)
+        return false;
+    if (retryAfterSeconds) {
+        const qint64 freeAt = failures[failures.size() - m_maxFailures] + m_windowMs;
+        *retryAfterSeconds = qMax<qint64>(1, (freeAt - now + 999) / 1000);
+    }
+    return true;
+}
+
+void AttemptLimiter::recordFailure(const QString &key) {
+    const qint64 now = nowMs();
+    // Keep the table small when many different keys fail.
+    if (m_failures.size() > 10000) {
+        const QStringList keys = m_failures.keys();
+        for (const QString &other : keys)
+            prune(other, now);
+    }
+    m_failures[key].append(now);
+}
+
+} // namespace zelka::server
