@@ -116,4 +116,25 @@ Headers idempotencyKey(const QByteArray &key) {
     return {{"Idempotency-Key", key}};
 }
 
+Session inviteAndJoin(ApiClient &client, const QString &inviterToken, const QString &role,
+                      const QString &nom) {
+    const QString savedBearer = client.bearer;
+    client.bearer = inviterToken;
+    const ApiReply invited =
+        client.post(QStringLiteral("/vovad/equipe/invitations"), QJsonObject{{"nom", nom}, {"role", role}});
+    client.bearer.clear();
+    Session s;
+    if (invited.status == 201) {
+        const ApiReply joined = client.post(QStringLiteral("/vovad/equipe/rejoindre"),
+                                            QJsonObject{{"code", invited.object().value("code")}});
+        if (joined.status == 200) {
+            s.accessToken = joined.object().value("accessToken").toString();
+            s.refreshToken = joined.object().value("refreshToken").toString();
+            s.user = joined.object().value("user").toObject();
+        }
+    }
+    client.bearer = savedBearer;
+    return s;
+}
+
 } // namespace zelka::server::test

@@ -97,4 +97,9 @@ Session registerAccount(ApiClient &client, const QString &email,
 
 Headers idempotencyKey(const QByteArray &key);
 
+// Invites a member with the owner's (or a manager's) token and redeems the
+// code: the member's session, empty on failure.
+Session inviteAndJoin(ApiClient &client, const QString &inviterToken, const QString &role,
+                      const QString &nom = QStringLiteral("Koffi"));
+
 } // namespace zelka::server::test

@@ -8,7 +8,9 @@
 #include "serverconfig.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zelka::server;
@@ -29,6 +31,7 @@ class TestServerUnits : public QObject {
     void arguments_data();
     void arguments();
     void schemaVersion();
+    void upgradeKeepsAccountsAndTheirTokens();
 };
 
 void TestServerUnits::pbkdf2Vectors_data() {
@@ -218,6 +221,62 @@ void TestServerUnits::schemaVersion() {
                 {QStringLiteral("accounts")});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+// A database written by the first release: accounts all had an e-mail and a
+// password, and tokens are deleted with their account. Upgrading rebuilds the
+// accounts table; it must not take the tokens along with the old table.
+void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ancienne.db");
+    {
+        QSqlDatabase old =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first-release"));
+        old.setDatabaseName(path);
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        const QStringList statements = {
+            "PRAGMA foreign_keys = ON",
+            "CREATE TABLE organizations (id TEXT PRIMARY KEY, name TEXT NOT NULL, owner_account_id TEXT,"
+            " created_at INTEGER NOT NULL)",
+            "CREATE TABLE accounts (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, phone TEXT UNIQUE,"
+            " password_hash TEXT NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL DEFAULT '',"
+            " organization_id TEXT NOT NULL REFERENCES organizations(id), role TEXT, created_at INTEGER NOT "
+            "NULL)",
+            "CREATE TABLE tokens (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, kind TEXT NOT NULL,"
+            " token_hash TEXT NOT NULL UNIQUE, pair_id INTEGER, created_at INTEGER NOT NULL,"
+            " expires_at INTEGER NOT NULL, used_at INTEGER, revoked_at INTEGER)",
+            "INSERT INTO organizations VALUES ('org-1', 'Chez Awa', 'acc-1', 1)",
+            "INSERT INTO accounts VALUES ('acc-1', 'awa@x.ci', NULL, 'h', 'Awa', '', 'org-1', NULL, 1)",
+            "INSERT INTO tokens (account_id, kind, token_hash, created_at, expires_at)"
+            " VALUES ('acc-1', 'access', 'hash-1', 1, 9999999999999)",
+            "PRAGMA user_version = 1",
+        };
+        for (const QString &statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        q.finish();
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first-release"));
+
+    Database db;
+    QVERIFY2(db.open(path), qPrintable(db.errorString()));
+    QCOMPARE(db.currentVersion(), Database::schemaVersion());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT email FROM accounts WHERE id = 'acc-1'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("awa@x.ci"));
+    q = db.exec(QStringLiteral("SELECT count(*) FROM tokens WHERE account_id = 'acc-1'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    // References are checked again once the upgrade is done.
+    q = db.exec(QStringLiteral("PRAGMA foreign_keys"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    // A team member's account has neither e-mail nor password.
+    db.exec(QStringLiteral("INSERT INTO accounts (id, first_name, organization_id, role, created_at)"
+                           " VALUES ('acc-2', 'Koffi', 'org-1', 'serveur', 2)"));
 }
 
 QTEST_GUILESS_MAIN(TestServerUnits)

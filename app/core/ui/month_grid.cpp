@@ -79,7 +79,7 @@ QVariant MonthGrid::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> MonthGrid::roleNames() const {
-    return {{DateRole, "date"},   {DayRole, "day"},           {InMonthRole, "inMonth"}, {EnabledRole, "enabled"},
+    return {{DateRole, "date"},   {DayRole, "day"},           {InMonthRole, "inMonth"}, {EnabledRole, "selectable"},
             {TodayRole, "today"}, {SelectedRole, "selected"}, {IsoRole, "iso"}};
 }
 

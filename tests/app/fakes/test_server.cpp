@@ -19,7 +19,9 @@ TestServer::~TestServer() {
 }
 
 bool TestServer::start(const QStringList &extraArgs) {
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-routes")};
+    // Few hashing rounds: tests sign in often, and strength is not what they check.
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-routes"),
+                     QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")};
     args += extraArgs;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral(ZELKA_SERVER_BIN), args);
@@ -85,6 +87,17 @@ void TestServer::script(const QString &method, const QString &path, int status, 
         s.insert(QStringLiteral("contentType"), contentType);
     if (!rawBody.isNull())
         s.insert(QStringLiteral("rawBodyBase64"), QString::fromLatin1(rawBody.toBase64()));
+    call("POST", QStringLiteral("/_test/script"), s);
+}
+
+void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status, const QJsonValue &body,
+                                  int times) {
+    QJsonObject s{{QStringLiteral("method"), method},
+                  {QStringLiteral("path"), fullPath},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("times"), times}};
+    if (!body.isUndefined())
+        s.insert(QStringLiteral("body"), body);
     call("POST", QStringLiteral("/_test/script"), s);
 }
 

@@ -105,7 +105,7 @@ QString normaliseIdentifier(const QString &identifier) {
 QCoro::Task<QJsonValue> signIn(ProviderContainer *container, QString identifier, QString password) {
     const QString login = normaliseIdentifier(identifier);
     const MarketplaceAnswer marketplace = co_await askMarketplace(login, password);
-    QJsonValue answer;
+    QJsonValue answer(QJsonValue::Undefined); // "no answer yet"
     if (marketplace.status == 200 && !marketplace.token.isEmpty()) {
         const QJsonObject body{{QStringLiteral("token"), marketplace.token},
                                {QStringLiteral("deviceName"), QStringLiteral("Zelka Ridad")}};

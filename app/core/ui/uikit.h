@@ -1,5 +1,8 @@
 #pragma once
 
+// Named "uikit", not "ui_kit": the build reads any "ui_*.h" include as a
+// generated Qt Designer form and looks for the matching .ui file.
+
 #include "core/app_export.h"
 
 class QQmlEngine;

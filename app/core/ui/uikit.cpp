@@ -1,4 +1,4 @@
-#include "ui_kit.h"
+#include "uikit.h"
 
 #include <QQmlEngine>
 

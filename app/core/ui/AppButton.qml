@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelka.App
+
+// The app's button. `variant` is "primary" (filled accent), "outlined",
+// "text" or "danger" (filled error colour). While `busy` it shows a
+// spinner in place of its icon and takes no clicks, so a request cannot be
+// sent twice; `enabled` still works as usual on top of that.
+//
+//   AppButton { Layout.fillWidth: true; text: "Se connecter"; busy: login.busy
+//               onClicked: login.submit() }
+Item {
+    id: root
+
+    property string text
+    property string iconName: ""
+    property string variant: "primary"
+    property bool busy: false
+    property alias font: button.font
+    readonly property bool filled: variant === "primary" || variant === "danger"
+    readonly property color tone: variant === "danger" ? AppColors.error : AppColors.gold
+    readonly property color foreground: filled ? "white" : tone
+
+    signal clicked()
+
+    function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
+    function fillColor() {
+        if (!filled)
+            return button.down ? tint(tone, 0.16) : button.hovered ? tint(tone, 0.08) : "transparent"
+        if (!enabled)
+            return tint(tone, 0.4)
+        return button.down ? Qt.darker(tone, 1.15) : tone
+    }
+
+    implicitWidth: Math.max(96, button.implicitWidth)
+    implicitHeight: 48
+    activeFocusOnTab: false
+
+    Button {
+        id: button
+        objectName: root.objectName ? root.objectName + "Inner" : ""
+        anchors.fill: parent
+        enabled: !root.busy
+        topInset: 0
+        bottomInset: 0
+        leftPadding: 20
+        rightPadding: 20
+        font: AppTheme.titleMedium
+        Material.elevation: 0
+        onClicked: root.clicked()
+
+        background: Rectangle {
+            radius: 12
+            color: root.fillColor()
+            border.width: root.variant === "outlined" ? 1.5 : 0
+            border.color: root.tint(root.tone, root.enabled ? 1 : 0.4)
+            // The keyboard focus ring.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: parent.radius + 3
+                color: "transparent"
+                border.width: 2
+                border.color: root.tint(root.tone, 0.5)
+                visible: button.visualFocus
+            }
+        }
+
+        contentItem: Item {
+            implicitWidth: content.implicitWidth
+            implicitHeight: content.implicitHeight
+            Row {
+                id: content
+                anchors.centerIn: parent
+                spacing: 8
+                BusyIndicator {
+                    objectName: root.objectName ? root.objectName + "Spinner" : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.busy
+                    running: root.busy
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    padding: 0
+                    Material.accent: root.foreground
+                }
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !root.busy && root.iconName !== ""
+                    name: root.iconName
+                    size: 18
+                    color: label.color
+                }
+                Label {
+                    id: label
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.text
+                    font: button.font
+                    color: root.tint(root.foreground, root.enabled ? 1 : 0.6)
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}

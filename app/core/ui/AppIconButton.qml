@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Zelka.App
+
+// A round button that is just an icon: toolbar actions, pickers' arrows.
+// Give it a `toolTip` when the icon alone may not say enough.
+AbstractButton {
+    id: button
+
+    property string iconName
+    property color iconColor: AppColors.textPrimary
+    property real iconSize: 22
+    property string toolTip: ""
+
+    implicitWidth: 40
+    implicitHeight: 40
+    hoverEnabled: true
+
+    ToolTip.visible: toolTip !== "" && hovered
+    ToolTip.text: toolTip
+    ToolTip.delay: 600
+
+    background: Rectangle {
+        radius: width / 2
+        color: AppColors.textPrimary
+        opacity: button.down ? 0.14 : button.hovered || button.visualFocus ? 0.07 : 0
+    }
+
+    contentItem: Item {
+        AppIcon {
+            anchors.centerIn: parent
+            name: button.iconName
+            size: button.iconSize
+            color: button.iconColor
+            opacity: button.enabled ? 1 : 0.3
+        }
+    }
+}

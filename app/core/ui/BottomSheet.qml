@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// A modal sheet that rises from the bottom of the window: a drag handle, a
+// title, the content, and an optional full-width primary button. A tap
+// outside, Escape or a pull down on the handle closes it.
+//
+//   BottomSheet {
+//       id: sheet
+//       title: "Nouvelle table"
+//       primaryText: "Enregistrer"
+//       primaryBusy: saving
+//       onPrimaryClicked: save()
+//       AppTextField { width: parent.width; label: "Nom" }
+//   }
+//
+// With `resizable` (see DraggableSheet) the handle also moves the sheet
+// between `minHeightRatio` and `maxHeightRatio` of the window height.
+Popup {
+    id: sheet
+
+    property string title: ""
+    default property alias content: body.data
+    property string primaryText: ""
+    property bool primaryBusy: false
+    property bool primaryEnabled: true
+    property bool resizable: false
+    property real minHeightRatio: 0.4
+    property real maxHeightRatio: 0.9
+    // The sheet's share of the window height while resizable.
+    property real heightRatio: minHeightRatio
+    // 0 when in place, 1 when just below the window; the open and close
+    // animations and a pull on the handle move it.
+    property real slide: 0
+
+    signal primaryClicked()
+
+    readonly property real hostHeight: parent ? parent.height : 0
+    readonly property real fittedHeight: Math.min(implicitHeight, hostHeight * maxHeightRatio)
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    width: parent ? Math.min(parent.width, 640) : 0
+    height: resizable ? hostHeight * heightRatio : fittedHeight
+    x: parent ? (parent.width - width) / 2 : 0
+    y: hostHeight - height * (1 - slide)
+
+    onAboutToShow: heightRatio = minHeightRatio
+
+    Behavior on heightRatio {
+        enabled: !handleArea.pressed
+        NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "slide"; from: 1; to: 0; duration: 220; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "slide"; from: sheet.slide; to: 1; duration: 180; easing.type: Easing.InCubic }
+    }
+
+    background: Rectangle {
+        color: AppColors.card
+        radius: 20
+        // Square bottom corners: the sheet sits on the window edge.
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            id: handle
+            objectName: "sheetHandle"
+            Layout.fillWidth: true
+            implicitHeight: 28
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 40
+                height: 4
+                radius: 2
+                color: AppColors.textMuted
+                opacity: 0.5
+            }
+
+            MouseArea {
+                id: handleArea
+                property real pressY: 0
+                property real pressRatio: 0
+                anchors.fill: parent
+                cursorShape: sheet.resizable ? Qt.SizeVerCursor : Qt.OpenHandCursor
+                preventStealing: true
+                onPressed: (mouse) => {
+                    pressY = mapToItem(null, mouse.x, mouse.y).y
+                    pressRatio = sheet.heightRatio
+                }
+                onPositionChanged: (mouse) => sheet.followPull(mapToItem(null, mouse.x, mouse.y).y - pressY, pressRatio)
+                onReleased: sheet.settle()
+                onCanceled: sheet.settle()
+            }
+        }
+
+        Label {
+            objectName: "sheetTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 12
+            visible: sheet.title !== ""
+            text: sheet.title
+            font: AppTheme.titleLarge
+            color: AppColors.textPrimary
+            elide: Text.ElideRight
+        }
+
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: body.implicitHeight
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: contentHeight > height
+            ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            Column {
+                id: body
+                x: 20
+                width: flick.width - 40
+                spacing: 12
+            }
+        }
+
+        AppButton {
+            objectName: "sheetPrimaryButton"
+            Layout.fillWidth: true
+            Layout.margins: 20
+            Layout.topMargin: 16
+            visible: sheet.primaryText !== ""
+            text: sheet.primaryText
+            busy: sheet.primaryBusy
+            enabled: sheet.primaryEnabled
+            onClicked: sheet.primaryClicked()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 16
+            visible: sheet.primaryText === ""
+        }
+    }
+
+    // A pull of `dy` pixels (down is positive) from the press position.
+    function followPull(dy, pressRatio) {
+        if (resizable && hostHeight > 0)
+            heightRatio = Math.max(minHeightRatio * 0.6, Math.min(maxHeightRatio, pressRatio - dy / hostHeight))
+        else if (height > 0)
+            slide = Math.max(0, dy / height)
+    }
+
+    // Back to the nearest resting height, or closed past the lowest one.
+    function settle() {
+        if (resizable) {
+            if (heightRatio < minHeightRatio - 0.1)
+                close()
+            else
+                heightRatio = heightRatio - minHeightRatio < maxHeightRatio - heightRatio ? minHeightRatio : maxHeightRatio
+        } else if (slide > 0.25) {
+            close()
+        } else {
+            slide = 0
+        }
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// Asks the user to confirm an action. `answered(yes)` comes once per
+// opening: true only from the confirm button; Annuler, Escape and a tap
+// outside all answer false.
+//
+//   ConfirmDialog {
+//       id: confirmDelete
+//       destructive: true
+//       confirmText: "Supprimer"
+//       onAnswered: (yes) => { if (yes) model.remove(id) }
+//   }
+//   confirmDelete.openWith("Supprimer la table ?", "Cette action est définitive.")
+Popup {
+    id: dialog
+
+    property string title: ""
+    property string message: ""
+    property string confirmText: "Confirmer"
+    property string cancelText: "Annuler"
+    property bool destructive: false
+    property bool answeredThisTime: false
+
+    signal answered(bool yes)
+
+    function openWith(newTitle, newMessage) {
+        title = newTitle
+        message = newMessage
+        open()
+    }
+
+    function answer(yes) {
+        if (answeredThisTime)
+            return
+        answeredThisTime = true
+        answered(yes)
+        close()
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width - 48, 400) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: 24
+
+    onAboutToShow: answeredThisTime = false
+    // Whatever closed the dialog without the buttons is a "no".
+    onClosed: answer(false)
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+        NumberAnimation { property: "scale"; from: 0.94; to: 1; duration: 150; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
+    }
+
+    background: Rectangle {
+        color: AppColors.card
+        radius: 20
+        border.color: AppColors.border
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            objectName: "confirmTitle"
+            Layout.fillWidth: true
+            visible: dialog.title !== ""
+            text: dialog.title
+            font: AppTheme.titleLarge
+            color: AppColors.textPrimary
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            objectName: "confirmMessage"
+            Layout.fillWidth: true
+            visible: dialog.message !== ""
+            text: dialog.message
+            font: AppTheme.bodyLarge
+            color: AppColors.textMuted
+            wrapMode: Text.WordWrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "cancelButton"
+                variant: "text"
+                text: dialog.cancelText
+                onClicked: dialog.answer(false)
+            }
+            AppButton {
+                objectName: "confirmButton"
+                variant: dialog.destructive ? "danger" : "primary"
+                text: dialog.confirmText
+                onClicked: dialog.answer(true)
+            }
+        }
+    }
+}
