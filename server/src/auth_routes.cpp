@@ -27,8 +27,8 @@ HttpResponse registerAccount(RequestContext &ctx) {
     const qsizetype at = email.indexOf(u'@');
     if (at <= 0 || at == email.size() - 1 || email.count(u'@') != 1 || email.contains(u' '))
         return errors::validation(QStringLiteral("Adresse email invalide"));
-    if (password.toUcs4().size() < 8)
-        return errors::validation(QStringLiteral("Le mot de passe doit contenir au moins 8 caractères"));
+    if (password.toUcs4().size() < 6)
+        return errors::validation(QStringLiteral("Le mot de passe doit contenir au moins 6 caractères"));
     const QString phone = AuthService::normalisePhone(rawPhone);
     if (!rawPhone.isEmpty() && phone.count(QRegularExpression(QStringLiteral("[0-9]"))) < 6)
         return errors::validation(QStringLiteral("Numéro de téléphone invalide"));

@@ -1,4 +1,4 @@
-// Pieces of answer shared by the routes that sign someone in: the app's own
+// Answers shared by the routes that sign someone in: the app's own
 // sign-in, the marketplace sign-in and its exchange, and joining a team.
 #pragma once
 

@@ -197,7 +197,7 @@ bool Database::migrate() {
     // drop would cascade into the rows that point at it. The pragma has no
     // effect inside a transaction, so it is switched around the steps, and
     // each step proves it left every reference intact before it commits.
-
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     while (version < steps.size()) {
         Transaction tx(*this);
         for (const QString &statement : steps[version])

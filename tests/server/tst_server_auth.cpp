@@ -131,9 +131,9 @@ void TestServerAuth::registerValidation_data() {
         << missing;
     QTest::newRow("empty body") << QByteArray() << 400 << "VALIDATION_ERROR" << missing;
     QTest::newRow("short password") << QByteArray(
-                                           R"({"email":"b@x.ci","password":"court12","firstName":"Awa"})")
+                                           R"({"email":"b@x.ci","password":"court","firstName":"Awa"})")
                                     << 400 << "VALIDATION_ERROR"
-                                    << QStringLiteral("Le mot de passe doit contenir au moins 8 caractères");
+                                    << QStringLiteral("Le mot de passe doit contenir au moins 6 caractères");
     QTest::newRow("bad email") << QByteArray(
                                       R"({"email":"pas-un-email","password":"motdepasse1","firstName":"A"})")
                                << 400 << "VALIDATION_ERROR" << QStringLiteral("Adresse email invalide");
