@@ -11,6 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
 #include "core/shell.h"
+#include "core/ui/uikit.h"
 #include "features/notifications/data/push_service.h"
 #include "features/pos/data/pos_sessions.h"
 
@@ -65,5 +66,6 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
     replayQueue(container);
     // 9. The app root.
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    registerUiKit(view->engine());
     view->setSource(kRootUrl);
 }

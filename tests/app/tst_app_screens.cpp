@@ -38,6 +38,7 @@ class AppScreensTest : public QObject {
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
         ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
         prefs = FakePreferences::install();
         secrets = FakeSecureStorage::install();
         network = FakeConnectivity::install({QStringLiteral("wifi")});
@@ -68,13 +69,12 @@ class AppScreensTest : public QObject {
         ui->type(QStringLiteral("loginField"), QStringLiteral("awa@zelka.test"));
         ui->type(QStringLiteral("passwordField"), QStringLiteral("pas-le-bon"));
         ui->click(QStringLiteral("signInButton"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Identifiants incorrects")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Identifiants Zelka incorrects")));
         QVERIFY(ui->isShown(QStringLiteral("loginScreen")));
     }
 
     void signingInOpensTheMainScreen() {
-        QQuickItem *password = ui->item(QStringLiteral("passwordField"));
-        password->setProperty("text", QString());
+        ui->clear(QStringLiteral("passwordField"));
         ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
         ui->grab(QStringLiteral("login-1280"));
         ui->click(QStringLiteral("signInButton"));

@@ -22,7 +22,9 @@ namespace {
 const QString kMarketplace = QStringLiteral("/wp-json/zelka-resi/v1/auth/app-token");
 const QString kPassword = QStringLiteral("motdepasse1");
 
-QString messageOf(std::exception_ptr e, QString (*map)(std::exception_ptr)) { return map(e); }
+QString messageOf(std::exception_ptr e, QString (*map)(std::exception_ptr)) {
+    return map(e);
+}
 } // namespace
 
 // The three ways in, against the local back end.
@@ -36,7 +38,9 @@ class AuthFlowsTest : public QObject {
     int serial = 0;
 
     QString freshEmail() {
-        return QStringLiteral("compte%1.%2@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()).arg(++serial);
+        return QStringLiteral("compte%1.%2@zelka.test")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(++serial);
     }
 
     int count(const QString &path) { return int(server.requests(path).size()); }
@@ -131,7 +135,8 @@ class AuthFlowsTest : public QObject {
 
     void anAnswerWithoutTokenOpensNoSession() {
         server.scriptOutsideApi(QStringLiteral("POST"), kMarketplace, 500);
-        server.script(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), 200, QJsonObject{{"user", 1}});
+        server.script(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), 200,
+                      QJsonObject{{"user", 1}});
         const QString message = signIn(email, kPassword);
         QVERIFY2(message.contains(QStringLiteral("pas ouvert de session")), qPrintable(message));
         QVERIFY(secrets->values.isEmpty());
@@ -150,8 +155,10 @@ class AuthFlowsTest : public QObject {
     void identifiersAreNormalised_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("e-mail: trimmed, lower case") << "  Awa.Kone@Zelka.TEST " << "awa.kone@zelka.test";
-        QTest::newRow("user name: trimmed, capitals kept") << "  AwaK  " << "AwaK";
+        QTest::newRow("e-mail: trimmed, lower case") << "  Awa.Kone@Zelka.TEST "
+                                                     << "awa.kone@zelka.test";
+        QTest::newRow("user name: trimmed, capitals kept") << "  AwaK  "
+                                                           << "AwaK";
     }
 
     void identifiersAreNormalised() {
@@ -168,9 +175,10 @@ class AuthFlowsTest : public QObject {
 
     void timeoutsAndRefusedConnectionsSayTheServerIsStarting() {
         MarketplaceConfig::setBaseUrl(deadApiBase().chopped(7)); // nothing listens there
-        QCOMPARE(signIn(email, kPassword),
-                 QStringLiteral("Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis "
-                                "réessayez."));
+        QCOMPARE(
+            signIn(email, kPassword),
+            QStringLiteral("Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis "
+                           "réessayez."));
         MarketplaceConfig::setBaseUrl(server.origin());
         QCOMPARE(count(QStringLiteral("/auth/app-login")), 0);
     }
@@ -204,8 +212,8 @@ class AuthFlowsTest : public QObject {
 
     void registrationBodyLeavesOutEmptyFields() {
         const QJsonObject body = AuthFlows::registrationBody(
-            {QStringLiteral(" a@b.ci "), QStringLiteral("      "), QStringLiteral(" Awa "), QStringLiteral("  "),
-             QString(), QStringLiteral("maquis")});
+            {QStringLiteral(" a@b.ci "), QStringLiteral("      "), QStringLiteral(" Awa "),
+             QStringLiteral("  "), QString(), QStringLiteral("maquis")});
         QCOMPARE(body.value("email").toString(), QStringLiteral("a@b.ci"));
         QCOMPARE(body.value("password").toString(), QStringLiteral("      "));
         QCOMPARE(body.value("firstName").toString(), QStringLiteral("Awa"));
@@ -217,7 +225,8 @@ class AuthFlowsTest : public QObject {
         RegisterController controller;
         QSignalSpy done(&controller, &AuthControllerBase::succeeded);
         const QString address = freshEmail();
-        controller.submit({{"email", address}, {"password", "secret123"}, {"firstName", "Awa"}}, "traiteur", true);
+        controller.submit({{"email", address}, {"password", "secret123"}, {"firstName", "Awa"}}, "traiteur",
+                          true);
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(!secrets->values.value(QStringLiteral("access_token")).isEmpty());
         const auto sectors = server.call("GET", QStringLiteral("/organization/sectors"), {},
@@ -231,7 +240,8 @@ class AuthFlowsTest : public QObject {
         QTest::addColumn<bool>("terms");
         QTest::addColumn<QString>("message");
         QTest::newRow("no sector first") << "" << false << "Veuillez choisir votre métier.";
-        QTest::newRow("then the terms") << "maquis" << false << "Veuillez accepter les conditions d'utilisation.";
+        QTest::newRow("then the terms")
+            << "maquis" << false << "Veuillez accepter les conditions d'utilisation.";
     }
 
     void registrationRefusals() {
@@ -239,7 +249,8 @@ class AuthFlowsTest : public QObject {
         QFETCH(bool, terms);
         QFETCH(QString, message);
         RegisterController controller;
-        controller.submit({{"email", freshEmail()}, {"password", "secret123"}, {"firstName", "Awa"}}, sector, terms);
+        controller.submit({{"email", freshEmail()}, {"password", "secret123"}, {"firstName", "Awa"}}, sector,
+                          terms);
         QCOMPARE(controller.error(), message);
         QVERIFY(!controller.busy());
         QCOMPARE(count(QStringLiteral("/auth/register")), 0);
@@ -248,7 +259,8 @@ class AuthFlowsTest : public QObject {
     void anExistingAccountIsToldToSignIn() {
         RegisterController controller;
         QSignalSpy done(&controller, &AuthControllerBase::changed);
-        controller.submit({{"email", email}, {"password", "secret123"}, {"firstName", "Awa"}}, "maquis", true);
+        controller.submit({{"email", email}, {"password", "secret123"}, {"firstName", "Awa"}}, "maquis",
+                          true);
         QTRY_VERIFY(!controller.busy());
         QCOMPARE(controller.error(), QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous."));
     }
@@ -257,7 +269,8 @@ class AuthFlowsTest : public QObject {
         server.script(QStringLiteral("PUT"), QStringLiteral("/organization/sectors"), 500);
         RegisterController controller;
         QSignalSpy done(&controller, &AuthControllerBase::succeeded);
-        controller.submit({{"email", freshEmail()}, {"password", "secret123"}, {"firstName", "Awa"}}, "maquis", true);
+        controller.submit({{"email", freshEmail()}, {"password", "secret123"}, {"firstName", "Awa"}},
+                          "maquis", true);
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(!secrets->values.value(QStringLiteral("access_token")).isEmpty());
     }
@@ -289,18 +302,21 @@ class AuthFlowsTest : public QObject {
     void joiningStoresTheRoleAndItsNavigation_data() {
         QTest::addColumn<QString>("invitedAs");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("comptable") << "comptable" << "comptable";
-        QTest::newRow("securite") << "securite" << "securite";
+        QTest::newRow("comptable") << "comptable"
+                                   << "comptable";
+        QTest::newRow("securite") << "securite"
+                                  << "securite";
     }
 
     void joiningStoresTheRoleAndItsNavigation() {
         QFETCH(QString, invitedAs);
         QFETCH(QString, stored);
-        const QString owner = server.call("POST", QStringLiteral("/auth/app-login"),
-                                          {{"login", email}, {"password", kPassword}})
-                                  .body.toObject()
-                                  .value("accessToken")
-                                  .toString();
+        const QString owner =
+            server
+                .call("POST", QStringLiteral("/auth/app-login"), {{"login", email}, {"password", kPassword}})
+                .body.toObject()
+                .value("accessToken")
+                .toString();
         const auto invited = server.call("POST", QStringLiteral("/vovad/equipe/invitations"),
                                          {{"nom", "Koffi"}, {"role", invitedAs}}, owner);
         QCOMPARE(invited.status, 201);
@@ -313,7 +329,8 @@ class AuthFlowsTest : public QObject {
         controller.submit(code.toLower(), QStringLiteral("  07 00 00 00 00 "));
         QTRY_COMPARE(done.size(), 1);
         QTRY_COMPARE(role->entry()->value().toString(), stored);
-        const QJsonObject sent = server.requests(QStringLiteral("/vovad/equipe/rejoindre")).first().value("body").toObject();
+        const QJsonObject sent =
+            server.requests(QStringLiteral("/vovad/equipe/rejoindre")).first().value("body").toObject();
         QCOMPARE(sent.value("code").toString(), code);
         QCOMPARE(sent.value("telephone").toString(), QStringLiteral("07 00 00 00 00"));
 
@@ -330,19 +347,28 @@ class AuthFlowsTest : public QObject {
         QTest::addColumn<QString>("message"); // "" = joined
         QTest::addColumn<QString>("role");
         QTest::newRow("404") << 404 << QJsonValue(QJsonObject{{"message", "x"}})
-                             << "Code invalide, expiré ou désactivé." << "";
+                             << "Code invalide, expiré ou désactivé."
+                             << "";
         QTest::newRow("500 shows the message alone")
-            << 500 << QJsonValue(QJsonObject{{"message", "Une erreur est survenue"}}) << "Une erreur est survenue"
+            << 500 << QJsonValue(QJsonObject{{"message", "Une erreur est survenue"}})
+            << "Une erreur est survenue"
             << "";
         QTest::newRow("no role: serveur")
-            << 200 << QJsonValue(QJsonObject{{"accessToken", "a"}, {"refreshToken", "r"}, {"user", QJsonObject{{"id", "m1"}}}})
-            << "" << "serveur";
+            << 200
+            << QJsonValue(QJsonObject{
+                   {"accessToken", "a"}, {"refreshToken", "r"}, {"user", QJsonObject{{"id", "m1"}}}})
+            << ""
+            << "serveur";
         QTest::newRow("unknown role: serveur")
             << 200
-            << QJsonValue(QJsonObject{{"accessToken", "a"}, {"role", "patron"}, {"user", QJsonObject{{"id", "m2"}}}})
-            << "" << "serveur";
+            << QJsonValue(
+                   QJsonObject{{"accessToken", "a"}, {"role", "patron"}, {"user", QJsonObject{{"id", "m2"}}}})
+            << ""
+            << "serveur";
         QTest::newRow("no token: no session")
-            << 200 << QJsonValue(QJsonObject{{"role", "comptable"}}) << "Le serveur n'a pas ouvert de session. Réessayez dans un instant." << "";
+            << 200 << QJsonValue(QJsonObject{{"role", "comptable"}})
+            << "Le serveur n'a pas ouvert de session. Réessayez dans un instant."
+            << "";
     }
 
     void joinAnswersAndMessages() {
@@ -356,7 +382,8 @@ class AuthFlowsTest : public QObject {
         QTRY_VERIFY(!controller.busy());
         QCOMPARE(controller.error(), message);
         if (!role.isEmpty())
-            QCOMPARE(prefs->stored(Preferences::instance().storageKey("current_employee_role")).toString(), role);
+            QCOMPARE(prefs->stored(Preferences::instance().storageKey("current_employee_role")).toString(),
+                     role);
         else
             QVERIFY(secrets->values.isEmpty());
     }
@@ -364,21 +391,30 @@ class AuthFlowsTest : public QObject {
     // ---- team records --------------------------------------------------------
 
     void invitationsAreKeptOnTheDevice() {
-        const QString owner = server.call("POST", QStringLiteral("/auth/app-login"),
-                                          {{"login", email}, {"password", kPassword}})
-                                  .body.toObject()
-                                  .value("accessToken")
-                                  .toString();
+        const QString owner =
+            server
+                .call("POST", QStringLiteral("/auth/app-login"), {{"login", email}, {"password", kPassword}})
+                .body.toObject()
+                .value("accessToken")
+                .toString();
         secrets->values.insert(QStringLiteral("access_token"), owner);
         auto *invitations = container->notifier<InvitationsNotifier>();
-        const Invitation first =
-            await(invitations->creer(QStringLiteral("Ama"), EmployeeRole::caissier, std::nullopt, std::nullopt,
-                                     QStringLiteral("   ")));
+        const Invitation first = await(invitations->creer(QStringLiteral("Ama"), EmployeeRole::caissier,
+                                                          std::nullopt, std::nullopt, QStringLiteral("   ")));
         QVERIFY(first.code.startsWith(QStringLiteral("ZEL-")));
-        QVERIFY(!server.requests(QStringLiteral("/vovad/equipe/invitations")).last().value("body").toObject().contains("telephone"));
+        QVERIFY(!server.requests(QStringLiteral("/vovad/equipe/invitations"))
+                     .last()
+                     .value("body")
+                     .toObject()
+                     .contains("telephone"));
         await(invitations->creer(QStringLiteral("Yao"), EmployeeRole::serveur, QStringLiteral("esp-1"),
                                  QStringLiteral("Salle"), QStringLiteral(" 0102030405 ")));
-        QCOMPARE(server.requests(QStringLiteral("/vovad/equipe/invitations")).last().value("body").toObject().value("telephone").toString(),
+        QCOMPARE(server.requests(QStringLiteral("/vovad/equipe/invitations"))
+                     .last()
+                     .value("body")
+                     .toObject()
+                     .value("telephone")
+                     .toString(),
                  QStringLiteral("0102030405"));
         const QList<Invitation> stored = await(loadInvitations());
         QCOMPARE(stored.size(), 2);
@@ -410,8 +446,10 @@ class AuthFlowsTest : public QObject {
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("sector");
         QTest::newRow("none") << QJsonObject{{"sectors", QJsonArray{}}} << "general";
-        QTest::newRow("first one") << QJsonObject{{"sectors", QJsonArray{"traiteur", "maquis"}}} << "traiteur";
-        QTest::newRow("general wins") << QJsonObject{{"sectors", QJsonArray{"maquis", "general"}}} << "general";
+        QTest::newRow("first one") << QJsonObject{{"sectors", QJsonArray{"traiteur", "maquis"}}}
+                                   << "traiteur";
+        QTest::newRow("general wins")
+            << QJsonObject{{"sectors", QJsonArray{"maquis", "general"}}} << "general";
         QTest::newRow("missing") << QJsonObject{} << "general";
     }
 

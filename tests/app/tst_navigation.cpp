@@ -48,10 +48,11 @@ class NavigationTest : public QObject {
 
         QTest::newRow("owner, flags loading") << "" << loading << owner;
         QTest::newRow("owner, all on") << "" << allOn << owner;
-        QTest::newRow("owner, caisse off") << "" << noCaisse << QStringList{"Accueil", "Réservations", "Espaces", "Plus"};
+        QTest::newRow("owner, caisse off")
+            << "" << noCaisse << QStringList{"Accueil", "Réservations", "Espaces", "Plus"};
         QTest::newRow("owner, both off") << "" << noBoth << QStringList{"Accueil", "Espaces", "Plus"};
-        QTest::newRow("gerant, caisse off") << "gerant" << noCaisse
-                                            << QStringList{"Accueil", "Réservations", "Espaces", "Plus"};
+        QTest::newRow("gerant, caisse off")
+            << "gerant" << noCaisse << QStringList{"Accueil", "Réservations", "Espaces", "Plus"};
         QTest::newRow("manager") << "manager" << allOn << owner;
         QTest::newRow("securite") << "securite" << noBoth << QStringList{"Contrôle", "Profil"};
         QTest::newRow("caissier, caisse off") << "caissier" << noCaisse << QStringList{"Caisse", "Profil"};
@@ -97,7 +98,8 @@ class NavigationTest : public QObject {
         QTest::newRow("loading: all twelve")
             << QVariant() << QStringList{"Aide", "Commercial", "Gestion", "Documents", "Compte"} << 12;
         QTest::newRow("no commercial module")
-            << QVariant(QVariantMap{{"crm", false}, {"devis", false}, {"ventesAdditionnelles", false}, {"billetterie", false}})
+            << QVariant(QVariantMap{
+                   {"crm", false}, {"devis", false}, {"ventesAdditionnelles", false}, {"billetterie", false}})
             << QStringList{"Aide", "Gestion", "Documents", "Compte"} << 8;
         QTest::newRow("no access control")
             << QVariant(QVariantMap{{"controleAcces", false}})
@@ -120,10 +122,14 @@ class NavigationTest : public QObject {
         QTest::addColumn<QString>("storedRole"); // "" = none stored
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("index"); // -1: nothing changes
-        QTest::newRow("owner") << "" << "Réservations" << 2;
-        QTest::newRow("comptable, profile") << "comptable" << "Profil" << 1;
-        QTest::newRow("comptable has no home") << "comptable" << "Accueil" << -1;
-        QTest::newRow("unknown stored role reads as caissier") << "patron" << "Profil" << 1;
+        QTest::newRow("owner") << ""
+                               << "Réservations" << 2;
+        QTest::newRow("comptable, profile") << "comptable"
+                                            << "Profil" << 1;
+        QTest::newRow("comptable has no home") << "comptable"
+                                               << "Accueil" << -1;
+        QTest::newRow("unknown stored role reads as caissier") << "patron"
+                                                               << "Profil" << 1;
     }
 
     void selectDestinationByLabel() {

@@ -14,14 +14,17 @@ QString MarketplaceConfig::baseUrl() {
     return fromEnv.isEmpty() ? QString::fromLatin1(kBuiltInUrl) : fromEnv;
 }
 
-void MarketplaceConfig::setBaseUrl(const QString &url) { g_marketplaceUrl = url; }
+void MarketplaceConfig::setBaseUrl(const QString &url) {
+    g_marketplaceUrl = url;
+}
 
 bool MarketplaceConfig::isSafe(const QUrl &url) {
     if (url.scheme() == QLatin1String("https"))
         return true;
     const QString host = url.host();
     return url.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127.")));
+           (host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+            host.startsWith(QLatin1String("127.")));
 }
 
 QString ApiConfig::baseUrl() {

@@ -2,17 +2,19 @@
 
 #include "core/api/api_client.h"
 
-const ProviderDef featuresProvider(QStringLiteral("featuresProvider"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-    try {
-        const QJsonValue answer = co_await ref.container()->notifier<ApiClient>()->get(
-            QStringLiteral("/organization/features"));
-        if (answer.isObject())
-            co_return answer.toObject().toVariantMap();
-    } catch (...) {
-        // No flags: every module shows.
-    }
-    co_return QVariantMap();
-});
+const ProviderDef featuresProvider(QStringLiteral("featuresProvider"),
+                                   [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+                                       try {
+                                           const QJsonValue answer =
+                                               co_await ref.container()->notifier<ApiClient>()->get(
+                                                   QStringLiteral("/organization/features"));
+                                           if (answer.isObject())
+                                               co_return answer.toObject().toVariantMap();
+                                       } catch (...) {
+                                           // No flags: every module shows.
+                                       }
+                                       co_return QVariantMap();
+                                   });
 
 const QStringList &knownFeatureKeys() {
     static const QStringList keys{QStringLiteral("caisse"),        QStringLiteral("reservations"),

@@ -4,17 +4,25 @@
 #include "core/providers/provider_container.h"
 
 namespace {
-const Destination kAccueil{QStringLiteral("Accueil"), QStringLiteral("home"), QStringLiteral("DashboardScreen")};
-const Destination kCaisse{QStringLiteral("Caisse"), QStringLiteral("point_of_sale"), QStringLiteral("PosHomeScreen")};
+const Destination kAccueil{QStringLiteral("Accueil"), QStringLiteral("home"),
+                           QStringLiteral("DashboardScreen")};
+const Destination kCaisse{QStringLiteral("Caisse"), QStringLiteral("point_of_sale"),
+                          QStringLiteral("PosHomeScreen")};
 const Destination kReservations{QStringLiteral("Réservations"), QStringLiteral("calendar_check"),
                                 QStringLiteral("ReservationsScreen")};
-const Destination kEspaces{QStringLiteral("Espaces"), QStringLiteral("building"), QStringLiteral("EspacesScreen")};
+const Destination kEspaces{QStringLiteral("Espaces"), QStringLiteral("building"),
+                           QStringLiteral("EspacesScreen")};
 const Destination kPlus{QStringLiteral("Plus"), QStringLiteral("grid"), QStringLiteral("PlusHubScreen")};
-const Destination kControle{QStringLiteral("Contrôle"), QStringLiteral("qr_scanner"), QStringLiteral("QrGateScreen")};
-const Destination kProfil{QStringLiteral("Profil"), QStringLiteral("person"), QStringLiteral("ProfileScreen")};
-const Destination kCommande{QStringLiteral("Commande"), QStringLiteral("qr_scanner"), QStringLiteral("MenuScanScreen")};
-const Destination kFinance{QStringLiteral("Finance"), QStringLiteral("wallet"), QStringLiteral("FinanceScreen")};
-const Destination kTerrain{QStringLiteral("Terrain"), QStringLiteral("tools"), QStringLiteral("TerrainScreen")};
+const Destination kControle{QStringLiteral("Contrôle"), QStringLiteral("qr_scanner"),
+                            QStringLiteral("QrGateScreen")};
+const Destination kProfil{QStringLiteral("Profil"), QStringLiteral("person"),
+                          QStringLiteral("ProfileScreen")};
+const Destination kCommande{QStringLiteral("Commande"), QStringLiteral("qr_scanner"),
+                            QStringLiteral("MenuScanScreen")};
+const Destination kFinance{QStringLiteral("Finance"), QStringLiteral("wallet"),
+                           QStringLiteral("FinanceScreen")};
+const Destination kTerrain{QStringLiteral("Terrain"), QStringLiteral("tools"),
+                           QStringLiteral("TerrainScreen")};
 
 QList<Destination> ownerDestinations(const QVariant &flags) {
     QList<Destination> list{kAccueil};
@@ -28,7 +36,7 @@ QList<Destination> ownerDestinations(const QVariant &flags) {
 
 HubItem item(const char *icon, const char *title, const char *subtitle, const char *tint, const char *screen,
              QVariantMap properties = {}) {
-    return {QString::fromUtf8(icon),  QString::fromUtf8(title),  QString::fromUtf8(subtitle),
+    return {QString::fromUtf8(icon), QString::fromUtf8(title),  QString::fromUtf8(subtitle),
             QString::fromUtf8(tint), QString::fromUtf8(screen), std::move(properties)};
 }
 
@@ -64,24 +72,29 @@ QList<Destination> destinationsPour(std::optional<EmployeeRole> role, const QVar
 
 QList<HubSection> plusHubSections(const QVariant &flags) {
     QList<HubSection> sections;
-    sections.append({QStringLiteral("Aide"),
-                     {item("school", "Académie", "Guide d'utilisation pas à pas", "gold", "AcademieScreen")}});
+    sections.append(
+        {QStringLiteral("Aide"),
+         {item("school", "Académie", "Guide d'utilisation pas à pas", "gold", "AcademieScreen")}});
 
     QList<HubItem> commercial;
     if (featureOn(flags, QStringLiteral("crm")))
-        commercial.append(item("funnel", "Processus commerciaux", "Suivez vos prospects", "info", "PipelineScreen"));
+        commercial.append(
+            item("funnel", "Processus commerciaux", "Suivez vos prospects", "info", "PipelineScreen"));
     if (featureOn(flags, QStringLiteral("devis")))
-        commercial.append(item("document", "Devis & contrats", "Créer, signer, convertir", "success", "DevisListScreen"));
+        commercial.append(
+            item("document", "Devis & contrats", "Créer, signer, convertir", "success", "DevisListScreen"));
     if (featureOn(flags, QStringLiteral("ventesAdditionnelles")))
         commercial.append(item("cart_plus", "Ventes additionnelles", "Traiteur, déco, animation…", "warning",
                                "OptionsCatalogueScreen"));
     if (featureOn(flags, QStringLiteral("billetterie")))
-        commercial.append(item("ticket", "Billetterie", "Vendez vos tickets via un lien", "gold", "BilletterieScreen"));
+        commercial.append(
+            item("ticket", "Billetterie", "Vendez vos tickets via un lien", "gold", "BilletterieScreen"));
     if (!commercial.isEmpty())
         sections.append({QStringLiteral("Commercial"), commercial});
 
-    QList<HubItem> gestion{item("wallet", "Finance", "Entrées, sorties, rapports", "success", "FinanceScreen"),
-                           item("tools", "Terrain", "Installations & logistique", "warning", "TerrainScreen")};
+    QList<HubItem> gestion{
+        item("wallet", "Finance", "Entrées, sorties, rapports", "success", "FinanceScreen"),
+        item("tools", "Terrain", "Installations & logistique", "warning", "TerrainScreen")};
     if (featureOn(flags, QStringLiteral("controleAcces")))
         gestion.append(item("qr_scanner", "Contrôle d'accès", "Scan des badges QR", "gold", "QrGateScreen"));
     sections.append({QStringLiteral("Gestion"), gestion});
@@ -138,8 +151,9 @@ void MainTabNotifier::setHubScreen(const QString &screen, const QVariantMap &pro
 void selectDestination(ProviderContainer *container, const QString &label) {
     const ProviderEntry *role = container->existing(currentRoleProvider);
     const ProviderEntry *flags = container->existing(featuresProvider);
-    const QList<Destination> list = destinationsPour(role ? roleOf(role->value()) : std::nullopt,
-                                                     flags && flags->hasValue() ? flags->value() : QVariant());
+    const QList<Destination> list =
+        destinationsPour(role ? roleOf(role->value()) : std::nullopt,
+                         flags && flags->hasValue() ? flags->value() : QVariant());
     for (int i = 0; i < list.size(); ++i) {
         if (list.at(i).label == label) {
             container->notifier<MainTabNotifier>()->setIndex(i);

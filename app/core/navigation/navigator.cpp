@@ -11,6 +11,13 @@ const QHash<QString, QString> &screenFiles() {
         {QStringLiteral("LoginScreen"), QStringLiteral("features/auth/presentation/LoginScreen.qml")},
         {QStringLiteral("MainScreen"), QStringLiteral("features/main/presentation/MainScreen.qml")},
         {QStringLiteral("PlaceholderPage"), QStringLiteral("core/ui/PlaceholderPage.qml")},
+        {QStringLiteral("RegisterScreen"), QStringLiteral("features/auth/presentation/RegisterScreen.qml")},
+        {QStringLiteral("InvitationScreen"),
+         QStringLiteral("features/auth/presentation/InvitationScreen.qml")},
+        {QStringLiteral("PrivacyPolicyScreen"),
+         QStringLiteral("features/legal/presentation/PrivacyPolicyScreen.qml")},
+        {QStringLiteral("TermsScreen"), QStringLiteral("features/legal/presentation/TermsScreen.qml")},
+        {QStringLiteral("PlusHubScreen"), QStringLiteral("features/main/presentation/PlusHubScreen.qml")},
     };
     return files;
 }
@@ -33,27 +40,39 @@ void Navigator::setAttached(bool attached) {
     emit attachedChanged();
 }
 
+bool Navigator::hasScreen(const QString &screen) const {
+    return screenFiles().contains(screen);
+}
+
 QUrl Navigator::urlFor(const QString &screen) {
     const QString file = screenFiles().value(screen, screenFiles().value(QStringLiteral("PlaceholderPage")));
     return QUrl(kModuleRoot + file);
 }
 
+// A screen this version does not have shows as a placeholder, which takes
+// only a title.
+QVariantMap Navigator::propertiesFor(const QString &screen, const QVariantMap &properties) const {
+    if (hasScreen(screen))
+        return properties;
+    return {{QStringLiteral("title"), properties.value(QStringLiteral("title"))}};
+}
+
 void Navigator::push(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("push:") + screen;
     if (m_attached)
-        emit pushRequested(urlFor(screen).toString(), properties);
+        emit pushRequested(urlFor(screen).toString(), propertiesFor(screen, properties));
 }
 
 void Navigator::replace(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("replace:") + screen;
     if (m_attached)
-        emit replaceRequested(urlFor(screen).toString(), properties);
+        emit replaceRequested(urlFor(screen).toString(), propertiesFor(screen, properties));
 }
 
 void Navigator::replaceAll(const QString &screen, const QVariantMap &properties) {
     m_lastRequest = QStringLiteral("replaceAll:") + screen;
     if (m_attached)
-        emit replaceAllRequested(urlFor(screen).toString(), properties);
+        emit replaceAllRequested(urlFor(screen).toString(), propertiesFor(screen, properties));
 }
 
 void Navigator::pop() {

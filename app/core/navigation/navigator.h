@@ -24,6 +24,8 @@ class APP_EXPORT Navigator : public QObject {
 
     // The QML file of a screen known by its class name.
     static QUrl urlFor(const QString &screen);
+    // Whether this version has the screen; others show as a placeholder.
+    Q_INVOKABLE bool hasScreen(const QString &screen) const;
     // As text: the stack takes a page's address only as a string.
     Q_INVOKABLE QString screenUrl(const QString &screen) const { return urlFor(screen).toString(); }
 
@@ -44,6 +46,7 @@ class APP_EXPORT Navigator : public QObject {
 
   private:
     explicit Navigator(QObject *parent = nullptr) : QObject(parent) {}
+    QVariantMap propertiesFor(const QString &screen, const QVariantMap &properties) const;
     bool m_attached = false;
     QString m_lastRequest;
 };

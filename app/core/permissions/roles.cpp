@@ -23,7 +23,9 @@ const RoleInfo kRoles[] = {
     {EmployeeRole::gerant, "gerant", "Gérant", "\U0001F451"},
 };
 
-const RoleInfo &infoOf(EmployeeRole role) { return kRoles[int(role)]; }
+const RoleInfo &infoOf(EmployeeRole role) {
+    return kRoles[int(role)];
+}
 
 struct PersonnelInfo {
     RolePersonnel role;
@@ -52,7 +54,11 @@ const QList<PersonnelInfo> &personnel() {
          "Sécurité",
          0xFFEF4444,
          {QStringLiteral("Scanner les badges invités et personnel")}},
-        {RolePersonnel::comptable, "comptable", "Comptable", 0xFF10B981, {QStringLiteral("Voir les finances uniquement")}},
+        {RolePersonnel::comptable,
+         "comptable",
+         "Comptable",
+         0xFF10B981,
+         {QStringLiteral("Voir les finances uniquement")}},
         {RolePersonnel::technicien,
          "technicien",
          "Technicien",
@@ -70,15 +76,21 @@ const QList<PersonnelInfo> &personnel() {
 
 namespace Roles {
 const QList<EmployeeRole> &all() {
-    static const QList<EmployeeRole> roles{EmployeeRole::securite,       EmployeeRole::caissier,
-                                           EmployeeRole::serveur,        EmployeeRole::receptionniste,
-                                           EmployeeRole::technicien,     EmployeeRole::comptable,
-                                           EmployeeRole::manager,        EmployeeRole::gerant};
+    static const QList<EmployeeRole> roles{EmployeeRole::securite,   EmployeeRole::caissier,
+                                           EmployeeRole::serveur,    EmployeeRole::receptionniste,
+                                           EmployeeRole::technicien, EmployeeRole::comptable,
+                                           EmployeeRole::manager,    EmployeeRole::gerant};
     return roles;
 }
-QString name(EmployeeRole role) { return QString::fromLatin1(infoOf(role).name); }
-QString label(EmployeeRole role) { return QString::fromUtf8(infoOf(role).label); }
-QString emoji(EmployeeRole role) { return QString::fromUtf8(infoOf(role).emoji); }
+QString name(EmployeeRole role) {
+    return QString::fromLatin1(infoOf(role).name);
+}
+QString label(EmployeeRole role) {
+    return QString::fromUtf8(infoOf(role).label);
+}
+QString emoji(EmployeeRole role) {
+    return QString::fromUtf8(infoOf(role).emoji);
+}
 
 EmployeeRole fromName(const QString &name, EmployeeRole fallback) {
     for (const RoleInfo &info : kRoles)
@@ -128,7 +140,15 @@ const QList<RolePersonnel> &RolePermissions::all() {
     return roles;
 }
 
-QString RolePermissions::nameOf(RolePersonnel role) { return QString::fromLatin1(personnel()[int(role)].name); }
-QString RolePermissions::labelOf(RolePersonnel role) { return QString::fromUtf8(personnel()[int(role)].label); }
-QColor RolePermissions::colorOf(RolePersonnel role) { return QColor::fromRgba(personnel()[int(role)].color); }
-QStringList RolePermissions::permissionsOf(RolePersonnel role) { return personnel()[int(role)].permissions; }
+QString RolePermissions::nameOf(RolePersonnel role) {
+    return QString::fromLatin1(personnel()[int(role)].name);
+}
+QString RolePermissions::labelOf(RolePersonnel role) {
+    return QString::fromUtf8(personnel()[int(role)].label);
+}
+QColor RolePermissions::colorOf(RolePersonnel role) {
+    return QColor::fromRgba(personnel()[int(role)].color);
+}
+QStringList RolePermissions::permissionsOf(RolePersonnel role) {
+    return personnel()[int(role)].permissions;
+}

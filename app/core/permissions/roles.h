@@ -13,7 +13,16 @@
 
 // The role of a signed-in team member, in the order screens list roles.
 // No role on the device means the organisation's owner.
-enum class EmployeeRole { securite, caissier, serveur, receptionniste, technicien, comptable, manager, gerant };
+enum class EmployeeRole {
+    securite,
+    caissier,
+    serveur,
+    receptionniste,
+    technicien,
+    comptable,
+    manager,
+    gerant
+};
 
 namespace Roles {
 APP_EXPORT const QList<EmployeeRole> &all();

@@ -29,7 +29,7 @@ Item {
         if (!filled)
             return button.down ? tint(tone, 0.16) : button.hovered ? tint(tone, 0.08) : "transparent"
         if (!enabled)
-            return tint(tone, 0.4)
+            return AppColors.border
         return button.down ? Qt.darker(tone, 1.15) : tone
     }
 
@@ -96,7 +96,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.text
                     font: button.font
-                    color: root.tint(root.foreground, root.enabled ? 1 : 0.6)
+                    color: root.enabled ? root.foreground : AppColors.textMuted
                     elide: Text.ElideRight
                 }
             }

@@ -19,6 +19,9 @@ import Zelka.App
 //   }
 //   if (email.validate() && password.validate()) login.submit(email.text, password.text)
 //
+// `lightSurface: true` draws the field for a light panel whatever the
+// theme (the light set's colours), e.g. on a white card over a photo.
+//
 // `password: true` masks the text and adds an eye button (objectName
 // "<objectName>Eye", also `revealButton`) that shows it.
 FocusScope {
@@ -38,6 +41,12 @@ FocusScope {
     readonly property alias input: input
     readonly property alias revealButton: eye
     readonly property bool hasError: errorText !== ""
+    property bool lightSurface: false
+    // The light set (AppColorsData::light()) when on a light panel.
+    readonly property color textColor: lightSurface ? "#0A0A0F" : AppColors.textPrimary
+    readonly property color mutedColor: lightSurface ? "#666680" : AppColors.textMuted
+    readonly property color lineColor: lightSurface ? "#E5E5EA" : AppColors.border
+    readonly property color errorColor: lightSurface ? "#DC2626" : AppColors.error
 
     signal accepted()
     signal textEdited()
@@ -63,7 +72,7 @@ FocusScope {
             visible: root.label !== ""
             text: root.label
             font: AppTheme.titleMedium
-            color: root.hasError ? AppColors.error : input.activeFocus ? AppColors.gold : AppColors.textMuted
+            color: root.hasError ? root.errorColor : input.activeFocus ? AppColors.gold : root.mutedColor
         }
 
         TextField {
@@ -79,8 +88,8 @@ FocusScope {
             topInset: 0
             bottomInset: 0
             font: AppTheme.bodyLarge
-            color: AppColors.textPrimary
-            placeholderTextColor: AppColors.textMuted
+            color: root.textColor
+            placeholderTextColor: root.mutedColor
             selectByMouse: true
             selectedTextColor: "white"
             selectionColor: AppColors.gold
@@ -95,9 +104,9 @@ FocusScope {
 
             background: Rectangle {
                 radius: 12
-                color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+                color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.03)
                 border.width: input.activeFocus || root.hasError ? 2 : 1
-                border.color: root.hasError ? AppColors.error : input.activeFocus ? AppColors.gold : AppColors.border
+                border.color: root.hasError ? root.errorColor : input.activeFocus ? AppColors.gold : root.lineColor
             }
 
             AppIcon {
@@ -106,7 +115,7 @@ FocusScope {
                 visible: root.iconName !== ""
                 name: root.iconName
                 size: 20
-                color: input.activeFocus ? AppColors.gold : AppColors.textMuted
+                color: input.activeFocus ? AppColors.gold : root.mutedColor
             }
 
             AbstractButton {
@@ -117,14 +126,18 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 height: 40
+                hoverEnabled: true
                 visible: root.password
                 // Tab goes from field to field, not through the eye.
                 focusPolicy: Qt.NoFocus
                 onClicked: root.revealed = !root.revealed
-                contentItem: AppIcon {
-                    name: root.revealed ? "eye_off" : "eye"
-                    size: 20
-                    color: AppColors.textMuted
+                contentItem: Item {
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: root.revealed ? "eye_off" : "eye"
+                        size: 20
+                        color: eye.hovered ? root.textColor : root.mutedColor
+                    }
                 }
             }
         }
@@ -135,7 +148,7 @@ FocusScope {
             visible: root.hasError
             text: root.errorText
             font: AppTheme.bodySmall
-            color: AppColors.error
+            color: root.errorColor
             wrapMode: Text.WordWrap
         }
     }

@@ -73,6 +73,7 @@ Popup {
     background: Rectangle {
         color: AppColors.card
         radius: 20
+        border.color: AppColors.border
         clip: true
     }
 

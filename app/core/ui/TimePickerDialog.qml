@@ -38,9 +38,15 @@ Popup {
     y: parent ? (parent.height - height) / 2 : 0
     padding: 0
 
+    // Straight to the values: setting the index alone spins the wheels there.
+    function showValue(wheel, value) {
+        wheel.currentIndex = value
+        wheel.positionViewAtIndex(value, Tumbler.Center)
+    }
+
     onAboutToShow: {
-        hours.currentIndex = Math.max(0, Math.min(23, hour))
-        minutes.currentIndex = Math.max(0, Math.min(59, minute))
+        showValue(hours, Math.max(0, Math.min(23, hour)))
+        showValue(minutes, Math.max(0, Math.min(59, minute)))
         hours.forceActiveFocus()
     }
 
@@ -55,6 +61,7 @@ Popup {
     background: Rectangle {
         color: AppColors.card
         radius: 20
+        border.color: AppColors.border
     }
 
     contentItem: ColumnLayout {
@@ -87,6 +94,7 @@ Popup {
         Item {
             Layout.fillWidth: true
             implicitHeight: 200
+            clip: true
 
             // The band the chosen values sit in.
             Rectangle {
@@ -140,16 +148,19 @@ Popup {
         height: 200
         visibleItemCount: 5
         activeFocusOnTab: true
-        delegate: Label {
-            required property int index
-            readonly property real distance: Math.abs(Tumbler.displacement)
-            text: (index < 10 ? "0" : "") + index
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: distance < 0.5 ? 26 : 20
-            font.weight: distance < 0.5 ? Font.Bold : Font.Normal
-            color: distance < 0.5 ? AppColors.gold : AppColors.textPrimary
-            opacity: 1 - Math.min(0.75, distance * 0.3)
+        // Spelled out: an inline component does not wrap a delegate by itself.
+        delegate: Component {
+            Label {
+                required property int index
+                readonly property real distance: Math.abs(Tumbler.displacement)
+                text: (index < 10 ? "0" : "") + index
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: distance < 0.5 ? 26 : 20
+                font.weight: distance < 0.5 ? Font.Bold : Font.Normal
+                color: distance < 0.5 ? AppColors.gold : AppColors.textPrimary
+                opacity: 1 - Math.min(0.75, distance * 0.3)
+            }
         }
     }
 }

@@ -48,8 +48,9 @@ QImage IconProvider::requestImage(const QString &id, QSize *size, const QSize &r
 QImage IconProvider::render(const QString &name, const QColor &color, int side) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QFile file(pathOf(name));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString path = pathOf(name);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qWarning("AppIcon: no icon named \"%s\"", qPrintable(name));
         return image;
     }
@@ -60,7 +61,9 @@ QImage IconProvider::render(const QString &name, const QColor &color, int side) 
     return image;
 }
 
-bool IconProvider::exists(const QString &name) { return QFile::exists(pathOf(name)); }
+bool IconProvider::exists(const QString &name) {
+    return QFile::exists(pathOf(name));
+}
 
 QString IconProvider::pathOf(const QString &name) {
     // Names only, never paths: the id comes from QML and could otherwise

@@ -3,9 +3,13 @@
 #include <QLocale>
 
 namespace {
-QLocale french() { return QLocale(QLocale::French, QLocale::France); }
+QLocale french() {
+    return QLocale(QLocale::French, QLocale::France);
+}
 
-QDate firstOfMonth(int year, int month) { return QDate(year, month, 1); }
+QDate firstOfMonth(int year, int month) {
+    return QDate(year, month, 1);
+}
 } // namespace
 
 MonthGrid::MonthGrid(QObject *parent) : QAbstractListModel(parent) {
@@ -52,7 +56,9 @@ QDate MonthGrid::localDateOf(const QDateTime &value) {
     return value.isValid() ? value.toLocalTime().date() : QDate();
 }
 
-int MonthGrid::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_cells.size()); }
+int MonthGrid::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_cells.size());
+}
 
 QVariant MonthGrid::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_cells.size())
@@ -79,8 +85,10 @@ QVariant MonthGrid::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> MonthGrid::roleNames() const {
-    return {{DateRole, "date"},   {DayRole, "day"},           {InMonthRole, "inMonth"}, {EnabledRole, "selectable"},
-            {TodayRole, "today"}, {SelectedRole, "selected"}, {IsoRole, "iso"}};
+    return {{DateRole, "date"},       {DayRole, "day"},
+            {InMonthRole, "inMonth"}, {EnabledRole, "selectable"},
+            {TodayRole, "today"},     {SelectedRole, "selected"},
+            {IsoRole, "iso"}};
 }
 
 bool MonthGrid::canShowPrevious() const {
@@ -160,11 +168,17 @@ QDate MonthGrid::clamped(const QDate &day) const {
     return day;
 }
 
-void MonthGrid::setMinimumDateTime(const QDateTime &value) { setBounds(localDateOf(value), m_maximum); }
+void MonthGrid::setMinimumDateTime(const QDateTime &value) {
+    setBounds(localDateOf(value), m_maximum);
+}
 
-void MonthGrid::setMaximumDateTime(const QDateTime &value) { setBounds(m_minimum, localDateOf(value)); }
+void MonthGrid::setMaximumDateTime(const QDateTime &value) {
+    setBounds(m_minimum, localDateOf(value));
+}
 
-void MonthGrid::setSelectedDateTime(const QDateTime &value) { setSelectedDate(localDateOf(value)); }
+void MonthGrid::setSelectedDateTime(const QDateTime &value) {
+    setSelectedDate(localDateOf(value));
+}
 
 void MonthGrid::rebuild() {
     beginResetModel();

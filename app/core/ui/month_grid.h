@@ -33,14 +33,23 @@ class APP_EXPORT MonthGrid : public QAbstractListModel {
     Q_PROPERTY(QStringList weekdayNames READ weekdayNames CONSTANT)
     Q_PROPERTY(QDateTime minimumDate READ minimumDateTime WRITE setMinimumDateTime NOTIFY boundsChanged)
     Q_PROPERTY(QDateTime maximumDate READ maximumDateTime WRITE setMaximumDateTime NOTIFY boundsChanged)
-    Q_PROPERTY(QDateTime selectedDate READ selectedDateTime WRITE setSelectedDateTime NOTIFY selectedDateChanged)
+    Q_PROPERTY(
+        QDateTime selectedDate READ selectedDateTime WRITE setSelectedDateTime NOTIFY selectedDateChanged)
     Q_PROPERTY(bool canShowPrevious READ canShowPrevious NOTIFY navigationChanged)
     Q_PROPERTY(bool canShowNext READ canShowNext NOTIFY navigationChanged)
 
   public:
     static constexpr int kCells = 42;
 
-    enum Role { DateRole = Qt::UserRole + 1, DayRole, InMonthRole, EnabledRole, TodayRole, SelectedRole, IsoRole };
+    enum Role {
+        DateRole = Qt::UserRole + 1,
+        DayRole,
+        InMonthRole,
+        EnabledRole,
+        TodayRole,
+        SelectedRole,
+        IsoRole
+    };
 
     explicit MonthGrid(QObject *parent = nullptr);
 

@@ -24,5 +24,6 @@ QString Validators::phone(const QString &text) {
         return {};
     static const QRegularExpression allowed(QStringLiteral("^\\+?[0-9 ]+$"));
     const qsizetype digits = std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
-    return allowed.match(number).hasMatch() && digits >= kPhoneMinDigits ? QString() : QStringLiteral("Numéro invalide");
+    return allowed.match(number).hasMatch() && digits >= kPhoneMinDigits ? QString()
+                                                                         : QStringLiteral("Numéro invalide");
 }

@@ -21,7 +21,8 @@ class APP_EXPORT Validators : public QObject {
     using QObject::QObject;
 
     // Blank text (spaces only) counts as empty.
-    Q_INVOKABLE static QString required(const QString &text, const QString &message = QStringLiteral("Requis"));
+    Q_INVOKABLE static QString required(const QString &text,
+                                        const QString &message = QStringLiteral("Requis"));
     // A light check: the server is the judge of an address; this only
     // catches the obvious slips before a round trip.
     Q_INVOKABLE static QString email(const QString &text);

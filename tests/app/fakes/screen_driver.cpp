@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTest>
+#include <functional>
 
 namespace {
 bool effectivelyVisible(const QQuickItem *item) {
@@ -49,9 +50,29 @@ bool ScreenDriver::isShown(const QString &objectName) const {
     return found && effectivelyVisible(found) && found->height() > 0;
 }
 
+// Scrolls every list or page that holds the item until the item is in view,
+// as a user would before tapping it.
+void scrollIntoView(QQuickItem *target) {
+    for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
+        const qreal viewTop = p->property("contentY").toReal();
+        const qreal viewHeight = p->height();
+        if (top >= viewTop && top + target->height() <= viewTop + viewHeight)
+            continue;
+        const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - viewHeight);
+        p->setProperty("contentY", std::clamp<qreal>(top - viewHeight / 3, 0, maxY));
+    }
+}
+
 void ScreenDriver::click(const QString &objectName) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
+    scrollIntoView(target);
     // Wait for page transitions and growing bars to settle, or the click
     // lands where the item was a frame ago.
     QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
@@ -65,9 +86,18 @@ void ScreenDriver::click(const QString &objectName) {
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+void ScreenDriver::clear(const QString &objectName) {
+    QQuickItem *target = item(objectName);
+    QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
+    target->setProperty("text", QString());
+}
+
 void ScreenDriver::type(const QString &objectName, const QString &text) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
+    // A composite field types into its inner input.
+    if (auto *inner = target->property("input").value<QQuickItem *>())
+        target = inner;
     target->forceActiveFocus();
     // One key press per character, as a keyboard would send them.
     for (const QChar ch : text) {
@@ -89,7 +119,30 @@ bool ScreenDriver::showsText(const QString &text) const {
     return visibleTexts().contains(text);
 }
 
+// Waits for page transitions to end, so a picture shows one page.
+void settle(QQuickItem *root) {
+    QList<QQuickItem *> stacks;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *i) {
+        if (i->inherits("QQuickStackView"))
+            stacks.append(i);
+        for (QQuickItem *c : i->childItems())
+            find(c);
+    };
+    find(root);
+    for (int i = 0; i < 100; ++i) {
+        bool busy = false;
+        for (QQuickItem *s : stacks)
+            busy = busy || s->property("busy").toBool();
+        if (!busy)
+            break;
+        QTest::qWait(20);
+    }
+    QTest::qWait(50);
+}
+
 QString ScreenDriver::grab(const QString &name) const {
+    if (m_view->rootObject())
+        settle(m_view->rootObject());
     QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
     const QString path = QStringLiteral(ZELKA_TEST_OUTPUT) + QLatin1Char('/') + name + QStringLiteral(".png");
     m_view->grabWindow().save(path);

@@ -15,6 +15,7 @@ class ScreenDriver {
     bool isShown(const QString &objectName) const;
     void click(const QString &objectName);
     void type(const QString &objectName, const QString &text);
+    void clear(const QString &objectName);
     // Every visible text in the window, for "does the screen say X".
     QStringList visibleTexts() const;
     bool showsText(const QString &text) const;

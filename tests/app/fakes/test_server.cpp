@@ -90,8 +90,8 @@ void TestServer::script(const QString &method, const QString &path, int status, 
     call("POST", QStringLiteral("/_test/script"), s);
 }
 
-void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status, const QJsonValue &body,
-                                  int times) {
+void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status,
+                                  const QJsonValue &body, int times) {
     QJsonObject s{{QStringLiteral("method"), method},
                   {QStringLiteral("path"), fullPath},
                   {QStringLiteral("status"), status},

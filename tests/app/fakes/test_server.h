@@ -36,8 +36,8 @@ class TestServer {
                 int times = 1, int delayMs = 0, const QString &contentType = {},
                 const QByteArray &rawBody = {});
     // The same for a path outside the API (the marketplace's sign-in).
-    void scriptOutsideApi(const QString &method, const QString &fullPath, int status, const QJsonValue &body = {},
-                          int times = 1);
+    void scriptOutsideApi(const QString &method, const QString &fullPath, int status,
+                          const QJsonValue &body = {}, int times = 1);
     QList<QJsonObject> requests(const QString &pathFilter = {});
     void reset();
     void expireAccessTokens();

@@ -7,7 +7,9 @@
 #include "core/storage/preferences.h"
 
 namespace {
-ProviderContainer *container() { return ProviderContainer::current(); }
+ProviderContainer *container() {
+    return ProviderContainer::current();
+}
 
 QCoro::Task<void> runAttempt(QPointer<AuthControllerBase> self, std::function<QCoro::Task<void>()> attempt,
                              QString (*messageFor)(std::exception_ptr)) {
@@ -29,7 +31,8 @@ void AuthControllerBase::setError(const QString &error) {
     emit changed();
 }
 
-void AuthControllerBase::run(std::function<QCoro::Task<void>()> attempt, QString (*messageFor)(std::exception_ptr)) {
+void AuthControllerBase::run(std::function<QCoro::Task<void>()> attempt,
+                             QString (*messageFor)(std::exception_ptr)) {
     if (m_busy)
         return;
     m_busy = true;
@@ -75,6 +78,7 @@ void JoinController::submit(const QString &code, const QString &phone) {
     const QString normalised = AuthFlows::normaliseCode(code);
     if (!AuthFlows::codeLooksValid(normalised))
         return setError(QStringLiteral("Format invalide — attendu : ZEL-XXXX"));
-    run([normalised, phone]() -> QCoro::Task<void> { co_await AuthFlows::joinTeam(container(), normalised, phone); },
+    run([normalised,
+         phone]() -> QCoro::Task<void> { co_await AuthFlows::joinTeam(container(), normalised, phone); },
         &AuthFlows::joinMessage);
 }

@@ -6,10 +6,10 @@
 
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
+#include "core/models/sectors.h"
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
-#include "core/models/sectors.h"
 #include "features/notifications/data/push_service.h"
 
 namespace AuthFlows {
@@ -65,15 +65,17 @@ QCoro::Task<MarketplaceAnswer> askMarketplace(QString login, QString password) {
     request.setRawHeader("Accept", "application/json");
     const QJsonObject body{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}};
     QNetworkAccessManager http;
-    const RawAnswer raw = co_await sendHttp(http, request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                            kMarketplaceTimeout);
+    const RawAnswer raw = co_await sendHttp(
+        http, request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact), kMarketplaceTimeout);
     MarketplaceAnswer answer{raw.status, {}};
     if (raw.status == 200)
         answer.token = QJsonDocument::fromJson(raw.body).object().value(QStringLiteral("token")).toString();
     co_return answer;
 }
 
-ApiClient *apiOf(ProviderContainer *container) { return container->notifier<ApiClient>(); }
+ApiClient *apiOf(ProviderContainer *container) {
+    return container->notifier<ApiClient>();
+}
 
 RequestOptions longWait() {
     RequestOptions options;
@@ -109,7 +111,8 @@ QCoro::Task<QJsonValue> signIn(ProviderContainer *container, QString identifier,
     if (marketplace.status == 200 && !marketplace.token.isEmpty()) {
         const QJsonObject body{{QStringLiteral("token"), marketplace.token},
                                {QStringLiteral("deviceName"), QStringLiteral("Zelka Ridad")}};
-        answer = co_await apiOf(container)->post(QStringLiteral("/auth/app-token-exchange"), body, longWait());
+        answer =
+            co_await apiOf(container)->post(QStringLiteral("/auth/app-token-exchange"), body, longWait());
     }
     // A 400 or 401 from the marketplace is final; anything else falls back
     // on the back end's own accounts.
@@ -129,8 +132,9 @@ QString signInMessage(std::exception_ptr failure) {
         text.contains(QLatin1String("invalide")))
         return QStringLiteral("Identifiants Zelka incorrects");
     if (isTimeoutOrConnection(failure))
-        return QStringLiteral("Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis "
-                              "réessayez.");
+        return QStringLiteral(
+            "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis "
+            "réessayez.");
     return withoutExceptionPrefix(text);
 }
 
@@ -167,15 +171,20 @@ QString registerMessage(std::exception_ptr failure) {
     return text;
 }
 
-QString normaliseCode(const QString &code) { return code.trimmed().toUpper(); }
+QString normaliseCode(const QString &code) {
+    return code.trimmed().toUpper();
+}
 
-bool codeLooksValid(const QString &code) { return code.startsWith(QLatin1String("ZEL-")) && code.size() == 8; }
+bool codeLooksValid(const QString &code) {
+    return code.startsWith(QLatin1String("ZEL-")) && code.size() == 8;
+}
 
 QCoro::Task<QString> joinTeam(ProviderContainer *container, QString code, QString phone) {
     QJsonObject body{{QStringLiteral("code"), normaliseCode(code)}};
     if (!phone.trimmed().isEmpty())
         body.insert(QStringLiteral("telephone"), phone.trimmed());
-    const QJsonValue answer = co_await apiOf(container)->post(QStringLiteral("/vovad/equipe/rejoindre"), body);
+    const QJsonValue answer =
+        co_await apiOf(container)->post(QStringLiteral("/vovad/equipe/rejoindre"), body);
     if (!answer.isObject())
         throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
     co_await startSession(container, answer, normaliseCode(code));

@@ -3,75 +3,135 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// Signing in with the back end's own accounts.
+// Sign-in. From 900 px wide: a presentation panel beside a light form
+// panel; below: one scrolling column. Both show the same form, so resizing
+// keeps what was typed.
 Item {
     id: screen
     objectName: "loginScreen"
+    readonly property bool wide: width >= 900
+
+    SignInController {
+        id: controller
+        onSucceeded: Navigator.replace("MainScreen")
+    }
 
     Rectangle {
         anchors.fill: parent
         color: AppColors.background
     }
 
-    LoginController {
-        id: controller
-        onSignedIn: Navigator.replace("MainScreen")
+    // ---- narrow ----------------------------------------------------------
+    Flickable {
+        id: narrow
+        visible: !screen.wide
+        anchors.fill: parent
+        contentHeight: narrowColumn.implicitHeight + 64
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: narrowColumn
+            readonly property real margin: screen.width > 720 ? (screen.width - 440) / 2 : 24
+            x: margin
+            y: 40
+            width: screen.width - 2 * margin
+            spacing: 0
+
+            AppLogo {
+                Layout.alignment: Qt.AlignHCenter
+                size: 72
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 14
+                text: "Zelka Ridad"
+                font: AppTheme.titleLarge
+                color: AppColors.textPrimary
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
+                text: "Gérez vos espaces événementiels"
+                font: AppTheme.bodyMedium
+                color: AppColors.textMuted
+            }
+            Label {
+                Layout.topMargin: 32
+                text: "Connexion"
+                font: AppTheme.displayMedium
+                color: AppColors.textPrimary
+            }
+            Item {
+                id: narrowSlot
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                implicitHeight: form.parent === narrowSlot ? form.implicitHeight : 0
+            }
+        }
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 40, 420)
-        spacing: 14
+    // ---- wide ------------------------------------------------------------
+    RowLayout {
+        visible: screen.wide
+        anchors.fill: parent
+        spacing: 0
 
-        Label {
-            text: "Connexion"
-            color: AppColors.textPrimary
-            font.pixelSize: 28
-            font.weight: Font.ExtraBold
+        LoginShowcase {
+            Layout.fillHeight: true
+            Layout.preferredWidth: screen.width * 5 / 9
         }
-        Label {
-            text: "Accédez à votre espace Zelka Ridad"
-            color: AppColors.textMuted
-        }
-        TextField {
-            id: login
-            objectName: "loginField"
+
+        Rectangle {
+            Layout.fillHeight: true
             Layout.fillWidth: true
-            placeholderText: "Email ou téléphone"
-            inputMethodHints: Qt.ImhEmailCharactersOnly
-            KeyNavigation.tab: password
-            onAccepted: password.forceActiveFocus()
+            color: "white" // light whatever the theme
+
+            Flickable {
+                anchors.fill: parent
+                contentHeight: Math.max(height, wideColumn.implicitHeight + 64)
+                clip: true
+
+                ColumnLayout {
+                    id: wideColumn
+                    width: Math.min(400, parent.width - 48)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: Math.max(32, (parent.height - implicitHeight) / 2)
+                    spacing: 0
+
+                    Label {
+                        text: "Bon retour"
+                        font: AppTheme.displayMedium
+                        color: "#0A0A0F"
+                    }
+                    Label {
+                        Layout.topMargin: 4
+                        text: "Connectez-vous à votre espace"
+                        font: AppTheme.bodyLarge
+                        color: "#666680"
+                    }
+                    Item {
+                        id: wideSlot
+                        Layout.fillWidth: true
+                        Layout.topMargin: 24
+                        implicitHeight: form.parent === wideSlot ? form.implicitHeight : 0
+                    }
+                }
+            }
         }
-        TextField {
-            id: password
-            objectName: "passwordField"
-            Layout.fillWidth: true
-            placeholderText: "Mot de passe"
-            echoMode: TextInput.Password
-            onAccepted: submit.clicked()
-        }
-        CheckBox {
-            id: stay
-            objectName: "stayConnectedBox"
-            text: "Rester connecté"
-            checked: true
-        }
-        Label {
-            objectName: "loginError"
-            Layout.fillWidth: true
-            visible: controller.error !== ""
-            text: controller.error
-            color: AppColors.error
-            wrapMode: Text.WordWrap
-        }
-        Button {
-            id: submit
-            objectName: "signInButton"
-            Layout.fillWidth: true
-            text: controller.busy ? "Connexion…" : "Se connecter"
-            enabled: !controller.busy
-            highlighted: true
-            onClicked: controller.signIn(login.text, password.text, stay.checked)
-        }
+    }
+
+    LoginForm {
+        id: form
+        parent: screen.wide ? wideSlot : narrowSlot
+        width: parent ? parent.width : 0
+        wide: screen.wide
+        busy: controller.busy
+        error: controller.error
+        onSubmit: (identifier, password, stay) => controller.submit(identifier, password, stay)
+        onRegister: Navigator.push("RegisterScreen")
+        onInvite: Navigator.push("InvitationScreen")
+        onPrivacy: Navigator.push("PrivacyPolicyScreen")
+        onTerms: Navigator.push("TermsScreen")
     }
 }

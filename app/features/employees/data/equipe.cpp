@@ -48,7 +48,9 @@ bool optionalBool(const QJsonObject &o, const char *key, bool fallback) {
 }
 
 // Local date and time with fractional seconds and no zone.
-QString localIso(const QDateTime &d) { return d.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+QString localIso(const QDateTime &d) {
+    return d.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
 
 void putOptional(QJsonObject &o, const char *key, const std::optional<QString> &v) {
     if (v)
@@ -86,7 +88,9 @@ Employee Employee::fromJson(const QJsonObject &o) {
 }
 
 QJsonObject Employee::toJson() const {
-    QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("nom"), nom},
+                  {QStringLiteral("role"), Roles::name(role)}};
     putOptional(o, "espaceId", espaceId);
     putOptional(o, "espaceNom", espaceNom);
     o.insert(QStringLiteral("email"), email);
@@ -111,7 +115,9 @@ Invitation Invitation::fromJson(const QJsonObject &o) {
 }
 
 QJsonObject Invitation::toJson() const {
-    QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
+    QJsonObject o{{QStringLiteral("code"), code},
+                  {QStringLiteral("nom"), nom},
+                  {QStringLiteral("role"), Roles::name(role)}};
     putOptional(o, "telephone", telephone);
     putOptional(o, "espaceId", espaceId);
     putOptional(o, "espaceNom", espaceNom);
@@ -147,8 +153,8 @@ QCoro::Task<void> saveInvitations(QList<Invitation> list) {
     QJsonArray array;
     for (const Invitation &i : list)
         array.append(i.toJson());
-    co_await Preferences::instance().setString(kInvitations,
-                                               QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    co_await Preferences::instance().setString(
+        kInvitations, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<void> EquipeApi::modifierRole(QString id, EmployeeRole role) {
@@ -175,20 +181,21 @@ QCoro::Task<QList<EquipeMembre>> EquipeApi::liste() {
     co_return members;
 }
 
-const ProviderDef equipeProvider(QStringLiteral("equipeProvider"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-    EquipeApi api(ref.container()->notifier<ApiClient>());
-    QVariantList out;
-    for (const EquipeMembre &m : co_await api.liste())
-        out.append(QVariantMap{{QStringLiteral("id"), m.id},
-                               {QStringLiteral("nom"), m.nom},
-                               {QStringLiteral("code"), m.code},
-                               {QStringLiteral("statut"), m.statut},
-                               {QStringLiteral("role"), Roles::name(m.role)},
-                               {QStringLiteral("telephone"), m.telephone.value_or(QString())},
-                               {QStringLiteral("actif"), m.actif},
-                               {QStringLiteral("estActif"), m.estActif()}});
-    co_return out;
-});
+const ProviderDef
+    equipeProvider(QStringLiteral("equipeProvider"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+        EquipeApi api(ref.container()->notifier<ApiClient>());
+        QVariantList out;
+        for (const EquipeMembre &m : co_await api.liste())
+            out.append(QVariantMap{{QStringLiteral("id"), m.id},
+                                   {QStringLiteral("nom"), m.nom},
+                                   {QStringLiteral("code"), m.code},
+                                   {QStringLiteral("statut"), m.statut},
+                                   {QStringLiteral("role"), Roles::name(m.role)},
+                                   {QStringLiteral("telephone"), m.telephone.value_or(QString())},
+                                   {QStringLiteral("actif"), m.actif},
+                                   {QStringLiteral("estActif"), m.estActif()}});
+        co_return out;
+    });
 
 QCoro::Task<QList<Invitation>> InvitationsNotifier::current() {
     if (!m_list)
@@ -196,7 +203,8 @@ QCoro::Task<QList<Invitation>> InvitationsNotifier::current() {
     co_return QList<Invitation>(*m_list);
 }
 
-QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole role, std::optional<QString> espaceId,
+QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole role,
+                                                   std::optional<QString> espaceId,
                                                    std::optional<QString> espaceNom,
                                                    std::optional<QString> telephone) {
     if (telephone) {

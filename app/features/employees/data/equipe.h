@@ -85,7 +85,8 @@ class APP_EXPORT InvitationsNotifier : public QObject {
   public:
     explicit InvitationsNotifier(QObject *parent = nullptr) : QObject(parent) {}
     QCoro::Task<QList<Invitation>> current();
-    QCoro::Task<Invitation> creer(QString nom, EmployeeRole role, std::optional<QString> espaceId = std::nullopt,
+    QCoro::Task<Invitation> creer(QString nom, EmployeeRole role,
+                                  std::optional<QString> espaceId = std::nullopt,
                                   std::optional<QString> espaceNom = std::nullopt,
                                   std::optional<QString> telephone = std::nullopt);
   signals:

@@ -22,7 +22,8 @@ void invalidateByName(ProviderContainer *container, const char *name) {
 }
 } // namespace
 
-MainScreenModel::MainScreenModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+MainScreenModel::MainScreenModel(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()) {
     if (!m_container)
         return;
     m_tab = m_container->notifier<MainTabNotifier>();
@@ -39,10 +40,11 @@ MainScreenModel::MainScreenModel(QObject *parent) : QObject(parent), m_container
     // Back online: send what waited. The first value never counts as "back".
     auto *connectivity = m_container->notifier<Connectivity>();
     auto *queue = m_container->notifier<OfflineQueue>();
-    connect(connectivity, &Connectivity::offlineChanged, this, [queue](bool offline, bool wasOffline, bool wasKnown) {
-        if (wasKnown && wasOffline && !offline)
-            queue->startReplay();
-    });
+    connect(connectivity, &Connectivity::offlineChanged, this,
+            [queue](bool offline, bool wasOffline, bool wasKnown) {
+                if (wasKnown && wasOffline && !offline)
+                    queue->startReplay();
+            });
     watchQueue();
 }
 
@@ -63,21 +65,32 @@ QVariant MainScreenModel::flags() const {
     return m_flags && m_flags->entry()->hasValue() ? m_flags->entry()->value() : QVariant();
 }
 
-bool MainScreenModel::roleLoading() const { return !m_role || (m_role->entry()->loading() && !m_role->entry()->hasValue()); }
+bool MainScreenModel::roleLoading() const {
+    return !m_role || (m_role->entry()->loading() && !m_role->entry()->hasValue());
+}
 
-QVariantList MainScreenModel::destinations() const { return toVariant(destinationsPour(roleFrom(m_role), flags())); }
+QVariantList MainScreenModel::destinations() const {
+    return toVariant(destinationsPour(roleFrom(m_role), flags()));
+}
 
 int MainScreenModel::currentIndex() const {
     const int count = int(destinationsPour(roleFrom(m_role), flags()).size());
     return m_tab ? std::clamp(m_tab->index(), 0, count - 1) : 0;
 }
 
-QVariantList MainScreenModel::hubSections() const { return toVariant(plusHubSections(flags())); }
-QString MainScreenModel::hubScreen() const { return m_tab ? m_tab->hubScreen() : QString(); }
-QVariantMap MainScreenModel::hubProperties() const { return m_tab ? m_tab->hubProperties() : QVariantMap(); }
+QVariantList MainScreenModel::hubSections() const {
+    return toVariant(plusHubSections(flags()));
+}
+QString MainScreenModel::hubScreen() const {
+    return m_tab ? m_tab->hubScreen() : QString();
+}
+QVariantMap MainScreenModel::hubProperties() const {
+    return m_tab ? m_tab->hubProperties() : QVariantMap();
+}
 
 int MainScreenModel::caisseBadge() const {
-    return m_unsyncedSales && m_unsyncedSales->entry()->hasValue() ? m_unsyncedSales->entry()->value().toInt() : 0;
+    return m_unsyncedSales && m_unsyncedSales->entry()->hasValue() ? m_unsyncedSales->entry()->value().toInt()
+                                                                   : 0;
 }
 
 void MainScreenModel::select(int index) {

@@ -3,38 +3,97 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// The frame of the signed-in app.
+// The frame of the signed-in app: the destinations of the member's role in
+// a bottom bar (below 900 px) or a side bar that also lists the "Plus" hub.
 Item {
     id: screen
     objectName: "mainScreen"
+    readonly property bool wide: width >= 900
+
+    MainScreenModel {
+        id: model
+    }
 
     Rectangle {
         anchors.fill: parent
         color: AppColors.background
     }
 
-    ColumnLayout {
+    BusyIndicator {
+        anchors.centerIn: parent
+        implicitWidth: 32
+        implicitHeight: 32
+        visible: model.roleLoading
+        running: visible
+    }
+
+    RowLayout {
         anchors.fill: parent
         spacing: 0
+        visible: !model.roleLoading
 
-        OfflineBanner { Layout.fillWidth: true }
-        PendingSyncBar { Layout.fillWidth: true }
+        SideNav {
+            visible: screen.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 224
+            destinations: model.destinations
+            // No item looks selected while a hub screen is open.
+            currentIndex: model.hubScreen !== "" ? -1 : model.currentIndex
+            sections: model.destinations.some(d => d.label === "Plus") ? model.hubSections : []
+            badge: model.caisseBadge
+            onSelected: index => model.select(index)
+            onHubItemSelected: (screenName, properties) => model.openHub(screenName, properties)
+        }
 
-        PlaceholderPage {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            title: "Accueil"
+            spacing: 0
+
+            OfflineBanner { Layout.fillWidth: true }
+            PendingSyncBar { Layout.fillWidth: true }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                // Every destination stays alive while another is shown.
+                StackLayout {
+                    id: destinations
+                    objectName: "destinationStack"
+                    anchors.fill: parent
+                    visible: !(screen.wide && model.hubScreen !== "")
+                    currentIndex: model.currentIndex
+                    Repeater {
+                        model: model.destinations
+                        delegate: ScreenLoader {
+                            required property var modelData
+                            screenName: modelData.screen
+                            title: modelData.label
+                        }
+                    }
+                }
+
+                ScreenLoader {
+                    objectName: "hubPane"
+                    anchors.fill: parent
+                    visible: screen.wide && model.hubScreen !== ""
+                    active: visible
+                    screenName: model.hubScreen
+                    properties: model.hubProperties
+                }
+            }
+
+            BottomNavBar {
+                visible: !screen.wide
+                Layout.fillWidth: true
+                destinations: model.destinations
+                currentIndex: model.currentIndex
+                badge: model.caisseBadge
+                onSelected: index => model.select(index)
+            }
         }
     }
 
-    // Back online: send what waited for the network.
-    Connections {
-        target: Shell.connectivity
-        function onOfflineChanged(offline, wasOffline, wasKnown) {
-            if (wasKnown && wasOffline && !offline)
-                Shell.offlineQueue.startReplay()
-        }
-    }
-
-    Component.onCompleted: Qt.callLater(function() { PosSessions.connecte = true })
+    Component.onCompleted: Qt.callLater(model.markShellConnected)
 }

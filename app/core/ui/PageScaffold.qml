@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// A pushed page: an app bar with the title and a back arrow, then the
+// content filling the rest.
+Item {
+    id: page
+    property string title: ""
+    property bool showBack: true
+    default property alias content: body.data
+    signal back()
+
+    onBack: Navigator.pop()
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 56
+            color: AppTheme.appBarBackground
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 12
+                spacing: 4
+                AppIconButton {
+                    objectName: "backButton"
+                    visible: page.showBack
+                    iconName: "arrow_back"
+                    iconColor: AppColors.textPrimary
+                    toolTip: "Retour"
+                    onClicked: page.back()
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: page.showBack ? 0 : 12
+                    text: page.title
+                    font: AppTheme.appBarTitle
+                    color: AppColors.textPrimary
+                    elide: Text.ElideRight
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: AppColors.border
+            }
+        }
+
+        Item {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+
+    Keys.onEscapePressed: page.back()
+}

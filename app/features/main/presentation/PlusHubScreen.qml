@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// Every screen that is not a main destination, by section.
+Item {
+    id: hub
+    objectName: "plusHubScreen"
+
+    ProviderWatcher {
+        id: flags
+        provider: "featuresProvider"
+    }
+    readonly property var sections: ShellNavigation.plusHubSections(flags.hasValue ? flags.value : undefined)
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Responsive.hPad(hub.width)
+            y: 24
+            width: hub.width - 2 * x
+            spacing: 0
+
+            Label {
+                text: "Plus"
+                font: AppTheme.displayMedium
+                color: AppColors.textPrimary
+            }
+
+            Repeater {
+                model: hub.sections
+                delegate: ColumnLayout {
+                    id: section
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    spacing: 10
+                    Label {
+                        text: section.modelData.title.toUpperCase()
+                        color: AppColors.textMuted
+                        font.pixelSize: 12
+                        font.bold: true
+                        font.letterSpacing: 1.2
+                    }
+                    GridLayout {
+                        id: grid
+                        Layout.fillWidth: true
+                        columns: 2
+                        columnSpacing: 12
+                        rowSpacing: 12
+                        Repeater {
+                            model: section.modelData.items
+                            delegate: HubCard {
+                                required property var modelData
+                                // Two equal columns, even for a lone card.
+                                Layout.preferredWidth: (column.width - grid.columnSpacing) / 2
+                                Layout.preferredHeight: Layout.preferredWidth / 1.55
+                                item: modelData
+                                onOpen: Navigator.push(modelData.screen,
+                                                       Object.assign({ title: modelData.title }, modelData.properties))
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Zelka.App
+
+// Shows a screen known by its name; one that this version does not have yet
+// shows as a titled placeholder.
+Loader {
+    id: loader
+    property string screenName: ""
+    property string title: ""
+    property var properties: ({})
+
+    function load() {
+        if (screenName === "") {
+            source = ""
+            return
+        }
+        // A screen this version does not have yet shows as a titled placeholder.
+        const props = Navigator.hasScreen(screenName) ? Object.assign({}, properties)
+                                                      : { title: title !== "" ? title : (properties.title || "") }
+        setSource(Navigator.screenUrl(screenName), props)
+    }
+
+    onScreenNameChanged: load()
+    onPropertiesChanged: load()
+    Component.onCompleted: load()
+}

@@ -1,0 +1,213 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/destinations.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The ways in and the main frame, driven like a user would drive them.
+class ShellScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    FakeSecureStorage *secrets = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    QString ownerEmail;
+
+    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+
+    void signOutToLogin() {
+        await(TokenStorage::clear());
+        Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+    }
+
+    // The destinations shown, in screen order (top to bottom, left to right).
+    QStringList navLabels(const QString &prefix) const {
+        QList<std::pair<qreal, QString>> shown;
+        for (const QString &label : {"Accueil", "Caisse", "Réservations", "Espaces", "Plus", "Contrôle",
+                                     "Profil", "Commande", "Finance", "Terrain"})
+            if (ui->isShown(prefix + label)) {
+                const QPointF at = ui->item(prefix + label)->mapToScene(QPointF(0, 0));
+                shown.append({at.y() * 10000 + at.x(), label});
+            }
+        std::sort(shown.begin(), shown.end());
+        QStringList out;
+        for (const auto &s : shown)
+            out.append(s.second);
+        return out;
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        secrets = FakeSecureStorage::install();
+        FakeConnectivity::install();
+        ownerEmail = QStringLiteral("proprio%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(ownerEmail, QStringLiteral("motdepasse1"));
+
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+    }
+
+    void signInLayoutsFollowTheWidth() {
+        QVERIFY(ui->showsText(QStringLiteral("Bon retour")));
+        QVERIFY(ui->showsText(QStringLiteral("Se connecter")));
+        ui->grab(QStringLiteral("login-wide-1280"));
+        ui->type(QStringLiteral("loginField"), QStringLiteral("awa"));
+        view->resize(400, 800);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Se connecter avec Zelka")));
+        // What was typed survives the change of layout.
+        QCOMPARE(ui->item(QStringLiteral("loginField"))->property("text").toString(), QStringLiteral("awa"));
+        ui->clear(QStringLiteral("loginField"));
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
+        QVERIFY(ui->showsText(QStringLiteral("Mot de passe requis")));
+        ui->grab(QStringLiteral("login-narrow-400"));
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Entrez votre identifiant")));
+    }
+
+    void legalPagesAreNumbered() {
+        ui->click(QStringLiteral("termsLink"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("termsScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("1. Objet")));
+        QVERIFY(ui->showsText(QStringLiteral("10. Contact")));
+        QVERIFY(ui->showsText(QStringLiteral("Dernière mise à jour : juillet 2026")));
+        ui->grab(QStringLiteral("terms"));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        ui->click(QStringLiteral("privacyLink"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("privacyPolicyScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("4. Partage des données")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+    }
+
+    void ownerSignsInAndSeesTheSideBar() {
+        ui->type(QStringLiteral("loginField"), ownerEmail);
+        ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        QCOMPARE(navLabels(QStringLiteral("side_")),
+                 (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
+        QVERIFY(ui->isShown(QStringLiteral("hub_Finance")));
+        ui->grab(QStringLiteral("main-wide-dark"));
+
+        // A hub item opens in the right pane; no destination stays selected.
+        ui->click(QStringLiteral("hub_Finance"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
+        QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("hubPane")));
+        QCOMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 3);
+
+        AppColors::setIsDark(false);
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("main-wide-light"));
+        AppColors::setIsDark(true);
+        QTest::qWait(300); // the colours fade back
+    }
+
+    void narrowWindowUsesTheBottomBarAndThePlusHub() {
+        view->resize(899, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
+        QVERIFY(!ui->isShown(QStringLiteral("sideNav")));
+        QCOMPARE(navLabels(QStringLiteral("nav_")),
+                 (QStringList{"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
+        ui->click(QStringLiteral("nav_Plus"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubCard_Reçu")));
+        ui->grab(QStringLiteral("plus-hub-899"));
+        ui->click(QStringLiteral("hubCard_Reçu"));
+        QTRY_COMPARE(depth(), 2);
+        QVERIFY(ui->showsText(QStringLiteral("Reçu")));
+        Navigator::instance()->pop();
+        QTRY_COMPARE(depth(), 1);
+        view->resize(400, 800);
+        QTest::qWait(50);
+        ui->grab(QStringLiteral("main-narrow-400"));
+        view->resize(1280, 800);
+    }
+
+    void registeringOpensTheOwnersMainScreen() {
+        signOutToLogin();
+        ui->click(QStringLiteral("registerButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("registerScreen")));
+        ui->click(QStringLiteral("createAccountButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Requis")));
+        ui->type(QStringLiteral("firstNameField"), QStringLiteral("Aya"));
+        ui->type(QStringLiteral("emailField"),
+                 QStringLiteral("aya%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        ui->type(QStringLiteral("registerPasswordField"), QStringLiteral("secret"));
+        ui->click(QStringLiteral("createAccountButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Veuillez choisir votre métier.")));
+        ui->click(QStringLiteral("sector_maquis"));
+        ui->click(QStringLiteral("termsBox"));
+        ui->grab(QStringLiteral("register"));
+        ui->click(QStringLiteral("createAccountButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QCOMPARE(depth(), 1);
+        QTRY_COMPARE(navLabels(QStringLiteral("side_")),
+                     (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
+    }
+
+    void joiningATeamShowsTheRolesDestinations() {
+        const QString owner = server
+                                  .call("POST", QStringLiteral("/auth/app-login"),
+                                        {{"login", ownerEmail}, {"password", "motdepasse1"}})
+                                  .body.toObject()
+                                  .value("accessToken")
+                                  .toString();
+        const QString code = server
+                                 .call("POST", QStringLiteral("/vovad/equipe/invitations"),
+                                       {{"nom", "Issa"}, {"role", "comptable"}}, owner)
+                                 .body.toObject()
+                                 .value("code")
+                                 .toString();
+        QVERIFY(!code.isEmpty());
+        signOutToLogin();
+        ui->click(QStringLiteral("inviteButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("invitationScreen")));
+        ui->type(QStringLiteral("codeField"), QStringLiteral("zel-"));
+        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("ZEL-"));
+        ui->click(QStringLiteral("joinButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Format invalide — attendu : ZEL-XXXX")));
+        ui->clear(QStringLiteral("codeField"));
+        ui->type(QStringLiteral("codeField"), code.toLower() + QStringLiteral("XYZ"));
+        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), code);
+        ui->grab(QStringLiteral("invitation"));
+        ui->click(QStringLiteral("joinButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QTRY_COMPARE(navLabels(QStringLiteral("side_")), (QStringList{"Finance", "Profil"}));
+        ui->grab(QStringLiteral("main-comptable"));
+    }
+};
+
+QTEST_MAIN(ShellScreensTest)
+#include "tst_shell_screens.moc"

@@ -1,0 +1,251 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <ctime>
+
+#include "kit_view.h"
+
+namespace {
+QDate dayOf(const QVariant &fromQml) {
+    return fromQml.toDateTime().toLocalTime().date();
+}
+
+bool open(KitView &kit, const QString &popup) {
+    QMetaObject::invokeMethod(kit.object(popup), "open");
+    return kit.waitOpened(popup);
+}
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        // West of Greenwich a day crossing to QML as a bare date lands on
+        // the day before; the pickers must give back the day that was
+        // picked there too.
+        qputenv("TZ", "America/Los_Angeles");
+        tzset();
+        KitView::prepareProcess();
+    }
+
+    void confirmAnswers_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("confirm button") << "confirm" << true;
+        QTest::newRow("Annuler") << "cancel" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("tap outside") << "outside" << false;
+    }
+
+    void confirmAnswers() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        KitView kit(R"(
+            Item {
+                ConfirmDialog { objectName: "confirm"; destructive: true; confirmText: "Supprimer" }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QObject *dialog = kit.object("confirm");
+        QSignalSpy answered(dialog, SIGNAL(answered(bool)));
+        QMetaObject::invokeMethod(dialog, "openWith", Q_ARG(QVariant, "Supprimer la table ?"),
+                                  Q_ARG(QVariant, "Cette action est définitive."));
+        QVERIFY(kit.waitOpened("confirm"));
+        QCOMPARE(kit.read("confirmMessage", "text").toString(),
+                 QStringLiteral("Cette action est définitive."));
+        QCOMPARE(kit.read("cancelButton", "text").toString(), QStringLiteral("Annuler"));
+
+        if (how == "confirm")
+            kit.click("confirmButton");
+        else if (how == "cancel")
+            kit.click("cancelButton");
+        else if (how == "escape")
+            kit.key(Qt::Key_Escape);
+        else
+            kit.clickAt({5, 5});
+
+        QVERIFY(kit.waitOpened("confirm", false));
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().first().toBool(), yes);
+
+        // A second opening answers again, once.
+        QVERIFY(open(kit, "confirm"));
+        kit.key(Qt::Key_Escape);
+        QVERIFY(kit.waitOpened("confirm", false));
+        QCOMPARE(answered.size(), 2);
+        QCOMPARE(answered.last().first().toBool(), false);
+    }
+
+    void errorViewAsksForARetry() {
+        KitView kit(R"(
+            ErrorView {
+                objectName: "error"
+                anchors.fill: parent
+                title: "Erreur de chargement"
+                message: "Le serveur ne répond pas."
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QSignalSpy retry(kit.object("error"), SIGNAL(retry()));
+        QCOMPARE(kit.read("retryButton", "text").toString(), QStringLiteral("Réessayer"));
+        kit.click("retryButton");
+        QCOMPARE(retry.size(), 1);
+    }
+
+    void sheetClosesOnOutsideTapAndRunsItsButton() {
+        KitView kit(R"(
+            Item {
+                BottomSheet {
+                    objectName: "sheet"
+                    title: "Nouvelle table"
+                    primaryText: "Enregistrer"
+                    Label { text: "Contenu" }
+                }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QObject *sheet = kit.object("sheet");
+        QSignalSpy primary(sheet, SIGNAL(primaryClicked()));
+        QVERIFY(open(kit, "sheet"));
+        // Resting on the bottom edge.
+        QQuickItem *button = kit.item("sheetPrimaryButton");
+        const QPointF bottom = button->mapToScene(QPointF(0, button->height()));
+        QVERIFY(bottom.y() <= kit.view().height() && bottom.y() > kit.view().height() - 60);
+
+        kit.click("sheetPrimaryButton");
+        QCOMPARE(primary.size(), 1);
+        kit.clickAt({10, 10});
+        QVERIFY(kit.waitOpened("sheet", false));
+    }
+
+    // Pulled up past half-way the sheet snaps to its highest resting
+    // height; pulled far down it closes.
+    void draggableSheetSnapsAndCloses() {
+        KitView kit(R"(
+            Item {
+                DraggableSheet { objectName: "sheet"; title: "Commande"; minHeightRatio: 0.5; maxHeightRatio: 0.9 }
+            })",
+                    QSize(400, 800));
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QVERIFY(open(kit, "sheet"));
+        QObject *sheet = kit.object("sheet");
+        QCOMPARE(sheet->property("height").toReal(), 400.0);
+
+        QQuickItem *handle = kit.item("sheetHandle");
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const auto drag = [&](int dy) {
+            QTest::mousePress(&kit.view(), Qt::LeftButton, Qt::NoModifier, start);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(&kit.view(), start + QPoint(0, dy * step / 10), 5);
+            QTest::mouseRelease(&kit.view(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        };
+        drag(-200);
+        QTRY_COMPARE(sheet->property("height").toReal(), 720.0);
+
+        const QPoint top = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(&kit.view(), Qt::LeftButton, Qt::NoModifier, top);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&kit.view(), top + QPoint(0, 60 * step), 5);
+        QTest::mouseRelease(&kit.view(), Qt::LeftButton, Qt::NoModifier, top + QPoint(0, 600));
+        QVERIFY(kit.waitOpened("sheet", false));
+    }
+
+    void datePickerPicksADayWithinTheBounds() {
+        KitView kit(R"(
+            Item {
+                DatePickerDialog {
+                    objectName: "picker"
+                    selectedDate: new Date(2026, 11, 14)
+                    minimumDate: new Date(2026, 11, 10)
+                    maximumDate: new Date(2026, 11, 20)
+                }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QObject *picker = kit.object("picker");
+        QSignalSpy accepted(picker, SIGNAL(accepted(QDateTime)));
+        QVERIFY(open(kit, "picker"));
+        QCOMPARE(kit.read("monthTitle", "text").toString(), QStringLiteral("décembre 2026"));
+        QCOMPARE(kit.read("dateHeadline", "text").toString(), QStringLiteral("lun. 14 déc."));
+
+        // Outside the bounds: neither the day nor the next month responds.
+        kit.click("day_2026-12-22");
+        kit.click("nextMonth");
+        QCOMPARE(kit.read("monthTitle", "text").toString(), QStringLiteral("décembre 2026"));
+        QCOMPARE(kit.read("dateHeadline", "text").toString(), QStringLiteral("lun. 14 déc."));
+
+        kit.click("day_2026-12-18");
+        QCOMPARE(kit.read("dateHeadline", "text").toString(), QStringLiteral("ven. 18 déc."));
+        QCOMPARE(accepted.size(), 0);
+        kit.click("okButton");
+        QVERIFY(kit.waitOpened("picker", false));
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(dayOf(accepted.first().first()), QDate(2026, 12, 18));
+        QCOMPARE(dayOf(picker->property("selectedDate")), QDate(2026, 12, 18));
+    }
+
+    void datePickerKeyboard_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDate>("expected"); // invalid: cancelled
+
+        QTest::newRow("right then down")
+            << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Return} << QDate(2026, 12, 22);
+        QTest::newRow("up across the month")
+            << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Enter} << QDate(2026, 11, 30);
+        QTest::newRow("held at the maximum")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << QDate(2026, 12, 31);
+        QTest::newRow("Escape cancels") << QList<int>{Qt::Key_Right, Qt::Key_Escape} << QDate();
+    }
+
+    void datePickerKeyboard() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QDate, expected);
+        KitView kit(R"(
+            Item {
+                DatePickerDialog {
+                    objectName: "picker"
+                    selectedDate: new Date(2026, 11, 14)
+                    maximumDate: new Date(2026, 11, 31)
+                }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QSignalSpy accepted(kit.object("picker"), SIGNAL(accepted(QDateTime)));
+        QVERIFY(open(kit, "picker"));
+        for (int key : keys)
+            kit.key(Qt::Key(key));
+        QVERIFY(kit.waitOpened("picker", false));
+        QCOMPARE(accepted.size(), expected.isValid() ? 1 : 0);
+        if (expected.isValid())
+            QCOMPARE(dayOf(accepted.first().first()), expected);
+    }
+
+    void timePickerKeyboard_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("hour"); // -1: cancelled
+        QTest::addColumn<int>("minute");
+
+        QTest::newRow("accept as opened") << QList<int>{Qt::Key_Return} << 18 << 30;
+        QTest::newRow("hour down, minutes up")
+            << QList<int>{Qt::Key_Down, Qt::Key_Tab, Qt::Key_Up, Qt::Key_Return} << 19 << 29;
+        QTest::newRow("Escape cancels") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << -1 << -1;
+    }
+
+    void timePickerKeyboard() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        KitView kit(R"(
+            Item { TimePickerDialog { objectName: "picker"; hour: 18; minute: 30 } })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QSignalSpy accepted(kit.object("picker"), SIGNAL(accepted(int, int)));
+        QVERIFY(open(kit, "picker"));
+        QCOMPARE(kit.read("timeHeadline", "text").toString(), QStringLiteral("18:30"));
+        for (int key : keys)
+            kit.key(Qt::Key(key));
+        QVERIFY(kit.waitOpened("picker", false));
+        QCOMPARE(accepted.size(), hour < 0 ? 0 : 1);
+        if (hour >= 0) {
+            QCOMPARE(accepted.first().at(0).toInt(), hour);
+            QCOMPARE(accepted.first().at(1).toInt(), minute);
+        }
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_ui_dialogs.moc"
