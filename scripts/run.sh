@@ -2,7 +2,8 @@
 # Builds the app and runs it against the local back end.
 #   scripts/run.sh
 # Set ZELKA_API_BASE_URL (for example https://api.example/api/v1) to use
-# another back end instead; the local one is then not started.
+# another back end instead; the local one is then not started. The
+# marketplace's address is ZELKA_MARKETPLACE_URL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,8 @@ if [ -z "${ZELKA_API_BASE_URL:-}" ]; then
         exit 1
     fi
     export ZELKA_API_BASE_URL="$origin/api/v1"
+    # The local back end also plays the marketplace's sign-in.
+    export ZELKA_MARKETPLACE_URL="${ZELKA_MARKETPLACE_URL:-$origin}"
     echo "Serveur local : $ZELKA_API_BASE_URL"
 fi
 
