@@ -5,8 +5,8 @@
 namespace {
 const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
 
-const QHash<QString, QString> &screenFiles() {
-    static const QHash<QString, QString> files{
+QHash<QString, QString> &screenFiles() {
+    static QHash<QString, QString> files{
         {QStringLiteral("SplashScreen"), QStringLiteral("main/SplashScreen.qml")},
         {QStringLiteral("LoginScreen"), QStringLiteral("features/auth/presentation/LoginScreen.qml")},
         {QStringLiteral("MainScreen"), QStringLiteral("features/main/presentation/MainScreen.qml")},
@@ -38,6 +38,11 @@ void Navigator::setAttached(bool attached) {
         return;
     m_attached = attached;
     emit attachedChanged();
+}
+
+bool Navigator::registerScreen(const QString &screen, const QString &file) {
+    screenFiles().insert(screen, file);
+    return true;
 }
 
 bool Navigator::hasScreen(const QString &screen) const {

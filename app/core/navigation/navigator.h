@@ -24,6 +24,11 @@ class APP_EXPORT Navigator : public QObject {
 
     // The QML file of a screen known by its class name.
     static QUrl urlFor(const QString &screen);
+    // Features add their screens: the screen's class name and its QML file,
+    // relative to app/ ("features/dashboard/presentation/DashboardScreen.qml").
+    // Returns true so it can initialise a static in the feature's code:
+    //   static const bool registered = Navigator::registerScreen(...);
+    static bool registerScreen(const QString &screen, const QString &file);
     // Whether this version has the screen; others show as a placeholder.
     Q_INVOKABLE bool hasScreen(const QString &screen) const;
     // As text: the stack takes a page's address only as a string.
