@@ -129,6 +129,37 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX team_members_org ON team_members(organization_id, created_at)"),
             QStringLiteral("CREATE INDEX team_members_code ON team_members(code)"),
         },
+        // 3: spaces and menu orders (free-form JSON records for now) and the
+        // devices that receive an account's push messages. A device token is
+        // kept only as its SHA-256 hash, like the other tokens.
+        {
+            QStringLiteral("CREATE TABLE espaces ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX espaces_org ON espaces(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE menu_commandes ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX menu_commandes_org ON menu_commandes(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE device_tokens ("
+                           " token_hash TEXT PRIMARY KEY,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " app TEXT NOT NULL,"
+                           " platform TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX device_tokens_account ON device_tokens(account_id)"),
+        },
     };
     return steps;
 }

@@ -22,6 +22,8 @@ class AttemptLimiter;
 class Database;
 class AuthService;
 class IdempotencyStore;
+class ImageStore;
+class PushHub;
 class TestHooks;
 struct ServerConfig;
 
@@ -33,6 +35,9 @@ struct Services {
     const ServerConfig &config;
     AttemptLimiter &joinAttempts;   // wrong invitation codes, per client address
     TestHooks *testHooks = nullptr; // only with --test-routes
+    PushHub *push = nullptr;        // open device connections
+    ImageStore *images = nullptr;   // the image service stand-in
+    QString origin = QString();     // http://127.0.0.1:<port>, once listening
 };
 
 struct RequestContext {
@@ -53,6 +58,7 @@ using Handler = std::function<HttpResponse(RequestContext &)>;
 struct RouteOptions {
     bool requiresAuth = true;            // "Authorization: Bearer <access>"
     Access access = Access::anyMember(); // checked after the bearer
+    bool jsonBody = true;                // false: the handler reads the raw body (uploads)
     bool bodyMustBeObject = true;        // for writes with a body
     bool secretResponse = false;         // the answer carries tokens
     // For writes without a bearer (sign-in, registration): the scope of an

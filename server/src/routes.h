@@ -3,6 +3,7 @@
 
 namespace zelka::server {
 
+class JsonRecordTable;
 class Router;
 class TestHooks;
 
@@ -12,6 +13,15 @@ void registerFinanceRoutes(Router &router);      // finance_routes.cpp
 void registerMarketplaceRoutes(Router &router);  // marketplace_routes.cpp
 void registerOrganizationRoutes(Router &router); // organization_routes.cpp
 void registerTeamRoutes(Router &router);         // team_routes.cpp
+void registerDashboardRoutes(Router &router);    // dashboard_routes.cpp
+void registerEspaceRoutes(Router &router);       // espace_routes.cpp
+void registerMenuRoutes(Router &router);         // menu_routes.cpp
+void registerNotificationRoutes(Router &router); // notification_routes.cpp
+void registerAppVersionRoutes(Router &router);   // appversion.cpp
+void registerUploadRoutes(Router &router);       // upload_routes.cpp
 void registerTestRoutes(Router &router);         // test_routes.cpp (only with --test-routes)
+
+// The menu orders' table, shared with the test route that creates orders.
+const JsonRecordTable &menuCommandes(); // menu_routes.cpp
 
 } // namespace zelka::server

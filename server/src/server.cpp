@@ -1,15 +1,20 @@
 #include "server.h"
 
+#include "appversion.h"
 #include "attemptlimiter.h"
 #include "auth.h"
 #include "database.h"
 #include "http.h"
 #include "idempotency.h"
+#include "imagestore.h"
+#include "pushhub.h"
 #include "router.h"
 #include "routes.h"
 #include "testhooks.h"
 
 #include <QAbstractHttpServer>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -18,6 +23,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace zelka::server {
 
@@ -78,6 +84,10 @@ void sendResponse(QTcpSocket *socket, const HttpResponse &response, bool close) 
         socket->disconnectFromHost();
 }
 
+bool isWebSocketUpgrade(const QHttpServerRequest &request) {
+    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
 // QAbstractHttpServer parses HTTP and calls handleRequest once per complete
 // request; everything else (routing, auth, idempotency) is ours.
 class HttpFrontEnd : public QAbstractHttpServer {
@@ -88,7 +98,11 @@ class HttpFrontEnd : public QAbstractHttpServer {
 
   protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
-        m_callback(request, socket);
+        // In 6.4 the library hands a WebSocket upgrade over after this call,
+        // and only when it returns true: answer nothing here, or the answer
+        // would land in front of the handshake.
+        if (!isWebSocketUpgrade(request))
+            m_callback(request, socket);
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override {
@@ -118,6 +132,8 @@ struct Server::Impl {
     IdempotencyStore idempotency;
     AttemptLimiter joinAttempts;
     std::unique_ptr<TestHooks> testHooks;
+    std::unique_ptr<PushHub> push;
+    std::unique_ptr<ImageStore> images;
     Services services;
     Router router;
     QList<std::function<void(Router &)>> extraRoutes;
@@ -181,7 +197,7 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
             return errors::forbidden(route.options.access.deniedMessage());
     }
 
-    if (request.isWrite() && !request.body.trimmed().isEmpty()) {
+    if (route.options.jsonBody && request.isWrite() && !request.body.trimmed().isEmpty()) {
         QJsonParseError parseError{};
         const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
         if (parseError.error != QJsonParseError::NoError)
@@ -237,10 +253,23 @@ bool Server::start() {
                        .arg(d->config.host);
         return false;
     }
+    if (!isServableDownloadUrl(d->config.appDownloadUrl)) {
+        d->error = QStringLiteral("Adresse de téléchargement refusée (https uniquement) : %1")
+                       .arg(d->config.appDownloadUrl);
+        return false;
+    }
     if (!d->db.open(d->config.dbPath)) {
         d->error = QStringLiteral("Base de données : %1").arg(d->db.errorString());
         return false;
     }
+    d->push = std::make_unique<PushHub>(d->db);
+    d->services.push = d->push.get();
+    // Uploaded images live beside the database file, or in memory with it.
+    d->images = std::make_unique<ImageStore>(
+        d->config.dbPath.isEmpty()
+            ? QString()
+            : QFileInfo(d->config.dbPath).absoluteDir().filePath(QStringLiteral("uploads")));
+    d->services.images = d->images.get();
 
     registerAuthRoutes(d->router);
     registerReservationRoutes(d->router);
@@ -248,6 +277,12 @@ bool Server::start() {
     registerMarketplaceRoutes(d->router);
     registerOrganizationRoutes(d->router);
     registerTeamRoutes(d->router);
+    registerDashboardRoutes(d->router);
+    registerEspaceRoutes(d->router);
+    registerMenuRoutes(d->router);
+    registerNotificationRoutes(d->router);
+    registerAppVersionRoutes(d->router);
+    registerUploadRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();
@@ -260,11 +295,20 @@ bool Server::start() {
     d->front = new HttpFrontEnd(
         [impl](const QHttpServerRequest &request, QTcpSocket *socket) { impl->onRequest(request, socket); },
         this);
+    // Qt hands WebSocket upgrades over before any routing; the hub checks
+    // the path and the device token itself.
+    QAbstractHttpServer *front = d->front;
+    PushHub *push = d->push.get();
+    connect(front, &QAbstractHttpServer::newWebSocketConnection, push, [front, push]() {
+        while (front->hasPendingWebSocketConnections())
+            push->accept(front->nextPendingWebSocketConnection());
+    });
     d->port = d->front->listen(address, d->config.port);
     if (d->port == 0) {
         d->error = QStringLiteral("Impossible d'écouter sur %1:%2").arg(d->config.host).arg(d->config.port);
         return false;
     }
+    d->services.origin = baseUrl().toString();
     return true;
 }
 

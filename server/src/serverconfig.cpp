@@ -1,5 +1,7 @@
 #include "serverconfig.h"
 
+#include "appversion.h"
+
 #include <QHostAddress>
 
 namespace zelka::server {
@@ -7,13 +9,21 @@ namespace zelka::server {
 QString usageText() {
     return QStringLiteral(
         "Usage : ZelkaServer [--port N] [--host 127.0.0.1] [--db CHEMIN] [--test-routes]\n"
-        "                    [--access-ttl SECONDES] [--pbkdf2-iterations N]\n"
+        "                    [--access-ttl SECONDES] [--pbkdf2-iterations N] [--app-version NOM]\n"
+        "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
+        "                    [--app-notes TEXTE] [--upload-preset NOM]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
         "  --db CHEMIN           fichier SQLite (absent : base en mémoire)\n"
         "  --test-routes         active les routes /api/v1/_test/*\n"
         "  --access-ttl SECONDES durée de vie des jetons d'accès (3600 par défaut)\n"
-        "  --pbkdf2-iterations N tours PBKDF2 des nouveaux mots de passe (210000 par défaut)\n");
+        "  --pbkdf2-iterations N tours PBKDF2 des nouveaux mots de passe (210000 par défaut)\n"
+        "  --app-version NOM     version de bureau proposée par /app-version\n"
+        "  --app-build N         numéro de build de cette version (1 par défaut)\n"
+        "  --app-min-build N     plus ancien build encore accepté (0 par défaut)\n"
+        "  --app-download-url URL adresse https de téléchargement\n"
+        "  --app-notes TEXTE     nouveautés de la version\n"
+        "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n");
 }
 
 ParsedArgs parseArguments(const QStringList &arguments) {
@@ -90,6 +100,32 @@ ParsedArgs parseArguments(const QStringList &arguments) {
             if (!ok || n < 1)
                 return fail(QStringLiteral("Nombre de tours invalide : %1").arg(value));
             result.config.passwordIterations = n;
+        } else if (arg == u"--app-version" || arg == u"--app-notes" || arg == u"--upload-preset") {
+            if (!takeValue(&value))
+                return fail(QStringLiteral("%1 attend un texte").arg(arg));
+            if (arg == u"--app-version")
+                result.config.appVersionName = value;
+            else if (arg == u"--app-notes")
+                result.config.appNotes = value;
+            else if (value.trimmed().isEmpty())
+                return fail(QStringLiteral("--upload-preset attend un nom"));
+            else
+                result.config.uploadPreset = value.trimmed();
+        } else if (arg == u"--app-build" || arg == u"--app-min-build") {
+            bool ok = false;
+            if (!takeValue(&value))
+                return fail(QStringLiteral("%1 attend un numéro de build").arg(arg));
+            const int build = value.toInt(&ok);
+            if (!ok || build < 0)
+                return fail(QStringLiteral("Numéro de build invalide : %1").arg(value));
+            (arg == u"--app-build" ? result.config.appBuildNumber : result.config.appMinBuildNumber) = build;
+        } else if (arg == u"--app-download-url") {
+            if (!takeValue(&value))
+                return fail(QStringLiteral("--app-download-url attend une adresse"));
+            if (!isServableDownloadUrl(value))
+                return fail(
+                    QStringLiteral("Adresse de téléchargement refusée (https uniquement) : %1").arg(value));
+            result.config.appDownloadUrl = value;
         } else {
             return fail(QStringLiteral("Option inconnue : %1").arg(arguments[i]));
         }

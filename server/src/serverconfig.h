@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#ifndef ZELKA_SERVER_APP_VERSION
+#define ZELKA_SERVER_APP_VERSION "0.1.0"
+#endif
+
 namespace zelka::server {
 
 struct ServerConfig {
@@ -21,6 +25,17 @@ struct ServerConfig {
     qint64 invitationTtlSeconds = 30LL * 24 * 3600;
     int joinMaxFailures = 5;        // wrong invitation codes per client address ...
     qint64 joinWindowSeconds = 600; // ... within this window before 429
+
+    // The desktop release the update check offers (GET /app-version).
+    QString appVersionName = QStringLiteral(ZELKA_SERVER_APP_VERSION);
+    int appBuildNumber = 1;
+    int appMinBuildNumber = 0; // older builds must update
+    QString appDownloadUrl = QStringLiteral("https://zelka.ci/telechargement/zelka-ridad-linux.tar.gz");
+    QString appNotes;
+
+    // The image upload service stand-in (/v1_1/<cloud>/image/upload).
+    QString uploadPreset = QStringLiteral("zelka_menu");
+    qint64 maxImageBytes = 10LL * 1024 * 1024;
 };
 
 struct ParsedArgs {

@@ -5,9 +5,13 @@
 //   POST /_test/expire-access  every access token expires now
 //   POST /_test/expire-marketplace-tokens  every unused marketplace token expires now
 //   POST /_test/expire-invitation {code}   that open invitation code expires now
+//   POST /_test/push {email | accountId, message}  delivers a push message to that account's devices
+//   POST /_test/menu/commandes (bearer)    a menu order in the caller's organisation
 #include "attemptlimiter.h"
 #include "auth.h"
+#include "jsonrecords.h"
 #include "marketplacetokens.h"
+#include "pushhub.h"
 #include "router.h"
 #include "routes.h"
 #include "team.h"
@@ -133,6 +137,29 @@ HttpResponse expireInvitation(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{{"expired", expired}});
 }
 
+HttpResponse deliverPush(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    if (!body.value("message").isObject())
+        return errors::validation(QStringLiteral("« message » doit être un objet"));
+    std::optional<Account> account;
+    if (body.contains("accountId"))
+        account = ctx.services.auth.findById(body.value("accountId").toString());
+    else
+        account = ctx.services.auth.findByEmail(AuthService::normaliseEmail(body.value("email").toString()));
+    if (!account)
+        return errors::resourceNotFound();
+    const int sent = ctx.services.push->sendToAccount(account->id, body.value("message").toObject());
+    return jsonResponse(200, QJsonObject{{"sent", sent}});
+}
+
+// Customers' menu orders come from a menu this server does not run yet.
+HttpResponse createMenuCommande(RequestContext &ctx) {
+    const QJsonObject created =
+        menuCommandes().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
+                               ctx.body(), QStringLiteral("EN_ATTENTE"));
+    return jsonResponse(201, created);
+}
+
 } // namespace
 
 void registerTestRoutes(Router &router) {
@@ -145,6 +172,8 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-marketplace-tokens"),
                expireMarketplaceTokens, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-invitation"), expireInvitation, open);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/push"), deliverPush, open);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
 }
 
 } // namespace zelka::server

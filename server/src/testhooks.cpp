@@ -1,5 +1,6 @@
 #include "testhooks.h"
 
+#include "multipart.h"
 #include "router.h"
 
 #include <QJsonObject>
@@ -31,6 +32,29 @@ QJsonValue redactSecrets(const QJsonValue &value) {
     }
     return value;
 }
+// An upload is logged by what it carries rather than its bytes: the fields'
+// values, and each file's name, type and size.
+std::optional<QJsonObject> multipartSummary(const HttpRequest &request) {
+    const auto boundary = multipart::boundaryOf(request.header("content-type"));
+    if (!boundary)
+        return std::nullopt;
+    const auto parts = multipart::parse(request.body, *boundary);
+    if (!parts)
+        return std::nullopt;
+    QJsonObject fields;
+    QJsonArray files;
+    for (const multipart::Part &part : *parts) {
+        if (part.isFile())
+            files.append(QJsonObject{{"name", part.name},
+                                     {"fileName", part.fileName},
+                                     {"contentType", QString::fromUtf8(part.contentType)},
+                                     {"size", part.data.size()}});
+        else
+            fields.insert(part.name, QString::fromUtf8(part.data));
+    }
+    return QJsonObject{{"fields", fields}, {"files", files}};
+}
+
 } // namespace
 
 bool TestHooks::isTestPath(const QString &path) {
@@ -56,7 +80,9 @@ void TestHooks::logRequest(const HttpRequest &request) {
         query.insert(item.first, item.second);
 
     QJsonValue body(QJsonValue::Null);
-    if (!request.body.isEmpty()) {
+    if (const auto upload = multipartSummary(request)) {
+        body = *upload;
+    } else if (!request.body.isEmpty()) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
         if (error.error == QJsonParseError::NoError)

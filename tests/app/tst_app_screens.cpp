@@ -44,14 +44,9 @@ class AppScreensTest : public QObject {
         network = FakeConnectivity::install({QStringLiteral("wifi")});
         server.registerAccount(QStringLiteral("awa@zelka.test"), QStringLiteral("motdepasse1"));
 
-        view = std::make_unique<QQuickView>();
-        view->setTitle(QStringLiteral("Zelka Ridad"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 800);
-        await(Startup::run(view.get()));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
         ui = std::make_unique<ScreenDriver>(view.get());
     }
 

@@ -312,11 +312,7 @@ class AuthFlowsTest : public QObject {
         QFETCH(QString, invitedAs);
         QFETCH(QString, stored);
         const QString owner =
-            server
-                .call("POST", QStringLiteral("/auth/app-login"), {{"login", email}, {"password", kPassword}})
-                .body.toObject()
-                .value("accessToken")
-                .toString();
+            server.signIn(email, kPassword);
         const auto invited = server.call("POST", QStringLiteral("/vovad/equipe/invitations"),
                                          {{"nom", "Koffi"}, {"role", invitedAs}}, owner);
         QCOMPARE(invited.status, 201);
@@ -392,11 +388,7 @@ class AuthFlowsTest : public QObject {
 
     void invitationsAreKeptOnTheDevice() {
         const QString owner =
-            server
-                .call("POST", QStringLiteral("/auth/app-login"), {{"login", email}, {"password", kPassword}})
-                .body.toObject()
-                .value("accessToken")
-                .toString();
+            server.signIn(email, kPassword);
         secrets->values.insert(QStringLiteral("access_token"), owner);
         auto *invitations = container->notifier<InvitationsNotifier>();
         const Invitation first = await(invitations->creer(QStringLiteral("Ama"), EmployeeRole::caissier,

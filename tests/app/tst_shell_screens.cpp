@@ -62,13 +62,9 @@ class ShellScreensTest : public QObject {
         ownerEmail = QStringLiteral("proprio%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         server.registerAccount(ownerEmail, QStringLiteral("motdepasse1"));
 
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 800);
-        await(Startup::run(view.get()));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
         ui = std::make_unique<ScreenDriver>(view.get());
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
     }
@@ -178,12 +174,7 @@ class ShellScreensTest : public QObject {
     }
 
     void joiningATeamShowsTheRolesDestinations() {
-        const QString owner = server
-                                  .call("POST", QStringLiteral("/auth/app-login"),
-                                        {{"login", ownerEmail}, {"password", "motdepasse1"}})
-                                  .body.toObject()
-                                  .value("accessToken")
-                                  .toString();
+        const QString owner = server.signIn(ownerEmail, "motdepasse1");
         const QString code = server
                                  .call("POST", QStringLiteral("/vovad/equipe/invitations"),
                                        {{"nom", "Issa"}, {"role", "comptable"}}, owner)

@@ -91,12 +91,17 @@ void TestRegistrant::channelsAnswerTheirCalls_data() {
     QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<QVariant>("expectedValue");
 
-    for (const char *name :
-         {"firebase_messaging", "local_notifications", "barcode_scan", "printing", "share"})
+    for (const char *name : {"barcode_scan", "printing", "share"})
         QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("anything")
                             << QStringLiteral("unavailable") << QVariant();
     QTest::newRow("unknown method") << QStringLiteral("shared_preferences") << QStringLiteral("drop")
                                     << QStringLiteral("not_implemented") << QVariant();
+    QTest::newRow("push client") << QStringLiteral("firebase_messaging")
+                                 << QStringLiteral("requestPermission") << QString()
+                                 << QVariant(QVariantMap{{QStringLiteral("authorized"), true}});
+    QTest::newRow("desktop notifications, unknown method")
+        << QStringLiteral("local_notifications") << QStringLiteral("anything")
+        << QStringLiteral("not_implemented") << QVariant();
     QTest::newRow("push not configured")
         << QStringLiteral("firebase_core") << QStringLiteral("initialize") << QString()
         << QVariant(QVariantMap{{QStringLiteral("available"), false}});

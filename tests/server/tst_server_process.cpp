@@ -170,6 +170,9 @@ void TestServerProcess::refusedArguments_data() {
     QTest::newRow("port not a number") << QStringList{"--port", "abc"};
     QTest::newRow("ttl not a number") << QStringList{"--access-ttl", "bientot"};
     QTest::newRow("unknown option") << QStringList{"--public"};
+    QTest::newRow("download address in clear")
+        << QStringList{"--app-download-url", "http://zelka.ci/app.tar.gz"};
+    QTest::newRow("negative build") << QStringList{"--app-build", "-1"};
 }
 
 void TestServerProcess::refusedArguments() {

@@ -145,15 +145,16 @@ void TestServerTestRoutes::scriptTimes() {
 void TestServerTestRoutes::scriptsQueueInOrder() {
     auto api = m_server->newClient();
     for (int status : {502, 504}) {
-        QCOMPARE(api->post("/_test/script",
-                           QJsonObject{{"method", "GET"}, {"path", "/vovad/espaces"}, {"status", status}})
+        QCOMPARE(api->post("/_test/script", QJsonObject{{"method", "GET"},
+                                                        {"path", "/vovad/route-inexistante"},
+                                                        {"status", status}})
                      .status,
                  201);
     }
     // An unknown path can be scripted too (an endpoint the server lacks).
-    QCOMPARE(api->get("/vovad/espaces").status, 502);
-    QCOMPARE(api->get("/vovad/espaces?actif=1").status, 504);
-    QCOMPARE(api->get("/vovad/espaces").status, 404);
+    QCOMPARE(api->get("/vovad/route-inexistante").status, 502);
+    QCOMPARE(api->get("/vovad/route-inexistante?actif=1").status, 504);
+    QCOMPARE(api->get("/vovad/route-inexistante").status, 404);
 }
 
 void TestServerTestRoutes::scriptMatchesMethodAndPathOnly() {

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QKeyEvent>
+
+#include "await.h"
+#include "main/startup.h"
 #include <QTest>
 #include <functional>
 
@@ -32,6 +35,24 @@ void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &ou
         collectNamed(child, name, out);
 }
 } // namespace
+
+std::unique_ptr<QQuickView> ScreenDriver::startApp(QSize size, QString *error) {
+    auto view = std::make_unique<QQuickView>();
+    view->setTitle(QStringLiteral("Zelka Ridad"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    await(Startup::run(view.get()));
+    if (view->status() != QQuickView::Ready) {
+        *error = view->errors().value(0).toString();
+        return nullptr;
+    }
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())) {
+        *error = QStringLiteral("the window was never shown");
+        return nullptr;
+    }
+    return view;
+}
 
 QQuickItem *ScreenDriver::item(const QString &objectName) const {
     if (!m_view->rootObject())

@@ -3,12 +3,17 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QString>
+#include <memory>
 
 // Drives real screens in an offscreen window the way a user would: finds
 // items by objectName, types, clicks, reads texts back, and grabs the
 // window to a PNG so a screen can be looked at.
 class ScreenDriver {
   public:
+    // The whole app, started as the host starts it, in an offscreen window.
+    // Returns nothing (and says why) when its root fails to load.
+    static std::unique_ptr<QQuickView> startApp(QSize size, QString *error);
+
     explicit ScreenDriver(QQuickView *view) : m_view(view) {}
 
     QQuickItem *item(const QString &objectName) const;

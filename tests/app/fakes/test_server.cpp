@@ -74,6 +74,14 @@ TestServer::Account TestServer::registerAccount(const QString &email, const QStr
             o.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toVariant().toString()};
 }
 
+QString TestServer::signIn(const QString &email, const QString &password) {
+    return call("POST", QStringLiteral("/auth/app-login"),
+                {{QStringLiteral("login"), email}, {QStringLiteral("password"), password}})
+        .body.toObject()
+        .value(QStringLiteral("accessToken"))
+        .toString();
+}
+
 void TestServer::script(const QString &method, const QString &path, int status, const QJsonValue &body,
                         int times, int delayMs, const QString &contentType, const QByteArray &rawBody) {
     QJsonObject s{{QStringLiteral("method"), method},

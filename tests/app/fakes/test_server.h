@@ -31,6 +31,9 @@ class TestServer {
     };
     Account registerAccount(const QString &email, const QString &password = QStringLiteral("motdepasse1"));
 
+    // The access token of an existing account (the back end's own sign-in).
+    QString signIn(const QString &email, const QString &password = QStringLiteral("motdepasse1"));
+
     // The next `times` requests to method+path get this answer instead.
     void script(const QString &method, const QString &path, int status, const QJsonValue &body = {},
                 int times = 1, int delayMs = 0, const QString &contentType = {},

@@ -1,0 +1,121 @@
+#include "imagestore.h"
+
+#include "crypto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace zelka::server {
+
+namespace {
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+int bigEndian16(const QByteArray &bytes, qsizetype at) {
+    return (quint8(bytes[at]) << 8) | quint8(bytes[at + 1]);
+}
+
+quint32 bigEndian32(const QByteArray &bytes, qsizetype at) {
+    return (quint32(bigEndian16(bytes, at)) << 16) | quint32(bigEndian16(bytes, at + 2));
+}
+
+// The IHDR chunk comes first: width and height at bytes 16 and 20.
+void readPngSize(const QByteArray &bytes, ImageInfo &info) {
+    if (bytes.size() >= 24 && bytes.mid(12, 4) == "IHDR") {
+        info.width = int(qMin<quint32>(bigEndian32(bytes, 16), INT_MAX));
+        info.height = int(qMin<quint32>(bigEndian32(bytes, 20), INT_MAX));
+    }
+}
+
+bool isStartOfFrame(quint8 marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Walks the JPEG segments up to the first start-of-frame, which holds the size.
+void readJpegSize(const QByteArray &bytes, ImageInfo &info) {
+    qsizetype pos = 2;
+    while (pos + 3 < bytes.size()) {
+        if (quint8(bytes[pos]) != 0xFF)
+            return;
+        const quint8 marker = quint8(bytes[pos + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return;
+        const int length = bigEndian16(bytes, pos + 2);
+        if (isStartOfFrame(marker) && pos + 8 < bytes.size()) {
+            info.height = bigEndian16(bytes, pos + 5);
+            info.width = bigEndian16(bytes, pos + 7);
+            return;
+        }
+        if (length < 2)
+            return;
+        pos += 2 + length;
+    }
+}
+
+QByteArray mimeTypeOf(const QString &name) {
+    return name.endsWith(QLatin1String(".png")) ? QByteArray("image/png") : QByteArray("image/jpeg");
+}
+
+} // namespace
+
+std::optional<ImageInfo> inspectImage(const QByteArray &bytes) {
+    ImageInfo info;
+    if (bytes.startsWith(kPngSignature)) {
+        info.format = QStringLiteral("png");
+        info.mimeType = "image/png";
+        readPngSize(bytes, info);
+        return info;
+    }
+    if (bytes.startsWith("\xFF\xD8\xFF")) {
+        info.format = QStringLiteral("jpg");
+        info.mimeType = "image/jpeg";
+        readJpegSize(bytes, info);
+        return info;
+    }
+    return std::nullopt;
+}
+
+bool ImageStore::isStoreName(const QString &name) {
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}\\.(jpg|png)")));
+    return re.match(name).hasMatch();
+}
+
+QString ImageStore::save(const QByteArray &bytes, const ImageInfo &info) {
+    const QString name = QString::fromLatin1(crypto::randomBytes(16).toHex()) + u'.' + info.format;
+    if (m_folder.isEmpty()) {
+        m_memory.insert(name, {bytes, info.mimeType});
+        return name;
+    }
+    if (!QDir().mkpath(m_folder))
+        return {};
+    QSaveFile file(QDir(m_folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {};
+    return name;
+}
+
+std::optional<StoredImage> ImageStore::load(const QString &name) const {
+    if (!isStoreName(name))
+        return std::nullopt;
+    if (m_folder.isEmpty()) {
+        const auto it = m_memory.constFind(name);
+        return it == m_memory.constEnd() ? std::nullopt : std::optional<StoredImage>(*it);
+    }
+    QFile file(QDir(m_folder).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return StoredImage{file.readAll(), mimeTypeOf(name)};
+}
+
+} // namespace zelka::server

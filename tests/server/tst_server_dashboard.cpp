@@ -1,0 +1,232 @@
+// The home screen's reads over HTTP: the reservations dashboard, the month's
+// finance summary, the spaces and the pending menu orders, each limited to
+// the caller's organisation.
+#include "testsupport.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+
+QString inDays(int days) {
+    return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate);
+}
+
+} // namespace
+
+class TestServerDashboard : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void dashboardOfAnEmptyOrganisation();
+    void dashboardFromReservations();
+    void financeSummaryOfTheMonth();
+    void financeSummaryOfAGivenMonth_data();
+    void financeSummaryOfAGivenMonth();
+    void espaces();
+    void espaceCreationRules_data();
+    void espaceCreationRules();
+    void pendingMenuOrders();
+    void organisationsDoNotSeeEachOther();
+
+  private:
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<ApiClient> m_api;
+    Session m_owner;
+};
+
+void TestServerDashboard::init() {
+    m_server = std::make_unique<ServerFixture>();
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+    m_api = m_server->newClient();
+    m_owner = registerAccount(*m_api, "maquis@x.ci");
+    QVERIFY(m_owner.ok());
+    m_api->bearer = m_owner.accessToken;
+}
+
+void TestServerDashboard::dashboardOfAnEmptyOrganisation() {
+    const ApiReply reply = m_api->get("/vovad/reservations/dashboard");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.object(), (QJsonObject{{"totalReservations", 0},
+                                          {"reservationsAujourdhui", QJsonArray{}},
+                                          {"prochaines", QJsonArray{}}}));
+    const ApiReply summary = m_api->get("/vovad/finance/summary");
+    QCOMPARE(summary.status, 200);
+    QCOMPARE(summary.object(), (QJsonObject{{"entrees", 0}, {"sorties", 0}, {"net", 0}, {"enAttente", 0}}));
+    QCOMPARE(m_api->get("/vovad/espaces").array(), QJsonArray{});
+
+    m_api->bearer.clear();
+    QCOMPARE(m_api->get("/vovad/reservations/dashboard").status, 401);
+    QCOMPARE(m_api->get("/vovad/finance/summary").status, 401);
+}
+
+// "/vovad/reservations/dashboard" must not be taken for a reservation id.
+void TestServerDashboard::dashboardFromReservations() {
+    const ApiReply espace = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle des fêtes"}});
+    QCOMPARE(espace.status, 201);
+    for (int days : {6, 2, -1, 4, 1, 3, 5}) {
+        QCOMPARE(m_api
+                     ->post("/vovad/reservations", QJsonObject{{"client", QJsonObject{{"nom", "Client"}}},
+                                                               {"espaceId", espace.object().value("id")},
+                                                               {"dateDebut", inDays(days)},
+                                                               {"montantTotal", 1000 * days}})
+                     .status,
+                 201);
+    }
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"statut", "ANNULEE"}})
+                 .status,
+             201);
+
+    const ApiReply reply = m_api->get("/vovad/reservations/dashboard");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.object().value("totalReservations").toInt(), 8);
+    const QJsonArray upcoming = reply.object().value("prochaines").toArray();
+    QList<int> totals;
+    for (const QJsonValue &r : upcoming)
+        totals.append(r.toObject().value("montantTotal").toInt());
+    QCOMPARE(totals, (QList<int>{1000, 2000, 3000, 4000, 5000}));
+    const QJsonObject first = upcoming.first().toObject();
+    QCOMPARE(first.value("client").toObject().value("nom").toString(), QStringLiteral("Client"));
+    QCOMPARE(first.value("espace").toObject().value("nom").toString(), QStringLiteral("Salle des fêtes"));
+    QCOMPARE(first.value("statut").toString(), QStringLiteral("OPTION"));
+}
+
+void TestServerDashboard::financeSummaryOfTheMonth() {
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const QString lastYear = QDateTime::currentDateTime().addYears(-1).toString(Qt::ISODate);
+    const QList<QJsonObject> transactions{
+        {{"type", "ENTREE"}, {"montant", 150000}, {"datePaiement", now}},
+        {{"type", "ENTREE"}, {"montant", 50000.5}, {"datePaiement", now}, {"reservationId", "r-x"}},
+        {{"type", "SORTIE"}, {"montant", 30000}, {"datePaiement", now}},
+        {{"type", "ENTREE"}, {"montant", 999999}, {"datePaiement", lastYear}},
+    };
+    for (const QJsonObject &t : transactions)
+        QCOMPARE(m_api->post("/vovad/finance/transactions", t).status, 201);
+    const ApiReply reservation =
+        m_api->post("/vovad/reservations", QJsonObject{{"montantTotal", 200000}, {"acompteVerse", 50000}});
+    QCOMPARE(reservation.status, 201);
+    const QJsonObject payment{{"type", "ENTREE"},
+                              {"montant", 80000},
+                              {"datePaiement", lastYear},
+                              {"reservationId", reservation.object().value("id")}};
+    QCOMPARE(m_api->post("/vovad/finance/transactions", payment).status, 201);
+
+    const QJsonObject summary = m_api->get("/vovad/finance/summary").object();
+    QCOMPARE(summary.value("entrees").toDouble(), 200000.5);
+    QCOMPARE(summary.value("sorties").toDouble(), 30000.0);
+    QCOMPARE(summary.value("net").toDouble(), 170000.5);
+    QCOMPARE(summary.value("enAttente").toDouble(), 120000.0);
+}
+
+void TestServerDashboard::financeSummaryOfAGivenMonth_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("entrees");
+    QTest::newRow("that month") << "?mois=2&annee=2024" << 200 << 700.0;
+    QTest::newRow("another month") << "?mois=3&annee=2024" << 200 << 0.0;
+    QTest::newRow("month 13") << "?mois=13&annee=2024" << 400 << 0.0;
+    QTest::newRow("not a number") << "?mois=fevrier&annee=2024" << 400 << 0.0;
+}
+
+void TestServerDashboard::financeSummaryOfAGivenMonth() {
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(double, entrees);
+    QCOMPARE(
+        m_api
+            ->post("/vovad/finance/transactions",
+                   QJsonObject{{"type", "ENTREE"}, {"montant", 700}, {"datePaiement", "2024-02-29T12:00:00"}})
+            .status,
+        201);
+    const ApiReply reply = m_api->get("/vovad/finance/summary" + query);
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.object().value("entrees").toDouble(), entrees);
+    else
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+}
+
+void TestServerDashboard::espaces() {
+    const ApiReply app =
+        m_api->post("/vovad/espaces", QJsonObject{{"nom", "  Maquis du coin  "}, {"capacite", 80}});
+    QCOMPARE(app.status, 201);
+    QVERIFY(!app.object().value("id").toString().isEmpty());
+    QCOMPARE(app.object().value("nom").toString(), QStringLiteral("Maquis du coin"));
+    QCOMPARE(app.object().value("canal").toString(), QStringLiteral("app"));
+    QCOMPARE(app.object().value("capacite").toInt(), 80);
+    const ApiReply listed = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Villa"}, {"canal", "zelka"}});
+    QCOMPARE(listed.status, 201);
+
+    const QJsonArray all = m_api->get("/vovad/espaces").array();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].toObject(), app.object());
+    QCOMPARE(all[1].toObject().value("canal").toString(), QStringLiteral("zelka"));
+}
+
+void TestServerDashboard::espaceCreationRules_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("gérant") << "gerant" << QJsonObject{{"nom", "Salle"}} << 201;
+    QTest::newRow("manager") << "manager" << QJsonObject{{"nom", "Salle"}} << 201;
+    QTest::newRow("cashier") << "caissier" << QJsonObject{{"nom", "Salle"}} << 403;
+    QTest::newRow("waiter") << "serveur" << QJsonObject{{"nom", "Salle"}} << 403;
+    QTest::newRow("no name") << "" << QJsonObject{{"canal", "app"}} << 400;
+    QTest::newRow("blank name") << "" << QJsonObject{{"nom", "   "}} << 400;
+    QTest::newRow("unknown channel") << "" << QJsonObject{{"nom", "Salle"}, {"canal", "facebook"}} << 400;
+}
+
+void TestServerDashboard::espaceCreationRules() {
+    QFETCH(QString, role);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    if (!role.isEmpty()) {
+        const Session member = inviteAndJoin(*m_api, m_owner.accessToken, role);
+        QVERIFY(member.ok());
+        m_api->bearer = member.accessToken;
+    }
+    QCOMPARE(m_api->post("/vovad/espaces", body).status, status);
+    // Every member reads the spaces.
+    QCOMPARE(m_api->get("/vovad/espaces").array().size(), status == 201 ? 1 : 0);
+}
+
+void TestServerDashboard::pendingMenuOrders() {
+    const QList<QJsonObject> orders{
+        {{"table", QJsonObject{{"numero", 4}}}, {"clientNom", "Awa"}, {"espaceId", "e1"}},
+        {{"clientNom", "À emporter"}, {"espaceId", "e1"}, {"statut", "SERVIE"}},
+        {{"clientNom", "Yao"}, {"espaceId", "e2"}},
+    };
+    for (const QJsonObject &order : orders)
+        QCOMPARE(m_api->post("/_test/menu/commandes", order).status, 201);
+
+    const ApiReply pending = m_api->get("/vovad/menu/commandes?statut=EN_ATTENTE");
+    QCOMPARE(pending.status, 200);
+    const QJsonArray list = pending.array();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].toObject().value("table").toObject().value("numero").toInt(), 4);
+    QCOMPARE(list[0].toObject().value("statut").toString(), QStringLiteral("EN_ATTENTE"));
+    QCOMPARE(list[1].toObject().value("espaceId").toString(), QStringLiteral("e2"));
+    QCOMPARE(m_api->get("/vovad/menu/commandes").array().size(), 3);
+}
+
+void TestServerDashboard::organisationsDoNotSeeEachOther() {
+    QCOMPARE(m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).status, 201);
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"montantTotal", 500}})
+                 .status,
+             201);
+    QCOMPARE(m_api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Awa"}}).status, 201);
+
+    const Session other = registerAccount(*m_api, "restaurant@x.ci");
+    QVERIFY(other.ok());
+    m_api->bearer = other.accessToken;
+    QCOMPARE(m_api->get("/vovad/espaces").array(), QJsonArray{});
+    QCOMPARE(m_api->get("/vovad/menu/commandes?statut=EN_ATTENTE").array(), QJsonArray{});
+    QCOMPARE(m_api->get("/vovad/reservations/dashboard").object().value("totalReservations").toInt(), 0);
+    QCOMPARE(m_api->get("/vovad/finance/summary").object().value("enAttente").toDouble(), 0.0);
+}
+
+QTEST_GUILESS_MAIN(TestServerDashboard)
+#include "tst_server_dashboard.moc"
