@@ -160,6 +160,21 @@ const QList<QStringList> &migrationSteps() {
                            " updated_at INTEGER NOT NULL)"),
             QStringLiteral("CREATE INDEX device_tokens_account ON device_tokens(account_id)"),
         },
+        // 4: date ranges blocked on a space, as UTC milliseconds, so that the
+        // calendar can ask for the ranges that touch one month.
+        {
+            QStringLiteral("CREATE TABLE espace_blocages ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " date_debut INTEGER NOT NULL,"
+                           " date_fin INTEGER NOT NULL,"
+                           " motif TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX espace_blocages_space ON espace_blocages(organization_id, espace_id,"
+                           " date_debut)"),
+        },
     };
     return steps;
 }

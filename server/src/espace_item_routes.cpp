@@ -1,0 +1,118 @@
+// What a space holds, each list under the space's path:
+//   GET    /vovad/espaces/{id}/photos                  every member: the photo objects
+//   POST   /vovad/espaces/{id}/photos                  management: {image: data URL, caption?} -> 201 the
+//   space DELETE /vovad/espaces/{id}/photos/{itemId}         management -> 200 the space GET
+//   /vovad/espaces/{id}/tarifs                  every member POST   /vovad/espaces/{id}/tarifs management:
+//   {libelle, type, prixBase, ...} -> 201 the tariff DELETE /vovad/espaces/{id}/tarifs/{itemId} management ->
+//   200 the space GET    /vovad/espaces/{id}/equipements             every member POST
+//   /vovad/espaces/{id}/equipements             management: {nom, categorie, quantiteTotale, marque?} DELETE
+//   /vovad/espaces/{id}/equipements/{itemId}    management -> 200 the space
+#include "crypto.h"
+#include "espaceroutes.h"
+#include "espacerules.h"
+#include "espacestore.h"
+#include "router.h"
+#include "serverconfig.h"
+
+namespace zelka::server::espaces {
+
+namespace {
+
+using Normaliser = std::optional<QString> (*)(QJsonObject &);
+
+HttpResponse listPhotos(RequestContext &ctx) {
+    const auto record = spaceOf(ctx);
+    if (!record)
+        return errors::resourceNotFound();
+    QJsonArray photos;
+    for (const QJsonValue &photo : record->value("photos").toArray())
+        photos.append(presentPhoto(ctx, photo.toObject()));
+    return jsonResponse(200, photos);
+}
+
+// The limit is checked against what is stored, whatever the app counted.
+HttpResponse addPhoto(RequestContext &ctx) {
+    auto record = spaceOf(ctx);
+    if (!record)
+        return errors::resourceNotFound();
+    QJsonArray photos = record->value("photos").toArray();
+    if (photos.size() >= photoLimit(*record))
+        return errors::validation(photoLimitMessage(*record));
+    const PhotoDecoding decoding =
+        decodePhotoDataUrl(ctx.body().value("image"), ctx.services.config.maxImageBytes);
+    if (!decoding.photo)
+        return errors::validation(decoding.problem);
+    const auto photo = savePhoto(ctx, *decoding.photo, ctx.body().value("caption"));
+    if (!photo)
+        return errors::internal();
+    photos.append(*photo);
+    electMainPhoto(photos);
+    record->insert("photos", photos);
+    save(ctx.services.db, ctx.member().organizationId, *record);
+    return jsonResponse(201, present(ctx, *record));
+}
+
+HttpResponse listItems(RequestContext &ctx, const QString &key) {
+    const auto record = spaceOf(ctx);
+    return record ? jsonResponse(200, record->value(key).toArray()) : errors::resourceNotFound();
+}
+
+HttpResponse addItem(RequestContext &ctx, const QString &key, Normaliser normalise) {
+    auto record = spaceOf(ctx);
+    if (!record)
+        return errors::resourceNotFound();
+    QJsonObject item = ctx.body();
+    if (auto problem = normalise(item))
+        return errors::validation(*problem);
+    item.insert("id", crypto::newId());
+    QJsonArray items = record->value(key).toArray();
+    items.append(item);
+    record->insert(key, items);
+    save(ctx.services.db, ctx.member().organizationId, *record);
+    return jsonResponse(201, item);
+}
+
+// A removed main photo hands the star to the next one.
+HttpResponse removeItem(RequestContext &ctx, const QString &key) {
+    auto record = spaceOf(ctx);
+    if (!record)
+        return errors::resourceNotFound();
+    QJsonArray items = record->value(key).toArray();
+    const auto it = std::find_if(items.begin(), items.end(), [&](const QJsonValue &v) {
+        return v.toObject().value("id").toString() == ctx.param("itemId");
+    });
+    if (it == items.end())
+        return errors::resourceNotFound();
+    items.erase(it);
+    if (key == u"photos")
+        electMainPhoto(items);
+    record->insert(key, items);
+    save(ctx.services.db, ctx.member().organizationId, *record);
+    return jsonResponse(200, present(ctx, *record));
+}
+
+} // namespace
+
+void registerItemRoutes(Router &router) {
+    RouteOptions management;
+    management.access = Access::management();
+    const QString base = QStringLiteral("/vovad/espaces/{id}/");
+    router.add(QStringLiteral("GET"), base + QLatin1String("photos"), listPhotos);
+    router.add(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, management);
+    const QList<QPair<QString, Normaliser>> lists{{"tarifs", normaliseTarif},
+                                                  {"equipements", normaliseEquipement}};
+    for (const auto &[key, normalise] : lists) {
+        router.add(QStringLiteral("GET"), base + key,
+                   [key](RequestContext &ctx) { return listItems(ctx, key); });
+        router.add(
+            QStringLiteral("POST"), base + key,
+            [key, normalise](RequestContext &ctx) { return addItem(ctx, key, normalise); }, management);
+    }
+    for (const QString key : {"photos", "tarifs", "equipements"}) {
+        router.add(
+            QStringLiteral("DELETE"), base + key + QLatin1String("/{itemId}"),
+            [key](RequestContext &ctx) { return removeItem(ctx, key); }, management);
+    }
+}
+
+} // namespace zelka::server::espaces
