@@ -17,8 +17,9 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects
   libqt6sql6-sqlite libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev
-  fonts-noto-core
+  fonts-noto-core fonts-noto-color-emoji
   dbus gnome-keyring libsecret-1-0
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -187,6 +187,7 @@ class AuthFlowsTest : public QObject {
         QVERIFY(MarketplaceConfig::isSafe(QUrl("https://zelka-resi.ci")));
         QVERIFY(MarketplaceConfig::isSafe(QUrl("http://127.0.0.1:8080")));
         QVERIFY(!MarketplaceConfig::isSafe(QUrl("http://zelka-resi.ci")));
+        QVERIFY(!MarketplaceConfig::isSafe(QUrl("http://127.0.0.1.example.com")));
         MarketplaceConfig::setBaseUrl(QStringLiteral("http://zelka-resi.example"));
         QVERIFY(!signIn(email, kPassword).isEmpty());
         MarketplaceConfig::setBaseUrl(server.origin());

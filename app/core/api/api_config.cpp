@@ -1,5 +1,6 @@
 #include "api_config.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -21,10 +22,10 @@ void MarketplaceConfig::setBaseUrl(const QString &url) {
 bool MarketplaceConfig::isSafe(const QUrl &url) {
     if (url.scheme() == QLatin1String("https"))
         return true;
+    // A loopback address proper: "127.0.0.1.example.com" is not one.
     const QString host = url.host();
     return url.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-            host.startsWith(QLatin1String("127.")));
+           (host == QLatin1String("localhost") || QHostAddress(host).isLoopback());
 }
 
 QString ApiConfig::baseUrl() {

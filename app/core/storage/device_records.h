@@ -10,6 +10,8 @@
 inline const QStringList &deviceRecordKeyPrefixes() {
     static const QStringList prefixes{
         QStringLiteral("offline_write_queue"),
+        QStringLiteral("pos_caisses"),
+        QStringLiteral("pos_ventes"),
     };
     return prefixes;
 }

@@ -85,8 +85,10 @@ void scrollIntoView(QQuickItem *target) {
         const qreal viewHeight = p->height();
         if (top >= viewTop && top + target->height() <= viewTop + viewHeight)
             continue;
-        const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - viewHeight);
-        p->setProperty("contentY", std::clamp<qreal>(top - viewHeight / 3, 0, maxY));
+        // Lists with a header start above zero: their range begins at originY.
+        const qreal minY = p->property("originY").toReal();
+        const qreal maxY = std::max<qreal>(minY, minY + p->property("contentHeight").toReal() - viewHeight);
+        p->setProperty("contentY", std::clamp<qreal>(top - viewHeight / 3, minY, maxY));
     }
 }
 

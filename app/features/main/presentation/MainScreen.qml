@@ -95,5 +95,5 @@ Item {
         }
     }
 
-    Component.onCompleted: Qt.callLater(model.markShellConnected)
+    Component.onCompleted: { Qt.callLater(model.markShellConnected); UpdateService.checkAndPrompt(screen) }
 }

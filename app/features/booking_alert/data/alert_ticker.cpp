@@ -1,0 +1,6 @@
+#include "alert_ticker.h"
+
+TimerTicker::TimerTicker(QObject *parent) : AlertTicker(parent) {
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &AlertTicker::ticked);
+}

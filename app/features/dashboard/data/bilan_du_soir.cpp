@@ -1,0 +1,41 @@
+#include "bilan_du_soir.h"
+
+#include "core/navigation/navigator.h"
+#include "core/theme/formats.h"
+#include "dashboard_clock.h"
+#include "dashboard_texts.h"
+
+BilanDuSoirModel::BilanDuSoirModel(QObject *parent) : QObject(parent) {
+    const QDateTime now = DashboardClock::now();
+    m_period = {QDateTime(now.date(), QTime(0, 0)), now};
+    if (ProviderContainer *container = ProviderContainer::current()) {
+        m_watch = container->watch(bilanProvider, m_period.toArg(), this);
+        connect(m_watch->entry(), &ProviderEntry::changed, this, &BilanDuSoirModel::changed);
+    }
+}
+
+BilanData BilanDuSoirModel::bilan() const {
+    if (!m_watch || !m_watch->entry()->hasValue())
+        return {};
+    return m_watch->entry()->value().value<BilanData>();
+}
+
+bool BilanDuSoirModel::shown() const {
+    return bilan().nbVentes != 0;
+}
+
+QString BilanDuSoirModel::total() const {
+    return Formats::money(bilan().total);
+}
+
+QString BilanDuSoirModel::line() const {
+    return DashboardTexts::ventesDuJour(bilan().nbVentes);
+}
+
+void BilanDuSoirModel::open() {
+    const QString screen = QStringLiteral("BilanScreen");
+    Navigator::instance()->push(
+        screen, Navigator::instance()->hasScreen(screen)
+                    ? QVariantMap()
+                    : QVariantMap{{QStringLiteral("title"), QStringLiteral("Bilan du jour")}});
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Zelka.App
+
+// The round profile button: the user's initial on the accent.
+AbstractButton {
+    id: button
+    property string firstName: ""
+
+    implicitWidth: 40
+    implicitHeight: 40
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.text: "Profil"
+    ToolTip.delay: 600
+
+    background: Rectangle {
+        radius: width / 2
+        color: AppColors.gold
+        opacity: button.down ? 0.8 : 1
+    }
+    contentItem: Item {
+        Label {
+            anchors.centerIn: parent
+            visible: button.firstName !== ""
+            text: button.firstName.charAt(0).toUpperCase()
+            color: "white"
+            font.pixelSize: 17
+            font.bold: true
+        }
+        AppIcon {
+            anchors.centerIn: parent
+            visible: button.firstName === ""
+            name: "person"
+            color: "white"
+            size: 22
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// A full-width shortcut: {id, label, icon, tint, count}. A count above 0
+// sits in a red pill over the top right corner.
+AbstractButton {
+    id: button
+    property var shortcut: ({})
+    readonly property color tint: AppColors[shortcut.tint || "gold"]
+
+    objectName: "shortcut_" + (shortcut.label || "")
+    implicitHeight: 56
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: 14
+        color: button.down ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.12)
+                           : button.hovered ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.06) : AppColors.card
+        border.color: AppColors.border
+    }
+    contentItem: RowLayout {
+        spacing: 12
+        DashboardTintBox {
+            Layout.leftMargin: 10
+            iconName: button.shortcut.icon || ""
+            tint: button.tint
+            size: 36
+        }
+        Label {
+            Layout.fillWidth: true
+            text: button.shortcut.label || ""
+            font: AppTheme.titleMedium
+            color: AppColors.textPrimary
+            elide: Text.ElideRight
+        }
+        AppIcon {
+            Layout.rightMargin: 12
+            name: "chevron_right"
+            size: 18
+            color: AppColors.textMuted
+        }
+    }
+
+    DashboardPill {
+        objectName: "shortcutCount"
+        visible: (button.shortcut.count || 0) > 0
+        text: button.shortcut.count || 0
+        tint: AppColors.error
+        x: button.width - width + 4
+        y: -6
+        z: 2
+    }
+}

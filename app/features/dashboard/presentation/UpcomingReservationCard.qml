@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// One upcoming reservation as DashboardTexts.reservationCard gives it.
+AppCard {
+    id: card
+    property var reservation: ({})
+    readonly property color tint: AppColors[reservation.tint || "textMuted"]
+
+    padding: 14
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 12
+        DashboardTintBox {
+            Layout.alignment: Qt.AlignTop
+            iconName: "calendar"
+            tint: card.tint
+            size: 42
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: card.reservation.client || ""
+                font: AppTheme.titleMedium
+                color: AppColors.textPrimary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.reservation.espace || ""
+                font: AppTheme.bodyMedium
+                color: AppColors.textMuted
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: (card.reservation.date || "") !== ""
+                text: card.reservation.date || ""
+                font: AppTheme.bodySmall
+                color: AppColors.textMuted
+            }
+        }
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 6
+            DashboardPill {
+                Layout.alignment: Qt.AlignRight
+                filled: false
+                tint: card.tint
+                text: card.reservation.badge || ""
+            }
+            Label {
+                Layout.alignment: Qt.AlignRight
+                visible: (card.reservation.amount || "") !== ""
+                text: card.reservation.amount || ""
+                font: AppTheme.titleMedium
+                color: AppColors.gold
+            }
+        }
+    }
+}

@@ -1,0 +1,14 @@
+// The pages of this feature, and the detail pages its routes open.
+#include "core/navigation/navigator.h"
+
+namespace {
+const bool registered =
+    Navigator::registerScreen(
+        QStringLiteral("NotificationsScreen"),
+        QStringLiteral("features/notifications/presentation/NotificationsScreen.qml")) &&
+    Navigator::registerScreen(
+        QStringLiteral("ReservationDetailScreen"),
+        QStringLiteral("features/reservations/presentation/ReservationDetailScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("DisputeDetailScreen"),
+                              QStringLiteral("features/disputes/presentation/DisputeDetailScreen.qml"));
+} // namespace

@@ -1,0 +1,344 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/auth/data/auth_flows.h"
+#include "features/bilan/data/bilan_data.h"
+#include "features/commande_table/data/menu_api.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "features/dashboard/data/dashboard_data.h"
+#include "features/dashboard/data/dashboard_providers.h"
+#include "features/pos/data/pos_storage.h"
+#include "features/reservations/data/reservations_providers.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+const QDateTime kNoon(QDate(2026, 7, 14), QTime(12, 0));
+
+QJsonObject obj(const char *json) {
+    return QJsonDocument::fromJson(json).object();
+}
+QJsonArray arr(const char *json) {
+    return QJsonDocument::fromJson(json).array();
+}
+
+QString sale(const char *id, const QDateTime &at, bool annule = false, double total = 1000,
+             bool syncFinance = false) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"id", id},
+                                                       {"createdAt", at.toString(Qt::ISODateWithMs)},
+                                                       {"total", total},
+                                                       {"annule", annule},
+                                                       {"syncFinance", syncFinance}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+QString list(const QStringList &items) {
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+} // namespace
+
+// Where the dashboard's figures come from, against the local back end and
+// the device's stored records.
+class DashboardDataTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+    QString email;
+
+    void newContainer() {
+        ProviderContainer::setCurrent(nullptr);
+        container = std::make_unique<ProviderContainer>();
+        // Failed loads are tried again at once, so a failure shows quickly.
+        container->setRetryScheduler(
+            [](std::chrono::milliseconds, QObject *context, std::function<void()> retry) {
+                QTimer::singleShot(0, context, std::move(retry));
+            });
+        ProviderContainer::setCurrent(container.get());
+        installShellServices(container.get());
+    }
+
+    void store(const QString &key, const QString &text) {
+        await(Preferences::instance().setString(key, text));
+    }
+
+    QString stored(const QString &key) { return await(Preferences::instance().getString(key)).value_or("-"); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        email = QStringLiteral("tableau%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        newContainer();
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        DashboardClock::set([] { return kNoon; });
+    }
+
+    void init() { server.reset(); }
+
+    void cleanupTestCase() {
+        DashboardClock::set({});
+        ProviderContainer::setCurrent(nullptr);
+    }
+
+    void shapes_data() {
+        QTest::addColumn<QJsonValue>("dashboard");
+        QTest::addColumn<QJsonValue>("finance");
+        QTest::addColumn<QJsonValue>("espaces");
+        QTest::addColumn<QJsonValue>("me");
+        QTest::addColumn<QString>("expected"); // "total/today/upcoming/revenus/soldes/espaces/firstName"
+        QTest::addColumn<QString>("storedUser");
+
+        const QJsonValue espaces = arr(R"([{"id":"e1","nom":"Salle"}])");
+        const QJsonValue me = obj(R"({"user":{"firstName":"Awa","id":"u1"}})");
+        QTest::newRow("every field") << QJsonValue(obj(R"({"totalReservations":7,
+               "reservationsAujourdhui":[{},{}],"prochaines":[{"statut":"confirmee"}]})"))
+                                     << QJsonValue(obj(
+                                            R"({"entrees":150000,"enAttente":25000,"sorties":1,"net":2})"))
+                                     << espaces << me << "7/2/1/150000/25000/1/Awa"
+                                     << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("fields missing count as zero")
+            << QJsonValue(QJsonObject()) << QJsonValue(QJsonObject()) << espaces << me << "0/0/0/0/0/1/Awa"
+            << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("null fields count as zero")
+            << QJsonValue(obj(R"({"totalReservations":null,"prochaines":null})"))
+            << QJsonValue(obj(R"({"entrees":null})")) << espaces << me << "0/0/0/0/0/1/Awa"
+            << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("a total is cut towards zero")
+            << QJsonValue(obj(R"({"totalReservations":12.9})")) << QJsonValue(QJsonObject()) << espaces << me
+            << "12/0/0/0/0/1/Awa"
+            << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("upcoming items that are not maps are dropped")
+            << QJsonValue(obj(R"({"prochaines":[{"a":1},3,"x",null,[1],{"b":2}]})"))
+            << QJsonValue(QJsonObject()) << espaces << me << "0/0/2/0/0/1/Awa"
+            << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("no space means the welcome view, whatever the reservations")
+            << QJsonValue(obj(R"({"totalReservations":4,"reservationsAujourdhui":[{}]})"))
+            << QJsonValue(QJsonObject()) << QJsonValue(QJsonArray()) << me << "4/1/0/0/0/0/Awa"
+            << R"({"firstName":"Awa","id":"u1"})";
+        QTest::newRow("an account answer without user stores an empty object")
+            << QJsonValue(QJsonObject()) << QJsonValue(QJsonObject()) << espaces
+            << QJsonValue(obj(R"({"id":"u1"})")) << "0/0/0/0/0/1/"
+            << "{}";
+        QTest::newRow("a user without first name")
+            << QJsonValue(QJsonObject()) << QJsonValue(QJsonObject()) << espaces
+            << QJsonValue(obj(R"({"user":{"id":"u9"}})")) << "0/0/0/0/0/1/"
+            << R"({"id":"u9"})";
+    }
+
+    void shapes() {
+        QFETCH(QJsonValue, dashboard);
+        QFETCH(QJsonValue, finance);
+        QFETCH(QJsonValue, espaces);
+        QFETCH(QJsonValue, me);
+        QFETCH(QString, expected);
+        QFETCH(QString, storedUser);
+        server.script("GET", "/vovad/reservations/dashboard", 200, dashboard);
+        server.script("GET", "/vovad/finance/summary", 200, finance);
+        server.script("GET", "/vovad/espaces", 200, espaces);
+        server.script("GET", "/auth/me", 200, me);
+        store(QStringLiteral("current_user"), QStringLiteral("stale"));
+
+        const auto data = await(container->read(dashboardProvider)).value<DashboardData>();
+        const QString got = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                                .arg(data.totalReservations)
+                                .arg(data.nbAujourdhui)
+                                .arg(data.prochaines.size())
+                                .arg(data.revenusMois)
+                                .arg(data.soldesEnAttente)
+                                .arg(data.aDesEspaces ? 1 : 0)
+                                .arg(data.firstName);
+        QCOMPARE(got, expected);
+        QCOMPARE(QJsonDocument::fromJson(stored(QStringLiteral("current_user")).toUtf8()),
+                 QJsonDocument::fromJson(storedUser.toUtf8()));
+    }
+
+    void answersOfAnotherShapeFailTheLoad_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::newRow("dashboard is a list") << "/vovad/reservations/dashboard" << QJsonValue(QJsonArray());
+        QTest::newRow("total is text")
+            << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"totalReservations":"12"})"));
+        QTest::newRow("upcoming is a map")
+            << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"prochaines":{}})"));
+        QTest::newRow("takings are text")
+            << "/vovad/finance/summary" << QJsonValue(obj(R"({"entrees":"5"})"));
+        QTest::newRow("spaces are a map") << "/vovad/espaces" << QJsonValue(QJsonObject());
+        QTest::newRow("user is text") << "/auth/me" << QJsonValue(obj(R"({"user":"Awa"})"));
+        QTest::newRow("first name is a number")
+            << "/auth/me" << QJsonValue(obj(R"({"user":{"firstName":3}})"));
+    }
+
+    void answersOfAnotherShapeFailTheLoad() {
+        QFETCH(QString, path);
+        QFETCH(QJsonValue, answer);
+        server.script("GET", path, 200, answer);
+        store(QStringLiteral("current_user"), QStringLiteral("before"));
+        QVERIFY_THROWS_EXCEPTION(ProgrammingError, await(container->read(dashboardProvider)));
+        // Nothing is stored from a load that failed.
+        QCOMPARE(stored(QStringLiteral("current_user")), QStringLiteral("before"));
+    }
+
+    void oneFailedReadFailsTheLoadAfterAllFourEnded() {
+        // Without a stored copy to fall back on, the back end's refusal is the result.
+        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/finance/summary")));
+        server.script("GET", "/vovad/finance/summary", 503, obj(R"({"message":"Maintenance"})"), 11);
+        try {
+            await(container->read(dashboardProvider));
+            QFAIL("the load should fail with the back end's answer");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 503);
+        }
+        QVERIFY(!server.requests("/auth/me").isEmpty());
+        QVERIFY(!server.requests("/vovad/espaces").isEmpty());
+    }
+
+    void todaysSalesCountOnlyTodayInKnownRegisters() {
+        const QDateTime today = kNoon;
+        store("pos_caisses",
+              list({R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}));
+        store("pos_ventes_default",
+              list({sale("v1", today.addSecs(-3600)), sale("v2", today, /*annule*/ true),
+                    sale("v3", QDateTime(today.date().addDays(-1), QTime(23, 59)))}));
+        store("pos_ventes_bar", list({sale("v4", QDateTime(today.date(), QTime(0, 0))), sale("v5", today)}));
+        // A register deleted from the list keeps its sales, which no longer count.
+        store("pos_ventes_ancienne", list({sale("v6", today)}));
+        QCOMPARE(await(container->read(posVentesCountProvider)).toInt(), 3);
+
+        store("pos_ventes_bar", QStringLiteral("{pas une liste"));
+        container->invalidate(posVentesCountProvider);
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(container->read(posVentesCountProvider)));
+        await(Preferences::instance().remove("pos_ventes_bar"));
+    }
+
+    void registersAndOlderSalesAreTakenOver() {
+        await(Preferences::instance().remove("pos_caisses"));
+        await(Preferences::instance().remove("pos_ventes_default"));
+        const QList<Caisse> caisses = await(loadCaisses());
+        QCOMPARE(caisses.size(), 1);
+        QCOMPARE(caisses.first().id, QStringLiteral("default"));
+        QCOMPARE(caisses.first().nom, QStringLiteral("Caisse principale"));
+        QCOMPARE(await(loadCaisses()).size(), 1); // stored, not created twice
+
+        store("pos_ventes",
+              list({sale("old1", kNoon), sale("old2", kNoon, true), sale("old3", kNoon, false, 5, true)}));
+        QCOMPARE(await(loadVentesCaisse("default")).size(), 3);
+        QVERIFY(stored("pos_ventes_default").contains("old1"));
+        QCOMPARE(await(loadVentesCaisse("inconnue")).size(), 0);
+        // Not cancelled and not yet pushed to finance: only the first.
+        QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 1);
+        // The records stay on the device when the session ends.
+        await(TokenStorage::clear());
+        Preferences::instance().setAccount(QString());
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        QVERIFY(stored("pos_ventes_default").contains("old1"));
+        QVERIFY(stored("pos_caisses").contains("Caisse principale"));
+    }
+
+    void eveningReportKeepsThePeriodsSales() {
+        store("pos_caisses",
+              list({R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}));
+        const QDateTime midnight(kNoon.date(), QTime(0, 0));
+        store("pos_ventes_default",
+              list({sale("a", midnight, false, 2500), sale("b", kNoon.addSecs(-60), true, 9000),
+                    sale("c", midnight.addSecs(-1), false, 7000)}));
+        store("pos_ventes_bar",
+              list({sale("d", kNoon.addSecs(-1), false, 1500), sale("e", kNoon, false, 800)}));
+        const BilanPeriod period{midnight, kNoon};
+        const auto bilan = await(container->read(bilanProvider, period.toArg())).value<BilanData>();
+        QCOMPARE(bilan.nbVentes, 2); // from midnight included to the end excluded
+        QCOMPARE(bilan.total, 4000.0);
+    }
+
+    void gettingStartedChoiceOutlivesRestartsAndSignOut() {
+        auto visible = [this] { return await(container->read(premiersPasVisibleProvider)).toBool(); };
+        QVERIFY(visible());
+        ProviderWatch *watch = container->watch(premiersPasVisibleProvider);
+        await(container->notifier<PremiersPasNotifier>()->masquer());
+        QTRY_VERIFY(!watch->entry()->value().toBool());
+
+        newContainer(); // a restart
+        QTRY_VERIFY(!container->notifier<PremiersPasNotifier>()->visible());
+        await(TokenStorage::clear());
+        newContainer();
+        QTRY_VERIFY(!container->notifier<PremiersPasNotifier>()->visible());
+
+        await(container->notifier<PremiersPasNotifier>()->reafficher());
+        QVERIFY(visible());
+        newContainer();
+        QTest::qWait(20);
+        QVERIFY(container->notifier<PremiersPasNotifier>()->visible());
+
+        // A store that fails changes nothing.
+        prefs->failWith(QStringLiteral("disk_full"));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 await(container->notifier<PremiersPasNotifier>()->masquer()));
+        prefs->failWith(QString());
+        QVERIFY(container->notifier<PremiersPasNotifier>()->visible());
+        Preferences::instance().setAccount(QString());
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+    }
+
+    void reservationsToConfirmStartWithTheQueuedOnes() {
+        server.script("GET", "/vovad/reservations", 200,
+                      arr(R"([{"id":"r1","statut":"OPTION"},"bruit",{"id":"r2","statut":"OPTION"}])"), 3);
+        auto *queue = container->notifier<OfflineQueue>();
+        const QJsonObject body{{"clientNom", "Koffi"}, {"statut", "OPTION"}};
+        await(queue->enqueue(
+            PendingWrite::create("/vovad/reservations", body, "reservation", "Réservation", "k1")));
+        await(queue->enqueue(
+            PendingWrite::create("/vovad/finance", QJsonObject{}, "finance", "Dépense", "k2")));
+
+        const QVariantList option =
+            await(container->read(reservationsProvider, QStringLiteral("OPTION"))).toList();
+        QCOMPARE(option.size(), 3);
+        QCOMPARE(option.first().toMap().value("clientNom").toString(), QStringLiteral("Koffi"));
+        QCOMPARE(option.at(1).toMap().value("id").toString(), QStringLiteral("r1"));
+        QCOMPARE(server.requests("/vovad/reservations")
+                     .last()
+                     .value("query")
+                     .toObject()
+                     .value("statut")
+                     .toString(),
+                 QStringLiteral("OPTION"));
+
+        // Other statuses show only what the back end has.
+        QCOMPARE(await(container->read(reservationsProvider, QStringLiteral("CONFIRMEE"))).toList().size(),
+                 2);
+        QCOMPARE(await(container->read(reservationsProvider)).toList().size(), 3);
+        await(Preferences::instance().remove("offline_write_queue"));
+    }
+
+    void pendingMenuOrdersAreReadUncachedForEverySpace() {
+        server.script("GET", "/vovad/menu/commandes", 200,
+                      arr(R"([{"table":{"numero":4},"clientNom":"Awa","espaceId":"e1"},{"espaceId":"e2"}])"));
+        const QVariantList orders = await(container->read(menuCommandesEnAttenteProvider)).toList();
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders.at(1).toMap().value("espaceId").toString(), QStringLiteral("e2"));
+        const QJsonObject query = server.requests("/vovad/menu/commandes").last().value("query").toObject();
+        QCOMPARE(query, (QJsonObject{{"statut", "EN_ATTENTE"}}));
+        // Not cached: a failure is a failure, never yesterday's queue.
+        server.script("GET", "/vovad/menu/commandes", 500, obj(R"({"message":"Panne"})"));
+        MenuApi menu(container->notifier<ApiClient>());
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(menu.commandes(QStringLiteral("EN_ATTENTE"))));
+    }
+};
+
+QTEST_MAIN(DashboardDataTest)
+#include "tst_dashboard_data.moc"

@@ -1,0 +1,319 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/features/module_flags.h"
+#include "core/navigation/destinations.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "features/dashboard/data/dashboard_loading.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+
+QJsonValue json(const char *text) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+QString isoAt(int daysAhead, int hour) {
+    return QDateTime(QDate::currentDate().addDays(daysAhead), QTime(hour, 0))
+        .toUTC()
+        .toString(Qt::ISODateWithMs);
+}
+} // namespace
+
+// The owner's home, reached through the main screen the way a user gets there.
+class DashboardScreenTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    QString token;
+
+    QObject *dashboard() const {
+        QQuickItem *screen = ui->item(QStringLiteral("dashboardScreen"));
+        return screen ? screen->findChild<QObject *>(QStringLiteral("dashboardModel")) : nullptr;
+    }
+    QString dashboardView() const {
+        return dashboard() ? dashboard()->property("view").toString() : QString();
+    }
+    void reload() { QMetaObject::invokeMethod(dashboard(), "refresh"); }
+    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+
+    void backToDashboard() {
+        while (depth() > 1)
+            Navigator::instance()->pop();
+        QTRY_COMPARE(depth(), 1);
+    }
+
+    // The figures of a busy day, the same on every read.
+    void scriptBusyDay() {
+        const QJsonObject dashboard{
+            {"totalReservations", 48},
+            {"reservationsAujourdhui", QJsonArray{QJsonObject{}, QJsonObject{}}},
+            {"prochaines", QJsonArray{QJsonObject{{"client", QJsonObject{{"nom", "Awa Koné"}}},
+                                                  {"espace", QJsonObject{{"nom", "Salle Ivoire"}}},
+                                                  {"statut", "CONFIRMEE"},
+                                                  {"dateDebut", isoAt(2, 19)},
+                                                  {"montantTotal", 350000}},
+                                      QJsonObject{{"client", QJsonObject{{"nom", "Koffi Yao"}}},
+                                                  {"espace", QJsonObject{{"nom", "Jardin Lagune"}}},
+                                                  {"statut", "en_attente"},
+                                                  {"dateDebut", isoAt(5, 12)},
+                                                  {"montantTotal", 180000}},
+                                      QJsonObject{{"statut", "annulee"}, {"dateDebut", "bientôt"}}}}};
+        server.script("GET", "/vovad/reservations/dashboard", 200, dashboard, 1000);
+        server.script("GET", "/vovad/finance/summary", 200,
+                      json(R"({"entrees":1250000,"sorties":300000,"net":950000,"enAttente":420000})"), 1000);
+        server.script("GET", "/vovad/reservations", 200,
+                      json(R"([{"id":"r1","statut":"OPTION"},{"id":"r2"},{"id":"r3"}])"), 1000);
+        server.script("GET", "/vovad/menu/commandes", 200,
+                      json(R"([{"table":{"numero":4},"clientNom":" Awa ","espaceId":"e7"}])"), 1000);
+    }
+
+    void grabBothThemes(const QString &name) {
+        ui->grab(QStringLiteral("dashboard-%1-dark").arg(name));
+        AppColors::setIsDark(false);
+        QTest::qWait(400); // the colours fade
+        ui->grab(QStringLiteral("dashboard-%1-light").arg(name));
+        AppColors::setIsDark(true);
+        QTest::qWait(400);
+    }
+
+    static QQuickItem *visualChild(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = visualChild(child, name))
+                return found;
+        return nullptr;
+    }
+
+    // Sheets live in the window's overlay, outside the screens' tree.
+    QObject *sheet(const QString &name) const {
+        return ui->item(QStringLiteral("dashboardScreen"))->findChild<QObject *>(name);
+    }
+    void clickInSheet(QObject *popup, const QString &name) {
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *target = content ? visualChild(content, name) : nullptr;
+        QVERIFY2(target, qPrintable(QStringLiteral("no item ") + name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void signIn(const QString &email) {
+        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        const QString email = QStringLiteral("accueil%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        token = server.registerAccount(email, kPassword).access;
+        // Today at 19:00, with one sale: the evening card shows.
+        DashboardClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
+        const QString sale =
+            QStringLiteral(R"([{"id":"v1","createdAt":"%1","total":12500,"annule":false}])")
+                .arg(QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs));
+
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        ProviderContainer::current()->setRetryScheduler(
+            [](auto, QObject *context, std::function<void()> retry) {
+                QTimer::singleShot(0, context, std::move(retry));
+            });
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+
+        // The first load is slow: the loading view shows meanwhile.
+        server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
+        signIn(email);
+        await(Preferences::instance().setString(QStringLiteral("pos_ventes_default"), sale));
+    }
+
+    void cleanupTestCase() { DashboardClock::set({}); }
+
+    void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
+        QVERIFY(ui->showsText(QStringLiteral("Connexion au serveur...")));
+        ui->grab(QStringLiteral("dashboard-loading"));
+        // The timers' turns, taken by hand.
+        auto *loading = ui->item(QStringLiteral("dashboardLoading"))
+                            ->findChild<DashboardLoading *>(QStringLiteral("dashboardLoadingModel"));
+        QVERIFY(loading);
+        loading->advanceCaption();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Chargement de vos données...")));
+        loading->timeOut();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardTimeout")));
+        QVERIFY(ui->showsText(QStringLiteral(
+            "Le serveur met trop de temps à répondre.\nRender se réveille, veuillez réessayer.")));
+        ui->grab(QStringLiteral("dashboard-timeout"));
+        // The late answer still replaces it: no space yet, so the welcome view.
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("dashboardWelcome")), 10000);
+    }
+
+    void anOrganisationWithoutSpaceIsWelcomed() {
+        QVERIFY(ui->showsText(QStringLiteral("Bienvenue, Awa !")));
+        QVERIFY(ui->showsText(QStringLiteral("Créer mon premier espace")));
+        grabBothThemes(QStringLiteral("welcome"));
+        view->resize(400, 800);
+        QTest::qWait(50);
+        ui->grab(QStringLiteral("dashboard-welcome-narrow"));
+        view->resize(1280, 800);
+
+        ui->click(QStringLiteral("createFirstSpaceButton"));
+        QTRY_COMPARE(depth(), 2);
+        server.call("POST", QStringLiteral("/vovad/espaces"), QJsonObject{{"nom", "Salle Ivoire"}}, token);
+        Navigator::instance()->pop(); // the form closes after saving
+        QTRY_COMPARE(dashboardView(), QStringLiteral("page"));
+    }
+
+    void aFailedLoadShowsTheErrorViewAndRetries() {
+        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/finance/summary")));
+        server.script("GET", "/vovad/finance/summary", 500, json(R"({"message":"Panne"})"), 11);
+        reload();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("dashboardError")), 10000);
+        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QVERIFY(ui->showsText(QStringLiteral("Vérifiez votre connexion et réessayez.")));
+        ui->grab(QStringLiteral("dashboard-error"));
+        scriptBusyDay();
+        ui->click(QStringLiteral("retryButton"));
+        QTRY_COMPARE(dashboardView(), QStringLiteral("page"));
+    }
+
+    void theDayAtAGlance() {
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bonjour, Awa 👋")));
+        QVERIFY(ui->showsText(Formats::formatDate(DashboardClock::now(), QStringLiteral("EEEE d MMMM"))));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bilan du soir")));
+        QVERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("3 réservations à confirmer")));
+        QVERIFY(ui->showsText(QStringLiteral("Reçues via vos liens de réservation")));
+        QVERIFY(ui->showsText(QStringLiteral("1 commande menu en attente")));
+        QVERIFY(ui->showsText(QStringLiteral("Table 4 · Awa")));
+        QCOMPARE(ui->item(QStringLiteral("todoCount"))->property("text").toString(), QStringLiteral("4"));
+        QVERIFY(ui->showsText(QStringLiteral("événements")));
+        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QVERIFY(ui->showsText(QStringLiteral("Client inconnu")));
+        QVERIFY(ui->showsText(QStringLiteral("Annulée")));
+        // Today's sale counts on the "Caisse" shortcut.
+        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(),
+                     QStringLiteral("1"));
+        grabBothThemes(QStringLiteral("wide"));
+        QQuickItem *page = ui->item(QStringLiteral("dashboardFlick"));
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+        QTest::qWait(50);
+        ui->grab(QStringLiteral("dashboard-wide-bottom-dark"));
+        page->setProperty("contentY", -page->property("topMargin").toReal());
+        view->resize(400, 800);
+        QTest::qWait(50);
+        grabBothThemes(QStringLiteral("narrow"));
+        page->setProperty("contentY", 700);
+        QTest::qWait(50);
+        ui->grab(QStringLiteral("dashboard-narrow-middle-dark"));
+        page->setProperty("contentY", -page->property("topMargin").toReal());
+        view->resize(1280, 800);
+    }
+
+    void cardsLeadWhereTheySay() {
+        ui->click(QStringLiteral("todoOrders"));
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:MenuCommandesScreen"));
+        backToDashboard();
+        ui->click(QStringLiteral("bilanDuSoirCard"));
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:BilanScreen"));
+        backToDashboard();
+        ui->click(QStringLiteral("stepReservation"));
+        QTRY_COMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 2);
+        ProviderContainer::current()->notifier<MainTabNotifier>()->setIndex(0);
+        ui->click(QStringLiteral("modulesButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("modulesScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Processus commerciaux (CRM)")));
+        QTest::qWait(400); // the page slides in
+        ui->grab(QStringLiteral("dashboard-modules-screen"));
+        backToDashboard();
+    }
+
+    void hidingTheGettingStartedCardIsRemembered() {
+        QTRY_VERIFY(ui->isShown(QStringLiteral("premiersPasCard")));
+        ui->click(QStringLiteral("premiersPasHide"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("premiersPasCard")));
+        QCOMPARE(prefs->stored(QStringLiteral("onboarding_premiers_pas_masque")), QVariant(true));
+    }
+
+    void menuShortcutOpensTheOnlySpaceOrAsks() {
+        const QString shortcut = QStringLiteral("shortcut_Menu & commandes");
+        server.script("GET", "/vovad/espaces", 200, json(R"([{"id":12,"nom":"Maquis Le Baobab"}])"));
+        ui->click(shortcut);
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:MenuHubScreen"));
+        backToDashboard();
+
+        server.script("GET", "/vovad/espaces", 200, json(R"([{"id":"a","nom":"Salle Ivoire"},{"id":"b"}])"));
+        ui->click(shortcut);
+        QObject *chooser = sheet(QStringLiteral("spaceChooser"));
+        QTRY_VERIFY(chooser->property("opened").toBool());
+        QCOMPARE(chooser->property("title").toString(), QStringLiteral("Choisir l'espace"));
+        ui->grab(QStringLiteral("dashboard-space-chooser"));
+        Navigator::instance()->pop(); // only to move the last request
+        clickInSheet(chooser, QStringLiteral("spaceChoice_1"));
+        QTRY_VERIFY(!chooser->property("visible").toBool());
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:MenuHubScreen"));
+        backToDashboard();
+
+        server.script("GET", "/vovad/espaces", 200, json("[]"));
+        ui->click(shortcut);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Créez d'abord un espace pour gérer son menu.")));
+        server.script("GET", "/vovad/espaces", 500, json(R"({"message":"Panne"})"));
+        ui->click(shortcut);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Impossible de charger vos espaces.")));
+    }
+
+    void shortcutsFollowTheModules() {
+        QVERIFY(ui->isShown(QStringLiteral("shortcut_Calendrier partagé")));
+        QJsonObject allOff;
+        for (const QString &key : knownFeatureKeys())
+            allOff.insert(key, false);
+        QCOMPARE(server.call("PUT", QStringLiteral("/organization/features"), allOff, token).status, 200);
+        ProviderContainer::current()->invalidate(featuresProvider);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse")));
+        QStringList shown;
+        for (const QString &label :
+             {"Caisse", "Menu & commandes", "Réservations", "Lien de réservation", "Devis & contrats",
+              "Billetterie", "Contrôle d'accès", "Bilan du jour", "Calendrier partagé"})
+            if (ui->isShown(QStringLiteral("shortcut_") + label))
+                shown.append(label);
+        QCOMPARE(shown, QStringList{"Bilan du jour"});
+        // Without the till module the first step leads nowhere.
+        QMetaObject::invokeMethod(dashboard(), "selectDestination", Q_ARG(QString, "Caisse"));
+        QCOMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 0);
+    }
+};
+
+QTEST_MAIN(DashboardScreenTest)
+#include "tst_dashboard_screen.moc"

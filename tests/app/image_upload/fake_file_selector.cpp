@@ -1,0 +1,21 @@
+#include "fake_file_selector.h"
+
+#include "core/platform/plugin_registry.h"
+
+FakeFileSelector *FakeFileSelector::install() {
+    auto *fake = new FakeFileSelector;
+    PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), fake);
+    return fake;
+}
+
+void FakeFileSelector::handle(const QString &method, const QVariantMap &args, QObject *reply) {
+    calls.append(args);
+    if (method != QLatin1String("openFiles"))
+        QMetaObject::invokeMethod(reply, "fail", Q_ARG(QString, QStringLiteral("not_implemented")),
+                                  Q_ARG(QString, method));
+    else if (!failureCode.isEmpty())
+        QMetaObject::invokeMethod(reply, "fail", Q_ARG(QString, failureCode),
+                                  Q_ARG(QString, QStringLiteral("Sélection de fichiers indisponible")));
+    else
+        QMetaObject::invokeMethod(reply, "finish", Q_ARG(QVariant, QVariant(chosen)));
+}

@@ -1,0 +1,310 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_exception.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
+#include "fake_preferences.h"
+#include "features/notifications/data/linked_record_loader.h"
+#include "features/notifications/data/notification_routes.h"
+#include "features/notifications/data/notifications_notifier.h"
+#include "features/notifications/data/notifications_screen_model.h"
+
+// The notification history as it is stored and changed, where its routes
+// lead, and how the screen words times and the push-test answer.
+class NotificationsTest : public QObject {
+    Q_OBJECT
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+
+    NotificationsNotifier *notifier() { return container->notifier<NotificationsNotifier>(); }
+    QString storageKey() const { return Preferences::instance().storageKey(NotificationsNotifier::kKey); }
+
+    QJsonArray storedArray() const {
+        return QJsonDocument::fromJson(prefs->stored(storageKey()).toString().toUtf8()).array();
+    }
+    void seed(const QJsonArray &items) {
+        prefs->seed(storageKey(), QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
+    }
+    static QJsonObject item(const QString &id, const QDateTime &at, bool lu = false) {
+        return {
+            {"id", id},           {"type", "devis"}, {"titre", "Devis " + id},
+            {"message", "signé"}, {"lu", lu},        {"createdAt", at.toString("yyyy-MM-ddTHH:mm:ss.zzz")}};
+    }
+    // A fresh container over what is stored, as after a restart.
+    void restart() {
+        container = std::make_unique<ProviderContainer>();
+        ProviderContainer::setCurrent(container.get());
+    }
+    int unreadCount() { return await(container->read(notifsNonLuesProvider)).toInt(); }
+
+  private slots:
+    void init() {
+        prefs = FakePreferences::install();
+        restart();
+    }
+
+    void firstStartStoresTheWelcomeItem() {
+        const QList<AppNotification> list = await(notifier()->current());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].type, NotifType::systeme);
+        QCOMPARE(list[0].titre, QStringLiteral("Bienvenue sur Zelka Ridad 👋"));
+        QVERIFY(!list[0].lu && !list[0].route);
+        QCOMPARE(storedArray().size(), 1);
+        QCOMPARE(unreadCount(), 1);
+    }
+
+    void clearedHistoryStaysEmptyAfterRestart() {
+        await(notifier()->current());
+        await(notifier()->vider());
+        QCOMPARE(prefs->stored(storageKey()).toString(), QStringLiteral("[]"));
+        restart();
+        QVERIFY(await(notifier()->current()).isEmpty());
+        QCOMPARE(unreadCount(), 0);
+    }
+
+    void storedListKeepsTheHundredNewest() {
+        QJsonArray items;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 100; ++i)
+            items.append(item(QString::number(1000 - i), base.addSecs(-i)));
+        seed(items);
+        NotifDraft draft{QStringLiteral("Prospect gagné"), QStringLiteral("Awa"), NotifType::prospect,
+                         QStringLiteral("prospect:p1")};
+        await(notifier()->pousser(draft));
+
+        const QJsonArray stored = storedArray();
+        QCOMPARE(stored.size(), 100);
+        QCOMPARE(stored.first().toObject().value("titre").toString(), QStringLiteral("Prospect gagné"));
+        QCOMPARE(stored.first().toObject().value("route").toString(), QStringLiteral("prospect:p1"));
+        QCOMPARE(stored.last().toObject().value("id").toString(), QStringLiteral("902")); // the oldest went
+        // Memory keeps them all until the next load.
+        QCOMPARE(await(notifier()->current()).size(), 101);
+        restart();
+        QCOMPARE(await(notifier()->current()).size(), 100);
+    }
+
+    void itemWithoutRouteIsStoredWithoutRouteKey() {
+        seed({});
+        NotifDraft draft{QStringLiteral("Info"), QString(), NotifType::systeme, std::nullopt};
+        await(notifier()->pousser(draft));
+        QVERIFY(!storedArray().first().toObject().contains("route"));
+    }
+
+    void quickSuccessivePostsAreBothKept() {
+        seed({});
+        await(notifier()->current());
+        prefs->hold(true);
+        bool firstDone = false, secondDone = false;
+        auto post = [](NotificationsNotifier *n, QString titre, bool *done) -> QCoro::Task<void> {
+            NotifDraft draft{titre, QString(), NotifType::reservation, std::nullopt};
+            co_await n->pousser(draft);
+            *done = true;
+        };
+        auto first = post(notifier(), QStringLiteral("Un"), &firstDone);
+        auto second = post(notifier(), QStringLiteral("Deux"), &secondDone);
+        QTRY_COMPARE(prefs->heldCount(), 2);
+        prefs->hold(false);
+        prefs->releaseHeld();
+        QTRY_VERIFY(firstDone && secondDone);
+        QStringList titles;
+        for (const QJsonValue &v : storedArray())
+            titles << v.toObject().value("titre").toString();
+        QCOMPARE(titles, (QStringList{"Deux", "Un"}));
+        QCOMPARE(await(notifier()->current()).size(), 2);
+    }
+
+    void markingRead() {
+        const QDateTime now = QDateTime::currentDateTime();
+        seed({item("a", now), item("b", now.addSecs(-60)), item("c", now.addSecs(-120))});
+        await(notifier()->marquerLu(QStringLiteral("b")));
+        QList<bool> lu;
+        for (const QJsonValue &v : storedArray())
+            lu << v.toObject().value("lu").toBool();
+        QCOMPARE(lu, (QList<bool>{false, true, false}));
+        QCOMPARE(unreadCount(), 2);
+
+        const QString before = prefs->stored(storageKey()).toString();
+        await(notifier()->marquerLu(QStringLiteral("inconnu")));
+        QCOMPARE(prefs->stored(storageKey()).toString(), before);
+
+        await(notifier()->marquerToutLu());
+        QCOMPARE(unreadCount(), 0);
+        QCOMPARE(storedArray().size(), 3);
+    }
+
+    void markingAllReadOnAnEmptyListStoresAnEmptyList() {
+        seed({});
+        await(notifier()->marquerToutLu());
+        QCOMPARE(prefs->stored(storageKey()).toString(), QStringLiteral("[]"));
+    }
+
+    void itemsStoredOutOfOrderLoadNewestFirst() {
+        const QDateTime now = QDateTime::currentDateTime();
+        seed({item("old", now.addDays(-3)), item("new", now), item("mid", now.addDays(-1))});
+        QStringList ids;
+        for (const AppNotification &n : await(notifier()->current()))
+            ids << n.id;
+        QCOMPARE(ids, (QStringList{"new", "mid", "old"}));
+    }
+
+    void readingStoredItems_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("titre");
+        QTest::addColumn<bool>("lu");
+        QTest::newRow("bare item") << R"([{"id":"1","createdAt":"2026-12-01T10:00:00.000"}])" << true
+                                   << "systeme"
+                                   << "" << false;
+        QTest::newRow("unknown kind") << R"([{"id":"1","type":"inconnu","titre":"T","lu":true,)"
+                                         R"("createdAt":"2026-12-01T10:00:00.000"}])"
+                                      << true << "systeme"
+                                      << "T" << true;
+        QTest::newRow("known kind") << R"([{"id":"1","type":"litige","createdAt":"2026-12-01T10:00:00"}])"
+                                    << true << "litige"
+                                    << "" << false;
+        QTest::newRow("no id") << R"([{"createdAt":"2026-12-01T10:00:00.000"}])" << false << ""
+                               << "" << false;
+        QTest::newRow("no date") << R"([{"id":"1"}])" << false << ""
+                                 << "" << false;
+        QTest::newRow("bad date") << R"([{"id":"1","createdAt":"hier"}])" << false << ""
+                                  << "" << false;
+        QTest::newRow("not a list") << R"({"id":"1"})" << false << ""
+                                    << "" << false;
+    }
+    void readingStoredItems() {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        prefs->seed(storageKey(), text);
+        if (!readable) {
+            QVERIFY_THROWS_EXCEPTION(FormatError, await(notifier()->current()));
+            // The list is in error: the bell shows nothing, the text is left as it was.
+            QCOMPARE(unreadCount(), 0);
+            QCOMPARE(prefs->stored(storageKey()).toString(), text);
+            return;
+        }
+        const AppNotification n = await(notifier()->current()).value(0);
+        QTEST(notifTypeName(n.type), "type");
+        QTEST(n.titre, "titre");
+        QTEST(n.lu, "lu");
+    }
+
+    void failedStoreLeavesTheListAsItWas() {
+        seed({item("a", QDateTime::currentDateTime())});
+        await(notifier()->current());
+        prefs->failWith(QStringLiteral("io_error"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(notifier()->marquerToutLu()));
+        prefs->failWith(QString());
+        QVERIFY(!await(notifier()->current()).first().lu);
+    }
+
+    void routesOpenTheirScreens_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("quote") << "devis:q1"
+                               << "DevisDetailScreen" << QVariantMap{{"devisId", "q1"}};
+        QTest::newRow("prospect") << "prospect:p9"
+                                  << "ProspectDetailScreen" << QVariantMap{{"prospectId", "p9"}};
+        QTest::newRow("reservation") << "reservation:r2"
+                                     << "ReservationDetailScreen"
+                                     << QVariantMap{{"reservationId", "r2"}, {"reference", "Demande Zelka"}};
+        QTest::newRow("dispute") << "litige:d7"
+                                 << "DisputeDetailScreen" << QVariantMap{{"disputeId", "d7"}};
+        QTest::newRow("booking links") << "lien"
+                                       << "BookingLinkScreen" << QVariantMap{};
+        QTest::newRow("id with colon") << "devis:a:b"
+                                       << "DevisDetailScreen" << QVariantMap{{"devisId", "a:b"}};
+        QTest::newRow("hostile id") << "reservation:../x"
+                                    << "ReservationDetailScreen"
+                                    << QVariantMap{{"reservationId", "../x"}, {"reference", "Demande Zelka"}};
+        QTest::newRow("lien with id") << "lien:abc"
+                                      << "" << QVariantMap{};
+        QTest::newRow("unknown") << "promo:1"
+                                 << "" << QVariantMap{};
+        QTest::newRow("prefix only, other case") << "Devis:1"
+                                                 << "" << QVariantMap{};
+    }
+    void routesOpenTheirScreens() {
+        QFETCH(QString, route);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, properties);
+        const std::optional<RouteTarget> target = NotificationRoutes::target(route);
+        QCOMPARE(target.has_value(), !screen.isEmpty());
+        if (!target)
+            return;
+        QCOMPARE(target->screen, screen);
+        QCOMPARE(target->properties, properties);
+    }
+
+    void idsStayOnePathSegment_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "reservation"
+                               << "r2"
+                               << "/vovad/reservations/r2";
+        QTest::newRow("parent") << "reservation"
+                                << "../x"
+                                << "/vovad/reservations/%2E%2E%2Fx";
+        QTest::newRow("dots only") << "litige"
+                                   << ".."
+                                   << "/host/disputes/%2E%2E";
+        QTest::newRow("query") << "litige"
+                               << "d1?all=1"
+                               << "/host/disputes/d1%3Fall%3D1";
+        QTest::newRow("empty") << "litige"
+                               << ""
+                               << "/host/disputes/%20";
+    }
+    void idsStayOnePathSegment() {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QTEST(LinkedRecordLoader::pathFor(kind, id), "path");
+    }
+
+    void relativeTimes_data() {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("59 s") << qint64(59) << "À l'instant";
+        QTest::newRow("future") << qint64(-3600) << "À l'instant";
+        QTest::newRow("1 min") << qint64(60) << "Il y a 1 min";
+        QTest::newRow("59 min 59 s") << qint64(3599) << "Il y a 59 min";
+        QTest::newRow("90 min") << qint64(5400) << "Il y a 1 h";
+        QTest::newRow("6 j 23 h") << qint64(6 * 86400 + 23 * 3600) << "Il y a 6 j";
+        QTest::newRow("7 days") << qint64(7 * 86400) << "07/12/2026";
+    }
+    void relativeTimes() {
+        QFETCH(qint64, secondsAgo);
+        const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+        QTEST(NotificationsScreenModel::relativeTime(now.addSecs(-secondsAgo), now), "text");
+    }
+
+    void pushTestReports_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("bare, not sent")
+            << QJsonObject{{"firebaseReady", false}, {"ok", false}}
+            << "\n\nFirebase serveur : NON configuré ❌\nAppareils enregistrés : 0";
+        QTest::newRow("bare, sent")
+            << QJsonObject{{"firebaseReady", true}, {"ok", true}}
+            << "\n\nFirebase serveur : configuré ✅\nAppareils enregistrés : 0\n\nSi le push n'arrive pas, "
+               "vérifie que les variables FIREBASE_* pointent vers « zelka-event ».";
+        QTest::newRow("full") << QJsonObject{{"message", "Envoyé"},
+                                             {"firebaseReady", true},
+                                             {"deviceTokens", 2},
+                                             {"ok", false}}
+                              << "Envoyé\n\nFirebase serveur : configuré ✅\nAppareils enregistrés : 2";
+    }
+    void pushTestReports() {
+        QFETCH(QJsonObject, answer);
+        QTEST(NotificationsScreenModel::pushTestReport(answer), "report");
+    }
+};
+
+QTEST_MAIN(NotificationsTest)
+#include "tst_notifications.moc"
