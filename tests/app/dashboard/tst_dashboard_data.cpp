@@ -15,9 +15,12 @@
 #include "features/auth/data/auth_flows.h"
 #include "features/bilan/data/bilan_data.h"
 #include "features/commande_table/data/menu_api.h"
+#include "features/dashboard/data/bilan_du_soir.h"
 #include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_data.h"
 #include "features/dashboard/data/dashboard_providers.h"
+#include "features/dashboard/data/dashboard_texts.h"
+#include "features/dashboard/data/day_watcher.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/reservations/data/reservations_providers.h"
 #include "test_server.h"
@@ -264,6 +267,49 @@ class DashboardDataTest : public QObject {
         const auto bilan = await(container->read(bilanProvider, period.toArg())).value<BilanData>();
         QCOMPARE(bilan.nbVentes, 2); // from midnight included to the end excluded
         QCOMPARE(bilan.total, 4000.0);
+    }
+
+    void dayMoments_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("next");
+        const QDate d(2026, 12, 31);
+        QTest::newRow("morning: the evening") << QDateTime(d, QTime(9, 0)) << QDateTime(d, QTime(18, 0));
+        QTest::newRow("17:59:59") << QDateTime(d, QTime(17, 59, 59)) << QDateTime(d, QTime(18, 0));
+        QTest::newRow("18:00: midnight")
+            << QDateTime(d, QTime(18, 0)) << QDateTime(d.addDays(1), QTime(0, 0));
+        QTest::newRow("across the year")
+            << QDateTime(d, QTime(23, 0)) << QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+    }
+
+    void dayMoments() {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, next);
+        QCOMPARE(DayWatcher::nextMoment(now), next);
+    }
+
+    void todaysFiguresFollowTheDayAndTheSales() {
+        store("pos_caisses", list({R"({"id":"default","nom":"Caisse principale"})"}));
+        store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60))}));
+        std::unique_ptr<ProviderWatch> count(container->watch(posVentesCountProvider));
+        QTRY_COMPARE(count->entry()->value().toInt(), 1);
+        BilanDuSoirModel evening;
+        QTRY_VERIFY(evening.shown());
+
+        // A sale written while the dashboard is open counts at once.
+        store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60)), sale("s2", kNoon)}));
+        DashboardClock::set([] { return kNoon.addSecs(5); });
+        emit PosSalesEvents::instance().changed();
+        QTRY_COMPARE(count->entry()->value().toInt(), 2);
+        QTRY_COMPARE(evening.line(), DashboardTexts::ventesDuJour(2));
+
+        // Past midnight, today's figures start again from zero.
+        const QDateTime tomorrow(kNoon.date().addDays(1), QTime(0, 0, 1));
+        DashboardClock::set([tomorrow] { return tomorrow; });
+        container->notifier<DayWatcher>()->pass();
+        QTRY_COMPARE(count->entry()->value().toInt(), 0);
+        QCOMPARE(evening.period().start, QDateTime(tomorrow.date(), QTime(0, 0)));
+        QTRY_VERIFY(!evening.shown());
+        DashboardClock::set([] { return kNoon; });
     }
 
     void gettingStartedChoiceOutlivesRestartsAndSignOut() {

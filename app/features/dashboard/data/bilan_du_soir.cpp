@@ -4,14 +4,24 @@
 #include "core/theme/formats.h"
 #include "dashboard_clock.h"
 #include "dashboard_texts.h"
+#include "day_watcher.h"
 
 BilanDuSoirModel::BilanDuSoirModel(QObject *parent) : QObject(parent) {
+    takePeriod();
+    connect(&PosSalesEvents::instance(), &PosSalesEvents::changed, this, &BilanDuSoirModel::takePeriod);
+    if (ProviderContainer *container = ProviderContainer::current())
+        connect(container->notifier<DayWatcher>(), &DayWatcher::changed, this, &BilanDuSoirModel::takePeriod);
+}
+
+void BilanDuSoirModel::takePeriod() {
     const QDateTime now = DashboardClock::now();
     m_period = {QDateTime(now.date(), QTime(0, 0)), now};
+    delete m_watch;
     if (ProviderContainer *container = ProviderContainer::current()) {
         m_watch = container->watch(bilanProvider, m_period.toArg(), this);
         connect(m_watch->entry(), &ProviderEntry::changed, this, &BilanDuSoirModel::changed);
     }
+    emit changed();
 }
 
 BilanData BilanDuSoirModel::bilan() const {

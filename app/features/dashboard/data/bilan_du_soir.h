@@ -9,9 +9,9 @@
 
 class ProviderWatch;
 
-// The evening card: today's sales from midnight to the moment the card was
-// first built. It keeps that period while it lives, so the figure does not
-// move under the user's eyes; a new card takes a new one.
+// The evening card: today's sales from midnight to now. The period is taken
+// when the card is built and taken again when a sale is written or a new
+// day starts, so the figure stays current while the dashboard stays open.
 class APP_EXPORT BilanDuSoirModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +31,7 @@ class APP_EXPORT BilanDuSoirModel : public QObject {
     void changed();
 
   private:
+    void takePeriod();
     BilanData bilan() const;
     BilanPeriod m_period;
     QPointer<ProviderWatch> m_watch;

@@ -1,5 +1,7 @@
 #include "dashboard_model.h"
 
+#include "day_watcher.h"
+
 #include <QFile>
 #include <QJsonArray>
 
@@ -40,6 +42,8 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
     m_dashboard = follow(dashboardProvider);
     m_flags = follow(featuresProvider);
     m_premiersPas = follow(premiersPasVisibleProvider);
+    // 18:00 and midnight change what the page shows (the evening card).
+    connect(m_container->notifier<DayWatcher>(), &DayWatcher::changed, this, &DashboardModel::changed);
     followPageSources();
     connect(this, &DashboardModel::changed, this, &DashboardModel::followPageSources);
 }

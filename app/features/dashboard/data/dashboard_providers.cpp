@@ -1,5 +1,7 @@
 #include "dashboard_providers.h"
 
+#include "day_watcher.h"
+
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -46,7 +48,10 @@ QCoro::Task<QVariant> loadDashboard(ProviderRef &ref) {
     co_return QVariant::fromValue(read.data);
 }
 
-QCoro::Task<QVariant> countTodaysSales(ProviderRef &) {
+QCoro::Task<QVariant> countTodaysSales(ProviderRef &ref) {
+    // Counted again when a new day starts and whenever sales are written.
+    ref.listen(ref.container()->notifier<DayWatcher>(), &DayWatcher::changed);
+    ref.listen(&PosSalesEvents::instance(), &PosSalesEvents::changed);
     const QDate today = DashboardClock::now().date();
     const QList<Caisse> caisses = co_await loadCaisses();
     int count = 0;
