@@ -1,0 +1,258 @@
+#include "espace_writer.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+#include "core/api/api_client.h"
+#include "core/providers/provider_container.h"
+#include "core/services/image_upload/image_picker.h"
+#include "core/services/image_upload/image_preparation.h"
+#include "espace_bodies.h"
+#include "espace_calendar.h"
+#include "espace_record.h"
+
+namespace {
+constexpr std::chrono::milliseconds kPhotoTimeout{60000};
+
+// Photos leave at JPEG quality 75, listings' and gallery photos at most
+// 1600 px wide. A PNG keeps its bytes: its data URL says "image/png".
+constexpr int kPhotoQuality = 75;
+constexpr int kGalleryWidth = 1600;
+
+QCoro::Task<QString> photoDataUrl(QString path, int maxWidth) {
+    if (EspaceBodies::mediaTypeFor(path) == QLatin1String("image/png"))
+        co_return EspaceBodies::dataUrlOfFile(path);
+    ImageEncoding encoding;
+    encoding.quality = kPhotoQuality;
+    encoding.maxWidth = maxWidth;
+    const PreparedImage prepared = co_await prepareImageFileInBackground(path, encoding);
+    co_return EspaceBodies::dataUrl(path, prepared.bytes);
+}
+
+ApiClient *api() {
+    return ProviderContainer::current()->notifier<ApiClient>();
+}
+
+QString espacePath(const QString &id, const char *tail = "") {
+    return apiPath({"/vovad/espaces/", pathId(id), tail});
+}
+
+QCoro::Task<void> postGestion(QVariantMap fields, QStringList photoPaths) {
+    QStringList urls;
+    for (const QString &path : photoPaths)
+        urls.append(co_await photoDataUrl(path, 0));
+    const QJsonObject body = EspaceBodies::gestionBody(fields, urls);
+    co_await api()->post(QStringLiteral("/vovad/espaces"), body);
+}
+
+QCoro::Task<void> putVisibility(QString id, bool visible) {
+    QJsonObject body;
+    body.insert(QStringLiteral("visibleSurZelka"), visible);
+    co_await api()->put(espacePath(id), body);
+}
+
+QCoro::Task<void> postTo(QString path, QJsonObject body) {
+    co_await api()->post(path, body);
+}
+
+QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task<void>()> write,
+                        std::function<void(QPointer<EspaceWriter>, QString)> finish) {
+    QString failure;
+    try {
+        co_await write();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (writer)
+        finish(writer, failure);
+}
+
+QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
+    int added = 0;
+    QString lastFailure;
+    for (const QString &path : paths) {
+        // Uploads belong to the page: once it is gone the rest is dropped.
+        if (!writer)
+            co_return;
+        try {
+            QJsonObject body;
+            body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
+            RequestOptions options;
+            options.timeout = kPhotoTimeout;
+            co_await api()->post(espacePath(id, "/photos"), body, options);
+            ++added;
+        } catch (...) {
+            lastFailure = failureText(std::current_exception());
+        }
+    }
+    if (writer)
+        emit writer->photosUploaded(added, lastFailure);
+}
+} // namespace
+
+QString failureText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Une erreur est survenue");
+    }
+}
+
+void EspaceWriter::run(std::function<QCoro::Task<void>()> write) {
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_error.clear();
+    emit changed();
+    drive(QPointer<EspaceWriter>(this), std::move(write),
+          [](QPointer<EspaceWriter> writer, QString failure) { writer->finish(failure); });
+}
+
+void EspaceWriter::finish(const QString &failure) {
+    m_busy = false;
+    m_error = inlineFailureText(failure);
+    emit changed();
+    if (failure.isEmpty())
+        emit saved();
+    else
+        emit failed(failure);
+}
+
+void EspaceWriter::createGestion(const QVariantMap &fields, const QStringList &photoPaths) {
+    run([fields, photoPaths] { return postGestion(fields, photoPaths); });
+}
+
+void EspaceWriter::setVisibility(const QString &espaceId, bool visible) {
+    run([espaceId, visible] { return putVisibility(espaceId, visible); });
+}
+
+void EspaceWriter::addTarif(const QString &espaceId, const QVariantMap &fields) {
+    run([espaceId, fields]() -> QCoro::Task<void> {
+        return postTo(espacePath(espaceId, "/tarifs"), EspaceBodies::tarifBody(fields));
+    });
+}
+
+void EspaceWriter::addEquipement(const QString &espaceId, const QVariantMap &fields) {
+    run([espaceId, fields]() -> QCoro::Task<void> {
+        return postTo(espacePath(espaceId, "/equipements"), EspaceBodies::equipementBody(fields));
+    });
+}
+
+void EspaceWriter::blockDates(const QString &espaceId, const QDateTime &first, const QDateTime &last,
+                              const QString &motif) {
+    const QJsonObject body =
+        EspaceCalendar::blockBody(first.toLocalTime().date(), last.toLocalTime().date(), motif);
+    run([espaceId, body]() -> QCoro::Task<void> { return postTo(espacePath(espaceId, "/blocages"), body); });
+}
+
+void EspaceWriter::uploadPhotos(const QString &espaceId, const QStringList &paths) {
+    uploadAll(QPointer<EspaceWriter>(this), espaceId, paths);
+}
+
+namespace {
+QCoro::Task<void> pickInto(QPointer<EspacePhotoPicker> picker, int maxCount) {
+    QStringList paths;
+    try {
+        paths = co_await ImagePicker().pickFiles(maxCount);
+    } catch (...) {
+        co_return;
+    }
+    // Extra files beyond what is still allowed are ignored.
+    paths = paths.mid(0, maxCount);
+    if (picker && !paths.isEmpty())
+        emit picker->picked(paths);
+}
+} // namespace
+
+void EspacePhotoPicker::pick(int maxCount) {
+    if (maxCount > 0)
+        pickInto(QPointer<EspacePhotoPicker>(this), maxCount);
+}
+
+namespace {
+QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
+    int sent = 0;
+    for (const QString &path : paths) {
+        if (writer)
+            writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(sent + 1).arg(paths.size()));
+        try {
+            // Encoded just before its own upload: one image's text at a time.
+            QJsonObject body;
+            body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
+            RequestOptions options;
+            options.timeout = kPhotoTimeout;
+            co_await api()->post(espacePath(id, "/photos"), body, options);
+            ++sent;
+        } catch (...) {
+            // A photo that fails is skipped; the listing keeps the others.
+        }
+    }
+    co_return sent;
+}
+
+QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QVariantMap fields, QStringList equipements,
+                                QStringList paths, bool publish) {
+    QString id;
+    QString snack;
+    bool warning = false;
+    try {
+        writer->setProgress(QStringLiteral("Création de l’annonce…"));
+        const QJsonObject body = EspaceBodies::annonceBody(fields, equipements);
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body);
+        id = answer.toObject().value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            throw std::runtime_error("Réponse sans identifiant d’annonce");
+        const int sent = co_await sendListingPhotos(writer, id, paths);
+        if (publish) {
+            if (writer)
+                writer->setProgress(QStringLiteral("Publication sur Zelka…"));
+            co_await putVisibility(id, true);
+            snack = QStringLiteral("Annonce publiée sur Zelka (%1 photo(s))").arg(sent);
+        } else {
+            snack = QStringLiteral(
+                "Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt.");
+        }
+    } catch (...) {
+        const QString message = inlineFailureText(failureText(std::current_exception()));
+        if (!writer)
+            co_return;
+        if (id.isEmpty()) {
+            writer->setProgress({});
+            writer->finishWith(message);
+            co_return;
+        }
+        snack = QStringLiteral("Annonce enregistrée mais pas encore publiée : ") + message;
+        warning = true;
+    }
+    if (!writer)
+        co_return;
+    writer->setProgress({});
+    writer->finishWith({});
+    emit writer->annonceCreated(snack, warning);
+}
+} // namespace
+
+void EspaceWriter::setProgress(const QString &text) {
+    m_progress = text;
+    emit changed();
+}
+
+void EspaceWriter::finishWith(const QString &inlineError) {
+    m_busy = false;
+    m_error = inlineError;
+    emit changed();
+}
+
+void EspaceWriter::createAnnonce(const QVariantMap &fields, const QStringList &equipements,
+                                 const QStringList &photoPaths, bool publish) {
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_error.clear();
+    emit changed();
+    createListing(QPointer<EspaceWriter>(this), fields, equipements, photoPaths, publish);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantMap>
+#include <exception>
+#include <functional>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+
+// The text of a failure as the user sees it after "Erreur : ": for a
+// back-end refusal "ApiException(<status>): <message>".
+APP_EXPORT QString failureText(std::exception_ptr error);
+
+// The writes of the spaces screens, one at a time per screen part: creating
+// a management space, switching a listing online, adding a tariff, an
+// equipment item, blocked dates or photos. `busy` disables the part's
+// controls; the outcome comes back as a signal (the part may be gone by then,
+// and then nothing is shown).
+class APP_EXPORT EspaceWriter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The last failure as a form shows it inline: the message alone.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // What a long write is doing now ("Envoi des photos… 2/5").
+    Q_PROPERTY(QString progress READ progress NOTIFY changed)
+  public:
+    explicit EspaceWriter(QObject *parent = nullptr) : QObject(parent) {}
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+    QString progress() const { return m_progress; }
+    void setProgress(const QString &text);
+    // Ends a write whose outcome the caller reports itself.
+    void finishWith(const QString &inlineError);
+
+    // Creation of a management space with its photos inside the body; a
+    // failure shows inline as the message alone (`error`).
+    Q_INVOKABLE void createGestion(const QVariantMap &fields, const QStringList &photoPaths);
+    Q_INVOKABLE void setVisibility(const QString &espaceId, bool visible);
+    Q_INVOKABLE void addTarif(const QString &espaceId, const QVariantMap &fields);
+    Q_INVOKABLE void addEquipement(const QString &espaceId, const QVariantMap &fields);
+    // Days as QML dates (local noon); both anchored again in local time.
+    Q_INVOKABLE void blockDates(const QString &espaceId, const QDateTime &first, const QDateTime &last,
+                                const QString &motif);
+    // Uploads the files one after another, each with its own 60 s limit.
+    Q_INVOKABLE void uploadPhotos(const QString &espaceId, const QStringList &paths);
+    // A marketplace listing: the space with its one formula, then its
+    // photos one by one (a failed photo is skipped), then, when publishing,
+    // the switch online. Steps must have been checked by the caller.
+    Q_INVOKABLE void createAnnonce(const QVariantMap &fields, const QStringList &equipements,
+                                   const QStringList &photoPaths, bool publish);
+
+  signals:
+    void changed();
+    void saved();
+    // The raw failure text; the screens show it after "Erreur : ".
+    void failed(const QString &text);
+    void photosUploaded(int added, const QString &lastFailure);
+    // The listing exists: the page closes with this snack bar. Not sent when
+    // the creation itself failed (then `error` says why).
+    void annonceCreated(const QString &snack, bool warning);
+
+  private:
+    void run(std::function<QCoro::Task<void>()> write);
+    void finish(const QString &failure);
+    bool m_busy = false;
+    QString m_error;
+    QString m_progress;
+};
+
+// The system's file dialog for photos: at most `maxCount` paths, in the
+// order chosen. A cancelled or failed pick reports nothing.
+class APP_EXPORT EspacePhotoPicker : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+  public:
+    explicit EspacePhotoPicker(QObject *parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE void pick(int maxCount);
+
+  signals:
+    void picked(const QStringList &paths);
+};

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// The listing form's five steps as bars with their names; an earlier step
+// can be tapped to go back to it.
+RowLayout {
+    id: header
+    property int current: 0
+    property bool locked: false
+    signal back(int step)
+
+    spacing: 6
+    Repeater {
+        model: ["Photos", "Fiche", "Lieu", "Prix", "Publier"]
+        ColumnLayout {
+            required property string modelData
+            required property int index
+            objectName: "step_" + modelData
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            spacing: 4
+            Rectangle { Layout.fillWidth: true; implicitHeight: 4; radius: 2; color: index <= header.current ? AppColors.gold : AppColors.border }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: modelData
+                font.bold: index === header.current
+                font.pixelSize: 12
+                color: index === header.current ? AppColors.gold : AppColors.textMuted
+            }
+            TapHandler { onTapped: if (!header.locked && index < header.current) header.back(index) }
+        }
+    }
+}

@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// One space: header with type, reservations and commune, the photo strip,
+// then the Infos, Tarifs, Équipements and Calendrier tabs.
+PageScaffold {
+    id: page
+    objectName: "espaceDetailScreen"
+    property string espaceId: ""
+    property string nom: ""
+    readonly property var record: detail.hasValue ? detail.value : ({})
+    readonly property var view: EspacesUi.detail(record)
+    title: detail.hasValue ? view.nom : nom
+
+    ProviderWatcher { id: detail; provider: "espaceDetailProvider"; arg: page.espaceId }
+    ProviderWatcher { id: flags; provider: "featuresProvider" }
+
+    // The list may have changed behind this page (visibility, photos...).
+    Component.onDestruction: EspacesUi.reloadList()
+
+    BusyIndicator { anchors.centerIn: parent; visible: detail.loading && !detail.hasValue; running: visible }
+
+    ErrorView {
+        objectName: "detailError"
+        anchors.fill: parent
+        visible: detail.hasError && !detail.loading
+        title: "Erreur de chargement"
+        onRetry: EspacesUi.reloadDetail(page.espaceId)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: detail.hasValue && !detail.hasError
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                EspaceBadge { label: page.view.typeLabel; tone: AppColors.info }
+                Item { Layout.fillWidth: true }
+                EspaceBadge { label: page.view.reservations; iconName: "calendar"; tone: AppColors.gold }
+            }
+            Label { Layout.fillWidth: true; text: page.view.nom; font: AppTheme.displayMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
+            RowLayout {
+                AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
+                Label { text: page.view.commune; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            }
+        }
+
+        // The photo strip: "Ajouter", then the thumbnails in the record's order.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 90
+            color: AppColors.surface
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 6
+                Rectangle {
+                    objectName: "addPhotoTile"
+                    Layout.preferredWidth: 70
+                    Layout.fillHeight: true
+                    radius: 10
+                    color: "transparent"
+                    border.color: AppColors.border
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        AppIcon { Layout.alignment: Qt.AlignHCenter; name: "camera"; color: AppColors.gold; size: 22 }
+                        Label { text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: photoAdder.start() }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: page.view.photos.length === 0
+                    radius: 10
+                    color: "transparent"
+                    border.color: AppColors.border
+                    RowLayout {
+                        anchors.centerIn: parent
+                        AppIcon { name: "camera"; color: AppColors.textMuted; size: 18 }
+                        Label { text: "Aucune photo disponible"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                    }
+                }
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: page.view.photos.length > 0
+                    orientation: ListView.Horizontal
+                    spacing: 6
+                    clip: true
+                    model: page.view.photos
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        width: 76; height: 74
+                        MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: index }) }
+                        Image {
+                            id: thumb
+                            anchors.fill: parent
+                            source: EspacesUi.photoSource(modelData.url || "")
+                            sourceSize: Qt.size(152, 148)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: thumb.status === Image.Error || thumb.source == ""
+                            color: AppColors.card
+                            AppIcon { anchors.centerIn: parent; name: "image"; size: 24; color: AppColors.textMuted }
+                        }
+                        Rectangle {
+                            visible: modelData.estPrincipale === true
+                            anchors { top: parent.top; right: parent.right; margins: 3 }
+                            width: 18; height: 18; radius: 9
+                            color: AppColors.gold
+                            AppIcon { anchors.centerIn: parent; name: "star"; size: 12; color: "black" }
+                        }
+                    }
+                }
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "detailTabs"
+            Layout.fillWidth: true
+            Repeater {
+                model: ["Infos", "Tarifs", "Équipements", "Calendrier"]
+                TabButton { required property string modelData; text: modelData; objectName: "tab_" + modelData }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+            EspaceInfosTab { espaceId: page.espaceId; view: page.view }
+            EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs }
+            EspaceEntriesTab { espaceId: page.espaceId; kind: "equipements"; entries: page.view.equipements }
+            EspaceCalendarTab { espaceId: page.espaceId }
+        }
+    }
+
+    // Table ordering of this space; the Tarifs and Équipements tabs carry
+    // their own add buttons in that corner.
+    AppButton {
+        objectName: "commandeTableButton"
+        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        visible: detail.hasValue && (tabs.currentIndex === 0 || tabs.currentIndex === 3)
+                 && EspacesUi.moduleOn(flags.hasValue ? flags.value : undefined, "commandeTable")
+        iconName: "restaurant"
+        text: "Commande à table"
+        onClicked: Navigator.push("MenuHubScreen", { espaceId: page.espaceId, nom: page.view.nom || "Espace",
+                                                     title: "Commande à table" })
+    }
+
+    // Adds photos up to the limit of the space's kind, one request each.
+    QtObject {
+        id: photoAdder
+        function start() {
+            const limit = page.view.photoLimit
+            const count = page.view.photos.length
+            if (count >= limit) {
+                Shell.showSnack(page.view.listing ? "Maximum 12 photos par annonce Zelka."
+                                                  : "Maximum 5 photos pour un espace de gestion. La galerie de 12 photos est réservée aux annonces Zelka.", 4000, true)
+                return
+            }
+            picker.pick(limit - count)
+        }
+    }
+    EspacePhotoPicker {
+        id: picker
+        onPicked: (paths) => uploader.uploadPhotos(page.espaceId, paths)
+    }
+    EspaceWriter {
+        id: uploader
+        onPhotosUploaded: (added, lastFailure) => {
+            EspacesUi.reloadDetail(page.espaceId)
+            Shell.showSnack(added + " photo(s) ajoutée(s)" + (lastFailure !== "" ? " — " + lastFailure : ""), 4000, lastFailure !== "")
+        }
+    }
+}

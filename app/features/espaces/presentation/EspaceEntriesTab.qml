@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// The Tarifs or Équipements tab: the record's entries, or the empty view,
+// and a floating button that opens the creation sheet.
+Item {
+    id: tab
+    property string espaceId: ""
+    property string kind: "tarifs"
+    property var entries: []
+    readonly property bool tarifs: kind === "tarifs"
+
+    function tone(name) { return AppColors[name] || AppColors.textMuted }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: tab.entries.length === 0
+        spacing: 8
+        AppIcon { Layout.alignment: Qt.AlignHCenter; name: tab.tarifs ? "receipt" : "clipboard"; size: 56; color: AppColors.border }
+        Label { Layout.alignment: Qt.AlignHCenter; text: tab.tarifs ? "Aucun tarif défini" : "Aucun équipement"; font.bold: true; color: AppColors.textMuted }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: tab.tarifs ? "Ajoutez des tarifs pour faciliter vos réservations" : "Enregistrez vos équipements pour mieux les suivre"
+            font: AppTheme.bodySmall
+            color: AppColors.textMuted
+        }
+    }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: tab.entries.length > 0
+        spacing: 10
+        clip: true
+        model: tab.entries
+        bottomMargin: 80
+        delegate: AppCard {
+            required property var modelData
+            readonly property var line: tab.tarifs ? EspacesUi.tarifLine(modelData) : EspacesUi.equipementLine(modelData)
+            width: list.width
+            ColumnLayout {
+                id: body
+                width: parent.width
+                spacing: 6
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle {
+                        visible: !tab.tarifs
+                        Layout.preferredWidth: 36; Layout.preferredHeight: 36; radius: 8
+                        color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.14)
+                        AppIcon { anchors.centerIn: parent; name: line.icon || "clipboard"; color: AppColors.info; size: 18 }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label { Layout.fillWidth: true; text: tab.tarifs ? line.libelle : line.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                        Label { visible: !tab.tarifs; text: line.categorie || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    }
+                    EspaceBadge { visible: tab.tarifs; label: line.typeLabel || ""; tone: tab.tone(line.typeTone) }
+                    ColumnLayout {
+                        visible: !tab.tarifs
+                        spacing: 0
+                        Label { Layout.alignment: Qt.AlignRight; text: line.quantite || ""; font.bold: true; color: AppColors.textPrimary }
+                        Label { text: "disponibles"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    }
+                }
+                RowLayout {
+                    visible: tab.tarifs
+                    Label { text: line.prix || ""; font: AppTheme.titleLarge; color: AppColors.gold }
+                    Label { text: line.heures || ""; color: AppColors.textMuted }
+                }
+                Label { visible: tab.tarifs && line.extra !== ""; text: line.extra || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Flow {
+                    Layout.fillWidth: true
+                    visible: tab.tarifs
+                    spacing: 6
+                    Repeater {
+                        model: line.services || []
+                        EspaceBadge { required property string modelData; label: modelData; tone: AppColors.success }
+                    }
+                }
+            }
+        }
+    }
+
+    AppButton {
+        objectName: tab.tarifs ? "addTarifButton" : "addEquipementButton"
+        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        iconName: "add"
+        text: tab.tarifs ? "Ajouter un tarif" : "Ajouter"
+        onClicked: (tab.tarifs ? tarifSheet : equipSheet).open()
+    }
+
+    EspaceTarifSheet { id: tarifSheet; espaceId: tab.espaceId }
+    EspaceEquipementSheet { id: equipSheet; espaceId: tab.espaceId }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// "Nouvel équipement": what the space owns, by category and quantity.
+BottomSheet {
+    id: sheet
+    objectName: "equipementSheet"
+    property string espaceId: ""
+    title: "Nouvel équipement"
+    primaryText: "Enregistrer"
+    primaryBusy: writer.busy
+
+    function required(t) { return t.trim() === "" ? "Requis" : "" }
+    function save() {
+        const ok = [nom.validate(), quantite.validate()].every(v => v)
+        catError.visible = categorie.currentIndex < 0
+        if (!ok || categorie.currentIndex < 0)
+            return
+        writer.addEquipement(espaceId, { nom: nom.text, categorie: categorie.currentValue, quantite: quantite.text, marque: marque.text })
+    }
+
+    onPrimaryClicked: save()
+
+    EspaceWriter {
+        id: writer
+        onSaved: { EspacesUi.reloadDetail(sheet.espaceId); sheet.close() }
+        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+    }
+
+    AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
+    ComboBox {
+        id: categorie
+        objectName: "equipementCategorie"
+        width: parent.width
+        model: EspacesUi.categorieOptions()
+        textRole: "label"
+        valueRole: "code"
+        currentIndex: -1
+        displayText: currentIndex < 0 ? "Catégorie" : currentText
+    }
+    Label { id: catError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
+    Row {
+        width: parent.width
+        spacing: 12
+        AppTextField { id: quantite; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"; validator: sheet.required
+                       input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+        AppTextField { id: marque; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// The Infos tab: marketplace visibility (listings) or the management
+// notice, then the place, the money terms and the description.
+Flickable {
+    id: tab
+    property string espaceId: ""
+    property var view: ({})
+
+    contentHeight: column.implicitHeight + 32
+    clip: true
+
+    EspaceWriter {
+        id: writer
+        property bool asked: false
+        onSaved: {
+            EspacesUi.reloadDetail(tab.espaceId)
+            Shell.showSnack(asked ? "Visible sur Zelka" : "Retiré de Zelka", 3000, false)
+        }
+        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+    }
+
+    ColumnLayout {
+        id: column
+        x: Responsive.hPad(tab.width)
+        y: 16
+        width: tab.width - 2 * x
+        spacing: 14
+
+        AppCard {
+            Layout.fillWidth: true
+            visible: tab.view.listing === true
+            RowLayout {
+                id: visibility
+                width: parent.width
+                spacing: 12
+                AppIcon { name: "search"; size: 24; color: tab.view.online ? AppColors.gold : AppColors.textMuted }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Label { text: tab.view.online ? "Annonce en ligne sur Zelka" : "Annonce hors ligne"; font.bold: true; color: AppColors.textPrimary }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        text: tab.view.online
+                              ? "Cet espace apparaît dans le catalogue public de Zelka — les visiteurs peuvent le découvrir et demander une réservation."
+                              : "L'annonce n'apparaît pas sur Zelka. Activez pour la publier (au moins une photo, une description et une formule avec un prix)."
+                    }
+                }
+                Switch {
+                    objectName: "visibilitySwitch"
+                    // Shows the record, never its own guess: the reload moves it.
+                    checked: tab.view.online === true
+                    enabled: !writer.busy
+                    onToggled: {
+                        const wanted = checked
+                        checked = Qt.binding(() => tab.view.online === true)
+                        writer.asked = wanted
+                        writer.setVisibility(tab.espaceId, wanted)
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            visible: tab.view.listing !== true
+            implicitHeight: notice.implicitHeight + 32
+            radius: 14
+            color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.10)
+            border.color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.3)
+            RowLayout {
+                id: notice
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+                spacing: 12
+                AppIcon { Layout.alignment: Qt.AlignTop; name: "lock"; color: AppColors.info; size: 22 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Label { text: "Espace de gestion interne"; font.bold: true; color: AppColors.textPrimary }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        text: "Il reste dans l’application (caisse, réservations, calendrier) et n’est pas publié sur Zelka. Pour paraître sur le site, créez une annonce Zelka depuis « Mes espaces »."
+                    }
+                }
+            }
+        }
+
+        Repeater {
+            model: [tab.view.placeRows || [], tab.view.moneyRows || [],
+                    tab.view.hasDescription ? [{ icon: "document", label: "Description", value: tab.view.description }] : []]
+            delegate: AppCard {
+                required property var modelData
+                Layout.fillWidth: true
+                visible: modelData.length > 0
+                padding: 0
+                topPadding: 6
+                bottomPadding: 6
+                ColumnLayout {
+                    id: rows
+                    width: parent.width
+                    spacing: 0
+                    Repeater {
+                        model: modelData
+                        delegate: ColumnLayout {
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Rectangle { Layout.fillWidth: true; Layout.leftMargin: 52; implicitHeight: 1; color: AppColors.border; visible: index > 0 }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Layout.margins: 10
+                                Layout.leftMargin: 16
+                                spacing: 16
+                                AppIcon { name: modelData.icon; color: AppColors.textMuted; size: 20 }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label { text: modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                                    Label { Layout.fillWidth: true; text: modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,298 @@
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/plugin_registry.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/espaces/data/espaces_ui.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The host's file dialog: answers with the files a test has chosen.
+class FakeFileSelector : public QObject {
+    Q_OBJECT
+  public:
+    QStringList chosen;
+    Q_INVOKABLE void handle(const QString &, const QVariantMap &, QObject *reply) {
+        QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, QVariant(chosen)));
+    }
+};
+
+// Small real images on disk, as a user would pick them.
+QStringList writeImages(const QTemporaryDir &dir, const QStringList &names) {
+    QStringList paths;
+    for (const QString &name : names) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(QColor(0xFF, 0x66, 0x00));
+        const QString path = dir.filePath(name);
+        image.save(path, name.endsWith(".png") ? "PNG" : "JPG");
+        paths.append(path);
+    }
+    return paths;
+}
+
+// The spaces screens driven like a user would, against the local back end:
+// the list, a detail, the management space form; PNGs at two widths.
+class EspacesScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    FakeFileSelector *files = nullptr;
+    QTemporaryDir dir;
+
+    // Items anywhere in the window, popups' contents included.
+    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = anyItem(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    void tap(const QString &name) {
+        QQuickItem *target = anyItem(name);
+        QVERIFY2(target, qPrintable(name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QJsonObject lastBody(const QString &method, const QString &path) {
+        QJsonObject last;
+        for (const QJsonObject &request : server.requests(path))
+            if (request.value("method").toString() == method &&
+                request.value("path").toString().endsWith(path))
+                last = request.value("body").toObject();
+        return last;
+    }
+
+    void shoot(const QString &name) {
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("espaces-%1-%2").arg(name).arg(width));
+        }
+        view->resize(1280, 800);
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        FakePreferences *prefs = FakePreferences::install();
+        prefs->seed(QStringLiteral("stay_connected"), true);
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        files = new FakeFileSelector;
+        PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
+        const auto account = server.registerAccount(
+            QStringLiteral("espaces%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        await(TokenStorage::save(account.access, account.refresh));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+    }
+
+    void listShowsOneChannelAtATime() {
+        const QJsonArray espaces{QJsonObject{{"id", "e1"},
+                                             {"nom", "Salle Ivoire"},
+                                             {"type", "salle_mariage"},
+                                             {"commune", "Cocody"},
+                                             {"capaciteMax", 300},
+                                             {"_count", QJsonObject{{"reservations", 4}}},
+                                             {"tarifs", QJsonArray{QJsonObject{{"prixBase", 150000}},
+                                                                   QJsonObject{{"prixBase", 90000}}}}},
+                                 QJsonObject{{"id", "e2"},
+                                             {"nom", "Villa Lagune"},
+                                             {"canal", "zelka"},
+                                             {"type", "villa"},
+                                             {"visibleSurZelka", true}},
+                                 "pas un objet"};
+        server.script("GET", "/vovad/espaces", 200, espaces, 50);
+        // The main screen keeps every destination alive: the list was read
+        // at start-up, before these spaces existed.
+        EspacesUi::reloadList();
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion (1)")));
+        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
+        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QVERIFY(ui->showsText(QStringLiteral("Gestion interne")));
+        QVERIFY(!ui->showsText(QStringLiteral("Villa Lagune")));
+        shoot(QStringLiteral("list"));
+        ui->click(QStringLiteral("canal_zelka"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("En ligne sur Zelka")));
+        ui->click(QStringLiteral("canal_app"));
+    }
+
+    void detailShowsDefaultsAndRefusedVisibility() {
+        const QJsonObject record{{"id", "e1"},
+                                 {"nom", "Salle Ivoire"},
+                                 {"type", "salle_mariage"},
+                                 {"commune", "Cocody"},
+                                 {"capaciteMax", 300}};
+        server.script("GET", "/vovad/espaces/e1", 200, record, 20);
+        server.script("GET", "/vovad/espaces/e1/calendrier", 200,
+                      QJsonObject{{"reservations", QJsonArray{}}, {"blocages", QJsonArray{}}}, 20);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceCard_0")));
+        ui->click(QStringLiteral("espaceCard_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceDetailScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("48h avant")));
+        QVERIFY(ui->showsText(QStringLiteral("50%")));
+        QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune photo disponible")));
+        shoot(QStringLiteral("detail"));
+
+        // A refused tariff keeps the sheet open with its entries.
+        // Table ordering follows the tab: on Infos, not where the tab has its own button.
+        QVERIFY(ui->isShown(QStringLiteral("commandeTableButton")));
+        ui->click(QStringLiteral("tab_Tarifs"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun tarif défini")));
+        QVERIFY(!ui->isShown(QStringLiteral("commandeTableButton")));
+        ui->click(QStringLiteral("addTarifButton"));
+        QTRY_VERIFY(anyItem(QStringLiteral("tarifLibelle")));
+        QTest::qWait(300);
+        anyItem(QStringLiteral("tarifLibelle"))->setProperty("text", QStringLiteral("Soirée mariage"));
+        anyItem(QStringLiteral("tarifPrix"))->setProperty("text", QStringLiteral("150000"));
+        anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 0);
+        server.script("POST", "/vovad/espaces/e1/tarifs", 422, QJsonObject{{"message", "Tarif refusé"}});
+        tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(422): Tarif refusé")));
+        QVERIFY(anyItem(QStringLiteral("tarifLibelle")));
+        QCOMPARE(anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(),
+                 QStringLiteral("Soirée mariage"));
+        shoot(QStringLiteral("tarif-sheet"));
+        server.script("POST", "/vovad/espaces/e1/tarifs", 201, QJsonObject{});
+        tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!anyItem(QStringLiteral("tarifLibelle")));
+        const QJsonObject tarif = lastBody("POST", "/vovad/espaces/e1/tarifs");
+        QCOMPARE(tarif.value("type").toString(), QStringLiteral("soiree"));
+        QCOMPARE(tarif.value("dureesIncluses").toInt(), 12);
+        QCOMPARE(tarif.value("prixBase").toDouble(), 150000.0);
+
+        ui->click(QStringLiteral("tab_Calendrier"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bloquer des dates")));
+        shoot(QStringLiteral("calendar"));
+
+        // Photos: the files picked go up one request each.
+        ui->click(QStringLiteral("tab_Infos"));
+        files->chosen = writeImages(dir, {"salle.PNG", "jardin.jpg"});
+        server.script("POST", "/vovad/espaces/e1/photos", 500, QJsonObject{{"message", "Stockage plein"}}, 1);
+        server.script("POST", "/vovad/espaces/e1/photos", 201, QJsonObject{}, 1);
+        ui->click(QStringLiteral("addPhotoTile"));
+        QTRY_VERIFY(
+            ui->showsText(QStringLiteral("1 photo(s) ajoutée(s) — ApiException(500): Stockage plein")));
+        // The PNG name in capitals still goes as a PNG.
+        const QList<QJsonObject> uploads = server.requests(QStringLiteral("/vovad/espaces/e1/photos"));
+        QVERIFY(uploads.size() >= 2);
+        QVERIFY(uploads.at(uploads.size() - 2)
+                    .value("body")
+                    .toObject()
+                    .value("image")
+                    .toString()
+                    .startsWith(QStringLiteral("data:image/png;base64,")));
+        // The snack bar sits over the bottom of the window until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !ui->showsText(QStringLiteral("1 photo(s) ajoutée(s) — ApiException(500): Stockage plein")),
+            8000);
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+    }
+
+    void gestionFormShowsTheRefusalInline() {
+        Navigator::instance()->push(QStringLiteral("EspaceFormScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        ui->click(QStringLiteral("createSpaceButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Sélectionnez un type")));
+        QVERIFY(ui->showsText(QStringLiteral("Champ requis")));
+        QVERIFY(ui->showsText(QStringLiteral("Requis")));
+        QVERIFY(server.requests(QStringLiteral("/vovad/espaces")).isEmpty() ||
+                server.requests(QStringLiteral("/vovad/espaces")).last().value("method").toString() !=
+                    "POST");
+        shoot(QStringLiteral("form"));
+
+        ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
+        ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 8);
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 8));
+        ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
+        ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));
+        ui->type(QStringLiteral("capaciteField"), QStringLiteral("80"));
+        server.script("POST", "/vovad/espaces", 409, QJsonObject{{"message", "Ce nom existe déjà"}});
+        ui->click(QStringLiteral("createSpaceButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
+        QVERIFY(!ui->showsText(QStringLiteral("409")));
+        const QJsonObject body = lastBody("POST", "/vovad/espaces");
+        QCOMPARE(body.value("type").toString(), QStringLiteral("maquis"));
+        QCOMPARE(body.value("acomptePourcentage").toInt(), 50);
+        QCOMPARE(body.value("canal").toString(), QStringLiteral("app"));
+        ui->click(QStringLiteral("createSpaceButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+    }
+
+    void listingFormWalksItsSteps() {
+        Navigator::instance()->push(QStringLiteral("AnnonceZelkaFormScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormScreen")));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->showsText(
+            QStringLiteral("Ajoutez au moins une photo (jusqu’à 12). La première sera la couverture.")));
+        files->chosen = writeImages(dir, {"a.jpg", "b.jpg", "c.png"});
+        ui->click(QStringLiteral("annonceAddPhotos"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral(
+            "3/12 photos · conseillé : 6 photos ou plus (salle, extérieur, décoration, parking…)")));
+        shoot(QStringLiteral("annonce-step0"));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annonceNom")));
+        ui->type(QStringLiteral("annonceNom"), QStringLiteral("Villa Lagune"));
+        ui->item(QStringLiteral("annonceType"))->setProperty("currentIndex", 2);
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("annonceType")), "activated", Q_ARG(int, 2));
+        ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(29, QLatin1Char('x')));
+        ui->type(QStringLiteral("annonce_capaciteMax"), QStringLiteral("120"));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("La description doit faire au moins 30 caractères.")));
+        shoot(QStringLiteral("annonce-step1"));
+        ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(30, QLatin1Char('x')));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annonceCommune")));
+        ui->type(QStringLiteral("annonceCommune"), QStringLiteral("Marcory"));
+        ui->type(QStringLiteral("annonceAdresse"), QStringLiteral("Zone 4"));
+        shoot(QStringLiteral("annonce-step2"));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormule")));
+        ui->type(QStringLiteral("annonceFormule"), QStringLiteral("Soirée mariage"));
+        ui->type(QStringLiteral("annoncePrix"), QStringLiteral("150000"));
+        shoot(QStringLiteral("annonce-step3"));
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
+        QVERIFY(ui->showsText(QStringLiteral("À partir de 150 000 FCFA · Soirée")));
+        shoot(QStringLiteral("annonce-step4"));
+
+        // Created, one photo of three refused, then published.
+        server.script("POST", "/vovad/espaces", 201, QJsonObject{{"id", "n1"}});
+        server.script("POST", "/vovad/espaces/n1/photos", 201, QJsonObject{}, 1);
+        server.script("POST", "/vovad/espaces/n1/photos", 500, QJsonObject{{"message", "x"}}, 1);
+        server.script("POST", "/vovad/espaces/n1/photos", 201, QJsonObject{}, 1);
+        server.script("PUT", "/vovad/espaces/n1", 200, QJsonObject{});
+        ui->click(QStringLiteral("annonceNext"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (2 photo(s))")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        QCOMPARE(lastBody("PUT", "/vovad/espaces/n1").value("visibleSurZelka").toBool(), true);
+        const QJsonObject listing = lastBody("POST", "/vovad/espaces");
+        QCOMPARE(listing.value("canal").toString(), QStringLiteral("zelka"));
+        QCOMPARE(listing.value("type").toString(), QStringLiteral("villa"));
+    }
+};
+
+QTEST_MAIN(EspacesScreensTest)
+#include "tst_espaces_screens.moc"
