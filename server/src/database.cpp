@@ -175,6 +175,77 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX espace_blocages_space ON espace_blocages(organization_id, espace_id,"
                            " date_debut)"),
         },
+        // 5: booking links with the per-space deposit setting, the dates a space
+        // was seen in use, the deposits customers paid through the links, and
+        // the marketplace promotions. Deposits keep no foreign key to a space
+        // or a link: money records outlive what they were paid for.
+        {
+            QStringLiteral("CREATE TABLE booking_links ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL,"
+                           " espace_nom TEXT NOT NULL,"
+                           " code TEXT NOT NULL UNIQUE,"
+                           " mode TEXT NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " prefill_nom TEXT,"
+                           " prefill_tel TEXT,"
+                           " expires_at INTEGER,"
+                           " deposit_amount REAL,"
+                           " view_count INTEGER NOT NULL DEFAULT 0,"
+                           " usage_count INTEGER NOT NULL DEFAULT 0,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX booking_links_org ON booking_links(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE booking_space_config ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " acompte_obligatoire INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, espace_id))"),
+            QStringLiteral("CREATE TABLE booking_occupations ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " date INTEGER NOT NULL,"
+                           " note TEXT,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX booking_occupations_org ON booking_occupations(organization_id, date)"),
+            QStringLiteral("CREATE TABLE booking_deposits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " link_id TEXT,"
+                           " espace_id TEXT,"
+                           " reservation_id TEXT,"
+                           " reference TEXT,"
+                           " client_nom TEXT,"
+                           " amount REAL NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " paid_out INTEGER NOT NULL DEFAULT 0,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " settled_at INTEGER)"),
+            QStringLiteral(
+                "CREATE INDEX booking_deposits_org ON booking_deposits(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE promotions ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " target_type TEXT NOT NULL,"
+                           " target_id TEXT NOT NULL,"
+                           " title TEXT NOT NULL,"
+                           " discount_pct INTEGER,"
+                           " conditions TEXT NOT NULL,"
+                           " ends_at INTEGER NOT NULL,"
+                           " active INTEGER NOT NULL,"
+                           " views INTEGER NOT NULL DEFAULT 0,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX promotions_org ON promotions(organization_id, created_at)"),
+        },
     };
     return steps;
 }

@@ -15,11 +15,14 @@ void registerOrganizationRoutes(Router &router); // organization_routes.cpp
 void registerTeamRoutes(Router &router);         // team_routes.cpp
 void registerDashboardRoutes(Router &router);    // dashboard_routes.cpp
 void registerEspaceRoutes(Router &router);       // espace_routes.cpp
+void registerBookingLinkRoutes(Router &router);  // booking_link_routes.cpp (occupations, deposits too)
+void registerPromotionRoutes(Router &router);    // promotion_routes.cpp
 void registerMenuRoutes(Router &router);         // menu_routes.cpp
 void registerNotificationRoutes(Router &router); // notification_routes.cpp
 void registerAppVersionRoutes(Router &router);   // appversion.cpp
 void registerUploadRoutes(Router &router);       // upload_routes.cpp
 void registerTestRoutes(Router &router);         // test_routes.cpp (only with --test-routes)
+void registerBookingTestRoutes(Router &router);  // booking_deposit_routes.cpp (with the test routes)
 
 // The menu orders' table, shared with the test route that creates orders.
 const JsonRecordTable &menuCommandes(); // menu_routes.cpp

@@ -279,6 +279,8 @@ bool Server::start() {
     registerTeamRoutes(d->router);
     registerDashboardRoutes(d->router);
     registerEspaceRoutes(d->router);
+    registerBookingLinkRoutes(d->router);
+    registerPromotionRoutes(d->router);
     registerMenuRoutes(d->router);
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);

@@ -174,6 +174,7 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-invitation"), expireInvitation, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/push"), deliverPush, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
+    registerBookingTestRoutes(router);
 }
 
 } // namespace zelka::server
