@@ -23,4 +23,5 @@ list(APPEND PART_QML
   features/espaces/presentation/EspacePhotoViewer.qml
   features/espaces/presentation/AnnonceZelkaFormScreen.qml
   features/espaces/presentation/AnnonceSteps.qml
+  features/espaces/presentation/EspacePhotoSourceSheet.qml
 )

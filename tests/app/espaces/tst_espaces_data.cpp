@@ -2,8 +2,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQuickImageProvider>
 #include <QTest>
+#include <QThreadPool>
 #include <ctime>
+#include <memory>
 
 #include "features/espaces/data/dataurl_image_provider.h"
 #include "features/espaces/data/espace_bodies.h"
@@ -173,6 +176,42 @@ class EspacesDataTest : public QObject {
         QVERIFY(DataUrlImageProvider::decode("data:image/png;base64,YWI=").isNull());
         QCOMPARE(DataUrlImageProvider::sourceFor("https://x/y.jpg"), QStringLiteral("https://x/y.jpg"));
         QVERIFY(DataUrlImageProvider::sourceFor("data:image/png;base64,YWI=").startsWith("image://dataurl/"));
+    }
+
+    // Asks the provider for a key as an Image would: true when it answers
+    // with an image.
+    static bool served(const QString &source) {
+        DataUrlImageProvider provider;
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(source.section(QLatin1Char('/'), -1), QSize()));
+        QThreadPool::globalInstance()->waitForDone();
+        return response->errorString().isEmpty();
+    }
+
+    // Only the photos shown lately stay remembered; one pushed out is
+    // decoded again once it is on screen again.
+    void registryKeepsTheLatestPhotos() {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        const QString payload = QString::fromLatin1(png.toBase64());
+        auto urlOf = [&](int i) {
+            return QStringLiteral("data:image/png;n=%1;base64,%2").arg(i).arg(payload);
+        };
+
+        const QString first = DataUrlImageProvider::sourceFor(urlOf(0));
+        QString second;
+        for (int i = 1; i <= 64; ++i) {
+            const QString source = DataUrlImageProvider::sourceFor(urlOf(i));
+            if (i == 1)
+                second = source;
+        }
+        QVERIFY(!served(first));
+        QVERIFY(served(second));
+        QCOMPARE(DataUrlImageProvider::sourceFor(urlOf(0)), first);
+        QVERIFY(served(first));
     }
 
     void annonceStepRules_data() {

@@ -10,6 +10,7 @@
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
+#include "core/services/image_upload/image_upload_service.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
@@ -48,6 +49,7 @@ class EspacesScreensTest : public QObject {
     std::unique_ptr<ScreenDriver> ui;
     FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
+    QString token;
 
     // Items anywhere in the window, popups' contents included.
     QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
@@ -65,6 +67,11 @@ class EspacesScreensTest : public QObject {
         QVERIFY2(target, qPrintable(name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    bool shownStartingWith(const QString &start) const {
+        const QStringList texts = ui->visibleTexts();
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
     }
 
     QJsonObject lastBody(const QString &method, const QString &path) {
@@ -97,6 +104,7 @@ class EspacesScreensTest : public QObject {
         PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
         const auto account = server.registerAccount(
             QStringLiteral("espaces%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        token = account.access;
         await(TokenStorage::save(account.access, account.refresh));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
@@ -249,6 +257,9 @@ class EspacesScreensTest : public QObject {
             QStringLiteral("Ajoutez au moins une photo (jusqu’à 12). La première sera la couverture.")));
         files->chosen = writeImages(dir, {"a.jpg", "b.jpg", "c.png"});
         ui->click(QStringLiteral("annonceAddPhotos"));
+        QTRY_VERIFY(anyItem(QStringLiteral("photoSource_gallery")));
+        QTest::qWait(400);
+        tap(QStringLiteral("photoSource_gallery"));
         QTRY_VERIFY(ui->showsText(QStringLiteral(
             "3/12 photos · conseillé : 6 photos ou plus (salle, extérieur, décoration, parking…)")));
         shoot(QStringLiteral("annonce-step0"));
@@ -272,6 +283,7 @@ class EspacesScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormule")));
         ui->type(QStringLiteral("annonceFormule"), QStringLiteral("Soirée mariage"));
         ui->type(QStringLiteral("annoncePrix"), QStringLiteral("150000"));
+        QVERIFY(ui->showsText(QStringLiteral("À l’heure")));
         shoot(QStringLiteral("annonce-step3"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));

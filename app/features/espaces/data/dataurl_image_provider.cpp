@@ -5,18 +5,48 @@
 #include <QImage>
 #include <QMutex>
 #include <QRunnable>
+#include <QStringList>
 #include <QThreadPool>
 
 namespace {
+// A gallery of data-URL photos can be megabytes of text each; only the
+// photos shown lately stay remembered. A delegate asks sourceFor() again
+// whenever it is created, so a photo dropped here comes back (and is
+// decoded again) as soon as it is on screen once more.
+constexpr qsizetype kRemembered = 64;
+
 QMutex registryLock;
-QHash<QString, QString> &registry() {
-    static QHash<QString, QString> urls;
-    return urls;
+struct Registry {
+    QHash<QString, QString> urls;
+    QStringList order; // least recently used first
+};
+Registry &registry() {
+    static Registry shared;
+    return shared;
+}
+
+void touch(Registry &r, const QString &key) {
+    r.order.removeOne(key);
+    r.order.append(key);
+}
+
+void remember(const QString &key, const QString &url) {
+    QMutexLocker lock(&registryLock);
+    Registry &r = registry();
+    r.urls.insert(key, url);
+    touch(r, key);
+    while (r.order.size() > kRemembered)
+        r.urls.remove(r.order.takeFirst());
 }
 
 QString lookUp(const QString &key) {
     QMutexLocker lock(&registryLock);
-    return registry().value(key);
+    Registry &r = registry();
+    const auto found = r.urls.constFind(key);
+    if (found == r.urls.constEnd())
+        return {};
+    touch(r, key);
+    return *found;
 }
 
 class DecodeResponse : public QQuickImageResponse, public QRunnable {
@@ -54,8 +84,7 @@ QString DataUrlImageProvider::sourceFor(const QString &url) {
         return url;
     const QString key =
         QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
-    QMutexLocker lock(&registryLock);
-    registry().insert(key, url);
+    remember(key, url);
     return QStringLiteral("image://%1/%2").arg(QLatin1String(kId), key);
 }
 

@@ -178,6 +178,16 @@ QVariantList EspacesUi::tarifTypeOptions() {
     return options;
 }
 
+QVariantList EspacesUi::annonceTarifTypeOptions() {
+    QVariantList options = tarifTypeOptions();
+    for (QVariant &option : options) {
+        QVariantMap map = option.toMap();
+        map.insert(QStringLiteral("label"), map.value("label").toString().replace(u'\'', u'’'));
+        option = map;
+    }
+    return options;
+}
+
 QVariantList EspacesUi::categorieOptions() {
     return {QVariantMap{{"code", "mobilier"}, {"label", "Mobilier"}},
             QVariantMap{{"code", "sonorisation"}, {"label", "Sonorisation"}},

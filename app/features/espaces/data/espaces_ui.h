@@ -31,6 +31,9 @@ class APP_EXPORT EspacesUi : public QObject {
     // The type codes and long labels the creation forms offer.
     Q_INVOKABLE static QVariantList typeOptions();
     Q_INVOKABLE static QVariantList tarifTypeOptions();
+    // The same types as the listing form's chips word them: its texts use
+    // the typographic apostrophe throughout ("À l’heure").
+    Q_INVOKABLE static QVariantList annonceTarifTypeOptions();
     Q_INVOKABLE static QVariantList categorieOptions();
     // The listing form's rules and texts.
     Q_INVOKABLE static QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -57,7 +58,15 @@ PageScaffold {
             Navigator.pop()
         }
     }
-    EspacePhotoPicker { id: picker; onPicked: (paths) => page.photos = page.photos.concat(paths).slice(0, 12) }
+    EspacePhotoSourceSheet { id: photoSource; onPicked: (paths) => page.photos = page.photos.concat(paths).slice(0, 12) }
+    function addPhotos() {
+        if (photos.length >= 12) {
+            Shell.showSnack("Maximum 12 photos par annonce Zelka.", 3000, true)
+            return
+        }
+        photoSource.remaining = 12 - photos.length
+        photoSource.open()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -120,7 +129,7 @@ PageScaffold {
                         color: "transparent"
                         border.color: AppColors.border
                         Column { anchors.centerIn: parent; AppIcon { name: "camera"; color: AppColors.gold; size: 26 } Label { text: "Ajouter"; color: AppColors.textMuted } }
-                        TapHandler { onTapped: picker.pick(12 - page.photos.length) }
+                        TapHandler { onTapped: page.addPhotos() }
                     }
                 }
                 Label {
@@ -139,6 +148,8 @@ PageScaffold {
                     spacing: 10
                     AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; onTextEdited: page.set("nom", text) }
                     ComboBox {
+                        // The hint shows muted, a chosen value plain; both readable on either theme.
+                        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
                         objectName: "annonceType"
                         Layout.fillWidth: true
                         model: EspacesUi.typeOptions()
@@ -211,7 +222,7 @@ PageScaffold {
                         Layout.preferredHeight: childrenRect.height
                         spacing: 6
                         Repeater {
-                            model: EspacesUi.tarifTypeOptions()
+                            model: EspacesUi.annonceTarifTypeOptions()
                             AppChip {
                                 required property var modelData
                                 text: modelData.label
@@ -268,7 +279,7 @@ PageScaffold {
                         Label { text: EspacesUi.typeFormLabel(page.fields.type) + " · " + page.places(); color: AppColors.textMuted }
                         Label {
                             text: "À partir de " + EspacesUi.fcfa(Number(page.fields.prix) || 0) + " · " +
-                                  (EspacesUi.tarifTypeOptions().find(t => t.code === page.fields.tarifType) || { label: "" }).label
+                                  (EspacesUi.annonceTarifTypeOptions().find(t => t.code === page.fields.tarifType) || { label: "" }).label
                             color: AppColors.gold
                         }
                         Label {

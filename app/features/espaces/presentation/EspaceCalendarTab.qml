@@ -15,6 +15,11 @@ Item {
 
     ProviderWatcher { id: calendrier; provider: "calendrierProvider"; arg: EspacesUi.calendrierKey(tab.espaceId, tab.year, tab.month) }
 
+    function pickRange() {
+        startPicker.minimumDate = new Date()
+        startPicker.maximumDate = new Date(Date.now() + 365 * 86400000)
+        startPicker.open()
+    }
     function go(delta) { const m = EspacesUi.shiftMonth(year, month, delta); year = m.year; month = m.month }
 
     ColumnLayout {
@@ -91,13 +96,33 @@ Item {
                 }
             }
         }
-        AppButton {
+        // Outlined in the error colour: blocking closes days to bookings.
+        Button {
+            id: blockButton
             objectName: "blockDatesButton"
             Layout.fillWidth: true
-            variant: "outlined"
-            iconName: "lock"
-            text: "Bloquer des dates"
-            onClicked: { startPicker.minimumDate = new Date(); startPicker.maximumDate = new Date(Date.now() + 365 * 86400000); startPicker.open() }
+            Layout.preferredHeight: 48
+            flat: true
+            font: AppTheme.titleMedium
+            onClicked: tab.pickRange()
+            background: Rectangle {
+                radius: 12
+                color: blockButton.down ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.16)
+                                        : blockButton.hovered ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.08)
+                                                              : "transparent"
+                border.width: 1.5
+                border.color: AppColors.error
+            }
+            contentItem: Item {
+                implicitHeight: blockRow.implicitHeight
+                Row {
+                    id: blockRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "lock"; size: 18; color: AppColors.error }
+                    Label { anchors.verticalCenter: parent.verticalCenter; text: "Bloquer des dates"; font: blockButton.font; color: AppColors.error }
+                }
+            }
         }
     }
 
@@ -120,10 +145,10 @@ Item {
         title: "Motif du blocage"
         width: Math.min(parent ? parent.width - 40 : 360, 400)
         onOpened: motif.forceActiveFocus()
-        TextField { id: motif; width: parent.width; placeholderText: "Ex: Maintenance, Événement privé..." }
+        TextField { id: motif; objectName: "blockMotif"; width: parent.width; placeholderText: "Ex: Maintenance, Événement privé..." }
         footer: RowLayout {
             AppButton { variant: "text"; text: "Annuler"; onClicked: reason.reject() }
-            AppButton { variant: "danger"; text: "Bloquer"; onClicked: reason.accept() }
+            AppButton { objectName: "blockConfirm"; variant: "danger"; text: "Bloquer"; onClicked: reason.accept() }
         }
         onAccepted: writer.blockDates(tab.espaceId, tab.firstDay, lastDay, motif.text)
     }

@@ -141,7 +141,7 @@ PageScaffold {
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: tabs.currentIndex
-            EspaceInfosTab { espaceId: page.espaceId; view: page.view }
+            EspaceInfosTab { espaceId: page.espaceId; view: page.view; loading: detail.loading }
             EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs }
             EspaceEntriesTab { espaceId: page.espaceId; kind: "equipements"; entries: page.view.equipements }
             EspaceCalendarTab { espaceId: page.espaceId }

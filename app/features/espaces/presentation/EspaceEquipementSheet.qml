@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -31,6 +32,8 @@ BottomSheet {
 
     AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
     ComboBox {
+        // The hint shows muted, a chosen value plain; both readable on either theme.
+        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
         id: categorie
         objectName: "equipementCategorie"
         width: parent.width
@@ -44,7 +47,7 @@ BottomSheet {
     Row {
         width: parent.width
         spacing: 12
-        AppTextField { id: quantite; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"; validator: sheet.required
+        AppTextField { id: quantite; objectName: "equipementQuantite"; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"; validator: sheet.required
                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
         AppTextField { id: marque; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -28,9 +29,17 @@ PageScaffold {
         id: writer
         onSaved: { EspacesUi.reloadList(); EspacesUi.created("app"); Navigator.pop() }
     }
-    EspacePhotoPicker {
-        id: picker
+    EspacePhotoSourceSheet {
+        id: photoSource
         onPicked: (paths) => page.photos = page.photos.concat(paths).slice(0, 5)
+    }
+    function addPhotos() {
+        if (photos.length >= 5) {
+            Shell.showSnack("Maximum 5 photos atteint", 3000, true)
+            return
+        }
+        photoSource.remaining = 5 - photos.length
+        photoSource.open()
     }
 
     AppButton {
@@ -93,7 +102,7 @@ PageScaffold {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: page.photos.length >= 5 ? Shell.showSnack("Maximum 5 photos atteint", 3000, true) : picker.pick(5 - page.photos.length)
+                        onClicked: page.addPhotos()
                     }
                 }
                 Repeater {
@@ -116,6 +125,8 @@ PageScaffold {
             SectionTitle { text: "Identité" }
             AppTextField { id: nom; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
             ComboBox {
+                // The hint shows muted, a chosen value plain; both readable on either theme.
+                Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
                 id: type
                 objectName: "typeField"
                 Layout.fillWidth: true

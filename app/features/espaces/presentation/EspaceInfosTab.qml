@@ -9,6 +9,9 @@ Flickable {
     id: tab
     property string espaceId: ""
     property var view: ({})
+    // The detail is loading again: ends the pull's spinner when it is in.
+    property bool loading: false
+    onLoadingChanged: if (!loading) pull.refreshing = false
 
     contentHeight: column.implicitHeight + 32
     clip: true
@@ -21,6 +24,15 @@ Flickable {
             Shell.showSnack(asked ? "Visible sur Zelka" : "Retiré de Zelka", 3000, false)
         }
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+    }
+
+    PullToRefresh {
+        id: pull
+        objectName: "infosPull"
+        parent: tab
+        anchors.fill: parent
+        flickable: tab
+        onRefresh: EspacesUi.reloadDetail(tab.espaceId)
     }
 
     ColumnLayout {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -33,6 +34,8 @@ BottomSheet {
 
     AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required }
     ComboBox {
+        // The hint shows muted, a chosen value plain; both readable on either theme.
+        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
         id: type
         objectName: "tarifType"
         width: parent.width
