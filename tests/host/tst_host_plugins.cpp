@@ -3,6 +3,8 @@
 #include "plugins/url_launcher_plugin.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,8 @@ class TestPlugins : public QObject {
     void onlyWebMailAndPhoneAddressesOpen_data();
     void onlyWebMailAndPhoneAddressesOpen();
     void refusedAddressIsNeverLaunched();
+    void onlyViewableFilesOfThePrivateDocumentFolderOpen_data();
+    void onlyViewableFilesOfThePrivateDocumentFolderOpen();
 
     void databaseNamesStayInsideTheDataFolder_data();
     void databaseNamesStayInsideTheDataFolder();
@@ -54,6 +58,62 @@ void TestPlugins::refusedAddressIsNeverLaunched() {
                                            {{QStringLiteral("url"), QStringLiteral("file:///bin/sh")}});
     QCOMPARE(answer.code, QStringLiteral("refused"));
     QCOMPARE(answer.message, QStringLiteral("Adresse non autorisée : file"));
+}
+
+void TestPlugins::onlyViewableFilesOfThePrivateDocumentFolderOpen_data() {
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<bool>("privateFolder");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("linkTo");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("poster") << "documents-Ab12Cd" << true << "affiche réservation.pdf" << QString() << true;
+    QTest::newRow("picture") << "documents-Ab12Cd" << true << "qr.png" << QString() << true;
+    QTest::newRow("launcher file") << "documents-Ab12Cd" << true << "x.desktop" << QString() << false;
+    QTest::newRow("script") << "documents-Ab12Cd" << true << "x.sh" << QString() << false;
+    QTest::newRow("folder others can read")
+        << "documents-Ab12Cd" << false << "affiche.pdf" << QString() << false;
+    QTest::newRow("another cache folder") << "images" << true << "affiche.pdf" << QString() << false;
+    QTest::newRow("link out of the folder") << "documents-Ab12Cd" << true << "lien.pdf"
+                                            << "secret.pdf" << false;
+}
+
+void TestPlugins::onlyViewableFilesOfThePrivateDocumentFolderOpen() {
+    QFETCH(QString, folderName);
+    QFETCH(bool, privateFolder);
+    QFETCH(QString, fileName);
+    QFETCH(QString, linkTo);
+    QFETCH(bool, allowed);
+    QStandardPaths::setTestModeEnabled(true);
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    QVERIFY(cache.mkpath(folderName));
+    const QString folder = cache.filePath(folderName);
+    const auto cleanUp = qScopeGuard([&folder] {
+        QDir(folder).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
+    });
+    QFile::setPermissions(folder, privateFolder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther);
+    const QString path = QDir(folder).filePath(fileName);
+    QTemporaryDir elsewhere;
+    if (linkTo.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QFile outside(elsewhere.filePath(linkTo));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(outside.fileName(), path));
+    }
+
+    UrlLauncherPlugin launcher;
+    const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const PluginAnswer answer =
+        callPlugin(&launcher, QStringLiteral("canLaunch"), {{QStringLiteral("url"), url}});
+    QCOMPARE(answer.code, allowed ? QString() : QStringLiteral("refused"));
+    // The same name reached through ".." from elsewhere is the same file.
+    const QString detour = folder + QStringLiteral("/../") + folderName + u'/' + fileName;
+    QCOMPARE(UrlLauncherPlugin::isPrivateDocument(QUrl::fromLocalFile(detour)), allowed);
 }
 
 void TestPlugins::databaseNamesStayInsideTheDataFolder_data() {

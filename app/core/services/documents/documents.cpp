@@ -1,0 +1,157 @@
+#include "documents.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "core/shell.h"
+#include "document_error.h"
+#include "document_folder.h"
+#include "document_printer.h"
+#include "qr_image_provider.h"
+#include "url_opener.h"
+
+namespace {
+const QString kMailProgram = QStringLiteral("xdg-email");
+
+QCoro::Task<void> openAndTell(QPointer<Documents> self, QString url, bool isFile, bool reportFailure) {
+    const bool ok = isFile ? co_await UrlOpener::openFile(url) : co_await UrlOpener::open(url);
+    if (!self)
+        co_return;
+    emit self->opened(url, ok);
+    if (!ok && reportFailure && Shell::instance())
+        Shell::instance()->showSnack(isFile ? QStringLiteral("Aucune application n'a pu ouvrir le document")
+                                            : QStringLiteral("Impossible d'ouvrir ce lien"),
+                                     4000, true);
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DocumentError(QStringLiteral("Document introuvable : %1").arg(QFileInfo(path).fileName()));
+    return file.readAll();
+}
+
+QString startFolder(const QString &fileName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return folder + u'/' + fileName;
+}
+
+bool hasDesktop() {
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
+Documents *Documents::instance() {
+    static Documents *shared = new Documents();
+    return shared;
+}
+
+Documents *Documents::create(QQmlEngine *engine, QJSEngine *) {
+    registerImageProvider(engine);
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+void Documents::registerImageProvider(QQmlEngine *engine) {
+    if (engine && !engine->imageProvider(QLatin1String(QrImageProvider::kId)))
+        engine->addImageProvider(QLatin1String(QrImageProvider::kId), new QrImageProvider);
+}
+
+QString Documents::qrSource(const QString &text) {
+    return QrImageProvider::sourceFor(text);
+}
+
+QString Documents::whatsAppUrl(const QString &phone, const QString &text) {
+    return ::whatsAppUrl(phone, text);
+}
+
+void Documents::copyText(const QString &text) {
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+void Documents::openUrl(const QString &url, bool reportFailure) {
+    openAndTell(QPointer<Documents>(this), url, false, reportFailure);
+}
+
+void Documents::openFile(const QString &path) {
+    openAndTell(QPointer<Documents>(this), path, true, true);
+}
+
+void Documents::copyFileLocation(const QString &path) {
+    copyText(QUrl::fromLocalFile(path).toString());
+    report(QStringLiteral("Emplacement copié ✓"), false);
+}
+
+void Documents::report(const QString &text, bool isError) const {
+    if (Shell *shell = Shell::instance())
+        shell->showSnack(text, 4000, isError);
+}
+
+void Documents::saveCopy(const QString &from, const QString &to) {
+    const QByteArray bytes = readFile(from);
+    QSaveFile file(to);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw DocumentError(QStringLiteral("Impossible d'enregistrer ici : %1").arg(file.errorString()));
+}
+
+bool Documents::saveAs(const QString &path) {
+    try {
+        if (!hasDesktop())
+            throw DocumentError(QStringLiteral("L'enregistrement n'est pas disponible ici"));
+        const QString target = QFileDialog::getSaveFileName(
+            QApplication::activeWindow(), QStringLiteral("Enregistrer sous…"),
+            startFolder(QFileInfo(path).fileName()), QStringLiteral("PDF (*.pdf)"));
+        if (target.isEmpty())
+            return false;
+        saveCopy(path, target);
+        report(QStringLiteral("Document enregistré ✓"), false);
+        return true;
+    } catch (const DocumentError &error) {
+        report(QStringLiteral("Erreur : ") + error.message, true);
+        return false;
+    }
+}
+
+bool Documents::canEmail() const {
+    return !QStandardPaths::findExecutable(kMailProgram).isEmpty();
+}
+
+QStringList Documents::emailArguments(const QString &path, const QString &subject) {
+    QStringList arguments;
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    arguments << QStringLiteral("--attach") << QFileInfo(path).absoluteFilePath();
+    return arguments;
+}
+
+bool Documents::email(const QString &path, const QString &subject) {
+    // An argument list, never a command line: names come from users.
+    const QString program = QStandardPaths::findExecutable(kMailProgram);
+    if (program.isEmpty() || !QFileInfo(path).isFile() ||
+        !QProcess::startDetached(program, emailArguments(path, subject))) {
+        report(QStringLiteral("Impossible d'ouvrir la messagerie"), true);
+        return false;
+    }
+    return true;
+}
+
+bool Documents::print(const QString &path, const QString &jobName) {
+    try {
+        return DocumentPrinter::print(readFile(path), jobName);
+    } catch (const DocumentError &error) {
+        report(QStringLiteral("Erreur : ") + error.message, true);
+        return false;
+    }
+}

@@ -1,0 +1,270 @@
+#include "pdf_canvas.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include "document_error.h"
+#include "document_fonts.h"
+#include "qr_code.h"
+
+namespace {
+// Tall enough for any receipt; only the measuring pass uses it.
+constexpr double kMeasuringHeight = 14000;
+
+QString withLineBreaks(QString text) {
+    // QTextLayout breaks lines only on the Unicode line separator.
+    text.replace(u'\n', QChar::LineSeparator);
+    return text;
+}
+
+QList<double> columnWidths(const PdfTable &table, double total) {
+    double weights = 0;
+    for (const PdfTable::Column &column : table.columns)
+        weights += qMax(0.0, column.weight);
+    QList<double> widths;
+    for (const PdfTable::Column &column : table.columns)
+        widths.append(weights > 0 ? total * qMax(0.0, column.weight) / weights : 0);
+    return widths;
+}
+
+} // namespace
+
+PdfPageFormat PdfPageFormat::a4(double margin) {
+    return {QPageSize(QPageSize::A4), margin, false};
+}
+
+PdfPageFormat PdfPageFormat::a5(double margin) {
+    return {QPageSize(QPageSize::A5), margin, false};
+}
+
+PdfPageFormat PdfPageFormat::receipt80mm(double margin) {
+    return {QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("Ticket 80 mm")), margin, true};
+}
+
+PdfCanvas::PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight)
+    : m_writer(writer), m_painter(painter), m_format(format), m_scale(writer->resolution() / 72.0) {
+    const double width = format.size.size(QPageSize::Point).width();
+    m_content =
+        QRectF(format.margin, format.margin, width - 2 * format.margin, pageHeight - 2 * format.margin);
+    m_y = m_content.top();
+}
+
+void PdfCanvas::ensureSpace(double height) {
+    if (!m_format.fitHeight && height > remaining() && m_y > m_content.top())
+        newPage();
+}
+
+void PdfCanvas::newPage() {
+    m_writer->newPage();
+    ++m_pages;
+    m_y = m_content.top();
+}
+
+QRectF PdfCanvas::toDevice(const QRectF &rect) const {
+    return QRectF(rect.x() * m_scale, rect.y() * m_scale, rect.width() * m_scale, rect.height() * m_scale);
+}
+
+QFont PdfCanvas::deviceFont(const TextStyle &style) const {
+    QFont font = DocumentFonts::font(style.size, style.bold, style.italic);
+    // Tied to the writer, the font resolves its point size and its
+    // spacing for the writer's resolution: both stay in points here.
+    if (style.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    return QFont(font, m_writer);
+}
+
+double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double width) const {
+    QTextOption option(style.align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(toDevice(width));
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height / m_scale;
+}
+
+QSizeF PdfCanvas::measure(const QString &text, const TextStyle &style, double width) const {
+    QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
+    const double height = layOut(layout, style, width);
+    double widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
+    return QSizeF(widest / m_scale, height);
+}
+
+double PdfCanvas::text(const QString &text, const TextStyle &style, double width) {
+    const double lineWidth = width < 0 ? m_content.width() : width;
+    const double height = measure(text, style, lineWidth).height();
+    ensureSpace(height);
+    textIn(QRectF(m_content.left(), m_y, lineWidth, height), text, style);
+    m_y += height;
+    return height;
+}
+
+double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle &style) {
+    QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
+    const double height = layOut(layout, style, box.width());
+    const double top = box.top() + qMax(0.0, (box.height() - height) / 2);
+    m_painter->save();
+    m_painter->setPen(style.color);
+    layout.draw(m_painter, QPointF(toDevice(box.left()), toDevice(top)));
+    m_painter->restore();
+    return height;
+}
+
+void PdfCanvas::line(QPointF from, QPointF to, const QColor &color, double width) {
+    m_painter->save();
+    m_painter->setPen(QPen(color, toDevice(width), Qt::SolidLine, Qt::FlatCap));
+    m_painter->drawLine(from * m_scale, to * m_scale);
+    m_painter->restore();
+}
+
+void PdfCanvas::rule(const QColor &color, double width, double spaceAround) {
+    ensureSpace(width + 2 * spaceAround);
+    m_y += spaceAround + width / 2;
+    line(QPointF(m_content.left(), m_y), QPointF(m_content.right(), m_y), color, width);
+    m_y += width / 2 + spaceAround;
+}
+
+void PdfCanvas::box(const QRectF &rect, const QColor &fill, const QColor &stroke, double strokeWidth,
+                    double radius) {
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_painter->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    m_painter->setPen(stroke.isValid() ? QPen(stroke, toDevice(strokeWidth)) : QPen(Qt::NoPen));
+    m_painter->drawRoundedRect(toDevice(rect), toDevice(radius), toDevice(radius));
+    m_painter->restore();
+}
+
+void PdfCanvas::image(const QRectF &rect, const QImage &image) {
+    if (image.isNull() || rect.isEmpty())
+        return;
+    QSizeF fitted = image.size().toSizeF().scaled(rect.size(), Qt::KeepAspectRatio);
+    QRectF target(QPointF(), fitted);
+    target.moveCenter(rect.center());
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter->drawImage(toDevice(target), image);
+    m_painter->restore();
+}
+
+void PdfCanvas::qr(const QRectF &rect, const QrCode &code, const QColor &color) {
+    if (code.size() == 0)
+        return;
+    const double module = toDevice(qMin(rect.width(), rect.height())) / code.size();
+    const QPointF origin = toDevice(rect).topLeft();
+    // One path for every dark run of a row: filled at once, neighbouring
+    // squares show no hairline seams in viewers that smooth edges.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (int y = 0; y < code.size(); ++y) {
+        for (int x = 0; x < code.size();) {
+            if (!code.isDark(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < code.size() && code.isDark(end, y))
+                ++end;
+            path.addRect(
+                QRectF(origin.x() + x * module, origin.y() + y * module, (end - x) * module, module));
+            x = end;
+        }
+    }
+    m_painter->fillPath(path, color);
+}
+
+double PdfCanvas::tableRowHeight(const PdfTable &table, const QStringList &cells, const TextStyle &style,
+                                 const QList<double> &widths) const {
+    double height = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        height = qMax(height, measure(cells.value(i), style, widths[i] - 2 * table.padding).height());
+    return height + 2 * table.padding;
+}
+
+void PdfCanvas::tableRow(const PdfTable &table, const QStringList &cells, const TextStyle &style,
+                         const QList<double> &widths, double height) {
+    double x = m_content.left();
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const QRectF cell(x + table.padding, m_y + table.padding, widths[i] - 2 * table.padding,
+                          height - 2 * table.padding);
+        textIn(cell, cells.value(i), style.withAlign(table.columns[i].align));
+        x += widths[i];
+    }
+    m_y += height;
+    line(QPointF(m_content.left(), m_y), QPointF(m_content.right(), m_y), table.ruleColor, 0.5);
+}
+
+double PdfCanvas::table(const PdfTable &table) {
+    const QList<double> widths = columnWidths(table, m_content.width());
+    QStringList titles;
+    for (const PdfTable::Column &column : table.columns)
+        titles.append(column.title);
+    const double headerHeight = tableRowHeight(table, titles, table.header, widths);
+    ensureSpace(headerHeight);
+    double drawn = headerHeight;
+    tableRow(table, titles, table.header, widths, headerHeight);
+    for (const QStringList &row : table.rows) {
+        const double height = tableRowHeight(table, row, table.body, widths);
+        const int page = m_pages;
+        ensureSpace(height);
+        if (page != m_pages) {
+            // The header again at the top of each page the table runs onto.
+            tableRow(table, titles, table.header, widths, headerHeight);
+            drawn += headerHeight;
+        }
+        tableRow(table, row, table.body, widths, height);
+        drawn += height;
+    }
+    return drawn;
+}
+
+namespace {
+// One drawing pass on a page `pageHeight` points tall; returns where the
+// cursor ended.
+double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing &draw, const QString &title,
+                QIODevice *output) {
+    QPdfWriter writer(output);
+    writer.setCreator(QStringLiteral("Zelka Ridad"));
+    writer.setTitle(title);
+    const QSizeF fitted(format.size.size(QPageSize::Point).width(), pageHeight);
+    const QPageSize pageSize =
+        format.fitHeight ? QPageSize(fitted, QPageSize::Point, format.size.name()) : format.size;
+    writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw DocumentError(QStringLiteral("Impossible de préparer le document PDF"));
+    PdfCanvas canvas(&writer, &painter, format, pageHeight);
+    try {
+        draw(canvas);
+    } catch (...) {
+        painter.end();
+        throw;
+    }
+    painter.end();
+    return canvas.y();
+}
+} // namespace
+
+QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const QString &title) {
+    DocumentFonts::family();
+    double pageHeight = format.size.size(QPageSize::Point).height();
+    if (format.fitHeight) {
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        pageHeight = drawOnce(format, kMeasuringHeight, draw, title, &scratch) + format.margin;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    drawOnce(format, pageHeight, draw, title, &buffer);
+    return bytes;
+}

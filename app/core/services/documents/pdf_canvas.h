@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPageSize>
+#include <QRectF>
+#include <QStringList>
+#include <functional>
+
+#include "app_export.h"
+
+class QPainter;
+class QPdfWriter;
+class QTextLayout;
+class QrCode;
+
+// The page a builder draws on. All measures are in PDF points (1/72 inch).
+struct APP_EXPORT PdfPageFormat {
+    QPageSize size;
+    double margin = 36;
+    // Receipts: the page is as tall as what was drawn (plus the margins);
+    // `size` then only gives the width.
+    bool fitHeight = false;
+
+    static PdfPageFormat a4(double margin = 36);
+    static PdfPageFormat a5(double margin = 18);
+    // The 80 mm till roll: 4 mm kept clear on each side for the printer's
+    // unprintable edges.
+    static PdfPageFormat receipt80mm(double margin = 4 * 72 / 25.4);
+};
+
+struct APP_EXPORT TextStyle {
+    double size = 10;
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;
+    Qt::Alignment align = Qt::AlignLeft;
+    double letterSpacing = 0;
+
+    TextStyle withSize(double s) const { return {s, bold, italic, color, align, letterSpacing}; }
+    TextStyle withBold(bool b = true) const { return {size, b, italic, color, align, letterSpacing}; }
+    TextStyle withColor(QColor c) const { return {size, bold, italic, c, align, letterSpacing}; }
+    TextStyle withAlign(Qt::Alignment a) const { return {size, bold, italic, color, a, letterSpacing}; }
+};
+
+// A plain table: a header row, then one row per entry, each cell wrapped
+// within its column; columns share the width by weight.
+struct APP_EXPORT PdfTable {
+    struct Column {
+        QString title;
+        double weight = 1;
+        Qt::Alignment align = Qt::AlignLeft;
+    };
+    QList<Column> columns;
+    QList<QStringList> rows;
+    TextStyle header = TextStyle{9, true};
+    TextStyle body = TextStyle{9};
+    double padding = 3;
+    QColor ruleColor = QColor(229, 231, 235);
+};
+
+// Draws on the pages of one document, from top to bottom: a cursor (y)
+// follows the flowing content, and anything may also be placed at a given
+// position. Flowing content that no longer fits starts a new page, except
+// on a fitted page, which grows instead.
+class APP_EXPORT PdfCanvas {
+  public:
+    PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight);
+
+    // The page inside its margins.
+    QRectF content() const { return m_content; }
+    double y() const { return m_y; }
+    void moveTo(double y) { m_y = y; }
+    void skip(double height) { m_y += height; }
+    // Room left below the cursor on this page.
+    double remaining() const { return m_content.bottom() - m_y; }
+    // Starts a new page when less than `height` is left (not on fitted pages).
+    void ensureSpace(double height);
+    void newPage();
+    int pageCount() const { return m_pages; }
+
+    // Size of `text` wrapped within `width`.
+    QSizeF measure(const QString &text, const TextStyle &style, double width) const;
+    // Flowing text across the content width (or `width` from the left
+    // edge); moves the cursor below it and returns its height.
+    double text(const QString &text, const TextStyle &style, double width = -1);
+    // Text wrapped inside `box`, aligned by the style, vertically centred;
+    // the cursor stays. Returns the height the text takes.
+    double textIn(const QRectF &box, const QString &text, const TextStyle &style);
+
+    void line(QPointF from, QPointF to, const QColor &color, double width = 0.5);
+    // A horizontal line across the content at the cursor, which moves below it.
+    void rule(const QColor &color, double width = 0.5, double spaceAround = 4);
+    // A rectangle, filled and/or outlined (an invalid colour leaves that out).
+    void box(const QRectF &rect, const QColor &fill, const QColor &stroke = QColor(), double strokeWidth = 1,
+             double radius = 0);
+    // The image scaled to fit `rect`, centred, keeping its proportions.
+    void image(const QRectF &rect, const QImage &image);
+    // The code's modules as vector squares filling `rect` (no quiet zone:
+    // leave a light margin around it).
+    void qr(const QRectF &rect, const QrCode &code, const QColor &color = Qt::black);
+    // A table at the cursor across the content; returns the height of all
+    // its rows (headers repeated on new pages included).
+    double table(const PdfTable &table);
+
+    // For drawing this API has no word for; device units, not points.
+    QPainter *painter() const { return m_painter; }
+    double toDevice(double points) const { return points * m_scale; }
+
+  private:
+    QRectF toDevice(const QRectF &rect) const;
+    QFont deviceFont(const TextStyle &style) const;
+    double layOut(QTextLayout &layout, const TextStyle &style, double width) const;
+    double tableRowHeight(const PdfTable &table, const QStringList &cells, const TextStyle &style,
+                          const QList<double> &widths) const;
+    void tableRow(const PdfTable &table, const QStringList &cells, const TextStyle &style,
+                  const QList<double> &widths, double height);
+
+    QPdfWriter *m_writer;
+    QPainter *m_painter;
+    PdfPageFormat m_format;
+    QRectF m_content;
+    double m_scale;
+    double m_y;
+    int m_pages = 1;
+};
+
+using PdfDrawing = std::function<void(PdfCanvas &)>;
+
+// Builds a document with `draw` and returns the PDF's bytes, with the app's
+// Noto Sans faces embedded. On a fitted page `draw` runs twice (once to
+// measure), so it must draw the same thing each time. Throws DocumentError.
+APP_EXPORT QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw,
+                               const QString &title = QString());
