@@ -29,16 +29,33 @@ PageScaffold {
         return espaces.hasValue && !espaces.loading ? label + " (" + EspacesUi.countOf(records, canal) + ")" : label
     }
 
-    AppIconButton {
-        objectName: "createButton"
+    Row {
         parent: page
         x: page.width - width - 12
         y: 8
         z: 2
-        iconName: "add"
-        iconColor: AppColors.gold
-        toolTip: "Créer"
-        onClicked: chooser.open()
+        spacing: 4
+        AppIconButton {
+            objectName: "bookingLinksButton"
+            iconName: "link"
+            iconColor: AppColors.textPrimary
+            toolTip: "Liens de réservation"
+            onClicked: Navigator.push("BookingLinkScreen")
+        }
+        AppIconButton {
+            objectName: "promotionsButton"
+            iconName: "tag"
+            iconColor: AppColors.textPrimary
+            toolTip: "Promotions Zelka"
+            onClicked: Navigator.push("PromotionsScreen")
+        }
+        AppIconButton {
+            objectName: "createButton"
+            iconName: "add"
+            iconColor: AppColors.gold
+            toolTip: "Créer"
+            onClicked: chooser.open()
+        }
     }
 
     ColumnLayout {

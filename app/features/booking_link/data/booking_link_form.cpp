@@ -1,0 +1,147 @@
+#include "booking_link_form.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+#include "booking_link_rules.h"
+#include "core/api/api_client.h"
+#include "core/providers/provider_container.h"
+#include "features/espaces/data/espace_record.h"
+#include "features/espaces/data/espace_writer.h"
+
+namespace {
+const QString kConfigPath = QStringLiteral("/vovad/booking-links/espace-config");
+
+ApiClient *api() {
+    return ProviderContainer::current()->notifier<ApiClient>();
+}
+
+QCoro::Task<void> readEspaceRule(QPointer<BookingLinkForm> form, QString id) {
+    bool mandatory = false;
+    try {
+        QueryParams query;
+        query.insert(QStringLiteral("espaceId"), id);
+        const QJsonValue answer = co_await api()->get(kConfigPath, query);
+        mandatory = answer.toObject().value(QStringLiteral("acompteObligatoire")) == QJsonValue(true);
+    } catch (...) {
+        // The switch simply shows off: the back end still enforces the rule.
+        co_return;
+    }
+    if (form)
+        form->applyEspaceRule(id, mandatory);
+}
+
+QCoro::Task<void> writeEspaceRule(QPointer<BookingLinkForm> form, QString id, bool mandatory) {
+    QJsonObject body;
+    body.insert(QStringLiteral("espaceId"), id);
+    body.insert(QStringLiteral("acompteObligatoire"), mandatory);
+    try {
+        co_await api()->patch(kConfigPath, body);
+    } catch (...) {
+        const QString failure = failureText(std::current_exception());
+        if (form)
+            emit form->failed(failure);
+    }
+}
+
+QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, QJsonObject body) {
+    QVariantMap record;
+    QString failure;
+    try {
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/booking-links"), body);
+        record = answer.toObject().toVariantMap();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (form)
+        form->finishCreation(record, failure);
+}
+} // namespace
+
+void BookingLinkForm::setMode(const QString &mode) {
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit changed();
+}
+
+void BookingLinkForm::setDepositAsked(bool asked) {
+    // Locked on while the space makes a deposit mandatory.
+    if (m_mandatory || asked == m_depositAsked)
+        return;
+    m_depositAsked = asked;
+    emit changed();
+}
+
+QString BookingLinkForm::expiryLabel() const {
+    return BookingLinkRules::expiryLabel(m_expiry);
+}
+
+void BookingLinkForm::setExpiry(const QDateTime &day) {
+    m_expiry = day.isValid() ? day.toLocalTime().date() : QDate();
+    emit changed();
+}
+
+void BookingLinkForm::clearExpiry() {
+    setExpiry({});
+}
+
+void BookingLinkForm::chooseEspace(const QString &id) {
+    m_espaceId = id;
+    m_mandatory = false;
+    emit changed();
+    if (!id.isEmpty())
+        readEspaceRule(QPointer<BookingLinkForm>(this), id);
+}
+
+void BookingLinkForm::applyEspaceRule(const QString &id, bool mandatory) {
+    if (id != m_espaceId)
+        return;
+    m_mandatory = mandatory;
+    if (mandatory)
+        m_depositAsked = true;
+    emit changed();
+}
+
+void BookingLinkForm::setMandatoryForEspace(bool mandatory) {
+    m_mandatory = mandatory;
+    if (mandatory)
+        m_depositAsked = true;
+    emit changed();
+    writeEspaceRule(QPointer<BookingLinkForm>(this), m_espaceId, mandatory);
+}
+
+void BookingLinkForm::submit(const QVariantMap &fields) {
+    if (m_busy)
+        return;
+    if (m_espaceId.isEmpty())
+        return setError(QStringLiteral("Choisissez un espace."));
+    const double amount = BookingLinkRules::amountOf(fields.value(QStringLiteral("montant")).toString());
+    if (m_depositAsked && amount <= 0)
+        return setError(QStringLiteral("Indiquez le montant de l'acompte."));
+    BookingLinkRules::LinkDraft draft;
+    draft.espaceId = m_espaceId;
+    draft.mode = m_mode;
+    draft.clientNom = fields.value(QStringLiteral("nom")).toString();
+    draft.clientTel = fields.value(QStringLiteral("tel")).toString();
+    draft.expiry = m_expiry;
+    draft.depositAsked = m_depositAsked;
+    draft.depositAmount = amount;
+    m_busy = true;
+    m_error.clear();
+    emit changed();
+    createLink(QPointer<BookingLinkForm>(this), BookingLinkRules::creationBody(draft));
+}
+
+void BookingLinkForm::finishCreation(const QVariantMap &record, const QString &failure) {
+    m_busy = false;
+    m_error = failure.isEmpty() ? QString() : inlineFailureText(failure);
+    emit changed();
+    if (failure.isEmpty())
+        emit created(record);
+}
+
+void BookingLinkForm::setError(const QString &error) {
+    m_error = error;
+    emit changed();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+#include "app_export.h"
+
+// The state of the new-link form: the chosen space and its deposit rule,
+// the deposit switch, the running creation and its inline failure. The
+// form's texts stay in the QML fields and come in with `submit`.
+class APP_EXPORT BookingLinkForm : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString espaceId READ espaceId NOTIFY changed)
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY changed)
+    Q_PROPERTY(bool depositAsked READ depositAsked WRITE setDepositAsked NOTIFY changed)
+    // The space makes a deposit mandatory: the deposit switch is locked on.
+    Q_PROPERTY(bool mandatory READ mandatory NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QDateTime expiry READ expiry NOTIFY changed)
+    Q_PROPERTY(bool hasExpiry READ hasExpiry NOTIFY changed)
+    Q_PROPERTY(QString expiryLabel READ expiryLabel NOTIFY changed)
+  public:
+    explicit BookingLinkForm(QObject *parent = nullptr) : QObject(parent) {}
+    QString espaceId() const { return m_espaceId; }
+    QString mode() const { return m_mode; }
+    void setMode(const QString &mode);
+    bool depositAsked() const { return m_depositAsked; }
+    void setDepositAsked(bool asked);
+    bool mandatory() const { return m_mandatory; }
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+    QDateTime expiry() const { return m_expiry.isValid() ? m_expiry.startOfDay() : QDateTime(); }
+    bool hasExpiry() const { return m_expiry.isValid(); }
+    QString expiryLabel() const;
+
+    // A picked day (a QML date); an invalid one clears the expiry.
+    Q_INVOKABLE void setExpiry(const QDateTime &day);
+    Q_INVOKABLE void clearExpiry();
+    // Reads the chosen space's deposit rule; an answer for a space chosen
+    // before is dropped, and a failed read leaves the rule off.
+    Q_INVOKABLE void chooseEspace(const QString &id);
+    // Writes the space's rule at once; the switches stay where the user put
+    // them even when the write fails.
+    Q_INVOKABLE void setMandatoryForEspace(bool mandatory);
+    // {nom, tel, montant}: checks, then creates the link.
+    Q_INVOKABLE void submit(const QVariantMap &fields);
+
+    void applyEspaceRule(const QString &id, bool mandatory);
+    void finishCreation(const QVariantMap &record, const QString &failure);
+
+  signals:
+    void changed();
+    // The link exists: the form closes with it.
+    void created(const QVariantMap &record);
+    // A failure shown as "Erreur : <text>".
+    void failed(const QString &text);
+
+  private:
+    void setError(const QString &error);
+    QString m_espaceId;
+    QString m_mode = QStringLiteral("REUSABLE");
+    bool m_depositAsked = false;
+    bool m_mandatory = false;
+    bool m_busy = false;
+    QString m_error;
+    QDate m_expiry;
+};

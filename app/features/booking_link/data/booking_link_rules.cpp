@@ -1,0 +1,191 @@
+#include "booking_link_rules.h"
+
+#include <QRegularExpression>
+
+namespace BookingLinkRules {
+namespace {
+QString anchored(QDate day, QTime time) {
+    return isoUtc(QDateTime(day, time, Qt::LocalTime));
+}
+
+QDateTime readInstant(const QVariant &value) {
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return {};
+    QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(text, Qt::ISODate);
+    return instant;
+}
+
+QString localDay(const QVariant &value) {
+    const QDateTime instant = readInstant(value);
+    return instant.isValid() ? instant.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString textOr(const QVariantMap &record, const char *key, const QString &fallback) {
+    const QVariant value = record.value(QLatin1String(key));
+    return value.isValid() && !value.isNull() ? value.toString() : fallback;
+}
+
+// Counts arrive as JSON numbers; a fraction is dropped, never rounded.
+qint64 wholeOf(const QVariant &value) {
+    return qint64(value.toDouble());
+}
+
+struct Status {
+    QString label;
+    QString tone;
+};
+
+Status linkStatus(const QString &status) {
+    if (status == QLatin1String("ACTIVE"))
+        return {QStringLiteral("Actif"), QStringLiteral("success")};
+    if (status == QLatin1String("USED"))
+        return {QStringLiteral("Utilisé"), QStringLiteral("textMuted")};
+    if (status == QLatin1String("DISABLED"))
+        return {QStringLiteral("Désactivé"), QStringLiteral("error")};
+    return {status, QStringLiteral("error")};
+}
+
+Status depositStatus(const QString &status) {
+    static const QHash<QString, Status> known{
+        {QStringLiteral("PENDING"), {QStringLiteral("En attente de paiement"), QStringLiteral("warning")}},
+        {QStringLiteral("HELD"), {QStringLiteral("Détenu"), QStringLiteral("info")}},
+        {QStringLiteral("RELEASED"), {QStringLiteral("Libéré"), QStringLiteral("success")}},
+        {QStringLiteral("REFUNDED"), {QStringLiteral("Remboursé"), QStringLiteral("textMuted")}},
+        {QStringLiteral("FAILED"), {QStringLiteral("Échoué"), QStringLiteral("error")}},
+    };
+    return known.value(status, Status{status, QStringLiteral("warning")});
+}
+} // namespace
+
+QString isoUtc(const QDateTime &instant) {
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString dayStartUtc(QDate day) {
+    return anchored(day, QTime(0, 0));
+}
+
+QString dayEndUtc(QDate day) {
+    return anchored(day, QTime(23, 59));
+}
+
+QString dayNoonUtc(QDate day) {
+    return anchored(day, QTime(12, 0));
+}
+
+double amountOf(const QString &text) {
+    QString cleaned = text;
+    // Thousands are grouped with ordinary, no-break or narrow spaces.
+    static const QRegularExpression spaces(QStringLiteral("[\\s\\x{00A0}\\x{202F}]"));
+    cleaned.remove(spaces);
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double amount = cleaned.toDouble(&ok);
+    return ok ? amount : 0;
+}
+
+QString countLabel(qint64 count, const QString &word) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(word, count >= 2 ? QStringLiteral("s") : QString());
+}
+
+QVariantMap linkCard(const QVariantMap &record) {
+    const QString status = textOr(record, "status", QStringLiteral("ACTIVE"));
+    const Status shown = linkStatus(status);
+    const bool singleUse = record.value(QStringLiteral("mode")).toString() == QLatin1String("SINGLE_USE");
+    return {
+        {QStringLiteral("id"), record.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("nom"), textOr(record, "espaceNom", QStringLiteral("Espace"))},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("statusLabel"), shown.label},
+        {QStringLiteral("statusTone"), shown.tone},
+        {QStringLiteral("views"),
+         countLabel(wholeOf(record.value(QStringLiteral("viewCount"))), QStringLiteral("vue"))},
+        {QStringLiteral("usages"),
+         countLabel(wholeOf(record.value(QStringLiteral("usageCount"))), QStringLiteral("réservation"))},
+        {QStringLiteral("modeLabel"),
+         singleUse ? QStringLiteral("Usage unique") : QStringLiteral("Réutilisable")},
+        {QStringLiteral("active"), status == QLatin1String("ACTIVE")},
+    };
+}
+
+QJsonObject creationBody(const LinkDraft &draft) {
+    QJsonObject body;
+    body.insert(QStringLiteral("espaceId"), draft.espaceId);
+    body.insert(QStringLiteral("mode"), draft.mode);
+    const QString nom = draft.clientNom.trimmed();
+    if (!nom.isEmpty())
+        body.insert(QStringLiteral("prefillClientNom"), nom);
+    const QString tel = draft.clientTel.trimmed();
+    if (!tel.isEmpty())
+        body.insert(QStringLiteral("prefillClientTel"), tel);
+    if (draft.expiry.isValid())
+        body.insert(QStringLiteral("expiresAt"), dayStartUtc(draft.expiry));
+    if (draft.depositAsked && draft.depositAmount > 0) {
+        body.insert(QStringLiteral("requireDeposit"), true);
+        body.insert(QStringLiteral("depositAmount"), draft.depositAmount);
+    }
+    return body;
+}
+
+QString expiryLabel(QDate day) {
+    if (!day.isValid())
+        return QStringLiteral("Expiration (optionnel)");
+    return QStringLiteral("Expire le %1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+QVariantMap depositCard(const QVariantMap &record) {
+    const QString status = textOr(record, "status", QStringLiteral("PENDING"));
+    const Status shown = depositStatus(status);
+    return {
+        {QStringLiteral("id"), record.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("nom"), textOr(record, "clientNom", QStringLiteral("—"))},
+        {QStringLiteral("statusLabel"), shown.label},
+        {QStringLiteral("statusTone"), shown.tone},
+        {QStringLiteral("amount"), record.value(QStringLiteral("amount")).toDouble()},
+        // An unreadable date shows nothing rather than a wrong day.
+        {QStringLiteral("date"), localDay(record.value(QStringLiteral("createdAt")))},
+        {QStringLiteral("held"), status == QLatin1String("HELD")},
+    };
+}
+
+QVariantMap occupationBanner(const QVariantMap &answer) {
+    const int anomalies = int(answer.value(QStringLiteral("anomalies")).toDouble());
+    if (anomalies < 1)
+        return {{QStringLiteral("ok"), true},
+                {QStringLiteral("text"), QStringLiteral("Aucune anomalie détectée.")}};
+    return {{QStringLiteral("ok"), false},
+            {QStringLiteral("text"),
+             QStringLiteral("%1 occupation(s) SANS réservation système — à vérifier.").arg(anomalies)}};
+}
+
+QVariantMap occupationTile(const QVariantMap &record) {
+    const bool anomalie = record.value(QStringLiteral("anomalie")).toBool();
+    QString title = record.value(QStringLiteral("espaceNom")).toString();
+    const QString day = localDay(record.value(QStringLiteral("date")));
+    if (!day.isEmpty())
+        title += QStringLiteral(" · ") + day;
+    const QString reference =
+        record.value(QStringLiteral("reservation")).toMap().value(QStringLiteral("reference")).toString();
+    return {
+        {QStringLiteral("id"), record.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("anomalie"), anomalie},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("verdict"), anomalie ? QStringLiteral("⚠️ Aucune réservation système")
+                                             : QStringLiteral("✅ Réservation ") + reference},
+        {QStringLiteral("note"), record.value(QStringLiteral("note")).toString()},
+    };
+}
+
+QJsonObject occupationBody(const QString &espaceId, QDate day, const QString &note) {
+    QJsonObject body;
+    body.insert(QStringLiteral("espaceId"), espaceId);
+    body.insert(QStringLiteral("date"), dayNoonUtc(day));
+    if (!note.trimmed().isEmpty())
+        body.insert(QStringLiteral("note"), note.trimmed());
+    return body;
+}
+
+} // namespace BookingLinkRules

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "app_export.h"
+
+// What the booking-link screens show of the back end's records, and the
+// bodies they send. Pure functions, so the screens stay layout only.
+namespace BookingLinkRules {
+
+// An instant as the back end reads it: UTC, milliseconds, final "Z".
+APP_EXPORT QString isoUtc(const QDateTime &instant);
+// A picked day anchored in local time: a range or link starts at 00:00, an
+// offer ends at 23:59, a single noted day sits at 12:00 so that any device
+// between UTC-12 and UTC+14 still lands on the same calendar day.
+APP_EXPORT QString dayStartUtc(QDate day);
+APP_EXPORT QString dayEndUtc(QDate day);
+APP_EXPORT QString dayNoonUtc(QDate day);
+
+// An amount typed by hand, "12 500,50" as well as "12500.5"; anything
+// unreadable reads 0.
+APP_EXPORT double amountOf(const QString &text);
+
+// "0 vue", "1 vue", "2 vues": the plural starts at 2, as French counts.
+APP_EXPORT QString countLabel(qint64 count, const QString &word);
+
+// A link card: {id, nom, status, statusLabel, statusTone, views, usages,
+// modeLabel, active}. Tones are AppColors property names.
+APP_EXPORT QVariantMap linkCard(const QVariantMap &record);
+
+// What the form sends; only filled entries go out.
+struct LinkDraft {
+    QString espaceId;
+    QString mode = QStringLiteral("REUSABLE");
+    QString clientNom;
+    QString clientTel;
+    QDate expiry;
+    bool depositAsked = false;
+    double depositAmount = 0;
+};
+APP_EXPORT QJsonObject creationBody(const LinkDraft &draft);
+// "Expire le 5/3/2026", or the muted hint without a day.
+APP_EXPORT QString expiryLabel(QDate day);
+
+// A deposit card: {id, nom, statusLabel, statusTone, amount, date, held}.
+APP_EXPORT QVariantMap depositCard(const QVariantMap &record);
+
+// The occupation screen's banner {ok, text} and one card
+// {id, anomalie, title, verdict, note}.
+APP_EXPORT QVariantMap occupationBanner(const QVariantMap &answer);
+APP_EXPORT QVariantMap occupationTile(const QVariantMap &record);
+APP_EXPORT QJsonObject occupationBody(const QString &espaceId, QDate day, const QString &note);
+
+} // namespace BookingLinkRules

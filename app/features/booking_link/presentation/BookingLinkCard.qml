@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// One booking link: space, status, counts and mode; an active link can be
+// shared or disabled.
+AppCard {
+    id: card
+    property var view: ({})
+    readonly property color tone: AppColors[view.statusTone || "error"]
+    signal shareClicked()
+    signal disableClicked()
+
+    leftPadding: 19
+    Rectangle {
+        parent: card.background
+        width: 3
+        height: parent.height
+        radius: 1.5
+        color: card.tone
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                text: card.view.nom || "Espace"
+                elide: Text.ElideRight
+                font: AppTheme.titleMedium
+                color: AppColors.textPrimary
+            }
+            Rectangle {
+                implicitWidth: pill.implicitWidth + 16
+                implicitHeight: pill.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.12)
+                border.color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.4)
+                Label { id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            AppIcon { name: "eye"; size: 16; color: AppColors.textMuted }
+            Label { text: card.view.views || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Item { implicitWidth: 8 }
+            AppIcon { name: "calendar"; size: 16; color: AppColors.textMuted }
+            Label { text: card.view.usages || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Item { Layout.fillWidth: true }
+            Label { text: card.view.modeLabel || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: card.view.active === true
+            spacing: 8
+            AppButton {
+                objectName: card.objectName + "_share"
+                Layout.fillWidth: true
+                variant: "outlined"
+                iconName: "share"
+                text: "Partager"
+                onClicked: card.shareClicked()
+            }
+            AppIconButton {
+                objectName: card.objectName + "_disable"
+                iconName: "link_off"
+                iconColor: AppColors.error
+                toolTip: "Désactiver"
+                onClicked: card.disableClicked()
+            }
+        }
+    }
+}

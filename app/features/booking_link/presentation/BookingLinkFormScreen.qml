@@ -1,0 +1,240 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelka.App
+
+// "Nouveau lien de réservation": the space, the kind of link, the customer
+// details to show already filled in, an expiry and an optional deposit.
+PageScaffold {
+    id: page
+    objectName: "bookingLinkFormScreen"
+    title: "Nouveau lien de réservation"
+
+    property var createdLink: ({})
+    readonly property var espaces: espacesWatch.hasValue && !espacesWatch.hasError ? espacesWatch.value : []
+    readonly property bool depositsOn: BookingLinkUi.moduleOn(flags.hasValue ? flags.value : undefined,
+                                                               "encaissementAvance")
+
+    ProviderWatcher { id: espacesWatch; provider: "espacesProvider" }
+    ProviderWatcher { id: flags; provider: "featuresProvider" }
+    BookingLinkForm {
+        id: form
+        onCreated: (record) => { page.createdLink = record; Navigator.pop() }
+        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+    }
+
+    // The list hears of every exit, with the new link or without one.
+    Component.onDestruction: BookingLinkUi.formClosed(page.createdLink)
+
+    component Heading: SectionTitle { Layout.fillWidth: true }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: Math.min(flick.width - 2 * Responsive.hPad(flick.width), 640)
+            x: (flick.width - width) / 2
+            y: 16
+            spacing: 10
+
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: "Le client ouvrira une page web pour choisir sa date et réserver. La demande arrivera en « Option » dans vos réservations."
+                font: AppTheme.bodyMedium
+                color: AppColors.textMuted
+            }
+
+            Heading { text: "ESPACE" }
+            ComboBox {
+                id: espace
+                objectName: "espaceChoice"
+                Layout.fillWidth: true
+                Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
+                model: page.espaces
+                textRole: "nom"
+                valueRole: "id"
+                currentIndex: -1
+                displayText: currentIndex < 0 ? "Choisir un espace" : (currentText || "—")
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: espace.width
+                    contentItem: Label { text: modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
+                }
+                onActivated: (index) => form.chooseEspace(String(page.espaces[index].id))
+            }
+
+            Heading { text: "TYPE DE LIEN" }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: [["REUSABLE", "Réutilisable"], ["SINGLE_USE", "Usage unique"]]
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool selected: form.mode === modelData[0]
+                        objectName: "mode_" + modelData[0]
+                        Layout.fillWidth: true
+                        implicitHeight: 44
+                        radius: 12
+                        color: selected ? AppColors.gold : AppColors.card
+                        border.color: selected ? AppColors.gold : AppColors.border
+                        Label {
+                            anchors.centerIn: parent
+                            text: modelData[1]
+                            font: AppTheme.titleMedium
+                            color: selected ? AppColors.background : AppColors.textMuted
+                        }
+                        MouseArea { anchors.fill: parent; onClicked: form.mode = modelData[0] }
+                    }
+                }
+            }
+
+            Heading { text: "PRÉ-REMPLISSAGE (OPTIONNEL)" }
+            AppTextField { id: nom; objectName: "clientNom"; Layout.fillWidth: true; label: "Nom du client"; iconName: "person" }
+            AppTextField { id: tel; objectName: "clientTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"
+                           inputMethodHints: Qt.ImhDialableCharactersOnly }
+
+            AppCard {
+                objectName: "expiryTile"
+                Layout.fillWidth: true
+                padding: 12
+                // Two children (the row and its tap area): the pane cannot
+                // work out its own height.
+                contentHeight: expiryRow.implicitHeight
+                RowLayout {
+                    id: expiryRow
+                    width: parent.width
+                    AppIcon { name: "calendar"; size: 20; color: AppColors.textMuted }
+                    Label {
+                        Layout.fillWidth: true
+                        text: form.expiryLabel
+                        color: form.hasExpiry ? AppColors.textPrimary : AppColors.textMuted
+                        font: AppTheme.bodyLarge
+                    }
+                    AppIconButton {
+                        objectName: "clearExpiry"
+                        visible: form.hasExpiry
+                        iconName: "close"
+                        iconSize: 18
+                        toolTip: "Effacer"
+                        onClicked: form.clearExpiry()
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.rightMargin: 48
+                    onClicked: page.pickExpiry()
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: page.depositsOn
+                spacing: 6
+                Heading { text: "ACOMPTE (OPTIONNEL)" }
+                AppCard {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 8
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: form.espaceId !== ""
+                            spacing: 10
+                            AppIcon { name: "shield"; size: 22; color: AppColors.error }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label { Layout.fillWidth: true; text: "Acompte obligatoire pour cet espace"; wrapMode: Text.WordWrap; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
+                                Label { Layout.fillWidth: true; text: "Anti-contournement : impose l'acompte en ligne sur tous les liens de cet espace."; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                            }
+                            Switch {
+                                objectName: "mandatorySwitch"
+                                checked: form.mandatory
+                                Material.accent: AppColors.error
+                                onToggled: form.setMandatoryForEspace(checked)
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 10
+                            AppIcon { name: "wallet"; size: 22; color: AppColors.textMuted }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label { Layout.fillWidth: true; text: "Demander un acompte"; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
+                                Label {
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.WordWrap
+                                    color: AppColors.textMuted
+                                    font: AppTheme.bodySmall
+                                    text: form.mandatory ? "Obligatoire pour cet espace (verrouillé)."
+                                                         : "Le client paie pour bloquer la date (Wave, Orange, MTN). La réservation se confirme automatiquement."
+                                }
+                            }
+                            Switch {
+                                objectName: "depositSwitch"
+                                checked: form.depositAsked
+                                enabled: !form.mandatory
+                                Material.accent: AppColors.gold
+                                onToggled: { form.depositAsked = checked; checked = Qt.binding(() => form.depositAsked) }
+                            }
+                        }
+                        AppTextField {
+                            id: montant
+                            objectName: "depositAmount"
+                            Layout.fillWidth: true
+                            visible: form.depositAsked
+                            label: "Montant de l'acompte (FCFA)"
+                            iconName: "wallet"
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                        }
+                    }
+                }
+            }
+
+            Label {
+                objectName: "formError"
+                Layout.fillWidth: true
+                visible: form.error !== ""
+                text: form.error
+                wrapMode: Text.WordWrap
+                color: AppColors.error
+                font: AppTheme.bodyMedium
+            }
+
+            AppButton {
+                objectName: "generateButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                iconName: "link"
+                text: "Générer le lien"
+                busy: form.busy
+                onClicked: form.submit({ nom: nom.text, tel: tel.text, montant: montant.text })
+            }
+        }
+    }
+
+    function pickExpiry() {
+        const now = new Date()
+        picker.minimumDate = new Date(now.getFullYear(), now.getMonth(), now.getDate())
+        picker.maximumDate = new Date(now.getFullYear() + 2, 0, 1)
+        picker.selectedDate = !form.hasExpiry
+                ? new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30, 12) : form.expiry
+        picker.open()
+    }
+
+    DatePickerDialog {
+        id: picker
+        objectName: "expiryPicker"
+        onAccepted: (date) => form.setExpiry(date)
+    }
+}

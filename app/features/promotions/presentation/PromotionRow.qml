@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// One promotion: target, status, the offer, its end and views; the owner's
+// own promotions carry a menu of actions.
+AppCard {
+    id: card
+    property var view: ({})
+    readonly property color tone: AppColors[view.statusTone || "warning"]
+    signal action(string name)
+
+    borderColor: view.live ? AppColors.success : AppColors.border
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label { Layout.fillWidth: true; text: card.view.target || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Rectangle {
+                implicitWidth: pill.implicitWidth + 14
+                implicitHeight: pill.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.14)
+                Label { id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
+            }
+            AppIconButton {
+                objectName: card.objectName + "_menu"
+                visible: (card.view.menu || []).length > 0
+                iconName: "more_vert"
+                toolTip: "Actions"
+                onClicked: menu.popup()
+                Menu {
+                    id: menu
+                    Repeater {
+                        model: card.view.menu || []
+                        MenuItem {
+                            required property string modelData
+                            objectName: card.objectName + "_" + modelData
+                            text: modelData
+                            onTriggered: card.action(modelData)
+                        }
+                    }
+                }
+            }
+        }
+        Label { Layout.fillWidth: true; text: card.view.preview || ""; wrapMode: Text.WordWrap; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            AppIcon { name: "clock"; size: 16; color: AppColors.textMuted }
+            Label { Layout.fillWidth: true; text: card.view.footer || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            AppIcon { name: "eye"; size: 16; color: AppColors.textMuted }
+            Label { text: String(card.view.views || 0); font: AppTheme.bodySmall; color: AppColors.textMuted }
+        }
+        Label { visible: card.view.byTeam === true; text: "Créée par l’équipe Zelka"; color: AppColors.info; font: AppTheme.bodySmall }
+    }
+}

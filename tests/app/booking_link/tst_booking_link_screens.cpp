@@ -1,0 +1,215 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The booking-link list and its form driven like a user would, against the
+// local back end; pictures of the list at a desktop and a phone width.
+class BookingLinkScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    QString token;
+    QString espaceId;
+
+    // Items anywhere in the window, popups' contents included.
+    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = anyItem(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    void tap(const QString &name) {
+        QQuickItem *target = anyItem(name);
+        QVERIFY2(target, qPrintable(name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    QList<QJsonObject> sent(const QString &method, const QString &path) {
+        QList<QJsonObject> out;
+        for (const QJsonObject &request : server.requests(path))
+            if (request.value("method").toString() == method)
+                out.append(request);
+        return out;
+    }
+    bool shownStartingWith(const QString &start) const {
+        const QStringList texts = ui->visibleTexts();
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
+    }
+    static QJsonArray sampleLinks() {
+        return {QJsonObject{{"id", "l1"},
+                            {"espaceNom", "Salle Ivoire"},
+                            {"mode", "REUSABLE"},
+                            {"viewCount", 12},
+                            {"usageCount", 3}},
+                QJsonObject{{"id", "l2"},
+                            {"espaceNom", "Jardin Lagune — grande terrasse couverte au bord de l'eau"},
+                            {"status", "USED"},
+                            {"mode", "SINGLE_USE"},
+                            {"viewCount", 1},
+                            {"usageCount", 1}},
+                QJsonObject{{"id", "l3"}, {"status", "DISABLED"}, {"viewCount", 0}}, "pas un lien"};
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        FakePreferences *prefs = FakePreferences::install();
+        prefs->seed(QStringLiteral("stay_connected"), true);
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        const auto account = server.registerAccount(
+            QStringLiteral("liens-ui%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        token = account.access;
+        espaceId = server.call("POST", "/vovad/espaces", {{"nom", "Salle Ivoire"}}, token)
+                       .body.toObject()
+                       .value("id")
+                       .toString();
+        await(TokenStorage::save(account.access, account.refresh));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+    }
+
+    void listShowsEachStatusAndItsButtons() {
+        server.script("GET", "/vovad/booking-links", 200, sampleLinks(), 20);
+        Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_2")));
+        QVERIFY(!ui->isShown(QStringLiteral("linkCard_3")));
+        for (const char *text : {"Salle Ivoire", "Actif", "12 vues", "3 réservations", "Réutilisable",
+                                 "Utilisé", "1 vue", "1 réservation", "Usage unique", "Désactivé", "Espace"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QVERIFY(ui->isShown(QStringLiteral("linkCard_0_share")));
+        QVERIFY(!ui->isShown(QStringLiteral("linkCard_1_share")));
+        QVERIFY(!ui->isShown(QStringLiteral("linkCard_2_disable")));
+        QVERIFY(ui->isShown(QStringLiteral("depositsButton")));
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("booking-links-%1").arg(width));
+        }
+        view->resize(1280, 800);
+    }
+
+    void disablingAsksFirst() {
+        server.reset();
+        server.script("GET", "/vovad/booking-links", 200, sampleLinks(), 20);
+        ui->click(QStringLiteral("linkCard_0_disable"));
+        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
+        tap(QStringLiteral("cancelButton"));
+        QTest::qWait(200);
+        QVERIFY(sent("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
+        ui->click(QStringLiteral("linkCard_0_disable"));
+        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
+        QTest::qWait(200);
+        tap(QStringLiteral("confirmButton"));
+        QTRY_COMPARE(sent("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
+        // The scripted link is not the organisation's: the refusal shows.
+        QTRY_VERIFY(shownStartingWith(QStringLiteral("Erreur : ApiException(404)")));
+    }
+
+    void formRefusesThenCreatesAndShares() {
+        server.reset();
+        // Tall enough for the whole form: the driver taps what it sees.
+        view->resize(1280, 1200);
+        QTest::qWait(300);
+        ui->click(QStringLiteral("newLinkButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
+
+        QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
+        QTRY_COMPARE(choice->property("count").toInt(), 1);
+        choice->setProperty("currentIndex", 0);
+        QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, 0));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Acompte obligatoire pour cet espace")));
+        ui->click(QStringLiteral("mode_SINGLE_USE"));
+        ui->type(QStringLiteral("clientNom"), QStringLiteral("Awa Koné"));
+        ui->click(QStringLiteral("depositSwitch"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositAmount")));
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Indiquez le montant de l'acompte.")));
+        ui->type(QStringLiteral("depositAmount"), QStringLiteral("5000"));
+        ui->grab(QStringLiteral("booking-link-form-1280"));
+        ui->click(QStringLiteral("generateButton"));
+
+        // The list comes back with the new link and the share page opens.
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Partager le lien")));
+        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        QCOMPARE(body.value("espaceId").toString(), espaceId);
+        QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
+        QCOMPARE(body.value("prefillClientNom").toString(), QStringLiteral("Awa Koné"));
+        QCOMPARE(body.value("depositAmount").toDouble(), 5000.0);
+        QCOMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        Navigator::instance()->pop();
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_0")));
+        QVERIFY(ui->showsText(QStringLiteral("Usage unique")));
+    }
+
+    void leavingTheFormReloadsWithoutSharing() {
+        server.reset();
+        ui->click(QStringLiteral("newLinkButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        QTest::qWait(300);
+        QVERIFY(!ui->showsText(QStringLiteral("Partager le lien")));
+    }
+
+    void occupationAndDepositsOpenFromTheList() {
+        server.call("POST", "/_test/booking-links/deposits", {{"amount", 25000}, {"clientNom", "Awa Koné"}},
+                    token);
+        ui->click(QStringLiteral("occupationButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("occupationScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune anomalie détectée.")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune date enregistrée.")));
+        ui->click(QStringLiteral("addOccupationButton"));
+        QTRY_VERIFY(anyItem(QStringLiteral("occupationEspace")));
+        QTest::qWait(300);
+        tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 occupation(s) SANS réservation système — à vérifier.")));
+        Navigator::instance()->pop();
+
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
+        ui->click(QStringLiteral("depositsButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositCard_0_release")));
+        QVERIFY(ui->showsText(QStringLiteral("Détenu")));
+        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        ui->click(QStringLiteral("depositCard_0_release"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Libéré")));
+        QVERIFY(!ui->isShown(QStringLiteral("depositCard_0_release")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+    }
+
+    void emptyListInvitesToCreate() {
+        server.script("GET", "/vovad/booking-links", 200, QJsonArray{}, 5);
+        Navigator::instance()->pop();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkScreen")));
+        Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun lien de réservation")));
+        QVERIFY(ui->isShown(QStringLiteral("emptyCreateButton")));
+    }
+};
+
+QTEST_MAIN(BookingLinkScreensTest)
+#include "tst_booking_link_screens.moc"

@@ -1,0 +1,119 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The promotions page driven like a user would: what an owner without
+// listings sees, the rows of each status, and the creation sheet's preview.
+class PromotionsScreenTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+
+    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = anyItem(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    void reopen() {
+        if (ui->isShown(QStringLiteral("promotionsScreen"))) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY(!ui->isShown(QStringLiteral("promotionsScreen")));
+        }
+        Navigator::instance()->push(QStringLiteral("PromotionsScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promotionsScreen")));
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        FakePreferences *prefs = FakePreferences::install();
+        prefs->seed(QStringLiteral("stay_connected"), true);
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        const auto account = server.registerAccount(
+            QStringLiteral("promos-ui%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        await(TokenStorage::save(account.access, account.refresh));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+    }
+
+    void init() { server.reset(); }
+
+    void noListingMeansNothingToCreate() {
+        // The marketplace team's own offer still shows no creation button.
+        const QJsonObject teamOffer{
+            {"id", "p0"}, {"live", true}, {"active", true}, {"editable", false}, {"preview", "Offre Zelka"}};
+        server.script("GET", "/host/promotions", 200,
+                      QJsonObject{{"items", QJsonArray{teamOffer}}, {"targets", QJsonArray{}}}, 3);
+        reopen();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun espace à promouvoir.")));
+        QVERIFY(!ui->isShown(QStringLiteral("newPromotionButton")));
+    }
+
+    void rowsAndTheCreationPreview() {
+        const QJsonArray items{QJsonObject{{"id", "p1"},
+                                           {"live", true},
+                                           {"active", true},
+                                           {"editable", true},
+                                           {"targetLabel", "Villa Lagune"},
+                                           {"preview", "−15 % · Offre week-end"},
+                                           {"countdown", "Plus que 3 jours"},
+                                           {"endsAt", "2026-03-20T22:59:00.000Z"},
+                                           {"views", 42}},
+                               QJsonObject{{"id", "p2"},
+                                           {"live", false},
+                                           {"active", false},
+                                           {"editable", false},
+                                           {"targetLabel", "Villa Lagune"},
+                                           {"preview", "Offre spéciale"}}};
+        const QJsonObject answer{{"items", items},
+                                 {"targets", QJsonArray{QJsonObject{{"type", "espace"},
+                                                                    {"id", "e1"},
+                                                                    {"label", "Villa Lagune"},
+                                                                    {"zone", "Marcory"},
+                                                                    {"online", true}}}},
+                                 {"titles", QJsonArray{"Offre spéciale", "Offre week-end"}}};
+        server.script("GET", "/host/promotions", 200, answer, 3);
+        reopen();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_1")));
+        for (const char *text : {"En cours", "Suspendue", "Créée par l’équipe Zelka", "42",
+                                 "Plus que 3 jours · fin le 20 mars 2026"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QVERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
+        QVERIFY(!ui->isShown(QStringLiteral("promotion_1_menu")));
+
+        ui->click(QStringLiteral("newPromotionButton"));
+        QTRY_VERIFY(anyItem(QStringLiteral("promotionPreview")));
+        QTest::qWait(300);
+        QCOMPARE(anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+                 QStringLiteral("🏷️ Offre week-end"));
+        anyItem(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
+        anyItem(QStringLiteral("promotionConditions"))->setProperty("text", QStringLiteral("en semaine"));
+        QCOMPARE(anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+                 QStringLiteral("🏷️ −15 % · Offre week-end (en semaine)"));
+        ui->grab(QStringLiteral("promotions-sheet-1280"));
+    }
+};
+
+QTEST_MAIN(PromotionsScreenTest)
+#include "tst_promotions_screen.moc"
