@@ -1,6 +1,7 @@
 // /organization/*: the organisation's settings that shape the app.
 //   GET/PUT /organization/features  module flags, module key -> boolean
 //   GET/PUT /organization/sectors   {"sectors": [sector keys]}, in the owner's order
+//   GET     /organization/branding  {"logoUrl": address or null}
 // Every member reads them (the app builds its navigation from them); only
 // management changes them.
 #include "database.h"
@@ -136,6 +137,12 @@ HttpResponse putSectors(RequestContext &ctx) {
     return jsonResponse(200, sectorsJson(db, organizationId));
 }
 
+// No organisation has a logo on this back end yet; the app still asks, and
+// prints its posters without one.
+HttpResponse getBranding(RequestContext &) {
+    return jsonResponse(200, QJsonObject{{"logoUrl", QJsonValue::Null}});
+}
+
 } // namespace
 
 void registerOrganizationRoutes(Router &router) {
@@ -146,6 +153,7 @@ void registerOrganizationRoutes(Router &router) {
     router.add(QStringLiteral("PUT"), QStringLiteral("/organization/features"), putFeatures, management);
     router.add(QStringLiteral("GET"), QStringLiteral("/organization/sectors"), getSectors);
     router.add(QStringLiteral("PUT"), QStringLiteral("/organization/sectors"), putSectors, management);
+    router.add(QStringLiteral("GET"), QStringLiteral("/organization/branding"), getBranding);
 }
 
 } // namespace zelka::server

@@ -185,6 +185,7 @@ void TestServerOrganization::settingsAreScopedToOrganization() {
     other->bearer = neighbour.accessToken;
     QCOMPARE(other->get("/organization/features").object(), QJsonObject{});
     QCOMPARE(other->get("/organization/sectors").object(), (QJsonObject{{"sectors", QJsonArray{}}}));
+    QCOMPARE(other->get("/organization/branding").object(), (QJsonObject{{"logoUrl", QJsonValue::Null}}));
 
     QCOMPARE(other->sendJson("PUT", "/organization/features", QJsonObject{{"billetterie", true}}).status,
              200);
@@ -201,6 +202,7 @@ void TestServerOrganization::bearerRequired_data() {
     QTest::newRow("read sectors") << QByteArray("GET") << "/organization/sectors" << QByteArray();
     QTest::newRow("change sectors") << QByteArray("PUT") << "/organization/sectors"
                                     << QByteArray(R"({"sectors":["maquis"]})");
+    QTest::newRow("read branding") << QByteArray("GET") << "/organization/branding" << QByteArray();
 }
 
 void TestServerOrganization::bearerRequired() {

@@ -1,16 +1,31 @@
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
 #include <QTest>
+#include <QUrlQuery>
 
+#include "../documents/fake_launcher.h"
 #include "await.h"
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/services/documents/document_folder.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/booking_link/data/booking_link_actions.h"
+#include "features/payout/data/org_branding_provider.h"
 #include "screen_driver.h"
 #include "test_server.h"
+
+namespace {
+// Refused at once (nothing listens on port 1): the poster comes out without
+// a logo and without a wait on a name lookup.
+const char *const kLogoUrl = "http://127.0.0.1:1/logo.png";
+} // namespace
 
 // The booking-link list and its form driven like a user would, against the
 // local back end; pictures of the list at a desktop and a phone width.
@@ -32,6 +47,22 @@ class BookingLinkScreensTest : public QObject {
                 return found;
         }
         return nullptr;
+    }
+    // Text anywhere in the window, popups included.
+    bool anyText(const QString &text, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property("text").toString() == text || anyText(text, child))
+                return true;
+        }
+        return false;
+    }
+    // A tap above a sheet closes it, as a user would (away from the page's
+    // buttons, whose tooltips would show in the pictures).
+    void tapOutsideSheet() {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, view->height() / 4));
     }
     void tap(const QString &name) {
         QQuickItem *target = anyItem(name);
@@ -80,6 +111,8 @@ class BookingLinkScreensTest : public QObject {
                        .body.toObject()
                        .value("id")
                        .toString();
+        // Read once, when the first booking screen opens, and kept.
+        server.script("GET", "/organization/branding", 200, QJsonObject{{"logoUrl", kLogoUrl}}, 1);
         await(TokenStorage::save(account.access, account.refresh));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
@@ -150,15 +183,16 @@ class BookingLinkScreensTest : public QObject {
         ui->grab(QStringLiteral("booking-link-form-1280"));
         ui->click(QStringLiteral("generateButton"));
 
-        // The list comes back with the new link and the share page opens.
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Partager le lien")));
+        // The list comes back with the new link and the share sheet opens.
+        QTRY_VERIFY(anyText(QStringLiteral("Envoyer sur WhatsApp")));
         const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
         QCOMPARE(body.value("espaceId").toString(), espaceId);
         QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
         QCOMPARE(body.value("prefillClientNom").toString(), QStringLiteral("Awa Koné"));
         QCOMPARE(body.value("depositAmount").toDouble(), 5000.0);
         QCOMPARE(sent("GET", "/vovad/booking-links").size(), 1);
-        Navigator::instance()->pop();
+        tapOutsideSheet();
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_0")));
         QVERIFY(ui->showsText(QStringLiteral("Usage unique")));
@@ -172,7 +206,7 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
         QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
         QTest::qWait(300);
-        QVERIFY(!ui->showsText(QStringLiteral("Partager le lien")));
+        QVERIFY(!anyText(QStringLiteral("Envoyer sur WhatsApp")));
     }
 
     void occupationAndDepositsOpenFromTheList() {
@@ -206,8 +240,83 @@ class BookingLinkScreensTest : public QObject {
         Navigator::instance()->pop();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkScreen")));
         Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
+        // The popped page may still hold the list while the new one opens.
+        BookingLinkUi::reloadLinks();
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun lien de réservation")));
         QVERIFY(ui->isShown(QStringLiteral("emptyCreateButton")));
+    }
+
+    void shareSheetSendsCopiesAndMakesThePoster() {
+        server.reset();
+        const QString url = QStringLiteral("https://zelka.ci/r/AbC123");
+        const QJsonArray links{
+            QJsonObject{{"id", "l1"}, {"espaceNom", "Salle Ivoire"}, {"url", url}, {"mode", "REUSABLE"}},
+            QJsonObject{{"id", "l2"}, {"url", url + "2"}}};
+        server.script("GET", "/vovad/booking-links", 200, links, 20);
+        // Also answers the branding's first read when this runs alone.
+        server.script("GET", "/organization/branding", 200, QJsonObject{{"logoUrl", kLogoUrl}}, 1);
+        FakeLauncher *launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+        BookingLinkUi::reloadLinks();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_1_share")));
+
+        ui->click(QStringLiteral("linkCard_0_share"));
+        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_copy")));
+        QVERIFY(anyText(url));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("booking-link-share-sheet"));
+        tap(QStringLiteral("shareLink_copy"));
+        QTRY_VERIFY(anyText(QStringLiteral("Lien copié ✓")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+
+        // WhatsApp: no recipient, the prepared message as the only text.
+        ui->click(QStringLiteral("linkCard_1_share"));
+        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_whatsapp")));
+        QTest::qWait(300);
+        tap(QStringLiteral("shareLink_whatsapp"));
+        QTRY_COMPARE(launcher->opened.size(), 1);
+        const QUrl wa(launcher->opened.first().section(u' ', 1));
+        QCOMPARE(wa.path(), QStringLiteral("/"));
+        QVERIFY(
+            QUrlQuery(wa)
+                .queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded)
+                .startsWith(QStringLiteral("Bonjour, réservez notre espace en ligne 👉 ") + url + "2\n\n"));
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+
+        // The QR sheet starts with the default title and finds the branding
+        // read long ago; the poster goes to the share sheet as a PDF file.
+        ui->click(QStringLiteral("linkCard_0_share"));
+        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_qr")));
+        QTest::qWait(300);
+        tap(QStringLiteral("shareLink_qr"));
+        QTRY_VERIFY(anyItem(QStringLiteral("posterShareButton")));
+        QVERIFY(anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
+        QCOMPARE(anyItem(QStringLiteral("posterTitle"))->property("text").toString(),
+                 QStringLiteral("Réservation en ligne"));
+        QTRY_COMPARE(currentOrgLogoUrl(ProviderContainer::current()), QString::fromLatin1(kLogoUrl));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("booking-link-qr-sheet"));
+        tap(QStringLiteral("posterShareButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(anyItem(QStringLiteral("shareFileName")), 15000);
+        QTRY_COMPARE(anyItem(QStringLiteral("shareFileName"))->property("text").toString(),
+                     QStringLiteral("reservation_Salle Ivoire.pdf"));
+        tapOutsideSheet();
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareFileName")));
+
+        // No print dialog here: the failure shows and the sheet stays for
+        // another try.
+        tap(QStringLiteral("posterPrintButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith(QStringLiteral("Erreur : ")), 15000);
+        QVERIFY(anyItem(QStringLiteral("posterPrintButton")));
+        QTRY_VERIFY(anyItem(QStringLiteral("posterPrintButton"))->isEnabled());
+        // Kept once read: posters do not ask again.
+        QVERIFY(sent("GET", "/organization/branding").size() <= 1);
+        tapOutsideSheet();
+        QTRY_VERIFY(!anyItem(QStringLiteral("posterPrintButton")));
+        // The sheets' closing slides end before the next test moves on.
+        QTest::qWait(400);
+        server.reset();
     }
 };
 

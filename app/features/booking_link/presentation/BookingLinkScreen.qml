@@ -16,6 +16,7 @@ PageScaffold {
 
     ProviderWatcher { id: links; provider: "bookingLinksProvider" }
     ProviderWatcher { id: flags; provider: "featuresProvider" }
+    BookingLinkShareSheet { id: shareSheet }
     BookingLinkActions {
         id: actions
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
@@ -33,9 +34,7 @@ PageScaffold {
     }
 
     function openForm() { Navigator.push("BookingLinkFormScreen") }
-    // The share sheet and its poster come with the document layer; until
-    // then the placeholder page names what is coming.
-    function share(record) { Navigator.push("BookingLinkShareScreen", { title: "Partager le lien" }) }
+    function share(record) { shareSheet.openFor(record) }
     function askDisable(id) { pendingId = id; confirm.openWith("Désactiver ce lien ?", "Le lien ne fonctionnera plus pour les clients.") }
     property string pendingId: ""
 

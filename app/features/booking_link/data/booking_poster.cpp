@@ -1,0 +1,232 @@
+#include "booking_poster.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <memory>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "core/services/documents/file_names.h"
+#include "core/services/documents/pdf_canvas.h"
+#include "core/services/documents/qr_code.h"
+#include "core/services/documents/url_opener.h"
+
+namespace {
+const QColor kAccent(234, 88, 12);
+const QColor kLight(255, 241, 230);
+const QColor kDark(16, 22, 42);
+const QColor kMuted(107, 114, 128);
+const QColor kGreen(27, 127, 75);
+const QColor kFrameGrey(229, 231, 235);
+
+constexpr double kFrameInset = 22;
+constexpr double kQrSide = 180;
+constexpr double kQrPadding = 12;
+constexpr double kLogoSide = 44;
+constexpr double kGap = 8;
+
+const TextStyle kPill{10, true, false, kAccent, Qt::AlignHCenter, 1.2};
+const TextStyle kNameAlone{22, true, false, kDark, Qt::AlignHCenter};
+const TextStyle kNameBesideLogo{20, true, false, kDark, Qt::AlignLeft | Qt::AlignVCenter};
+const TextStyle kCallToAction{24, true, false, kAccent, Qt::AlignHCenter};
+const TextStyle kScanHint{10, false, true, kMuted, Qt::AlignHCenter};
+const TextStyle kPhone{13, true, false, Qt::white, Qt::AlignHCenter};
+const TextStyle kNotice{9.5, false, false, kDark, Qt::AlignHCenter};
+const TextStyle kSignature{9, true, false, kAccent, Qt::AlignHCenter};
+
+const QString kCallToActionText = QStringLiteral("Scannez & Réservez");
+const QString kScanHintText = QStringLiteral("Visez ce code avec l'appareil photo de votre téléphone");
+const QString kNoticeText =
+    QStringLiteral("Les réservations se font UNIQUEMENT via ce QR ou ce numéro. Toute réservation est "
+                   "enregistrée et confirmée par Zelka — exigez votre confirmation.");
+const QString kSignatureText = QStringLiteral("Propulsé par Zelka Ridad");
+
+// The poster is one column centred in the frame; every block measures itself
+// first so that the middle one can sit halfway between the other two.
+struct Column {
+    PdfCanvas &canvas;
+    QRectF area;
+
+    double centredLeft(double width) const { return area.left() + (area.width() - width) / 2; }
+    double height(const QString &text, const TextStyle &style, double width) const {
+        return canvas.measure(text, style, width).height();
+    }
+};
+
+double pillHeight(const Column &col, const QString &heading) {
+    return col.height(heading, kPill, col.area.width() - 24) + 8;
+}
+
+double nameHeight(const Column &col, const QString &name, const QImage &logo) {
+    if (logo.isNull())
+        return col.height(name, kNameAlone, col.area.width());
+    return qMax(kLogoSide, col.height(name, kNameBesideLogo, col.area.width() - kLogoSide - 10));
+}
+
+double drawPill(Column &col, double y, const QString &heading) {
+    const QSizeF text = col.canvas.measure(heading, kPill, col.area.width() - 24);
+    const QRectF pill(col.centredLeft(text.width() + 24), y, text.width() + 24, text.height() + 8);
+    col.canvas.box(pill, kLight, QColor(), 0, 20);
+    col.canvas.textIn(pill, heading, kPill);
+    return pill.height();
+}
+
+double drawName(Column &col, double y, const QString &name, const QImage &logo) {
+    const double height = nameHeight(col, name, logo);
+    if (logo.isNull()) {
+        col.canvas.textIn(QRectF(col.area.left(), y, col.area.width(), height), name, kNameAlone);
+        return height;
+    }
+    const double textRoom = col.area.width() - kLogoSide - 10;
+    const double textWidth = qMin(textRoom, col.canvas.measure(name, kNameBesideLogo, textRoom).width());
+    const double left = col.centredLeft(kLogoSide + 10 + textWidth);
+    col.canvas.image(QRectF(left, y + (height - kLogoSide) / 2, kLogoSide, kLogoSide), logo);
+    col.canvas.textIn(QRectF(left + kLogoSide + 10, y, textWidth + 1, height), name, kNameBesideLogo);
+    return height;
+}
+
+double middleHeight(const Column &col) {
+    return col.height(kCallToActionText, kCallToAction, col.area.width()) + 12 + kQrSide + 2 * kQrPadding +
+           kGap + col.height(kScanHintText, kScanHint, col.area.width());
+}
+
+void drawMiddle(Column &col, double y, const QString &url) {
+    y += col.canvas.textIn(QRectF(col.area.left(), y, col.area.width(),
+                                  col.height(kCallToActionText, kCallToAction, col.area.width())),
+                           kCallToActionText, kCallToAction) +
+         12;
+    const double side = kQrSide + 2 * kQrPadding;
+    const QRectF qrBox(col.centredLeft(side), y, side, side);
+    col.canvas.box(qrBox, Qt::white, kFrameGrey, 1, 16);
+    col.canvas.qr(qrBox.adjusted(kQrPadding, kQrPadding, -kQrPadding, -kQrPadding), QrCode::encode(url));
+    y += side + kGap;
+    col.canvas.textIn(
+        QRectF(col.area.left(), y, col.area.width(), col.height(kScanHintText, kScanHint, col.area.width())),
+        kScanHintText, kScanHint);
+}
+
+QString phoneLine(const QString &phone) {
+    return QStringLiteral("Sans internet ? Appelez le  ") + phone;
+}
+
+double phoneBoxHeight(const Column &col, const QString &phone) {
+    return col.height(phoneLine(phone), kPhone, col.area.width() - 28) + 16;
+}
+
+double noticeBoxHeight(const Column &col) {
+    return col.height(kNoticeText, kNotice, col.area.width() - 18) + 18;
+}
+
+double signatureHeight(const Column &col) {
+    return col.height(kSignatureText, kSignature, col.area.width());
+}
+
+double bottomHeight(const Column &col, const QString &phone) {
+    const double phonePart = phone.isEmpty() ? 0 : phoneBoxHeight(col, phone) + kGap;
+    return phonePart + noticeBoxHeight(col) + kGap + signatureHeight(col);
+}
+
+void drawBottom(Column &col, double y, const QString &phone) {
+    const double width = col.area.width();
+    if (!phone.isEmpty()) {
+        const QRectF box(col.area.left(), y, width, phoneBoxHeight(col, phone));
+        col.canvas.box(box, kGreen, QColor(), 0, 12);
+        col.canvas.textIn(box.adjusted(14, 8, -14, -8), phoneLine(phone), kPhone);
+        y += box.height() + kGap;
+    }
+    const QRectF notice(col.area.left(), y, width, noticeBoxHeight(col));
+    col.canvas.box(notice, kLight, QColor(), 0, 10);
+    col.canvas.textIn(notice.adjusted(9, 9, -9, -9), kNoticeText, kNotice);
+    y += notice.height() + kGap;
+    col.canvas.textIn(QRectF(col.area.left(), y, width, signatureHeight(col)), kSignatureText, kSignature);
+}
+
+void drawPoster(PdfCanvas &canvas, const BookingPosterContent &content, const QImage &logo) {
+    const QRectF frame = canvas.content();
+    canvas.box(frame, QColor(), kAccent, 2, 18);
+    Column col{canvas, frame.adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset)};
+    const QString heading = BookingShare::posterHeading(content.title);
+    const QString phone = content.phone.trimmed();
+
+    double y = col.area.top();
+    y += drawPill(col, y, heading) + 10;
+    y += drawName(col, y, content.spaceName, logo);
+    const double bottomTop = col.area.bottom() - bottomHeight(col, phone);
+    drawMiddle(col, y + qMax(0.0, (bottomTop - y - middleHeight(col)) / 2), content.url);
+    drawBottom(col, bottomTop, phone);
+}
+} // namespace
+
+namespace BookingShare {
+QString spaceName(const QVariantMap &record) {
+    const QString name = record.value(QStringLiteral("espaceNom")).toString().trimmed();
+    return name.isEmpty() ? QStringLiteral("notre espace") : name;
+}
+
+QString message(const QVariantMap &record) {
+    return QStringLiteral("Bonjour, réservez %1 en ligne 👉 %2\n\nChoisissez votre date, vérifiez la "
+                          "disponibilité et confirmez en quelques secondes.")
+        .arg(spaceName(record), record.value(QStringLiteral("url")).toString());
+}
+
+QString mailUrl(const QVariantMap &record) {
+    return QStringLiteral("mailto:?subject=%1&body=%2")
+        .arg(encodeUriComponent(QStringLiteral("Réservez %1 en ligne").arg(spaceName(record))),
+             encodeUriComponent(message(record)));
+}
+
+QString posterHeading(const QString &title) {
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("RÉSERVATION EN LIGNE") : trimmed.toUpper();
+}
+
+QString posterFileName(const QString &spaceName) {
+    return safeFileName(QStringLiteral("reservation_%1.pdf").arg(spaceName),
+                        QStringLiteral("reservation.pdf"));
+}
+
+bool isLogoAddress(const QString &address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+} // namespace BookingShare
+
+QByteArray drawBookingQrPoster(const BookingPosterContent &content, const QImage &logo) {
+    return buildPdf(
+        PdfPageFormat::a5(18), [&](PdfCanvas &canvas) { drawPoster(canvas, content, logo); },
+        QStringLiteral("Réservation — %1").arg(content.spaceName));
+}
+
+QCoro::Task<QImage> fetchPosterLogo(QString address, std::chrono::milliseconds limit) {
+    if (!BookingShare::isLogoAddress(address))
+        co_return QImage();
+    try {
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(address.trimmed(), QUrl::StrictMode));
+        std::unique_ptr<QNetworkReply> reply(http.get(request));
+        const bool finished = co_await qCoro(reply.get()).waitForFinished(limit);
+        if (!finished || !reply->isFinished()) {
+            reply->abort();
+            co_return QImage();
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError || status != 200 || body.isEmpty())
+            co_return QImage();
+        co_return QImage::fromData(body);
+    } catch (...) {
+        co_return QImage();
+    }
+}
+
+QCoro::Task<QByteArray> buildBookingQrPoster(QString spaceName, QString logoUrl, QString phone, QString title,
+                                             QString url) {
+    QImage logo;
+    if (!logoUrl.trimmed().isEmpty())
+        logo = co_await fetchPosterLogo(logoUrl);
+    const BookingPosterContent content{spaceName, phone, title, url};
+    co_return drawBookingQrPoster(content, logo);
+}
