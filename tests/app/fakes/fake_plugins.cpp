@@ -1,6 +1,9 @@
 #include "fake_plugins.h"
 
 #include "core/platform/plugin_registry.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "fake_preferences.h"
 
 namespace {
 void finish(QObject *reply, const QVariant &value) {
@@ -60,4 +63,14 @@ void FakeConnectivity::handle(const QString &method, const QVariantMap &, QObjec
 void FakeConnectivity::setTypes(const QStringList &newTypes) {
     types = newTypes;
     emit event(QStringLiteral("changed"), types);
+}
+
+std::unique_ptr<ProviderContainer> installTestShell() {
+    FakePreferences::install();
+    FakeSecureStorage::install();
+    FakeConnectivity::install();
+    auto container = std::make_unique<ProviderContainer>();
+    ProviderContainer::setCurrent(container.get());
+    installShellServices(container.get());
+    return container;
 }

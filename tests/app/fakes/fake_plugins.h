@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 
 // In-memory stand-ins for the host's secret store and connectivity monitor,
 // registered in the plug-in registry the way the host registers the real ones.
@@ -35,3 +36,10 @@ class FakeConnectivity : public QObject {
   signals:
     void event(const QString &name, const QVariant &payload);
 };
+
+class ProviderContainer;
+
+// The shell a data test runs in: in-memory preferences and secret store, an
+// online network, and a fresh provider container made current with the
+// shell's services installed.
+std::unique_ptr<ProviderContainer> installTestShell();

@@ -44,12 +44,7 @@ class PromotionsTest : public QObject {
         tzset();
         QVERIFY2(server.start(), "the local back end did not start");
         ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        container = std::make_unique<ProviderContainer>();
-        ProviderContainer::setCurrent(container.get());
-        installShellServices(container.get());
+        container = installTestShell();
         const auto account = server.registerAccount(
             QStringLiteral("promos%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
         token = account.access;
