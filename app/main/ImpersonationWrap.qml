@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -33,7 +34,8 @@ Item {
                 spacing: 8
                 Image {
                     source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
-                    sourceSize: Qt.size(18, 18)
+                    sourceSize.width: 18
+                    sourceSize.height: 18
                 }
                 Label {
                     Layout.fillWidth: true
@@ -66,7 +68,8 @@ Item {
                 spacing: 8
                 Image {
                     source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
-                    sourceSize: Qt.size(16, 16)
+                    sourceSize.width: 16
+                    sourceSize.height: 16
                 }
                 Label {
                     id: offlineText

@@ -22,7 +22,8 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 14
+            sourceSize.height: 14
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter

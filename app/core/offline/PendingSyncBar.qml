@@ -22,7 +22,8 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/qt/qml/Zelka/App/core/ui/icons/sync.svg"
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 14
+            sourceSize.height: 14
         }
         Label {
             objectName: "pendingSyncText"

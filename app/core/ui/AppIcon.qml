@@ -16,7 +16,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     fillMode: Image.PreserveAspectFit
     source: name ? "image://icons/" + name + "?color=" + String(color).replace("#", "") + "&size=" + Math.round(size) : ""
 }

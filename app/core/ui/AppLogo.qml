@@ -5,17 +5,18 @@ import Zelka.App
 // The application's mark: "ZE" on a rounded orange square (white on the
 // orange panels).
 Rectangle {
+    id: logo
     property real size: 48
-    property bool onAccent: false
+    property bool inverted: false
     width: size
     height: size
     radius: size * 0.3
-    color: onAccent ? "white" : AppColors.gold
+    color: inverted ? "white" : AppColors.gold
     Label {
         anchors.centerIn: parent
         text: "ZE"
-        color: parent.onAccent ? "#FF6600" : "white"
-        font.pixelSize: parent.size * 0.4
+        color: logo.inverted ? "#FF6600" : "white"
+        font.pixelSize: logo.size * 0.4
         font.weight: Font.ExtraBold
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -168,6 +170,7 @@ Popup {
                 Repeater {
                     model: grid.weekdayNames
                     Label {
+                        required property string modelData
                         width: 42
                         height: 28
                         horizontalAlignment: Text.AlignHCenter

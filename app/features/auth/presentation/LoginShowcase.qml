@@ -16,7 +16,7 @@ Rectangle {
 
         RowLayout {
             spacing: 12
-            AppLogo { size: 46; onAccent: true }
+            AppLogo { size: 46; inverted: true }
             Label { text: "Zelka Ridad"; color: "white"; font: AppTheme.titleLarge }
         }
         Label {
@@ -45,6 +45,7 @@ Rectangle {
                 { icon: "group", title: "Multi-utilisateurs & notifications", subtitle: "Équipe, rôles et alertes en temps réel" }
             ]
             delegate: RowLayout {
+                id: feature
                 required property var modelData
                 Layout.topMargin: 18
                 Layout.fillWidth: true
@@ -54,15 +55,15 @@ Rectangle {
                     implicitHeight: 40
                     radius: 10
                     color: Qt.rgba(1, 1, 1, 0.18)
-                    AppIcon { anchors.centerIn: parent; name: modelData.icon; color: "white"; size: 22 }
+                    AppIcon { anchors.centerIn: parent; name: feature.modelData.icon; color: "white"; size: 22 }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: modelData.title; color: "white"; font: AppTheme.titleMedium }
+                    Label { text: feature.modelData.title; color: "white"; font: AppTheme.titleMedium }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.subtitle
+                        text: feature.modelData.subtitle
                         color: Qt.rgba(1, 1, 1, 0.85)
                         font: AppTheme.bodyMedium
                         elide: Text.ElideRight

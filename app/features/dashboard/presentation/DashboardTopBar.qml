@@ -61,7 +61,7 @@ Rectangle {
         }
         Loader {
             objectName: "notificationBell"
-            active: source.toString() !== ""
+            active: bar.dash.bellSource != ""
             source: bar.dash.bellSource
             visible: active
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,13 +31,14 @@ PageScaffold {
             Repeater {
                 model: page.sections
                 delegate: ColumnLayout {
+                    id: legalSection
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 6
                     Label {
                         objectName: "legalSectionTitle"
                         Layout.fillWidth: true
-                        text: modelData.title
+                        text: legalSection.modelData.title
                         font.pixelSize: 16
                         font.weight: Font.Black
                         color: AppColors.textPrimary
@@ -43,7 +46,7 @@ PageScaffold {
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.body
+                        text: legalSection.modelData.body
                         font: AppTheme.bodyLarge
                         color: AppColors.textMuted
                         lineHeight: 1.5
