@@ -16,6 +16,7 @@ list(APPEND PART_QML
   features/booking_link/presentation/OccupationSheet.qml
   features/booking_link/presentation/DepositsScreen.qml
   features/booking_link/presentation/DepositCard.qml
+  features/booking_link/presentation/DepositActionButton.qml
   features/booking_link/presentation/BookingLinkShareSheet.qml
   features/booking_link/presentation/BookingQrSheet.qml
 )

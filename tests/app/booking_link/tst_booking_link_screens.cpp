@@ -11,12 +11,15 @@
 #include "await.h"
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/features/module_flags.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_folder.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/booking_link/data/booking_link_actions.h"
+#include "features/espaces/data/espaces_providers.h"
+#include "features/notifications/data/notifications_notifier.h"
 #include "features/payout/data/org_branding_provider.h"
 #include "screen_driver.h"
 #include "test_server.h"
@@ -80,6 +83,15 @@ class BookingLinkScreensTest : public QObject {
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
+    }
+    // The in-app notifications that announce a new link.
+    QList<AppNotification> linkNotices() const {
+        QList<AppNotification> out;
+        const auto all = await(ProviderContainer::current()->notifier<NotificationsNotifier>()->current());
+        for (const AppNotification &n : all)
+            if (n.titre == QStringLiteral("Lien de réservation créé"))
+                out.append(n);
+        return out;
     }
     static QJsonArray sampleLinks() {
         return {QJsonObject{{"id", "l1"},
@@ -181,10 +193,21 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Indiquez le montant de l'acompte.")));
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("5000"));
         ui->grab(QStringLiteral("booking-link-form-1280"));
+        view->resize(400, 800);
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("booking-link-form-400"));
+        view->resize(1280, 1200);
+        QTest::qWait(300);
         ui->click(QStringLiteral("generateButton"));
 
         // The list comes back with the new link and the share sheet opens.
         QTRY_VERIFY(anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        const QList<AppNotification> notices = linkNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().type == NotifType::lien);
+        QCOMPARE(notices.first().route.value_or(QString()), QStringLiteral("lien"));
+        QCOMPARE(notices.first().message,
+                 QStringLiteral("Partagez le lien pour Salle Ivoire et recevez des réservations en ligne."));
         const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
         QCOMPARE(body.value("espaceId").toString(), espaceId);
         QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
@@ -207,6 +230,7 @@ class BookingLinkScreensTest : public QObject {
         QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
         QTest::qWait(300);
         QVERIFY(!anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        QCOMPARE(linkNotices().size(), 1);
     }
 
     void occupationAndDepositsOpenFromTheList() {
@@ -219,8 +243,30 @@ class BookingLinkScreensTest : public QObject {
         ui->click(QStringLiteral("addOccupationButton"));
         QTRY_VERIFY(anyItem(QStringLiteral("occupationEspace")));
         QTest::qWait(300);
+        ui->grab(QStringLiteral("occupation-sheet-1280"));
         tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 occupation(s) SANS réservation système — à vérifier.")));
+        QTRY_VERIFY(!anyItem(QStringLiteral("occupationEspace")));
+        // A covered day beside the anomaly, with the owner's note.
+        const QJsonObject covered{{"id", "o1"},
+                                  {"espaceNom", "Salle Ivoire"},
+                                  {"date", "2026-12-05T11:00:00.000Z"},
+                                  {"anomalie", false},
+                                  {"reservation", QJsonObject{{"reference", "RES-0042"}}},
+                                  {"note", "Mariage Koné"}};
+        const QJsonObject missed{{"id", "o2"}, {"espaceNom", "Salle Ivoire"}, {"anomalie", true}};
+        server.script("GET", "/vovad/booking-links/occupations", 200,
+                      QJsonObject{{"anomalies", 1}, {"occupations", QJsonArray{covered, missed}}}, 5);
+        BookingLinkUi::reloadOccupations();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("✅ Réservation RES-0042")));
+        QVERIFY(ui->showsText(QStringLiteral("Mariage Koné")));
+        QVERIFY(ui->showsText(QStringLiteral("⚠️ Aucune réservation système")));
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("occupation-%1").arg(width));
+        }
+        view->resize(1280, 800);
         Navigator::instance()->pop();
 
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
@@ -264,7 +310,12 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(anyItem(QStringLiteral("shareLink_copy")));
         QVERIFY(anyText(url));
         QTest::qWait(300);
-        ui->grab(QStringLiteral("booking-link-share-sheet"));
+        ui->grab(QStringLiteral("booking-link-share-sheet-1280"));
+        view->resize(400, 800);
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("booking-link-share-sheet-400"));
+        view->resize(1280, 800);
+        QTest::qWait(300);
         tap(QStringLiteral("shareLink_copy"));
         QTRY_VERIFY(anyText(QStringLiteral("Lien copié ✓")));
         QCOMPARE(QGuiApplication::clipboard()->text(), url);
@@ -282,6 +333,22 @@ class BookingLinkScreensTest : public QObject {
             QUrlQuery(wa)
                 .queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded)
                 .startsWith(QStringLiteral("Bonjour, réservez notre espace en ligne 👉 ") + url + "2\n\n"));
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+
+        // Mail and the like: a draft without a recipient that carries the
+        // same message, which the desktop's mail program must be given.
+        ui->click(QStringLiteral("linkCard_0_share"));
+        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_mail")));
+        QTest::qWait(300);
+        tap(QStringLiteral("shareLink_mail"));
+        QTRY_COMPARE(launcher->opened.size(), 2);
+        const QUrl mail(launcher->opened.last().section(u' ', 1), QUrl::StrictMode);
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), QString());
+        QCOMPARE(QUrlQuery(mail).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 QStringLiteral("Bonjour, réservez Salle Ivoire en ligne 👉 ") + url +
+                     QStringLiteral("\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en "
+                                    "quelques secondes."));
         QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
 
         // The QR sheet starts with the default title and finds the branding
@@ -317,6 +384,117 @@ class BookingLinkScreensTest : public QObject {
         // The sheets' closing slides end before the next test moves on.
         QTest::qWait(400);
         server.reset();
+    }
+
+    void depositButtonsWaitForTheirCall() {
+        server.reset();
+        const QString id = server
+                               .call("POST", "/_test/booking-links/deposits",
+                                     {{"amount", 40000}, {"clientNom", "Koffi Yao"}}, token)
+                               .body.toObject()
+                               .value("id")
+                               .toString();
+        QVERIFY(!id.isEmpty());
+        const QString refund = "/vovad/booking-links/deposits/" + id + "/refund";
+        // A slow answer: the money is still moving while the user taps on.
+        server.script("PATCH", refund, 200, QJsonObject{{"id", id}, {"status", "REFUNDED"}}, 1, 1500);
+        Navigator::instance()->push(QStringLiteral("DepositsScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositCard_0_refund")));
+        QVERIFY(ui->showsText(QStringLiteral("Koffi Yao")));
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("deposits-%1").arg(width));
+        }
+        view->resize(1280, 800);
+        QTest::qWait(200);
+        ui->click(QStringLiteral("depositCard_0_refund"));
+        QTRY_VERIFY(!ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
+        QVERIFY(!ui->item(QStringLiteral("depositCard_0_release"))->isEnabled());
+        ui->click(QStringLiteral("depositCard_0_refund"));
+        ui->click(QStringLiteral("depositCard_0_release"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Acompte remboursé ✓")), 5000);
+        QCOMPARE(sent("PATCH", refund).size(), 1);
+        QVERIFY(sent("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
+        // The scripted answer moved nothing: the deposit is still held and
+        // its buttons take taps again.
+        QTRY_VERIFY(ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+    }
+
+    void reservationsLeadToTheLinks() {
+        view->resize(400, 800);
+        Navigator::instance()->push(QStringLiteral("ReservationsScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsLinksButton")));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("reservations-entry-400"));
+        ui->click(QStringLiteral("reservationsLinksButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("linksList")) || ui->isShown(QStringLiteral("linksEmpty")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationsScreen")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
+        // Pushed as a page, it has its way back.
+        QVERIFY(anyItem(QStringLiteral("backButton"), ui->item(QStringLiteral("reservationsScreen"))));
+        view->resize(1280, 800);
+        Navigator::instance()->pop();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationsScreen")));
+        // The popped pages are gone before the next test looks for buttons.
+        QTest::qWait(500);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+    }
+
+    void advancePaymentOffHidesDepositsUnlessTheSpaceDemandsOne() {
+        server.reset();
+        const QString strict = server.call("POST", "/vovad/espaces", {{"nom", "Terrasse Akwaba"}}, token)
+                                   .body.toObject()
+                                   .value("id")
+                                   .toString();
+        QVERIFY(!strict.isEmpty());
+        server.call("PATCH", "/vovad/booking-links/espace-config",
+                    {{"espaceId", strict}, {"acompteObligatoire", true}}, token);
+        QCOMPARE(server.call("PUT", "/organization/features", {{"encaissementAvance", false}}, token).status,
+                 200);
+        ProviderContainer::current()->invalidate(featuresProvider);
+        ProviderContainer::current()->invalidate(espacesProvider);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("depositsButton")));
+        QVERIFY(ui->isShown(QStringLiteral("occupationButton")));
+
+        view->resize(1280, 1200);
+        ui->click(QStringLiteral("newLinkButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
+        QTRY_COMPARE(choice->property("count").toInt(), 2);
+        const auto pick = [&](const QString &id) {
+            int index = -1;
+            QMetaObject::invokeMethod(choice, "indexOfValue", Q_RETURN_ARG(int, index), Q_ARG(QVariant, id));
+            QVERIFY2(index >= 0, qPrintable(id));
+            choice->setProperty("currentIndex", index);
+            QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, index));
+        };
+        pick(espaceId);
+        QTest::qWait(300);
+        QVERIFY(!ui->isShown(QStringLiteral("depositBlock")));
+        // A space that demands a deposit still gets the amount to type:
+        // without it no link could be made for that space.
+        pick(strict);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
+        QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
+        QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        QCOMPARE(body.value("espaceId").toString(), strict);
+        QCOMPARE(body.value("requireDeposit"), QJsonValue(true));
+        QCOMPARE(body.value("depositAmount").toDouble(), 10000.0);
+        tapOutsideSheet();
+        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        view->resize(1280, 800);
+        server.call("PUT", "/organization/features", {{"encaissementAvance", true}}, token);
+        ProviderContainer::current()->invalidate(featuresProvider);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
     }
 };
 

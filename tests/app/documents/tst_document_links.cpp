@@ -76,7 +76,11 @@ void TestDocumentLinks::onlyWebPhoneAndMailAddressesOpen_data() {
     QTest::newRow("mail") << QStringLiteral("mailto:contact@zelka.ci?subject=Devis") << true;
     QTest::newRow("web without host") << QStringLiteral("https:///chemin") << false;
     QTest::newRow("phone without number") << QStringLiteral("tel:") << false;
+    QTest::newRow("mail draft without recipient")
+        << QStringLiteral("mailto:?subject=R%C3%A9servez&body=Bonjour%0A%0Ahttps%3A%2F%2Fzelka.ci%2Fr%2Fabc")
+        << true;
     QTest::newRow("mail without address") << QStringLiteral("mailto:") << false;
+    QTest::newRow("mail with an empty query") << QStringLiteral("mailto:?") << false;
     QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
     QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
     QTest::newRow("inline data") << QStringLiteral("data:text/html,<script>x</script>") << false;

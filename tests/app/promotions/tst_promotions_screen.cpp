@@ -30,6 +30,16 @@ class PromotionsScreenTest : public QObject {
         }
         return nullptr;
     }
+    bool anyText(const QString &text, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property("text").toString() == text || anyText(text, child))
+                return true;
+        }
+        return false;
+    }
     void reopen() {
         if (ui->isShown(QStringLiteral("promotionsScreen"))) {
             Navigator::instance()->pop();
@@ -101,6 +111,13 @@ class PromotionsScreenTest : public QObject {
             QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         QVERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
         QVERIFY(!ui->isShown(QStringLiteral("promotion_1_menu")));
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("promotions-%1").arg(width));
+        }
+        view->resize(1280, 800);
+        QTest::qWait(300);
 
         ui->click(QStringLiteral("newPromotionButton"));
         QTRY_VERIFY(anyItem(QStringLiteral("promotionPreview")));
@@ -112,6 +129,51 @@ class PromotionsScreenTest : public QObject {
         QCOMPARE(anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
                  QStringLiteral("🏷️ −15 % · Offre week-end (en semaine)"));
         ui->grab(QStringLiteral("promotions-sheet-1280"));
+        view->resize(400, 800);
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("promotions-sheet-400"));
+        view->resize(1280, 800);
+        QTest::qWait(300);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, 40));
+        QTRY_VERIFY(!anyItem(QStringLiteral("promotionPreview")));
+    }
+
+    void refusedDeletionKeepsTheRow() {
+        const QJsonObject live{{"id", "p1"},
+                               {"live", true},
+                               {"active", true},
+                               {"editable", true},
+                               {"targetLabel", "Villa Lagune"},
+                               {"preview", "Offre week-end"},
+                               {"endsAt", "2026-03-20T22:59:00.000Z"}};
+        const QJsonObject answer{
+            {"items", QJsonArray{live}},
+            {"targets", QJsonArray{QJsonObject{{"type", "espace"}, {"id", "e1"}, {"label", "Villa Lagune"}}}},
+            {"titles", QJsonArray{"Offre week-end"}}};
+        server.script("GET", "/host/promotions", 200, answer, 3);
+        server.script(
+            "DELETE", "/host/promotions/p1", 404,
+            QJsonObject{{"error", QJsonObject{{"code", "NOT_FOUND"}, {"message", "Promotion introuvable"}}}});
+        reopen();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
+        ui->click(QStringLiteral("promotion_0_menu"));
+        QTRY_VERIFY(anyItem(QStringLiteral("promotion_0_Supprimer")));
+        QVERIFY(anyItem(QStringLiteral("promotion_0_Suspendre")));
+        QTest::qWait(300);
+        QQuickItem *entry = anyItem(QStringLiteral("promotion_0_Supprimer"));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(anyText(QStringLiteral("« Offre week-end » ne s’affichera plus sur Zelka.")));
+        QTest::qWait(300);
+        QQuickItem *confirm = anyItem(QStringLiteral("confirmButton"));
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {},
+            confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
+        QTRY_COMPARE(server.requests(QStringLiteral("/host/promotions/p1")).size(), 1);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Promotion introuvable")));
+        QVERIFY(ui->isShown(QStringLiteral("promotion_0")));
+        QCOMPARE(server.requests(QStringLiteral("/host/promotions")).size(), 1);
     }
 };
 

@@ -13,7 +13,11 @@ bool isWeb(const QUrl &url) {
 
 bool isPhoneOrMail(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
-    return (scheme == u"tel" || scheme == u"mailto") && !url.path().trimmed().isEmpty();
+    if (scheme == u"tel")
+        return !url.path().trimmed().isEmpty();
+    // A draft without a recipient ("mailto:?body=...") is how a text is
+    // shared from a desktop: the user picks the recipient in the mail program.
+    return scheme == u"mailto" && (!url.path().trimmed().isEmpty() || !url.query().trimmed().isEmpty());
 }
 
 QCoro::Task<bool> launch(QString url) {

@@ -9,8 +9,9 @@
 
 // Opens addresses in the desktop's own applications, through the host's
 // "url_launcher" plug-in. Only web pages (http, https, which covers
-// WhatsApp's wa.me), phone numbers (tel:) and e-mail (mailto:) go out:
-// anything else could start a local program.
+// WhatsApp's wa.me), phone numbers (tel:) and e-mail (mailto:, with an
+// address or at least a subject or body) go out: anything else could start
+// a local program.
 namespace UrlOpener {
 APP_EXPORT bool isOpenable(const QUrl &url);
 // True when an application took the address; false when it was refused,

@@ -76,7 +76,9 @@ QCoro::Task<void> writeOccupation(QPointer<OccupationEditor> editor, QString pat
     }
     if (!editor)
         co_return;
-    editor->setBusy(false);
+    // Only an addition holds the sheet's button; a removal runs beside it.
+    if (create)
+        editor->setBusy(false);
     if (failure.isEmpty())
         emit editor->saved();
     else

@@ -66,12 +66,22 @@ AppCard {
                 text: "Partager"
                 onClicked: card.shareClicked()
             }
-            AppIconButton {
-                objectName: card.objectName + "_disable"
-                iconName: "link_off"
-                iconColor: AppColors.error
-                toolTip: "Désactiver"
-                onClicked: card.disableClicked()
+            // Outlined like "Partager" beside it, and as tall.
+            Rectangle {
+                implicitWidth: 48
+                implicitHeight: 48
+                radius: 12
+                color: "transparent"
+                border.width: 1.5
+                border.color: AppColors.border
+                AppIconButton {
+                    objectName: card.objectName + "_disable"
+                    anchors.centerIn: parent
+                    iconName: "link_off"
+                    iconColor: AppColors.error
+                    toolTip: "Désactiver"
+                    onClicked: card.disableClicked()
+                }
             }
         }
     }

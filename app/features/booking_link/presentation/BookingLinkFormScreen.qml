@@ -61,6 +61,21 @@ PageScaffold {
                 valueRole: "id"
                 currentIndex: -1
                 displayText: currentIndex < 0 ? "Choisir un espace" : (currentText || "—")
+                // Boxed like the form's text fields below it.
+                leftPadding: 44
+                background: Rectangle {
+                    implicitHeight: 48
+                    radius: 12
+                    color: AppColors.card
+                    border.color: espace.activeFocus || espace.down ? AppColors.gold : AppColors.border
+                    AppIcon {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "building"
+                        size: 20
+                        color: AppColors.textMuted
+                    }
+                }
                 delegate: ItemDelegate {
                     required property var modelData
                     required property int index
@@ -134,9 +149,13 @@ PageScaffold {
                 }
             }
 
+            // Also shown, with the advance-payment module off, for a space
+            // that demands a deposit: without an amount to type, no link
+            // could ever be made for it.
             ColumnLayout {
+                objectName: "depositBlock"
                 Layout.fillWidth: true
-                visible: page.depositsOn
+                visible: page.depositsOn || form.mandatory
                 spacing: 6
                 Heading { text: "ACOMPTE (OPTIONNEL)" }
                 AppCard {

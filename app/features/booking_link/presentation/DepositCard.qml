@@ -47,21 +47,21 @@ AppCard {
             Layout.fillWidth: true
             visible: card.view.held === true
             spacing: 8
-            AppButton {
+            DepositActionButton {
                 objectName: card.objectName + "_release"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "outlined"
+                tone: AppColors.success
                 iconName: "check"
                 text: "Libérer"
                 busy: card.running
                 onClicked: card.release()
             }
-            AppButton {
+            DepositActionButton {
                 objectName: card.objectName + "_refund"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                variant: "danger"
+                tone: AppColors.error
                 iconName: "undo"
                 text: "Rembourser"
                 busy: card.running

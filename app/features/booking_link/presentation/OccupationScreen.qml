@@ -109,7 +109,22 @@ PageScaffold {
                     RowLayout {
                         width: parent.width
                         spacing: 12
-                        AppIcon { name: tile.anomalie ? "warning" : "calendar_check"; size: 24; color: tile.anomalie ? AppColors.error : AppColors.success }
+                        // A check in a ring for a covered day, a warning otherwise.
+                        Rectangle {
+                            Layout.alignment: Qt.AlignTop
+                            implicitWidth: 26
+                            implicitHeight: 26
+                            radius: 13
+                            color: "transparent"
+                            border.width: tile.anomalie ? 0 : 2
+                            border.color: AppColors.success
+                            AppIcon {
+                                anchors.centerIn: parent
+                                name: tile.anomalie ? "warning" : "check"
+                                size: tile.anomalie ? 26 : 16
+                                color: tile.anomalie ? AppColors.error : AppColors.success
+                            }
+                        }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2

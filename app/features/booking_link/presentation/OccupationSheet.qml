@@ -28,6 +28,7 @@ BottomSheet {
 
     onPrimaryClicked: if (espace.currentIndex >= 0) save(String(espaces[espace.currentIndex].id), day, note.text)
 
+    Label { text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     ComboBox {
         id: espace
         Material.foreground: AppColors.textPrimary
@@ -39,7 +40,7 @@ BottomSheet {
         delegate: ItemDelegate {
             required property var modelData
             width: espace.width
-            contentItem: Label { text: modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary }
+            contentItem: Label { text: modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
         }
     }
     AppButton {

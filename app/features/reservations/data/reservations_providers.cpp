@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
 #include "core/offline/offline_queue.h"
 
 namespace {
@@ -33,6 +34,10 @@ QCoro::Task<QVariant> loadReservations(ProviderRef &ref) {
     rows.append(mapsOf(answer));
     co_return rows;
 }
+
+const bool screensRegistered =
+    Navigator::registerScreen(QStringLiteral("ReservationsScreen"),
+                              QStringLiteral("features/reservations/presentation/ReservationsScreen.qml"));
 } // namespace
 
 bool showsQueuedReservations(const QString &statut) {
