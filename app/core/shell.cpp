@@ -23,7 +23,7 @@ void installShellServices(ProviderContainer *container) {
 
 Shell::Shell(QObject *parent) : QObject(parent) {
     connect(&TokenStorage::instance(), &TokenStorage::insecureSessionWarning, this,
-            [this](const QString &message) { emit snackRequested(message, 8000, false); });
+            [this](const QString &message) { emit snackRequested(message, 8000, false, QString()); });
 }
 
 Shell *Shell::instance() {
@@ -61,5 +61,12 @@ QObject *Shell::themeMode() const {
 }
 
 void Shell::showSnack(const QString &text, int durationMs, bool isError) {
-    emit snackRequested(text, durationMs, isError);
+    emit snackRequested(text, durationMs, isError, isError ? QStringLiteral("error") : QString());
+}
+
+void Shell::showSnackTone(const QString &text, const QString &tone, int durationMs) {
+    static const QStringList known{QStringLiteral("success"), QStringLiteral("warning"),
+                                   QStringLiteral("error"), QStringLiteral("muted")};
+    const QString shown = known.contains(tone) ? tone : QString();
+    emit snackRequested(text, durationMs, shown == QLatin1String("error"), shown);
 }

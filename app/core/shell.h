@@ -35,9 +35,13 @@ class APP_EXPORT Shell : public QObject {
 
     // The app's one snack bar, shown by the root.
     Q_INVOKABLE void showSnack(const QString &text, int durationMs = 4000, bool isError = false);
+    // The same in a status colour: "success", "warning", "error" or "muted";
+    // any other tone reads as a plain snack bar.
+    Q_INVOKABLE void showSnackTone(const QString &text, const QString &tone, int durationMs = 4000);
 
   signals:
-    void snackRequested(const QString &text, int durationMs, bool isError);
+    // `tone` is empty for a plain message; `isError` says whether it is "error".
+    void snackRequested(const QString &text, int durationMs, bool isError, const QString &tone);
 
   private:
     explicit Shell(QObject *parent = nullptr);

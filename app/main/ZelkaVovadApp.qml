@@ -52,7 +52,7 @@ Item {
 
     Connections {
         target: Shell
-        function onSnackRequested(text, durationMs, isError) { snackBar.show(text, durationMs, isError) }
+        function onSnackRequested(text, durationMs, isError, tone) { snackBar.showTone(text, durationMs, tone) }
     }
 
     Component.onCompleted: Navigator.attached = true

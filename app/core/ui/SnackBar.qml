@@ -3,19 +3,27 @@ import QtQuick.Controls
 import Zelka.App
 
 // The app's one snack bar: a short message at the bottom of the window,
-// in the inverse of the page colours so it reads over any screen, or in the
-// error colour for a failure.
+// in the inverse of the page colours so it reads over any screen, or in a
+// status colour: error for a failure, warning for a limit reached or a
+// partial success, success, or muted for a quiet undo.
 //
 //   snackBar.show("Enregistré", 3000, false)
+//   snackBar.showTone("Maximum atteint", 4000, "warning")
 Rectangle {
     id: bar
 
     property alias text: label.text
-    property bool isError: false
+    // "", "error", "warning", "success" or "muted".
+    property string tone: ""
+    readonly property bool isError: tone === "error"
 
     function show(message, durationMs, error) {
+        showTone(message, durationMs, error ? "error" : "")
+    }
+
+    function showTone(message, durationMs, statusTone) {
         label.text = message
-        bar.isError = !!error
+        bar.tone = statusTone || ""
         hideTimer.interval = durationMs > 0 ? durationMs : 4000
         hideTimer.restart()
         bar.opacity = 1
@@ -26,7 +34,16 @@ Rectangle {
         bar.opacity = 0
     }
 
-    readonly property color foreground: isError ? "white" : AppColors.background
+    readonly property color fill: tone === "error" ? AppColors.error
+                                      : tone === "warning" ? AppColors.warning
+                                      : tone === "success" ? AppColors.success
+                                      : tone === "muted" ? AppColors.textMuted
+                                      : AppColors.textPrimary
+    // Light status colours (the dark theme's green and amber) take dark text.
+    readonly property color foreground: tone === ""
+                                        ? AppColors.background
+                                        : (0.299 * fill.r + 0.587 * fill.g + 0.114 * fill.b > 0.6
+                                           ? "#0A0A0F" : "white")
 
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
@@ -34,7 +51,7 @@ Rectangle {
     width: Math.min(parent.width - 32, row.implicitWidth + 32)
     height: Math.max(48, label.implicitHeight + 24)
     radius: 12
-    color: isError ? AppColors.error : AppColors.textPrimary
+    color: fill
     opacity: 0
     visible: opacity > 0
     z: 1000
@@ -49,7 +66,8 @@ Rectangle {
 
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
-            name: bar.isError ? "error" : "info"
+            name: bar.tone === "error" ? "error" : bar.tone === "warning" ? "warning"
+                  : bar.tone === "success" ? "check" : "info"
             color: bar.foreground
             size: 18
         }

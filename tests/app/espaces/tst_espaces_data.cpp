@@ -103,6 +103,13 @@ class EspacesDataTest : public QObject {
         QCOMPARE(money.at(2).toMap().value("value").toString(), QStringLiteral("48h avant"));
         const QVariantMap full = EspacesUi::detail({{"superficie", 400}, {"quartier", "Riviera"}});
         QCOMPARE(full.value("placeRows").toList().size(), 5);
+        // Keys the back end sends as null are not set: no " m²" row, no empty description.
+        const QVariantMap nulls = EspacesUi::detail(QJsonObject{
+            {"superficie", QJsonValue::Null},
+            {"quartier", QJsonValue::Null},
+            {"description", QJsonValue::Null}}.toVariantMap());
+        QCOMPARE(nulls.value("placeRows").toList().size(), 3);
+        QVERIFY(!nulls.value("hasDescription").toBool());
     }
 
     void inlineFailureKeepsTheMessageAlone_data() {

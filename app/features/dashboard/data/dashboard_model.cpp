@@ -214,7 +214,7 @@ void DashboardModel::open(const QString &screen, const QString &title) {
 }
 
 void DashboardModel::createFirstSpace() {
-    openDashboardTarget(QStringLiteral("EspaceFormScreen"), QStringLiteral("Nouvel espace"));
+    openDashboardTarget(QStringLiteral("EspaceFormScreen"), QStringLiteral("Nouvel espace de gestion"));
     // The form hands no result back through the navigator: reload once it
     // closes, and a new space turns the welcome view into the dashboard.
     auto connection = std::make_shared<QMetaObject::Connection>();

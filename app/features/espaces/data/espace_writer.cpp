@@ -7,6 +7,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
+#include "core/services/image_upload/image_upload_exception.h"
 #include "espace_bodies.h"
 #include "espace_calendar.h"
 #include "espace_record.h"
@@ -25,8 +26,17 @@ QCoro::Task<QString> photoDataUrl(QString path, int maxWidth) {
     ImageEncoding encoding;
     encoding.quality = kPhotoQuality;
     encoding.maxWidth = maxWidth;
-    const PreparedImage prepared = co_await prepareImageFileInBackground(path, encoding);
-    co_return EspaceBodies::dataUrl(path, prepared.bytes);
+    QByteArray bytes;
+    try {
+        bytes = (co_await prepareImageFileInBackground(path, encoding)).bytes;
+    } catch (const ImageUploadException &) {
+        // A format this computer cannot decode (HEIC and the like) goes as
+        // it is, labelled JPEG; the back end judges it. A file that cannot
+        // be read at all fails below with its own message.
+    }
+    if (bytes.isEmpty())
+        co_return EspaceBodies::dataUrlOfFile(path);
+    co_return EspaceBodies::dataUrl(path, bytes);
 }
 
 ApiClient *api() {

@@ -29,12 +29,19 @@ QString typeIconOf(const QString &code) {
     return icons.value(code, QStringLiteral("building"));
 }
 
+// A key the back end sends as null says "not set", as an absent one does:
+// no empty row for it.
+bool isPresent(const QVariantMap &r, const QString &key) {
+    const QVariant value = r.value(key);
+    return value.isValid() && !value.isNull();
+}
+
 QVariantList placeRows(const QVariantMap &r) {
     QVariantList rows{row("group", "Capacité max", QStringLiteral("%1 personnes").arg(capaciteMax(r)))};
-    if (r.contains("superficie"))
+    if (isPresent(r, "superficie"))
         rows.append(row("grid", "Superficie", r.value("superficie").toString() + QStringLiteral(" m²")));
     rows.append(row("home", "Adresse", orDash(r.value("adresse").toString())));
-    if (r.contains("quartier"))
+    if (isPresent(r, "quartier"))
         rows.append(row("building", "Quartier", r.value("quartier").toString()));
     rows.append(row("building", "Commune", orDash(commune(r))));
     return rows;
@@ -118,7 +125,7 @@ QVariantMap EspacesUi::detail(const QVariantMap &r) {
                      {"placeRows", placeRows(r)},
                      {"moneyRows", moneyRows(r)},
                      {"description", r.value("description").toString()},
-                     {"hasDescription", r.contains("description")},
+                     {"hasDescription", isPresent(r, "description")},
                      {"photos", objectsOf(r, "photos")},
                      {"tarifs", objectsOf(r, "tarifs")},
                      {"equipements", objectsOf(r, "equipements")}};

@@ -15,7 +15,6 @@ class APP_EXPORT EspacesUi : public QObject {
     QML_ELEMENT
     QML_SINGLETON
   public:
-    explicit EspacesUi(QObject *parent = nullptr) : QObject(parent) {}
     static EspacesUi *create(QQmlEngine *engine, QJSEngine *);
 
     // The records of one channel, in order, and how many there are.
@@ -61,4 +60,10 @@ class APP_EXPORT EspacesUi : public QObject {
 
   public:
     static EspacesUi *instance();
+
+  private:
+    // Private like every shell singleton's: with a public default
+    // constructor Qt 6.4 builds its own instance with `new` and never calls
+    // create(), so the data-URL image provider would never be installed.
+    explicit EspacesUi(QObject *parent = nullptr) : QObject(parent) {}
 };

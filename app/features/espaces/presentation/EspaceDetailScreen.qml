@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -103,6 +104,7 @@ PageScaffold {
                         MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: index }) }
                         Image {
                             id: thumb
+                            objectName: "photoThumb_" + index
                             anchors.fill: parent
                             source: EspacesUi.photoSource(modelData.url || "")
                             sourceSize: Qt.size(152, 148)
@@ -110,6 +112,7 @@ PageScaffold {
                             asynchronous: true
                         }
                         Rectangle {
+                            objectName: "brokenPhoto_" + index
                             anchors.fill: parent
                             visible: thumb.status === Image.Error || thumb.source == ""
                             color: AppColors.card
@@ -131,15 +134,29 @@ PageScaffold {
             id: tabs
             objectName: "detailTabs"
             Layout.fillWidth: true
+            // The selected tab reads in the accent colour, the others muted.
+            Material.foreground: AppColors.textMuted
             Repeater {
                 model: ["Infos", "Tarifs", "Équipements", "Calendrier"]
-                TabButton { required property string modelData; text: modelData; objectName: "tab_" + modelData }
+                // The labels as written (not in capitals), narrow enough
+                // that "Équipements" fits a quarter of a phone's width.
+                TabButton {
+                    required property string modelData
+                    objectName: "tab_" + modelData
+                    text: modelData
+                    font.capitalization: Font.MixedCase
+                    leftPadding: 4
+                    rightPadding: 4
+                }
             }
         }
 
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The calendar ends with its own button: keep it clear of the
+            // floating one. (Infos scrolls, and leaves room at its end.)
+            Layout.bottomMargin: tabs.currentIndex === 3 && commandeTable.visible ? commandeTable.height + 24 : 0
             currentIndex: tabs.currentIndex
             EspaceInfosTab { espaceId: page.espaceId; view: page.view; loading: detail.loading }
             EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs }
@@ -151,6 +168,7 @@ PageScaffold {
     // Table ordering of this space; the Tarifs and Équipements tabs carry
     // their own add buttons in that corner.
     AppButton {
+        id: commandeTable
         objectName: "commandeTableButton"
         anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
         visible: detail.hasValue && (tabs.currentIndex === 0 || tabs.currentIndex === 3)
@@ -168,8 +186,9 @@ PageScaffold {
             const limit = page.view.photoLimit
             const count = page.view.photos.length
             if (count >= limit) {
-                Shell.showSnack(page.view.listing ? "Maximum 12 photos par annonce Zelka."
-                                                  : "Maximum 5 photos pour un espace de gestion. La galerie de 12 photos est réservée aux annonces Zelka.", 4000, true)
+                Shell.showSnackTone(page.view.listing ? "Maximum 12 photos par annonce Zelka."
+                                                      : "Maximum 5 photos pour un espace de gestion. La galerie de 12 photos est réservée aux annonces Zelka.",
+                                    "warning", 4000)
                 return
             }
             picker.pick(limit - count)
@@ -183,7 +202,9 @@ PageScaffold {
         id: uploader
         onPhotosUploaded: (added, lastFailure) => {
             EspacesUi.reloadDetail(page.espaceId)
-            Shell.showSnack(added + " photo(s) ajoutée(s)" + (lastFailure !== "" ? " — " + lastFailure : ""), 4000, lastFailure !== "")
+            // Some refused: the others went up, so a warning rather than an error.
+            Shell.showSnackTone(added + " photo(s) ajoutée(s)" + (lastFailure !== "" ? " — " + lastFailure : ""),
+                                lastFailure !== "" ? "warning" : "success", 4000)
         }
     }
 }

@@ -35,7 +35,7 @@ PageScaffold {
     }
     function addPhotos() {
         if (photos.length >= 5) {
-            Shell.showSnack("Maximum 5 photos atteint", 3000, true)
+            Shell.showSnackTone("Maximum 5 photos atteint", "warning", 3000)
             return
         }
         photoSource.remaining = 5 - photos.length
@@ -55,15 +55,18 @@ PageScaffold {
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
+        contentWidth: width
         contentHeight: form.implicitHeight + 48
+        flickableDirection: Flickable.VerticalFlick
         clip: true
 
         ColumnLayout {
             id: form
-            x: Responsive.hPad(parent.width)
+            x: Math.max(Responsive.hPad(flick.width), (flick.width - width) / 2)
             y: 16
-            width: Math.min(parent.width - 2 * x, 760)
+            width: Math.min(flick.width - 2 * Responsive.hPad(flick.width), 760)
             spacing: 12
 
             Rectangle {
@@ -86,8 +89,20 @@ PageScaffold {
                 }
             }
 
-            SectionTitle { text: "Photos (" + page.photos.length + "/5)" }
+            SectionTitle { text: "Photos (" + page.photos.length + "/5)"; color: AppColors.gold; font.bold: true }
+            // One row of 100 px tiles, scrolled sideways when it is wider
+            // than the page.
+            Flickable {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 110
+                contentWidth: strip.width
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
             Row {
+                id: strip
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Rectangle {
                     objectName: "addPhotosTile"
@@ -111,68 +126,132 @@ PageScaffold {
                         required property string modelData
                         required property int index
                         width: 100; height: 100
-                        Image { anchors.fill: parent; source: "file://" + modelData; fillMode: Image.PreserveAspectCrop; sourceSize: Qt.size(200, 200); asynchronous: true }
-                        AppIconButton {
-                            anchors { top: parent.top; right: parent.right }
-                            iconName: "close"
-                            iconColor: "white"
-                            onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p }
+                        Image {
+                            id: thumb
+                            anchors.fill: parent
+                            source: (modelData.startsWith("/") ? "file://" : "file:///") + modelData
+                            fillMode: Image.PreserveAspectCrop
+                            sourceSize: Qt.size(200, 200)
+                            asynchronous: true
+                        }
+                        // A format this computer cannot show still goes with the space.
+                        Rectangle {
+                            anchors.fill: parent
+                            visible: thumb.status === Image.Error
+                            color: AppColors.card
+                            AppIcon { anchors.centerIn: parent; name: "image"; size: 24; color: AppColors.textMuted }
+                        }
+                        // A small red disc with a cross: takes this photo out.
+                        Rectangle {
+                            objectName: "removePhoto_" + index
+                            anchors { top: parent.top; right: parent.right; margins: 4 }
+                            width: 24; height: 24; radius: 12
+                            color: AppColors.error
+                            AppIcon { anchors.centerIn: parent; name: "close"; color: "white"; size: 14 }
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -6
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p }
+                            }
                         }
                     }
                 }
             }
+            }
 
-            SectionTitle { text: "Identité" }
+            SectionTitle { text: "Identité"; color: AppColors.gold; font.bold: true }
             AppTextField { id: nom; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
+            // Laid out like the text fields: the label above, a bordered box.
+            Label {
+                text: "Type d'espace"
+                font: AppTheme.titleMedium
+                color: typeError.visible ? AppColors.error : type.activeFocus ? AppColors.gold : AppColors.textMuted
+            }
             ComboBox {
-                // The hint shows muted, a chosen value plain; both readable on either theme.
-                Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
                 id: type
                 objectName: "typeField"
                 Layout.fillWidth: true
+                Layout.topMargin: -6
                 model: EspacesUi.typeOptions()
                 textRole: "label"
                 valueRole: "code"
                 currentIndex: -1
-                displayText: currentIndex < 0 ? "Type d'espace" : currentText
+                displayText: currentIndex < 0 ? "" : currentText
+                font: AppTheme.bodyLarge
+                Material.foreground: AppColors.textPrimary
+                topInset: 0
+                bottomInset: 0
+                // The style's text box brings its own 12 px.
+                leftPadding: 2
+                implicitHeight: 48
+                background: Rectangle {
+                    radius: 12
+                    color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+                    border.width: type.activeFocus || typeError.visible ? 2 : 1
+                    border.color: typeError.visible ? AppColors.error : type.activeFocus ? AppColors.gold : AppColors.border
+                }
                 onActivated: { page.typeCode = currentValue; typeError.visible = false }
             }
             Label { id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }
 
-            SectionTitle { text: "Localisation" }
+            SectionTitle { text: "Localisation"; color: AppColors.gold; font.bold: true }
             AppTextField { id: commune; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required }
             AppTextField { id: quartier; objectName: "quartierField"; Layout.fillWidth: true; label: "Quartier (optionnel)" }
             AppTextField { id: adresse; objectName: "adresseField"; Layout.fillWidth: true; label: "Adresse complète"; validator: page.required }
 
-            SectionTitle { text: "Capacité & superficie" }
+            SectionTitle { text: "Capacité & superficie"; color: AppColors.gold; font.bold: true }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                AppTextField { id: capacite; objectName: "capaciteField"; Layout.fillWidth: true; label: "Capacité max (pers.)"
+                AppTextField { id: capacite; objectName: "capaciteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Capacité max (pers.)"
                                validator: t => t.trim() === "" ? "Requis" : ""
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
-                AppTextField { id: superficie; objectName: "superficieField"; Layout.fillWidth: true; label: "Superficie (m²)"
+                AppTextField { id: superficie; objectName: "superficieField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Superficie (m²)"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
             }
 
-            SectionTitle { text: "Conditions financières" }
+            SectionTitle { text: "Conditions financières"; color: AppColors.gold; font.bold: true }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                AppTextField { id: caution; objectName: "cautionField"; Layout.fillWidth: true; label: "Caution (FCFA)"
+                AppTextField { id: caution; objectName: "cautionField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Caution (FCFA)"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
-                AppTextField { id: acompte; objectName: "acompteField"; Layout.fillWidth: true; label: "Acompte (%)"; text: "50"
+                AppTextField { id: acompte; objectName: "acompteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Acompte (%)"; text: "50"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
             }
 
-            SectionTitle { text: "Description" }
-            TextArea {
-                id: description
-                objectName: "descriptionField"
+            SectionTitle { text: "Description"; color: AppColors.gold; font.bold: true }
+            FontMetrics { id: lines; font: description.font }
+            // Three lines to start with, growing up to six, then scrolling.
+            ScrollView {
+                id: descriptionBox
                 Layout.fillWidth: true
-                Layout.minimumHeight: 80
-                placeholderText: "Description (optionnel)"
-                wrapMode: TextArea.Wrap
+                readonly property real chrome: description.topPadding + description.bottomPadding
+                Layout.preferredHeight: Math.min(Math.max(description.implicitHeight, 3 * lines.lineSpacing + chrome),
+                                                 6 * lines.lineSpacing + chrome)
+                TextArea {
+                    id: description
+                    objectName: "descriptionField"
+                    placeholderText: "Description (optionnel)"
+                    placeholderTextColor: AppColors.textMuted
+                    wrapMode: TextArea.Wrap
+                    font: AppTheme.bodyLarge
+                    color: AppColors.textPrimary
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 13
+                    bottomPadding: 13
+                    topInset: 0
+                    bottomInset: 0
+                    selectByMouse: true
+                    background: Rectangle {
+                        radius: 12
+                        color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+                        border.width: description.activeFocus ? 2 : 1
+                        border.color: description.activeFocus ? AppColors.gold : AppColors.border
+                    }
+                }
             }
 
             RowLayout {

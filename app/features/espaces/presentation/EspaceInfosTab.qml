@@ -13,7 +13,8 @@ Flickable {
     property bool loading: false
     onLoadingChanged: if (!loading) pull.refreshing = false
 
-    contentHeight: column.implicitHeight + 32
+    // Room below the last card for the floating "Commande à table".
+    contentHeight: column.implicitHeight + 96
     clip: true
 
     EspaceWriter {
@@ -21,7 +22,7 @@ Flickable {
         property bool asked: false
         onSaved: {
             EspacesUi.reloadDetail(tab.espaceId)
-            Shell.showSnack(asked ? "Visible sur Zelka" : "Retiré de Zelka", 3000, false)
+            Shell.showSnackTone(asked ? "Visible sur Zelka" : "Retiré de Zelka", asked ? "success" : "muted", 3000)
         }
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
     }
@@ -64,10 +65,30 @@ Flickable {
                     }
                 }
                 Switch {
+                    id: toggle
                     objectName: "visibilitySwitch"
                     // Shows the record, never its own guess: the reload moves it.
                     checked: tab.view.online === true
                     enabled: !writer.busy
+                    // Drawn here: the style's handle relies on a shadow effect
+                    // that some renderers leave out.
+                    indicator: Rectangle {
+                        implicitWidth: 44
+                        implicitHeight: 24
+                        x: toggle.leftPadding
+                        y: (toggle.height - height) / 2
+                        radius: height / 2
+                        opacity: toggle.enabled ? 1 : 0.5
+                        color: toggle.checked ? AppColors.gold : AppColors.border
+                        Behavior on color { ColorAnimation { duration: 120 } }
+                        Rectangle {
+                            width: 18; height: 18; radius: 9
+                            y: 3
+                            x: toggle.checked ? parent.width - width - 3 : 3
+                            color: "white"
+                            Behavior on x { NumberAnimation { duration: 120 } }
+                        }
+                    }
                     onToggled: {
                         const wanted = checked
                         checked = Qt.binding(() => tab.view.online === true)

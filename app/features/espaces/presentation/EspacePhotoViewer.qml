@@ -29,6 +29,7 @@ Rectangle {
         }
         SwipeView {
             id: swipe
+            objectName: "photoSwipe"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -52,6 +53,7 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "photoCaption"
         visible: (page.current.caption || "") !== ""
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 20; bottomMargin: 32 }
         implicitHeight: caption.implicitHeight + 20

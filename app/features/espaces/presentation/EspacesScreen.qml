@@ -25,8 +25,10 @@ PageScaffold {
         Navigator.push(canal === "zelka" ? "AnnonceZelkaFormScreen" : "EspaceFormScreen",
                        { title: canal === "zelka" ? "Nouvelle annonce Zelka" : "Nouvel espace de gestion" })
     }
+    // Counts once the list is in; a reload keeps the last list (and its
+    // counts) on screen until the new one arrives, a failure drops both.
     function segmentLabel(label, canal) {
-        return espaces.hasValue && !espaces.loading ? label + " (" + EspacesUi.countOf(records, canal) + ")" : label
+        return espaces.hasValue ? label + " (" + EspacesUi.countOf(records, canal) + ")" : label
     }
 
     Row {
@@ -151,7 +153,7 @@ PageScaffold {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 72; Layout.preferredHeight: 72; radius: 20
                     color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.14)
-                    AppIcon { anchors.centerIn: parent; name: page.canal === "zelka" ? "search" : "building"; color: AppColors.gold; size: 34 }
+                    AppIcon { anchors.centerIn: parent; name: page.canal === "zelka" ? "search" : "building_add"; color: AppColors.gold; size: 34 }
                 }
                 Label {
                     Layout.fillWidth: true

@@ -1,0 +1,535 @@
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/plugin_registry.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/espaces/data/espaces_ui.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+// The host's file dialog: answers with the files a test has chosen and
+// remembers what the app asked for.
+class FakeFileSelector : public QObject {
+    Q_OBJECT
+  public:
+    QStringList chosen;
+    QStringList titles;
+    Q_INVOKABLE void handle(const QString &, const QVariantMap &args, QObject *reply) {
+        titles.append(args.value(QStringLiteral("title")).toString());
+        QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, QVariant(chosen)));
+    }
+};
+
+QStringList writeImages(const QTemporaryDir &dir, const QStringList &names) {
+    QStringList paths;
+    for (const QString &name : names) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(QColor(0x25, 0x63, 0xEB));
+        const QString path = dir.filePath(name);
+        image.save(path, name.endsWith(".png") ? "PNG" : "JPG");
+        paths.append(path);
+    }
+    return paths;
+}
+
+QString pngDataUrl() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(0xFF, 0x66, 0x00));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+QJsonArray photos(int count) {
+    QJsonArray list;
+    const QString url = pngDataUrl();
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject{{"url", url}, {"estPrincipale", i == 0}});
+    return list;
+}
+
+QJsonObject calendrierVide() {
+    return QJsonObject{{"reservations", QJsonArray{}}, {"blocages", QJsonArray{}}};
+}
+} // namespace
+
+// The spaces list and detail when loading fails, the marketplace switch,
+// the photo limits and the management form's photo strip, driven as a user
+// would against the local back end; PNGs of every tab at two widths.
+class EspacesDetailScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    FakeFileSelector *files = nullptr;
+    QTemporaryDir dir;
+
+    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
+        from = from ? from : view->contentItem();
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = anyItem(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    void tap(const QString &name) {
+        QQuickItem *target = anyItem(name);
+        QVERIFY2(target, qPrintable(name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QQuickItem *snackBar() const { return ui->item(QStringLiteral("snackBar")); }
+    QString snackTone() const { return snackBar()->property("tone").toString(); }
+    QColor snackColour() const { return snackBar()->property("color").value<QColor>(); }
+    bool snackShows(const QString &text) const {
+        return snackBar()->property("opacity").toReal() > 0 &&
+               snackBar()->property("text").toString() == text;
+    }
+    void hideSnack() { QMetaObject::invokeMethod(snackBar(), "hide"); }
+
+    int countOf(const QString &method, const QString &path) {
+        int count = 0;
+        for (const QJsonObject &request : server.requests(path))
+            if (request.value("method").toString() == method &&
+                request.value("path").toString().endsWith(path))
+                ++count;
+        return count;
+    }
+    QJsonObject lastBody(const QString &method, const QString &path) {
+        QJsonObject last;
+        for (const QJsonObject &request : server.requests(path))
+            if (request.value("method").toString() == method &&
+                request.value("path").toString().endsWith(path))
+                last = request.value("body").toObject();
+        return last;
+    }
+
+    void openDetail(const QString &id, const QString &nom) {
+        Navigator::instance()->push(QStringLiteral("EspaceDetailScreen"),
+                                    {{"espaceId", id}, {"nom", nom}, {"title", nom}});
+    }
+    void closeDetail() {
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceDetailScreen")));
+    }
+
+    // The form's add tile, then "Galerie" in the source sheet.
+    void pickFromGallery(const QStringList &paths) {
+        QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
+        files->chosen = paths;
+        ui->click(QStringLiteral("addPhotosTile"));
+        QTRY_VERIFY(anyItem(QStringLiteral("photoSource_gallery")));
+        QTest::qWait(400);
+        tap(QStringLiteral("photoSource_gallery"));
+        QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
+    }
+
+    void shoot(const QString &name) {
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("espaces-%1-%2").arg(name).arg(width));
+        }
+        view->resize(1280, 800);
+        QTest::qWait(100);
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        FakePreferences *prefs = FakePreferences::install();
+        prefs->seed(QStringLiteral("stay_connected"), true);
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        files = new FakeFileSelector;
+        PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
+        const auto account = server.registerAccount(
+            QStringLiteral("espacesdetail%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        await(TokenStorage::save(account.access, account.refresh));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        // Failed loads are tried again at once rather than over forty seconds.
+        ProviderContainer::current()->setRetryScheduler(
+            [](auto, QObject *context, std::function<void()> retry) {
+                QTimer::singleShot(0, context, std::move(retry));
+            });
+    }
+
+    // Old callers keep their two looks; a tone picks a status colour, and
+    // an unknown tone reads as a plain message.
+    void snackBarTones_data() {
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<bool>("legacyError");
+        QTest::addColumn<QString>("shownTone");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("plain, old call") << QString() << false << QString() << AppColors::textPrimary();
+        QTest::newRow("error, old call") << QString() << true << "error" << AppColors::error();
+        QTest::newRow("warning") << "warning" << false << "warning" << AppColors::warning();
+        QTest::newRow("success") << "success" << false << "success" << AppColors::success();
+        QTest::newRow("muted") << "muted" << false << "muted" << AppColors::textMuted();
+        QTest::newRow("error by tone") << "error" << false << "error" << AppColors::error();
+        QTest::newRow("unknown tone") << "orange" << false << QString() << AppColors::textPrimary();
+    }
+    void snackBarTones() {
+        QFETCH(QString, tone);
+        QFETCH(bool, legacyError);
+        QFETCH(QString, shownTone);
+        QFETCH(QColor, colour);
+        QSignalSpy requests(Shell::instance(), &Shell::snackRequested);
+        if (tone.isEmpty())
+            Shell::instance()->showSnack(QStringLiteral("Message"), 4000, legacyError);
+        else
+            Shell::instance()->showSnackTone(QStringLiteral("Message"), tone, 4000);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).at(2).toBool(), shownTone == QLatin1String("error"));
+        QTRY_VERIFY(snackShows(QStringLiteral("Message")));
+        QCOMPARE(snackTone(), shownTone);
+        QCOMPARE(snackColour(), colour);
+        hideSnack();
+    }
+
+    // Without a stored answer the list fails: an answer of the wrong shape at
+    // once, a failing back end once its retries are used up. "Réessayer"
+    // reads again and the list comes.
+    void listFailureViewRetriesThenShowsTheList() {
+        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/espaces")));
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+
+        const int before = countOf("GET", "/vovad/espaces");
+        server.script("GET", "/vovad/espaces", 200, QJsonObject{{"espaces", QJsonArray{}}});
+        EspacesUi::reloadList();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesError")));
+        QCOMPARE(countOf("GET", "/vovad/espaces") - before, 1);
+
+        // The wrong shape was stored as the last answer: a failing back end
+        // must not fall back on it, so the cache goes too.
+        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/espaces")));
+        server.script("GET", "/vovad/espaces", 503, QJsonObject{{"message", "Maintenance"}},
+                      1 + ProviderContainer::kMaxRetries);
+        ui->click(QStringLiteral("retryButton"));
+        QTRY_COMPARE(countOf("GET", "/vovad/espaces") - before, 2 + ProviderContainer::kMaxRetries);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesError")));
+        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QVERIFY(ui->showsText(QStringLiteral("Réessayer")));
+        QVERIFY(ui->showsText(QStringLiteral("Gestion")));
+        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka")));
+        QVERIFY(!ui->isShown(QStringLiteral("espacesList")));
+        shoot(QStringLiteral("list-error"));
+
+        const QJsonArray espaces{
+            QJsonObject{
+                {"id", "e1"}, {"nom", "Salle Ivoire"}, {"type", "salle_mariage"}, {"commune", "Cocody"}},
+            QJsonObject{{"id", "e2"}, {"nom", "Villa Lagune"}, {"canal", "zelka"}, {"type", "villa"}}};
+        server.script("GET", "/vovad/espaces", 200, espaces);
+        ui->click(QStringLiteral("retryButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion (1)")));
+        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
+        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QVERIFY(!ui->isShown(QStringLiteral("espacesError")));
+        ui->click(QStringLiteral("canal_zelka"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
+        shoot(QStringLiteral("list-zelka"));
+        ui->click(QStringLiteral("canal_app"));
+    }
+
+    void detailFailureViewRetriesThenShowsTheRecord() {
+        server.script("GET", "/vovad/espaces/e9", 500, QJsonObject{{"message", "Panne"}},
+                      1 + ProviderContainer::kMaxRetries);
+        server.script("GET", "/vovad/espaces/e9/calendrier", 200, calendrierVide(), 5);
+        openDetail("e9", "Salle Ivoire");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("detailError")));
+        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        // The name given by the list stands in the title meanwhile.
+        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QVERIFY(!ui->isShown(QStringLiteral("detailTabs")));
+        shoot(QStringLiteral("detail-error"));
+
+        server.script(
+            "GET", "/vovad/espaces/e9", 200,
+            QJsonObject{{"id", "e9"},
+                        {"nom", "Salle Ivoire"},
+                        {"type", "salle_mariage"},
+                        {"commune", "Cocody"},
+                        {"capaciteMax", 250},
+                        {"adresse", "Boulevard Latrille"},
+                        {"superficie", 600},
+                        {"quartier", "Riviera 3"},
+                        {"cautionMontant", 100000},
+                        {"description", "Grande salle climatisée avec jardin et parking."},
+                        {"_count", QJsonObject{{"reservations", 4}}},
+                        {"photos", QJsonArray(photos(3)) << QJsonObject{{"estPrincipale", false}}}});
+        ui->click(QStringLiteral("retryButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("detailTabs")));
+        // Data-URL photos are decoded; an object without "url" shows the
+        // broken-photo box.
+        QTRY_COMPARE(ui->item(QStringLiteral("photoThumb_0"))->property("status").toInt(), 1);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("brokenPhoto_3")));
+        QVERIFY(!ui->isShown(QStringLiteral("brokenPhoto_0")));
+        QVERIFY(!ui->isShown(QStringLiteral("detailError")));
+        QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
+        QVERIFY(ui->showsText(QStringLiteral("250 personnes")));
+        QVERIFY(ui->showsText(QStringLiteral("4 rés.")));
+        shoot(QStringLiteral("detail-infos"));
+        const QList<std::pair<QString, QString>> tabs{
+            {"Tarifs", "tarifs"}, {"Équipements", "equipements"}, {"Calendrier", "calendrier"}};
+        for (const auto &[tab, picture] : tabs) {
+            ui->click(QStringLiteral("tab_") + tab);
+            QTest::qWait(200);
+            shoot(QStringLiteral("detail-") + picture);
+        }
+        closeDetail();
+    }
+
+    // A listing goes online, a refusal leaves it offline and reloads
+    // nothing, and it comes off again; the switch shows the record.
+    void marketplaceSwitch() {
+        QJsonObject listing{{"id", "z1"},
+                            {"nom", "Villa Lagune"},
+                            {"canal", "zelka"},
+                            {"type", "villa"},
+                            {"commune", "Marcory"},
+                            {"capaciteMax", 120},
+                            {"visibleSurZelka", false},
+                            {"photos", photos(2)}};
+        server.script("GET", "/vovad/espaces/z1", 200, listing);
+        server.script("GET", "/vovad/espaces/z1/calendrier", 200, calendrierVide(), 5);
+        openDetail("z1", "Villa Lagune");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("visibilitySwitch")));
+        QVERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
+        QVERIFY(!ui->showsText(QStringLiteral("Espace de gestion interne")));
+        QQuickItem *toggle = ui->item(QStringLiteral("visibilitySwitch"));
+
+        // Refused: the error snack bar, the switch stays off, no reload.
+        const int reads = countOf("GET", "/vovad/espaces/z1");
+        server.script("PUT", "/vovad/espaces/z1", 422,
+                      QJsonObject{{"message", "Ajoutez une formule avec un prix"}}, 1, 300);
+        ui->click(QStringLiteral("visibilitySwitch"));
+        QTRY_VERIFY(!toggle->isEnabled());
+        QTRY_VERIFY(
+            snackShows(QStringLiteral("Erreur : ApiException(422): Ajoutez une formule avec un prix")));
+        QCOMPARE(snackTone(), QStringLiteral("error"));
+        QCOMPARE(lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", true}}));
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(toggle->isEnabled());
+        QTest::qWait(200);
+        QCOMPARE(countOf("GET", "/vovad/espaces/z1"), reads);
+        hideSnack();
+
+        // Accepted: the record is read again and says it is online.
+        listing.insert("visibleSurZelka", true);
+        server.script("PUT", "/vovad/espaces/z1", 200, QJsonObject{});
+        server.script("GET", "/vovad/espaces/z1", 200, listing);
+        ui->click(QStringLiteral("visibilitySwitch"));
+        QTRY_VERIFY(snackShows(QStringLiteral("Visible sur Zelka")));
+        QCOMPARE(snackTone(), QStringLiteral("success"));
+        QTRY_VERIFY(toggle->property("checked").toBool());
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce en ligne sur Zelka")));
+        QCOMPARE(countOf("GET", "/vovad/espaces/z1"), reads + 1);
+        shoot(QStringLiteral("detail-listing-online"));
+        hideSnack();
+
+        listing.insert("visibleSurZelka", false);
+        server.script("PUT", "/vovad/espaces/z1", 200, QJsonObject{});
+        server.script("GET", "/vovad/espaces/z1", 200, listing);
+        ui->click(QStringLiteral("visibilitySwitch"));
+        QTRY_VERIFY(snackShows(QStringLiteral("Retiré de Zelka")));
+        QCOMPARE(snackTone(), QStringLiteral("muted"));
+        QCOMPARE(lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", false}}));
+        QTRY_VERIFY(!toggle->property("checked").toBool());
+        hideSnack();
+
+        // Closed while the change is on its way: nothing shows afterwards.
+        server.script("PUT", "/vovad/espaces/z1", 200, QJsonObject{}, 1, 600);
+        ui->click(QStringLiteral("visibilitySwitch"));
+        closeDetail();
+        QTest::qWait(1200);
+        QVERIFY(!snackShows(QStringLiteral("Visible sur Zelka")));
+    }
+
+    // Full galleries warn and open no picker; a listing with room for two
+    // sends only the first two picked; refusals warn with the last reason.
+    void photoLimitWarnings_data() {
+        QTest::addColumn<QString>("canal");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("listing with 12 photos") << "zelka" << 12 << "Maximum 12 photos par annonce Zelka.";
+        QTest::newRow("management space with 5 photos")
+            << "app" << 5
+            << "Maximum 5 photos pour un espace de gestion. La galerie de 12 photos est réservée aux "
+               "annonces Zelka.";
+    }
+    void photoLimitWarnings() {
+        QFETCH(QString, canal);
+        QFETCH(int, count);
+        QFETCH(QString, warning);
+        const QString id = QStringLiteral("full_") + canal;
+        server.script(
+            "GET", "/vovad/espaces/" + id, 200,
+            QJsonObject{{"id", id}, {"nom", "Pleine"}, {"canal", canal}, {"photos", photos(count)}});
+        server.script("GET", "/vovad/espaces/" + id + "/calendrier", 200, calendrierVide(), 5);
+        openDetail(id, "Pleine");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("addPhotoTile")));
+        const int asked = int(files->titles.size());
+        ui->click(QStringLiteral("addPhotoTile"));
+        QTRY_VERIFY(snackShows(warning));
+        QCOMPARE(snackTone(), QStringLiteral("warning"));
+        QCOMPARE(snackColour(), AppColors::warning());
+        QTest::qWait(200);
+        QCOMPARE(int(files->titles.size()), asked);
+        QCOMPARE(countOf("POST", "/vovad/espaces/" + id + "/photos"), 0);
+        shoot(QStringLiteral("photo-limit-") + canal);
+        hideSnack();
+        closeDetail();
+    }
+
+    void listingWithTenPhotosTakesTwoMore() {
+        // Read on opening and again after each batch of uploads.
+        server.script(
+            "GET", "/vovad/espaces/z10", 200,
+            QJsonObject{{"id", "z10"}, {"nom", "Rooftop"}, {"canal", "zelka"}, {"photos", photos(10)}}, 3);
+        server.script("GET", "/vovad/espaces/z10/calendrier", 200, calendrierVide(), 5);
+        openDetail("z10", "Rooftop");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("addPhotoTile")));
+        files->chosen = writeImages(dir, {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
+        server.script("POST", "/vovad/espaces/z10/photos", 413, QJsonObject{{"message", "Trop lourd"}}, 1);
+        server.script("POST", "/vovad/espaces/z10/photos", 422, QJsonObject{{"message", "Limite atteinte"}},
+                      1);
+        const int reads = countOf("GET", "/vovad/espaces/z10");
+        ui->click(QStringLiteral("addPhotoTile"));
+        QTRY_VERIFY(snackShows(QStringLiteral("0 photo(s) ajoutée(s) — ApiException(422): Limite atteinte")));
+        QCOMPARE(snackTone(), QStringLiteral("warning"));
+        QCOMPARE(files->titles.last(), QStringLiteral("Choisir jusqu'à 2 images"));
+        QCOMPARE(countOf("POST", "/vovad/espaces/z10/photos"), 2);
+        // Reloaded even though nothing went up.
+        QTRY_COMPARE(countOf("GET", "/vovad/espaces/z10"), reads + 1);
+        hideSnack();
+
+        server.script("POST", "/vovad/espaces/z10/photos", 201, QJsonObject{}, 2);
+        ui->click(QStringLiteral("addPhotoTile"));
+        QTRY_VERIFY(snackShows(QStringLiteral("2 photo(s) ajoutée(s)")));
+        QCOMPARE(snackTone(), QStringLiteral("success"));
+        hideSnack();
+        closeDetail();
+    }
+
+    // Opened on the fourth of five photos; the title and the caption follow
+    // the swipe, and an empty caption shows no box.
+    void photoViewerFollowsTheSwipe() {
+        QJsonArray gallery = photos(5);
+        QJsonObject fourth = gallery.at(3).toObject();
+        fourth.insert("caption", "Terrasse au coucher du soleil");
+        gallery.replace(3, fourth);
+        QJsonObject third = gallery.at(2).toObject();
+        third.insert("caption", "");
+        gallery.replace(2, third);
+        server.script("GET", "/vovad/espaces/v5", 200,
+                      QJsonObject{{"id", "v5"}, {"nom", "Villa"}, {"canal", "zelka"}, {"photos", gallery}});
+        server.script("GET", "/vovad/espaces/v5/calendrier", 200, calendrierVide(), 5);
+        openDetail("v5", "Villa");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("photoThumb_3")));
+        ui->click(QStringLiteral("photoThumb_3"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("photoViewer")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("4 / 5")));
+        QVERIFY(ui->showsText(QStringLiteral("Terrasse au coucher du soleil")));
+        shoot(QStringLiteral("photo-viewer"));
+        QQuickItem *swipe = ui->item(QStringLiteral("photoSwipe"));
+        QVERIFY(swipe);
+        swipe->setProperty("currentIndex", 2);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("3 / 5")));
+        QVERIFY(!ui->isShown(QStringLiteral("photoCaption")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("photoViewer")));
+        closeDetail();
+    }
+
+    // The form's strip: five at most, the add tile goes at five and comes
+    // back on removal; a sixth is refused with a warning. A format the
+    // computer cannot decode travels as it is, labelled JPEG.
+    void gestionFormPhotoStrip() {
+        Navigator::instance()->push(QStringLiteral("EspaceFormScreen"),
+                                    {{"title", "Nouvel espace de gestion"}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("Photos (0/5)")));
+        QVERIFY(ui->showsText(QStringLiteral("Ajouter des\nphotos")));
+        shoot(QStringLiteral("form-empty"));
+
+        QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"});
+        const QString heic = dir.filePath(QStringLiteral("d.heic"));
+        {
+            QFile file(heic);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture this computer reads");
+        }
+        picked.append(heic);
+        pickFromGallery(picked);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
+        QVERIFY(ui->showsText(QStringLiteral("Ajouter")));
+
+        // Room for one: the dialog is asked for one, and one is kept.
+        pickFromGallery(writeImages(dir, {"e.png", "f.jpg"}));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (5/5)")));
+        QCOMPARE(files->titles.last(), QStringLiteral("Choisir une image"));
+        QVERIFY(!ui->isShown(QStringLiteral("addPhotosTile")));
+
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("espaceFormScreen")), "addPhotos");
+        QTRY_VERIFY(snackShows(QStringLiteral("Maximum 5 photos atteint")));
+        QCOMPARE(snackTone(), QStringLiteral("warning"));
+        hideSnack();
+
+        ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
+        ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 0));
+        ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
+        ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));
+        ui->type(QStringLiteral("capaciteField"), QStringLiteral("80"));
+        shoot(QStringLiteral("form-filled"));
+
+        tap(QStringLiteral("removePhoto_4"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
+        QVERIFY(ui->isShown(QStringLiteral("addPhotosTile")));
+
+        server.script("POST", "/vovad/espaces", 409, QJsonObject{{"message", "Ce nom existe déjà"}});
+        ui->click(QStringLiteral("createSpaceButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
+        const QJsonArray sent = lastBody("POST", "/vovad/espaces").value("photos").toArray();
+        QCOMPARE(sent.size(), 4);
+        QFile raw(heic);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(sent.at(3).toString(),
+                 QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(raw.readAll().toBase64()));
+        QVERIFY(sent.at(0).toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        shoot(QStringLiteral("form-refused"));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceFormScreen")));
+    }
+};
+
+QTEST_MAIN(EspacesDetailScreensTest)
+#include "tst_espaces_detail_screens.moc"
