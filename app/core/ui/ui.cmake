@@ -24,6 +24,7 @@ set(UI_QML
   core/ui/TimePickerDialog.qml
   core/ui/PullToRefresh.qml
   core/ui/PlaceholderPage.qml
+  core/ui/RoundedCorners.qml
 )
 # One line icon per file, 24x24, stroked in currentColor (see IconProvider).
 set(UI_RESOURCES

@@ -118,6 +118,7 @@ PageScaffold {
                             color: AppColors.card
                             AppIcon { anchors.centerIn: parent; name: "image"; size: 24; color: AppColors.textMuted }
                         }
+                        RoundedCorners { cornerRadius: 8; backdrop: AppColors.surface }
                         Rectangle {
                             visible: modelData.estPrincipale === true
                             anchors { top: parent.top; right: parent.right; margins: 3 }
