@@ -9,6 +9,8 @@ Item {
     id: page
     property string title: ""
     property bool showBack: true
+    // "close" for pages that are left without a result (forms).
+    property string backIcon: "arrow_back"
     default property alias content: body.data
     signal back()
 
@@ -36,9 +38,9 @@ Item {
                 AppIconButton {
                     objectName: "backButton"
                     visible: page.showBack
-                    iconName: "arrow_back"
+                    iconName: page.backIcon
                     iconColor: AppColors.textPrimary
-                    toolTip: "Retour"
+                    toolTip: page.backIcon === "close" ? "Fermer" : "Retour"
                     onClicked: page.back()
                 }
                 Label {

@@ -10,6 +10,7 @@ PageScaffold {
     id: page
     objectName: "espaceFormScreen"
     title: "Nouvel espace de gestion"
+    backIcon: "close"
     property var photos: []
     property string typeCode: ""
 
