@@ -172,6 +172,7 @@ class PromotionsScreenTest : public QObject {
             confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
         QTRY_COMPARE(server.requests(QStringLiteral("/host/promotions/p1")).size(), 1);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Promotion introuvable")));
+        QCOMPARE(anyItem(QStringLiteral("snackBar"))->property("tone").toString(), QStringLiteral("error"));
         QVERIFY(ui->isShown(QStringLiteral("promotion_0")));
         QCOMPARE(server.requests(QStringLiteral("/host/promotions")).size(), 1);
     }

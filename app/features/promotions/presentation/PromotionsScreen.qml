@@ -15,7 +15,7 @@ PageScaffold {
 
     PromotionsPage {
         id: promos
-        onSnack: (text, isError) => Shell.showSnack(text, 3000, isError)
+        onSnack: (text, isError) => Shell.showSnackTone(text, isError ? "error" : "success", 3000)
     }
     Component.onCompleted: promos.load()
 
