@@ -242,7 +242,7 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QVariantMap field
         co_return;
     writer->setProgress({});
     writer->finishWith({});
-    emit writer->annonceCreated(snack, warning);
+    emit writer->annonceCreated(snack, warning, publish && !warning);
 }
 } // namespace
 

@@ -61,9 +61,10 @@ class APP_EXPORT EspaceWriter : public QObject {
     // The raw failure text; the screens show it after "Erreur : ".
     void failed(const QString &text);
     void photosUploaded(int added, const QString &lastFailure);
-    // The listing exists: the page closes with this snack bar. Not sent when
-    // the creation itself failed (then `error` says why).
-    void annonceCreated(const QString &snack, bool warning);
+    // The listing exists: the page closes with this snack bar, a warning
+    // when a later step failed, else telling whether it went online. Not
+    // sent when the creation itself failed (then `error` says why).
+    void annonceCreated(const QString &snack, bool warning, bool published);
 
   private:
     void run(std::function<QCoro::Task<void>()> write);

@@ -158,7 +158,7 @@ QVariantMap EspacesUi::tarifLine(const QVariantMap &t) {
 QVariantMap EspacesUi::equipementLine(const QVariantMap &e) {
     static const QHash<QString, QString> icons{{"mobilier", "home"},      {"sonorisation", "bell"},
                                                {"lumiere", "sun"},        {"decoration", "star"},
-                                               {"cuisine", "restaurant"}, {"securite", "lock"}};
+                                               {"cuisine", "restaurant"}, {"securite", "shield"}};
     int quantity = 1;
     if (e.contains("quantiteDisponible") && !e.value("quantiteDisponible").isNull())
         quantity = e.value("quantiteDisponible").toInt();
@@ -167,7 +167,7 @@ QVariantMap EspacesUi::equipementLine(const QVariantMap &e) {
     const QString categorie = e.value("categorie").toString();
     return {{"nom", orDash(e.value("nom").toString())},
             {"categorie", categorie},
-            {"icon", icons.value(categorie, QStringLiteral("clipboard"))},
+            {"icon", icons.value(categorie, QStringLiteral("inbox"))},
             {"quantite", QStringLiteral("× %1").arg(quantity)}};
 }
 

@@ -5,11 +5,13 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Nouvelle annonce Zelka" in five steps: photos, sheet, place, price, then
-// a summary to publish or save offline.
-PageScaffold {
+// a summary to publish or save offline. Its own frame rather than
+// PageScaffold: the close button and Escape must be refused while a save
+// runs, and the scaffold's back handler would pop regardless.
+Item {
     id: page
     objectName: "annonceFormScreen"
-    title: "Nouvelle annonce Zelka"
+    property string title: "Nouvelle annonce Zelka"
     property int step: 0
     property var photos: []
     property var equipements: []
@@ -29,12 +31,15 @@ PageScaffold {
         stepError = EspacesUi.annonceStepMessage(step, fields, photos.length)
         if (stepError === "")
             step += 1
+        else
+            Qt.callLater(flick.revealError)
     }
     function submit(publish) {
         const failing = EspacesUi.firstFailingStep(fields, photos.length)
         if (failing >= 0) {
             step = failing
             stepError = EspacesUi.annonceStepMessage(failing, fields, photos.length)
+            Qt.callLater(flick.revealError)
             return
         }
         stepError = ""
@@ -47,12 +52,16 @@ PageScaffold {
     }
     function places() { return [fields.quartier.trim(), fields.commune.trim()].filter(p => p !== "").join(", ") }
 
-    onBack: if (!writer.busy) Navigator.pop()
+    function close() { if (!writer.busy) Navigator.pop() }
+    Keys.onEscapePressed: close()
 
     EspaceWriter {
         id: writer
-        onAnnonceCreated: (snack, warning) => {
-            Shell.showSnack(snack, warning ? 6000 : 4000, warning)
+        // A refused creation shows in the same error box as the step rules,
+        // and goes away like them when the user moves between steps.
+        onChanged: if (!busy && error !== "") page.stepError = error
+        onAnnonceCreated: (snack, warning, published) => {
+            Shell.showSnackTone(snack, warning ? "warning" : published ? "success" : "muted", warning ? 6000 : 4000)
             EspacesUi.reloadList()
             EspacesUi.created("zelka")
             Navigator.pop()
@@ -60,17 +69,74 @@ PageScaffold {
     }
     EspacePhotoSourceSheet { id: photoSource; onPicked: (paths) => page.photos = page.photos.concat(paths).slice(0, 12) }
     function addPhotos() {
-        if (photos.length >= 12) {
-            Shell.showSnack("Maximum 12 photos par annonce Zelka.", 3000, true)
-            return
-        }
         photoSource.remaining = 12 - photos.length
         photoSource.open()
     }
 
+    // A text of several lines, styled like the one-line fields: `minLines`
+    // high at first, growing to `maxLines`, then scrolling.
+    component LinesField: ScrollView {
+        id: lines
+        property int minLines: 1
+        property int maxLines: 1
+        property alias text: area.text
+        // Cuts the text at `max` characters where it was typed past them.
+        function limit(max) { if (area.length > max) area.remove(max, area.length) }
+        readonly property real frame: area.topPadding + area.bottomPadding
+        implicitHeight: Math.min(Math.max(area.implicitHeight, minLines * metrics.lineSpacing + frame),
+                                 maxLines * metrics.lineSpacing + frame)
+        FontMetrics { id: metrics; font: area.font }
+        TextArea {
+            id: area
+            wrapMode: TextArea.Wrap
+            color: AppColors.textPrimary
+            font: AppTheme.bodyLarge
+            leftPadding: 14; rightPadding: 14; topPadding: 13; bottomPadding: 13
+            topInset: 0; bottomInset: 0
+            selectByMouse: true
+            selectedTextColor: "white"
+            selectionColor: AppColors.gold
+            background: Rectangle {
+                radius: 12
+                color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+                border.width: area.activeFocus ? 2 : 1
+                border.color: area.activeFocus ? AppColors.gold : AppColors.border
+            }
+        }
+    }
+
+    Rectangle { anchors.fill: parent; color: AppColors.background }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 56
+            color: AppTheme.appBarBackground
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 12
+                spacing: 4
+                AppIconButton {
+                    objectName: "annonceClose"
+                    iconName: "close"
+                    iconColor: AppColors.textPrimary
+                    enabled: !writer.busy
+                    onClicked: page.close()
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: page.title
+                    font: AppTheme.appBarTitle
+                    color: AppColors.textPrimary
+                    elide: Text.ElideRight
+                }
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppColors.border }
+        }
 
         AnnonceSteps {
             Layout.fillWidth: true
@@ -81,10 +147,18 @@ PageScaffold {
         }
 
         Flickable {
+            id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: body.implicitHeight + 32
             clip: true
+            // A new step starts at its top; a message below a long step
+            // is brought into view, or "Continuer" would seem to do nothing.
+            Connections {
+                target: page
+                function onStepChanged() { flick.contentY = 0 }
+            }
+            function revealError() { flick.contentY = Math.max(0, flick.contentHeight - flick.height) }
 
             ColumnLayout {
                 id: body
@@ -111,12 +185,28 @@ PageScaffold {
                             Layout.preferredHeight: width
                             Rectangle { anchors.fill: parent; color: AppColors.surface; radius: 10 }
                             Image { anchors.fill: parent; source: "file://" + modelData; fillMode: Image.PreserveAspectCrop; asynchronous: true; sourceSize: Qt.size(300, 300) }
-                            TapHandler { onTapped: { const p = page.photos.slice(); p.splice(index, 1); p.unshift(modelData); page.photos = p } }
-                            EspaceBadge { visible: index === 0; anchors.left: parent.left; anchors.bottom: parent.bottom; anchors.margins: 6; label: "Couverture"; tone: AppColors.gold }
-                            AppIconButton {
-                                anchors { top: parent.top; right: parent.right }
-                                iconName: "close"; iconColor: "white"
-                                onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p }
+                            MouseArea {
+                                objectName: "annoncePhoto_" + index
+                                anchors.fill: parent
+                                onClicked: { const p = page.photos.slice(); p.splice(index, 1); p.unshift(modelData); page.photos = p }
+                            }
+                            // Solid, so that it reads over any photo.
+                            Rectangle {
+                                objectName: "annonceCoverBadge"
+                                visible: index === 0
+                                anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
+                                width: coverLabel.implicitWidth + 16; height: 22; radius: 11
+                                color: AppColors.gold
+                                Label { id: coverLabel; anchors.centerIn: parent; text: "Couverture"; font.pixelSize: 11; font.bold: true; color: "white" }
+                            }
+                            // A small dark disc: the cross reads over any photo.
+                            Rectangle {
+                                objectName: "annonceRemovePhoto_" + index
+                                anchors { top: parent.top; right: parent.right; margins: 6 }
+                                width: 26; height: 26; radius: 13
+                                color: Qt.rgba(0, 0, 0, 0.6)
+                                AppIcon { anchors.centerIn: parent; name: "close"; color: "white"; size: 16 }
+                                MouseArea { anchors.fill: parent; onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p } }
                             }
                         }
                     }
@@ -147,23 +237,26 @@ PageScaffold {
                     Layout.fillWidth: true
                     spacing: 10
                     AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; onTextEdited: page.set("nom", text) }
+                    // Captioned like the text fields: the caption stays once a type is chosen.
+                    Label { text: "Type d’espace"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     ComboBox {
                         // The hint shows muted, a chosen value plain; both readable on either theme.
                         Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
                         objectName: "annonceType"
                         Layout.fillWidth: true
+                        Layout.topMargin: -8
                         model: EspacesUi.typeOptions()
                         textRole: "label"; valueRole: "code"; currentIndex: -1
-                        displayText: currentIndex < 0 ? "Type d’espace" : currentText
+                        displayText: currentIndex < 0 ? "—" : currentText
                         onActivated: page.set("type", currentValue)
                     }
-                    TextArea {
+                    Label { text: "Description (30 caractères min.)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    LinesField {
                         objectName: "annonceDescription"
                         Layout.fillWidth: true
-                        Layout.minimumHeight: 96
-                        placeholderText: "Description (30 caractères min.)"
-                        wrapMode: TextArea.Wrap
-                        onTextChanged: { if (length > 2000) remove(2000, length); page.set("description", text) }
+                        minLines: 4
+                        maxLines: 8
+                        onTextChanged: { limit(2000); page.set("description", text) }
                     }
                     Label { Layout.alignment: Qt.AlignRight; text: page.fields.description.length + "/2000"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     RowLayout {
@@ -188,10 +281,17 @@ PageScaffold {
                         spacing: 6
                         Repeater {
                             model: EspacesUi.equipementLabels()
-                            AppChip { required property string modelData; text: modelData; onToggled: page.toggleEquipement(modelData, checked) }
+                            AppChip { required property string modelData; objectName: "annonceEquipement_" + modelData; text: modelData; onToggled: page.toggleEquipement(modelData, checked) }
                         }
                     }
-                    AppTextField { Layout.fillWidth: true; label: "Règles de la maison (optionnel)"; onTextEdited: page.set("reglesInternes", text) }
+                    Label { text: "Règles de la maison (optionnel)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    LinesField {
+                        objectName: "annonceRegles"
+                        Layout.fillWidth: true
+                        minLines: 2
+                        maxLines: 2
+                        onTextChanged: page.set("reglesInternes", text)
+                    }
                     AppTextField { Layout.fillWidth: true; label: "Vidéo YouTube ou TikTok (optionnel)"; onTextEdited: page.set("videoUrl", text) }
                 }
 
@@ -225,6 +325,9 @@ PageScaffold {
                             model: EspacesUi.annonceTarifTypeOptions()
                             AppChip {
                                 required property var modelData
+                                objectName: "annonceTarif_" + modelData.code
+                                // Exactly one is chosen: a tap chooses, never unchooses.
+                                checkable: false
                                 text: modelData.label
                                 checked: page.fields.tarifType === modelData.code
                                 onClicked: page.set("tarifType", modelData.code)
@@ -237,7 +340,7 @@ PageScaffold {
                         AppTextField { objectName: "annoncePrix"; Layout.fillWidth: true; Layout.preferredWidth: 3; label: "Prix (FCFA)"
                                        input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
                                        onTextEdited: page.set("prix", text) }
-                        AppTextField { Layout.fillWidth: true; Layout.preferredWidth: 2; label: "Heures incluses"; text: "8"
+                        AppTextField { objectName: "annonceHeures"; Layout.fillWidth: true; Layout.preferredWidth: 2; label: "Heures incluses"; text: "8"
                                        input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
                                        onTextEdited: page.set("heures", text) }
                     }
@@ -249,6 +352,7 @@ PageScaffold {
                             model: [["cautionMontant", "Caution (FCFA)", ""], ["acomptePourcentage", "Acompte %", "50"], ["delaiAnnulationHeures", "Annulation (h)", "48"]]
                             AppTextField {
                                 required property var modelData
+                                objectName: "annonce_" + modelData[0]
                                 Layout.fillWidth: true
                                 label: modelData[1]
                                 text: modelData[2]
@@ -303,9 +407,9 @@ PageScaffold {
                 RowLayout {
                     objectName: "annonceError"
                     Layout.fillWidth: true
-                    visible: (page.stepError || writer.error) !== ""
+                    visible: page.stepError !== ""
                     AppIcon { name: "error"; color: AppColors.error; size: 18 }
-                    Label { Layout.fillWidth: true; text: page.stepError || writer.error; color: AppColors.error; wrapMode: Text.WordWrap }
+                    Label { Layout.fillWidth: true; text: page.stepError; color: AppColors.error; wrapMode: Text.WordWrap }
                 }
             }
         }

@@ -18,7 +18,7 @@ Item {
         anchors.centerIn: parent
         visible: tab.entries.length === 0
         spacing: 8
-        AppIcon { Layout.alignment: Qt.AlignHCenter; name: tab.tarifs ? "receipt" : "clipboard"; size: 56; color: AppColors.border }
+        AppIcon { Layout.alignment: Qt.AlignHCenter; name: tab.tarifs ? "tag" : "inbox"; size: 56; color: AppColors.border }
         Label { Layout.alignment: Qt.AlignHCenter; text: tab.tarifs ? "Aucun tarif défini" : "Aucun équipement"; font.bold: true; color: AppColors.textMuted }
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -52,7 +52,7 @@ Item {
                         visible: !tab.tarifs
                         Layout.preferredWidth: 36; Layout.preferredHeight: 36; radius: 8
                         color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.14)
-                        AppIcon { anchors.centerIn: parent; name: line.icon || "clipboard"; color: AppColors.info; size: 18 }
+                        AppIcon { anchors.centerIn: parent; name: line.icon || "inbox"; color: AppColors.info; size: 18 }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -14,6 +14,16 @@ BottomSheet {
     primaryBusy: writer.busy
 
     function required(t) { return t.trim() === "" ? "Requis" : "" }
+    // Each opening starts a new item.
+    function reset() {
+        nom.text = ""
+        quantite.text = "1"
+        marque.text = ""
+        for (const field of [nom, quantite, marque])
+            field.errorText = ""
+        categorie.currentIndex = -1
+        catError.visible = false
+    }
     function save() {
         const ok = [nom.validate(), quantite.validate()].every(v => v)
         catError.visible = categorie.currentIndex < 0
@@ -23,14 +33,18 @@ BottomSheet {
     }
 
     onPrimaryClicked: save()
+    onAboutToShow: reset()
 
     EspaceWriter {
         id: writer
         onSaved: { EspacesUi.reloadDetail(sheet.espaceId); sheet.close() }
-        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+        // A save that ends after the sheet was dismissed shows nothing.
+        onFailed: (text) => { if (sheet.opened) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 
     AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
+    // Captioned like the text fields: the caption stays once a value is chosen.
+    Label { text: "Catégorie"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     ComboBox {
         // The hint shows muted, a chosen value plain; both readable on either theme.
         Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
@@ -41,7 +55,7 @@ BottomSheet {
         textRole: "label"
         valueRole: "code"
         currentIndex: -1
-        displayText: currentIndex < 0 ? "Catégorie" : currentText
+        displayText: currentIndex < 0 ? "—" : currentText
     }
     Label { id: catError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {
@@ -49,6 +63,6 @@ BottomSheet {
         spacing: 12
         AppTextField { id: quantite; objectName: "equipementQuantite"; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"; validator: sheet.required
                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
-        AppTextField { id: marque; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
+        AppTextField { id: marque; objectName: "equipementMarque"; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
     }
 }

@@ -15,6 +15,18 @@ BottomSheet {
     primaryBusy: writer.busy
 
     function required(t) { return t.trim() === "" ? "Requis" : "" }
+    // Each opening starts a new tariff.
+    function reset() {
+        for (const field of [libelle, prix])
+            field.text = ""
+        duree.text = "12"
+        extra.text = "0"
+        for (const field of [libelle, prix, duree, extra])
+            field.errorText = ""
+        type.currentIndex = -1
+        typeError.visible = false
+        services = { inclutSon: false, inclutLumiere: false, inclutNettoyage: false, inclutSecurite: false, inclutParking: false }
+    }
     function save() {
         const ok = [libelle.validate(), prix.validate()].every(v => v)
         typeError.visible = type.currentIndex < 0
@@ -25,14 +37,18 @@ BottomSheet {
     }
 
     onPrimaryClicked: save()
+    onAboutToShow: reset()
 
     EspaceWriter {
         id: writer
         onSaved: { EspacesUi.reloadDetail(sheet.espaceId); sheet.close() }
-        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+        // A save that ends after the sheet was dismissed shows nothing.
+        onFailed: (text) => { if (sheet.opened) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 
     AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required }
+    // Captioned like the text fields: the caption stays once a value is chosen.
+    Label { text: "Type de tarif"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     ComboBox {
         // The hint shows muted, a chosen value plain; both readable on either theme.
         Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
@@ -43,7 +59,7 @@ BottomSheet {
         textRole: "label"
         valueRole: "code"
         currentIndex: -1
-        displayText: currentIndex < 0 ? "Type de tarif" : currentText
+        displayText: currentIndex < 0 ? "—" : currentText
     }
     Label { id: typeError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {
@@ -51,10 +67,10 @@ BottomSheet {
         spacing: 12
         AppTextField { id: prix; objectName: "tarifPrix"; width: (parent.width - 12) * 0.6; label: "Prix de base (FCFA)"; validator: sheet.required
                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
-        AppTextField { id: duree; width: (parent.width - 12) * 0.4; label: "Durée (heures)"; text: "12"
+        AppTextField { id: duree; objectName: "tarifDuree"; width: (parent.width - 12) * 0.4; label: "Durée (heures)"; text: "12"
                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
     }
-    AppTextField { id: extra; width: parent.width; label: "Prix heure sup. (FCFA)"; text: "0"
+    AppTextField { id: extra; objectName: "tarifExtra"; width: parent.width; label: "Prix heure sup. (FCFA)"; text: "0"
                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
     Label { text: "Services inclus"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     Flow {
@@ -62,11 +78,36 @@ BottomSheet {
         spacing: 8
         Repeater {
             model: [["inclutSon", "Son"], ["inclutLumiere", "Lumière"], ["inclutNettoyage", "Nettoyage"], ["inclutSecurite", "Sécurité"], ["inclutParking", "Parking"]]
-            AppChip {
+            // On: a check mark, the success colour and a light success fill;
+            // off: the card colour with muted text.
+            AbstractButton {
+                id: toggle
                 required property var modelData
-                text: modelData[1]
-                checkable: true
-                onToggled: { const s = Object.assign({}, sheet.services); s[modelData[0]] = checked; sheet.services = s }
+                readonly property bool on: sheet.services[modelData[0]] === true
+                objectName: "tarifService_" + modelData[0]
+                implicitHeight: 34
+                implicitWidth: toggleRow.implicitWidth + 24
+                onClicked: { const s = Object.assign({}, sheet.services); s[modelData[0]] = !on; sheet.services = s }
+                background: Rectangle {
+                    radius: height / 2
+                    color: toggle.on ? Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.15) : AppColors.card
+                    border.color: toggle.on ? AppColors.success : AppColors.border
+                }
+                contentItem: Item {
+                    Row {
+                        id: toggleRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        AppIcon { anchors.verticalCenter: parent.verticalCenter; visible: toggle.on; name: "check"; size: 14; color: AppColors.success }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: toggle.modelData[1]
+                            font.pixelSize: AppTheme.bodyMedium.pixelSize
+                            font.weight: toggle.on ? Font.DemiBold : Font.Normal
+                            color: toggle.on ? AppColors.success : AppColors.textMuted
+                        }
+                    }
+                }
             }
         }
     }
