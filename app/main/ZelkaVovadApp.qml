@@ -37,9 +37,14 @@ Item {
         }
     }
 
+    // Above sheets and dialogs too: a failed save reports while its sheet
+    // stays open.
     SnackBar {
         id: snackBar
         objectName: "snackBar"
+        // The popup layer sits in the window's content at z 1000001.
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        z: 1000002
     }
 
     Connections {

@@ -6,6 +6,7 @@ import Zelka.App
 // in the inverse of the page colours so it reads over any screen, or in a
 // status colour: error for a failure, warning for a limit reached or a
 // partial success, success, or muted for a quiet undo.
+// It lets taps through: above an open sheet it may cover the sheet's button.
 //
 //   snackBar.show("Enregistré", 3000, false)
 //   snackBar.showTone("Maximum atteint", 4000, "warning")
@@ -80,11 +81,6 @@ Rectangle {
             font: AppTheme.bodyLarge
             color: bar.foreground
         }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        onClicked: bar.hide()
     }
 
     Timer {

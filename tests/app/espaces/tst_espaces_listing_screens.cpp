@@ -278,6 +278,9 @@ class EspacesListingScreensTest : public QObject {
         const int before = posted("POST", QStringLiteral("/equipements")).size();
         tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->visibleTexts().contains(shown) || anyItemShowsText(shown));
+        // A failure message is drawn above the still open sheet, not behind it.
+        if (shown.startsWith(QStringLiteral("Erreur")))
+            QVERIFY(ui->visibleTexts().contains(shown) && snackDrawnAbovePopups());
         QCOMPARE(posted("POST", QStringLiteral("/equipements")).size(), before + (sent ? 1 : 0));
         QVERIFY(anyItem(QStringLiteral("equipementNom")));
         QCOMPARE(anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
@@ -506,6 +509,13 @@ class EspacesListingScreensTest : public QObject {
     }
 
   private:
+    bool snackDrawnAbovePopups() const {
+        QQuickItem *snack = ui->item(QStringLiteral("snackBar"));
+        for (QQuickItem *layer : view->contentItem()->childItems())
+            if (layer->inherits("QQuickOverlay"))
+                return snack && snack->parentItem() == layer->parentItem() && snack->z() > layer->z();
+        return false;
+    }
     QString snackTone() const { return ui->item(QStringLiteral("snackBar"))->property("tone").toString(); }
     QString EspaceCalendarTitle(const QDate &day) {
         return EspacesUi::monthPage(day.year(), day.month(), {}).value("title").toString();

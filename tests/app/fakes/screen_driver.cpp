@@ -54,11 +54,24 @@ std::unique_ptr<QQuickView> ScreenDriver::startApp(QSize size, QString *error) {
     return view;
 }
 
+// The root and what the app lays beside it above the pages (the snack bar),
+// without the popup layer: sheets and dialogs are looked up on their own.
+QList<QQuickItem *> ScreenDriver::screenLayers() const {
+    QList<QQuickItem *> layers;
+    if (!m_view->rootObject())
+        return layers;
+    for (QQuickItem *top : m_view->contentItem()->childItems())
+        if (!top->inherits("QQuickOverlay"))
+            layers.append(top);
+    return layers;
+}
+
 QQuickItem *ScreenDriver::item(const QString &objectName) const {
     if (!m_view->rootObject())
         return nullptr;
     QList<QQuickItem *> all;
-    collectNamed(m_view->rootObject(), objectName, all);
+    for (QQuickItem *top : screenLayers())
+        collectNamed(top, objectName, all);
     // The newest match wins: screens pushed later come later in the tree.
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (effectivelyVisible(*it))
@@ -133,8 +146,8 @@ void ScreenDriver::type(const QString &objectName, const QString &text) {
 
 QStringList ScreenDriver::visibleTexts() const {
     QStringList out;
-    if (m_view->rootObject())
-        collectTexts(m_view->rootObject(), out);
+    for (const QQuickItem *top : screenLayers())
+        collectTexts(top, out);
     return out;
 }
 

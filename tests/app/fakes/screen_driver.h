@@ -30,5 +30,6 @@ class ScreenDriver {
     void dump() const;
 
   private:
+    QList<QQuickItem *> screenLayers() const;
     QQuickView *m_view;
 };
