@@ -146,6 +146,20 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
     }
 
+    // A finger drag from a point of the window, by `dy` pixels (negative
+    // pushes the content up), slow enough not to fling.
+    void drag(QPoint from, int dy) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        const int steps = std::abs(dy) / 10;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(16);
+            QTest::mouseMove(view.get(), from + QPoint(0, dy * i / steps));
+        }
+        QTest::qWait(200);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(0, dy));
+        QTest::qWait(100);
+    }
+
     void shoot(const QString &name) {
         for (int width : {1280, 400}) {
             view->resize(width, 800);
@@ -297,6 +311,25 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("250 personnes")));
         QVERIFY(ui->showsText(QStringLiteral("4 rés.")));
         shoot(QStringLiteral("detail-infos"));
+
+        // On a phone-sized window the header and the photos scroll away with
+        // the tab's content, the tab bar staying under the app bar, and come
+        // back with it.
+        view->resize(400, 800);
+        QTest::qWait(300);
+        QQuickItem *header = ui->item(QStringLiteral("detailHeader"));
+        QQuickItem *tabBar = ui->item(QStringLiteral("detailTabs"));
+        const qreal appBarBottom = header->mapToScene(QPointF(0, 0)).y();
+        QCOMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom + header->height());
+        drag(QPoint(200, 700), -400);
+        QTRY_COMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom);
+        QVERIFY(ui->showsText(QStringLiteral("Grande salle climatisée avec jardin et parking.")));
+        ui->grab(QStringLiteral("espaces-detail-scrolled-400"));
+        drag(QPoint(200, 300), 400);
+        QTRY_COMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom + header->height());
+        view->resize(1280, 800);
+        QTest::qWait(300);
+
         const QList<std::pair<QString, QString>> tabs{
             {"Tarifs", "tarifs"}, {"Équipements", "equipements"}, {"Calendrier", "calendrier"}};
         for (const auto &[tab, picture] : tabs) {

@@ -8,6 +8,9 @@ import Zelka.App
 Item {
     id: tab
     property string espaceId: ""
+    // The month does not scroll the detail's header away: it starts below it.
+    property real topInset: 0
+    readonly property real scrolled: 0
     property int year: new Date().getFullYear()
     property int month: new Date().getMonth() + 1
     readonly property var pageData: EspacesUi.monthPage(year, month, calendrier.hasValue ? calendrier.value : ({}))
@@ -24,6 +27,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
+        anchors.topMargin: tab.topInset + 16
         // Room for the detail screen's floating button in the bottom corner,
         // which would otherwise sit over "Bloquer des dates".
         anchors.bottomMargin: 80

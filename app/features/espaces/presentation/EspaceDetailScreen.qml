@@ -31,100 +31,136 @@ PageScaffold {
         onRetry: EspacesUi.reloadDetail(page.espaceId)
     }
 
-    ColumnLayout {
+    // The header and the photo strip lie over the tabs and scroll away
+    // under the app bar as the selected tab's content scrolls; the tab bar
+    // then stays pinned at the top. Each tab starts its content below them.
+    Item {
+        id: body
         anchors.fill: parent
         visible: detail.hasValue && !detail.hasError
-        spacing: 0
+        clip: true
+        readonly property Item currentTab: stack.children[tabs.currentIndex] || null
+        readonly property real collapse: Math.max(0, Math.min(headerPart.height,
+                                                            currentTab ? currentTab.scrolled : 0))
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.margins: 16
-            spacing: 6
-            RowLayout {
-                Layout.fillWidth: true
-                EspaceBadge { label: page.view.typeLabel; tone: AppColors.info }
-                Item { Layout.fillWidth: true }
-                EspaceBadge { label: page.view.reservations; iconName: "calendar"; tone: AppColors.gold }
-            }
-            Label { Layout.fillWidth: true; text: page.view.nom; font: AppTheme.displayMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
-            RowLayout {
-                AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
-                Label { text: page.view.commune; font: AppTheme.bodySmall; color: AppColors.textMuted }
-            }
+        StackLayout {
+            id: stack
+            anchors.fill: parent
+            // The calendar ends with its own button: keep it clear of the
+            // floating one. (Infos scrolls, and leaves room at its end.)
+            anchors.bottomMargin: tabs.currentIndex === 3 && commandeTable.visible ? commandeTable.height + 24 : 0
+            currentIndex: tabs.currentIndex
+            readonly property real inset: headerPart.height + tabs.height
+            EspaceInfosTab { espaceId: page.espaceId; view: page.view; loading: detail.loading; topInset: stack.inset }
+            EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs; loading: detail.loading; topInset: stack.inset }
+            EspaceEntriesTab { espaceId: page.espaceId; kind: "equipements"; entries: page.view.equipements; loading: detail.loading; topInset: stack.inset }
+            EspaceCalendarTab { espaceId: page.espaceId; topInset: stack.inset }
         }
 
-        // The photo strip: "Ajouter", then the thumbnails in the record's order.
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 90
-            color: AppColors.surface
-            RowLayout {
-                anchors.fill: parent
-                anchors.margins: 8
-                spacing: 6
-                Rectangle {
-                    objectName: "addPhotoTile"
-                    Layout.preferredWidth: 70
-                    Layout.fillHeight: true
-                    radius: 10
-                    color: "transparent"
-                    border.color: AppColors.border
-                    ColumnLayout {
-                        anchors.centerIn: parent
-                        AppIcon { Layout.alignment: Qt.AlignHCenter; name: "camera"; color: AppColors.gold; size: 22 }
-                        Label { text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
-                    }
-                    MouseArea { anchors.fill: parent; onClicked: photoAdder.start() }
-                }
-                Rectangle {
+            id: headerPart
+            objectName: "detailHeader"
+            width: parent.width
+            height: headerColumn.implicitHeight
+            y: -body.collapse
+            color: AppColors.background
+
+            ColumnLayout {
+                id: headerColumn
+                width: parent.width
+                spacing: 0
+
+                ColumnLayout {
                     Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    visible: page.view.photos.length === 0
-                    radius: 10
-                    color: "transparent"
-                    border.color: AppColors.border
-                    RowLayout {
-                        anchors.centerIn: parent
-                        AppIcon { name: "camera"; color: AppColors.textMuted; size: 18 }
-                        Label { text: "Aucune photo disponible"; color: AppColors.textMuted; font: AppTheme.bodySmall }
-                    }
-                }
-                ListView {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    visible: page.view.photos.length > 0
-                    orientation: ListView.Horizontal
+                    Layout.margins: 16
                     spacing: 6
-                    clip: true
-                    model: page.view.photos
-                    delegate: Item {
-                        required property var modelData
-                        required property int index
-                        width: 76; height: 74
-                        MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: index }) }
-                        Image {
-                            id: thumb
-                            objectName: "photoThumb_" + index
-                            anchors.fill: parent
-                            source: EspacesUi.photoSource(modelData.url || "")
-                            sourceSize: Qt.size(152, 148)
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
+                    RowLayout {
+                        Layout.fillWidth: true
+                        EspaceBadge { label: page.view.typeLabel; tone: AppColors.info }
+                        Item { Layout.fillWidth: true }
+                        EspaceBadge { label: page.view.reservations; iconName: "calendar"; tone: AppColors.gold }
+                    }
+                    Label { Layout.fillWidth: true; text: page.view.nom; font: AppTheme.displayMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
+                    RowLayout {
+                        AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
+                        Label { text: page.view.commune; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    }
+                }
+
+                // The photo strip: "Ajouter", then the thumbnails in the record's order.
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 90
+                    color: AppColors.surface
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 6
+                        Rectangle {
+                            objectName: "addPhotoTile"
+                            Layout.preferredWidth: 70
+                            Layout.fillHeight: true
+                            radius: 10
+                            color: "transparent"
+                            border.color: AppColors.border
+                            ColumnLayout {
+                                anchors.centerIn: parent
+                                AppIcon { Layout.alignment: Qt.AlignHCenter; name: "camera"; color: AppColors.gold; size: 22 }
+                                Label { text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
+                            }
+                            MouseArea { anchors.fill: parent; onClicked: photoAdder.start() }
                         }
                         Rectangle {
-                            objectName: "brokenPhoto_" + index
-                            anchors.fill: parent
-                            visible: thumb.status === Image.Error || thumb.source == ""
-                            color: AppColors.card
-                            AppIcon { anchors.centerIn: parent; name: "image"; size: 24; color: AppColors.textMuted }
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            visible: page.view.photos.length === 0
+                            radius: 10
+                            color: "transparent"
+                            border.color: AppColors.border
+                            RowLayout {
+                                anchors.centerIn: parent
+                                AppIcon { name: "camera"; color: AppColors.textMuted; size: 18 }
+                                Label { text: "Aucune photo disponible"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                            }
                         }
-                        RoundedCorners { cornerRadius: 8; backdrop: AppColors.surface }
-                        Rectangle {
-                            visible: modelData.estPrincipale === true
-                            anchors { top: parent.top; right: parent.right; margins: 3 }
-                            width: 18; height: 18; radius: 9
-                            color: AppColors.gold
-                            AppIcon { anchors.centerIn: parent; name: "star"; size: 12; color: "black" }
+                        ListView {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            visible: page.view.photos.length > 0
+                            orientation: ListView.Horizontal
+                            spacing: 6
+                            clip: true
+                            model: page.view.photos
+                            delegate: Item {
+                                required property var modelData
+                                required property int index
+                                width: 76; height: 74
+                                MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: index }) }
+                                Image {
+                                    id: thumb
+                                    objectName: "photoThumb_" + index
+                                    anchors.fill: parent
+                                    source: EspacesUi.photoSource(modelData.url || "")
+                                    sourceSize: Qt.size(152, 148)
+                                    fillMode: Image.PreserveAspectCrop
+                                    asynchronous: true
+                                }
+                                Rectangle {
+                                    objectName: "brokenPhoto_" + index
+                                    anchors.fill: parent
+                                    visible: thumb.status === Image.Error || thumb.source == ""
+                                    color: AppColors.card
+                                    AppIcon { anchors.centerIn: parent; name: "image"; size: 24; color: AppColors.textMuted }
+                                }
+                                RoundedCorners { cornerRadius: 8; backdrop: AppColors.surface }
+                                Rectangle {
+                                    visible: modelData.estPrincipale === true
+                                    anchors { top: parent.top; right: parent.right; margins: 3 }
+                                    width: 18; height: 18; radius: 9
+                                    color: AppColors.gold
+                                    AppIcon { anchors.centerIn: parent; name: "star"; size: 12; color: "black" }
+                                }
+                            }
                         }
                     }
                 }
@@ -134,7 +170,8 @@ PageScaffold {
         TabBar {
             id: tabs
             objectName: "detailTabs"
-            Layout.fillWidth: true
+            width: parent.width
+            y: headerPart.y + headerPart.height
             // The selected tab reads in the accent colour, the others muted.
             Material.foreground: AppColors.textMuted
             Repeater {
@@ -150,19 +187,6 @@ PageScaffold {
                     rightPadding: 4
                 }
             }
-        }
-
-        StackLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            // The calendar ends with its own button: keep it clear of the
-            // floating one. (Infos scrolls, and leaves room at its end.)
-            Layout.bottomMargin: tabs.currentIndex === 3 && commandeTable.visible ? commandeTable.height + 24 : 0
-            currentIndex: tabs.currentIndex
-            EspaceInfosTab { espaceId: page.espaceId; view: page.view; loading: detail.loading }
-            EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs }
-            EspaceEntriesTab { espaceId: page.espaceId; kind: "equipements"; entries: page.view.equipements }
-            EspaceCalendarTab { espaceId: page.espaceId }
         }
     }
 

@@ -11,11 +11,19 @@ Item {
     property string kind: "tarifs"
     property var entries: []
     readonly property bool tarifs: kind === "tarifs"
+    // The detail is loading again: ends the pull's spinner when it is in.
+    property bool loading: false
+    onLoadingChanged: if (!loading) pull.refreshing = false
+    // The detail's header lies over the top of the tab; `scrolled` tells it
+    // how far the list has moved up.
+    property real topInset: 0
+    readonly property real scrolled: list.visible ? list.contentY - list.originY : 0
 
     function tone(name) { return AppColors[name] || AppColors.textMuted }
 
     ColumnLayout {
         anchors.centerIn: parent
+        anchors.verticalCenterOffset: tab.topInset / 2
         visible: tab.entries.length === 0
         spacing: 8
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: tab.tarifs ? "tag" : "inbox"; size: 56; color: AppColors.border }
@@ -31,12 +39,14 @@ Item {
     ListView {
         id: list
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
         visible: tab.entries.length > 0
         spacing: 10
         clip: true
         model: tab.entries
         bottomMargin: 80
+        header: Item { width: 1; height: tab.topInset + 16 - list.spacing }
         delegate: AppCard {
             required property var modelData
             readonly property var line: tab.tarifs ? EspacesUi.tarifLine(modelData) : EspacesUi.equipementLine(modelData)
@@ -85,6 +95,14 @@ Item {
                 }
             }
         }
+    }
+
+    PullToRefresh {
+        id: pull
+        anchors.fill: parent
+        anchors.topMargin: tab.topInset
+        flickable: list
+        onRefresh: EspacesUi.reloadDetail(tab.espaceId)
     }
 
     AppButton {

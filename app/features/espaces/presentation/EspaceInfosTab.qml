@@ -11,10 +11,14 @@ Flickable {
     property var view: ({})
     // The detail is loading again: ends the pull's spinner when it is in.
     property bool loading: false
+    // The detail's header lies over the top of the tab; `scrolled` tells it
+    // how far the content has moved up.
+    property real topInset: 0
+    readonly property real scrolled: contentY
     onLoadingChanged: if (!loading) pull.refreshing = false
 
     // Room below the last card for the floating "Commande à table".
-    contentHeight: column.implicitHeight + 96
+    contentHeight: topInset + column.implicitHeight + 96
     clip: true
 
     EspaceWriter {
@@ -32,6 +36,7 @@ Flickable {
         objectName: "infosPull"
         parent: tab
         anchors.fill: parent
+        anchors.topMargin: tab.topInset
         flickable: tab
         onRefresh: EspacesUi.reloadDetail(tab.espaceId)
     }
@@ -39,7 +44,7 @@ Flickable {
     ColumnLayout {
         id: column
         x: Responsive.hPad(tab.width)
-        y: 16
+        y: tab.topInset + 16
         width: tab.width - 2 * x
         spacing: 14
 
