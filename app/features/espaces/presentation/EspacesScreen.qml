@@ -37,13 +37,8 @@ PageScaffold {
         y: 8
         z: 2
         spacing: 4
-        AppIconButton {
-            objectName: "bookingLinksButton"
-            iconName: "link"
-            iconColor: AppColors.textPrimary
-            toolTip: "Liens de réservation"
-            onClicked: Navigator.push("BookingLinkScreen")
-        }
+        // Until the profile screen exists, the marketplace promotions are
+        // reached from here.
         AppIconButton {
             objectName: "promotionsButton"
             iconName: "tag"
