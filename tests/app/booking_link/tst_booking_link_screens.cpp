@@ -40,38 +40,10 @@ class BookingLinkScreensTest : public QObject {
     QString token;
     QString espaceId;
 
-    // Items anywhere in the window, popups' contents included.
-    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = anyItem(name, child))
-                return found;
-        }
-        return nullptr;
-    }
-    // Text anywhere in the window, popups included.
-    bool anyText(const QString &text, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->property("text").toString() == text || anyText(text, child))
-                return true;
-        }
-        return false;
-    }
     // A tap above a sheet closes it, as a user would (away from the page's
     // buttons, whose tooltips would show in the pictures).
     void tapOutsideSheet() {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, view->height() / 4));
-    }
-    void tap(const QString &name) {
-        QQuickItem *target = anyItem(name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
     QList<QJsonObject> sent(const QString &method, const QString &path) {
         QList<QJsonObject> out;
@@ -157,14 +129,14 @@ class BookingLinkScreensTest : public QObject {
         server.reset();
         server.script("GET", "/vovad/booking-links", 200, sampleLinks(), 20);
         ui->click(QStringLiteral("linkCard_0_disable"));
-        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
-        tap(QStringLiteral("cancelButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("cancelButton"));
         QTest::qWait(200);
         QVERIFY(sent("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
         ui->click(QStringLiteral("linkCard_0_disable"));
-        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         QTest::qWait(200);
-        tap(QStringLiteral("confirmButton"));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(sent("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
         // The scripted link is not the organisation's: the refusal shows.
         QTRY_VERIFY(shownStartingWith(QStringLiteral("Erreur : ApiException(404)")));
@@ -201,7 +173,7 @@ class BookingLinkScreensTest : public QObject {
         ui->click(QStringLiteral("generateButton"));
 
         // The list comes back with the new link and the share sheet opens.
-        QTRY_VERIFY(anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
         const QList<AppNotification> notices = linkNotices();
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().type == NotifType::lien);
@@ -215,7 +187,7 @@ class BookingLinkScreensTest : public QObject {
         QCOMPARE(body.value("depositAmount").toDouble(), 5000.0);
         QCOMPARE(sent("GET", "/vovad/booking-links").size(), 1);
         tapOutsideSheet();
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_0")));
         QVERIFY(ui->showsText(QStringLiteral("Usage unique")));
@@ -229,7 +201,7 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
         QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
         QTest::qWait(300);
-        QVERIFY(!anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        QVERIFY(!ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
         QCOMPARE(linkNotices().size(), 1);
     }
 
@@ -241,12 +213,12 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune anomalie détectée.")));
         QVERIFY(ui->showsText(QStringLiteral("Aucune date enregistrée.")));
         ui->click(QStringLiteral("addOccupationButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("occupationEspace")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("occupationEspace")));
         QTest::qWait(300);
         ui->grab(QStringLiteral("occupation-sheet-1280"));
-        tap(QStringLiteral("sheetPrimaryButton"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 occupation(s) SANS réservation système — à vérifier.")));
-        QTRY_VERIFY(!anyItem(QStringLiteral("occupationEspace")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("occupationEspace")));
         // A covered day beside the anomaly, with the owner's note.
         const QJsonObject covered{{"id", "o1"},
                                   {"espaceNom", "Salle Ivoire"},
@@ -307,8 +279,8 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_1_share")));
 
         ui->click(QStringLiteral("linkCard_0_share"));
-        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_copy")));
-        QVERIFY(anyText(url));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("shareLink_copy")));
+        QVERIFY(ui->anyText(url));
         QTest::qWait(300);
         ui->grab(QStringLiteral("booking-link-share-sheet-1280"));
         view->resize(400, 800);
@@ -316,16 +288,16 @@ class BookingLinkScreensTest : public QObject {
         ui->grab(QStringLiteral("booking-link-share-sheet-400"));
         view->resize(1280, 800);
         QTest::qWait(300);
-        tap(QStringLiteral("shareLink_copy"));
-        QTRY_VERIFY(anyText(QStringLiteral("Lien copié ✓")));
+        ui->tap(QStringLiteral("shareLink_copy"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Lien copié ✓")));
         QCOMPARE(QGuiApplication::clipboard()->text(), url);
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
 
         // WhatsApp: no recipient, the prepared message as the only text.
         ui->click(QStringLiteral("linkCard_1_share"));
-        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_whatsapp")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("shareLink_whatsapp")));
         QTest::qWait(300);
-        tap(QStringLiteral("shareLink_whatsapp"));
+        ui->tap(QStringLiteral("shareLink_whatsapp"));
         QTRY_COMPARE(launcher->opened.size(), 1);
         const QUrl wa(launcher->opened.first().section(u' ', 1));
         QCOMPARE(wa.path(), QStringLiteral("/"));
@@ -333,14 +305,14 @@ class BookingLinkScreensTest : public QObject {
             QUrlQuery(wa)
                 .queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded)
                 .startsWith(QStringLiteral("Bonjour, réservez notre espace en ligne 👉 ") + url + "2\n\n"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
 
         // Mail and the like: a draft without a recipient that carries the
         // same message, which the desktop's mail program must be given.
         ui->click(QStringLiteral("linkCard_0_share"));
-        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_mail")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("shareLink_mail")));
         QTest::qWait(300);
-        tap(QStringLiteral("shareLink_mail"));
+        ui->tap(QStringLiteral("shareLink_mail"));
         QTRY_COMPARE(launcher->opened.size(), 2);
         const QUrl mail(launcher->opened.last().section(u' ', 1), QUrl::StrictMode);
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
@@ -349,38 +321,38 @@ class BookingLinkScreensTest : public QObject {
                  QStringLiteral("Bonjour, réservez Salle Ivoire en ligne 👉 ") + url +
                      QStringLiteral("\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en "
                                     "quelques secondes."));
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
 
         // The QR sheet starts with the default title and finds the branding
         // read long ago; the poster goes to the share sheet as a PDF file.
         ui->click(QStringLiteral("linkCard_0_share"));
-        QTRY_VERIFY(anyItem(QStringLiteral("shareLink_qr")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("shareLink_qr")));
         QTest::qWait(300);
-        tap(QStringLiteral("shareLink_qr"));
-        QTRY_VERIFY(anyItem(QStringLiteral("posterShareButton")));
-        QVERIFY(anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
-        QCOMPARE(anyItem(QStringLiteral("posterTitle"))->property("text").toString(),
+        ui->tap(QStringLiteral("shareLink_qr"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("posterShareButton")));
+        QVERIFY(ui->anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
+        QCOMPARE(ui->anyItem(QStringLiteral("posterTitle"))->property("text").toString(),
                  QStringLiteral("Réservation en ligne"));
         QTRY_COMPARE(currentOrgLogoUrl(ProviderContainer::current()), QString::fromLatin1(kLogoUrl));
         QTest::qWait(300);
         ui->grab(QStringLiteral("booking-link-qr-sheet"));
-        tap(QStringLiteral("posterShareButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(anyItem(QStringLiteral("shareFileName")), 15000);
-        QTRY_COMPARE(anyItem(QStringLiteral("shareFileName"))->property("text").toString(),
+        ui->tap(QStringLiteral("posterShareButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("shareFileName")), 15000);
+        QTRY_COMPARE(ui->anyItem(QStringLiteral("shareFileName"))->property("text").toString(),
                      QStringLiteral("reservation_Salle Ivoire.pdf"));
         tapOutsideSheet();
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareFileName")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareFileName")));
 
         // No print dialog here: the failure shows and the sheet stays for
         // another try.
-        tap(QStringLiteral("posterPrintButton"));
+        ui->tap(QStringLiteral("posterPrintButton"));
         QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith(QStringLiteral("Erreur : ")), 15000);
-        QVERIFY(anyItem(QStringLiteral("posterPrintButton")));
-        QTRY_VERIFY(anyItem(QStringLiteral("posterPrintButton"))->isEnabled());
+        QVERIFY(ui->anyItem(QStringLiteral("posterPrintButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("posterPrintButton"))->isEnabled());
         // Kept once read: posters do not ask again.
         QVERIFY(sent("GET", "/organization/branding").size() <= 1);
         tapOutsideSheet();
-        QTRY_VERIFY(!anyItem(QStringLiteral("posterPrintButton")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("posterPrintButton")));
         // The sheets' closing slides end before the next test moves on.
         QTest::qWait(400);
         server.reset();
@@ -436,7 +408,7 @@ class BookingLinkScreensTest : public QObject {
         Navigator::instance()->pop();
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
         // Pushed as a page, it has its way back.
-        QVERIFY(anyItem(QStringLiteral("backButton"), ui->item(QStringLiteral("reservationsScreen"))));
+        QVERIFY(ui->anyItem(QStringLiteral("backButton"), ui->item(QStringLiteral("reservationsScreen"))));
         view->resize(1280, 800);
         Navigator::instance()->pop();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationsScreen")));
@@ -484,13 +456,13 @@ class BookingLinkScreensTest : public QObject {
         QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
-        QTRY_VERIFY(anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
         const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
         QCOMPARE(body.value("espaceId").toString(), strict);
         QCOMPARE(body.value("requireDeposit"), QJsonValue(true));
         QCOMPARE(body.value("depositAmount").toDouble(), 10000.0);
         tapOutsideSheet();
-        QTRY_VERIFY(!anyItem(QStringLiteral("shareLink_copy")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
         server.call("PUT", "/organization/features", {{"encaissementAvance", true}}, token);
         ProviderContainer::current()->invalidate(featuresProvider);

@@ -83,23 +83,6 @@ class EspacesDetailScreensTest : public QObject {
     FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
 
-    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = anyItem(name, child))
-                return found;
-        }
-        return nullptr;
-    }
-    void tap(const QString &name) {
-        QQuickItem *target = anyItem(name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
     QQuickItem *snackBar() const { return ui->item(QStringLiteral("snackBar")); }
     QString snackTone() const { return snackBar()->property("tone").toString(); }
     QColor snackColour() const { return snackBar()->property("color").value<QColor>(); }
@@ -137,13 +120,13 @@ class EspacesDetailScreensTest : public QObject {
 
     // The form's add tile, then "Galerie" in the source sheet.
     void pickFromGallery(const QStringList &paths) {
-        QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
         files->chosen = paths;
         ui->click(QStringLiteral("addPhotosTile"));
-        QTRY_VERIFY(anyItem(QStringLiteral("photoSource_gallery")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);
-        tap(QStringLiteral("photoSource_gallery"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
+        ui->tap(QStringLiteral("photoSource_gallery"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
     }
 
     // A finger drag from a point of the window, by `dy` pixels (negative
@@ -551,7 +534,7 @@ class EspacesDetailScreensTest : public QObject {
         ui->type(QStringLiteral("capaciteField"), QStringLiteral("80"));
         shoot(QStringLiteral("form-filled"));
 
-        tap(QStringLiteral("removePhoto_4"));
+        ui->tap(QStringLiteral("removePhoto_4"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
         QVERIFY(ui->isShown(QStringLiteral("addPhotosTile")));
 

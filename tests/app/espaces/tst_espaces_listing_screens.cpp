@@ -41,25 +41,8 @@ class EspacesListingScreensTest : public QObject {
     QString token;
     QString espaceId;
 
-    // Items anywhere in the window, popups' contents included.
-    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = anyItem(name, child))
-                return found;
-        }
-        return nullptr;
-    }
-    void tap(const QString &name) {
-        QQuickItem *target = anyItem(name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
     void typeInto(const QString &name, const QString &text) {
-        QQuickItem *target = anyItem(name);
+        QQuickItem *target = ui->anyItem(name);
         QVERIFY2(target, qPrintable(name));
         if (auto *inner = target->property("input").value<QQuickItem *>())
             target = inner;
@@ -101,18 +84,18 @@ class EspacesListingScreensTest : public QObject {
     // taps on its next chevron) and accepts.
     void pickDays(const QList<QDate> &days, int months = 0, const QString &shot = {}) {
         ui->click(QStringLiteral("blockDatesButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("blockRangeOk")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("blockRangeOk")));
         QTest::qWait(300);
         for (int i = 0; i < months; ++i) {
-            tap(QStringLiteral("blockRangeNext"));
+            ui->tap(QStringLiteral("blockRangeNext"));
             QTest::qWait(200);
         }
         for (const QDate &day : days)
-            tap(QStringLiteral("rangeDay_") + iso(day));
+            ui->tap(QStringLiteral("rangeDay_") + iso(day));
         if (!shot.isEmpty())
             shoot(shot);
-        tap(QStringLiteral("blockRangeOk"));
-        QTRY_VERIFY(anyItem(QStringLiteral("blockMotif")));
+        ui->tap(QStringLiteral("blockRangeOk"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("blockMotif")));
         QTest::qWait(300);
     }
 
@@ -194,14 +177,14 @@ class EspacesListingScreensTest : public QObject {
 
         // "Annuler" in the reason dialog sends nothing.
         pickDays({today, last});
-        tap(QStringLiteral("blockCancel"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("blockMotif")));
+        ui->tap(QStringLiteral("blockCancel"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("blockMotif")));
         QVERIFY(posted("POST", QStringLiteral("/blocages")).isEmpty());
 
         pickDays({today, last}, 0, QStringLiteral("calendar-range"));
         shoot(QStringLiteral("calendar-reason"));
         typeInto(QStringLiteral("blockMotif"), QStringLiteral("  Maintenance  "));
-        tap(QStringLiteral("blockConfirm"));
+        ui->tap(QStringLiteral("blockConfirm"));
         QTRY_VERIFY(dayCell(today.day())->property("blocked").toBool());
         QVERIFY(dayCell(last.day())->property("blocked").toBool());
         shoot(QStringLiteral("calendar-blocked"));
@@ -231,7 +214,7 @@ class EspacesListingScreensTest : public QObject {
         server.script("POST", QStringLiteral("/vovad/espaces/%1/blocages").arg(espaceId), 503,
                       QJsonObject{{"message", "Calendrier indisponible"}});
         pickDays({day}, 1);
-        tap(QStringLiteral("blockConfirm"));
+        ui->tap(QStringLiteral("blockConfirm"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(503): Calendrier indisponible")));
         const QJsonObject body = posted("POST", QStringLiteral("/blocages")).last();
         QCOMPARE(body.value("motif").toString(), QStringLiteral("Bloqué"));
@@ -267,48 +250,48 @@ class EspacesListingScreensTest : public QObject {
         QFETCH(bool, sent);
         openDetailTab(QStringLiteral("Équipements"));
         ui->click(QStringLiteral("addEquipementButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("equipementNom")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QTest::qWait(300);
         typeInto(QStringLiteral("equipementNom"), nom);
         typeInto(QStringLiteral("equipementQuantite"), quantite);
-        anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         if (status)
             server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), status,
                           QJsonObject{{"message", "Équipement déjà inventorié"}});
         const int before = posted("POST", QStringLiteral("/equipements")).size();
-        tap(QStringLiteral("sheetPrimaryButton"));
-        QTRY_VERIFY(ui->visibleTexts().contains(shown) || anyItemShowsText(shown));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(ui->visibleTexts().contains(shown) || ui->anyText(shown));
         // A failure message is drawn above the still open sheet, not behind it.
         if (shown.startsWith(QStringLiteral("Erreur")))
             QVERIFY(ui->visibleTexts().contains(shown) && snackDrawnAbovePopups());
         QCOMPARE(posted("POST", QStringLiteral("/equipements")).size(), before + (sent ? 1 : 0));
-        QVERIFY(anyItem(QStringLiteral("equipementNom")));
-        QCOMPARE(anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
-        QCOMPARE(anyItem(QStringLiteral("equipementNom"))->property("text").toString(), nom);
+        QVERIFY(ui->anyItem(QStringLiteral("equipementNom")));
+        QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
+        QCOMPARE(ui->anyItem(QStringLiteral("equipementNom"))->property("text").toString(), nom);
         QVERIFY(ui->showsText(QStringLiteral("Aucun équipement")));
         if (status)
             shoot(QStringLiteral("equipement-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!anyItem(QStringLiteral("equipementNom")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
     }
 
     void equipmentSheetAddsAnItem() {
         openDetailTab(QStringLiteral("Équipements"));
         ui->click(QStringLiteral("addEquipementButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("equipementNom")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QTest::qWait(300);
         // A new opening starts from the defaults, whatever the last one held.
-        QCOMPARE(anyItem(QStringLiteral("equipementNom"))->property("text").toString(), QString());
-        QCOMPARE(anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(),
+        QCOMPARE(ui->anyItem(QStringLiteral("equipementNom"))->property("text").toString(), QString());
+        QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(),
                  QStringLiteral("1"));
-        QCOMPARE(anyItem(QStringLiteral("equipementCategorie"))->property("currentIndex").toInt(), -1);
+        QCOMPARE(ui->anyItem(QStringLiteral("equipementCategorie"))->property("currentIndex").toInt(), -1);
         typeInto(QStringLiteral("equipementNom"), QStringLiteral("  Enceintes JBL "));
         typeInto(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
         typeInto(QStringLiteral("equipementMarque"), QStringLiteral("   "));
-        anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         shoot(QStringLiteral("equipement-sheet-filled"));
-        tap(QStringLiteral("sheetPrimaryButton"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("equipementNom")));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Enceintes JBL")));
         QVERIFY(ui->showsText(QStringLiteral("× 4")));
         QVERIFY(ui->showsText(QStringLiteral("sonorisation")));
@@ -325,26 +308,26 @@ class EspacesListingScreensTest : public QObject {
     void tariffSheetSendsDefaultsAndServices() {
         openDetailTab(QStringLiteral("Tarifs"));
         ui->click(QStringLiteral("addTarifButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("tarifLibelle")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
         typeInto(QStringLiteral("tarifLibelle"), QStringLiteral("Location à l'heure"));
-        anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 3);
+        ui->anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 3);
         typeInto(QStringLiteral("tarifPrix"), QStringLiteral(".."));
         typeInto(QStringLiteral("tarifDuree"), QString());
         typeInto(QStringLiteral("tarifExtra"), QString());
-        tap(QStringLiteral("tarifService_inclutSon"));
-        tap(QStringLiteral("tarifService_inclutParking"));
-        tap(QStringLiteral("tarifService_inclutLumiere"));
-        tap(QStringLiteral("tarifService_inclutLumiere"));
+        ui->tap(QStringLiteral("tarifService_inclutSon"));
+        ui->tap(QStringLiteral("tarifService_inclutParking"));
+        ui->tap(QStringLiteral("tarifService_inclutLumiere"));
+        ui->tap(QStringLiteral("tarifService_inclutLumiere"));
         // A price made only of points does not convert: nothing is sent.
-        tap(QStringLiteral("sheetPrimaryButton"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Nombre invalide : « .. »")));
         QVERIFY(posted("POST", QStringLiteral("/tarifs")).isEmpty());
         shoot(QStringLiteral("tarif-sheet-services"));
 
         typeInto(QStringLiteral("tarifPrix"), QStringLiteral("25000"));
-        tap(QStringLiteral("sheetPrimaryButton"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("tarifLibelle")));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         const QJsonObject body = posted("POST", QStringLiteral("/tarifs")).last();
         QCOMPARE(body.value("type").toString(), QStringLiteral("heure"));
         QCOMPARE(body.value("prixBase").toDouble(), 25000.0);
@@ -366,15 +349,16 @@ class EspacesListingScreensTest : public QObject {
 
         // The next opening is a new tariff.
         ui->click(QStringLiteral("addTarifButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("tarifLibelle")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
-        QCOMPARE(anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(), QString());
-        QCOMPARE(anyItem(QStringLiteral("tarifDuree"))->property("text").toString(), QStringLiteral("12"));
-        QCOMPARE(anyItem(QStringLiteral("tarifExtra"))->property("text").toString(), QStringLiteral("0"));
-        QVERIFY(!anyItem(QStringLiteral("tarifService_inclutSon"))->property("on").toBool());
+        QCOMPARE(ui->anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(), QString());
+        QCOMPARE(ui->anyItem(QStringLiteral("tarifDuree"))->property("text").toString(),
+                 QStringLiteral("12"));
+        QCOMPARE(ui->anyItem(QStringLiteral("tarifExtra"))->property("text").toString(), QStringLiteral("0"));
+        QVERIFY(!ui->anyItem(QStringLiteral("tarifService_inclutSon"))->property("on").toBool());
         shoot(QStringLiteral("tarif-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!anyItem(QStringLiteral("tarifLibelle")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceDetailScreen")));
     }
@@ -520,19 +504,6 @@ class EspacesListingScreensTest : public QObject {
     QString EspaceCalendarTitle(const QDate &day) {
         return EspacesUi::monthPage(day.year(), day.month(), {}).value("title").toString();
     }
-    bool anyItemShowsText(const QString &text, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (!child->isVisible() || child->opacity() <= 0)
-                continue;
-            if (child->metaObject()->indexOfProperty("text") >= 0 &&
-                child->property("text").toString() == text)
-                return true;
-            if (anyItemShowsText(text, child))
-                return true;
-        }
-        return false;
-    }
     bool shownContaining(const QString &part) const {
         const QStringList texts = ui->visibleTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(part); });
@@ -551,12 +522,12 @@ class EspacesListingScreensTest : public QObject {
         }
         files->chosen = paths;
         ui->click(QStringLiteral("annonceAddPhotos"));
-        QTRY_VERIFY(anyItem(QStringLiteral("photoSource_gallery")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);
-        tap(QStringLiteral("photoSource_gallery"));
+        ui->tap(QStringLiteral("photoSource_gallery"));
         QTRY_COMPARE(ui->item(QStringLiteral("annonceFormScreen"))->property("photos").toStringList().size(),
                      paths.size());
-        QTRY_VERIFY(!anyItem(QStringLiteral("photoSource_gallery")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(300);
     }
     void fillFiche(const QString &nom) {

@@ -51,24 +51,6 @@ class EspacesScreensTest : public QObject {
     QTemporaryDir dir;
     QString token;
 
-    // Items anywhere in the window, popups' contents included.
-    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = anyItem(name, child))
-                return found;
-        }
-        return nullptr;
-    }
-    void tap(const QString &name) {
-        QQuickItem *target = anyItem(name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
@@ -170,21 +152,21 @@ class EspacesScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun tarif défini")));
         QVERIFY(!ui->isShown(QStringLiteral("commandeTableButton")));
         ui->click(QStringLiteral("addTarifButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("tarifLibelle")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
-        anyItem(QStringLiteral("tarifLibelle"))->setProperty("text", QStringLiteral("Soirée mariage"));
-        anyItem(QStringLiteral("tarifPrix"))->setProperty("text", QStringLiteral("150000"));
-        anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 0);
+        ui->anyItem(QStringLiteral("tarifLibelle"))->setProperty("text", QStringLiteral("Soirée mariage"));
+        ui->anyItem(QStringLiteral("tarifPrix"))->setProperty("text", QStringLiteral("150000"));
+        ui->anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 0);
         server.script("POST", "/vovad/espaces/e1/tarifs", 422, QJsonObject{{"message", "Tarif refusé"}});
-        tap(QStringLiteral("sheetPrimaryButton"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(422): Tarif refusé")));
-        QVERIFY(anyItem(QStringLiteral("tarifLibelle")));
-        QCOMPARE(anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(),
+        QVERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
+        QCOMPARE(ui->anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(),
                  QStringLiteral("Soirée mariage"));
         shoot(QStringLiteral("tarif-sheet"));
         server.script("POST", "/vovad/espaces/e1/tarifs", 201, QJsonObject{});
-        tap(QStringLiteral("sheetPrimaryButton"));
-        QTRY_VERIFY(!anyItem(QStringLiteral("tarifLibelle")));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         const QJsonObject tarif = lastBody("POST", "/vovad/espaces/e1/tarifs");
         QCOMPARE(tarif.value("type").toString(), QStringLiteral("soiree"));
         QCOMPARE(tarif.value("dureesIncluses").toInt(), 12);
@@ -257,9 +239,9 @@ class EspacesScreensTest : public QObject {
             QStringLiteral("Ajoutez au moins une photo (jusqu’à 12). La première sera la couverture.")));
         files->chosen = writeImages(dir, {"a.jpg", "b.jpg", "c.png"});
         ui->click(QStringLiteral("annonceAddPhotos"));
-        QTRY_VERIFY(anyItem(QStringLiteral("photoSource_gallery")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);
-        tap(QStringLiteral("photoSource_gallery"));
+        ui->tap(QStringLiteral("photoSource_gallery"));
         QTRY_VERIFY(ui->showsText(QStringLiteral(
             "3/12 photos · conseillé : 6 photos ou plus (salle, extérieur, décoration, parking…)")));
         shoot(QStringLiteral("annonce-step0"));

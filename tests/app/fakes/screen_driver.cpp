@@ -26,6 +26,28 @@ void collectTexts(const QQuickItem *item, QStringList &out) {
         collectTexts(child, out);
 }
 
+QQuickItem *findShown(QQuickItem *from, const QString &name) {
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool holdsText(const QQuickItem *from, const QString &text) {
+    for (const QQuickItem *child : from->childItems()) {
+        if (!child->isVisible() || child->opacity() <= 0.0)
+            continue;
+        if (child->metaObject()->indexOfProperty("text") >= 0 && child->property("text").toString() == text)
+            return true;
+        if (holdsText(child, text))
+            return true;
+    }
+    return false;
+}
+
 // The visual tree, not the object tree: a stack's pages belong to the stack
 // only as visual children.
 void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &out) {
@@ -197,4 +219,19 @@ void dumpTree(QQuickItem *item, int depth) {
 void ScreenDriver::dump() const {
     if (m_view->rootObject())
         dumpTree(m_view->rootObject(), 0);
+}
+
+QQuickItem *ScreenDriver::anyItem(const QString &objectName, QQuickItem *within) const {
+    return findShown(within ? within : m_view->contentItem(), objectName);
+}
+
+bool ScreenDriver::anyText(const QString &text) const {
+    return holdsText(m_view->contentItem(), text);
+}
+
+void ScreenDriver::tap(const QString &objectName) {
+    QQuickItem *target = anyItem(objectName);
+    QVERIFY2(target, qPrintable(objectName));
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
 }

@@ -24,6 +24,12 @@ class ScreenDriver {
     // Every visible text in the window, for "does the screen say X".
     QStringList visibleTexts() const;
     bool showsText(const QString &text) const;
+    // The same anywhere in the window, open sheets' and dialogs' contents
+    // included (the calls above look at the screens only), or inside `within`.
+    QQuickItem *anyItem(const QString &objectName, QQuickItem *within = nullptr) const;
+    bool anyText(const QString &text) const;
+    // A tap at the centre of an item found by anyItem, where it is now.
+    void tap(const QString &objectName);
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Prints the visual tree, for a test being written.

@@ -20,26 +20,6 @@ class PromotionsScreenTest : public QObject {
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<ScreenDriver> ui;
 
-    QQuickItem *anyItem(const QString &name, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = anyItem(name, child))
-                return found;
-        }
-        return nullptr;
-    }
-    bool anyText(const QString &text, QQuickItem *from = nullptr) const {
-        from = from ? from : view->contentItem();
-        for (QQuickItem *child : from->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->property("text").toString() == text || anyText(text, child))
-                return true;
-        }
-        return false;
-    }
     void reopen() {
         if (ui->isShown(QStringLiteral("promotionsScreen"))) {
             Navigator::instance()->pop();
@@ -120,13 +100,13 @@ class PromotionsScreenTest : public QObject {
         QTest::qWait(300);
 
         ui->click(QStringLiteral("newPromotionButton"));
-        QTRY_VERIFY(anyItem(QStringLiteral("promotionPreview")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("promotionPreview")));
         QTest::qWait(300);
-        QCOMPARE(anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+        QCOMPARE(ui->anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
                  QStringLiteral("🏷️ Offre week-end"));
-        anyItem(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
-        anyItem(QStringLiteral("promotionConditions"))->setProperty("text", QStringLiteral("en semaine"));
-        QCOMPARE(anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+        ui->anyItem(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
+        ui->anyItem(QStringLiteral("promotionConditions"))->setProperty("text", QStringLiteral("en semaine"));
+        QCOMPARE(ui->anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
                  QStringLiteral("🏷️ −15 % · Offre week-end (en semaine)"));
         ui->grab(QStringLiteral("promotions-sheet-1280"));
         view->resize(400, 800);
@@ -135,7 +115,7 @@ class PromotionsScreenTest : public QObject {
         view->resize(1280, 800);
         QTest::qWait(300);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, 40));
-        QTRY_VERIFY(!anyItem(QStringLiteral("promotionPreview")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("promotionPreview")));
     }
 
     void refusedDeletionKeepsTheRow() {
@@ -157,22 +137,23 @@ class PromotionsScreenTest : public QObject {
         reopen();
         QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
         ui->click(QStringLiteral("promotion_0_menu"));
-        QTRY_VERIFY(anyItem(QStringLiteral("promotion_0_Supprimer")));
-        QVERIFY(anyItem(QStringLiteral("promotion_0_Suspendre")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("promotion_0_Supprimer")));
+        QVERIFY(ui->anyItem(QStringLiteral("promotion_0_Suspendre")));
         QTest::qWait(300);
-        QQuickItem *entry = anyItem(QStringLiteral("promotion_0_Supprimer"));
+        QQuickItem *entry = ui->anyItem(QStringLiteral("promotion_0_Supprimer"));
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
-        QTRY_VERIFY(anyItem(QStringLiteral("confirmButton")));
-        QVERIFY(anyText(QStringLiteral("« Offre week-end » ne s’affichera plus sur Zelka.")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("« Offre week-end » ne s’affichera plus sur Zelka.")));
         QTest::qWait(300);
-        QQuickItem *confirm = anyItem(QStringLiteral("confirmButton"));
+        QQuickItem *confirm = ui->anyItem(QStringLiteral("confirmButton"));
         QTest::mouseClick(
             view.get(), Qt::LeftButton, {},
             confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
         QTRY_COMPARE(server.requests(QStringLiteral("/host/promotions/p1")).size(), 1);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Promotion introuvable")));
-        QCOMPARE(anyItem(QStringLiteral("snackBar"))->property("tone").toString(), QStringLiteral("error"));
+        QCOMPARE(ui->anyItem(QStringLiteral("snackBar"))->property("tone").toString(),
+                 QStringLiteral("error"));
         QVERIFY(ui->isShown(QStringLiteral("promotion_0")));
         QCOMPARE(server.requests(QStringLiteral("/host/promotions")).size(), 1);
     }
