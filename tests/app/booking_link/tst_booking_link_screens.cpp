@@ -83,13 +83,7 @@ class BookingLinkScreensTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences *prefs = FakePreferences::install();
-        prefs->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const auto account = server.registerAccount(
-            QStringLiteral("liens-ui%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        const auto account = signInFreshOwner(server, QStringLiteral("liens-ui"));
         token = account.access;
         espaceId = server.call("POST", "/vovad/espaces", {{"nom", "Salle Ivoire"}}, token)
                        .body.toObject()
@@ -97,7 +91,6 @@ class BookingLinkScreensTest : public QObject {
                        .toString();
         // Read once, when the first booking screen opens, and kept.
         server.script("GET", "/organization/branding", 200, QJsonObject{{"logoUrl", kLogoUrl}}, 1);
-        await(TokenStorage::save(account.access, account.refresh));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
         QVERIFY2(view, qPrintable(error));

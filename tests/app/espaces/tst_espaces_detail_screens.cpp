@@ -17,6 +17,7 @@
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
+#include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
@@ -24,30 +25,7 @@
 #include "test_server.h"
 
 namespace {
-// The host's file dialog: answers with the files a test has chosen and
-// remembers what the app asked for.
-class FakeFileSelector : public QObject {
-    Q_OBJECT
-  public:
-    QStringList chosen;
-    QStringList titles;
-    Q_INVOKABLE void handle(const QString &, const QVariantMap &args, QObject *reply) {
-        titles.append(args.value(QStringLiteral("title")).toString());
-        QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, QVariant(chosen)));
-    }
-};
-
-QStringList writeImages(const QTemporaryDir &dir, const QStringList &names) {
-    QStringList paths;
-    for (const QString &name : names) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor(0x25, 0x63, 0xEB));
-        const QString path = dir.filePath(name);
-        image.save(path, name.endsWith(".png") ? "PNG" : "JPG");
-        paths.append(path);
-    }
-    return paths;
-}
+const QColor kBlue(0x25, 0x63, 0xEB);
 
 QString pngDataUrl() {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -156,16 +134,8 @@ class EspacesDetailScreensTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences *prefs = FakePreferences::install();
-        prefs->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        files = new FakeFileSelector;
-        PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
-        const auto account = server.registerAccount(
-            QStringLiteral("espacesdetail%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
-        await(TokenStorage::save(account.access, account.refresh));
+        files = FakeFileSelector::install();
+        const auto account = signInFreshOwner(server, QStringLiteral("espacesdetail"));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
         QVERIFY2(view, qPrintable(error));
@@ -419,13 +389,13 @@ class EspacesDetailScreensTest : public QObject {
         server.script("GET", "/vovad/espaces/" + id + "/calendrier", 200, calendrierVide(), 5);
         openDetail(id, "Pleine");
         QTRY_VERIFY(ui->isShown(QStringLiteral("addPhotoTile")));
-        const int asked = int(files->titles.size());
+        const int asked = int(files->calls.size());
         ui->click(QStringLiteral("addPhotoTile"));
         QTRY_VERIFY(snackShows(warning));
         QCOMPARE(snackTone(), QStringLiteral("warning"));
         QCOMPARE(snackColour(), AppColors::warning());
         QTest::qWait(200);
-        QCOMPARE(int(files->titles.size()), asked);
+        QCOMPARE(int(files->calls.size()), asked);
         QCOMPARE(countOf("POST", "/vovad/espaces/" + id + "/photos"), 0);
         shoot(QStringLiteral("photo-limit-") + canal);
         hideSnack();
@@ -440,7 +410,7 @@ class EspacesDetailScreensTest : public QObject {
         server.script("GET", "/vovad/espaces/z10/calendrier", 200, calendrierVide(), 5);
         openDetail("z10", "Rooftop");
         QTRY_VERIFY(ui->isShown(QStringLiteral("addPhotoTile")));
-        files->chosen = writeImages(dir, {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
+        files->chosen = writeImages(dir, {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}, kBlue);
         server.script("POST", "/vovad/espaces/z10/photos", 413, QJsonObject{{"message", "Trop lourd"}}, 1);
         server.script("POST", "/vovad/espaces/z10/photos", 422, QJsonObject{{"message", "Limite atteinte"}},
                       1);
@@ -448,7 +418,8 @@ class EspacesDetailScreensTest : public QObject {
         ui->click(QStringLiteral("addPhotoTile"));
         QTRY_VERIFY(snackShows(QStringLiteral("0 photo(s) ajoutée(s) — ApiException(422): Limite atteinte")));
         QCOMPARE(snackTone(), QStringLiteral("warning"));
-        QCOMPARE(files->titles.last(), QStringLiteral("Choisir jusqu'à 2 images"));
+        QCOMPARE(files->calls.last().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Choisir jusqu'à 2 images"));
         QCOMPARE(countOf("POST", "/vovad/espaces/z10/photos"), 2);
         // Reloaded even though nothing went up.
         QTRY_COMPARE(countOf("GET", "/vovad/espaces/z10"), reads + 1);
@@ -503,7 +474,7 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Ajouter des\nphotos")));
         shoot(QStringLiteral("form-empty"));
 
-        QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"});
+        QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"}, kBlue);
         const QString heic = dir.filePath(QStringLiteral("d.heic"));
         {
             QFile file(heic);
@@ -516,9 +487,10 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Ajouter")));
 
         // Room for one: the dialog is asked for one, and one is kept.
-        pickFromGallery(writeImages(dir, {"e.png", "f.jpg"}));
+        pickFromGallery(writeImages(dir, {"e.png", "f.jpg"}, kBlue));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (5/5)")));
-        QCOMPARE(files->titles.last(), QStringLiteral("Choisir une image"));
+        QCOMPARE(files->calls.last().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Choisir une image"));
         QVERIFY(!ui->isShown(QStringLiteral("addPhotosTile")));
 
         QMetaObject::invokeMethod(ui->item(QStringLiteral("espaceFormScreen")), "addPhotos");

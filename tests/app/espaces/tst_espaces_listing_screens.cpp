@@ -12,21 +12,12 @@
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
+#include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "screen_driver.h"
 #include "test_server.h"
-
-// The host's file dialog: answers with the files a test has chosen.
-class ListingFileSelector : public QObject {
-    Q_OBJECT
-  public:
-    QStringList chosen;
-    Q_INVOKABLE void handle(const QString &, const QVariantMap &, QObject *reply) {
-        QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, QVariant(chosen)));
-    }
-};
 
 // A space's calendar, tariff and equipment sheets, and the marketplace
 // listing form, driven like a user would against the local back end, with
@@ -36,7 +27,7 @@ class EspacesListingScreensTest : public QObject {
     TestServer server;
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<ScreenDriver> ui;
-    ListingFileSelector *files = nullptr;
+    FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
     QString token;
     QString espaceId;
@@ -105,17 +96,9 @@ class EspacesListingScreensTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences *prefs = FakePreferences::install();
-        prefs->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        files = new ListingFileSelector;
-        PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
-        const auto account = server.registerAccount(
-            QStringLiteral("annonces%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        files = FakeFileSelector::install();
+        const auto account = signInFreshOwner(server, QStringLiteral("annonces"));
         token = account.access;
-        await(TokenStorage::save(account.access, account.refresh));
         const auto created = server.call("POST", QStringLiteral("/vovad/espaces"),
                                          QJsonObject{{"nom", "Salle Akwaba"},
                                                      {"canal", "app"},
@@ -512,21 +495,13 @@ class EspacesListingScreensTest : public QObject {
     void openListing(const QStringList &names) {
         Navigator::instance()->push(QStringLiteral("AnnonceZelkaFormScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormScreen")));
-        QStringList paths;
-        for (const QString &name : names) {
-            QImage image(32, 24, QImage::Format_RGB32);
-            image.fill(QColor(0x33, 0x66, 0x99));
-            const QString path = dir.filePath(name);
-            image.save(path, name.endsWith(".png") ? "PNG" : "JPG");
-            paths.append(path);
-        }
-        files->chosen = paths;
+        files->chosen = writeImages(dir, names, QColor(0x33, 0x66, 0x99));
         ui->click(QStringLiteral("annonceAddPhotos"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);
         ui->tap(QStringLiteral("photoSource_gallery"));
         QTRY_COMPARE(ui->item(QStringLiteral("annonceFormScreen"))->property("photos").toStringList().size(),
-                     paths.size());
+                     names.size());
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(300);
     }

@@ -11,34 +11,12 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/services/image_upload/image_upload_service.h"
+#include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "screen_driver.h"
 #include "test_server.h"
-
-// The host's file dialog: answers with the files a test has chosen.
-class FakeFileSelector : public QObject {
-    Q_OBJECT
-  public:
-    QStringList chosen;
-    Q_INVOKABLE void handle(const QString &, const QVariantMap &, QObject *reply) {
-        QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, QVariant(chosen)));
-    }
-};
-
-// Small real images on disk, as a user would pick them.
-QStringList writeImages(const QTemporaryDir &dir, const QStringList &names) {
-    QStringList paths;
-    for (const QString &name : names) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(QColor(0xFF, 0x66, 0x00));
-        const QString path = dir.filePath(name);
-        image.save(path, name.endsWith(".png") ? "PNG" : "JPG");
-        paths.append(path);
-    }
-    return paths;
-}
 
 // The spaces screens driven like a user would, against the local back end:
 // the list, a detail, the management space form; PNGs at two widths.
@@ -77,17 +55,9 @@ class EspacesScreensTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences *prefs = FakePreferences::install();
-        prefs->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        files = new FakeFileSelector;
-        PluginRegistry::instance().registerPlugin(QStringLiteral("file_selector"), files);
-        const auto account = server.registerAccount(
-            QStringLiteral("espaces%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        files = FakeFileSelector::install();
+        const auto account = signInFreshOwner(server, QStringLiteral("espaces"));
         token = account.access;
-        await(TokenStorage::save(account.access, account.refresh));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
         QVERIFY2(view, qPrintable(error));
@@ -178,7 +148,7 @@ class EspacesScreensTest : public QObject {
 
         // Photos: the files picked go up one request each.
         ui->click(QStringLiteral("tab_Infos"));
-        files->chosen = writeImages(dir, {"salle.PNG", "jardin.jpg"});
+        files->chosen = writeImages(dir, {"salle.PNG", "jardin.jpg"}, QColor(0xFF, 0x66, 0x00));
         server.script("POST", "/vovad/espaces/e1/photos", 500, QJsonObject{{"message", "Stockage plein"}}, 1);
         server.script("POST", "/vovad/espaces/e1/photos", 201, QJsonObject{}, 1);
         ui->click(QStringLiteral("addPhotoTile"));
@@ -237,7 +207,7 @@ class EspacesScreensTest : public QObject {
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(
             QStringLiteral("Ajoutez au moins une photo (jusqu’à 12). La première sera la couverture.")));
-        files->chosen = writeImages(dir, {"a.jpg", "b.jpg", "c.png"});
+        files->chosen = writeImages(dir, {"a.jpg", "b.jpg", "c.png"}, QColor(0xFF, 0x66, 0x00));
         ui->click(QStringLiteral("annonceAddPhotos"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);

@@ -32,14 +32,7 @@ class PromotionsScreenTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        FakePreferences *prefs = FakePreferences::install();
-        prefs->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const auto account = server.registerAccount(
-            QStringLiteral("promos-ui%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
-        await(TokenStorage::save(account.access, account.refresh));
+        const auto account = signInFreshOwner(server, QStringLiteral("promos-ui"));
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
         QVERIFY2(view, qPrintable(error));

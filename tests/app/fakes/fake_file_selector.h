@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,3 +17,8 @@ class FakeFileSelector : public QObject {
     QString failureCode; // non-empty: the dialog fails with this code
     QList<QVariantMap> calls;
 };
+
+class QTemporaryDir;
+// Small real images on disk, as a user would pick them: PNG for names ending
+// in ".png", JPEG otherwise.
+QStringList writeImages(const QTemporaryDir &dir, const QStringList &names, QColor fill);
