@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelka.App
 
@@ -51,8 +52,10 @@ Flow {
     Repeater {
         model: group.model
         delegate: AppChip {
-            // Arrays give each entry as modelData; list models give roles.
-            readonly property var entry: typeof modelData === "object" && modelData !== null ? modelData : model
+            // Arrays give each entry as model.modelData; list models give
+            // roles on model itself.
+            required property var model
+            readonly property var entry: typeof model.modelData === "object" && model.modelData !== null ? model.modelData : model
             objectName: "chip_" + entry.key
             text: entry.label
             iconName: entry.icon || ""

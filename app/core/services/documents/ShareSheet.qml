@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -45,6 +46,7 @@ BottomSheet {
                     { key: "copy", icon: "copy", label: "Copier", tone: AppColors.textMuted, shown: true },
                     { key: "email", icon: "mail", label: "Envoyer par e-mail", tone: AppColors.success, shown: Documents.canEmail }]
             ItemDelegate {
+                id: option
                 required property var modelData
                 objectName: "share_" + modelData.key
                 width: parent.width
@@ -52,10 +54,10 @@ BottomSheet {
                 height: visible ? implicitHeight : 0
                 contentItem: RowLayout {
                     spacing: 16
-                    AppIcon { name: modelData.icon; color: modelData.tone; size: 22 }
-                    Label { Layout.fillWidth: true; text: modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                    AppIcon { name: option.modelData.icon; color: option.modelData.tone; size: 22 }
+                    Label { Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                 }
-                onClicked: sheet.run(modelData.key)
+                onClicked: sheet.run(option.modelData.key)
             }
         }
     }

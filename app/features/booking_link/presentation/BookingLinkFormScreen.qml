@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -77,10 +78,11 @@ PageScaffold {
                     }
                 }
                 delegate: ItemDelegate {
+                    id: option
                     required property var modelData
                     required property int index
                     width: espace.width
-                    contentItem: Label { text: modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
+                    contentItem: Label { text: option.modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
                 }
                 onActivated: (index) => form.chooseEspace(String(page.espaces[index].id))
             }
@@ -92,6 +94,7 @@ PageScaffold {
                 Repeater {
                     model: [["REUSABLE", "Réutilisable"], ["SINGLE_USE", "Usage unique"]]
                     delegate: Rectangle {
+                        id: modeOption
                         required property var modelData
                         readonly property bool selected: form.mode === modelData[0]
                         objectName: "mode_" + modelData[0]
@@ -102,11 +105,11 @@ PageScaffold {
                         border.color: selected ? AppColors.gold : AppColors.border
                         Label {
                             anchors.centerIn: parent
-                            text: modelData[1]
+                            text: modeOption.modelData[1]
                             font: AppTheme.titleMedium
-                            color: selected ? AppColors.background : AppColors.textMuted
+                            color: modeOption.selected ? AppColors.background : AppColors.textMuted
                         }
-                        MouseArea { anchors.fill: parent; onClicked: form.mode = modelData[0] }
+                        MouseArea { anchors.fill: parent; onClicked: form.mode = modeOption.modelData[0] }
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -91,18 +92,19 @@ PageScaffold {
             clip: true
             onDragEnded: if (atYBeginning && verticalOvershoot < -60) links.refresh()
             delegate: Item {
+                id: link
                 required property var modelData
                 required property int index
                 width: list.width
                 implicitHeight: card.implicitHeight
                 BookingLinkCard {
                     id: card
-                    objectName: "linkCard_" + index
+                    objectName: "linkCard_" + link.index
                     width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    view: BookingLinkUi.linkCard(modelData)
-                    onShareClicked: page.share(modelData)
-                    onDisableClicked: page.askDisable(view.id)
+                    view: BookingLinkUi.linkCard(link.modelData)
+                    onShareClicked: page.share(link.modelData)
+                    onDisableClicked: page.askDisable(card.view.id)
                 }
             }
         }

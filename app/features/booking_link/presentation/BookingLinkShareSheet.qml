@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -51,15 +52,16 @@ BottomSheet {
                     { key: "qr", icon: "qr_code", label: "Afficher / imprimer le QR", tone: AppColors.gold },
                     { key: "copy", icon: "copy", label: "Copier le lien", tone: AppColors.textMuted }]
             ItemDelegate {
+                id: option
                 required property var modelData
                 objectName: "shareLink_" + modelData.key
                 width: parent.width
                 contentItem: RowLayout {
                     spacing: 16
-                    AppIcon { name: modelData.icon; color: modelData.tone; size: 22 }
-                    Label { Layout.fillWidth: true; text: modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                    AppIcon { name: option.modelData.icon; color: option.modelData.tone; size: 22 }
+                    Label { Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                 }
-                onClicked: sheet.run(modelData.key)
+                onClicked: sheet.run(option.modelData.key)
             }
         }
     }

@@ -29,11 +29,12 @@ Button {
         border.color: Qt.rgba(button.tone.r, button.tone.g, button.tone.b, button.enabled ? 1 : 0.4)
     }
 
+    // Sized by its only child, the row. Nothing in here has an id, so that
+    // the control can defer making it.
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: 8
             BusyIndicator {
@@ -51,10 +52,9 @@ Button {
                 visible: !button.busy && button.iconName !== ""
                 name: button.iconName
                 size: 18
-                color: label.color
+                color: button.enabled ? button.tone : AppColors.textMuted
             }
             Label {
-                id: label
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -51,19 +52,20 @@ PageScaffold {
             clip: true
             onDragEnded: if (atYBeginning && verticalOvershoot < -60) deposits.refresh()
             delegate: Item {
+                id: deposit
                 required property var modelData
                 required property int index
                 width: list.width
                 implicitHeight: card.implicitHeight
                 DepositCard {
                     id: card
-                    objectName: "depositCard_" + index
+                    objectName: "depositCard_" + deposit.index
                     width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    view: BookingLinkUi.depositCard(modelData)
-                    running: actions.running.indexOf(view.id) >= 0
-                    onRelease: actions.run(view.id, "release")
-                    onRefund: actions.run(view.id, "refund")
+                    view: BookingLinkUi.depositCard(deposit.modelData)
+                    running: actions.running.indexOf(card.view.id) >= 0
+                    onRelease: actions.run(card.view.id, "release")
+                    onRefund: actions.run(card.view.id, "refund")
                 }
             }
         }

@@ -61,6 +61,7 @@ PageScaffold {
                 x: (list.width - width) / 2
                 spacing: 10
                 Rectangle {
+                    id: bannerBox
                     readonly property color tone: page.banner.ok ? AppColors.success : AppColors.error
                     objectName: "occupationBanner"
                     Layout.fillWidth: true
@@ -73,8 +74,8 @@ PageScaffold {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
-                        AppIcon { name: page.banner.ok ? "check" : "warning"; size: 20; color: parent.parent.tone }
-                        Label { Layout.fillWidth: true; text: page.banner.text; wrapMode: Text.WordWrap; color: parent.parent.tone; font.bold: true }
+                        AppIcon { name: page.banner.ok ? "check" : "warning"; size: 20; color: bannerBox.tone }
+                        Label { Layout.fillWidth: true; text: page.banner.text; wrapMode: Text.WordWrap; color: bannerBox.tone; font.bold: true }
                     }
                 }
                 Label {
@@ -95,6 +96,7 @@ PageScaffold {
                 Item { implicitHeight: 2 }
             }
             delegate: Item {
+                id: occupation
                 required property var modelData
                 required property int index
                 readonly property var tile: BookingLinkUi.occupationTile(modelData)
@@ -102,10 +104,10 @@ PageScaffold {
                 implicitHeight: card.implicitHeight
                 AppCard {
                     id: card
-                    objectName: "occupation_" + index
+                    objectName: "occupation_" + occupation.index
                     width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    borderColor: tile.anomalie ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.4) : AppColors.border
+                    borderColor: occupation.tile.anomalie ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.4) : AppColors.border
                     RowLayout {
                         width: parent.width
                         spacing: 12
@@ -116,28 +118,28 @@ PageScaffold {
                             implicitHeight: 26
                             radius: 13
                             color: "transparent"
-                            border.width: tile.anomalie ? 0 : 2
+                            border.width: occupation.tile.anomalie ? 0 : 2
                             border.color: AppColors.success
                             AppIcon {
                                 anchors.centerIn: parent
-                                name: tile.anomalie ? "warning" : "check"
-                                size: tile.anomalie ? 26 : 16
-                                color: tile.anomalie ? AppColors.error : AppColors.success
+                                name: occupation.tile.anomalie ? "warning" : "check"
+                                size: occupation.tile.anomalie ? 26 : 16
+                                color: occupation.tile.anomalie ? AppColors.error : AppColors.success
                             }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { Layout.fillWidth: true; text: tile.title; font.bold: true; elide: Text.ElideRight; color: AppColors.textPrimary }
-                            Label { Layout.fillWidth: true; text: tile.verdict; color: tile.anomalie ? AppColors.error : AppColors.success; font: AppTheme.bodyMedium }
-                            Label { Layout.fillWidth: true; visible: tile.note !== ""; text: tile.note; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                            Label { Layout.fillWidth: true; text: occupation.tile.title; font.bold: true; elide: Text.ElideRight; color: AppColors.textPrimary }
+                            Label { Layout.fillWidth: true; text: occupation.tile.verdict; color: occupation.tile.anomalie ? AppColors.error : AppColors.success; font: AppTheme.bodyMedium }
+                            Label { Layout.fillWidth: true; visible: occupation.tile.note !== ""; text: occupation.tile.note; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
                         }
                         AppIconButton {
-                            objectName: "removeOccupation_" + index
+                            objectName: "removeOccupation_" + occupation.index
                             iconName: "close"
                             iconColor: AppColors.textMuted
                             toolTip: "Retirer"
-                            onClicked: editor.remove(tile.id)
+                            onClicked: editor.remove(occupation.tile.id)
                         }
                     }
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -38,9 +39,10 @@ BottomSheet {
         textRole: "nom"
         valueRole: "id"
         delegate: ItemDelegate {
+            id: option
             required property var modelData
             width: espace.width
-            contentItem: Label { text: modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
+            contentItem: Label { text: option.modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
         }
     }
     AppButton {

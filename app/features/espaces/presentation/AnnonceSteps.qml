@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,21 +16,22 @@ RowLayout {
     Repeater {
         model: ["Photos", "Fiche", "Lieu", "Prix", "Publier"]
         ColumnLayout {
+            id: step
             required property string modelData
             required property int index
             objectName: "step_" + modelData
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             spacing: 4
-            Rectangle { Layout.fillWidth: true; implicitHeight: 4; radius: 2; color: index <= header.current ? AppColors.gold : AppColors.border }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 4; radius: 2; color: step.index <= header.current ? AppColors.gold : AppColors.border }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: modelData
-                font.bold: index === header.current
+                text: step.modelData
+                font.bold: step.index === header.current
                 font.pixelSize: 12
-                color: index === header.current ? AppColors.gold : AppColors.textMuted
+                color: step.index === header.current ? AppColors.gold : AppColors.textMuted
             }
-            TapHandler { onTapped: if (!header.locked && index < header.current) header.back(index) }
+            TapHandler { onTapped: if (!header.locked && step.index < header.current) header.back(step.index) }
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -179,21 +180,22 @@ Item {
                     Repeater {
                         model: page.photos
                         Item {
+                            id: photo
                             required property string modelData
                             required property int index
                             Layout.fillWidth: true
                             Layout.preferredHeight: width
                             Rectangle { anchors.fill: parent; color: AppColors.surface; radius: 10 }
-                            Image { anchors.fill: parent; source: "file://" + modelData; fillMode: Image.PreserveAspectCrop; asynchronous: true; sourceSize: Qt.size(300, 300) }
+                            Image { anchors.fill: parent; source: "file://" + photo.modelData; fillMode: Image.PreserveAspectCrop; asynchronous: true; sourceSize.width: 300; sourceSize.height: 300 }
                             MouseArea {
-                                objectName: "annoncePhoto_" + index
+                                objectName: "annoncePhoto_" + photo.index
                                 anchors.fill: parent
-                                onClicked: { const p = page.photos.slice(); p.splice(index, 1); p.unshift(modelData); page.photos = p }
+                                onClicked: { const p = page.photos.slice(); p.splice(photo.index, 1); p.unshift(photo.modelData); page.photos = p }
                             }
                             // Solid, so that it reads over any photo.
                             Rectangle {
                                 objectName: "annonceCoverBadge"
-                                visible: index === 0
+                                visible: photo.index === 0
                                 anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
                                 width: coverLabel.implicitWidth + 16; height: 22; radius: 11
                                 color: AppColors.gold
@@ -201,12 +203,12 @@ Item {
                             }
                             // A small dark disc: the cross reads over any photo.
                             Rectangle {
-                                objectName: "annonceRemovePhoto_" + index
+                                objectName: "annonceRemovePhoto_" + photo.index
                                 anchors { top: parent.top; right: parent.right; margins: 6 }
                                 width: 26; height: 26; radius: 13
                                 color: Qt.rgba(0, 0, 0, 0.6)
                                 AppIcon { anchors.centerIn: parent; name: "close"; color: "white"; size: 16 }
-                                MouseArea { anchors.fill: parent; onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p } }
+                                MouseArea { anchors.fill: parent; onClicked: { const p = page.photos.slice(); p.splice(photo.index, 1); page.photos = p } }
                             }
                         }
                     }
@@ -265,12 +267,13 @@ Item {
                         Repeater {
                             model: [["capaciteMin", "Capacité min."], ["capaciteMax", "Capacité max."], ["superficie", "Surface m²"]]
                             AppTextField {
+                                id: figureField
                                 required property var modelData
                                 objectName: "annonce_" + modelData[0]
                                 Layout.fillWidth: true
                                 label: modelData[1]
                                 input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-                                onTextEdited: page.set(modelData[0], text)
+                                onTextEdited: page.set(figureField.modelData[0], text)
                             }
                         }
                     }
@@ -281,7 +284,7 @@ Item {
                         spacing: 6
                         Repeater {
                             model: EspacesUi.equipementLabels()
-                            AppChip { required property string modelData; objectName: "annonceEquipement_" + modelData; text: modelData; onToggled: page.toggleEquipement(modelData, checked) }
+                            AppChip { id: equipementChip; required property string modelData; objectName: "annonceEquipement_" + modelData; text: modelData; onToggled: page.toggleEquipement(equipementChip.modelData, checked) }
                         }
                     }
                     Label { text: "Règles de la maison (optionnel)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
@@ -324,13 +327,14 @@ Item {
                         Repeater {
                             model: EspacesUi.annonceTarifTypeOptions()
                             AppChip {
+                                id: tarifChip
                                 required property var modelData
                                 objectName: "annonceTarif_" + modelData.code
                                 // Exactly one is chosen: a tap chooses, never unchooses.
                                 checkable: false
                                 text: modelData.label
                                 checked: page.fields.tarifType === modelData.code
-                                onClicked: page.set("tarifType", modelData.code)
+                                onClicked: page.set("tarifType", tarifChip.modelData.code)
                             }
                         }
                     }
@@ -351,13 +355,14 @@ Item {
                         Repeater {
                             model: [["cautionMontant", "Caution (FCFA)", ""], ["acomptePourcentage", "Acompte %", "50"], ["delaiAnnulationHeures", "Annulation (h)", "48"]]
                             AppTextField {
+                                id: conditionField
                                 required property var modelData
                                 objectName: "annonce_" + modelData[0]
                                 Layout.fillWidth: true
                                 label: modelData[1]
                                 text: modelData[2]
                                 input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-                                onTextEdited: page.set(modelData[0], text)
+                                onTextEdited: page.set(conditionField.modelData[0], text)
                             }
                         }
                     }

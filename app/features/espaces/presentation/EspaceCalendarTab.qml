@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -82,6 +83,7 @@ Item {
                     Repeater {
                         model: calendrier.hasValue ? tab.pageData.blanks + tab.pageData.days : 0
                         Rectangle {
+                            id: dayBox
                             required property int index
                             readonly property int day: index - tab.pageData.blanks + 1
                             readonly property bool reserved: tab.pageData.reserved.indexOf(day) >= 0
@@ -100,9 +102,9 @@ Item {
                             border.color: AppColors.info
                             Label {
                                 anchors.centerIn: parent
-                                text: day
-                                font.bold: reserved || blocked || today
-                                color: today ? AppColors.info : tone
+                                text: dayBox.day
+                                font.bold: dayBox.reserved || dayBox.blocked || dayBox.today
+                                color: dayBox.today ? AppColors.info : dayBox.tone
                             }
                         }
                     }
@@ -127,10 +129,11 @@ Item {
             Repeater {
                 model: [[AppColors.gold, "Réservé"], [AppColors.error, "Bloqué"], [AppColors.info, "Aujourd'hui"]]
                 RowLayout {
+                    id: legendEntry
                     required property var modelData
                     spacing: 6
-                    Rectangle { Layout.preferredWidth: 10; Layout.preferredHeight: 10; radius: 5; color: modelData[0] }
-                    Label { text: modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    Rectangle { Layout.preferredWidth: 10; Layout.preferredHeight: 10; radius: 5; color: legendEntry.modelData[0] }
+                    Label { text: legendEntry.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 }
             }
         }
@@ -151,10 +154,11 @@ Item {
                 border.width: 1.5
                 border.color: AppColors.error
             }
+            // Sized by its only child, the row. Nothing in here has an id,
+            // so that the button can defer making it.
             contentItem: Item {
-                implicitHeight: blockRow.implicitHeight
+                implicitHeight: children[0].implicitHeight
                 Row {
-                    id: blockRow
                     anchors.centerIn: parent
                     spacing: 8
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "lock"; size: 18; color: AppColors.error }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -49,11 +50,12 @@ AppCard {
             Repeater {
                 model: [["group", card.view.capacite], ["calendar", card.view.reservations], ["wallet", card.view.prix]]
                 delegate: Row {
+                    id: figure
                     required property var modelData
                     visible: modelData[1] !== ""
                     spacing: 4
-                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: modelData[0]; color: AppColors.textMuted; size: 14 }
-                    Label { text: modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: figure.modelData[0]; color: AppColors.textMuted; size: 14 }
+                    Label { text: figure.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -39,7 +40,8 @@ PageScaffold {
         anchors.fill: parent
         visible: detail.hasValue && !detail.hasError
         clip: true
-        readonly property Item currentTab: stack.children[tabs.currentIndex] || null
+        // var: the tabs are of different types, each with its own `scrolled`.
+        readonly property var currentTab: stack.children[tabs.currentIndex] || null
         readonly property real collapse: Math.max(0, Math.min(headerPart.height,
                                                             currentTab ? currentTab.scrolled : 0))
 
@@ -132,21 +134,23 @@ PageScaffold {
                             clip: true
                             model: page.view.photos
                             delegate: Item {
+                                id: photo
                                 required property var modelData
                                 required property int index
                                 width: 76; height: 74
-                                MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: index }) }
+                                MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: photo.index }) }
                                 Image {
                                     id: thumb
-                                    objectName: "photoThumb_" + index
+                                    objectName: "photoThumb_" + photo.index
                                     anchors.fill: parent
-                                    source: EspacesUi.photoSource(modelData.url || "")
-                                    sourceSize: Qt.size(152, 148)
+                                    source: EspacesUi.photoSource(photo.modelData.url || "")
+                                    sourceSize.width: 152
+                                    sourceSize.height: 148
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
                                 }
                                 Rectangle {
-                                    objectName: "brokenPhoto_" + index
+                                    objectName: "brokenPhoto_" + photo.index
                                     anchors.fill: parent
                                     visible: thumb.status === Image.Error || thumb.source == ""
                                     color: AppColors.card
@@ -154,7 +158,7 @@ PageScaffold {
                                 }
                                 RoundedCorners { cornerRadius: 8; backdrop: AppColors.surface }
                                 Rectangle {
-                                    visible: modelData.estPrincipale === true
+                                    visible: photo.modelData.estPrincipale === true
                                     anchors { top: parent.top; right: parent.right; margins: 3 }
                                     width: 18; height: 18; radius: 9
                                     color: AppColors.gold

@@ -48,6 +48,7 @@ Item {
         bottomMargin: 80
         header: Item { width: 1; height: tab.topInset + 16 - list.spacing }
         delegate: AppCard {
+            id: entry
             required property var modelData
             readonly property var line: tab.tarifs ? EspacesUi.tarifLine(modelData) : EspacesUi.equipementLine(modelData)
             width: list.width
@@ -62,35 +63,35 @@ Item {
                         visible: !tab.tarifs
                         Layout.preferredWidth: 36; Layout.preferredHeight: 36; radius: 8
                         color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.14)
-                        AppIcon { anchors.centerIn: parent; name: line.icon || "inbox"; color: AppColors.info; size: 18 }
+                        AppIcon { anchors.centerIn: parent; name: entry.line.icon || "inbox"; color: AppColors.info; size: 18 }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { Layout.fillWidth: true; text: tab.tarifs ? line.libelle : line.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                        Label { visible: !tab.tarifs; text: line.categorie || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { Layout.fillWidth: true; text: tab.tarifs ? entry.line.libelle : entry.line.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                        Label { visible: !tab.tarifs; text: entry.line.categorie || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
-                    EspaceBadge { visible: tab.tarifs; label: line.typeLabel || ""; tone: tab.tone(line.typeTone) }
+                    EspaceBadge { visible: tab.tarifs; label: entry.line.typeLabel || ""; tone: tab.tone(entry.line.typeTone) }
                     ColumnLayout {
                         visible: !tab.tarifs
                         spacing: 0
-                        Label { Layout.alignment: Qt.AlignRight; text: line.quantite || ""; font.bold: true; color: AppColors.textPrimary }
+                        Label { Layout.alignment: Qt.AlignRight; text: entry.line.quantite || ""; font.bold: true; color: AppColors.textPrimary }
                         Label { text: "disponibles"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                 }
                 RowLayout {
                     visible: tab.tarifs
-                    Label { text: line.prix || ""; font: AppTheme.titleLarge; color: AppColors.gold }
-                    Label { text: line.heures || ""; color: AppColors.textMuted }
+                    Label { text: entry.line.prix || ""; font: AppTheme.titleLarge; color: AppColors.gold }
+                    Label { text: entry.line.heures || ""; color: AppColors.textMuted }
                 }
-                Label { visible: tab.tarifs && line.extra !== ""; text: line.extra || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { visible: tab.tarifs && entry.line.extra !== ""; text: entry.line.extra || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 Flow {
                     Layout.fillWidth: true
                     visible: tab.tarifs
                     spacing: 6
                     Repeater {
-                        model: line.services || []
-                        EspaceBadge { required property string modelData; label: modelData; tone: AppColors.success }
+                        model: entry.line.services || []
+                        EspaceBadge { id: service; required property string modelData; label: service.modelData; tone: AppColors.success }
                     }
                 }
             }

@@ -25,7 +25,10 @@ BottomSheet {
         catError.visible = false
     }
     function save() {
-        const ok = [nom.validate(), quantite.validate()].every(v => v)
+        // Both fields are checked, so that each shows its own error.
+        let ok = true
+        for (const valid of [nom.validate(), quantite.validate()])
+            ok = ok && valid
         catError.visible = categorie.currentIndex < 0
         if (!ok || categorie.currentIndex < 0)
             return

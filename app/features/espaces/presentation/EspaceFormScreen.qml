@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -16,9 +17,12 @@ PageScaffold {
 
     function required(t) { return t.trim() === "" ? "Champ requis" : "" }
     function submit() {
-        const checks = [nom.validate(), commune.validate(), adresse.validate(), capacite.validate()]
+        // Every field is checked, so that each shows its own error.
+        let ok = true
+        for (const valid of [nom.validate(), commune.validate(), adresse.validate(), capacite.validate()])
+            ok = ok && valid
         typeError.visible = typeCode === ""
-        if (checks.some(ok => !ok) || typeCode === "")
+        if (!ok || typeCode === "")
             return
         writer.createGestion({ nom: nom.text, type: typeCode, commune: commune.text, quartier: quartier.text,
                                adresse: adresse.text, capaciteMax: capacite.text, superficie: superficie.text,
@@ -124,15 +128,17 @@ PageScaffold {
                 Repeater {
                     model: page.photos
                     Item {
+                        id: tile
                         required property string modelData
                         required property int index
                         width: 100; height: 100
                         Image {
                             id: thumb
                             anchors.fill: parent
-                            source: (modelData.startsWith("/") ? "file://" : "file:///") + modelData
+                            source: (tile.modelData.startsWith("/") ? "file://" : "file:///") + tile.modelData
                             fillMode: Image.PreserveAspectCrop
-                            sourceSize: Qt.size(200, 200)
+                            sourceSize.width: 200
+                            sourceSize.height: 200
                             asynchronous: true
                         }
                         // A format this computer cannot show still goes with the space.
@@ -144,7 +150,7 @@ PageScaffold {
                         }
                         // A small red disc with a cross: takes this photo out.
                         Rectangle {
-                            objectName: "removePhoto_" + index
+                            objectName: "removePhoto_" + tile.index
                             anchors { top: parent.top; right: parent.right; margins: 4 }
                             width: 24; height: 24; radius: 12
                             color: AppColors.error
@@ -153,7 +159,7 @@ PageScaffold {
                                 anchors.fill: parent
                                 anchors.margins: -6
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: { const p = page.photos.slice(); p.splice(index, 1); page.photos = p }
+                                onClicked: { const p = page.photos.slice(); p.splice(tile.index, 1); page.photos = p }
                             }
                         }
                     }

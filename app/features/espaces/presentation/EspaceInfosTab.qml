@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -134,6 +135,7 @@ Flickable {
             model: [tab.view.placeRows || [], tab.view.moneyRows || [],
                     tab.view.hasDescription ? [{ icon: "document", label: "Description", value: tab.view.description }] : []]
             delegate: AppCard {
+                id: group
                 required property var modelData
                 Layout.fillWidth: true
                 visible: modelData.length > 0
@@ -145,24 +147,25 @@ Flickable {
                     width: parent.width
                     spacing: 0
                     Repeater {
-                        model: modelData
+                        model: group.modelData
                         delegate: ColumnLayout {
+                            id: line
                             required property var modelData
                             required property int index
                             Layout.fillWidth: true
                             spacing: 0
-                            Rectangle { Layout.fillWidth: true; Layout.leftMargin: 52; implicitHeight: 1; color: AppColors.border; visible: index > 0 }
+                            Rectangle { Layout.fillWidth: true; Layout.leftMargin: 52; implicitHeight: 1; color: AppColors.border; visible: line.index > 0 }
                             RowLayout {
                                 Layout.fillWidth: true
                                 Layout.margins: 10
                                 Layout.leftMargin: 16
                                 spacing: 16
-                                AppIcon { name: modelData.icon; color: AppColors.textMuted; size: 20 }
+                                AppIcon { name: line.modelData.icon; color: AppColors.textMuted; size: 20 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Label { text: modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
-                                    Label { Layout.fillWidth: true; text: modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                                    Label { text: line.modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                                    Label { Layout.fillWidth: true; text: line.modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                                 }
                             }
                         }

@@ -22,7 +22,7 @@ BottomSheet {
 
     function openCamera() {
         if (cameraLoader.active)
-            cameraLoader.item.openFor(devices.newCapturePath())
+            (cameraLoader.item as CameraCaptureDialog).openFor(devices.newCapturePath())
         else
             cameraLoader.active = true
     }
@@ -38,30 +38,39 @@ BottomSheet {
                 objectName: "espaceCameraDialog"
                 onCaptured: (path) => sheet.picked([path])
             }
-            onLoaded: item.openFor(devices.newCapturePath())
+            onLoaded: (item as CameraCaptureDialog).openFor(devices.newCapturePath())
         }
-        Repeater {
-            model: [{ key: "gallery", icon: "image", label: "Galerie", shown: true },
-                    { key: "camera", icon: "camera", label: "Appareil photo", shown: devices.cameraAvailable }]
-            ItemDelegate {
-                required property var modelData
-                objectName: "photoSource_" + modelData.key
-                width: parent.width
-                visible: modelData.shown
-                height: visible ? implicitHeight : 0
-                contentItem: RowLayout {
-                    spacing: 16
-                    AppIcon { name: modelData.icon; color: AppColors.gold; size: 22 }
-                    Label { Layout.fillWidth: true; text: modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
-                }
-                onClicked: {
-                    sheet.close()
-                    if (modelData.key === "gallery")
-                        files.pick(sheet.remaining)
-                    else
-                        sheet.openCamera()
-                }
+        // Plain rows, not a repeater's delegates: they call into the sheet,
+        // and this file cannot bind its components (Qt 6.4's Loader refuses
+        // bound ones).
+        SourceRow {
+            key: "gallery"; iconName: "image"; label: "Galerie"
+            onClicked: {
+                sheet.close()
+                files.pick(sheet.remaining)
             }
+        }
+        SourceRow {
+            key: "camera"; iconName: "camera"; label: "Appareil photo"
+            visible: devices.cameraAvailable
+            onClicked: {
+                sheet.close()
+                sheet.openCamera()
+            }
+        }
+    }
+    component SourceRow: ItemDelegate {
+        id: row
+        property string key
+        property string iconName
+        property string label
+        objectName: "photoSource_" + key
+        width: parent.width
+        height: visible ? implicitHeight : 0
+        contentItem: RowLayout {
+            spacing: 16
+            AppIcon { name: row.iconName; color: AppColors.gold; size: 22 }
+            Label { Layout.fillWidth: true; text: row.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
         }
     }
 }

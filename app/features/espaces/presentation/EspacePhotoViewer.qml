@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -37,11 +38,12 @@ Rectangle {
             Repeater {
                 model: page.photos
                 Item {
+                    id: slide
                     required property var modelData
                     Image {
                         id: image
                         anchors.fill: parent
-                        source: EspacesUi.photoSource(modelData.url || "")
+                        source: EspacesUi.photoSource(slide.modelData.url || "")
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         PinchHandler { target: image }

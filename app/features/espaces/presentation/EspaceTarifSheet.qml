@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -28,7 +29,10 @@ BottomSheet {
         services = { inclutSon: false, inclutLumiere: false, inclutNettoyage: false, inclutSecurite: false, inclutParking: false }
     }
     function save() {
-        const ok = [libelle.validate(), prix.validate()].every(v => v)
+        // Both fields are checked, so that each shows its own error.
+        let ok = true
+        for (const valid of [libelle.validate(), prix.validate()])
+            ok = ok && valid
         typeError.visible = type.currentIndex < 0
         if (!ok || type.currentIndex < 0)
             return
@@ -86,26 +90,24 @@ BottomSheet {
                 readonly property bool on: sheet.services[modelData[0]] === true
                 objectName: "tarifService_" + modelData[0]
                 implicitHeight: 34
-                implicitWidth: toggleRow.implicitWidth + 24
-                onClicked: { const s = Object.assign({}, sheet.services); s[modelData[0]] = !on; sheet.services = s }
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: 12
+                rightPadding: 12
+                onClicked: { const s = Object.assign({}, sheet.services); s[toggle.modelData[0]] = !on; sheet.services = s }
                 background: Rectangle {
                     radius: height / 2
                     color: toggle.on ? Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.15) : AppColors.card
                     border.color: toggle.on ? AppColors.success : AppColors.border
                 }
-                contentItem: Item {
-                    Row {
-                        id: toggleRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        AppIcon { anchors.verticalCenter: parent.verticalCenter; visible: toggle.on; name: "check"; size: 14; color: AppColors.success }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: toggle.modelData[1]
-                            font.pixelSize: AppTheme.bodyMedium.pixelSize
-                            font.weight: toggle.on ? Font.DemiBold : Font.Normal
-                            color: toggle.on ? AppColors.success : AppColors.textMuted
-                        }
+                contentItem: Row {
+                    spacing: 4
+                    AppIcon { anchors.verticalCenter: parent.verticalCenter; visible: toggle.on; name: "check"; size: 14; color: AppColors.success }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: toggle.modelData[1]
+                        font.pixelSize: AppTheme.bodyMedium.pixelSize
+                        font.weight: toggle.on ? Font.DemiBold : Font.Normal
+                        color: toggle.on ? AppColors.success : AppColors.textMuted
                     }
                 }
             }

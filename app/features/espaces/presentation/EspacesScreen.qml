@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -68,6 +69,7 @@ PageScaffold {
             Repeater {
                 model: [["app", "Gestion", "clipboard"], ["zelka", "Annonces Zelka", "search"]]
                 delegate: Rectangle {
+                    id: segment
                     required property var modelData
                     readonly property bool selected: page.canal === modelData[0]
                     objectName: "canal_" + modelData[0]
@@ -80,14 +82,14 @@ PageScaffold {
                     RowLayout {
                         anchors.centerIn: parent
                         spacing: 6
-                        AppIcon { name: modelData[2]; size: 16; color: selected ? "white" : AppColors.textMuted }
+                        AppIcon { name: segment.modelData[2]; size: 16; color: segment.selected ? "white" : AppColors.textMuted }
                         Label {
-                            text: page.segmentLabel(modelData[1], modelData[0])
+                            text: page.segmentLabel(segment.modelData[1], segment.modelData[0])
                             font: AppTheme.titleMedium
-                            color: selected ? "white" : AppColors.textMuted
+                            color: segment.selected ? "white" : AppColors.textMuted
                         }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: page.canal = modelData[0] }
+                    MouseArea { anchors.fill: parent; onClicked: page.canal = segment.modelData[0] }
                 }
             }
         }
@@ -122,18 +124,19 @@ PageScaffold {
                 clip: true
                 onDragEnded: if (atYBeginning && verticalOvershoot < -60) EspacesUi.reloadList()
                 delegate: Item {
+                    id: entry
                     required property var modelData
                     required property int index
                     width: list.width
                     implicitHeight: card.implicitHeight
                     EspaceCard {
                         id: card
-                        objectName: "espaceCard_" + index
+                        objectName: "espaceCard_" + entry.index
                         width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                         anchors.horizontalCenter: parent.horizontalCenter
-                        record: modelData
+                        record: entry.modelData
                         onTapped: Navigator.push("EspaceDetailScreen",
-                                                 { espaceId: view.id, nom: view.nom, title: view.nom })
+                                                 { espaceId: card.view.id, nom: card.view.nom, title: card.view.nom })
                     }
                 }
             }
@@ -186,22 +189,23 @@ PageScaffold {
             model: [["app", "Espace de gestion", "clipboard", "Reste dans l’application : caisse, réservations, calendrier, équipements. Jamais publié sur Zelka."],
                     ["zelka", "Annonce Zelka", "search", "Publiée sur zelka : galerie de 12 photos, description, formules et prix, équipements. Les clients réservent en ligne."]]
             delegate: ItemDelegate {
+                id: choice
                 required property var modelData
                 readonly property color tone: modelData[0] === "zelka" ? AppColors.gold : AppColors.info
                 objectName: "choice_" + modelData[0]
                 width: parent ? parent.width : 0
-                onClicked: { chooser.close(); page.create(modelData[0]) }
+                onClicked: { chooser.close(); page.create(choice.modelData[0]) }
                 contentItem: RowLayout {
                     spacing: 12
                     Rectangle {
                         Layout.preferredWidth: 44; Layout.preferredHeight: 44; radius: 12
-                        color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
-                        AppIcon { anchors.centerIn: parent; name: modelData[2]; color: tone; size: 22 }
+                        color: Qt.rgba(choice.tone.r, choice.tone.g, choice.tone.b, 0.14)
+                        AppIcon { anchors.centerIn: parent; name: choice.modelData[2]; color: choice.tone; size: 22 }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Label { text: modelData[1]; font.bold: true; color: AppColors.textPrimary }
-                        Label { Layout.fillWidth: true; text: modelData[3]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { text: choice.modelData[1]; font.bold: true; color: AppColors.textPrimary }
+                        Label { Layout.fillWidth: true; text: choice.modelData[3]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                     AppIcon { name: "chevron_right"; color: AppColors.textMuted; size: 18 }
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -48,9 +49,10 @@ BottomSheet {
         textRole: "label"
         valueRole: "value"
         delegate: ItemDelegate {
+            id: option
             required property var modelData
             width: target.width
-            contentItem: Label { text: modelData.label; elide: Text.ElideRight; color: AppColors.textPrimary }
+            contentItem: Label { text: option.modelData.label; elide: Text.ElideRight; color: AppColors.textPrimary }
         }
     }
     Label { text: "Type d’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,10 +39,11 @@ AppCard {
                     Repeater {
                         model: card.view.menu || []
                         MenuItem {
+                            id: choice
                             required property string modelData
                             objectName: card.objectName + "_" + modelData
                             text: modelData
-                            onTriggered: card.action(modelData)
+                            onTriggered: card.action(choice.modelData)
                         }
                     }
                 }

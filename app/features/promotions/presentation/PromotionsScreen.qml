@@ -96,17 +96,18 @@ PageScaffold {
                 Item { implicitHeight: 2 }
             }
             delegate: Item {
+                id: promotion
                 required property var modelData
                 required property int index
                 width: list.width
                 implicitHeight: row.implicitHeight
                 PromotionRow {
                     id: row
-                    objectName: "promotion_" + index
+                    objectName: "promotion_" + promotion.index
                     width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    view: PromotionsUi.row(modelData)
-                    onAction: (name) => page.act(view, name)
+                    view: PromotionsUi.row(promotion.modelData)
+                    onAction: (name) => page.act(row.view, name)
                 }
             }
         }
