@@ -216,6 +216,21 @@ class BookingLinkFlowsTest : public QObject {
         QVERIFY(after.value("occupations").toArray().isEmpty());
     }
 
+    // A removal that ends while an addition is being saved leaves the sheet's
+    // button held until the addition's own answer: no second addition.
+    void removalEndingDuringAnAdditionKeepsItBusy() {
+        OccupationEditor editor;
+        QSignalSpy saved(&editor, &OccupationEditor::saved);
+        server.script("PATCH", "/vovad/booking-links/occupations/o1/delete", 200, QJsonObject{}, 1, 300);
+        server.script("POST", "/vovad/booking-links/occupations", 201, QJsonObject{{"id", "o2"}}, 1, 1500);
+        editor.remove(QStringLiteral("o1"));
+        editor.add(salle, QDateTime(QDate(2026, 12, 30), QTime(12, 0)), QString());
+        QTRY_COMPARE(saved.count(), 1);
+        QVERIFY(editor.busy());
+        QTRY_COMPARE(saved.count(), 2);
+        QVERIFY(!editor.busy());
+    }
+
     void noSpacesOpensNoSheet() {
         server.script("GET", "/vovad/espaces", 500, QJsonObject{});
         OccupationEditor editor;

@@ -258,6 +258,27 @@ class EspacesListingScreensTest : public QObject {
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
     }
 
+    // A save that fails after its sheet was dismissed says nothing: the user
+    // has left it.
+    void dismissedSheetStaysQuietOnALateFailure() {
+        openDetailTab(QStringLiteral("Équipements"));
+        ui->click(QStringLiteral("addEquipementButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
+        QTest::qWait(300);
+        typeInto(QStringLiteral("equipementNom"), QStringLiteral("Nappes blanches"));
+        typeInto(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
+        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), 409,
+                      QJsonObject{{"message", "Trop tard"}}, 1, 800);
+        const int before = posted("POST", QStringLiteral("/equipements")).size();
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
+        QTRY_COMPARE(posted("POST", QStringLiteral("/equipements")).size(), before + 1);
+        QTest::qWait(1200);
+        QVERIFY(!ui->anyText(QStringLiteral("Erreur : ApiException(409): Trop tard")));
+    }
+
     void equipmentSheetAddsAnItem() {
         openDetailTab(QStringLiteral("Équipements"));
         ui->click(QStringLiteral("addEquipementButton"));
