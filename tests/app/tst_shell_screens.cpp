@@ -83,6 +83,10 @@ class ShellScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
         QVERIFY(ui->showsText(QStringLiteral("Mot de passe requis")));
         ui->grab(QStringLiteral("login-narrow-400"));
+        // Checked only on submission: typing leaves the message until then.
+        ui->type(QStringLiteral("loginField"), QStringLiteral("a"));
+        QVERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
+        ui->clear(QStringLiteral("loginField"));
         view->resize(1280, 800);
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Entrez votre identifiant")));

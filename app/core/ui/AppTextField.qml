@@ -7,7 +7,8 @@ import Zelka.App
 // error message below. `validator` maps the text to "" or a message;
 // `validate()` runs it and shows the result. A message set from outside
 // (`errorText`, e.g. the server's answer) shows the same way. Once a message
-// shows, each edit re-checks, so it goes away as soon as the text is fixed.
+// shows, each edit re-checks, so it goes away as soon as the text is fixed;
+// forms that check only when submitted turn that off (`checkWhileTyping`).
 //
 //   AppTextField {
 //       id: email
@@ -32,6 +33,7 @@ FocusScope {
     property string iconName: ""
     property var validator: null
     property string errorText: ""
+    property bool checkWhileTyping: true
     property bool password: false
     property bool revealed: false
     property alias text: input.text
@@ -97,7 +99,7 @@ FocusScope {
 
             onAccepted: root.accepted()
             onTextEdited: {
-                if (root.hasError)
+                if (root.hasError && root.checkWhileTyping)
                     root.errorText = root.check(text)
                 root.textEdited()
             }

@@ -184,6 +184,9 @@ class EspacesScreensTest : public QObject {
         shoot(QStringLiteral("form"));
 
         ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
+        // Checked only on submission: typing leaves the messages as they were.
+        QCOMPARE(ui->item(QStringLiteral("nomField"))->property("errorText").toString(),
+                 QStringLiteral("Champ requis"));
         ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 8);
         QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 8));
         ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));

@@ -29,8 +29,10 @@ ColumnLayout {
 
     spacing: 14
 
+    // Checked only when the form is submitted.
     AppTextField {
         id: identifier
+        checkWhileTyping: false
         objectName: "loginField"
         Layout.fillWidth: true
         lightSurface: form.wide
@@ -49,6 +51,7 @@ ColumnLayout {
 
     AppTextField {
         id: password
+        checkWhileTyping: false
         objectName: "passwordField"
         Layout.fillWidth: true
         lightSurface: form.wide

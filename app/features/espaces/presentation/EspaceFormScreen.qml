@@ -168,7 +168,7 @@ PageScaffold {
             }
 
             SectionTitle { text: "Identité"; color: AppColors.gold; font.bold: true }
-            AppTextField { id: nom; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
+            AppTextField { id: nom; checkWhileTyping: false; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
             // Laid out like the text fields: the label above, a bordered box.
             Label {
                 text: "Type d'espace"
@@ -203,18 +203,18 @@ PageScaffold {
             Label { id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }
 
             SectionTitle { text: "Localisation"; color: AppColors.gold; font.bold: true }
-            AppTextField { id: commune; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required }
-            AppTextField { id: quartier; objectName: "quartierField"; Layout.fillWidth: true; label: "Quartier (optionnel)" }
-            AppTextField { id: adresse; objectName: "adresseField"; Layout.fillWidth: true; label: "Adresse complète"; validator: page.required }
+            AppTextField { id: commune; checkWhileTyping: false; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required }
+            AppTextField { id: quartier; checkWhileTyping: false; objectName: "quartierField"; Layout.fillWidth: true; label: "Quartier (optionnel)" }
+            AppTextField { id: adresse; checkWhileTyping: false; objectName: "adresseField"; Layout.fillWidth: true; label: "Adresse complète"; validator: page.required }
 
             SectionTitle { text: "Capacité & superficie"; color: AppColors.gold; font.bold: true }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                AppTextField { id: capacite; objectName: "capaciteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Capacité max (pers.)"
+                AppTextField { id: capacite; checkWhileTyping: false; objectName: "capaciteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Capacité max (pers.)"
                                validator: t => t.trim() === "" ? "Requis" : ""
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
-                AppTextField { id: superficie; objectName: "superficieField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Superficie (m²)"
+                AppTextField { id: superficie; checkWhileTyping: false; objectName: "superficieField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Superficie (m²)"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
             }
 
@@ -222,9 +222,9 @@ PageScaffold {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                AppTextField { id: caution; objectName: "cautionField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Caution (FCFA)"
+                AppTextField { id: caution; checkWhileTyping: false; objectName: "cautionField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Caution (FCFA)"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
-                AppTextField { id: acompte; objectName: "acompteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Acompte (%)"; text: "50"
+                AppTextField { id: acompte; checkWhileTyping: false; objectName: "acompteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Acompte (%)"; text: "50"
                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
             }
 
