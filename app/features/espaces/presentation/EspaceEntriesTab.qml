@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,7 +19,7 @@ Item {
     // The detail's header lies over the top of the tab; `scrolled` tells it
     // how far the list has moved up.
     property real topInset: 0
-    readonly property real scrolled: list.visible ? list.contentY - list.originY : 0
+    readonly property real scrolled: list.visible ? list.contentY - list.originY + list.topMargin : 0
 
     function tone(name) { return AppColors[name] || AppColors.textMuted }
 
@@ -46,7 +48,7 @@ Item {
         clip: true
         model: tab.entries
         bottomMargin: 80
-        header: Item { width: 1; height: tab.topInset + 16 - list.spacing }
+        topMargin: tab.topInset + 16
         delegate: AppCard {
             id: entry
             required property var modelData
