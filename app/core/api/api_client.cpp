@@ -135,12 +135,7 @@ QJsonValue ApiClient::handle(const RawAnswer &answer) {
     throw ApiException(answer.status, messageOf(parsed));
 }
 
-QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
-                                std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
-    QNetworkReply *reply =
-        body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
+QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::milliseconds timeout) {
     bool timedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -158,6 +153,16 @@ QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest req
         throw NetworkError(reply->errorString());
     co_return RawAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                         reply->readAll()};
+}
+
+QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
+                                std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
+    QNetworkReply *reply =
+        body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    RawAnswer answer = co_await awaitHttpAnswer(reply, timeout);
+    co_return answer;
 }
 
 QCoro::Task<RawAnswer> ApiClient::sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,

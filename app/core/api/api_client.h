@@ -77,6 +77,10 @@ class APP_EXPORT ApiClient : public QObject {
     bool m_refreshRunning = false;
 };
 
+// Waits for an exchange already sent, aborting it at the time limit
+// (TimeoutError); NetworkError when no answer came at all.
+APP_EXPORT QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::milliseconds timeout);
+
 // Sends one exchange with a time limit; shared with the few calls that do
 // not go through the REST client (marketplace sign-in, update check).
 APP_EXPORT QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request,

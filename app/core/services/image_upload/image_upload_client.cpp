@@ -5,9 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include "image_service_config.h"
 #include "image_upload_exception.h"
@@ -39,24 +36,13 @@ QCoro::Task<RawAnswer> post(QNetworkRequest request, QByteArray body, std::chron
     QNetworkReply *reply = http.post(request, body);
     if (context && onProgress)
         QObject::connect(reply, &QNetworkReply::uploadProgress, context.data(), onProgress);
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    limit.start(timeout);
-    co_await qCoro(reply).waitForFinished();
-    limit.stop();
-    if (timedOut)
-        throw TimeoutError();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    try {
+        RawAnswer answer = co_await awaitHttpAnswer(reply, timeout);
+        co_return answer;
+    } catch (const NetworkError &) {
         throw NetworkError(
             QStringLiteral("Impossible de joindre le service d'images. Vérifiez la connexion."));
-    co_return RawAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                        reply->readAll()};
+    }
 }
 } // namespace
 
