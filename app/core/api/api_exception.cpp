@@ -13,3 +13,13 @@ ApiException::ApiException(int statusCode_, QString message_)
 QString ApiException::toString() const {
     return QString::fromStdString(what());
 }
+
+QString failureText(std::exception_ptr error, const QString &unknown) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return unknown;
+    }
+}

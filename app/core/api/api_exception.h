@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 #include "app_export.h"
@@ -33,3 +34,9 @@ class APP_EXPORT FormatError : public std::runtime_error {
   public:
     explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
+
+// The text of any failure as screens print it (after "Erreur : ", say): for a
+// back-end refusal "ApiException(<status>): <message>"; `unknown` for what is
+// not an exception at all.
+APP_EXPORT QString failureText(std::exception_ptr error,
+                               const QString &unknown = QStringLiteral("Une erreur est survenue"));

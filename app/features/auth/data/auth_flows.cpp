@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/models/sectors.h"
 #include "core/permissions/roles.h"
@@ -20,16 +21,6 @@ SessionRefused::SessionRefused()
 namespace {
 const QString kMarketplacePath = QStringLiteral("/wp-json/zelka-resi/v1/auth/app-token");
 constexpr std::chrono::milliseconds kMarketplaceTimeout{30000};
-
-QString printed(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Une erreur est survenue");
-    }
-}
 
 bool isTimeoutOrConnection(std::exception_ptr failure) {
     try {
@@ -127,7 +118,7 @@ QCoro::Task<QJsonValue> signIn(ProviderContainer *container, QString identifier,
 }
 
 QString signInMessage(std::exception_ptr failure) {
-    const QString text = printed(failure);
+    const QString text = failureText(failure);
     if (text.contains(QLatin1String("401")) || text.contains(QLatin1String("incorrect")) ||
         text.contains(QLatin1String("invalide")))
         return QStringLiteral("Identifiants Zelka incorrects");
@@ -163,7 +154,7 @@ QCoro::Task<void> registerAccount(ProviderContainer *container, RegisterForm for
 }
 
 QString registerMessage(std::exception_ptr failure) {
-    const QString text = withoutExceptionPrefix(printed(failure));
+    const QString text = withoutExceptionPrefix(failureText(failure));
     if (text.contains(QLatin1String("existe déjà")) || text.contains(QLatin1String("409")))
         return QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous.");
     if (isTimeoutOrConnection(failure))

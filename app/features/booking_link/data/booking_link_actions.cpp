@@ -7,9 +7,9 @@
 #include "booking_link_providers.h"
 #include "booking_link_rules.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/features/module_flags.h"
 #include "core/providers/provider_container.h"
-#include "features/espaces/data/espace_writer.h"
 #include "features/notifications/data/notifications_notifier.h"
 
 namespace {

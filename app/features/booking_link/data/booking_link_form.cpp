@@ -5,9 +5,9 @@
 
 #include "booking_link_rules.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 #include "features/espaces/data/espace_record.h"
-#include "features/espaces/data/espace_writer.h"
 
 namespace {
 const QString kConfigPath = QStringLiteral("/vovad/booking-links/espace-config");

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
@@ -77,6 +78,16 @@ QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task
         finish(writer, failure);
 }
 
+// One photo of a space, encoded just before its own upload: one image's
+// text in memory at a time.
+QCoro::Task<void> uploadPhoto(QString id, QString path) {
+    QJsonObject body;
+    body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
+    RequestOptions options;
+    options.timeout = kPhotoTimeout;
+    co_await api()->post(espacePath(id, "/photos"), body, options);
+}
+
 QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
     int added = 0;
     QString lastFailure;
@@ -85,11 +96,7 @@ QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringLi
         if (!writer)
             co_return;
         try {
-            QJsonObject body;
-            body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
-            RequestOptions options;
-            options.timeout = kPhotoTimeout;
-            co_await api()->post(espacePath(id, "/photos"), body, options);
+            co_await uploadPhoto(id, path);
             ++added;
         } catch (...) {
             lastFailure = failureText(std::current_exception());
@@ -99,18 +106,6 @@ QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringLi
         emit writer->photosUploaded(added, lastFailure);
 }
 } // namespace
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Une erreur est survenue");
-    }
-}
 
 void EspaceWriter::run(std::function<QCoro::Task<void>()> write) {
     if (m_busy)
@@ -190,12 +185,7 @@ QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QS
         if (writer)
             writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(sent + 1).arg(paths.size()));
         try {
-            // Encoded just before its own upload: one image's text at a time.
-            QJsonObject body;
-            body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
-            RequestOptions options;
-            options.timeout = kPhotoTimeout;
-            co_await api()->post(espacePath(id, "/photos"), body, options);
+            co_await uploadPhoto(id, path);
             ++sent;
         } catch (...) {
             // A photo that fails is skipped; the listing keeps the others.

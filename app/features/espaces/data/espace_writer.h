@@ -12,10 +12,6 @@
 
 #include "app_export.h"
 
-// The text of a failure as the user sees it after "Erreur : ": for a
-// back-end refusal "ApiException(<status>): <message>".
-APP_EXPORT QString failureText(std::exception_ptr error);
-
 // The writes of the spaces screens, one at a time per screen part: creating
 // a management space, switching a listing online, adding a tariff, an
 // equipment item, blocked dates or photos. `busy` disables the part's

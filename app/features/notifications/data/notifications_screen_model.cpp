@@ -21,18 +21,6 @@ const KindLook kLooks[] = {
     {"gold", "link_add"},       {"error", "gavel"},      {"textMuted", "info"},
 };
 
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Une erreur est survenue");
-    }
-}
-
 // Fire and forget, but never let a failure escape unseen.
 QCoro::Task<void> quietly(QCoro::Task<void> task) {
     try {

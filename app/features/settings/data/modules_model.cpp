@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/features/module_flags.h"
 #include "core/navigation/navigator.h"
 #include "core/shell.h"
@@ -29,15 +30,6 @@ const Module kModules[] = {
     {"devis", "Devis & contrats", "Créer, signer et convertir des devis en réservations."},
 };
 
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
-}
 } // namespace
 
 ModulesModel::ModulesModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
@@ -81,8 +73,10 @@ QCoro::Task<void> ModulesModel::save(QString key, bool on) {
             co_await self->reloadFlags();
     } catch (...) {
         if (self)
-            Shell::instance()->showSnack(QStringLiteral("Échec : ") + describe(std::current_exception()),
-                                         4000, true);
+            Shell::instance()->showSnack(
+                QStringLiteral("Échec : ") +
+                    failureText(std::current_exception(), QStringLiteral("Erreur inconnue")),
+                4000, true);
     }
     if (self)
         self->setSavingKey(QString());
