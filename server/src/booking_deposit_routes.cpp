@@ -5,6 +5,7 @@
 //   PATCH /vovad/booking-links/deposits/{id}/release   management -> 200 the deposit, "RELEASED"; 409
 //   PATCH /vovad/booking-links/deposits/{id}/refund    management -> 200 the deposit, "REFUNDED"; 409
 //   POST  /_test/booking-links/deposits (test routes, bearer)  a deposit as a customer's payment makes it
+#include "amounts.h"
 #include "bookingroutes.h"
 #include "bookingrules.h"
 #include "crypto.h"
@@ -94,8 +95,9 @@ HttpResponse createTestDeposit(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString org = ctx.member().organizationId;
     const QString status = body.value("status").toString(kHeld);
-    if (!body.value("amount").isDouble() || body.value("amount").toDouble() <= 0 ||
-        !depositStatuses().contains(status))
+    const amounts::Reading amount =
+        amounts::read(body.value("amount"), QStringLiteral("amount"), amounts::Floor::AboveZero);
+    if (!amount.value || !depositStatuses().contains(status))
         return errors::validation(QStringLiteral("« amount » > 0 et un « status » connu sont requis"));
     QVariant espaceId;
     const QString linkId = body.value("linkId").toString();
@@ -119,7 +121,7 @@ HttpResponse createTestDeposit(RequestContext &ctx) {
             " reference, client_nom, amount, status, created_at, updated_at)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, org, linkId.isEmpty() ? QVariant() : QVariant(linkId), espaceId, text("reservationId"),
-         text("reference"), text("clientNom"), body.value("amount").toDouble(), status, now, now});
+         text("reference"), text("clientNom"), double(*amount.value), status, now, now});
     return jsonResponse(201, *deposit(ctx.services.db, org, id));
 }
 

@@ -11,6 +11,7 @@
 //   GET   /reserver/{code} (outside /api/v1, no bearer)   what a customer's page shows of a link
 // Occupations and deposits live under the same path (booking_occupation_routes.cpp,
 // booking_deposit_routes.cpp).
+#include "amounts.h"
 #include "bookinglinkstore.h"
 #include "bookingroutes.h"
 #include "bookingrules.h"
@@ -69,7 +70,11 @@ std::optional<QString> readDeposit(const QJsonObject &body, NewLink &link) {
     const QJsonValue amount = body.value("depositAmount");
     if (!amount.isDouble() || amount.toDouble() <= 0)
         return QStringLiteral("Indiquez le montant de l'acompte.");
-    link.depositAmount = amount.toDouble();
+    const amounts::Reading deposit =
+        amounts::read(amount, QStringLiteral("depositAmount"), amounts::Floor::AboveZero);
+    if (!deposit.value)
+        return deposit.problem;
+    link.depositAmount = double(*deposit.value);
     return std::nullopt;
 }
 

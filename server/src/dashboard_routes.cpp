@@ -1,6 +1,7 @@
 // The figures of the owner's home screen:
 //   GET /vovad/reservations/dashboard  {totalReservations, reservationsAujourdhui, prochaines}
-//   GET /vovad/finance/summary[?mois=M&annee=Y]  {entrees, sorties, net, enAttente}
+//   GET /vovad/finance/summary[?mois=M&annee=Y]  {entrees, sorties, net, enAttente}, for those who
+//       read the ledger
 // Both are computed on each read from the organisation's records (see dashboard.h).
 #include "dashboard.h"
 #include "jsonrecords.h"
@@ -57,7 +58,10 @@ HttpResponse financeSummary(RequestContext &ctx) {
 
 void registerDashboardRoutes(Router &router) {
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/dashboard"), reservationsDashboard);
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), financeSummary);
+    RouteOptions ledgerReaders;
+    ledgerReaders.access = financeReaders();
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), financeSummary,
+               ledgerReaders);
 }
 
 } // namespace zelka::server

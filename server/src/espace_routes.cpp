@@ -118,7 +118,7 @@ PhotosResult decodedPhotos(RequestContext &ctx, const QJsonObject &record, const
     return result;
 }
 
-std::optional<QString> checkCreation(const QJsonObject &body) {
+std::optional<QString> checkCreation(QJsonObject &body) {
     if (auto problem = fieldProblem(body))
         return problem;
     if (!body.value("nom").isString())
@@ -139,7 +139,7 @@ HttpResponse getEspace(RequestContext &ctx) {
 }
 
 HttpResponse createEspace(RequestContext &ctx) {
-    const QJsonObject body = ctx.body();
+    QJsonObject body = ctx.body();
     if (auto problem = checkCreation(body))
         return errors::validation(*problem);
     QJsonObject record = withDefaults(withoutKeys(body, serverKeys() + listKeys()));
@@ -171,7 +171,7 @@ HttpResponse createEspace(RequestContext &ctx) {
     return jsonResponse(201, present(ctx, created));
 }
 
-std::optional<QString> checkUpdate(const QJsonObject &stored, const QJsonObject &body) {
+std::optional<QString> checkUpdate(const QJsonObject &stored, QJsonObject &body) {
     for (const QString &key : listKeys()) {
         if (body.contains(key))
             return QStringLiteral("« %1 » se modifie par /vovad/espaces/<id>/%1").arg(key);
@@ -189,7 +189,7 @@ HttpResponse updateEspace(RequestContext &ctx) {
     auto record = spaceOf(ctx);
     if (!record)
         return errors::resourceNotFound();
-    const QJsonObject body = withoutKeys(ctx.body(), serverKeys());
+    QJsonObject body = withoutKeys(ctx.body(), serverKeys());
     if (auto problem = checkUpdate(*record, body))
         return errors::validation(*problem);
     for (auto it = body.begin(); it != body.end(); ++it)

@@ -1,5 +1,7 @@
 #include "espacerules.h"
 
+#include "amounts.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -40,10 +42,6 @@ bool isWholeNumber(const QJsonValue &v, double min) {
            v.toDouble() >= min;
 }
 
-bool isAmount(const QJsonValue &v) {
-    return v.isDouble() && std::isfinite(v.toDouble()) && v.toDouble() >= 0;
-}
-
 QString quoted(const QString &key) {
     return QStringLiteral("« %1 »").arg(key);
 }
@@ -70,16 +68,15 @@ std::optional<QString> textProblem(const QJsonObject &body) {
     return std::nullopt;
 }
 
-std::optional<QString> numberProblem(const QJsonObject &body) {
-    static const QStringList wholeKeys{"capaciteMax", "capaciteMin", "superficie", "acomptePourcentage",
-                                       "delaiAnnulationHeures"};
+std::optional<QString> numberProblem(QJsonObject &body) {
+    static const QStringList wholeKeys{"capaciteMax", "capaciteMin", "superficie", "delaiAnnulationHeures"};
     for (const QString &key : wholeKeys) {
         if (body.contains(key) && !isWholeNumber(body.value(key), 0))
             return QStringLiteral("%1 doit être un nombre entier positif").arg(quoted(key));
     }
-    if (body.contains("cautionMontant") && !isAmount(body.value("cautionMontant")))
-        return QStringLiteral("« cautionMontant » doit être un montant positif");
-    return std::nullopt;
+    if (auto problem = amounts::percentProblem(body, QStringLiteral("acomptePourcentage")))
+        return problem;
+    return amounts::normalise(body, QStringLiteral("cautionMontant"));
 }
 
 std::optional<QString> otherProblem(const QJsonObject &body) {
@@ -123,18 +120,27 @@ QJsonObject keepOnly(const QJsonObject &item, const QStringList &keys) {
     return kept;
 }
 
+// The tariff form names its prices in words; the bounds are the shared ones.
+std::optional<QString> priceInto(QJsonObject &item, const QString &key, const QString &refusal) {
+    const amounts::Reading price = amounts::read(item.value(key), key);
+    if (!price.value)
+        return refusal;
+    item.insert(key, *price.value);
+    return std::nullopt;
+}
+
 std::optional<QString> tarifNumbers(QJsonObject &item) {
-    if (!isAmount(item.value("prixBase")))
-        return QStringLiteral("Le prix de base doit être un montant positif");
+    if (auto problem = priceInto(item, QStringLiteral("prixBase"),
+                                 QStringLiteral("Le prix de base doit être un montant positif")))
+        return problem;
     if (!item.contains("dureesIncluses"))
         item.insert("dureesIncluses", 8);
     if (!isWholeNumber(item.value("dureesIncluses"), 0))
         return QStringLiteral("Les heures incluses doivent être un nombre entier positif");
     if (!item.contains("prixHeureSup"))
         item.insert("prixHeureSup", 0);
-    if (!isAmount(item.value("prixHeureSup")))
-        return QStringLiteral("Le prix de l'heure supplémentaire doit être un montant positif");
-    return std::nullopt;
+    return priceInto(item, QStringLiteral("prixHeureSup"),
+                     QStringLiteral("Le prix de l'heure supplémentaire doit être un montant positif"));
 }
 
 std::optional<QString> tarifServicesProblem(QJsonObject &item) {
@@ -170,7 +176,7 @@ QString photoLimitMessage(const QJsonObject &record) {
                                               "photos est réservée aux annonces Zelka.");
 }
 
-std::optional<QString> fieldProblem(const QJsonObject &body) {
+std::optional<QString> fieldProblem(QJsonObject &body) {
     if (auto problem = textProblem(body))
         return problem;
     if (auto problem = numberProblem(body))

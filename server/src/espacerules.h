@@ -27,9 +27,10 @@ int photoLimit(const QJsonObject &record);
 QString photoLimitMessage(const QJsonObject &record);
 
 // The problem with the client's fields of a space (types of the known keys,
-// codes, non-empty name), or nothing. Keys the server keeps ("photos",
-// "tarifs", "equipements") are checked elsewhere.
-std::optional<QString> fieldProblem(const QJsonObject &body);
+// codes, non-empty name, amounts and percentages), or nothing, with the
+// amounts then in whole francs. Keys the server keeps ("photos", "tarifs",
+// "equipements") are checked elsewhere.
+std::optional<QString> fieldProblem(QJsonObject &body);
 
 // Validates a tariff or an equipment item and gives it its defaults, keeping
 // only its known keys. The problem, or nothing with `item` ready to store.

@@ -1,6 +1,11 @@
 // /vovad/finance/transactions: the organisation's finance transactions, kept
-// as the JSON the client sent plus "id" and "createdAt" until later work gives
-// them their own columns and rules.
+// as the JSON the client sent plus "id" and "createdAt".
+//   GET  management and the accountant: the ledger
+//   POST management and the accountant: any transaction; the till staff
+//        (caissier, serveur): the point-of-sale sales and their reversals
+//        only; the front desk (receptionniste): a reservation's payment only
+// The monthly summary lives in dashboard_routes.cpp, with the same readers.
+#include "amounts.h"
 #include "jsonrecords.h"
 #include "router.h"
 #include "routes.h"
@@ -8,6 +13,11 @@
 namespace zelka::server {
 
 namespace {
+
+const QString kEntree = QStringLiteral("ENTREE");
+const QString kSortie = QStringLiteral("SORTIE");
+const QString kVentePos = QStringLiteral("vente_pos");
+const QString kReservation = QStringLiteral("reservation");
 
 const JsonRecordTable &transactions() {
     static const JsonRecordTable table(QStringLiteral("finance_transactions"));
@@ -19,17 +29,59 @@ HttpResponse listTransactions(RequestContext &ctx) {
     return jsonResponse(200, transactions().list(ctx.services.db, ctx.member().organizationId, statut));
 }
 
+std::optional<QString> fieldProblem(QJsonObject &body) {
+    if (auto problem = amounts::normalise(body, QStringLiteral("montant"), amounts::Need::Required))
+        return problem;
+    // The ledger reads a transaction without a type as money in.
+    const QJsonValue type = body.value("type");
+    if (!type.isUndefined() && type != kEntree && type != kSortie)
+        return QStringLiteral("« type » doit valoir « ENTREE » ou « SORTIE »");
+    return std::nullopt;
+}
+
+// What a member who does not keep the books may record: only the money that
+// passes through their own hands.
+std::optional<QString> roleRefusal(const Caller &caller, const QJsonObject &body) {
+    const QString categorie = body.value("categorie").toString();
+    if (caller.hasRole(roles::caissier) || caller.hasRole(roles::serveur)) {
+        if (categorie != kVentePos)
+            return QStringLiteral("La caisse n'enregistre que ses ventes (catégorie « vente_pos »)");
+    } else if (caller.hasRole(roles::receptionniste)) {
+        const bool payment = categorie == kReservation && body.value("type") == kEntree &&
+                             !body.value("reservationId").toString().isEmpty();
+        if (!payment)
+            return QStringLiteral("La réception n'enregistre que les paiements des réservations");
+    }
+    return std::nullopt;
+}
+
 HttpResponse createTransaction(RequestContext &ctx) {
-    const QJsonObject created = transactions().create(ctx.services.db, ctx.member().organizationId,
-                                                      ctx.member().accountId, ctx.body());
+    QJsonObject body = ctx.body();
+    if (auto problem = fieldProblem(body))
+        return errors::validation(*problem);
+    if (auto refusal = roleRefusal(ctx.member(), body))
+        return errors::forbidden(*refusal);
+    const QJsonObject created =
+        transactions().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId, body);
     return jsonResponse(201, created);
 }
 
 } // namespace
 
+Access financeReaders() {
+    return Access::managementAnd({roles::comptable});
+}
+
 void registerFinanceRoutes(Router &router) {
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), listTransactions);
-    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/finance/transactions"), createTransaction);
+    RouteOptions readers;
+    readers.access = financeReaders();
+    RouteOptions writers;
+    writers.access =
+        Access::managementAnd({roles::comptable, roles::caissier, roles::serveur, roles::receptionniste});
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), listTransactions,
+               readers);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/finance/transactions"), createTransaction,
+               writers);
 }
 
 } // namespace zelka::server

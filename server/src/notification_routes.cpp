@@ -13,15 +13,31 @@ namespace zelka::server {
 namespace {
 
 constexpr qsizetype kMaxTokenLength = 4096;
+constexpr qsizetype kMaxLabelLength = 64;
+
+// "app" and "platform" name the device's kind ("vovad", "linux"): short texts.
+std::optional<QString> labelOf(const QJsonObject &body, const QString &key, const QString &fallback) {
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() && !fallback.isEmpty())
+        return fallback;
+    const QString text = value.toString().trimmed();
+    if (!value.isString() || text.isEmpty() || text.size() > kMaxLabelLength)
+        return std::nullopt;
+    return text;
+}
 
 HttpResponse registerDeviceToken(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString token = body.value("token").toString().trimmed();
     if (token.isEmpty() || token.size() > kMaxTokenLength)
         return errors::validation(QStringLiteral("Jeton d'appareil manquant ou invalide"));
-    devices::registerDevice(ctx.services.db, {token, ctx.member().accountId,
-                                              body.value("app").toString(QStringLiteral("vovad")),
-                                              body.value("platform").toString()});
+    const auto app = labelOf(body, QStringLiteral("app"), QStringLiteral("vovad"));
+    const auto platform = labelOf(body, QStringLiteral("platform"), QString());
+    if (!app)
+        return errors::validation(QStringLiteral("« app » doit être un texte court"));
+    if (!platform)
+        return errors::validation(QStringLiteral("« platform » est requis (par exemple « linux »)"));
+    devices::registerDevice(ctx.services.db, {token, ctx.member().accountId, *app, *platform});
     return jsonResponse(200, QJsonObject{});
 }
 

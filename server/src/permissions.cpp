@@ -22,7 +22,9 @@ bool Access::allows(const Caller &caller) const {
 }
 
 QString Access::deniedMessage() const {
-    // Every route that can refuse someone is one that management runs.
+    // A route open to some staff roles is not the manager's alone.
+    if (!m_staffRoles.isEmpty())
+        return QStringLiteral("Action non autorisée pour votre rôle");
     return QStringLiteral("Action réservée au gérant");
 }
 

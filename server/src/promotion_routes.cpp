@@ -6,6 +6,7 @@
 //                                        conditions?, endsAt} -> 201 the item
 //   PATCH  /host/promotions/{id}        management: {active} -> 200 the item
 //   DELETE /host/promotions/{id}        management -> 200 {}
+#include "amounts.h"
 #include "bookingrules.h"
 #include "crypto.h"
 #include "database.h"
@@ -132,13 +133,14 @@ struct PromotionInput {
     QString problem;
 };
 
-std::optional<QString> readDiscount(const QJsonValue &value, Promotion &p) {
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    const double pct = value.toDouble(-1);
-    if (!value.isDouble() || pct != double(qint64(pct)) || pct < 1 || pct > 99)
-        return QStringLiteral("« discountPct » doit être un entier de 1 à 99");
-    p.discountPct = int(pct);
+// A discount of nothing or of everything is no offer.
+std::optional<QString> readDiscount(const QJsonObject &body, Promotion &p) {
+    if (auto problem =
+            amounts::percentProblem(body, QStringLiteral("discountPct"), amounts::Need::Optional, 1, 99))
+        return problem;
+    const QJsonValue value = body.value("discountPct");
+    if (!value.isUndefined() && !value.isNull())
+        p.discountPct = value.toInt();
     return std::nullopt;
 }
 
@@ -151,11 +153,12 @@ PromotionInput readPromotion(const QJsonObject &body) {
     p.title = body.value("title").toString();
     if (!booking::promotionTitles().contains(p.title))
         return {{}, QStringLiteral("Type d'offre inconnu.")};
-    if (auto problem = readDiscount(body.value("discountPct"), p))
+    if (auto problem = readDiscount(body, p))
         return {{}, *problem};
+    // The form always sends its conditions field, empty when there are none.
     const QJsonValue conditions = body.value("conditions");
-    if (!conditions.isUndefined() && !conditions.isNull() && !conditions.isString())
-        return {{}, QStringLiteral("« conditions » doit être un texte")};
+    if (!conditions.isString())
+        return {{}, QStringLiteral("« conditions » est requis : un texte, vide s'il n'y en a pas")};
     p.conditions = conditions.toString().trimmed();
     if (p.conditions.size() > kMaxConditions)
         return {{}, QStringLiteral("Les conditions tiennent en 120 caractères.")};

@@ -1,6 +1,7 @@
 // /vovad/reservations: the organisation's reservations. For now a record is
 // the JSON the client sent plus "id", "statut" (default "OPTION") and
 // "createdAt"; later work gives the record its own columns and rules.
+#include "amounts.h"
 #include "jsonrecords.h"
 #include "router.h"
 #include "routes.h"
@@ -26,10 +27,21 @@ HttpResponse getReservation(RequestContext &ctx) {
     return jsonResponse(200, *record);
 }
 
+// The amounts the dashboard adds up: what is owed and what was paid.
+std::optional<QString> amountProblem(QJsonObject &body) {
+    for (const char *key : {"montantTotal", "acompteVerse", "cautionVersee"}) {
+        if (auto problem = amounts::normalise(body, QLatin1String(key)))
+            return problem;
+    }
+    return std::nullopt;
+}
+
 HttpResponse createReservation(RequestContext &ctx) {
-    const QJsonObject created =
-        reservations().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
-                              ctx.body(), QStringLiteral("OPTION"));
+    QJsonObject body = ctx.body();
+    if (auto problem = amountProblem(body))
+        return errors::validation(*problem);
+    const QJsonObject created = reservations().create(ctx.services.db, ctx.member().organizationId,
+                                                      ctx.member().accountId, body, QStringLiteral("OPTION"));
     return jsonResponse(201, created);
 }
 

@@ -18,6 +18,13 @@ void Router::addAbsolute(const QString &method, const QString &pattern, Handler 
     m_routes.append(Route{method.toUpper(), pattern, split(pattern), std::move(handler), std::move(options)});
 }
 
+QList<Router::Signature> Router::signatures() const {
+    QList<Signature> out;
+    for (const Route &route : m_routes)
+        out.append({route.method, route.pattern});
+    return out;
+}
+
 Router::Match Router::match(const QString &method, const QString &path) const {
     // Among the routes that fit, the one with the most literal segments wins,
     // so "/x/dashboard" beats "/x/{id}" whatever the order they were added in.

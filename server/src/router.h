@@ -83,6 +83,14 @@ class Router {
     void addAbsolute(const QString &method, const QString &pattern, Handler handler,
                      RouteOptions options = {});
 
+    // What is registered, in the order it was added: "GET" and the full
+    // pattern ("/api/v1/vovad/espaces/{id}").
+    struct Signature {
+        QString method;
+        QString pattern;
+    };
+    QList<Signature> signatures() const;
+
     enum class Outcome { Found, WrongMethod, NotFound };
     struct Match {
         Outcome outcome = Outcome::NotFound;

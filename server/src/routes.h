@@ -3,6 +3,7 @@
 
 namespace zelka::server {
 
+class Access;
 class JsonRecordTable;
 class Router;
 class TestHooks;
@@ -23,6 +24,9 @@ void registerAppVersionRoutes(Router &router);   // appversion.cpp
 void registerUploadRoutes(Router &router);       // upload_routes.cpp
 void registerTestRoutes(Router &router);         // test_routes.cpp (only with --test-routes)
 void registerBookingTestRoutes(Router &router);  // booking_deposit_routes.cpp (with the test routes)
+
+// Who reads the ledger and its monthly summary.
+Access financeReaders(); // finance_routes.cpp
 
 // The menu orders' table, shared with the test route that creates orders.
 const JsonRecordTable &menuCommandes(); // menu_routes.cpp

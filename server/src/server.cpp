@@ -338,4 +338,8 @@ const ServerConfig &Server::config() const {
     return d->config;
 }
 
+QList<Router::Signature> Server::routes() const {
+    return d->router.signatures();
+}
+
 } // namespace zelka::server

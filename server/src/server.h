@@ -2,6 +2,7 @@
 // HTTP front end. main() and the tests both start it through this class.
 #pragma once
 
+#include "router.h"
 #include "serverconfig.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace zelka::server {
-
-class Router;
 
 class Server : public QObject {
   public:
@@ -32,6 +31,8 @@ class Server : public QObject {
     QUrl baseUrl() const; // http://127.0.0.1:<port>
     QString errorString() const;
     const ServerConfig &config() const;
+    // Every route the running server answers, so that a test can walk them all.
+    QList<Router::Signature> routes() const;
 
   private:
     struct Impl;

@@ -84,6 +84,7 @@ class ServerFixture {
     QUrl baseUrl() const;
     ApiClient client() const { return ApiClient(baseUrl()); }
     std::unique_ptr<ApiClient> newClient() const { return std::make_unique<ApiClient>(baseUrl()); }
+    QList<Router::Signature> routes() const { return m_server->routes(); }
 
   private:
     std::unique_ptr<Server> m_server;

@@ -63,7 +63,7 @@ void TestServerBookingDeposits::listHoldsTheDeposits() {
     QCOMPARE(list.size(), 2);
     QCOMPARE(list[0].toObject().value("id").toString(), second);
     QVERIFY(list[0].toObject().value("clientNom").isNull());
-    QCOMPARE(list[0].toObject().value("amount").toDouble(), 7500.5);
+    QCOMPARE(list[0].toObject().value("amount").toDouble(), 7501.0); // whole francs
     const QJsonObject deposit = list[1].toObject();
     QCOMPARE(deposit.value("id").toString(), first);
     QCOMPARE(deposit.value("status").toString(), QStringLiteral("HELD"));

@@ -124,13 +124,13 @@ void TestServerIdempotency::keyReusedElsewhere() {
     QVERIFY(s.ok());
     api->bearer = s.accessToken;
 
-    const ApiReply first =
-        api->sendJson(firstMethod, firstPath, QJsonObject{{"a", 1}}, idempotencyKey("cle-unique"));
+    const ApiReply first = api->sendJson(firstMethod, firstPath, QJsonObject{{"a", 1}, {"montant", 1}},
+                                         idempotencyKey("cle-unique"));
     QVERIFY2(first.status >= 200 && first.status < 300, first.body.constData());
     const int runs = g_probeRuns;
 
-    const ApiReply second =
-        api->sendJson(secondMethod, secondPath, QJsonObject{{"a", 1}}, idempotencyKey("cle-unique"));
+    const ApiReply second = api->sendJson(secondMethod, secondPath, QJsonObject{{"a", 1}, {"montant", 1}},
+                                          idempotencyKey("cle-unique"));
     QCOMPARE(second.status, 422);
     QCOMPARE(second.errorCode(), QStringLiteral("IDEMPOTENCY_MISMATCH"));
     QCOMPARE(second.errorMessage(), QStringLiteral("Clé d'idempotence déjà utilisée pour une autre requête"));

@@ -82,8 +82,13 @@ void TestServerPromotions::init() {
 ApiReply TestServerPromotions::create(const QJsonObject &extra) {
     QJsonObject body{{"targetType", "espace"}, {"targetId", m_listing},        {"title", "Offre week-end"},
                      {"discountPct", 15},      {"conditions", " en semaine "}, {"endsAt", utcInDays(14)}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
+    // "ABSENT" leaves the field out of the body.
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (it.value() == QJsonValue("ABSENT"))
+            body.remove(it.key());
+        else
+            body.insert(it.key(), it.value());
+    }
     return w.api->post("/host/promotions", body);
 }
 
@@ -143,6 +148,10 @@ void TestServerPromotions::createRefusals_data() {
     QTest::newRow("no discount at all") << QJsonObject{{"discountPct", 0}} << 400;
     QTest::newRow("everything free") << QJsonObject{{"discountPct", 100}} << 400;
     QTest::newRow("conditions too long") << QJsonObject{{"conditions", QString(121, 'x')}} << 400;
+    QTest::newRow("no conditions field") << QJsonObject{{"conditions", "ABSENT"}} << 400;
+    QTest::newRow("conditions null") << QJsonObject{{"conditions", QJsonValue::Null}} << 400;
+    QTest::newRow("no title") << QJsonObject{{"title", "ABSENT"}} << 400;
+    QTest::newRow("no end") << QJsonObject{{"endsAt", "ABSENT"}} << 400;
     QTest::newRow("already ended") << QJsonObject{{"endsAt", utcInDays(-1)}} << 400;
     QTest::newRow("end without milliseconds")
         << QJsonObject{{"endsAt", utcInDays(3).replace(QRegularExpression("\\.\\d{3}Z$"), "Z")}} << 400;

@@ -221,6 +221,13 @@ void TestServerPush::registrationRules_data() {
     QTest::newRow("blank token") << true << QJsonObject{{"token", "  "}} << 400;
     QTest::newRow("token not text") << true << QJsonObject{{"token", 42}} << 400;
     QTest::newRow("oversized token") << true << QJsonObject{{"token", QString(5000, u'x')}} << 400;
+    QTest::newRow("no platform") << true << QJsonObject{{"token", "t"}, {"app", "vovad"}} << 400;
+    QTest::newRow("blank platform") << true << QJsonObject{{"token", "t"}, {"platform", " "}} << 400;
+    QTest::newRow("platform not text") << true << QJsonObject{{"token", "t"}, {"platform", 7}} << 400;
+    QTest::newRow("app not text") << true << QJsonObject{{"token", "t"}, {"app", 7}, {"platform", "linux"}}
+                                  << 400;
+    QTest::newRow("app left to its default")
+        << true << QJsonObject{{"token", "t"}, {"platform", "linux"}} << 200;
 }
 
 void TestServerPush::registrationRules() {

@@ -112,10 +112,10 @@ void TestServerReservations::organisationsDoNotSeeEachOther() {
     QVERIFY(s.ok());
     other->bearer = s.accessToken;
 
-    const ApiReply mine = m_api->post(path, QJsonObject{{"libelle", "a moi"}});
+    const ApiReply mine = m_api->post(path, QJsonObject{{"libelle", "a moi"}, {"montant", 1000}});
     QCOMPARE(mine.status, 201);
-    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre"}}).status, 201);
-    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre 2"}}).status, 201);
+    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre"}, {"montant", 1000}}).status, 201);
+    QCOMPARE(other->post(path, QJsonObject{{"libelle", "a l'autre 2"}, {"montant", 1000}}).status, 201);
 
     const QJsonArray myList = m_api->get(path).array();
     QCOMPARE(myList.size(), 1);

@@ -1,0 +1,362 @@
+// Who may do what, route by route. The table below is the one statement of
+// it: every route the server registers must have a row, and every row is
+// walked with no token, with another organisation's owner and with each
+// member of the organisation (owner, then each staff role). Write routes get
+// an empty object, so what is checked is the door, not the work:
+//   - a public route answers every caller alike;
+//   - no token: 401;
+//   - a member the row leaves out: 403;
+//   - a member the row lets in: neither 401 nor 403;
+//   - the other organisation never gets a record of ours, and never a success
+//     on a path that names one;
+//   - nobody gets a 5xx.
+// The server runs as it ships (no test routes); the records are made
+// beforehand by a server with test routes on the same database.
+#include "espacesupport.h"
+#include "permissions.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+
+const QString kOwner = QStringLiteral("proprietaire");
+const QString kNoToken = QStringLiteral("sans jeton");
+const QString kOtherOrganisation = QStringLiteral("autre organisation");
+
+const QStringList kManagement{kOwner, roles::gerant, roles::manager};
+const QStringList kEveryMember =
+    kManagement + QStringList{roles::caissier,       roles::serveur,   roles::securite,
+                              roles::receptionniste, roles::comptable, roles::technicien};
+const QStringList kPublic{QStringLiteral("*")};
+// Money: the books are kept by management and the accountant; the till and
+// the front desk record what passes through their hands (the route itself
+// narrows what they may record).
+const QStringList kLedgerReaders = kManagement + QStringList{roles::comptable};
+const QStringList kLedgerWriters =
+    kLedgerReaders + QStringList{roles::caissier, roles::serveur, roles::receptionniste};
+
+struct Rule {
+    QString method;
+    QString pattern; // as registered: "/api/v1/..." or an absolute path
+    QStringList allowed;
+};
+
+QString api(const char *path) {
+    return QStringLiteral("/api/v1") + QLatin1String(path);
+}
+
+// The order matters once: signing out ends the caller's session, so it comes last.
+const QList<Rule> &whoMayDoWhat() {
+    static const QList<Rule> rules{
+        {"POST", api("/auth/register"), kPublic},
+        {"POST", api("/auth/app-login"), kPublic},
+        {"POST", api("/auth/refresh"), kPublic},
+        {"POST", "/wp-json/zelka-resi/v1/auth/app-token", kPublic},
+        {"POST", api("/auth/app-token-exchange"), kPublic},
+        {"POST", api("/vovad/equipe/rejoindre"), kPublic},
+        {"GET", api("/app-version"), kPublic},
+        {"GET", "/reserver/{code}", kPublic},
+        {"POST", "/v1_1/{cloud}/image/upload", kPublic},
+        {"GET", "/uploads/{name}", kPublic},
+
+        {"GET", api("/auth/me"), kEveryMember},
+        {"GET", api("/vovad/reservations"), kEveryMember},
+        {"POST", api("/vovad/reservations"), kEveryMember},
+        {"GET", api("/vovad/reservations/{id}"), kEveryMember},
+        {"GET", api("/vovad/reservations/dashboard"), kEveryMember},
+
+        {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
+        {"POST", api("/vovad/finance/transactions"), kLedgerWriters},
+        {"GET", api("/vovad/finance/summary"), kLedgerReaders},
+
+        {"GET", api("/organization/features"), kEveryMember},
+        {"PUT", api("/organization/features"), kManagement},
+        {"GET", api("/organization/sectors"), kEveryMember},
+        {"PUT", api("/organization/sectors"), kManagement},
+        {"GET", api("/organization/branding"), kEveryMember},
+
+        {"GET", api("/vovad/equipe"), kManagement},
+        {"POST", api("/vovad/equipe/invitations"), kManagement},
+        {"PATCH", api("/vovad/equipe/{id}"), kManagement},
+        {"DELETE", api("/vovad/equipe/{id}"), kManagement},
+
+        {"GET", api("/vovad/espaces"), kEveryMember},
+        {"POST", api("/vovad/espaces"), kManagement},
+        {"GET", api("/vovad/espaces/{id}"), kEveryMember},
+        {"PUT", api("/vovad/espaces/{id}"), kManagement},
+        {"PATCH", api("/vovad/espaces/{id}"), kManagement},
+        {"GET", api("/vovad/espaces/{id}/photos"), kEveryMember},
+        {"POST", api("/vovad/espaces/{id}/photos"), kManagement},
+        {"DELETE", api("/vovad/espaces/{id}/photos/{itemId}"), kManagement},
+        {"GET", api("/vovad/espaces/{id}/tarifs"), kEveryMember},
+        {"POST", api("/vovad/espaces/{id}/tarifs"), kManagement},
+        {"DELETE", api("/vovad/espaces/{id}/tarifs/{itemId}"), kManagement},
+        {"GET", api("/vovad/espaces/{id}/equipements"), kEveryMember},
+        {"POST", api("/vovad/espaces/{id}/equipements"), kManagement},
+        {"DELETE", api("/vovad/espaces/{id}/equipements/{itemId}"), kManagement},
+        {"GET", api("/vovad/espaces/{id}/calendrier"), kEveryMember},
+        {"GET", api("/vovad/espaces/{id}/blocages"), kEveryMember},
+        {"POST", api("/vovad/espaces/{id}/blocages"), kManagement},
+        {"DELETE", api("/vovad/espaces/{id}/blocages/{blocageId}"), kManagement},
+
+        {"GET", api("/vovad/booking-links"), kEveryMember},
+        {"POST", api("/vovad/booking-links"), kManagement},
+        {"PATCH", api("/vovad/booking-links/{id}/disable"), kManagement},
+        {"GET", api("/vovad/booking-links/espace-config"), kEveryMember},
+        {"PATCH", api("/vovad/booking-links/espace-config"), kManagement},
+        {"GET", api("/vovad/booking-links/occupations"), kManagement},
+        {"POST", api("/vovad/booking-links/occupations"), kManagement},
+        {"PATCH", api("/vovad/booking-links/occupations/{id}/delete"), kManagement},
+        {"GET", api("/vovad/booking-links/deposits"), kLedgerReaders},
+        {"PATCH", api("/vovad/booking-links/deposits/{id}/release"), kManagement},
+        {"PATCH", api("/vovad/booking-links/deposits/{id}/refund"), kManagement},
+
+        {"GET", api("/host/promotions"), kEveryMember},
+        {"POST", api("/host/promotions"), kManagement},
+        {"PATCH", api("/host/promotions/{id}"), kManagement},
+        {"DELETE", api("/host/promotions/{id}"), kManagement},
+
+        {"GET", api("/vovad/menu/commandes"), kEveryMember},
+        {"POST", api("/notifications/device-token"), kEveryMember},
+        {"POST", api("/notifications/test"), kEveryMember},
+
+        // Removing a space takes its photos, tariffs and dates with it.
+        {"DELETE", api("/vovad/espaces/{id}"), kManagement},
+        {"POST", api("/auth/logout"), kEveryMember},
+    };
+    return rules;
+}
+
+QString signature(const QString &method, const QString &pattern) {
+    return method + u' ' + pattern;
+}
+
+// A real picture, so that any check of the bytes accepts it.
+QString pictureUrl() {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return dataUrl(QStringLiteral("image/png"), bytes);
+}
+
+QString idOf(const ApiReply &reply) {
+    return reply.object().value("id").toString();
+}
+
+} // namespace
+
+class TestServerAccess : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void everyRouteIsInTheTable();
+    void everyCallerGetsWhatTheTableSays();
+
+  private:
+    bool makeRecords(ServerFixture &server);
+    QString samplePath(const QString &pattern) const;
+    QString verdict(const Rule &rule, const QString &caller, const ApiReply &reply, bool namesOurs,
+                    int publicStatus) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerFixture> m_server;
+    QHash<QString, QString> m_tokens;  // caller -> access token
+    QHash<QString, QString> m_samples; // what fills a placeholder, by the segment before it
+    QSet<QString> m_ourIds;            // every record of the organisation under test
+};
+
+void TestServerAccess::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.dbPath = m_dir.filePath(QStringLiteral("zelka.db"));
+    {
+        ServerFixture setup(config);
+        QVERIFY2(setup.started(), qPrintable(setup.errorString()));
+        QVERIFY(makeRecords(setup));
+    }
+    config.testRoutes = false;
+    m_server = std::make_unique<ServerFixture>(config);
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+}
+
+// One of each record, a member of each role, a member to be removed, and the
+// owner of another organisation.
+bool TestServerAccess::makeRecords(ServerFixture &server) {
+    auto api = server.newClient();
+    const Session owner = registerAccount(*api, QStringLiteral("porte@x.ci"));
+    const Session other = registerAccount(*api, QStringLiteral("voisin@x.ci"));
+    if (!owner.ok() || !other.ok())
+        return false;
+    m_tokens.insert(kOwner, owner.accessToken);
+    m_tokens.insert(kOtherOrganisation, other.accessToken);
+    for (const QString &role : roles::all()) {
+        const Session member = inviteAndJoin(*api, owner.accessToken, role, QStringLiteral("Membre ") + role);
+        if (!member.ok())
+            return false;
+        m_tokens.insert(role, member.accessToken);
+        m_ourIds.insert(member.user.value("id").toString());
+    }
+    api->bearer = owner.accessToken;
+    const ApiReply victim =
+        api->post("/vovad/equipe/invitations", QJsonObject{{"nom", "Départ"}, {"role", roles::serveur}});
+
+    QJsonObject listing = listingBody();
+    listing.insert("photos", QJsonArray{pictureUrl()});
+    const ApiReply space = api->post("/vovad/espaces", listing);
+    const QString spaceId = idOf(space);
+    const QString photoUrl =
+        space.object().value("photos").toArray().first().toObject().value("url").toString();
+    const ApiReply equipment =
+        api->post("/vovad/espaces/" + spaceId + "/equipements",
+                  QJsonObject{{"nom", "Chaises"}, {"categorie", "mobilier"}, {"quantiteTotale", 10}});
+    const ApiReply blocage = api->post(
+        "/vovad/espaces/" + spaceId + "/blocages",
+        QJsonObject{{"dateDebut", "2030-01-01T00:00:00.000Z"}, {"dateFin", "2030-01-02T00:00:00.000Z"}});
+    const ApiReply reservation =
+        api->post("/vovad/reservations", QJsonObject{{"espaceId", spaceId}, {"montantTotal", 100000}});
+    const ApiReply transaction =
+        api->post("/vovad/finance/transactions",
+                  QJsonObject{{"type", "ENTREE"}, {"montant", 5000}, {"libelle", "Acompte"}});
+    const ApiReply link = api->post("/vovad/booking-links", QJsonObject{{"espaceId", spaceId}});
+    const ApiReply occupation =
+        api->post("/vovad/booking-links/occupations",
+                  QJsonObject{{"espaceId", spaceId}, {"date", "2030-02-01T12:00:00.000Z"}});
+    const ApiReply deposit = api->post("/_test/booking-links/deposits", QJsonObject{{"amount", 5000}});
+    const ApiReply promotion = api->post(
+        "/host/promotions",
+        QJsonObject{{"targetType", "espace"},
+                    {"targetId", spaceId},
+                    {"title", "Offre spéciale"},
+                    {"conditions", ""},
+                    {"endsAt", QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs)}});
+    const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
+
+    m_samples = {
+        {"equipe", idOf(victim)},
+        {"espaces", spaceId},
+        {"photos", space.object().value("photos").toArray().first().toObject().value("id").toString()},
+        {"tarifs", space.object().value("tarifs").toArray().first().toObject().value("id").toString()},
+        {"equipements", idOf(equipment)},
+        {"blocages", idOf(blocage)},
+        {"reservations", idOf(reservation)},
+        {"booking-links", idOf(link)},
+        {"occupations", idOf(occupation)},
+        {"deposits", idOf(deposit)},
+        {"promotions", idOf(promotion)},
+        {"reserver", link.object().value("code").toString()},
+        {"uploads", photoUrl.section(u'/', -1)},
+        {"v1_1", QStringLiteral("zelka")},
+    };
+    for (const QString &id : {idOf(transaction), idOf(order)})
+        m_ourIds.insert(id);
+    for (auto it = m_samples.cbegin(); it != m_samples.cend(); ++it) {
+        if (it.value().isEmpty()) {
+            qWarning() << "no record for" << it.key();
+            return false;
+        }
+        if (it.key() != u"v1_1")
+            m_ourIds.insert(it.value());
+    }
+    return !idOf(transaction).isEmpty() && !idOf(order).isEmpty();
+}
+
+// "/api/v1/vovad/espaces/{id}/tarifs/{itemId}" -> the space's and its tariff's ids.
+QString TestServerAccess::samplePath(const QString &pattern) const {
+    QStringList segments = pattern.split(u'/');
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        if (!segments[i].startsWith(u'{'))
+            continue;
+        segments[i] = m_samples.value(segments[i - 1]);
+        if (segments[i].isEmpty())
+            return QString();
+    }
+    return segments.join(u'/');
+}
+
+QString TestServerAccess::verdict(const Rule &rule, const QString &caller, const ApiReply &reply,
+                                  bool namesOurs, int publicStatus) const {
+    const int status = reply.status;
+    if (status == 0 || status >= 500)
+        return QStringLiteral("no answer or a server fault (%1)").arg(status);
+    if (rule.allowed == kPublic)
+        return status == publicStatus
+                   ? QString()
+                   : QStringLiteral("%1 where an anonymous caller got %2").arg(status).arg(publicStatus);
+    if (caller == kNoToken)
+        return status == 401 ? QString() : QStringLiteral("%1 instead of 401").arg(status);
+    if (caller == kOtherOrganisation) {
+        for (const QString &id : m_ourIds) {
+            if (reply.body.contains(id.toUtf8()))
+                return QStringLiteral("the answer carries our record %1").arg(id);
+        }
+        if (namesOurs && status < 300)
+            return QStringLiteral("%1 on a path naming our record").arg(status);
+        return status == 401 ? QStringLiteral("401 with a valid token") : QString();
+    }
+    if (!rule.allowed.contains(caller))
+        return status == 403 ? QString() : QStringLiteral("%1 instead of 403").arg(status);
+    return status == 401 || status == 403 ? QStringLiteral("%1 for a caller the table lets in").arg(status)
+                                          : QString();
+}
+
+void TestServerAccess::everyRouteIsInTheTable() {
+    QSet<QString> registered;
+    for (const Router::Signature &route : m_server->routes())
+        registered.insert(signature(route.method, route.pattern));
+    QSet<QString> listed;
+    for (const Rule &rule : whoMayDoWhat())
+        listed.insert(signature(rule.method, rule.pattern));
+    QStringList missing = (registered - listed).values();
+    QStringList stale = (listed - registered).values();
+    missing.sort();
+    stale.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable("routes without a row: " + missing.join(", ")));
+    QVERIFY2(stale.isEmpty(), qPrintable("rows without a route: " + stale.join(", ")));
+}
+
+void TestServerAccess::everyCallerGetsWhatTheTableSays() {
+    // Management last: its writes may remove what the others still probe.
+    const QStringList callers = QStringList{kNoToken, kOtherOrganisation} + kEveryMember.mid(3) + kManagement;
+    QStringList wrong;
+    int probes = 0;
+    for (const QString &caller : callers) {
+        auto client = m_server->newClient();
+        client->bearer = m_tokens.value(caller);
+        for (const Rule &rule : whoMayDoWhat()) {
+            const QString path = samplePath(rule.pattern);
+            QVERIFY2(!path.isEmpty(), qPrintable("no sample record for " + rule.pattern));
+            const bool write = rule.method != u"GET";
+            const ApiReply reply =
+                client->send(rule.method.toLatin1(), path, write ? QByteArray("{}") : QByteArray());
+            // A public route must not care who asks: compare with the anonymous answer.
+            int publicStatus = 0;
+            if (rule.allowed == kPublic && rule.method == u"GET")
+                publicStatus = m_server->client().send("GET", path).status;
+            else if (rule.allowed == kPublic)
+                publicStatus = m_server->client().send(rule.method.toLatin1(), path, "{}").status;
+            const QString problem = verdict(rule, caller, reply, path != rule.pattern, publicStatus);
+            if (!problem.isEmpty())
+                wrong.append(
+                    QStringLiteral("%1 %2 as %3: %4").arg(rule.method, rule.pattern, caller, problem));
+            ++probes;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    QCOMPARE(probes, callers.size() * whoMayDoWhat().size());
+}
+
+QTEST_GUILESS_MAIN(TestServerAccess)
+#include "tst_server_access.moc"

@@ -1,0 +1,278 @@
+// Money: who records which finance transaction, and the bounds every amount
+// and percentage must keep, on each route that takes one.
+#include "espacesupport.h"
+#include "permissions.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+
+// What each writer of the ledger sends.
+QJsonObject posSale() {
+    return {{"libelle", "Vente POS"},
+            {"type", "ENTREE"},
+            {"categorie", "vente_pos"},
+            {"montant", 3500},
+            {"modePaiement", "especes"}};
+}
+
+QJsonObject posReversal() {
+    QJsonObject body = posSale();
+    body.insert("libelle", "Annulation vente POS");
+    body.insert("type", "SORTIE");
+    return body;
+}
+
+QJsonObject reservationPayment() {
+    return {{"libelle", "Acompte"}, {"type", "ENTREE"},          {"categorie", "reservation"},
+            {"montant", 50000.0},   {"modePaiement", "especes"}, {"reservationId", "RESERVATION"}};
+}
+
+QJsonObject salary() {
+    return {{"libelle", "Salaire mars"}, {"type", "SORTIE"}, {"categorie", "salaire"}, {"montant", 80000.0}};
+}
+
+QJsonObject with(QJsonObject body, const QString &key, const QJsonValue &value) {
+    body.insert(key, value);
+    return body;
+}
+
+} // namespace
+
+class TestServerFinance : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void eachRoleRecordsItsOwnMoney_data();
+    void eachRoleRecordsItsOwnMoney();
+    void amountsAreWholeFrancsWithinBounds_data();
+    void amountsAreWholeFrancsWithinBounds();
+    void hugeAmountsLeaveTheSummaryANumber();
+    void everyAmountAndPercentageIsBounded_data();
+    void everyAmountAndPercentageIsBounded();
+
+  private:
+    QString tokenOf(const QString &role);
+    QJsonArray ledger();
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<ApiClient> m_api; // the owner's
+    QString m_ownerToken;
+    QString m_reservation;
+};
+
+void TestServerFinance::init() {
+    m_server = std::make_unique<ServerFixture>();
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+    m_api = m_server->newClient();
+    const Session owner = registerAccount(*m_api, QStringLiteral("caisse@x.ci"));
+    QVERIFY(owner.ok());
+    m_ownerToken = owner.accessToken;
+    m_api->bearer = m_ownerToken;
+    m_reservation = m_api->post("/vovad/reservations", QJsonObject{{"montantTotal", 200000}})
+                        .object()
+                        .value("id")
+                        .toString();
+    QVERIFY(!m_reservation.isEmpty());
+}
+
+QString TestServerFinance::tokenOf(const QString &role) {
+    if (role.isEmpty())
+        return m_ownerToken;
+    return inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+}
+
+QJsonArray TestServerFinance::ledger() {
+    return m_api->get("/vovad/finance/transactions").array();
+}
+
+void TestServerFinance::eachRoleRecordsItsOwnMoney_data() {
+    QTest::addColumn<QString>("role"); // empty: the owner
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("owner, a salary") << QString() << salary() << 201;
+    QTest::newRow("manager, a salary") << roles::manager << salary() << 201;
+    QTest::newRow("accountant, a salary") << roles::comptable << salary() << 201;
+    QTest::newRow("accountant, a payment") << roles::comptable << reservationPayment() << 201;
+    QTest::newRow("cashier, a sale") << roles::caissier << posSale() << 201;
+    QTest::newRow("cashier, a reversal") << roles::caissier << posReversal() << 201;
+    QTest::newRow("cashier, a salary") << roles::caissier << salary() << 403;
+    QTest::newRow("cashier, no category")
+        << roles::caissier << with(posSale(), "categorie", QJsonValue()) << 403;
+    QTest::newRow("waiter, a sale") << roles::serveur << posSale() << 201;
+    QTest::newRow("waiter, an expense")
+        << roles::serveur << with(posReversal(), "categorie", "depense") << 403;
+    QTest::newRow("front desk, a payment") << roles::receptionniste << reservationPayment() << 201;
+    QTest::newRow("front desk, a payment out")
+        << roles::receptionniste << with(reservationPayment(), "type", "SORTIE") << 403;
+    QTest::newRow("front desk, a payment of nothing")
+        << roles::receptionniste << with(reservationPayment(), "reservationId", "") << 403;
+    QTest::newRow("front desk, a sale") << roles::receptionniste << posSale() << 403;
+    QTest::newRow("security, a sale") << roles::securite << posSale() << 403;
+    QTest::newRow("technician, a payment") << roles::technicien << reservationPayment() << 403;
+    QTest::newRow("cashier, a sale without amount")
+        << roles::caissier << with(posSale(), "montant", QJsonValue()) << 400;
+}
+
+void TestServerFinance::eachRoleRecordsItsOwnMoney() {
+    QFETCH(QString, role);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    if (body.value("reservationId") == QJsonValue("RESERVATION"))
+        body.insert("reservationId", m_reservation);
+    auto client = m_server->newClient();
+    client->bearer = tokenOf(role);
+    QVERIFY(!client->bearer.isEmpty());
+
+    const ApiReply reply = client->post("/vovad/finance/transactions", body);
+    QCOMPARE(reply.status, status);
+    QVERIFY(status == 201 || !reply.errorMessage().isEmpty());
+    QCOMPARE(ledger().size(), status == 201 ? 1 : 0);
+    // Only those who keep the books read them back.
+    const bool readsTheLedger = role.isEmpty() || role == roles::manager || role == roles::comptable;
+    for (const char *path : {"/vovad/finance/transactions", "/vovad/finance/summary"}) {
+        const ApiReply read = client->get(QLatin1String(path));
+        QCOMPARE(read.status, readsTheLedger ? 200 : 403);
+        if (!readsTheLedger)
+            QCOMPARE(read.errorMessage(), QStringLiteral("Action non autorisée pour votre rôle"));
+    }
+}
+
+void TestServerFinance::amountsAreWholeFrancsWithinBounds_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("whole") << QByteArray(R"({"montant": 250000})") << 201 << 250000.0;
+    QTest::newRow("whole with a zero fraction") << QByteArray(R"({"montant": 250.0})") << 201 << 250.0;
+    QTest::newRow("nothing") << QByteArray(R"({"montant": 0})") << 201 << 0.0;
+    QTest::newRow("fraction below a half") << QByteArray(R"({"montant": 1500.4})") << 201 << 1500.0;
+    QTest::newRow("half a franc") << QByteArray(R"({"montant": 1500.5})") << 201 << 1501.0;
+    QTest::newRow("the bound") << QByteArray(R"({"montant": 100000000000})") << 201 << 1e11;
+    QTest::newRow("above the bound") << QByteArray(R"({"montant": 100000000001})") << 400 << 0.0;
+    QTest::newRow("huge") << QByteArray(R"({"montant": 1e308})") << 400 << 0.0;
+    QTest::newRow("beyond a double") << QByteArray(R"({"montant": 1e400})") << 400 << 0.0;
+    QTest::newRow("negative") << QByteArray(R"({"montant": -1})") << 400 << 0.0;
+    QTest::newRow("text") << QByteArray(R"({"montant": "5000"})") << 400 << 0.0;
+    QTest::newRow("null") << QByteArray(R"({"montant": null})") << 400 << 0.0;
+    QTest::newRow("missing") << QByteArray(R"({"libelle": "Vente"})") << 400 << 0.0;
+    QTest::newRow("unknown type") << QByteArray(R"({"montant": 10, "type": "VIREMENT"})") << 400 << 0.0;
+}
+
+void TestServerFinance::amountsAreWholeFrancsWithinBounds() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(double, stored);
+    const ApiReply reply = m_api->send("POST", "/vovad/finance/transactions", body);
+    QCOMPARE(reply.status, status);
+    if (status != 201) {
+        QVERIFY(reply.body.isEmpty() || reply.errorCode() == u"VALIDATION_ERROR" ||
+                reply.errorCode() == u"INVALID_JSON");
+        QVERIFY(!reply.errorMessage().isEmpty());
+        QCOMPARE(ledger().size(), 0);
+        return;
+    }
+    QCOMPARE(reply.object().value("montant").toDouble(-1), stored);
+    QCOMPARE(ledger().first().toObject().value("montant").toDouble(-1), stored);
+}
+
+void TestServerFinance::hugeAmountsLeaveTheSummaryANumber() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString today = now.toString(Qt::ISODate);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(m_api
+                     ->post("/vovad/finance/transactions",
+                            QJsonObject{{"type", "ENTREE"}, {"montant", 1e308}, {"datePaiement", today}})
+                     .status,
+                 400);
+        QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"montantTotal", 1e308}}).status, 400);
+    }
+    QCOMPARE(m_api
+                 ->post("/vovad/finance/transactions",
+                        QJsonObject{{"type", "ENTREE"}, {"montant", 1e11}, {"datePaiement", today}})
+                 .status,
+             201);
+    const QJsonObject summary = m_api->get("/vovad/finance/summary").object();
+    for (const char *key : {"entrees", "sorties", "net", "enAttente"})
+        QVERIFY2(summary.value(QLatin1String(key)).isDouble(), key);
+    QCOMPARE(summary.value("entrees").toDouble(), 1e11);
+    QCOMPARE(summary.value("enAttente").toDouble(), 200000.0);
+}
+
+// Each route that takes money or a percentage, with a value out of bounds and
+// one at its edge.
+void TestServerFinance::everyAmountAndPercentageIsBounded_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path"); // SPACE: a space of the owner
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    const QJsonObject space = managementSpaceBody();
+    const QJsonObject tariff{{"libelle", "Soirée"}, {"type", "soiree"}, {"prixBase", 150000}};
+    QTest::newRow("reservation total, huge")
+        << QByteArray("POST") << "/vovad/reservations" << QJsonObject{{"montantTotal", 1e308}} << 400;
+    QTest::newRow("reservation deposit, negative")
+        << QByteArray("POST") << "/vovad/reservations" << QJsonObject{{"acompteVerse", -5}} << 400;
+    QTest::newRow("reservation caution, text")
+        << QByteArray("POST") << "/vovad/reservations" << QJsonObject{{"cautionVersee", "1000"}} << 400;
+    QTest::newRow("reservation, fair amounts")
+        << QByteArray("POST") << "/vovad/reservations"
+        << QJsonObject{{"montantTotal", 300000}, {"acompteVerse", 90000.2}} << 201;
+    QTest::newRow("space deposit percentage 500")
+        << QByteArray("POST") << "/vovad/espaces" << with(space, "acomptePourcentage", 500) << 400;
+    QTest::newRow("space deposit percentage 101")
+        << QByteArray("POST") << "/vovad/espaces" << with(space, "acomptePourcentage", 101) << 400;
+    QTest::newRow("space deposit percentage 12.5")
+        << QByteArray("POST") << "/vovad/espaces" << with(space, "acomptePourcentage", 12.5) << 400;
+    QTest::newRow("space deposit percentage 100")
+        << QByteArray("POST") << "/vovad/espaces" << with(space, "acomptePourcentage", 100) << 201;
+    QTest::newRow("space caution, huge")
+        << QByteArray("POST") << "/vovad/espaces" << with(space, "cautionMontant", 1e12) << 400;
+    QTest::newRow("space update, percentage 500")
+        << QByteArray("PATCH") << "SPACE" << QJsonObject{{"acomptePourcentage", 500}} << 400;
+    QTest::newRow("space update, percentage 0")
+        << QByteArray("PATCH") << "SPACE" << QJsonObject{{"acomptePourcentage", 0}} << 200;
+    QTest::newRow("tariff, huge price")
+        << QByteArray("POST") << "SPACE/tarifs" << with(tariff, "prixBase", 1e308) << 400;
+    QTest::newRow("tariff, huge extra hour")
+        << QByteArray("POST") << "SPACE/tarifs" << with(tariff, "prixHeureSup", 1e300) << 400;
+    QTest::newRow("booking link, huge deposit")
+        << QByteArray("POST") << "/vovad/booking-links"
+        << QJsonObject{{"espaceId", "SPACE"}, {"requireDeposit", true}, {"depositAmount", 1e308}} << 400;
+    QTest::newRow("booking link, deposit under a franc")
+        << QByteArray("POST") << "/vovad/booking-links"
+        << QJsonObject{{"espaceId", "SPACE"}, {"requireDeposit", true}, {"depositAmount", 0.3}} << 400;
+}
+
+void TestServerFinance::everyAmountAndPercentageIsBounded() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    const QString space =
+        m_api->post("/vovad/espaces", managementSpaceBody()).object().value("id").toString();
+    QVERIFY(!space.isEmpty());
+    path.replace(QStringLiteral("SPACE"), "/vovad/espaces/" + space);
+    if (body.value("espaceId") == QJsonValue("SPACE"))
+        body.insert("espaceId", space);
+    const ApiReply before = m_api->get("/vovad/espaces/" + space);
+
+    const ApiReply reply = m_api->sendJson(method, path, body);
+    QCOMPARE(reply.status, status);
+    if (status >= 400) {
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        QVERIFY(!reply.errorMessage().isEmpty());
+        QCOMPARE(m_api->get("/vovad/espaces/" + space).object(), before.object());
+        return;
+    }
+    // What was stored is what the bounds allow, in whole francs.
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it->isDouble())
+            QCOMPARE(reply.object().value(it.key()).toDouble(), std::round(it->toDouble()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServerFinance)
+#include "tst_server_finance.moc"
