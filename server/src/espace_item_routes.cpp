@@ -42,6 +42,8 @@ HttpResponse addPhoto(RequestContext &ctx) {
         decodePhotoDataUrl(ctx.body().value("image"), ctx.services.config.maxImageBytes);
     if (!decoding.photo)
         return errors::validation(decoding.problem);
+    if (auto refused = photoQuotaRefusal(ctx, {*decoding.photo}))
+        return *refused;
     const auto photo = savePhoto(ctx, *decoding.photo, ctx.body().value("caption"));
     if (!photo)
         return errors::internal();
@@ -98,7 +100,9 @@ void registerItemRoutes(Router &router) {
     management.access = Access::management();
     const QString base = QStringLiteral("/vovad/espaces/{id}/");
     router.add(QStringLiteral("GET"), base + QLatin1String("photos"), listPhotos);
-    router.add(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, management);
+    RouteOptions onePhoto = management;
+    onePhoto.carriesPhoto = true;
+    router.add(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, onePhoto);
     const QList<QPair<QString, Normaliser>> lists{{"tarifs", normaliseTarif},
                                                   {"equipements", normaliseEquipement}};
     for (const auto &[key, normalise] : lists) {

@@ -151,6 +151,8 @@ HttpResponse createEspace(RequestContext &ctx) {
         if (!problem.isEmpty())
             return errors::validation(problem);
     }
+    if (auto refused = photoQuotaRefusal(ctx, photos.photos))
+        return *refused;
     QJsonArray photoObjects;
     for (const DecodedPhoto &photo : photos.photos) {
         const auto saved = savePhoto(ctx, photo, QJsonValue());
@@ -231,11 +233,31 @@ QJsonObject present(RequestContext &ctx, QJsonObject record) {
     return record;
 }
 
+namespace {
+QString quotaOwner(const RequestContext &ctx) {
+    return QStringLiteral("organization:") + ctx.member().organizationId;
+}
+} // namespace
+
+std::optional<HttpResponse> photoQuotaRefusal(RequestContext &ctx, const QList<DecodedPhoto> &photos) {
+    qint64 bytes = 0;
+    for (const DecodedPhoto &photo : photos)
+        bytes += photo.bytes.size();
+    const auto wait = ctx.services.images->quota().exceededBy(quotaOwner(ctx), int(photos.size()), bytes);
+    if (!wait || photos.isEmpty())
+        return std::nullopt;
+    HttpResponse r = errorResponse(
+        429, QStringLiteral("IMAGE_QUOTA_EXCEEDED"),
+        QStringLiteral("Quota de photos atteint pour votre organisation : réessayez plus tard"));
+    r.addHeader("Retry-After", QByteArray::number(*wait));
+    return r;
+}
+
 // The stored address is relative: the server's port may change between runs
 // while the database stays.
 std::optional<QJsonObject> savePhoto(RequestContext &ctx, const DecodedPhoto &photo,
                                      const QJsonValue &caption) {
-    const QString name = ctx.services.images->save(photo.bytes, photo.info);
+    const QString name = ctx.services.images->save(photo.bytes, photo.info, quotaOwner(ctx));
     if (name.isEmpty())
         return std::nullopt;
     QJsonObject object{{"id", crypto::newId()}, {"url", kUploadsPrefix + name}, {"estPrincipale", false}};
@@ -262,7 +284,9 @@ void registerEspaceRoutes(Router &router) {
     RouteOptions management;
     management.access = Access::management();
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/espaces"), listEspaces);
-    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/espaces"), createEspace, management);
+    RouteOptions withPhotos = management; // the creation may carry photos as data URLs
+    withPhotos.carriesPhoto = true;
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/espaces"), createEspace, withPhotos);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/espaces/{id}"), getEspace);
     router.add(QStringLiteral("PUT"), QStringLiteral("/vovad/espaces/{id}"), updateEspace, management);
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/espaces/{id}"), updateEspace, management);

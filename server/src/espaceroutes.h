@@ -28,6 +28,10 @@ QJsonObject presentPhoto(RequestContext &ctx, QJsonObject photo);
 std::optional<QJsonObject> savePhoto(RequestContext &ctx, const DecodedPhoto &photo,
                                      const QJsonValue &caption);
 
+// 429 when storing these photos would take the caller's organisation over
+// its image quota; nothing when they may be stored.
+std::optional<HttpResponse> photoQuotaRefusal(RequestContext &ctx, const QList<DecodedPhoto> &photos);
+
 // The first photo is the main one whenever none is marked.
 void electMainPhoto(QJsonArray &photos);
 

@@ -118,10 +118,14 @@ QByteArray reasonPhrase(int status) {
         return "Payload Too Large";
     case 415:
         return "Unsupported Media Type";
+    case 421:
+        return "Misdirected Request";
     case 422:
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 501:
@@ -153,6 +157,9 @@ QByteArray serializeResponse(const HttpResponse &response, bool closeConnection)
         out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(noBody ? 0 : response.body.size()) + "\r\n";
     out += "Cache-Control: no-store\r\n";
+    // Every answer is read as the type it states, never as what a browser
+    // guesses from its bytes (an image that looks like a page).
+    out += "X-Content-Type-Options: nosniff\r\n";
     for (const auto &h : response.headers)
         out += h.first + ": " + h.second + "\r\n";
     if (closeConnection)

@@ -2,14 +2,24 @@
 
 #include "crypto.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 namespace zelka::server {
 
 namespace {
+
+// Above any photo from a phone or a camera (8 000 × 6 000 is 48 million), and
+// it bounds the memory a small, highly compressed file can claim.
+constexpr qint64 kMaxPixels = 50'000'000;
+constexpr int kJpegQuality = 90;
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -85,13 +95,69 @@ std::optional<ImageInfo> inspectImage(const QByteArray &bytes) {
     return std::nullopt;
 }
 
+std::optional<CleanImage> reencodeImage(const QByteArray &bytes) {
+    const auto claimed = inspectImage(bytes);
+    if (!claimed)
+        return std::nullopt;
+    const QByteArray format = claimed->format == u"png" ? QByteArray("png") : QByteArray("jpeg");
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input, format);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+        return std::nullopt;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+
+    CleanImage clean{QByteArray(), *claimed};
+    QBuffer output(&clean.bytes);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, format);
+    if (format == "jpeg")
+        writer.setQuality(kJpegQuality);
+    if (!writer.write(image))
+        return std::nullopt;
+    clean.info.width = image.width();
+    clean.info.height = image.height();
+    return clean;
+}
+
+std::optional<qint64> ImageQuota::exceededBy(const QString &owner, int count, qint64 bytes) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    prune(owner, now);
+    const QList<Stored> &stored = m_stored[owner];
+    qint64 storedBytes = 0;
+    for (const Stored &s : stored)
+        storedBytes += s.bytes;
+    if (stored.size() + count <= m_maxCount && storedBytes + bytes <= m_maxBytes)
+        return std::nullopt;
+    // The earliest an image drops out of the window; a sure answer would need
+    // to know which ones must go, and a hint is all Retry-After is.
+    const qint64 waitMs = stored.isEmpty() ? m_windowMs : stored.first().atMs + m_windowMs - now;
+    return qMax<qint64>(1, (waitMs + 999) / 1000);
+}
+
+void ImageQuota::record(const QString &owner, qint64 bytes) {
+    m_stored[owner].append({QDateTime::currentMSecsSinceEpoch(), bytes});
+}
+
+void ImageQuota::prune(const QString &owner, qint64 now) {
+    QList<Stored> &stored = m_stored[owner];
+    while (!stored.isEmpty() && stored.first().atMs <= now - m_windowMs)
+        stored.removeFirst();
+}
+
 bool ImageStore::isStoreName(const QString &name) {
     static const QRegularExpression re(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}\\.(jpg|png)")));
     return re.match(name).hasMatch();
 }
 
-QString ImageStore::save(const QByteArray &bytes, const ImageInfo &info) {
+QString ImageStore::save(const QByteArray &bytes, const ImageInfo &info, const QString &owner) {
+    m_quota.record(owner, bytes.size());
     const QString name = QString::fromLatin1(crypto::randomBytes(16).toHex()) + u'.' + info.format;
     if (m_folder.isEmpty()) {
         m_memory.insert(name, {bytes, info.mimeType});

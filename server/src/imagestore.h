@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,42 @@ struct ImageInfo {
 // JPEG or PNG, told by its first bytes; nothing for any other content.
 std::optional<ImageInfo> inspectImage(const QByteArray &bytes);
 
+struct CleanImage {
+    QByteArray bytes;
+    ImageInfo info; // with the decoded size
+};
+
+// The image decoded and written anew in the format its first bytes claim, so
+// that what is stored and served is pixels this server encoded, never bytes a
+// client chose (a page or a script glued behind a valid header). Nothing when
+// the bytes do not decode as that format, or the picture is absurdly large.
+std::optional<CleanImage> reencodeImage(const QByteArray &bytes);
+
+// Images stored per owner (an organisation, or a client address for the
+// anonymous upload) within a sliding window, in count and in bytes.
+class ImageQuota {
+  public:
+    ImageQuota(int maxCount, qint64 maxBytes, qint64 windowSeconds)
+        : m_maxCount(maxCount), m_maxBytes(maxBytes), m_windowMs(windowSeconds * 1000) {}
+
+    // When count more images of that many bytes in all would go over the
+    // quota: the seconds until enough of the window has passed. Else nothing.
+    std::optional<qint64> exceededBy(const QString &owner, int count, qint64 bytes);
+    void record(const QString &owner, qint64 bytes);
+
+  private:
+    struct Stored {
+        qint64 atMs;
+        qint64 bytes;
+    };
+    void prune(const QString &owner, qint64 now);
+
+    int m_maxCount;
+    qint64 m_maxBytes;
+    qint64 m_windowMs;
+    QHash<QString, QList<Stored>> m_stored;
+};
+
 struct StoredImage {
     QByteArray bytes;
     QByteArray mimeType;
@@ -29,11 +66,14 @@ struct StoredImage {
 class ImageStore {
   public:
     // folder: where files go; empty keeps them in memory.
-    explicit ImageStore(QString folder) : m_folder(std::move(folder)) {}
+    ImageStore(QString folder, ImageQuota quota) : m_folder(std::move(folder)), m_quota(std::move(quota)) {}
 
     // Stores the image under a new random name ("<32 hex>.<format>") and
-    // returns that name; empty when the file cannot be written.
-    QString save(const QByteArray &bytes, const ImageInfo &info);
+    // returns that name; empty when the file cannot be written. The image
+    // counts in its owner's quota.
+    QString save(const QByteArray &bytes, const ImageInfo &info, const QString &owner);
+
+    ImageQuota &quota() { return m_quota; }
 
     // Only names this store generates are looked up, so a request can never
     // reach outside the store.
@@ -43,6 +83,7 @@ class ImageStore {
 
   private:
     QString m_folder;
+    ImageQuota m_quota;
     QHash<QString, StoredImage> m_memory;
 };
 

@@ -1,41 +1,70 @@
 #include "multipart.h"
 
-#include <QRegularExpression>
+#include <QByteArrayView>
+#include <QHash>
 
 namespace zelka::server::multipart {
 
 namespace {
 
-// A parameter of a header value: name="quoted" or name=token.
-QString headerParameter(const QByteArray &value, const QString &parameter) {
-    const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=(?:\"([^\"]*)\"|([^;\\s]*))")
-                                    .arg(QRegularExpression::escape(parameter)),
-                                QRegularExpression::CaseInsensitiveOption);
-    const auto match = re.match(QString::fromUtf8(value));
-    if (!match.hasMatch())
-        return {};
-    return match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+// The parameters of a header value ("form-data; name=\"file\"; filename=\"a.png\""),
+// names lower-cased, the first of a name kept. A quoted string is read to its
+// closing quote (with backslash escapes), so nothing inside it is taken for a
+// parameter. One pass over the value, no pattern built.
+QHash<QByteArray, QByteArray> headerParameters(QByteArrayView value) {
+    QHash<QByteArray, QByteArray> parameters;
+    qsizetype pos = value.indexOf(';'); // the media type or disposition comes first
+    while (pos >= 0 && pos < value.size()) {
+        ++pos; // past ';'
+        while (pos < value.size() && (value[pos] == ' ' || value[pos] == '\t'))
+            ++pos;
+        const qsizetype nameStart = pos;
+        while (pos < value.size() && value[pos] != '=' && value[pos] != ';')
+            ++pos;
+        const QByteArray name = value.sliced(nameStart, pos - nameStart).trimmed().toByteArray().toLower();
+        if (pos >= value.size() || value[pos] == ';')
+            continue; // a name without a value
+        ++pos; // past '='
+        QByteArray parameterValue;
+        if (pos < value.size() && value[pos] == '"') {
+            for (++pos; pos < value.size() && value[pos] != '"'; ++pos) {
+                if (value[pos] == '\\' && pos + 1 < value.size())
+                    ++pos;
+                parameterValue += value[pos];
+            }
+            pos = value.indexOf(';', pos); // past the closing quote, to the next parameter
+        } else {
+            const qsizetype end = value.indexOf(';', pos);
+            parameterValue = value.sliced(pos, (end < 0 ? value.size() : end) - pos).trimmed().toByteArray();
+            pos = end;
+        }
+        if (!name.isEmpty() && !parameters.contains(name))
+            parameters.insert(name, parameterValue);
+    }
+    return parameters;
 }
 
-bool readHeaders(const QByteArray &block, Part &part) {
-    for (const QByteArray &line : block.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        const qsizetype colon = trimmed.indexOf(':');
+bool readHeaders(QByteArrayView block, Part &part) {
+    qsizetype lineStart = 0;
+    while (lineStart < block.size()) {
+        qsizetype lineEnd = block.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = block.size();
+        const QByteArrayView line = block.sliced(lineStart, lineEnd - lineStart).trimmed();
+        lineStart = lineEnd + 1;
+        const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        const QByteArray name = trimmed.left(colon).trimmed().toLower();
-        const QByteArray value = trimmed.mid(colon + 1).trimmed();
-        if (name == "content-type") {
-            part.contentType = value;
-        } else if (name == "content-disposition") {
-            part.name = headerParameter(value, QStringLiteral("name"));
-            const QRegularExpression hasFileName(QStringLiteral("(?:^|;)\\s*filename="),
-                                                 QRegularExpression::CaseInsensitiveOption);
-            if (hasFileName.match(QString::fromUtf8(value)).hasMatch()) {
-                // An empty file name still marks a file part: keep it non-null.
-                const QString fileName = headerParameter(value, QStringLiteral("filename"));
-                part.fileName = fileName.isEmpty() ? QStringLiteral("") : fileName;
-            }
+        const QByteArrayView name = line.first(colon).trimmed();
+        const QByteArrayView value = line.sliced(colon + 1).trimmed();
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0) {
+            part.contentType = value.toByteArray();
+        } else if (name.compare("content-disposition", Qt::CaseInsensitive) == 0) {
+            const QHash<QByteArray, QByteArray> parameters = headerParameters(value);
+            part.name = QString::fromUtf8(parameters.value("name"));
+            // An empty file name still marks a file part: keep it non-null.
+            if (const auto fileName = parameters.constFind("filename"); fileName != parameters.constEnd())
+                part.fileName = fileName->isEmpty() ? QStringLiteral("") : QString::fromUtf8(*fileName);
         }
     }
     return !part.name.isEmpty();
@@ -58,10 +87,10 @@ qsizetype nextDelimiter(const QByteArray &body, const QByteArray &delimiter, qsi
 std::optional<QByteArray> boundaryOf(const QByteArray &contentType) {
     if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
         return std::nullopt;
-    const QString boundary = headerParameter(contentType, QStringLiteral("boundary"));
+    const QByteArray boundary = headerParameters(contentType).value("boundary");
     if (boundary.isEmpty() || boundary.size() > 200)
         return std::nullopt;
-    return boundary.toUtf8();
+    return boundary;
 }
 
 std::optional<QList<Part>> parse(const QByteArray &body, const QByteArray &boundary) {
@@ -81,7 +110,7 @@ std::optional<QList<Part>> parse(const QByteArray &body, const QByteArray &bound
         if (headersEnd < 0)
             return std::nullopt;
         Part part;
-        if (!readHeaders(body.mid(pos, headersEnd - pos), part))
+        if (!readHeaders(QByteArrayView(body).sliced(pos, headersEnd - pos), part))
             return std::nullopt;
         const qsizetype dataStart = headersEnd + 4;
         const qsizetype next = nextDelimiter(body, delimiter, dataStart);

@@ -59,6 +59,7 @@ struct RouteOptions {
     bool requiresAuth = true;            // "Authorization: Bearer <access>"
     Access access = Access::anyMember(); // checked after the bearer
     bool jsonBody = true;                // false: the handler reads the raw body (uploads)
+    bool carriesPhoto = false;           // body limit: one photo's (photoBodyLimit) instead of JSON's
     bool bodyMustBeObject = true;        // for writes with a body
     bool secretResponse = false;         // the answer carries tokens
     // For writes without a bearer (sign-in, registration): the scope of an

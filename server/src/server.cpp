@@ -3,6 +3,7 @@
 #include "appversion.h"
 #include "attemptlimiter.h"
 #include "auth.h"
+#include "connectionguard.h"
 #include "database.h"
 #include "http.h"
 #include "idempotency.h"
@@ -84,6 +85,45 @@ void sendResponse(QTcpSocket *socket, const HttpResponse &response, bool close) 
         socket->disconnectFromHost();
 }
 
+// "application/json" or a "+json" type, any parameters aside.
+bool isJsonContentType(const QByteArray &contentType) {
+    const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    return mediaType == "application/json" || (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
+}
+
+HttpResponse unsupportedMediaType() {
+    return errorResponse(415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"),
+                         QStringLiteral("Type de contenu refusé : envoyez du JSON (Content-Type: application/json)"));
+}
+
+// The host part of a Host header, lower-cased, and its port (0 when absent);
+// nothing when it does not parse.
+std::optional<std::pair<QString, int>> splitHost(const QByteArray &header) {
+    QString text = QString::fromLatin1(header).trimmed().toLower();
+    QString name = text;
+    QString port;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0)
+            return std::nullopt;
+        name = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(u':'))
+            return std::nullopt;
+        port = rest.mid(1);
+    } else if (const qsizetype colon = text.lastIndexOf(u':'); colon >= 0) {
+        if (text.count(u':') > 1)
+            return std::nullopt;
+        name = text.left(colon);
+        port = text.mid(colon + 1);
+    }
+    bool ok = true;
+    const int number = port.isEmpty() ? 0 : port.toInt(&ok);
+    if (name.isEmpty() || !ok || number < 0 || number > 65535)
+        return std::nullopt;
+    return std::make_pair(name, number);
+}
+
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
     return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
 }
@@ -123,6 +163,9 @@ struct Server::Impl {
                                                                                    joinAttempts, nullptr} {}
 
     HttpResponse handle(const HttpRequest &request, int *delayMs);
+    qint64 bodyLimit(const Route *route) const;
+    qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
+    bool hostAllowed(const QByteArray &header) const;
     HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request);
     void onRequest(const QHttpServerRequest &request, QTcpSocket *socket);
 
@@ -185,9 +228,42 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs) {
     }
 }
 
+qint64 Server::Impl::bodyLimit(const Route *route) const {
+    return route && route->options.carriesPhoto ? photoBodyLimit(config) : config.maxJsonBodyBytes;
+}
+
+qint64 Server::Impl::bodyLimit(const QByteArray &method, const QByteArray &target) const {
+    const QString path = QUrl(QString::fromLatin1(target)).path(QUrl::FullyDecoded);
+    return bodyLimit(router.match(QString::fromLatin1(method).toUpper(), path).route);
+}
+
+// Only names of this server: a page on another site that resolves its own
+// name to the loopback address (DNS rebinding) still sends that name.
+bool Server::Impl::hostAllowed(const QByteArray &header) const {
+    const auto host = splitHost(header);
+    if (!host)
+        return false;
+    const auto &[name, hostPort] = *host;
+    if (config.publicHosts.contains(name))
+        return true;
+    const bool local = name == u"localhost" || name == u"127.0.0.1" || name == u"::1" ||
+                       name == config.host.toLower();
+    return local && (hostPort == 0 || hostPort == port);
+}
+
 HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpRequest &request) {
     const Route &route = *match.route;
     RequestContext ctx{request, services, match.params, std::nullopt, QJsonValue(QJsonValue::Undefined)};
+
+    // The front end refuses these before reading them; this holds for any
+    // other way a request comes in.
+    if (request.body.size() > bodyLimit(&route))
+        return errors::payloadTooLarge(bodyLimit(&route));
+    // A JSON route takes JSON only: a page on another site can send a
+    // "simple" text/plain POST without asking first, never an application/json one.
+    if (route.options.jsonBody && request.isWrite() && !request.body.trimmed().isEmpty() &&
+        !isJsonContentType(request.header("content-type")))
+        return unsupportedMediaType();
 
     if (route.options.requiresAuth) {
         ctx.caller = auth.authenticate(request.header("authorization"));
@@ -268,7 +344,8 @@ bool Server::start() {
     d->images = std::make_unique<ImageStore>(
         d->config.dbPath.isEmpty()
             ? QString()
-            : QFileInfo(d->config.dbPath).absoluteDir().filePath(QStringLiteral("uploads")));
+            : QFileInfo(d->config.dbPath).absoluteDir().filePath(QStringLiteral("uploads")),
+        ImageQuota(d->config.imageQuotaCount, d->config.imageQuotaBytes, d->config.imageQuotaWindowSeconds));
     d->services.images = d->images.get();
 
     registerAuthRoutes(d->router);
@@ -305,11 +382,21 @@ bool Server::start() {
         while (front->hasPendingWebSocketConnections())
             push->accept(front->nextPendingWebSocketConnection());
     });
-    d->port = d->front->listen(address, d->config.port);
-    if (d->port == 0) {
+    RequestGate::Rules rules;
+    rules.bodyLimit = [impl](const QByteArray &method, const QByteArray &target) {
+        return impl->bodyLimit(method, target);
+    };
+    rules.hostAllowed = [impl](const QByteArray &host) { return impl->hostAllowed(host); };
+    const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
+                                  d->config.idleTimeoutMs};
+    auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
+    if (!tcp->listen(address, d->config.port)) {
         d->error = QStringLiteral("Impossible d'écouter sur %1:%2").arg(d->config.host).arg(d->config.port);
+        delete tcp;
         return false;
     }
+    d->front->bind(tcp);
+    d->port = tcp->serverPort();
     d->services.origin = baseUrl().toString();
     return true;
 }

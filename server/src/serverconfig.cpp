@@ -3,15 +3,57 @@
 #include "appversion.h"
 
 #include <QHostAddress>
+#include <QList>
+
+#include <functional>
 
 namespace zelka::server {
+
+qint64 photoBodyLimit(const ServerConfig &config) {
+    return (config.maxImageBytes + 2) / 3 * 4 + 64 * 1024;
+}
+
+namespace {
+
+// The numeric limits, each "--flag N" with N at least 1.
+struct NumericOption {
+    const char16_t *flag;
+    std::function<void(ServerConfig &, qint64)> apply;
+};
+
+const QList<NumericOption> &numericOptions() {
+    static const QList<NumericOption> options{
+        {u"--max-json-body", [](ServerConfig &c, qint64 n) { c.maxJsonBodyBytes = n; }},
+        {u"--max-image-bytes", [](ServerConfig &c, qint64 n) { c.maxImageBytes = n; }},
+        {u"--image-quota-count", [](ServerConfig &c, qint64 n) { c.imageQuotaCount = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--image-quota-bytes", [](ServerConfig &c, qint64 n) { c.imageQuotaBytes = n; }},
+        {u"--idle-timeout", [](ServerConfig &c, qint64 n) { c.idleTimeoutMs = n * 1000; }},
+        {u"--max-connections-per-address",
+         [](ServerConfig &c, qint64 n) { c.maxConnectionsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--max-connections", [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
+    };
+    return options;
+}
+
+const NumericOption *numericOption(const QString &flag) {
+    for (const NumericOption &option : numericOptions()) {
+        if (flag == QStringView(option.flag))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QString usageText() {
     return QStringLiteral(
         "Usage : ZelkaServer [--port N] [--host 127.0.0.1] [--db CHEMIN] [--test-routes]\n"
         "                    [--access-ttl SECONDES] [--pbkdf2-iterations N] [--app-version NOM]\n"
         "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
-        "                    [--app-notes TEXTE] [--upload-preset NOM]\n"
+        "                    [--app-notes TEXTE] [--upload-preset NOM] [--public-host NOM]\n"
+        "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
+        "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
+        "                    [--max-connections-per-address N] [--max-connections N]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
         "  --db CHEMIN           fichier SQLite (absent : base en mémoire)\n"
@@ -23,7 +65,15 @@ QString usageText() {
         "  --app-min-build N     plus ancien build encore accepté (0 par défaut)\n"
         "  --app-download-url URL adresse https de téléchargement\n"
         "  --app-notes TEXTE     nouveautés de la version\n"
-        "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n");
+        "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n"
+        "  --public-host NOM     nom d'hôte accepté en plus de l'adresse d'écoute (répétable)\n"
+        "  --max-json-body OCTETS          corps JSON le plus grand (1048576 par défaut)\n"
+        "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
+        "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
+        "  --image-quota-bytes OCTETS      octets d'images par organisation et par 24 h (500 Mo par défaut)\n"
+        "  --idle-timeout SECONDES         fermeture d'une connexion inactive (30 par défaut)\n"
+        "  --max-connections-per-address N connexions ouvertes par adresse (64 par défaut)\n"
+        "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n");
 }
 
 ParsedArgs parseArguments(const QStringList &arguments) {
@@ -126,6 +176,18 @@ ParsedArgs parseArguments(const QStringList &arguments) {
                 return fail(
                     QStringLiteral("Adresse de téléchargement refusée (https uniquement) : %1").arg(value));
             result.config.appDownloadUrl = value;
+        } else if (arg == u"--public-host") {
+            if (!takeValue(&value) || value.trimmed().isEmpty())
+                return fail(QStringLiteral("--public-host attend un nom d'hôte"));
+            result.config.publicHosts.append(value.trimmed().toLower());
+        } else if (const NumericOption *option = numericOption(arg)) {
+            bool ok = false;
+            if (!takeValue(&value))
+                return fail(QStringLiteral("%1 attend un nombre").arg(arg));
+            const qlonglong n = value.toLongLong(&ok);
+            if (!ok || n < 1 || n > (qlonglong(1) << 40))
+                return fail(QStringLiteral("Valeur invalide pour %1 : %2").arg(arg, value));
+            option->apply(result.config, n);
         } else {
             return fail(QStringLiteral("Option inconnue : %1").arg(arguments[i]));
         }

@@ -35,8 +35,24 @@ struct ServerConfig {
 
     // The image upload service stand-in (/v1_1/<cloud>/image/upload).
     QString uploadPreset = QStringLiteral("zelka_menu");
-    qint64 maxImageBytes = 10LL * 1024 * 1024;
+    qint64 maxImageBytes = 10LL * 1024 * 1024; // one photo, upload or data URL
+    // Images stored per organisation (per client address for the anonymous
+    // upload), in count and bytes, within a sliding window; then 429.
+    int imageQuotaCount = 200;
+    qint64 imageQuotaBytes = 500LL * 1024 * 1024;
+    qint64 imageQuotaWindowSeconds = 24 * 3600;
+
+    // The HTTP front end (see "Limits" in server/README.md).
+    qint64 maxJsonBodyBytes = 1024 * 1024; // a photo route takes photoBodyLimit() instead
+    qint64 idleTimeoutMs = 30000;          // a connection with no request in progress closes then
+    int maxConnectionsPerAddress = 64;
+    int maxConnections = 512;  // in all, kept well below the process's file limit
+    QStringList publicHosts;   // names this server also answers to in "Host" (besides its own address)
 };
+
+// The largest body of a route that carries one photo: the photo in base64
+// (a data URL) or in a multipart form, with room for the other fields.
+qint64 photoBodyLimit(const ServerConfig &config);
 
 struct ParsedArgs {
     ServerConfig config;

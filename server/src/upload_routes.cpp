@@ -47,6 +47,14 @@ std::optional<HttpResponse> checkUpload(const QList<multipart::Part> &parts, con
     return std::nullopt;
 }
 
+HttpResponse quotaExceeded(qint64 retryAfterSeconds) {
+    HttpResponse r = jsonResponse(
+        429, QJsonObject{{"error", QJsonObject{{"message", QStringLiteral("Quota d'envoi d'images atteint pour "
+                                                                         "cette adresse : réessayez plus tard")}}}});
+    r.addHeader("Retry-After", QByteArray::number(retryAfterSeconds));
+    return r;
+}
+
 HttpResponse uploadImage(RequestContext &ctx) {
     const auto parts = formParts(ctx.request);
     if (!parts)
@@ -54,18 +62,24 @@ HttpResponse uploadImage(RequestContext &ctx) {
     if (auto refused = checkUpload(*parts, ctx.services.config))
         return *refused;
     const multipart::Part file = *multipart::find(*parts, QStringLiteral("file"));
-    const ImageInfo info = *inspectImage(file.data);
-    const QString name = ctx.services.images->save(file.data, info);
+    const auto image = reencodeImage(file.data);
+    if (!image)
+        return serviceError(QStringLiteral("Image illisible : le fichier n'a pas pu être décodé"));
+    // The upload carries no account: its quota is its client address's.
+    const QString owner = QStringLiteral("address:") + ctx.request.remoteAddress;
+    if (const auto wait = ctx.services.images->quota().exceededBy(owner, 1, image->bytes.size()))
+        return quotaExceeded(*wait);
+    const QString name = ctx.services.images->save(image->bytes, image->info, owner);
     if (name.isEmpty())
         return errors::internal();
     const QString publicId = QFileInfo(name).completeBaseName();
     return jsonResponse(200, QJsonObject{
                                  {"public_id", publicId},
                                  {"secure_url", ctx.services.origin + QStringLiteral("/uploads/") + name},
-                                 {"width", info.width},
-                                 {"height", info.height},
-                                 {"format", info.format},
-                                 {"bytes", file.data.size()},
+                                 {"width", image->info.width},
+                                 {"height", image->info.height},
+                                 {"format", image->info.format},
+                                 {"bytes", image->bytes.size()},
                                  {"resource_type", "image"},
                                  {"original_filename", QFileInfo(file.fileName).completeBaseName()},
                              });
@@ -77,7 +91,7 @@ HttpResponse servedImage(RequestContext &ctx) {
         return errors::notFound();
     HttpResponse response;
     response.contentType = image->mimeType;
-    response.body = image->bytes;
+    response.body = image->bytes; // every answer carries "X-Content-Type-Options: nosniff"
     return response;
 }
 
@@ -87,6 +101,7 @@ void registerUploadRoutes(Router &router) {
     RouteOptions upload;
     upload.requiresAuth = false;
     upload.jsonBody = false;
+    upload.carriesPhoto = true;
     router.addAbsolute(QStringLiteral("POST"), QStringLiteral("/v1_1/{cloud}/image/upload"), uploadImage,
                        upload);
     RouteOptions open;

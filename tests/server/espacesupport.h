@@ -3,21 +3,35 @@
 
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
 namespace zelka::server::test {
 
-// The server tells images by their first bytes; the rest is filler.
+// A real picture (the server decodes every photo), padded with filler after
+// its end to at least size bytes: decoders stop at the image's end, so the
+// filler is never served back.
+inline QByteArray encodedImage(const char *format, int size) {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes + QByteArray(qMax<qsizetype>(0, size - bytes.size()), 'f');
+}
+
 inline QByteArray pngBytes(int size = 64) {
-    QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x08", 24);
-    return bytes + QByteArray(qMax(0, size - 24), 'p');
+    return encodedImage("PNG", size);
 }
 
 inline QByteArray jpegBytes(int size = 64) {
-    return QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(qMax(0, size - 4), 'j');
+    return encodedImage("JPEG", size);
 }
 
 inline QString dataUrl(const QString &mime, const QByteArray &bytes) {

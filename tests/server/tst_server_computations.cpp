@@ -56,6 +56,8 @@ class TestServerComputations : public QObject {
     void pushMessageShape();
     void multipartBodies_data();
     void multipartBodies();
+    void multipartDispositions_data();
+    void multipartDispositions();
     void imageKinds_data();
     void imageKinds();
     void storeNames_data();
@@ -277,6 +279,41 @@ void TestServerComputations::multipartBodies() {
     QCOMPARE(multipart::boundaryOf("multipart/form-data; boundary=\"B\""), std::optional<QByteArray>("B"));
     QCOMPARE(multipart::boundaryOf("Multipart/Form-Data;boundary=B"), std::optional<QByteArray>("B"));
     QVERIFY(!multipart::boundaryOf("application/json"));
+}
+
+// What a part is called, read from its Content-Disposition: a quoted value is
+// one value, whatever it holds.
+void TestServerComputations::multipartDispositions_data() {
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName"); // null: a plain field
+    QTest::newRow("field") << QByteArray("form-data; name=\"upload_preset\"") << "upload_preset" << QString();
+    QTest::newRow("file") << QByteArray("form-data; name=\"file\"; filename=\"IMG_1.jpg\"") << "file"
+                          << "IMG_1.jpg";
+    QTest::newRow("parameters inside a quoted file name")
+        << QByteArray("form-data; filename=\"a; name=file \"; name=\"photo\"") << "photo" << "a; name=file ";
+    QTest::newRow("a name inside the quoted name")
+        << QByteArray("form-data; name=\"x; filename=y\"") << "x; filename=y" << QString();
+    QTest::newRow("escaped quote") << QByteArray("form-data; name=\"a\\\"b\"") << "a\"b" << QString();
+    QTest::newRow("bare token, upper-case parameter")
+        << QByteArray("form-data; NAME=plain ; FileName=x.png") << "plain" << "x.png";
+    QTest::newRow("empty file name still marks a file")
+        << QByteArray("form-data; name=\"file\"; filename=\"\"") << "file" << "";
+    QTest::newRow("the first of a repeated name") << QByteArray("form-data; name=\"a\"; name=\"b\"") << "a"
+                                                  << QString();
+}
+
+void TestServerComputations::multipartDispositions() {
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    const QByteArray body = "--B\r\nContent-Disposition: " + disposition + "\r\n\r\nx\r\n--B--\r\n";
+    const auto parts = multipart::parse(body, "B");
+    QVERIFY(parts && parts->size() == 1);
+    QCOMPARE(parts->first().name, name);
+    QCOMPARE(parts->first().fileName.isNull(), fileName.isNull());
+    QCOMPARE(parts->first().fileName, fileName);
+    QCOMPARE(multipart::boundaryOf("multipart/form-data; boundary=\"a;b=c\""), std::optional<QByteArray>("a;b=c"));
 }
 
 void TestServerComputations::imageKinds_data() {

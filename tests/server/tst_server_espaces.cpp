@@ -4,6 +4,7 @@
 #include "espacesupport.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QTest>
 
 using namespace zelka::server;
@@ -82,7 +83,8 @@ void TestServerEspaces::createManagementSpace() {
         QVERIFY2(url.startsWith(m_server->baseUrl().toString() + "/uploads/"), qPrintable(url));
         const ApiReply image = m_api->send("GET", url);
         QCOMPARE(image.status, 200);
-        QCOMPARE(image.body, sent[i]);
+        QCOMPARE(QImage::fromData(image.body).size(), QImage::fromData(sent[i]).size());
+        QCOMPARE(image.body.left(2), sent[i].left(2)); // the kind it was sent as
     }
 
     QCOMPARE(m_api->get("/vovad/espaces/" + space.value("id").toString()).object(), space);

@@ -3,6 +3,7 @@
 #include "espacerules.h"
 #include "espacesupport.h"
 
+#include <QImage>
 #include <QTest>
 
 using namespace zelka::server;
@@ -17,6 +18,7 @@ class TestServerEspacesItems : public QObject {
     void photoLimitPerChannel_data();
     void photoLimitPerChannel();
     void photoCaptionAndRemoval();
+    void photosCountInTheOrganisationsQuota();
     void addTariff();
     void tariffRefusals_data();
     void tariffRefusals();
@@ -79,8 +81,12 @@ void TestServerEspacesItems::photoDataUrls() {
     QCOMPARE(decoding.photo.has_value(), problem.isEmpty());
     if (!problem.isEmpty())
         QVERIFY2(decoding.problem.startsWith(problem), qPrintable(decoding.problem));
-    if (decoding.photo)
-        QCOMPARE(decoding.photo->bytes, QByteArray::fromBase64(value.toString().section(',', 1).toLatin1()));
+    // What is kept is the picture encoded anew, without the filler behind it.
+    if (decoding.photo) {
+        const QByteArray sent = QByteArray::fromBase64(value.toString().section(',', 1).toLatin1());
+        QCOMPARE(QImage::fromData(decoding.photo->bytes).size(), QImage::fromData(sent).size());
+        QVERIFY(!decoding.photo->bytes.contains("ffffffff"));
+    }
 
     // The endpoint gives the same verdict and keeps nothing it refuses.
     const QString id = createSpace(managementSpaceBody());
@@ -126,6 +132,35 @@ void TestServerEspacesItems::photoLimitPerChannel() {
         mains += photo.toObject().value("estPrincipale").toBool() ? 1 : 0;
     QCOMPARE(mains, 1);
     QVERIFY(photos.first().toObject().value("estPrincipale").toBool());
+}
+
+// Every space of an organisation draws on one quota; another organisation
+// keeps its own.
+void TestServerEspacesItems::photosCountInTheOrganisationsQuota() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.imageQuotaCount = 3;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    ApiClient api = server.client();
+    api.bearer = registerAccount(api, "quota@x.ci").accessToken;
+    QJsonObject body = managementSpaceBody();
+    body.insert("photos", photoUrls(2));
+    const QString first = api.post("/vovad/espaces", body).object().value("id").toString();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(api.post("/vovad/espaces/" + first + "/photos", QJsonObject{{"image", pngUrl()}}).status, 201);
+
+    const QString second = api.post("/vovad/espaces", managementSpaceBody()).object().value("id").toString();
+    const ApiReply refused = api.post("/vovad/espaces/" + second + "/photos", QJsonObject{{"image", pngUrl()}});
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.errorCode(), QStringLiteral("IMAGE_QUOTA_EXCEEDED"));
+    QVERIFY(refused.errorMessage().contains("Quota"));
+    QVERIFY(refused.header("retry-after").toInt() > 0);
+    QCOMPARE(api.post("/vovad/espaces", body).status, 429); // a creation with photos too
+    QCOMPARE(api.get("/vovad/espaces/" + second + "/photos").array(), QJsonArray());
+
+    ApiClient other = server.client();
+    other.bearer = registerAccount(other, "voisin@x.ci").accessToken;
+    QCOMPARE(other.post("/vovad/espaces", body).status, 201);
 }
 
 void TestServerEspacesItems::photoCaptionAndRemoval() {

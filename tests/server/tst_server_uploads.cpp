@@ -2,7 +2,10 @@
 // back) and the release record of the update check.
 #include "testsupport.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,15 +20,26 @@ namespace {
 
 const QString kUploadPath = QStringLiteral("/v1_1/zelka/image/upload");
 
+QByteArray encoded(const QSize &size, const char *format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QByteArray pngBytes() {
-    QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80\0\0\x01\xE0\x08\x02\0\0\0", 29);
-    return bytes + QByteArray(64, '\x11');
+    return encoded({640, 480}, "PNG");
 }
 
 QByteArray jpegBytes() {
-    return QByteArray("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x20\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01",
-                      21) +
-           QByteArray(32, '\x22') + QByteArray("\xFF\xD9", 2);
+    return encoded({32, 16}, "JPEG");
+}
+
+QImage decoded(const QByteArray &bytes) {
+    return QImage::fromData(bytes);
 }
 
 QUrl uploadUrl(const ServerFixture &server) {
@@ -83,6 +97,9 @@ class TestServerUploads : public QObject {
     void onlyStoredNamesAreServed_data();
     void onlyStoredNamesAreServed();
     void imagesOutliveTheServerWithADatabaseFile();
+    void bytesGluedBehindAnImageAreNeverServed();
+    void uploadsHaveAQuota_data();
+    void uploadsHaveAQuota();
     void releaseRecord();
     void downloadAddressInClearIsRefusedAtStart();
 };
@@ -114,14 +131,18 @@ void TestServerUploads::uploadedImageIsServedBack() {
     QCOMPARE(answer.value("format").toString(), format);
     QCOMPARE(answer.value("width").toInt(), width);
     QCOMPARE(answer.value("height").toInt(), height);
-    QCOMPARE(answer.value("bytes").toInt(), bytes.size());
     QVERIFY(url.contains(answer.value("public_id").toString()));
 
+    // What is served is the picture, encoded anew by the server, and it is
+    // never to be read as anything but its stated type.
     ApiClient api = server.client();
     const ApiReply served = api.send("GET", url);
     QCOMPARE(served.status, 200);
-    QCOMPARE(served.body, bytes);
+    QCOMPARE(answer.value("bytes").toInt(), served.body.size());
+    QCOMPARE(decoded(served.body).size(), QSize(width, height));
+    QCOMPARE(decoded(served.body).pixelColor(0, 0).blue() > 120, true);
     QCOMPARE(served.header("content-type"), mimeType);
+    QCOMPARE(served.header("x-content-type-options"), QByteArray("nosniff"));
 
     // The request log shows what an upload carried, not its bytes.
     const QJsonObject logged = api.get("/_test/requests").array().first().toObject();
@@ -145,10 +166,14 @@ void TestServerUploads::refusedUploads_data() {
     QTest::newRow("empty file") << upload(QByteArray()) << "file";
     QTest::newRow("no preset") << QList<Field>{{"file", pngBytes(), QStringLiteral("a.png")}}
                                << "upload_preset";
-    QTest::newRow("another preset") << upload(pngBytes(), "ml_default") << "ml_default";
+    QTest::newRow("another preset") << upload(encoded({8, 8}, "PNG"), "ml_default") << "ml_default";
     QTest::newRow("not an image") << upload("<html>bonjour</html>") << "JPEG ou PNG";
     QTest::newRow("gif") << upload("GIF89a\x01\x00\x01\x00") << "JPEG ou PNG";
-    QTest::newRow("too large") << upload(pngBytes() + QByteArray(2048, 'x')) << "volumineux";
+    QTest::newRow("a PNG signature before other bytes")
+        << upload(QByteArray("\x89PNG\r\n\x1a\n", 8) + "<html><script>alert(1)</script></html>") << "illisible";
+    QTest::newRow("a JPEG signature before other bytes")
+        << upload(QByteArray("\xFF\xD8\xFF\xE0", 4) + "<html><script>alert(1)</script></html>") << "illisible";
+    QTest::newRow("too large") << upload(encoded({8, 8}, "PNG") + QByteArray(2048, 'x')) << "volumineux";
 }
 
 void TestServerUploads::refusedUploads() {
@@ -195,18 +220,65 @@ void TestServerUploads::imagesOutliveTheServerWithADatabaseFile() {
     ServerConfig config = ServerFixture::defaultConfig();
     config.dbPath = dir.filePath("zelka.db");
     QString url;
+    QByteArray servedBefore;
     {
         ServerFixture first(config);
         QVERIFY(first.started());
         url = postForm(uploadUrl(first), upload(jpegBytes())).object().value("secure_url").toString();
         QVERIFY(!url.isEmpty());
+        servedBefore = first.client().send("GET", url).body;
+        QVERIFY(!servedBefore.isEmpty());
     }
     QCOMPARE(QDir(dir.filePath("uploads")).entryList(QDir::Files).size(), 1);
     ServerFixture second(config);
     QVERIFY(second.started());
     ApiClient api = second.client();
     const QString path = QUrl(url).path();
-    QCOMPARE(api.send("GET", second.baseUrl().toString() + path).body, jpegBytes());
+    QCOMPARE(api.send("GET", second.baseUrl().toString() + path).body, servedBefore);
+}
+
+// A page glued behind a valid picture (a polyglot) goes no further than the
+// decoder: the stored file is the picture alone.
+void TestServerUploads::bytesGluedBehindAnImageAreNeverServed() {
+    ServerFixture server;
+    QVERIFY(server.started());
+    const QByteArray page = "<html><script>alert(document.cookie)</script></html>";
+    const ApiReply reply = postForm(uploadUrl(server), upload(pngBytes() + page));
+    QCOMPARE(reply.status, 200);
+    ApiClient api = server.client();
+    const ApiReply served = api.send("GET", reply.object().value("secure_url").toString());
+    QCOMPARE(served.status, 200);
+    QVERIFY(!served.body.contains("<script>"));
+    QCOMPARE(decoded(served.body).size(), QSize(640, 480));
+}
+
+void TestServerUploads::uploadsHaveAQuota_data() {
+    QTest::addColumn<bool>("inBytes"); // else in count
+    QTest::newRow("in count") << false;
+    QTest::newRow("in bytes") << true;
+}
+
+void TestServerUploads::uploadsHaveAQuota() {
+    QFETCH(bool, inBytes);
+    ServerConfig config = ServerFixture::defaultConfig();
+    if (inBytes) {
+        // What one upload weighs once stored: room for two and a half.
+        ServerFixture probe;
+        QVERIFY(probe.started());
+        const qint64 stored = postForm(uploadUrl(probe), upload(jpegBytes())).object().value("bytes").toInteger();
+        QVERIFY(stored > 0);
+        config.imageQuotaBytes = stored * 5 / 2;
+    } else {
+        config.imageQuotaCount = 2;
+    }
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    QCOMPARE(postForm(uploadUrl(server), upload(jpegBytes())).status, 200);
+    QCOMPARE(postForm(uploadUrl(server), upload(jpegBytes())).status, 200);
+    const ApiReply refused = postForm(uploadUrl(server), upload(jpegBytes()));
+    QCOMPARE(refused.status, 429);
+    QVERIFY2(refused.object().value("error").toObject().value("message").toString().contains("Quota"),
+             refused.body.constData());
 }
 
 void TestServerUploads::releaseRecord() {

@@ -1,0 +1,395 @@
+// The HTTP front end as a hostile or careless client meets it: body sizes
+// refused on what is declared or received so far, foreign Host names, bodies
+// that are not JSON, idle connections and too many connections from one
+// address. Raw sockets, so that every byte sent is the test's own.
+#include "testsupport.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+#include <vector>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+
+struct RawReply {
+    int status = 0; // 0: nothing came back
+    QByteArray head;
+    QJsonObject json;
+    bool closed = false; // the server closed the connection
+};
+
+// A connection from a chosen loopback address (the whole 127/8 block is
+// local on Linux), written to and read by hand.
+class RawClient {
+  public:
+    explicit RawClient(const QUrl &base, const QString &from = QStringLiteral("127.0.0.1")) {
+        m_socket.bind(QHostAddress(from));
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
+        m_socket.connectToHost(base.host(), quint16(base.port()));
+        m_connected = m_socket.waitForConnected(5000);
+    }
+
+    bool connected() const { return m_connected; }
+    void send(const QByteArray &bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    // Waits for one whole answer (or for the connection to end).
+    RawReply answer(int timeoutMs = 10000) {
+        RawReply reply;
+        QTest::qWaitFor([this] { return hasWholeAnswer() || !isOpen(); }, timeoutMs);
+        const qsizetype split = m_received.indexOf("\r\n\r\n");
+        reply.closed = !isOpen();
+        if (split < 0)
+            return reply;
+        reply.head = m_received.left(split);
+        reply.status = reply.head.split(' ').value(1).toInt();
+        const qsizetype length = contentLength(reply.head);
+        reply.json = QJsonDocument::fromJson(m_received.mid(split + 4, length)).object();
+        m_received.remove(0, split + 4 + length);
+        return reply;
+    }
+
+    bool waitForClose(int timeoutMs) {
+        return QTest::qWaitFor([this] { return !isOpen(); }, timeoutMs);
+    }
+
+  private:
+    static qsizetype contentLength(const QByteArray &head) {
+        for (const QByteArray &line : head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                return line.mid(15).trimmed().toLongLong();
+        }
+        return 0;
+    }
+    bool hasWholeAnswer() const {
+        const qsizetype split = m_received.indexOf("\r\n\r\n");
+        return split >= 0 && m_received.size() >= split + 4 + contentLength(m_received.left(split));
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_connected = false;
+};
+
+QByteArray hostOf(const QUrl &base) {
+    return base.host().toLatin1() + ':' + QByteArray::number(base.port());
+}
+
+QByteArray head(const QByteArray &requestLine, const QByteArray &host, const QByteArrayList &headers) {
+    QByteArray out = requestLine + "\r\n";
+    if (!host.isNull())
+        out += "Host: " + host + "\r\n";
+    for (const QByteArray &h : headers)
+        out += h + "\r\n";
+    return out + "\r\n";
+}
+
+QByteArray chunk(const QByteArray &data) {
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+const QByteArray kLogin = "POST /api/v1/auth/app-login HTTP/1.1";
+const QByteArray kUpload = "POST /v1_1/zelka/image/upload HTTP/1.1";
+constexpr qint64 kJsonLimit = 4096;
+
+ServerConfig smallLimits() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.maxJsonBodyBytes = kJsonLimit;
+    config.maxImageBytes = 16 * 1024; // uploads may reach about 86 KB
+    return config;
+}
+
+} // namespace
+
+class TestServerTransport : public QObject {
+    Q_OBJECT
+  private slots:
+    void bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data();
+    void bodiesOverTheLimitAreRefusedBeforeTheyAreRead();
+    void bodiesWithinTheirRoutesLimitGoThrough_data();
+    void bodiesWithinTheirRoutesLimitGoThrough();
+    void onlyThisServersHostIsServed_data();
+    void onlyThisServersHostIsServed();
+    void jsonRoutesTakeJsonOnly_data();
+    void jsonRoutesTakeJsonOnly();
+    void idleConnectionsClose();
+    void aSlowAnswerIsNotCutAndPushStreamsStay();
+    void connectionsPerAddressAreCapped();
+};
+
+// Only the head is sent (and for chunks, only what is shown): the refusal
+// must come without the rest of the body.
+void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("declared length over the JSON limit, on a route without bearer")
+        << head(kLogin, "H", {"Content-Type: application/json", "Content-Length: 300000000"}) << 413;
+    QTest::newRow("declared length just over the limit")
+        << head(kLogin, "H", {"Content-Type: application/json", "Content-Length: 4097"}) << 413;
+    QTest::newRow("unknown path: the JSON limit too")
+        << head("POST /api/v1/nulle-part HTTP/1.1", "H", {"Content-Length: 5000"}) << 413;
+    QTest::newRow("upload over the photo limit")
+        << head(kUpload, "H", {"Content-Type: multipart/form-data; boundary=B", "Content-Length: 200000"}) << 413;
+    QTest::newRow("chunks adding up over the limit")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+               chunk(QByteArray(3000, ' ')) + chunk(QByteArray(3000, ' '))
+        << 413;
+    QTest::newRow("one chunk declared over the limit")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + "FFFFFFF\r\n"
+        << 413;
+    QTest::newRow("two lengths that disagree")
+        << head(kLogin, "H", {"Content-Length: 2", "Content-Length: 3"}) << 400;
+    QTest::newRow("length and chunks at once")
+        << head(kLogin, "H", {"Content-Length: 2", "Transfer-Encoding: chunked"}) << 400;
+    QTest::newRow("endless headers") << kLogin + "\r\nX-A: " + QByteArray(70 * 1024, 'a') << 431;
+}
+
+void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    ServerFixture server(smallLimits());
+    QVERIFY(server.started());
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    client.send(request.replace("Host: H\r\n", "Host: " + hostOf(server.baseUrl()) + "\r\n"));
+    const RawReply reply = client.answer();
+    QCOMPARE(reply.status, status);
+    QVERIFY2(reply.head.toLower().contains("connection: close"), reply.head.constData());
+    QVERIFY(!reply.json.value("error").toObject().value("message").toString().isEmpty());
+    if (status == 413)
+        QVERIFY(reply.json.value("error").toObject().value("message").toString().contains("volumineuse"));
+    QVERIFY(client.waitForClose(5000));
+}
+
+// A body the route may take reaches the route, whole or in chunks.
+void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray login = R"({"login":"personne@x.ci","password":")" + QByteArray(3000, 'p') + "\"}";
+    QTest::newRow("JSON under its limit") << head(kLogin, "H",
+                                                  {"Content-Type: application/json",
+                                                   "Content-Length: " + QByteArray::number(login.size())}) +
+                                                 login
+                                          << 401;
+    QTest::newRow("JSON in chunks") << head(kLogin, "H",
+                                            {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+                                           chunk(login.left(100)) + chunk(login.mid(100)) + "0\r\n\r\n"
+                                    << 401;
+    const QByteArray form = "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
+                            "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +
+                            QByteArray(12000, 'x') + "\r\n--B--\r\n";
+    QTest::newRow("upload far over the JSON limit, within the photo's")
+        << head(kUpload, "H",
+                {"Content-Type: multipart/form-data; boundary=B",
+                 "Content-Length: " + QByteArray::number(form.size())}) +
+               form
+        << 400; // read whole, then refused for what it holds
+}
+
+void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    ServerFixture server(smallLimits());
+    QVERIFY(server.started());
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    client.send(request.replace("Host: H\r\n", "Host: " + hostOf(server.baseUrl()) + "\r\n"));
+    const RawReply reply = client.answer();
+    QCOMPARE(reply.status, status);
+    QVERIFY(!reply.json.value("error").toObject().value("message").toString().contains("volumineu"));
+}
+
+void TestServerTransport::onlyThisServersHostIsServed_data() {
+    QTest::addColumn<QByteArray>("host"); // "PORT" stands for the server's port
+    QTest::addColumn<int>("status");
+    QTest::newRow("its address and port") << QByteArray("127.0.0.1:PORT") << 200;
+    QTest::newRow("localhost") << QByteArray("localhost:PORT") << 200;
+    QTest::newRow("upper-case localhost, no port") << QByteArray("LOCALHOST") << 200;
+    QTest::newRow("configured public name") << QByteArray("zelka.example:8443") << 200;
+    QTest::newRow("a web site resolving to the loopback") << QByteArray("attaquant.example:PORT") << 421;
+    QTest::newRow("another port") << QByteArray("127.0.0.1:1") << 421;
+    QTest::newRow("garbage") << QByteArray("127.0.0.1:PORT:PORT") << 421;
+    QTest::newRow("no Host at all") << QByteArray() << 421;
+}
+
+void TestServerTransport::onlyThisServersHostIsServed() {
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.publicHosts = {QStringLiteral("zelka.example")};
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    host.replace("PORT", QByteArray::number(server.baseUrl().port()));
+    client.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
+    const RawReply reply = client.answer();
+    QCOMPARE(reply.status, status);
+    if (status == 421)
+        QVERIFY(reply.json.value("error").toObject().value("message").toString().contains("Host"));
+
+    // The push stream's handshake is held to the same rule.
+    RawClient upgrade(server.baseUrl());
+    QVERIFY(upgrade.connected());
+    upgrade.send(head("GET /api/v1/notifications/stream?deviceToken=t HTTP/1.1", host,
+                      {"Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Version: 13",
+                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="}));
+    const RawReply handshake = upgrade.answer();
+    QCOMPARE(handshake.status == 421, status == 421);
+}
+
+void TestServerTransport::jsonRoutesTakeJsonOnly_data() {
+    QTest::addColumn<QByteArray>("contentType"); // null: none sent
+    QTest::addColumn<int>("status");
+    QTest::newRow("text/plain, as a web form may send without asking") << QByteArray("text/plain") << 415;
+    QTest::newRow("url-encoded form") << QByteArray("application/x-www-form-urlencoded") << 415;
+    QTest::newRow("multipart form") << QByteArray("multipart/form-data; boundary=B") << 415;
+    QTest::newRow("no content type") << QByteArray() << 415;
+    QTest::newRow("JSON") << QByteArray("application/json") << 401;
+    QTest::newRow("JSON with its charset") << QByteArray("Application/JSON; charset=utf-8") << 401;
+}
+
+void TestServerTransport::jsonRoutesTakeJsonOnly() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    ServerFixture server;
+    QVERIFY(server.started());
+    ApiClient api = server.client();
+    const ApiReply owner = api.post("/auth/register", QJsonObject{{"email", "patron@x.ci"},
+                                                                  {"password", "motdepasse1"},
+                                                                  {"firstName", "Awa"}});
+    QCOMPARE(owner.status, 201);
+
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    const QByteArray body = R"({"login":"patron@x.ci","password":"mauvais1"})";
+    QByteArrayList headers{"Content-Length: " + QByteArray::number(body.size())};
+    if (!contentType.isNull())
+        headers.append("Content-Type: " + contentType);
+    client.send(head(kLogin, hostOf(server.baseUrl()), headers) + body);
+    const RawReply reply = client.answer();
+    QCOMPARE(reply.status, status);
+    if (status == 415) {
+        QCOMPARE(reply.json.value("error").toObject().value("code").toString(), "UNSUPPORTED_MEDIA_TYPE");
+        QVERIFY(reply.json.value("error").toObject().value("message").toString().contains("JSON"));
+        // Refused before the password was tried: no failure counted.
+        for (int i = 0; i < 5; ++i) {
+            client.send(head(kLogin, hostOf(server.baseUrl()), headers) + body);
+            QCOMPARE(client.answer().status, 415);
+        }
+        QCOMPARE(api.post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
+                     .status,
+                 200);
+    }
+}
+
+void TestServerTransport::idleConnectionsClose() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.idleTimeoutMs = 300;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+
+    RawClient silent(server.baseUrl());
+    QVERIFY(silent.connected());
+    QVERIFY(silent.waitForClose(5000));
+
+    // Half a request is no activity that keeps a connection forever either.
+    RawClient halfway(server.baseUrl());
+    QVERIFY(halfway.connected());
+    halfway.send("GET /api/v1/app-version HTTP/1.1\r\nHost: ");
+    QVERIFY(halfway.waitForClose(5000));
+
+    // A connection that was used closes once it goes quiet.
+    RawClient used(server.baseUrl());
+    QVERIFY(used.connected());
+    used.send(head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()), {}));
+    QCOMPARE(used.answer().status, 200);
+    QVERIFY(used.waitForClose(5000));
+}
+
+// Idleness is the client's: a scripted answer slower than the time-out still
+// arrives, and a push stream (past its handshake) is not an idle request.
+void TestServerTransport::aSlowAnswerIsNotCutAndPushStreamsStay() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.idleTimeoutMs = 300;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    ApiClient api = server.client();
+    QCOMPARE(api.post("/_test/script", QJsonObject{{"method", "GET"},
+                                                   {"path", "/vovad/reservations"},
+                                                   {"status", 503},
+                                                   {"delayMs", 900}})
+                 .status,
+             201);
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    client.send(head("GET /api/v1/vovad/reservations HTTP/1.1", hostOf(server.baseUrl()), {}));
+    QCOMPARE(client.answer().status, 503);
+
+    const Session owner = registerAccount(api, "patron@x.ci");
+    QVERIFY(owner.ok());
+    api.bearer = owner.accessToken;
+    QCOMPARE(api.post("/notifications/device-token",
+                      QJsonObject{{"token", "poste-1"}, {"app", "vovad"}, {"platform", "linux"}})
+                 .status,
+             200);
+    QWebSocket device;
+    QSignalSpy closed(&device, &QWebSocket::disconnected);
+    device.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/notifications/stream?deviceToken=poste-1")
+                         .arg(server.baseUrl().port())));
+    QVERIFY(QTest::qWaitFor([&] { return device.state() == QAbstractSocket::ConnectedState; }, 10000));
+    QTest::qWait(1000); // three idle time-outs
+    QVERIFY(closed.isEmpty());
+    QSignalSpy pong(&device, &QWebSocket::pong);
+    device.ping();
+    QVERIFY(pong.wait(5000));
+}
+
+void TestServerTransport::connectionsPerAddressAreCapped() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.maxConnectionsPerAddress = 3;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    const QByteArray request = head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()), {});
+
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawClient>(server.baseUrl(), QStringLiteral("127.0.0.5")));
+        held.back()->send(request);
+        QCOMPARE(held.back()->answer().status, 200); // accepted and served
+    }
+    RawClient extra(server.baseUrl(), QStringLiteral("127.0.0.5"));
+    const RawReply refused = extra.answer();
+    QCOMPARE(refused.status, 429);
+    QVERIFY(refused.json.value("error").toObject().value("message").toString().contains("connexions"));
+    QVERIFY(extra.waitForClose(5000));
+
+    // Another address is not held back by this one.
+    RawClient other(server.baseUrl(), QStringLiteral("127.0.0.6"));
+    other.send(request);
+    QCOMPARE(other.answer().status, 200);
+
+    // A closed connection frees its place.
+    held.pop_back();
+    QTest::qWait(100);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawClient again(server.baseUrl(), QStringLiteral("127.0.0.5"));
+            again.send(request);
+            return again.answer(2000).status == 200;
+        },
+        5000));
+}
+
+QTEST_GUILESS_MAIN(TestServerTransport)
+#include "tst_server_transport.moc"
