@@ -1,43 +1,35 @@
-// Cold start to the splash's first frame, and resident memory once the
-// sign-in screen shows. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_startup
+// Cold start of the app to its first frame, and its resident memory once the
+// sign-in screen shows, each as a ratio to a bare Qt Quick Controls Material
+// window (bench_bare_window) started in the same run. Each round starts the
+// bare window, then the app, as fresh processes; the figures are medians.
+// Offscreen, then under Xvfb when it is installed:
+//   build/bin/bench_startup [rounds]
+// "--app" runs one start of the app itself, as the host does, and prints its
+// figures.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+#include <optional>
 
-#include "core/platform/plugin_registry.h"
-#include "generated_plugin_registrant.h"
-#include "main/startup.h"
+#include "app_library.h"
+#include "main_window.h"
+#include "process_figures.h"
+#include "runner_start.h"
 
 namespace {
-// Milliseconds since this process was created, from the kernel's own clock.
-double msSinceProcessStart() {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QFile uptime(QStringLiteral("/proc/uptime"));
-    if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble();
-    const double up = uptime.readAll().split(' ').value(0).toDouble();
-    return (up - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
-}
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+constexpr double kFrameGoal = 1.3;
+constexpr double kMemoryGoal = 1.25;
+constexpr int kDefaultRounds = 7;
+constexpr int kChildTimeoutMs = 30000;
 
 bool hasNamed(QQuickItem *item, const QString &name) {
     if (item->objectName() == name)
@@ -47,40 +39,178 @@ bool hasNamed(QQuickItem *item, const QString &name) {
             return true;
     return false;
 }
-} // namespace
 
-int main(int argc, char *argv[]) {
+// One start of the app through the host's own steps, in this process.
+int runApp(int argc, char *argv[]) {
     QTemporaryDir data;
     qputenv("ZELKA_DATA_DIR", data.path().toUtf8());
     QApplication app(argc, argv);
-    RegisterGeneratedPlugins(
-        [](const char *name, QObject *plugin) { PluginRegistry::instance().registerPlugin(name, plugin); });
+    setUpApplication();
 
-    QQuickView view;
-    view.resize(1280, 800);
+    MainWindow window;
     double firstFrame = -1;
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&] {
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&] {
         if (firstFrame < 0)
             firstFrame = msSinceProcessStart();
     });
-    Startup::run(&view);
-    view.show();
+    AppLibrary library;
+    if (const int failed = startApplication(&library, &window))
+        return failed;
+    window.show();
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (!view.rootObject() || !hasNamed(view.rootObject(), QStringLiteral("loginScreen")))
+        if (firstFrame < 0 || !window.rootObject() ||
+            !hasNamed(window.rootObject(), QStringLiteral("loginScreen")))
             return;
         poll.stop();
-        QTimer::singleShot(300, &app, [&] { // let the screen settle
-            std::printf("cold start to the splash's first frame: %.0f ms\n", firstFrame);
-            std::printf("resident memory with the sign-in screen shown: %.1f MiB\n", residentKb() / 1024.0);
+        QTimer::singleShot(kSettleMs, &app, [&] {
+            printFigures(firstFrame, residentKb());
             app.quit();
         });
     });
-    poll.start(20);
+    poll.start(10);
     QTimer::singleShot(20000, &app, [&] {
-        std::printf("the sign-in screen did not show\n");
+        std::fprintf(stderr, "l'écran de connexion ne s'est pas affiché\n");
         app.exit(1);
     });
     return app.exec();
+}
+
+struct Figures {
+    double firstFrameMs = 0;
+    double rssKb = 0;
+};
+
+std::optional<Figures> startOnce(const QString &program, const QStringList &arguments,
+                                 const QProcessEnvironment &environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kChildTimeoutMs) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 3 && fields[0] == "figures")
+            return Figures{fields[1].toDouble(), fields[2].toDouble()};
+    }
+    return std::nullopt;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of bare window then app, paired so that a busy moment of the
+// machine weighs on both sides of a ratio.
+bool measure(const QString &label, const QProcessEnvironment &environment, int rounds) {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString bare = folder + QStringLiteral("/bench_bare_window");
+    const QString self = QCoreApplication::applicationFilePath();
+    QList<double> bareFrames, appFrames, frameRatios, bareRss, appRss, rssRatios;
+    for (int i = 0; i < rounds; ++i) {
+        const std::optional<Figures> floor = startOnce(bare, {}, environment);
+        const std::optional<Figures> ours = startOnce(self, {QStringLiteral("--app")}, environment);
+        if (!floor || !ours) {
+            std::printf("%s: %s did not reach its first screen\n", qPrintable(label),
+                        floor ? "the app" : "the bare window");
+            return false;
+        }
+        bareFrames << floor->firstFrameMs;
+        appFrames << ours->firstFrameMs;
+        frameRatios << ours->firstFrameMs / floor->firstFrameMs;
+        bareRss << floor->rssKb / 1024;
+        appRss << ours->rssKb / 1024;
+        rssRatios << ours->rssKb / floor->rssKb;
+    }
+    std::printf("%s, medians of %d rounds:\n", qPrintable(label), rounds);
+    std::printf("  first frame: app %.0f ms, bare window %.0f ms, ratio %.2f (goal <= %.2f)\n",
+                median(appFrames), median(bareFrames), median(frameRatios), kFrameGoal);
+    std::printf("  resident memory at sign-in: app %.1f MiB, bare window %.1f MiB, ratio %.2f (goal <= %.2f)\n",
+                median(appRss), median(bareRss), median(rssRatios), kMemoryGoal);
+    std::fflush(stdout);
+    return true;
+}
+
+// A private X server on a display nobody uses; stopped with the object.
+class Xvfb {
+  public:
+    ~Xvfb() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The display's name (":N"), or empty when no server could be started.
+    QString start(const QString &program) {
+        for (int display = 90; display < 130; ++display) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+                continue;
+            const QString name = QStringLiteral(":%1").arg(display);
+            m_process.start(program, {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                      QStringLiteral("tcp")});
+            if (!m_process.waitForStarted())
+                return {};
+            if (waitForSocket(display))
+                return name;
+            m_process.kill(); // another server took the display meanwhile
+            m_process.waitForFinished();
+        }
+        return {};
+    }
+
+  private:
+    bool waitForSocket(int display) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+        for (int i = 0; i < 100; ++i) {
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            if (QFileInfo::exists(socket))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    QProcess m_process;
+};
+
+int runBenchmark(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRounds;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    bool ok = measure(QStringLiteral("offscreen"), environment, rounds);
+
+    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbProgram.isEmpty()) {
+        std::printf("under Xvfb: not measured, Xvfb is not installed (Debian package xvfb)\n");
+        return ok ? 0 : 1;
+    }
+    Xvfb xvfb;
+    const QString display = xvfb.start(xvfbProgram);
+    if (display.isEmpty()) {
+        std::printf("under Xvfb: not measured, no X server could be started\n");
+        return 1;
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    ok = measure(QStringLiteral("under Xvfb"), environment, rounds) && ok;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--app") == 0)
+        return runApp(argc, argv);
+    return runBenchmark(argc, argv);
 }

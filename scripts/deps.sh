@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-noto-core fonts-noto-color-emoji
   dbus gnome-keyring libsecret-1-0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-translations-l10n
+  xvfb desktop-file-utils
 )
 
 missing=()

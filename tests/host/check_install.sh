@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the build into a throwaway prefix, as a user does with
+#   cmake --install build --prefix ~/.local
+# and checks the desktop application it lays out: the program and its
+# library side by side, the command on the PATH, a launcher that validates
+# and names that command, the icon, and that the installed program starts
+# from there (offscreen) and draws its first frame.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+prefix="$work/pré fixe" # a space and an accent: the launcher must quote the command
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "ÉCHEC : $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+
+program="$prefix/lib/zelka-ridad/Runner"
+[ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
+[ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
+[ "$(readlink -f "$prefix/bin/zelka-ridad")" = "$(readlink -f "$program")" ] ||
+    fail "la commande bin/zelka-ridad ne mène pas à Runner"
+for icon in scalable/apps/zelka-ridad.svg 48x48/apps/zelka-ridad.png 256x256/apps/zelka-ridad.png; do
+    [ -f "$prefix/share/icons/hicolor/$icon" ] || fail "icône absente : $icon"
+done
+
+launcher="$prefix/share/applications/zelka-ridad.desktop"
+[ -f "$launcher" ] || fail "lanceur absent"
+desktop-file-validate "$launcher" || fail "le lanceur ne se valide pas"
+grep -qxF "Exec=\"$prefix/bin/zelka-ridad\"" "$launcher" || fail "Exec ne nomme pas la commande installée : $(grep ^Exec "$launcher")"
+grep -qxF "TryExec=$prefix/bin/zelka-ridad" "$launcher" || fail "TryExec ne nomme pas la commande installée"
+grep -qxF "Icon=zelka-ridad" "$launcher" || fail "Icon ne nomme pas l'icône installée"
+
+# Started through the command, as the launcher does, with data of its own.
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software ZELKA_DATA_DIR="$work/data" \
+    QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true" \
+    "$prefix/bin/zelka-ridad" >"$work/out.log" 2>"$work/err.log" &
+pid=$!
+for _ in $(seq 1 600); do
+    grep -q "Frame rendered" "$work/err.log" && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/err.log" >&2; fail "le programme installé s'est arrêté"; }
+    sleep 0.1
+done
+grep -q "Frame rendered" "$work/err.log" || { cat "$work/err.log" >&2; fail "aucune image affichée"; }
+grep -qF "$prefix/lib/zelka-ridad/libApp.so" "/proc/$pid/maps" ||
+    fail "le programme installé n'a pas chargé la bibliothèque installée"
+echo "installation correcte : $prefix"
