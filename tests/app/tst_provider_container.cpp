@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 
 // A small world of providers whose loads the test steers: each counts its
@@ -14,7 +15,9 @@ int g_sourceLoads = 0;
 int g_derivedLoads = 0;
 QVariant g_sourceValue = 1;
 int g_failuresLeft = 0;
-bool g_programmingError = false;
+// A failure that loading again cannot mend.
+enum class Fault { none, programming, wrongShape };
+Fault g_fault = Fault::none;
 std::function<void()> g_release; // completes a held load
 bool g_holdSource = false;
 
@@ -29,8 +32,10 @@ const ProviderDef sourceProvider(QStringLiteral("test.source"), [](ProviderRef &
     ++g_sourceLoads;
     if (g_holdSource)
         co_await qCoro(g_pending, &Pending::go);
-    if (g_programmingError)
+    if (g_fault == Fault::programming)
         throw ProgrammingError("bad cast");
+    if (g_fault == Fault::wrongShape)
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
     if (g_failuresLeft > 0) {
         --g_failuresLeft;
         throw std::runtime_error("réseau indisponible");
@@ -54,6 +59,7 @@ const ProviderDef keptProvider(
     QStringLiteral("test.kept"), [](ProviderRef &) -> QCoro::Task<QVariant> { co_return ++g_sourceLoads; },
     false);
 } // namespace
+Q_DECLARE_METATYPE(Fault)
 
 class ProviderContainerTest : public QObject {
     Q_OBJECT
@@ -65,7 +71,7 @@ class ProviderContainerTest : public QObject {
         g_sourceLoads = g_derivedLoads = 0;
         g_sourceValue = 1;
         g_failuresLeft = 0;
-        g_programmingError = false;
+        g_fault = Fault::none;
         g_holdSource = false;
         g_pending = new Pending;
         delays.clear();
@@ -179,8 +185,14 @@ class ProviderContainerTest : public QObject {
         QCOMPARE(watch->entry()->error(), QStringLiteral("réseau indisponible"));
     }
 
+    void programmingErrorsAndDependencyFailuresAreNotRetried_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("programming error") << Fault::programming;
+        QTest::newRow("answer of the wrong shape") << Fault::wrongShape;
+    }
     void programmingErrorsAndDependencyFailuresAreNotRetried() {
-        g_programmingError = true;
+        QFETCH(Fault, fault);
+        g_fault = fault;
         auto *derived = container->watch(derivedProvider, {}, this);
         QTRY_VERIFY(derived->entry()->hasError());
         QCOMPARE(g_sourceLoads, 1);

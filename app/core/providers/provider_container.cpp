@@ -3,6 +3,8 @@
 #include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include "core/api/api_exception.h"
+
 namespace {
 QHash<QString, const ProviderDef *> &definitions() {
     static QHash<QString, const ProviderDef *> defs;
@@ -97,6 +99,10 @@ QCoro::Task<void> ProviderEntry::run(quint64 generation) {
         error = std::current_exception();
         retryable = false;
     } catch (const DependencyError &) {
+        error = std::current_exception();
+        retryable = false;
+    } catch (const FormatError &) {
+        // An answer of the wrong shape comes back the same on every try.
         error = std::current_exception();
         retryable = false;
     } catch (...) {

@@ -167,7 +167,8 @@ class APP_EXPORT ProviderContainer : public QObject {
     }
 
     // Failed loads are tried again up to kMaxRetries times; retry n (from 0)
-    // waits 200 ms × 2ⁿ, at most 6.4 s.
+    // waits 200 ms × 2ⁿ, at most 6.4 s. A ProgrammingError, a DependencyError
+    // and an answer of the wrong shape (FormatError) fail at once.
     static constexpr int kMaxRetries = 10;
     static std::chrono::milliseconds retryDelay(int retry);
     using RetryScheduler =

@@ -68,6 +68,25 @@ void TestDocumentFiles::hostileNamesBecomeOneSafeFile_data() {
     QTest::newRow("long emoji name never splits a character")
         << QStringLiteral("🎉").repeated(60) + QStringLiteral(".pdf")
         << QStringLiteral("🎉").repeated(36) + QStringLiteral(".pdf");
+    // What trails the extension (seen, or not) never costs it.
+    QTest::newRow("dot after the extension") << QStringLiteral("facture .pdf.") << QStringLiteral("facture.pdf");
+    QTest::newRow("spaces and dots after the extension")
+        << QStringLiteral("facture.pdf . .") << QStringLiteral("facture.pdf");
+    QTest::newRow("tab after the extension") << QStringLiteral("facture.pdf\t") << QStringLiteral("facture.pdf");
+    QTest::newRow("newline after the extension")
+        << QStringLiteral("facture.pdf\r\n") << QStringLiteral("facture.pdf");
+    QTest::newRow("invisible marks after the extension")
+        << QStringLiteral("facture.pdf\u200B\uFEFF\u00A0") << QStringLiteral("facture.pdf");
+    QTest::newRow("lone surrogate after the extension")
+        << QStringLiteral("facture.pdf") + QChar(0xDC00) << QStringLiteral("facture.pdf");
+    QTest::newRow("lone surrogate inside")
+        << QStringLiteral("fact") + QChar(0xD800) + QStringLiteral("ure.pdf") << QStringLiteral("fact_ure.pdf");
+    QTest::newRow("long name with a newline keeps its extension")
+        << QString(100, u'a') + u'\n' + QString(99, u'b') + QStringLiteral(".pdf")
+        << QString(100, u'a') + u' ' + QString(45, u'b') + QStringLiteral(".pdf");
+    QTest::newRow("cut name ending like an extension")
+        << QString(147, u'a') + QStringLiteral(" .de-") + QString(20, u'z')
+        << QString(147, u'a') + QStringLiteral(".d");
 }
 
 void TestDocumentFiles::hostileNamesBecomeOneSafeFile() {
@@ -78,6 +97,8 @@ void TestDocumentFiles::hostileNamesBecomeOneSafeFile() {
     QVERIFY(!safe.contains(u'/') && !safe.contains(u'\\') && !safe.contains(QStringLiteral("..")));
     QVERIFY(!safe.startsWith(u'.'));
     QVERIFY(safe.toUtf8().size() <= kMaxFileNameBytes);
+    // Cleaning a clean name changes nothing.
+    QCOMPARE(safeFileName(safe), safe);
 }
 
 void TestDocumentFiles::folderIsPrivateToTheUser() {

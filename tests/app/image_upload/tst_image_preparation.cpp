@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,16 +113,49 @@ class ImagePreparationTest : public QObject {
         QCOMPARE(uploadFileName(path), name);
     }
 
+    // A PNG kept as PNG is scaled like a JPEG; one that needs no scaling
+    // goes with its own bytes.
+    void pngKeptAsPngIsScaledLikeJpeg_data() {
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<bool>("ownBytes");
+        QTest::newRow("wide") << QSize(2400, 1200) << QSize(1600, 800) << false;
+        QTest::newRow("narrow") << QSize(800, 600) << QSize(800, 600) << true;
+    }
+
+    void pngKeptAsPngIsScaledLikeJpeg() {
+        QFETCH(QSize, original);
+        QFETCH(QSize, expected);
+        QFETCH(bool, ownBytes);
+        const QString path =
+            saved(sample(original.width(), original.height(), QImage::Format_ARGB32), QStringLiteral("plan.png"));
+        ImageEncoding encoding{75, 1600};
+        encoding.keepPng = true;
+        const PreparedImage image = await(prepareImageFileInBackground(path, encoding));
+        QByteArray bytes = image.bytes;
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        QCOMPARE(reader.size(), expected);
+        QCOMPARE(image.fileName, QStringLiteral("plan.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(image.bytes == file.readAll(), ownBytes);
+    }
+
     void unreadableFilesAreRefusedInFrench_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("missing") << "absente.jpg" << QByteArray();
-        QTest::newRow("not a picture") << "notes.jpg" << QByteArray("pas une image");
+        QTest::addColumn<bool>("keepPng");
+        QTest::newRow("missing") << "absente.jpg" << QByteArray() << false;
+        QTest::newRow("not a picture") << "notes.jpg" << QByteArray("pas une image") << false;
+        QTest::newRow("not a picture, named as a PNG") << "plan.png" << QByteArray("pas une image") << true;
     }
 
     void unreadableFilesAreRefusedInFrench() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(bool, keepPng);
         const QString path = dir.filePath(name);
         if (!content.isEmpty()) {
             QFile file(path);
@@ -129,7 +163,9 @@ class ImagePreparationTest : public QObject {
             file.write(content);
         }
         try {
-            await(prepareImageFileInBackground(path, {}));
+            ImageEncoding encoding;
+            encoding.keepPng = keepPng;
+            await(prepareImageFileInBackground(path, encoding));
             QFAIL("an unreadable file was accepted");
         } catch (const ImageUploadException &e) {
             QCOMPARE(e.message, QStringLiteral("Impossible de lire l'image « %1 ».").arg(name));

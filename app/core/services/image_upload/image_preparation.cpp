@@ -1,6 +1,7 @@
 #include "image_preparation.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,6 +16,26 @@ namespace {
 bool isJpegName(const QString &name) {
     const QString suffix = QFileInfo(name).suffix().toLower();
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool isPngName(const QString &name) {
+    return QFileInfo(name).suffix().toLower() == QLatin1String("png");
+}
+
+QByteArray encodePng(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImageUploadException(ImageUploadException::unreadableImage(QFileInfo(path).fileName()),
+                                   file.errorString());
+    return file.readAll();
 }
 
 QImage flattenedOnWhite(const QImage &image) {
@@ -74,6 +95,11 @@ PreparedImage prepareImageFile(const QString &path, ImageEncoding encoding) {
         throw ImageUploadException(ImageUploadException::unreadableImage(QFileInfo(path).fileName()),
                                    reader.errorString());
     const QImage fitted = fitToWidth(image, encoding.maxWidth);
+    if (encoding.keepPng && isPngName(path)) {
+        const bool unchanged =
+            fitted.size() == image.size() && reader.transformation() == QImageIOHandler::TransformationNone;
+        return {unchanged ? fileBytes(path) : encodePng(fitted), QFileInfo(path).fileName(), fitted.size()};
+    }
     return {encodeJpeg(fitted, encoding.quality), fileName, fitted.size()};
 }
 

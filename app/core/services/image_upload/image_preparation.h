@@ -13,9 +13,13 @@
 struct ImageEncoding {
     int quality = 70;    // JPEG quality, 1–100
     int maxWidth = 1200; // wider pictures are scaled down; 0 keeps the width
+    // A file named ".png" stays PNG (lossless, transparency kept), scaled
+    // like any other; one that needs no scaling keeps its own bytes.
+    bool keepPng = false;
 };
 
-// A picture ready for the image service: JPEG bytes and the name to send.
+// A picture ready for the image service: JPEG bytes (PNG ones when kept as
+// PNG) and the name to send.
 struct PreparedImage {
     QByteArray bytes;
     QString fileName;
@@ -35,7 +39,7 @@ APP_EXPORT QByteArray encodeJpeg(const QImage &image, int quality);
 
 // Reads, turns upright (camera orientation), scales and re-encodes the file.
 // Blocking and thread-safe. Throws ImageUploadException when the file
-// cannot be read as a picture.
+// cannot be read as a picture (whatever its name says).
 APP_EXPORT PreparedImage prepareImageFile(const QString &path, ImageEncoding encoding);
 
 // The same on the thread pool: a 12-megapixel photo takes long enough to
