@@ -67,6 +67,7 @@ std::optional<QString> readDeposit(const QJsonObject &body, NewLink &link) {
         return QStringLiteral("« requireDeposit » doit être un booléen");
     if (!flag.toBool())
         return std::nullopt;
+    // The form's own words when the amount is missing; the shared bounds after.
     const QJsonValue amount = body.value("depositAmount");
     if (!amount.isDouble() || amount.toDouble() <= 0)
         return QStringLiteral("Indiquez le montant de l'acompte.");

@@ -3,7 +3,7 @@
 // not yet ended, and on a listing that is online.
 //   GET    /host/promotions?app=vovad   every member: {items, targets, titles}
 //   POST   /host/promotions             management: {targetType, targetId, title, discountPct?,
-//                                        conditions?, endsAt} -> 201 the item
+//                                        conditions, endsAt} -> 201 the item
 //   PATCH  /host/promotions/{id}        management: {active} -> 200 the item
 //   DELETE /host/promotions/{id}        management -> 200 {}
 #include "amounts.h"

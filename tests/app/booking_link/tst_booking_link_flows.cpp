@@ -106,8 +106,10 @@ class BookingLinkFlowsTest : public QObject {
         const QVariantMap link = created.first().first().toMap();
         QCOMPARE(link.value("status").toString(), QStringLiteral("ACTIVE"));
         QCOMPARE(link.value("espaceNom").toString(), QStringLiteral("Salle Ivoire"));
-        QCOMPARE(link.value("depositAmount").toDouble(), 12500.5);
+        // The form reads the comma; the server keeps whole francs.
+        QCOMPARE(link.value("depositAmount").toDouble(), 12501.0);
         const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        QCOMPARE(body.value("depositAmount").toDouble(), 12500.5);
         QVERIFY(!body.contains("prefillClientNom"));
         QCOMPARE(body.value("prefillClientTel").toString(), QStringLiteral("0707000000"));
         QCOMPARE(body.value("expiresAt").toString(), QStringLiteral("2027-01-09T23:00:00.000Z"));
