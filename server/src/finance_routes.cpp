@@ -2,6 +2,7 @@
 // as the JSON the client sent plus "id" and "createdAt" until later work gives
 // them their own columns and rules.
 #include "jsonrecords.h"
+#include "references.h"
 #include "router.h"
 #include "routes.h"
 
@@ -20,6 +21,8 @@ HttpResponse listTransactions(RequestContext &ctx) {
 }
 
 HttpResponse createTransaction(RequestContext &ctx) {
+    if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, ctx.body()))
+        return *refusal;
     const QJsonObject created = transactions().create(ctx.services.db, ctx.member().organizationId,
                                                       ctx.member().accountId, ctx.body());
     return jsonResponse(201, created);

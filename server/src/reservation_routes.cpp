@@ -2,6 +2,7 @@
 // the JSON the client sent plus "id", "statut" (default "OPTION") and
 // "createdAt"; later work gives the record its own columns and rules.
 #include "jsonrecords.h"
+#include "references.h"
 #include "router.h"
 #include "routes.h"
 
@@ -27,6 +28,8 @@ HttpResponse getReservation(RequestContext &ctx) {
 }
 
 HttpResponse createReservation(RequestContext &ctx) {
+    if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, ctx.body()))
+        return *refusal;
     const QJsonObject created =
         reservations().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
                               ctx.body(), QStringLiteral("OPTION"));

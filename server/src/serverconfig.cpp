@@ -12,6 +12,8 @@ QString usageText() {
         "                    [--access-ttl SECONDES] [--pbkdf2-iterations N] [--app-version NOM]\n"
         "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
         "                    [--app-notes TEXTE] [--upload-preset NOM]\n"
+        "                    [--login-max-failures N] [--login-address-max-failures N]\n"
+        "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
         "  --db CHEMIN           fichier SQLite (absent : base en mémoire)\n"
@@ -23,8 +25,28 @@ QString usageText() {
         "  --app-min-build N     plus ancien build encore accepté (0 par défaut)\n"
         "  --app-download-url URL adresse https de téléchargement\n"
         "  --app-notes TEXTE     nouveautés de la version\n"
-        "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n");
+        "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n"
+        "  --login-max-failures N          échecs de connexion par identifiant et adresse (5)\n"
+        "  --login-address-max-failures N  échecs de connexion par adresse, tous identifiants (20)\n"
+        "  --join-max-failures N           codes d'invitation erronés par adresse (5)\n"
+        "  --join-overall-max-failures N   codes d'invitation erronés, toutes adresses (20)\n"
+        "  (chaque limite vaut sur 10 minutes glissantes)\n");
 }
+
+namespace {
+// The guessing limits that can be tuned from the command line.
+int *failureLimit(ServerConfig &config, const QString &flag) {
+    if (flag == u"--login-max-failures")
+        return &config.loginMaxFailures;
+    if (flag == u"--login-address-max-failures")
+        return &config.loginAddressMaxFailures;
+    if (flag == u"--join-max-failures")
+        return &config.joinMaxFailures;
+    if (flag == u"--join-overall-max-failures")
+        return &config.joinOverallMaxFailures;
+    return nullptr;
+}
+} // namespace
 
 ParsedArgs parseArguments(const QStringList &arguments) {
     ParsedArgs result;
@@ -126,6 +148,14 @@ ParsedArgs parseArguments(const QStringList &arguments) {
                 return fail(
                     QStringLiteral("Adresse de téléchargement refusée (https uniquement) : %1").arg(value));
             result.config.appDownloadUrl = value;
+        } else if (int *limit = failureLimit(result.config, arg)) {
+            bool ok = false;
+            if (!takeValue(&value))
+                return fail(QStringLiteral("%1 attend un nombre").arg(arg));
+            const int n = value.toInt(&ok);
+            if (!ok || n < 1)
+                return fail(QStringLiteral("Nombre invalide : %1").arg(value));
+            *limit = n;
         } else {
             return fail(QStringLiteral("Option inconnue : %1").arg(arguments[i]));
         }
