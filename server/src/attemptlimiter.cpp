@@ -40,4 +40,32 @@ void AttemptLimiter::recordFailure(const QString &key) {
     m_failures[key].append(now);
 }
 
+void AttemptLimiter::withdrawLatest(const QString &key) {
+    auto it = m_failures.find(key);
+    if (it == m_failures.end())
+        return;
+    it->removeLast();
+    if (it->isEmpty())
+        m_failures.erase(it);
+}
+
+namespace {
+const QString kEveryone = QStringLiteral("*");
+} // namespace
+
+bool GuessLimiter::isThrottled(const QString &address, qint64 *retryAfterSeconds) {
+    qint64 addressRetry = 0;
+    qint64 overallRetry = 0;
+    const bool addressLocked = m_perAddress.isThrottled(address, &addressRetry);
+    const bool overallLocked = m_overall.isThrottled(kEveryone, &overallRetry);
+    if (retryAfterSeconds)
+        *retryAfterSeconds = qMax(addressLocked ? addressRetry : 0, overallLocked ? overallRetry : 0);
+    return addressLocked || overallLocked;
+}
+
+void GuessLimiter::recordFailure(const QString &address) {
+    m_perAddress.recordFailure(address);
+    m_overall.recordFailure(kEveryone);
+}
+
 } // namespace zelka::server

@@ -1,9 +1,11 @@
 #include "auth.h"
 
 #include "crypto.h"
+#include "deferred.h"
 #include "http.h"
 
 #include <QSqlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace zelka::server {
 
@@ -70,15 +72,15 @@ std::optional<Account> AuthService::findByLogin(const QString &normalisedLogin) 
     return looksLikeEmail(normalisedLogin) ? findByEmail(normalisedLogin) : findByPhone(normalisedLogin);
 }
 
-Account AuthService::createOwnerAccount(const QString &email, const QString &phone, const QString &password,
-                                        const QString &firstName, const QString &lastName,
-                                        const QString &organizationName) {
+Account AuthService::createOwnerAccount(const QString &email, const QString &phone,
+                                        const QString &passwordHash, const QString &firstName,
+                                        const QString &lastName, const QString &organizationName) {
     const qint64 now = nowMs();
     Account a;
     a.id = crypto::newId();
     a.email = email;
     a.phone = phone;
-    a.passwordHash = crypto::hashPassword(password, m_config.passwordIterations);
+    a.passwordHash = passwordHash;
     a.firstName = firstName;
     a.lastName = lastName;
     a.organizationId = crypto::newId();
@@ -120,57 +122,84 @@ void AuthService::disableAccount(const QString &accountId) {
     m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE account_id = ? AND revoked_at IS NULL"),
               {now, accountId});
     m_db.exec(QStringLiteral("DELETE FROM marketplace_tokens WHERE account_id = ?"), {accountId});
+    m_db.exec(QStringLiteral("DELETE FROM device_tokens WHERE account_id = ?"), {accountId});
 }
 
-SignInResult AuthService::checkCredentials(const QString &rawLogin, const QString &password) {
+QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, const QString &password,
+                                                    const QString &clientAddress) {
     const QString login = normaliseLogin(rawLogin);
     // Text that normalises to nothing still counts, under its raw form.
-    const QString throttleKey = login.isEmpty() ? rawLogin.trimmed() : login;
+    const QString loginKey = (login.isEmpty() ? rawLogin.trimmed() : login) + u'\n' + clientAddress;
 
-    SignInResult result;
-    if (m_loginAttempts.isThrottled(throttleKey, &result.retryAfterSeconds)) {
-        result.outcome = SignInResult::Outcome::Throttled;
-        return result;
+    qint64 loginRetry = 0;
+    qint64 addressRetry = 0;
+    const bool loginLocked = m_loginAttempts.isThrottled(loginKey, &loginRetry);
+    const bool addressLocked = m_addressAttempts.isThrottled(clientAddress, &addressRetry);
+    if (loginLocked || addressLocked) {
+        SignInResult throttled;
+        throttled.outcome = SignInResult::Outcome::Throttled;
+        throttled.retryAfterSeconds = qMax(loginLocked ? loginRetry : 0, addressLocked ? addressRetry : 0);
+        return QtFuture::makeReadyFuture(throttled);
     }
+    // Counted as failed until the check says otherwise, so that checks still
+    // running count against the limits too.
+    m_loginAttempts.recordFailure(loginKey);
+    m_addressAttempts.recordFailure(clientAddress);
+
     const std::optional<Account> account = findByLogin(login);
     // Unknown logins cost the same time as known ones, so timing does not
     // tell which accounts exist.
-    const bool ok = account ? checkPassword(*account, password) : (burnPasswordCheck(password), false);
-    if (!ok) {
-        m_loginAttempts.recordFailure(throttleKey);
-        result.outcome = SignInResult::Outcome::Refused;
+    const QString encoded = account && !account->passwordHash.isEmpty() ? account->passwordHash : QString();
+    const int iterations = m_config.passwordIterations;
+    const QFuture<bool> check = QtConcurrent::run([password, encoded, iterations]() {
+        if (!encoded.isEmpty())
+            return crypto::verifyPassword(password, encoded);
+        (void)crypto::pbkdf2Sha256(password.toUtf8(), crypto::randomBytes(16), iterations);
+        return false;
+    });
+    return continueOn(&m_eventLoopContext, check, [this, loginKey, clientAddress, account](bool passwordOk) {
+        return finishSignIn(passwordOk, loginKey, clientAddress, account);
+    });
+}
+
+SignInResult AuthService::finishSignIn(bool passwordOk, const QString &loginKey, const QString &clientAddress,
+                                       const std::optional<Account> &account) {
+    SignInResult result;
+    // The account may have gone while its password was being checked.
+    result.account = passwordOk && account ? findById(account->id) : std::nullopt;
+    if (!result.account)
         return result;
-    }
-    m_loginAttempts.clear(throttleKey);
+    m_loginAttempts.clear(loginKey);
+    m_addressAttempts.withdrawLatest(clientAddress);
     result.outcome = SignInResult::Outcome::Accepted;
-    result.account = account;
     return result;
 }
 
-bool AuthService::checkPassword(const Account &account, const QString &password) const {
-    return crypto::verifyPassword(password, account.passwordHash);
-}
-
-void AuthService::burnPasswordCheck(const QString &password) const {
-    static const QByteArray salt = crypto::randomBytes(16);
-    (void)crypto::pbkdf2Sha256(password.toUtf8(), salt, m_config.passwordIterations);
+QFuture<QString> AuthService::hashPassword(const QString &password) const {
+    const int iterations = m_config.passwordIterations;
+    return QtConcurrent::run([password, iterations]() { return crypto::hashPassword(password, iterations); });
 }
 
 TokenPair AuthService::issueTokens(const QString &accountId) {
+    return issueTokens(accountId, crypto::newId());
+}
+
+TokenPair AuthService::issueTokens(const QString &accountId, const QString &familyId) {
     const qint64 now = nowMs();
     // Housekeeping: forget tokens that ended more than a day ago.
     m_db.exec(QStringLiteral("DELETE FROM tokens WHERE expires_at < ?"), {now - 24LL * 3600 * 1000});
 
     TokenPair pair{crypto::newToken(), crypto::newToken()};
     QSqlQuery access = m_db.exec(
-        QStringLiteral("INSERT INTO tokens (account_id, kind, token_hash, created_at, expires_at)"
-                       " VALUES (?, 'access', ?, ?, ?)"),
-        {accountId, crypto::sha256Hex(pair.accessToken), now, now + m_config.accessTtlSeconds * 1000});
+        QStringLiteral("INSERT INTO tokens (account_id, kind, token_hash, family_id, created_at, expires_at)"
+                       " VALUES (?, 'access', ?, ?, ?, ?)"),
+        {accountId, crypto::sha256Hex(pair.accessToken), familyId, now,
+         now + m_config.accessTtlSeconds * 1000});
     const qint64 accessId = access.lastInsertId().toLongLong();
     m_db.exec(
-        QStringLiteral("INSERT INTO tokens (account_id, kind, token_hash, pair_id, created_at, expires_at)"
-                       " VALUES (?, 'refresh', ?, ?, ?, ?)"),
-        {accountId, crypto::sha256Hex(pair.refreshToken), accessId, now,
+        QStringLiteral("INSERT INTO tokens (account_id, kind, token_hash, pair_id, family_id, created_at,"
+                       " expires_at) VALUES (?, 'refresh', ?, ?, ?, ?, ?)"),
+        {accountId, crypto::sha256Hex(pair.refreshToken), accessId, familyId, now,
          now + m_config.refreshTtlSeconds * 1000});
     return pair;
 }
@@ -206,10 +235,10 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     if (refreshToken.isEmpty())
         return std::nullopt;
     const qint64 now = nowMs();
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT t.id, t.account_id, t.pair_id FROM tokens t"
-                                           " JOIN accounts a ON a.id = t.account_id"
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT t.id, t.account_id, t.pair_id, t.family_id, t.used_at"
+                                           " FROM tokens t JOIN accounts a ON a.id = t.account_id"
                                            " WHERE t.token_hash = ? AND t.kind = 'refresh'"
-                                           " AND t.used_at IS NULL AND t.revoked_at IS NULL"
+                                           " AND t.revoked_at IS NULL"
                                            " AND t.expires_at > ? AND a.disabled_at IS NULL"),
                             {crypto::sha256Hex(refreshToken), now});
     if (!q.next())
@@ -217,6 +246,11 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     const qint64 id = q.value(0).toLongLong();
     const QString accountId = q.value(1).toString();
     const QVariant pairId = q.value(2);
+    const QString familyId = q.value(3).isNull() ? crypto::newId() : q.value(3).toString();
+    if (!q.value(4).isNull()) {
+        endFamily(familyId, now);
+        return std::nullopt;
+    }
 
     QSqlQuery used = m_db.exec(
         QStringLiteral("UPDATE tokens SET used_at = ? WHERE id = ? AND used_at IS NULL"), {now, id});
@@ -225,7 +259,12 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     if (!pairId.isNull())
         m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL"),
                   {now, pairId});
-    return issueTokens(accountId);
+    return issueTokens(accountId, familyId);
+}
+
+void AuthService::endFamily(const QString &familyId, qint64 now) {
+    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE family_id = ? AND revoked_at IS NULL"),
+              {now, familyId});
 }
 
 void AuthService::logout(const Caller &caller) {

@@ -8,9 +8,11 @@
 #include "permissions.h"
 #include "serverconfig.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -44,7 +46,8 @@ struct SignInResult {
 class AuthService {
   public:
     AuthService(Database &db, const ServerConfig &config)
-        : m_db(db), m_config(config), m_loginAttempts(config.loginMaxFailures, config.loginWindowSeconds) {}
+        : m_db(db), m_config(config), m_loginAttempts(config.loginMaxFailures, config.loginWindowSeconds),
+          m_addressAttempts(config.loginAddressMaxFailures, config.loginWindowSeconds) {}
 
     // Sign-in identifiers: trimmed; e-mails lower-cased; phone numbers keep
     // their digits and a leading "+".
@@ -58,8 +61,9 @@ class AuthService {
     std::optional<Account> findByPhone(const QString &normalisedPhone);
     std::optional<Account> findByLogin(const QString &normalisedLogin);
 
-    // Creates the organisation and its owner account (role: none).
-    Account createOwnerAccount(const QString &email, const QString &phone, const QString &password,
+    // Creates the organisation and its owner account (role: none), with a
+    // hash made by hashPassword().
+    Account createOwnerAccount(const QString &email, const QString &phone, const QString &passwordHash,
                                const QString &firstName, const QString &lastName,
                                const QString &organizationName);
 
@@ -68,17 +72,28 @@ class AuthService {
     Account createMemberAccount(const QString &id, const QString &organizationId, const QString &nom,
                                 const QString &role);
     void changeRole(const QString &accountId, const QString &role);
-    // The account can no longer be used: every token of it stops working.
+    // The account can no longer be used: every token of it stops working,
+    // its device tokens included.
     void disableAccount(const QString &accountId);
 
-    // The whole sign-in check: the slow-down of the login, then the password.
-    // A failure counts against the login; a success forgets its failures.
-    SignInResult checkCredentials(const QString &rawLogin, const QString &password);
+    // The whole sign-in check: the slow-downs, then the password. Failures
+    // count against the login from that client address, and against the
+    // address whatever the login, so nobody elsewhere can lock an owner out
+    // and one address cannot sweep many logins. A success forgets the
+    // failures of its login and address.
+    // The password is checked on a worker thread (a check costs a large part
+    // of a second by design); the result comes on the event loop's thread.
+    QFuture<SignInResult> checkCredentials(const QString &rawLogin, const QString &password,
+                                           const QString &clientAddress);
 
-    bool checkPassword(const Account &account, const QString &password) const;
-    // Spends the same time as a real check, for unknown logins.
-    void burnPasswordCheck(const QString &password) const;
+    // A new password hash, made on a worker thread: go on with
+    // continueOn(eventLoopContext(), ...) to use it with the database.
+    QFuture<QString> hashPassword(const QString &password) const;
 
+    // Continuations that touch the database run on this object's thread.
+    QObject *eventLoopContext() { return &m_eventLoopContext; }
+
+    // A new pair that starts a new family (a sign-in).
     TokenPair issueTokens(const QString &accountId);
 
     // The caller behind "Authorization: Bearer <access>", or nothing when the
@@ -86,8 +101,10 @@ class AuthService {
     std::optional<Caller> authenticate(const QByteArray &authorizationHeader);
 
     // Uses a refresh token once: marks it used, revokes the access token that
-    // came with it and issues a new pair. Nothing when the token is unknown,
-    // used, revoked or expired.
+    // came with it and issues a new pair of the same family. Nothing when the
+    // token is unknown, used, revoked or expired. A spent token coming back
+    // means that someone else holds a copy: the whole family ends, so neither
+    // the thief nor the owner keeps a session from it.
     std::optional<TokenPair> refresh(const QString &refreshToken);
 
     // Revokes the caller's refresh tokens and the access token of the request.
@@ -100,15 +117,24 @@ class AuthService {
 
     static QJsonObject userJson(const Account &account);
 
-    // Failed sign-ins, per normalised login.
-    AttemptLimiter &loginAttempts() { return m_loginAttempts; }
+    // Forgets every failed sign-in (tests).
+    void resetSlowDowns() {
+        m_loginAttempts.reset();
+        m_addressAttempts.reset();
+    }
 
   private:
     std::optional<Account> findOne(const QString &whereClause, const QVariant &value);
+    TokenPair issueTokens(const QString &accountId, const QString &familyId);
+    void endFamily(const QString &familyId, qint64 now);
+    SignInResult finishSignIn(bool passwordOk, const QString &loginKey, const QString &clientAddress,
+                              const std::optional<Account> &account);
 
     Database &m_db;
     const ServerConfig &m_config;
-    AttemptLimiter m_loginAttempts;
+    AttemptLimiter m_loginAttempts;   // per normalised login and client address
+    AttemptLimiter m_addressAttempts; // per client address, any login
+    QObject m_eventLoopContext;
 };
 
 } // namespace zelka::server

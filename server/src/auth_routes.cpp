@@ -2,18 +2,66 @@
 // The marketplace sign-in and its exchange are in marketplace_routes.cpp.
 #include "auth.h"
 #include "authreplies.h"
-#include "crypto.h"
+#include "database.h"
+#include "deferred.h"
 #include "router.h"
 #include "routes.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace zelka::server {
 
 namespace {
 
-HttpResponse registerAccount(RequestContext &ctx) {
+struct NewOwner {
+    QString email;
+    QString phone;
+    QString firstName;
+    QString lastName;
+    QString organizationName;
+};
+
+HttpResponse emailTaken() {
+    return errorResponse(409, QStringLiteral("EMAIL_ALREADY_EXISTS"),
+                         QStringLiteral("Un compte existe déjà avec cet email"));
+}
+
+HttpResponse phoneTaken() {
+    return errorResponse(409, QStringLiteral("PHONE_ALREADY_EXISTS"),
+                         QStringLiteral("Un compte existe déjà avec ce numéro de téléphone"));
+}
+
+// Checked before the password is hashed, and again after: another
+// registration may have taken the e-mail or the phone in between.
+std::optional<HttpResponse> refuseTaken(AuthService &auth, const NewOwner &owner) {
+    if (auth.findByEmail(owner.email))
+        return emailTaken();
+    if (!owner.phone.isEmpty() && auth.findByPhone(owner.phone))
+        return phoneTaken();
+    return std::nullopt;
+}
+
+HttpResponse createOwner(Database &db, AuthService &auth, const NewOwner &owner,
+                         const QString &passwordHash) {
+    if (auto taken = refuseTaken(auth, owner))
+        return *taken;
+    Transaction tx(db);
+    const Account account = auth.createOwnerAccount(owner.email, owner.phone, passwordHash, owner.firstName,
+                                                    owner.lastName, owner.organizationName);
+    const TokenPair tokens = auth.issueTokens(account.id);
+    tx.commit();
+    return jsonResponse(201, sessionJson(tokens, account));
+}
+
+QFuture<HttpResponse> answerNow(const HttpResponse &response) {
+    return QtFuture::makeReadyFuture(response);
+}
+
+QFuture<HttpResponse> registerAccount(RequestContext &ctx) {
     AuthService &auth = ctx.services.auth;
     const QJsonObject body = ctx.body();
     const QString email = AuthService::normaliseEmail(stringField(body, "email"));
@@ -23,44 +71,44 @@ HttpResponse registerAccount(RequestContext &ctx) {
     const QString rawPhone = stringField(body, "phone");
 
     if (email.isEmpty() || password.isEmpty() || firstName.isEmpty())
-        return missingFields();
+        return answerNow(missingFields());
     const qsizetype at = email.indexOf(u'@');
     if (at <= 0 || at == email.size() - 1 || email.count(u'@') != 1 || email.contains(u' '))
-        return errors::validation(QStringLiteral("Adresse email invalide"));
+        return answerNow(errors::validation(QStringLiteral("Adresse email invalide")));
     if (password.toUcs4().size() < 6)
-        return errors::validation(QStringLiteral("Le mot de passe doit contenir au moins 6 caractères"));
+        return answerNow(
+            errors::validation(QStringLiteral("Le mot de passe doit contenir au moins 6 caractères")));
     const QString phone = AuthService::normalisePhone(rawPhone);
     if (!rawPhone.isEmpty() && phone.count(QRegularExpression(QStringLiteral("[0-9]"))) < 6)
-        return errors::validation(QStringLiteral("Numéro de téléphone invalide"));
+        return answerNow(errors::validation(QStringLiteral("Numéro de téléphone invalide")));
 
-    if (auth.findByEmail(email))
-        return errorResponse(409, QStringLiteral("EMAIL_ALREADY_EXISTS"),
-                             QStringLiteral("Un compte existe déjà avec cet email"));
-    if (!phone.isEmpty() && auth.findByPhone(phone))
-        return errorResponse(409, QStringLiteral("PHONE_ALREADY_EXISTS"),
-                             QStringLiteral("Un compte existe déjà avec ce numéro de téléphone"));
+    NewOwner owner{email, phone, firstName, lastName, stringField(body, "organizationName")};
+    if (owner.organizationName.isEmpty())
+        owner.organizationName = (firstName + u' ' + lastName).trimmed();
+    if (auto taken = refuseTaken(auth, owner))
+        return answerNow(*taken);
 
-    QString organizationName = stringField(body, "organizationName");
-    if (organizationName.isEmpty())
-        organizationName = (firstName + u' ' + lastName).trimmed();
-
-    const Account account =
-        auth.createOwnerAccount(email, phone, password, firstName, lastName, organizationName);
-    return jsonResponse(201, sessionJson(auth.issueTokens(account.id), account));
+    Database &db = ctx.services.db;
+    return continueOn(
+        auth.eventLoopContext(), auth.hashPassword(password),
+        [&db, &auth, owner](const QString &hash) { return createOwner(db, auth, owner, hash); });
 }
 
-HttpResponse appLogin(RequestContext &ctx) {
+QFuture<HttpResponse> appLogin(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString rawLogin = stringField(body, "login");
     const QString password = stringField(body, "password", false);
     if (rawLogin.isEmpty() || password.isEmpty())
-        return missingFields();
+        return answerNow(missingFields());
 
     AuthService &auth = ctx.services.auth;
-    const SignInResult result = auth.checkCredentials(rawLogin, password);
-    if (result.outcome != SignInResult::Outcome::Accepted)
-        return signInRefusal(result);
-    return jsonResponse(200, sessionJson(auth.issueTokens(result.account->id), *result.account));
+    return continueOn(
+        auth.eventLoopContext(), auth.checkCredentials(rawLogin, password, ctx.request.remoteAddress),
+        [&auth](const SignInResult &result) {
+            if (result.outcome != SignInResult::Outcome::Accepted)
+                return signInRefusal(result);
+            return jsonResponse(200, sessionJson(auth.issueTokens(result.account->id), *result.account));
+        });
 }
 
 HttpResponse refreshTokens(RequestContext &ctx) {
@@ -98,26 +146,12 @@ void registerAuthRoutes(Router &router) {
     anonymous.requiresAuth = false;
     anonymous.secretResponse = true;
 
-    RouteOptions registerOptions = anonymous;
-    registerOptions.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString email = AuthService::normaliseEmail(stringField(ctx.body(), "email"));
-        return email.isEmpty() ? QString() : QStringLiteral("login:") + email;
-    };
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/register"), registerAccount, registerOptions);
-
-    RouteOptions loginOptions = anonymous;
-    loginOptions.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString login = AuthService::normaliseLogin(stringField(ctx.body(), "login"));
-        return login.isEmpty() ? QString() : QStringLiteral("login:") + login;
-    };
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), appLogin, loginOptions);
-
-    RouteOptions refreshOptions = anonymous;
-    refreshOptions.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString token = stringField(ctx.body(), "refreshToken", false);
-        return token.isEmpty() ? QString() : QStringLiteral("refresh:") + crypto::sha256Hex(token);
-    };
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshTokens, refreshOptions);
+    // The routes that open a session take no Idempotency-Key: a kept answer
+    // would hand the session to whoever repeats the key, whatever they send.
+    // Registration and sign-in hash a password, so they answer later.
+    router.addDeferred(QStringLiteral("POST"), QStringLiteral("/auth/register"), registerAccount, anonymous);
+    router.addDeferred(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), appLogin, anonymous);
+    router.add(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshTokens, anonymous);
 
     router.add(QStringLiteral("GET"), QStringLiteral("/auth/me"), me);
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout);

@@ -246,6 +246,14 @@ const QList<QStringList> &migrationSteps() {
                            " updated_at INTEGER NOT NULL)"),
             QStringLiteral("CREATE INDEX promotions_org ON promotions(organization_id, created_at)"),
         },
+        // 6: an Idempotency-Key is bound to the body of its first request, and
+        // every token belongs to the family of the sign-in that started it, so
+        // a spent refresh token coming back can end the whole family.
+        {
+            QStringLiteral("ALTER TABLE idempotency_keys ADD COLUMN body_hash TEXT"),
+            QStringLiteral("ALTER TABLE tokens ADD COLUMN family_id TEXT"),
+            QStringLiteral("CREATE INDEX tokens_family ON tokens(family_id)"),
+        },
     };
     return steps;
 }

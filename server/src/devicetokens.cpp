@@ -17,7 +17,9 @@ void registerDevice(Database &db, const Registration &registration) {
 }
 
 std::optional<QString> accountOf(Database &db, const QString &token) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT account_id FROM device_tokens WHERE token_hash = ?"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT d.account_id FROM device_tokens d"
+                                         " JOIN accounts a ON a.id = d.account_id"
+                                         " WHERE d.token_hash = ? AND a.disabled_at IS NULL"),
                           {crypto::sha256Hex(token)});
     if (!q.next())
         return std::nullopt;

@@ -22,7 +22,7 @@ struct Registration {
 // Links the token to the account, taking it from any other account.
 void registerDevice(Database &db, const Registration &registration);
 
-// The account a token currently belongs to.
+// The account a token currently belongs to, while that account is in use.
 std::optional<QString> accountOf(Database &db, const QString &token);
 
 // The hashes of the account's device tokens.

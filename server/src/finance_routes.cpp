@@ -7,6 +7,7 @@
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "amounts.h"
 #include "jsonrecords.h"
+#include "references.h"
 #include "router.h"
 #include "routes.h"
 
@@ -61,6 +62,8 @@ HttpResponse createTransaction(RequestContext &ctx) {
         return errors::validation(*problem);
     if (auto refusal = roleRefusal(ctx.member(), body))
         return errors::forbidden(*refusal);
+    if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, body))
+        return *refusal;
     const QJsonObject created =
         transactions().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId, body);
     return jsonResponse(201, created);

@@ -1,11 +1,14 @@
 // "Idempotency-Key": the first answer to a write is kept for a while, keyed by
-// (scope, key), and handed back as-is when the same write comes again.
+// (scope, key), and handed back as-is when the same write comes again: same
+// caller, method, path and body. The key on anything else is refused, so a
+// key can never fetch the answer of a request that was not made.
 #pragma once
 
 #include "database.h"
 #include "http.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -15,8 +18,12 @@ namespace zelka::server {
 struct IdempotencyRecord {
     QString method;
     QString path;
+    QString bodyHash; // see IdempotencyStore::bodyHash; empty in records older than it
     HttpResponse response;
     qint64 createdAt = 0;
+
+    bool isSameRequest(const QString &otherMethod, const QString &otherPath,
+                       const QString &otherBodyHash) const;
 };
 
 class IdempotencyStore {
@@ -35,6 +42,11 @@ class IdempotencyStore {
     static bool isWorthKeeping(int status) { return status < 500 && status != 429; }
 
     static HttpResponse mismatch();
+
+    // The body's fingerprint: of its JSON in one canonical form (keys sorted,
+    // compact) when it was JSON, so a client that writes the same object
+    // again with its keys in another order still matches; else of its bytes.
+    static QString bodyHash(const QJsonValue &json, const QByteArray &rawBody);
 
   private:
     Database &m_db;

@@ -7,7 +7,7 @@
 //   POST /api/v1/auth/app-token-exchange          {token, deviceName} -> session
 #include "auth.h"
 #include "authreplies.h"
-#include "crypto.h"
+#include "deferred.h"
 #include "marketplacetokens.h"
 #include "router.h"
 #include "routes.h"
@@ -18,19 +18,24 @@ namespace {
 
 const QString kMarketplaceTokenPath = QStringLiteral("/wp-json/zelka-resi/v1/auth/app-token");
 
-HttpResponse marketplaceToken(RequestContext &ctx) {
+QFuture<HttpResponse> marketplaceToken(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString rawLogin = stringField(body, "login");
     const QString password = stringField(body, "password", false);
     if (rawLogin.isEmpty() || password.isEmpty())
-        return missingFields();
+        return QtFuture::makeReadyFuture(missingFields());
 
-    const SignInResult result = ctx.services.auth.checkCredentials(rawLogin, password);
-    if (result.outcome != SignInResult::Outcome::Accepted)
-        return signInRefusal(result);
-    const QString token = marketplace::issueToken(ctx.services.db, result.account->id,
-                                                  ctx.services.config.marketplaceTokenTtlSeconds);
-    return jsonResponse(200, QJsonObject{{"token", token}});
+    AuthService &auth = ctx.services.auth;
+    Database &db = ctx.services.db;
+    const qint64 ttlSeconds = ctx.services.config.marketplaceTokenTtlSeconds;
+    return continueOn(auth.eventLoopContext(),
+                      auth.checkCredentials(rawLogin, password, ctx.request.remoteAddress),
+                      [&db, ttlSeconds](const SignInResult &result) {
+                          if (result.outcome != SignInResult::Outcome::Accepted)
+                              return signInRefusal(result);
+                          const QString token = marketplace::issueToken(db, result.account->id, ttlSeconds);
+                          return jsonResponse(200, QJsonObject{{"token", token}});
+                      });
 }
 
 HttpResponse invalidMarketplaceToken() {
@@ -57,24 +62,11 @@ void registerMarketplaceRoutes(Router &router) {
     anonymous.requiresAuth = false;
     anonymous.secretResponse = true;
 
-    // A retried request with the same Idempotency-Key gets the same token
-    // back instead of a second one.
-    RouteOptions tokenOptions = anonymous;
-    tokenOptions.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString login = AuthService::normaliseLogin(stringField(ctx.body(), "login"));
-        return login.isEmpty() ? QString() : QStringLiteral("marketplace:") + login;
-    };
-    router.addAbsolute(QStringLiteral("POST"), kMarketplaceTokenPath, marketplaceToken, tokenOptions);
-
-    // A retried exchange gets the session the first one opened: the token
-    // itself is spent.
-    RouteOptions exchangeOptions = anonymous;
-    exchangeOptions.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString token = stringField(ctx.body(), "token", false);
-        return token.isEmpty() ? QString() : QStringLiteral("exchange:") + crypto::sha256Hex(token);
-    };
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/app-token-exchange"), exchangeToken,
-               exchangeOptions);
+    // Neither takes an Idempotency-Key: a kept answer would hand a token or
+    // a session to whoever repeats the key. A retried exchange finds its
+    // token spent and signs in again.
+    router.addAbsoluteDeferred(QStringLiteral("POST"), kMarketplaceTokenPath, marketplaceToken, anonymous);
+    router.add(QStringLiteral("POST"), QStringLiteral("/auth/app-token-exchange"), exchangeToken, anonymous);
 }
 
 } // namespace zelka::server

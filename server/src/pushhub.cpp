@@ -65,6 +65,13 @@ void PushHub::forget(QWebSocket *socket) {
     socket->deleteLater();
 }
 
+void PushHub::closeAccount(const QString &accountId) {
+    for (const QString &hash : devices::tokenHashesOf(m_db, accountId)) {
+        for (QWebSocket *socket : m_open.values(hash))
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Accès retiré"));
+    }
+}
+
 int PushHub::sendToAccount(const QString &accountId, const QJsonObject &message) {
     const QString frame =
         QString::fromUtf8(QJsonDocument(push::normaliseMessage(message)).toJson(QJsonDocument::Compact));

@@ -32,6 +32,10 @@ class PushHub : public QObject {
     // connection of the account's devices; returns how many got it.
     int sendToAccount(const QString &accountId, const QJsonObject &message);
 
+    // Closes every open connection of the account's devices, with the policy
+    // close code: the account has lost its access.
+    void closeAccount(const QString &accountId);
+
     int openConnections() const { return int(m_open.size()); }
 
   private:

@@ -3,6 +3,7 @@
 // "createdAt"; later work gives the record its own columns and rules.
 #include "amounts.h"
 #include "jsonrecords.h"
+#include "references.h"
 #include "router.h"
 #include "routes.h"
 
@@ -40,6 +41,8 @@ HttpResponse createReservation(RequestContext &ctx) {
     QJsonObject body = ctx.body();
     if (auto problem = amountProblem(body))
         return errors::validation(*problem);
+    if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, body))
+        return *refusal;
     const QJsonObject created = reservations().create(ctx.services.db, ctx.member().organizationId,
                                                       ctx.member().accountId, body, QStringLiteral("OPTION"));
     return jsonResponse(201, created);

@@ -7,10 +7,27 @@ QStringList Router::split(const QString &path) {
     return parts;
 }
 
+namespace {
+QString underApiPrefix(const QString &pattern) {
+    const QString prefix = QString::fromLatin1(Router::kApiPrefix);
+    return pattern.startsWith(prefix) ? pattern : prefix + pattern;
+}
+} // namespace
+
 void Router::add(const QString &method, const QString &pattern, Handler handler, RouteOptions options) {
-    const QString prefix = QString::fromLatin1(kApiPrefix);
-    const QString full = pattern.startsWith(prefix) ? pattern : prefix + pattern;
-    addAbsolute(method, full, std::move(handler), std::move(options));
+    addAbsolute(method, underApiPrefix(pattern), std::move(handler), std::move(options));
+}
+
+void Router::addDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
+                         RouteOptions options) {
+    addAbsoluteDeferred(method, underApiPrefix(pattern), std::move(handler), std::move(options));
+}
+
+void Router::addAbsoluteDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
+                                 RouteOptions options) {
+    options.anonymousIdempotencyScope = nullptr;
+    m_routes.append(
+        Route{method.toUpper(), pattern, split(pattern), Handler(), std::move(options), std::move(handler)});
 }
 
 void Router::addAbsolute(const QString &method, const QString &pattern, Handler handler,

@@ -6,6 +6,7 @@
 #include "http.h"
 #include "permissions.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -18,7 +19,7 @@
 
 namespace zelka::server {
 
-class AttemptLimiter;
+class GuessLimiter;
 class Database;
 class AuthService;
 class IdempotencyStore;
@@ -33,7 +34,7 @@ struct Services {
     AuthService &auth;
     IdempotencyStore &idempotency;
     const ServerConfig &config;
-    AttemptLimiter &joinAttempts;   // wrong invitation codes, per client address
+    GuessLimiter &joinAttempts;     // wrong invitation codes, per client address and overall
     TestHooks *testHooks = nullptr; // only with --test-routes
     PushHub *push = nullptr;        // open device connections
     ImageStore *images = nullptr;   // the image service stand-in
@@ -54,6 +55,12 @@ struct RequestContext {
 };
 
 using Handler = std::function<HttpResponse(RequestContext &)>;
+// A handler whose answer comes later: slow work (password hashing) runs on a
+// worker thread so that the event loop keeps answering everyone else.
+// Whatever touches the database goes on on the event loop's thread, where
+// the database lives (continueOn, deferred.h). The request and the
+// context are gone by then: capture what the answer needs by value.
+using DeferredHandler = std::function<QFuture<HttpResponse>(RequestContext &)>;
 
 struct RouteOptions {
     bool requiresAuth = true;            // "Authorization: Bearer <access>"
@@ -62,8 +69,10 @@ struct RouteOptions {
     bool carriesPhoto = false;           // body limit: one photo's (photoBodyLimit) instead of JSON's
     bool bodyMustBeObject = true;        // for writes with a body
     bool secretResponse = false;         // the answer carries tokens
-    // For writes without a bearer (sign-in, registration): the scope of an
-    // Idempotency-Key, from the body. Empty: the key is ignored.
+    // For writes without a bearer: the scope of an Idempotency-Key, from the
+    // request. Empty or unset: the key is ignored. Routes that open a session
+    // never set it, so a kept answer can never hand a session to a request
+    // that did not earn one.
     std::function<QString(const RequestContext &)> anonymousIdempotencyScope;
 };
 
@@ -73,6 +82,7 @@ struct Route {
     QStringList segments;
     Handler handler;
     RouteOptions options;
+    DeferredHandler deferred; // set instead of handler for answers that come later
 };
 
 class Router {
@@ -83,6 +93,12 @@ class Router {
     // lives at the marketplace's own path.
     void addAbsolute(const QString &method, const QString &pattern, Handler handler,
                      RouteOptions options = {});
+    // Routes whose answer comes later (see DeferredHandler). They take no
+    // Idempotency-Key: they are the sign-in routes, which never replay.
+    void addDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
+                     RouteOptions options = {});
+    void addAbsoluteDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
+                             RouteOptions options = {});
 
     // What is registered, in the order it was added: "GET" and the full
     // pattern ("/api/v1/vovad/espaces/{id}").

@@ -16,6 +16,8 @@
 #include <QAbstractHttpServer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -124,6 +126,26 @@ std::optional<std::pair<QString, int>> splitHost(const QByteArray &header) {
     return std::make_pair(name, number);
 }
 
+// A deferred route's answer, sent when its future finishes on the event
+// loop's thread; a failure inside the route becomes a 500 like any other.
+void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcpSocket *socket, bool close) {
+    auto *watcher = new QFutureWatcher<HttpResponse>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, guard = QPointer<QTcpSocket>(socket), close]() {
+                         HttpResponse response = errors::internal();
+                         try {
+                             watcher->waitForFinished(); // rethrows what the route threw
+                             if (watcher->future().resultCount() > 0)
+                                 response = watcher->result();
+                         } catch (const std::exception &e) {
+                             qCWarning(lcServer) << "deferred request failed:" << e.what();
+                         }
+                         sendResponse(guard.data(), response, close);
+                         watcher->deleteLater();
+                     });
+    watcher->setFuture(future);
+}
+
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
     return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
 }
@@ -158,22 +180,22 @@ class HttpFrontEnd : public QAbstractHttpServer {
 struct Server::Impl {
     explicit Impl(ServerConfig c)
         : config(std::move(c)), auth(db, config), idempotency(db, config.idempotencyTtlSeconds),
-          joinAttempts(config.joinMaxFailures, config.joinWindowSeconds), services{db,           auth,
-                                                                                   idempotency,  config,
-                                                                                   joinAttempts, nullptr} {}
+          joinAttempts(config.joinMaxFailures, config.joinOverallMaxFailures, config.joinWindowSeconds),
+          services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
-    HttpResponse handle(const HttpRequest &request, int *delayMs);
+    using Later = std::optional<QFuture<HttpResponse>>;
+    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
     bool hostAllowed(const QByteArray &header) const;
-    HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request);
+    HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request, Later *later);
     void onRequest(const QHttpServerRequest &request, QTcpSocket *socket);
 
     ServerConfig config;
     Database db;
     AuthService auth;
     IdempotencyStore idempotency;
-    AttemptLimiter joinAttempts;
+    GuessLimiter joinAttempts;
     std::unique_ptr<TestHooks> testHooks;
     std::unique_ptr<PushHub> push;
     std::unique_ptr<ImageStore> images;
@@ -189,7 +211,12 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     const HttpRequest request = copyRequest(qtRequest);
     const bool close = request.header("connection").trimmed().toLower() == "close";
     int delayMs = 0;
-    const HttpResponse response = handle(request, &delayMs);
+    Later later;
+    const HttpResponse response = handle(request, &delayMs, &later);
+    if (later) {
+        answerWhenReady(*later, front, socket, close);
+        return;
+    }
     if (delayMs <= 0) {
         sendResponse(socket, response, close);
         return;
@@ -201,7 +228,7 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     });
 }
 
-HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs) {
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later) {
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
@@ -221,7 +248,7 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs) {
     }
 
     try {
-        return handleRoute(match, request);
+        return handleRoute(match, request, later);
     } catch (const std::exception &e) {
         qCWarning(lcServer) << "request failed:" << request.method << request.path << e.what();
         return errors::internal();
@@ -251,7 +278,7 @@ bool Server::Impl::hostAllowed(const QByteArray &header) const {
     return local && (hostPort == 0 || hostPort == port);
 }
 
-HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpRequest &request) {
+HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpRequest &request, Later *later) {
     const Route &route = *match.route;
     RequestContext ctx{request, services, match.params, std::nullopt, QJsonValue(QJsonValue::Undefined)};
 
@@ -283,6 +310,10 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         ctx.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
     }
 
+    if (route.deferred) {
+        *later = route.deferred(ctx);
+        return {};
+    }
     if (!request.isWrite())
         return route.handler(ctx);
 
@@ -299,10 +330,11 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
 
     // A write and the record of its answer land together or not at all.
     Transaction tx(db);
+    const QString bodyHash = scope.isEmpty() ? QString() : IdempotencyStore::bodyHash(ctx.json, request.body);
     if (!scope.isEmpty()) {
         if (const auto previous = idempotency.find(scope, key)) {
             tx.commit();
-            if (previous->method != request.method || previous->path != request.path)
+            if (!previous->isSameRequest(request.method, request.path, bodyHash))
                 return IdempotencyStore::mismatch();
             HttpResponse replay = previous->response;
             replay.addHeader("Idempotent-Replayed", "true");
@@ -311,7 +343,8 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     }
     HttpResponse response = route.handler(ctx);
     if (!scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
-        idempotency.save(scope, key, IdempotencyRecord{request.method, request.path, response, nowMs()},
+        idempotency.save(scope, key,
+                         IdempotencyRecord{request.method, request.path, bodyHash, response, nowMs()},
                          route.options.secretResponse);
     tx.commit();
     return response;

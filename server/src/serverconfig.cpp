@@ -31,6 +31,12 @@ const QList<NumericOption> &numericOptions() {
         {u"--max-connections-per-address",
          [](ServerConfig &c, qint64 n) { c.maxConnectionsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--max-connections", [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-max-failures", [](ServerConfig &c, qint64 n) { c.loginMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-address-max-failures",
+         [](ServerConfig &c, qint64 n) { c.loginAddressMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--join-max-failures", [](ServerConfig &c, qint64 n) { c.joinMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--join-overall-max-failures",
+         [](ServerConfig &c, qint64 n) { c.joinOverallMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
     };
     return options;
 }
@@ -54,6 +60,8 @@ QString usageText() {
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
+        "                    [--login-max-failures N] [--login-address-max-failures N]\n"
+        "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
         "  --db CHEMIN           fichier SQLite (absent : base en mémoire)\n"
@@ -73,7 +81,12 @@ QString usageText() {
         "  --image-quota-bytes OCTETS      octets d'images par organisation et par 24 h (500 Mo par défaut)\n"
         "  --idle-timeout SECONDES         fermeture d'une connexion inactive (30 par défaut)\n"
         "  --max-connections-per-address N connexions ouvertes par adresse (64 par défaut)\n"
-        "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n");
+        "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n"
+        "  --login-max-failures N          échecs de connexion par identifiant et adresse (5)\n"
+        "  --login-address-max-failures N  échecs de connexion par adresse, tous identifiants (20)\n"
+        "  --join-max-failures N           codes d'invitation erronés par adresse (5)\n"
+        "  --join-overall-max-failures N   codes d'invitation erronés, toutes adresses (20)\n"
+        "  (les limites d'échecs valent sur 10 minutes glissantes)\n");
 }
 
 ParsedArgs parseArguments(const QStringList &arguments) {

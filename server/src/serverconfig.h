@@ -17,14 +17,16 @@ struct ServerConfig {
     bool testRoutes = false;                    // /api/v1/_test/* (never on by default)
     qint64 accessTtlSeconds = 3600;
     qint64 refreshTtlSeconds = 30LL * 24 * 3600;
-    int passwordIterations = 210000; // PBKDF2-HMAC-SHA256 rounds for new hashes
-    int loginMaxFailures = 5;        // failed sign-ins per login ...
-    qint64 loginWindowSeconds = 600; // ... within this window before 429
+    int passwordIterations = 210000;  // PBKDF2-HMAC-SHA256 rounds for new hashes
+    int loginMaxFailures = 5;         // failed sign-ins per login from one client address ...
+    int loginAddressMaxFailures = 20; // ... and per client address, whatever the login, ...
+    qint64 loginWindowSeconds = 600;  // ... within this window before 429
     qint64 idempotencyTtlSeconds = 24 * 3600;
     qint64 marketplaceTokenTtlSeconds = 120; // single-use tokens of the marketplace sign-in
     qint64 invitationTtlSeconds = 30LL * 24 * 3600;
-    int joinMaxFailures = 5;        // wrong invitation codes per client address ...
-    qint64 joinWindowSeconds = 600; // ... within this window before 429
+    int joinMaxFailures = 5;         // wrong invitation codes per client address ...
+    int joinOverallMaxFailures = 20; // ... and from all addresses together ...
+    qint64 joinWindowSeconds = 600;  // ... within this window before 429
 
     // The desktop release the update check offers (GET /app-version).
     QString appVersionName = QStringLiteral(ZELKA_SERVER_APP_VERSION);

@@ -10,7 +10,8 @@
 #include "attemptlimiter.h"
 #include "auth.h"
 #include "authreplies.h"
-#include "crypto.h"
+#include "pushhub.h"
+#include "references.h"
 #include "router.h"
 #include "routes.h"
 #include "team.h"
@@ -87,6 +88,11 @@ HttpResponse inviteMember(RequestContext &ctx) {
         return *error;
     if (auto refusal = refuseGerantMove(ctx.member(), invitation.role))
         return *refusal;
+    if (!invitation.espaceId.isEmpty()) {
+        const QJsonObject reference{{"espaceId", invitation.espaceId}};
+        if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, reference))
+            return *refusal;
+    }
     const std::optional<QString> code = team::newCode(ctx.services.db);
     if (!code)
         return errorResponse(503, QStringLiteral("NO_CODE_AVAILABLE"),
@@ -130,12 +136,15 @@ HttpResponse removeMember(RequestContext &ctx) {
         return *refusal;
 
     team::removeMember(ctx.services.db, member->id);
+    // The open push connections go first: they are found by the account's
+    // device tokens, which end with the account.
+    ctx.services.push->closeAccount(member->id);
     ctx.services.auth.disableAccount(member->id);
     return jsonResponse(200, QJsonObject{});
 }
 
 HttpResponse joinTeam(RequestContext &ctx) {
-    AttemptLimiter &attempts = ctx.services.joinAttempts;
+    GuessLimiter &attempts = ctx.services.joinAttempts;
     const QString client = ctx.request.remoteAddress;
     qint64 retryAfter = 0;
     if (attempts.isThrottled(client, &retryAfter))
@@ -153,7 +162,7 @@ HttpResponse joinTeam(RequestContext &ctx) {
         attempts.recordFailure(client);
         return invalidCode();
     }
-    attempts.clear(client);
+    attempts.recordSuccess(client);
 
     AuthService &auth = ctx.services.auth;
     const Account account =
@@ -177,15 +186,11 @@ void registerTeamRoutes(Router &router) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/equipe/{id}"), changeMemberRole, management);
     router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/equipe/{id}"), removeMember, management);
 
+    // No Idempotency-Key here: a kept answer would hand the session to
+    // whoever sends the code again. A retry finds the code spent (404).
     RouteOptions join;
     join.requiresAuth = false;
     join.secretResponse = true;
-    // A retry of the same redemption gets the session it opened: the code
-    // itself is spent by then.
-    join.anonymousIdempotencyScope = [](const RequestContext &ctx) {
-        const QString code = team::normaliseCode(stringField(ctx.body(), "code"));
-        return code.isEmpty() ? QString() : QStringLiteral("join:") + crypto::sha256Hex(code);
-    };
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/equipe/rejoindre"), joinTeam, join);
 }
 

@@ -114,7 +114,7 @@ HttpResponse listRequests(RequestContext &ctx) {
 
 HttpResponse reset(RequestContext &ctx) {
     ctx.services.testHooks->reset();
-    ctx.services.auth.loginAttempts().reset();
+    ctx.services.auth.resetSlowDowns();
     ctx.services.joinAttempts.reset();
     return jsonResponse(200, QJsonObject{});
 }

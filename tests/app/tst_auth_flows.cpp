@@ -400,7 +400,14 @@ class AuthFlowsTest : public QObject {
                      .value("body")
                      .toObject()
                      .contains("telephone"));
-        await(invitations->creer(QStringLiteral("Yao"), EmployeeRole::serveur, QStringLiteral("esp-1"),
+        // A member may only be placed in a space of the organisation.
+        const QString espaceId =
+            server.call("POST", QStringLiteral("/vovad/espaces"), QJsonObject{{"nom", "Salle"}}, owner)
+                .body.toObject()
+                .value("id")
+                .toString();
+        QVERIFY(!espaceId.isEmpty());
+        await(invitations->creer(QStringLiteral("Yao"), EmployeeRole::serveur, espaceId,
                                  QStringLiteral("Salle"), QStringLiteral(" 0102030405 ")));
         QCOMPARE(server.requests(QStringLiteral("/vovad/equipe/invitations"))
                      .last()

@@ -1,9 +1,11 @@
 #include "testsupport.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace zelka::server::test {
@@ -135,6 +137,38 @@ Session inviteAndJoin(ApiClient &client, const QString &inviterToken, const QStr
     }
     client.bearer = savedBearer;
     return s;
+}
+
+// A POST sent from a chosen loopback address (the whole 127/8 block is local
+// on Linux), to tell clients apart the way the server does.
+RawReply postFrom(const QString &sourceAddress, const QUrl &base, const QString &path,
+                  const QJsonObject &body) {
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QTcpSocket socket;
+    RawReply reply;
+    if (!socket.bind(QHostAddress(sourceAddress)))
+        return reply;
+    QByteArray received;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&]() {
+        socket.write("POST " + path.toLatin1() + " HTTP/1.1\r\nHost: " + base.host().toLatin1() +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload);
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&]() { received += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    socket.connectToHost(base.host(), quint16(base.port()));
+    loop.exec();
+    received += socket.readAll();
+    const qsizetype split = received.indexOf("\r\n\r\n");
+    if (split < 0)
+        return reply;
+    reply.head = received.left(split);
+    reply.body = received.mid(split + 4);
+    reply.status = reply.head.split(' ').value(1).toInt();
+    return reply;
 }
 
 } // namespace zelka::server::test

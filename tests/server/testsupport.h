@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -97,6 +98,19 @@ Session registerAccount(ApiClient &client, const QString &email,
                         const QString &firstName = QStringLiteral("Awa"), const QString &phone = {});
 
 Headers idempotencyKey(const QByteArray &key);
+
+// An answer read off the socket: the status line and headers, then the body.
+struct RawReply {
+    int status = 0; // 0: no answer
+    QByteArray head;
+    QByteArray body;
+    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+// A POST sent from a chosen loopback address (the whole 127/8 block is local
+// on Linux), to tell clients apart the way the server does.
+RawReply postFrom(const QString &sourceAddress, const QUrl &base, const QString &path,
+                  const QJsonObject &body);
 
 // Invites a member with the owner's (or a manager's) token and redeems the
 // code: the member's session, empty on failure.

@@ -1,5 +1,6 @@
 // Accounts and tokens over HTTP: registration, sign-in, /auth/me, refresh
-// rotation, sign-out, the bearer check and the slow-down of failed sign-ins.
+// rotation and reuse, sign-out, the bearer check and the slow-downs of failed
+// sign-ins.
 #include "testsupport.h"
 
 #include <QDir>
@@ -10,6 +11,12 @@
 
 using namespace zelka::server;
 using namespace zelka::server::test;
+
+namespace {
+
+const QString kLoginPath = QStringLiteral("/api/v1/auth/app-login");
+
+} // namespace
 
 class TestServerAuth : public QObject {
     Q_OBJECT
@@ -31,6 +38,9 @@ class TestServerAuth : public QObject {
     void wrongMethod();
     void secretsNeverStoredInClear();
     void appTokenExchangeRefusesUnknownTokens();
+    void spentRefreshTokenEndsItsFamily();
+    void lockOutIsPerLoginAndAddress();
+    void addressLimitedAcrossLogins();
 
   private:
     std::unique_ptr<ServerFixture> m_server;
@@ -86,11 +96,6 @@ void TestServerAuth::registerMeRefreshLogout() {
     QVERIFY(!access2.isEmpty() && access2 != access1);
     QVERIFY(!refresh2.isEmpty() && refresh2 != refresh1);
 
-    // The old refresh token is single-use.
-    const ApiReply reused = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh1}});
-    QCOMPARE(reused.status, 401);
-    QCOMPARE(reused.errorCode(), QStringLiteral("INVALID_REFRESH_TOKEN"));
-
     // The access token of the rotated pair is gone, the new one works.
     api->bearer = access1;
     QCOMPARE(api->get("/auth/me").status, 401);
@@ -104,6 +109,10 @@ void TestServerAuth::registerMeRefreshLogout() {
     QCOMPARE(api->get("/auth/me").status, 401);
     api->bearer.clear();
     QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh2}}).status, 401);
+    // The old refresh token was single-use (its reuse is in spentRefreshTokenEndsItsFamily).
+    const ApiReply reused = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh1}});
+    QCOMPARE(reused.status, 401);
+    QCOMPARE(reused.errorCode(), QStringLiteral("INVALID_REFRESH_TOKEN"));
 
     // Signing in again still works.
     const ApiReply again = api->post(
@@ -378,15 +387,11 @@ void TestServerAuth::secretsNeverStoredInClear() {
         auto api = onDisk.newClient();
         s = registerAccount(*api, "secret@x.ci", password);
         QVERIFY(s.ok());
-        // An idempotent sign-in: its answer (tokens) must not be written either.
+        // A sign-in with an Idempotency-Key: its answer (tokens) must not be written either.
         const ApiReply login =
             api->post("/auth/app-login", QJsonObject{{"login", "secret@x.ci"}, {"password", password}},
                       idempotencyKey("connexion-1"));
         QCOMPARE(login.status, 200);
-        const ApiReply replay =
-            api->post("/auth/app-login", QJsonObject{{"login", "secret@x.ci"}, {"password", password}},
-                      idempotencyKey("connexion-1"));
-        QCOMPARE(replay.body, login.body);
         s.accessToken += u' ' + login.object().value("accessToken").toString();
     }
     QByteArray bytes;
@@ -408,6 +413,93 @@ void TestServerAuth::appTokenExchangeRefusesUnknownTokens() {
         api->post("/auth/app-token-exchange", QJsonObject{{"token", "abc"}, {"deviceName", "Zelka Ridad"}});
     QCOMPARE(reply.status, 401);
     QVERIFY(!reply.errorMessage().isEmpty());
+}
+
+void TestServerAuth::spentRefreshTokenEndsItsFamily() {
+    auto api = m_server->newClient();
+    const Session first = registerAccount(*api, "famille@x.ci");
+    QVERIFY(first.ok());
+    const ApiReply other =
+        api->post("/auth/app-login", QJsonObject{{"login", "famille@x.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(other.status, 200);
+
+    const ApiReply renewed = api->post("/auth/refresh", QJsonObject{{"refreshToken", first.refreshToken}});
+    QCOMPARE(renewed.status, 200);
+    const QString access = renewed.object().value("accessToken").toString();
+    const QString refresh = renewed.object().value("refreshToken").toString();
+    api->bearer = access;
+    QCOMPARE(api->get("/auth/me").status, 200);
+
+    // The spent token comes back (a copy was taken): the whole family ends.
+    api->bearer.clear();
+    QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", first.refreshToken}}).status, 401);
+    api->bearer = access;
+    QCOMPARE(api->get("/auth/me").status, 401);
+    api->bearer.clear();
+    QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh}}).status, 401);
+
+    // Another sign-in of the same account is another family: it lives on.
+    api->bearer = other.object().value("accessToken").toString();
+    QCOMPARE(api->get("/auth/me").status, 200);
+    api->bearer.clear();
+    QCOMPARE(api->post("/auth/refresh", QJsonObject{{"refreshToken", other.object().value("refreshToken")}})
+                 .status,
+             200);
+}
+
+void TestServerAuth::lockOutIsPerLoginAndAddress() {
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "patronne@x.ci").ok());
+    const QUrl base = m_server->baseUrl();
+    const QJsonObject wrong{{"login", "patronne@x.ci"}, {"password", "devine!!"}};
+    const QJsonObject right{{"login", "patronne@x.ci"}, {"password", "motdepasse1"}};
+    const int limit = ServerFixture::defaultConfig().loginMaxFailures;
+
+    for (int i = 0; i < limit; ++i)
+        QCOMPARE(postFrom("127.0.0.2", base, kLoginPath, wrong).status, 401);
+    // The guesser is held back, even with the right password ...
+    const RawReply held = postFrom("127.0.0.2", base, kLoginPath, right);
+    QCOMPARE(held.status, 429);
+    QCOMPARE(held.object().value("error").toObject().value("message").toString(),
+             QStringLiteral("Trop de tentatives, réessayez plus tard"));
+    // ... but the owner, elsewhere, still signs in.
+    QCOMPARE(postFrom("127.0.0.3", base, kLoginPath, right).status, 200);
+    QCOMPARE(postFrom("127.0.0.2", base, kLoginPath, right).status, 429);
+}
+
+void TestServerAuth::addressLimitedAcrossLogins() {
+    auto api = m_server->newClient();
+    QVERIFY(registerAccount(*api, "cible@x.ci").ok());
+    const QUrl base = m_server->baseUrl();
+    const int limit = ServerFixture::defaultConfig().loginAddressMaxFailures;
+    QVERIFY(limit > ServerFixture::defaultConfig().loginMaxFailures);
+
+    // One guess for each of many logins, then the address is held back,
+    // whatever the login; another address is not.
+    for (int i = 0; i < limit; ++i) {
+        const QJsonObject guess{{"login", QStringLiteral("client%1@x.ci").arg(i)}, {"password", "devine!!"}};
+        QCOMPARE(postFrom("127.0.0.4", base, kLoginPath, guess).status, 401);
+    }
+    const QJsonObject right{{"login", "cible@x.ci"}, {"password", "motdepasse1"}};
+    const RawReply held = postFrom("127.0.0.4", base, kLoginPath, right);
+    QCOMPARE(held.status, 429);
+    QVERIFY(held.head.toLower().contains("\r\nretry-after: "));
+    QCOMPARE(held.object().value("error").toObject().value("code").toString(),
+             QStringLiteral("TOO_MANY_ATTEMPTS"));
+    QCOMPARE(postFrom("127.0.0.5", base, kLoginPath, right).status, 200);
+
+    // A success from the address does not wipe its failures: an account of
+    // one's own would otherwise buy more guesses.
+    QCOMPARE(m_server->client().post("/_test/reset", QJsonObject{}).status, 200);
+    for (int i = 0; i < limit - 1; ++i) {
+        const QJsonObject guess{{"login", QStringLiteral("client%1@x.ci").arg(i)}, {"password", "devine!!"}};
+        QCOMPARE(postFrom("127.0.0.4", base, kLoginPath, guess).status, 401);
+    }
+    QCOMPARE(postFrom("127.0.0.4", base, kLoginPath, right).status, 200);
+    QCOMPARE(
+        postFrom("127.0.0.4", base, kLoginPath, QJsonObject{{"login", "x@x.ci"}, {"password", "p"}}).status,
+        401);
+    QCOMPARE(postFrom("127.0.0.4", base, kLoginPath, right).status, 429);
 }
 
 QTEST_GUILESS_MAIN(TestServerAuth)

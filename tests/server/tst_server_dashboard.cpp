@@ -97,9 +97,15 @@ void TestServerDashboard::dashboardFromReservations() {
 void TestServerDashboard::financeSummaryOfTheMonth() {
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
     const QString lastYear = QDateTime::currentDateTime().addYears(-1).toString(Qt::ISODate);
+    // A reservation with nothing left to pay, for a payment of its own.
+    const QString settled = m_api->post("/vovad/reservations", QJsonObject{{"nomEvenement", "Baptême"}})
+                                .object()
+                                .value("id")
+                                .toString();
+    QVERIFY(!settled.isEmpty());
     const QList<QJsonObject> transactions{
         {{"type", "ENTREE"}, {"montant", 150000}, {"datePaiement", now}},
-        {{"type", "ENTREE"}, {"montant", 50000.5}, {"datePaiement", now}, {"reservationId", "r-x"}},
+        {{"type", "ENTREE"}, {"montant", 50000.5}, {"datePaiement", now}, {"reservationId", settled}},
         {{"type", "SORTIE"}, {"montant", 30000}, {"datePaiement", now}},
         {{"type", "ENTREE"}, {"montant", 999999}, {"datePaiement", lastYear}},
     };

@@ -1,5 +1,7 @@
 // "Idempotency-Key" on writes: the first answer comes back for a repeat, the
-// work is done once, and a key reused for another request is refused.
+// work is done once, a key reused for another request (another caller,
+// method, path or body) is refused, and the routes that open a session never
+// hand a kept answer back.
 #include "router.h"
 #include "testsupport.h"
 
@@ -37,8 +39,8 @@ class TestServerIdempotency : public QObject {
     void keyReusedElsewhere();
     void keysAreScopedPerAccount();
     void transientFailuresAreNotKept();
-    void registrationAndSignInRepeat();
-    void refreshRepeatGivesSameTokens();
+    void sessionRoutesNeverReplay_data();
+    void sessionRoutesNeverReplay();
     void keysSurviveRestart();
 
   private:
@@ -63,14 +65,24 @@ void TestServerIdempotency::repeatReturnsFirstAnswer() {
     QVERIFY(!first.object().value("id").toString().isEmpty());
     QVERIFY(first.header("idempotent-replayed").isEmpty());
 
-    // Same key, even with another body: the first answer, nothing new created.
+    // Same key and body, its keys written in another order: the first answer,
+    // nothing new created.
     const ApiReply second =
-        api->post("/vovad/reservations", QJsonObject{{"client", QJsonObject{{"nom", "Autre"}}}},
+        api->send("POST", "/vovad/reservations", R"({"montantTotal": 150000, "client": {"nom": "Kouassi"}})",
                   idempotencyKey("resa-1"));
     QCOMPARE(second.status, 201);
     QCOMPARE(second.body, first.body);
     QCOMPARE(second.header("content-type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(second.header("idempotent-replayed"), QByteArray("true"));
+
+    // Same key with another body: refused, nothing created either.
+    const ApiReply other =
+        api->post("/vovad/reservations",
+                  QJsonObject{{"client", QJsonObject{{"nom", "Autre"}}}, {"montantTotal", 150000}},
+                  idempotencyKey("resa-1"));
+    QCOMPARE(other.status, 422);
+    QCOMPARE(other.errorCode(), QStringLiteral("IDEMPOTENCY_MISMATCH"));
+    QCOMPARE(other.errorMessage(), QStringLiteral("Clé d'idempotence déjà utilisée pour une autre requête"));
 
     const ApiReply list = api->get("/vovad/reservations");
     QCOMPARE(list.status, 200);
@@ -181,45 +193,70 @@ void TestServerIdempotency::transientFailuresAreNotKept() {
     QCOMPARE(g_probeRuns, 2);
 }
 
-void TestServerIdempotency::registrationAndSignInRepeat() {
-    auto api = m_server->newClient();
-    const QJsonObject body{{"email", "nouveau@x.ci"}, {"password", "motdepasse1"}, {"firstName", "Yao"}};
-    const ApiReply first = api->post("/auth/register", body, idempotencyKey("inscription"));
-    QCOMPARE(first.status, 201);
-    // The repeat gets the same 201 (not 409) and the same tokens.
-    const ApiReply second = api->post("/auth/register", body, idempotencyKey("inscription"));
-    QCOMPARE(second.status, 201);
-    QCOMPARE(second.body, first.body);
-    // Without the key the account exists.
-    QCOMPARE(api->post("/auth/register", body).status, 409);
+void TestServerIdempotency::sessionRoutesNeverReplay_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("first");
+    QTest::addColumn<int>("firstStatus");
+    QTest::addColumn<QJsonObject>("second");
+    QTest::addColumn<int>("secondStatus");
 
-    const QJsonObject login{{"login", "NOUVEAU@x.ci"}, {"password", "motdepasse1"}};
-    const ApiReply l1 = api->post("/auth/app-login", login, idempotencyKey("connexion"));
-    const ApiReply l2 = api->post("/auth/app-login", login, idempotencyKey("connexion"));
-    QCOMPARE(l1.status, 200);
-    QCOMPARE(l2.body, l1.body);
-    // The same key for another login is another request.
-    QVERIFY(registerAccount(*api, "voisin@x.ci").ok());
-    const ApiReply other =
-        api->post("/auth/app-login", QJsonObject{{"login", "voisin@x.ci"}, {"password", "motdepasse1"}},
-                  idempotencyKey("connexion"));
-    QCOMPARE(other.status, 200);
-    QVERIFY(other.body != l1.body);
+    // "$refresh", "$market" and "$code" stand for a live refresh token, a
+    // marketplace token and an invitation code, made by the test.
+    const QJsonObject rightPassword{{"login", "maison@x.ci"}, {"password", "motdepasse1"}};
+    const QJsonObject wrongPassword{{"login", "maison@x.ci"}, {"password", "devine!!"}};
+    const QJsonObject newAccount{{"email", "neuf@x.ci"}, {"password", "motdepasse1"}, {"firstName", "Yao"}};
+    QTest::newRow("sign-in, then a wrong password")
+        << "/auth/app-login" << rightPassword << 200 << wrongPassword << 401;
+    QTest::newRow("registration repeated") << "/auth/register" << newAccount << 201 << newAccount << 409;
+    QTest::newRow("renewal repeated") << "/auth/refresh" << QJsonObject{{"refreshToken", "$refresh"}} << 200
+                                      << QJsonObject{{"refreshToken", "$refresh"}} << 401;
+    QTest::newRow("marketplace sign-in, then a wrong password")
+        << "/wp-json/zelka-resi/v1/auth/app-token" << rightPassword << 200 << wrongPassword << 401;
+    const QJsonObject exchange{{"token", "$market"}, {"deviceName", "Tablette"}};
+    QTest::newRow("token exchange repeated")
+        << "/auth/app-token-exchange" << exchange << 200 << exchange << 401;
+    QTest::newRow("joining repeated") << "/vovad/equipe/rejoindre" << QJsonObject{{"code", "$code"}} << 200
+                                      << QJsonObject{{"code", "$code"}} << 404;
 }
 
-void TestServerIdempotency::refreshRepeatGivesSameTokens() {
+void TestServerIdempotency::sessionRoutesNeverReplay() {
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, first);
+    QFETCH(int, firstStatus);
+    QFETCH(QJsonObject, second);
+    QFETCH(int, secondStatus);
+
     auto api = m_server->newClient();
-    const Session s = registerAccount(*api, "rafraichir@x.ci");
-    QVERIFY(s.ok());
-    const QJsonObject body{{"refreshToken", s.refreshToken}};
-    const ApiReply r1 = api->post("/auth/refresh", body, idempotencyKey("refresh-1"));
-    QCOMPARE(r1.status, 200);
-    // The answer was lost on the way: the same key gives it again.
-    const ApiReply r2 = api->post("/auth/refresh", body, idempotencyKey("refresh-1"));
-    QCOMPARE(r2.status, 200);
-    QCOMPARE(r2.body, r1.body);
-    // Without the key the used token is refused.
-    QCOMPARE(api->post("/auth/refresh", body).status, 401);
+    const Session owner = registerAccount(*api, "maison@x.ci");
+    QVERIFY(owner.ok());
+    const QString marketPath = m_server->baseUrl().toString() + "/wp-json/zelka-resi/v1/auth/app-token";
+    const QHash<QString, QString> live{
+        {"$refresh", owner.refreshToken},
+        {"$market", api->post(marketPath, QJsonObject{{"login", "maison@x.ci"}, {"password", "motdepasse1"}})
+                        .object()
+                        .value("token")
+                        .toString()},
+        {"$code", [&] {
+             api->bearer = owner.accessToken;
+             const ApiReply invited =
+                 api->post("/vovad/equipe/invitations", QJsonObject{{"nom", "Awa"}, {"role", "serveur"}});
+             api->bearer.clear();
+             return invited.object().value("code").toString();
+         }()}};
+    const auto withLiveValues = [&live](QJsonObject body) {
+        for (auto it = body.begin(); it != body.end(); ++it)
+            if (live.contains(it.value().toString()))
+                it.value() = live.value(it.value().toString());
+        return body;
+    };
+    const QString url = path.startsWith(u"/wp-json") ? m_server->baseUrl().toString() + path : path;
+
+    const ApiReply one = api->post(url, withLiveValues(first), idempotencyKey("meme-cle"));
+    QCOMPARE(one.status, firstStatus);
+    const ApiReply two = api->post(url, withLiveValues(second), idempotencyKey("meme-cle"));
+    QCOMPARE(two.status, secondStatus);
+    QVERIFY(two.header("idempotent-replayed").isEmpty());
+    QVERIFY2(!two.body.contains("oken\""), two.body.constData()); // no accessToken, refreshToken nor token
 }
 
 void TestServerIdempotency::keysSurviveRestart() {

@@ -25,7 +25,6 @@ class TestServerMarketplace : public QObject {
     void exchangeRefused_data();
     void exchangeRefused();
     void slowDownSharedWithAppLogin();
-    void exchangeRetriedWithSameKey();
     void marketplacePathCanBeScripted();
     void marketplaceTokenStoredHashed();
 
@@ -181,22 +180,6 @@ void TestServerMarketplace::slowDownSharedWithAppLogin() {
     QCOMPARE(locked.status, 429);
     QVERIFY(locked.header("retry-after").toInt() > 0);
     QCOMPARE(api->post("/auth/app-login", right).status, 429);
-}
-
-void TestServerMarketplace::exchangeRetriedWithSameKey() {
-    auto api = m_server->newClient();
-    QVERIFY(registerAccount(*api, "reprise@x.ci").ok());
-    const QString token = marketplaceToken(*api, "reprise@x.ci", "motdepasse1");
-
-    // The first answer was lost on the way: the retry gets the same session.
-    const ApiReply first = exchange(*api, token, idempotencyKey("echange-1"));
-    QCOMPARE(first.status, 200);
-    const ApiReply retry = exchange(*api, token, idempotencyKey("echange-1"));
-    QCOMPARE(retry.status, 200);
-    QCOMPARE(retry.header("idempotent-replayed"), QByteArray("true"));
-    QCOMPARE(retry.body, first.body);
-    // Without the key the spent token stays spent.
-    QCOMPARE(exchange(*api, token).status, 401);
 }
 
 void TestServerMarketplace::marketplacePathCanBeScripted() {

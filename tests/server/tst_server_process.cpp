@@ -1,5 +1,6 @@
 // The ZelkaServer program itself: the "Listening on" line, the flags, the
-// database file and its schema, and refusing what it must refuse.
+// database file and its schema, refusing what it must refuse, and sign-ins
+// at their real cost not holding other requests up.
 #include "database.h"
 #include "testsupport.h"
 
@@ -8,9 +9,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <vector>
 
 using namespace zelka::server;
 using namespace zelka::server::test;
@@ -57,6 +61,30 @@ void stopServer(Running &r) {
     }
 }
 
+// A request on a connection of its own, from a chosen loopback address.
+std::unique_ptr<QTcpSocket> sendFrom(const QString &sourceAddress, const QUrl &base, const QByteArray &method,
+                                     const QByteArray &path, const QByteArray &body = {}) {
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(QHostAddress(sourceAddress)))
+        return nullptr;
+    socket->connectToHost(base.host(), quint16(base.port()));
+    if (!socket->waitForConnected(10000))
+        return nullptr;
+    socket->write(method + ' ' + path + " HTTP/1.1\r\nHost: " + base.authority().toLatin1() +
+                  "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
+    if (!socket->waitForBytesWritten(10000))
+        return nullptr;
+    return socket;
+}
+
+// The whole answer, once the server has closed the connection.
+QByteArray readAnswer(QTcpSocket &socket) {
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(60000)) {
+    }
+    return socket.readAll();
+}
+
 quint16 freePort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -77,6 +105,7 @@ class TestServerProcess : public QObject {
     void testRoutesOnlyWithFlag();
     void refusedArguments_data();
     void refusedArguments();
+    void signInsDoNotHoldOtherRequests();
 };
 
 void TestServerProcess::listeningLineAndDatabase() {
@@ -184,6 +213,52 @@ void TestServerProcess::refusedArguments() {
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardOutput().isEmpty());
     QVERIFY(!p.readAllStandardError().isEmpty());
+}
+
+void TestServerProcess::signInsDoNotHoldOtherRequests() {
+    // The default password cost; each client from an address of its own.
+    Running server = startServer({"--test-routes"});
+    QVERIFY2(server.base.isValid(), server.firstLine.constData());
+    const int signIns = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> pending;
+    for (int i = 0; i < signIns; ++i) {
+        const QByteArray body =
+            QStringLiteral(R"({"login":"inconnu%1@x.ci","password":"devine!!"})").arg(i).toUtf8();
+        pending.push_back(sendFrom(QStringLiteral("127.0.0.%1").arg(10 + i), server.base, "POST",
+                                   "/api/v1/auth/app-login", body));
+        QVERIFY(pending.back());
+    }
+    // Until the server has taken every sign-in in, as its request log says. A
+    // server that checked passwords one after the other would have answered
+    // each logged sign-in before answering this.
+    const auto signInsTaken = [&server] {
+        auto log = sendFrom(QStringLiteral("127.0.0.8"), server.base, "GET", "/api/v1/_test/requests");
+        return log ? int(readAnswer(*log).count("/auth/app-login")) : -1;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    int taken = 0;
+    while ((taken = signInsTaken()) < signIns && taken >= 0 && clock.elapsed() < 60000) {
+    }
+    QCOMPARE(taken, signIns);
+
+    // Waiting on the version alone: its answer comes while every sign-in is
+    // still checking its password.
+    auto version = sendFrom(QStringLiteral("127.0.0.9"), server.base, "GET", "/api/v1/app-version");
+    QVERIFY(version);
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && version->waitForReadyRead(60000))
+        answer += version->readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+    for (const auto &socket : pending) {
+        socket->waitForReadyRead(0);
+        QCOMPARE(socket->bytesAvailable(), qint64(0));
+    }
+    for (const auto &socket : pending) {
+        const QByteArray refused = readAnswer(*socket);
+        QVERIFY2(refused.startsWith("HTTP/1.1 401 "), refused.constData());
+    }
+    stopServer(server);
 }
 
 QTEST_GUILESS_MAIN(TestServerProcess)

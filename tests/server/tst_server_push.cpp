@@ -75,6 +75,7 @@ class TestServerPush : public QObject {
     void registrationRules_data();
     void registrationRules();
     void pushRouteNeedsAKnownAccount();
+    void removedMemberLosesTheStream();
 
   private:
     bool registerToken(const QString &accessToken, const QString &token);
@@ -244,6 +245,26 @@ void TestServerPush::pushRouteNeedsAKnownAccount() {
     QCOMPARE(push(QJsonObject{{"accountId", "inconnu"}}, message), -404);
     QCOMPARE(m_api->post("/_test/push", QJsonObject{{"email", "patron@x.ci"}, {"message", "texte"}}).status,
              400);
+}
+
+void TestServerPush::removedMemberLosesTheStream() {
+    const Session member = inviteAndJoin(*m_api, m_owner.accessToken, "serveur");
+    QVERIFY(member.ok());
+    QVERIFY(registerToken(member.accessToken, "appareil-serveur"));
+    Device device;
+    QVERIFY(device.open(m_server->baseUrl(), kStream, "appareil-serveur"));
+    QSignalSpy closed(device.socket.get(), &QWebSocket::disconnected);
+
+    m_api->bearer = m_owner.accessToken;
+    QCOMPARE(m_api->send("DELETE", "/vovad/equipe/" + member.user.value("id").toString()).status, 200);
+    m_api->bearer.clear();
+
+    // The open stream is closed by the server, with the policy code ...
+    QVERIFY(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 10000));
+    QCOMPARE(device.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    // ... and the device's token opens nothing any more.
+    Device again;
+    QVERIFY(!again.open(m_server->baseUrl(), kStream, "appareil-serveur"));
 }
 
 QTEST_GUILESS_MAIN(TestServerPush)

@@ -1,5 +1,7 @@
 // Reservations and finance transactions: creation, listing, the "statut"
-// filter, and data kept inside the caller's organisation.
+// filter, data kept inside the caller's organisation, and references
+// ("espaceId", "reservationId") only to the organisation's own records.
+#include "espacesupport.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -21,8 +23,14 @@ class TestServerReservations : public QObject {
     void financeTransactions();
     void badBodies_data();
     void badBodies();
+    void referencesStayInTheOrganisation_data();
+    void referencesStayInTheOrganisation();
 
   private:
+    QString newSpace(ApiClient &api) {
+        return api.post("/vovad/espaces", managementSpaceBody()).object().value("id").toString();
+    }
+
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<ApiClient> m_api;
 };
@@ -37,8 +45,10 @@ void TestServerReservations::init() {
 }
 
 void TestServerReservations::createAndList() {
+    const QString espaceId = newSpace(*m_api);
+    QVERIFY(!espaceId.isEmpty());
     const QJsonObject body{{"client", QJsonObject{{"nom", "Kouadio"}, {"telephone", "0707070707"}}},
-                           {"espaceId", "esp-1"},
+                           {"espaceId", espaceId},
                            {"dateDebut", "2025-03-01T10:00:00Z"},
                            {"montantTotal", 250000},
                            {"id", "choisi-par-le-client"}};
@@ -132,8 +142,13 @@ void TestServerReservations::organisationsDoNotSeeEachOther() {
 }
 
 void TestServerReservations::financeTransactions() {
+    const QString reservationId = m_api->post("/vovad/reservations", QJsonObject{{"nomEvenement", "Mariage"}})
+                                      .object()
+                                      .value("id")
+                                      .toString();
+    QVERIFY(!reservationId.isEmpty());
     const QJsonObject body{
-        {"type", "ENTREE"}, {"montant", 50000}, {"libelle", "Acompte"}, {"reservationId", "r-1"}};
+        {"type", "ENTREE"}, {"montant", 50000}, {"libelle", "Acompte"}, {"reservationId", reservationId}};
     const ApiReply created = m_api->post("/vovad/finance/transactions", body);
     QCOMPARE(created.status, 201);
     QVERIFY(!created.object().value("id").toString().isEmpty());
@@ -167,6 +182,68 @@ void TestServerReservations::badBodies() {
     QCOMPARE(reply.errorCode(), QStringLiteral("INVALID_JSON"));
     QCOMPARE(reply.errorMessage(), message);
     QCOMPARE(m_api->get(path).array().size(), 0);
+}
+
+void TestServerReservations::referencesStayInTheOrganisation_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("reference"); // the key that names the record
+    QTest::addColumn<QString>("message");
+    const QJsonObject reservation{{"nomEvenement", "Mariage"}};
+    const QJsonObject transaction{{"type", "ENTREE"}, {"montant", 50000}};
+    const QJsonObject invitation{{"nom", "Yao"}, {"role", "serveur"}};
+    QTest::newRow("reservation in a space") << "/vovad/reservations" << reservation << "espaceId"
+                                            << "Espace introuvable";
+    QTest::newRow("transaction for a reservation")
+        << "/vovad/finance/transactions" << transaction << "reservationId"
+        << "Réservation introuvable";
+    QTest::newRow("transaction in a space") << "/vovad/finance/transactions" << transaction << "espaceId"
+                                            << "Espace introuvable";
+    QTest::newRow("member placed in a space") << "/vovad/equipe/invitations" << invitation << "espaceId"
+                                              << "Espace introuvable";
+}
+
+void TestServerReservations::referencesStayInTheOrganisation() {
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, reference);
+    QFETCH(QString, message);
+
+    // Each organisation has a space and a reservation.
+    auto other = m_server->newClient();
+    const Session s = registerAccount(*other, "voisine@x.ci");
+    QVERIFY(s.ok());
+    other->bearer = s.accessToken;
+    const auto recordOf = [this](ApiClient &api, const QString &key) {
+        if (key == u"espaceId")
+            return newSpace(api);
+        return api.post("/vovad/reservations", QJsonObject{{"nomEvenement", "Baptême"}})
+            .object()
+            .value("id")
+            .toString();
+    };
+    const QString theirs = recordOf(*other, reference);
+    const QString mine = recordOf(*m_api, reference);
+    QVERIFY(!theirs.isEmpty() && !mine.isEmpty());
+    const auto count = [&] {
+        return m_api->get(path.endsWith(u"invitations") ? "/vovad/equipe" : path).array().size();
+    };
+    const qsizetype before = count();
+
+    // Another organisation's record, or one that does not exist: refused alike.
+    for (const QString &foreign : {theirs, QStringLiteral("inconnu")}) {
+        QJsonObject refused = body;
+        refused.insert(reference, foreign);
+        const ApiReply reply = m_api->post(path, refused);
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(reply.errorMessage(), message);
+    }
+    QCOMPARE(count(), before);
+
+    QJsonObject accepted = body;
+    accepted.insert(reference, mine);
+    QCOMPARE(m_api->post(path, accepted).status, 201);
+    QCOMPARE(count(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerReservations)

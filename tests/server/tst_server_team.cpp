@@ -1,6 +1,7 @@
 // The team: invitations with a code, redeeming the code for a member account,
 // roles and removal, who may run the team, the slow-down of code guessing per
 // client address, and that each organisation sees only its own team.
+#include "espacesupport.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -20,44 +21,6 @@ namespace {
 const QRegularExpression kCodeShape(QStringLiteral("^ZEL-[A-HJ-NP-Z2-9]{4}$"));
 const QString kNeverIssued = QStringLiteral("ZEL-0000"); // '0' is not in the alphabet
 
-struct RawReply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
-
-// A POST sent from a chosen loopback address (the whole 127/8 block is local
-// on Linux), to tell clients apart the way the server does.
-RawReply postFrom(const QString &sourceAddress, const QUrl &base, const QString &path,
-                  const QJsonObject &body) {
-    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QTcpSocket socket;
-    RawReply reply;
-    if (!socket.bind(QHostAddress(sourceAddress)))
-        return reply;
-    QByteArray received;
-    QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&]() {
-        socket.write("POST " + path.toLatin1() + " HTTP/1.1\r\nHost: " + base.host().toLatin1() +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " +
-                     QByteArray::number(payload.size()) + "\r\nConnection: close\r\n\r\n" + payload);
-    });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&]() { received += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-    socket.connectToHost(base.host(), quint16(base.port()));
-    loop.exec();
-    received += socket.readAll();
-    const qsizetype split = received.indexOf("\r\n\r\n");
-    if (split < 0)
-        return reply;
-    reply.head = received.left(split);
-    reply.body = received.mid(split + 4);
-    reply.status = reply.head.split(' ').value(1).toInt();
-    return reply;
-}
-
 } // namespace
 
 class TestServerTeam : public QObject {
@@ -71,6 +34,7 @@ class TestServerTeam : public QObject {
     void inviteRefused();
     void codesAreWellFormedAndDistinct();
     void codeGuessingSlowedPerAddress();
+    void codeGuessingSlowedOverall();
     void staffCannotRunTeam_data();
     void staffCannotRunTeam();
     void managerCannotTouchGerant_data();
@@ -114,11 +78,14 @@ void TestServerTeam::init() {
 }
 
 void TestServerTeam::inviteThenJoin() {
+    const QString espaceId =
+        m_api->post("/vovad/espaces", managementSpaceBody()).object().value("id").toString();
+    QVERIFY(!espaceId.isEmpty());
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const ApiReply invited = invite(QJsonObject{{"nom", "Koffi Yao"},
                                                 {"role", "comptable"},
                                                 {"telephone", " 07 07 07 07 07 "},
-                                                {"espaceId", "esp-1"}});
+                                                {"espaceId", espaceId}});
     QCOMPARE(invited.status, 201);
     const QJsonObject invitation = invited.object();
     const QString code = invitation.value("code").toString();
@@ -126,7 +93,7 @@ void TestServerTeam::inviteThenJoin() {
     QCOMPARE(invitation.value("nom").toString(), QStringLiteral("Koffi Yao"));
     QCOMPARE(invitation.value("role").toString(), QStringLiteral("comptable"));
     QCOMPARE(invitation.value("telephone").toString(), QStringLiteral("07 07 07 07 07"));
-    QCOMPARE(invitation.value("espaceId").toString(), QStringLiteral("esp-1"));
+    QCOMPARE(invitation.value("espaceId").toString(), espaceId);
     QCOMPARE(invitation.value("statut").toString(), QStringLiteral("PENDING"));
     const QString memberId = invitation.value("id").toString();
     QVERIFY(!memberId.isEmpty());
@@ -268,6 +235,40 @@ void TestServerTeam::codeGuessingSlowedPerAddress() {
 
     QCOMPARE(m_api->post("/_test/reset", QJsonObject{}).status, 200);
     QCOMPARE(postFrom(guesser, base, path, QJsonObject{{"code", inviteCode()}}).status, 200);
+}
+
+void TestServerTeam::codeGuessingSlowedOverall() {
+    const QUrl base = m_server->baseUrl();
+    const QString path = QStringLiteral("/api/v1/vovad/equipe/rejoindre");
+    const int overall = ServerFixture::defaultConfig().joinOverallMaxFailures;
+    QVERIFY(overall > ServerFixture::defaultConfig().joinMaxFailures);
+    const QString code = inviteCode();
+    const auto address = [](int i) {
+        return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(1 + i % 250);
+    };
+
+    // One guess from each of many addresses: each stays under its own limit.
+    for (int i = 0; i < overall; ++i)
+        QCOMPARE(postFrom(address(i), base, path, QJsonObject{{"code", kNeverIssued}}).status, 404);
+
+    // Every address is held back now, even a fresh one with a good code.
+    const RawReply held = postFrom(address(overall), base, path, QJsonObject{{"code", code}});
+    QCOMPARE(held.status, 429);
+    QVERIFY(held.head.toLower().contains("\r\nretry-after: "));
+    QCOMPARE(held.object().value("error").toObject().value("message").toString(),
+             QStringLiteral("Trop de tentatives, réessayez plus tard"));
+
+    // The code was not spent by the refused attempt.
+    QCOMPARE(m_api->post("/_test/reset", QJsonObject{}).status, 200);
+    QCOMPARE(postFrom(address(overall), base, path, QJsonObject{{"code", code}}).status, 200);
+
+    // A success does not wipe the overall count: whoever holds codes of their
+    // own could otherwise clear it between guesses.
+    for (int i = 0; i < overall - 1; ++i)
+        QCOMPARE(postFrom(address(i), base, path, QJsonObject{{"code", kNeverIssued}}).status, 404);
+    QCOMPARE(postFrom(address(overall), base, path, QJsonObject{{"code", inviteCode()}}).status, 200);
+    QCOMPARE(postFrom(address(overall + 1), base, path, QJsonObject{{"code", kNeverIssued}}).status, 404);
+    QCOMPARE(postFrom(address(overall + 2), base, path, QJsonObject{{"code", inviteCode()}}).status, 429);
 }
 
 void TestServerTeam::staffCannotRunTeam_data() {
@@ -448,12 +449,14 @@ void TestServerTeam::retriedWritesWithSameKey() {
     QCOMPARE(retry.header("idempotent-replayed"), QByteArray("true"));
     QCOMPARE(m_api->get("/vovad/equipe").array().size(), 1);
 
+    // Joining never hands a kept session back: the key is not a credential.
     const QJsonObject redeem{{"code", first.object().value("code")}};
     const ApiReply joined = join(redeem, idempotencyKey("rejoindre-1"));
     QCOMPARE(joined.status, 200);
     const ApiReply rejoined = join(redeem, idempotencyKey("rejoindre-1"));
-    QCOMPARE(rejoined.body, joined.body);
-    QCOMPARE(join(redeem).status, 404);
+    QCOMPARE(rejoined.status, 404);
+    QVERIFY(!rejoined.body.contains("accessToken"));
+    QVERIFY(rejoined.header("idempotent-replayed").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestServerTeam)

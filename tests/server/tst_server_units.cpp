@@ -29,6 +29,8 @@ class TestServerUnits : public QObject {
     void access();
     void routerMatching();
     void arguments_data();
+    void failureLimitArguments_data();
+    void failureLimitArguments();
     void arguments();
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
@@ -192,6 +194,38 @@ void TestServerUnits::arguments_data() {
     QTest::newRow("unknown flag") << QStringList{"--verbose"} << false << 0 << "" << false << qint64(0);
 }
 
+void TestServerUnits::failureLimitArguments_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected"); // 0: refused
+    for (const char *flag : {"--login-max-failures", "--login-address-max-failures", "--join-max-failures",
+                             "--join-overall-max-failures"}) {
+        QTest::addRow("%s 7", flag) << flag << "7" << 7;
+        QTest::addRow("%s 0", flag) << flag << "0" << 0;
+        QTest::addRow("%s word", flag) << flag << "dix" << 0;
+    }
+}
+
+void TestServerUnits::failureLimitArguments() {
+    QFETCH(QString, flag);
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    const ParsedArgs parsed = parseArguments({QStringLiteral("ZelkaServer"), flag, value});
+    QCOMPARE(parsed.ok, expected > 0);
+    if (!parsed.ok)
+        return;
+    const ServerConfig &c = parsed.config;
+    const ServerConfig defaults;
+    // The named limit changed, and only it.
+    const QList<QPair<QString, QPair<int, int>>> limits{
+        {"--login-max-failures", {c.loginMaxFailures, defaults.loginMaxFailures}},
+        {"--login-address-max-failures", {c.loginAddressMaxFailures, defaults.loginAddressMaxFailures}},
+        {"--join-max-failures", {c.joinMaxFailures, defaults.joinMaxFailures}},
+        {"--join-overall-max-failures", {c.joinOverallMaxFailures, defaults.joinOverallMaxFailures}}};
+    for (const auto &[name, values] : limits)
+        QCOMPARE(values.first, name == flag ? expected : values.second);
+}
+
 void TestServerUnits::arguments() {
     QFETCH(QStringList, args);
     QFETCH(bool, ok);
@@ -248,6 +282,9 @@ void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
             " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, kind TEXT NOT NULL,"
             " token_hash TEXT NOT NULL UNIQUE, pair_id INTEGER, created_at INTEGER NOT NULL,"
             " expires_at INTEGER NOT NULL, used_at INTEGER, revoked_at INTEGER)",
+            "CREATE TABLE idempotency_keys (scope TEXT NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL,"
+            " path TEXT NOT NULL, status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,"
+            " created_at INTEGER NOT NULL, PRIMARY KEY (scope, key))",
             "INSERT INTO organizations VALUES ('org-1', 'Chez Awa', 'acc-1', 1)",
             "INSERT INTO accounts VALUES ('acc-1', 'awa@x.ci', NULL, 'h', 'Awa', '', 'org-1', NULL, 1)",
             "INSERT INTO tokens (account_id, kind, token_hash, created_at, expires_at)"

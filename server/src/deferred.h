@@ -1,0 +1,48 @@
+// Going on with the result of work done on another thread (password hashing)
+// on the thread of a given object, the event loop's, where the database lives.
+//
+// QFuture::then(context, ...) of Qt 6.4 is not used: it can run its
+// continuation twice, and crash, when the future finishes while the
+// continuation is being attached. A QFutureWatcher reports a future that is
+// already finished as reliably as one that finishes later.
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+namespace zelka::server {
+
+// The future of step(result of future), run on context's thread once future
+// is done. A failure of future or of step is passed on; when context goes
+// first, the returned future ends cancelled, without a result.
+template <typename T, typename Step>
+auto continueOn(QObject *context, const QFuture<T> &future, Step step)
+    -> QFuture<std::invoke_result_t<Step &, const T &>> {
+    using Result = std::invoke_result_t<Step &, const T &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> next = promise->future();
+    promise->start();
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, promise, step = std::move(step)]() mutable {
+                         try {
+                             watcher->waitForFinished(); // rethrows a failure of the work
+                             if (watcher->future().resultCount() > 0)
+                                 promise->addResult(step(watcher->result()));
+                         } catch (...) {
+                             promise->setException(std::current_exception());
+                         }
+                         promise->finish();
+                         watcher->deleteLater();
+                     });
+    watcher->setFuture(future);
+    return next;
+}
+
+} // namespace zelka::server
