@@ -18,7 +18,7 @@ using namespace zelka::server::test;
 
 namespace {
 
-struct RawReply {
+struct SocketReply {
     int status = 0; // 0: nothing came back
     QByteArray head;
     QJsonObject json;
@@ -44,8 +44,8 @@ class RawClient {
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
     // Waits for one whole answer (or for the connection to end).
-    RawReply answer(int timeoutMs = 10000) {
-        RawReply reply;
+    SocketReply answer(int timeoutMs = 10000) {
+        SocketReply reply;
         QTest::qWaitFor([this] { return hasWholeAnswer() || !isOpen(); }, timeoutMs);
         const qsizetype split = m_received.indexOf("\r\n\r\n");
         reply.closed = !isOpen();
@@ -162,7 +162,7 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead() {
     RawClient client(server.baseUrl());
     QVERIFY(client.connected());
     client.send(request.replace("Host: H\r\n", "Host: " + hostOf(server.baseUrl()) + "\r\n"));
-    const RawReply reply = client.answer();
+    const SocketReply reply = client.answer();
     QCOMPARE(reply.status, status);
     QVERIFY2(reply.head.toLower().contains("connection: close"), reply.head.constData());
     QVERIFY(!reply.json.value("error").toObject().value("message").toString().isEmpty());
@@ -204,7 +204,7 @@ void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough() {
     RawClient client(server.baseUrl());
     QVERIFY(client.connected());
     client.send(request.replace("Host: H\r\n", "Host: " + hostOf(server.baseUrl()) + "\r\n"));
-    const RawReply reply = client.answer();
+    const SocketReply reply = client.answer();
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.json.value("error").toObject().value("message").toString().contains("volumineu"));
 }
@@ -233,7 +233,7 @@ void TestServerTransport::onlyThisServersHostIsServed() {
     QVERIFY(client.connected());
     host.replace("PORT", QByteArray::number(server.baseUrl().port()));
     client.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
-    const RawReply reply = client.answer();
+    const SocketReply reply = client.answer();
     QCOMPARE(reply.status, status);
     if (status == 421)
         QVERIFY(reply.json.value("error").toObject().value("message").toString().contains("Host"));
@@ -244,7 +244,7 @@ void TestServerTransport::onlyThisServersHostIsServed() {
     upgrade.send(head("GET /api/v1/notifications/stream?deviceToken=t HTTP/1.1", host,
                       {"Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Version: 13",
                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="}));
-    const RawReply handshake = upgrade.answer();
+    const SocketReply handshake = upgrade.answer();
     QCOMPARE(handshake.status == 421, status == 421);
 }
 
@@ -277,7 +277,7 @@ void TestServerTransport::jsonRoutesTakeJsonOnly() {
     if (!contentType.isNull())
         headers.append("Content-Type: " + contentType);
     client.send(head(kLogin, hostOf(server.baseUrl()), headers) + body);
-    const RawReply reply = client.answer();
+    const SocketReply reply = client.answer();
     QCOMPARE(reply.status, status);
     if (status == 415) {
         QCOMPARE(reply.json.value("error").toObject().value("code").toString(), "UNSUPPORTED_MEDIA_TYPE");
@@ -369,7 +369,7 @@ void TestServerTransport::connectionsPerAddressAreCapped() {
         QCOMPARE(held.back()->answer().status, 200); // accepted and served
     }
     RawClient extra(server.baseUrl(), QStringLiteral("127.0.0.5"));
-    const RawReply refused = extra.answer();
+    const SocketReply refused = extra.answer();
     QCOMPARE(refused.status, 429);
     QVERIFY(refused.json.value("error").toObject().value("message").toString().contains("connexions"));
     QVERIFY(extra.waitForClose(5000));
