@@ -426,6 +426,25 @@ class AuthFlowsTest : public QObject {
         QVERIFY(!team.first().estActif());
     }
 
+    // A team list of the wrong shape fails at once, after one request:
+    // asking again would get the same answer.
+    void wrongShapedTeamFailsAtOnce_data() {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::newRow("an object") << QJsonValue(QJsonObject{{"membres", QJsonArray()}});
+        QTest::newRow("a list holding a number") << QJsonValue(QJsonArray{QJsonObject{{"id", "m1"}}, 7});
+    }
+    void wrongShapedTeamFailsAtOnce() {
+        QFETCH(QJsonValue, answer);
+        server.script("GET", "/vovad/equipe", 200, answer, 20);
+        std::unique_ptr<ProviderWatch> watch(container->watch(equipeProvider));
+        QTRY_VERIFY(watch->entry()->hasError());
+        QCOMPARE(watch->entry()->error(), QStringLiteral("Réponse inattendue du serveur"));
+        // Well past the first retry's delay: none was sent.
+        QTest::qWait(2 * int(ProviderContainer::retryDelay(0).count()));
+        QCOMPARE(count(QStringLiteral("/vovad/equipe")), 1);
+        QVERIFY(!watch->entry()->loading());
+    }
+
     void teamRecordsReadWithTheirDefaults() {
         const EquipeMembre m = EquipeMembre::fromJson({{"id", 42}, {"role", "patron"}});
         QCOMPARE(m.id, QStringLiteral("42"));

@@ -18,7 +18,14 @@ void ProviderWatcher::setArg(const QVariant &arg) {
     emit providerChanged();
 }
 
+void ProviderWatcher::componentComplete() {
+    m_declaring = false;
+    rewatch();
+}
+
 void ProviderWatcher::rewatch() {
+    if (m_declaring)
+        return;
     delete m_watch;
     ProviderContainer *container = ProviderContainer::current();
     const ProviderDef *def = ProviderDef::byName(m_provider);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QVariant>
 
 #include "app_export.h"
@@ -11,8 +12,13 @@
 // QML's way to watch a provider by name:
 //   ProviderWatcher { id: flags; provider: "featuresProvider" }
 //   ... flags.loading, flags.value, flags.error, flags.refresh()
-class APP_EXPORT ProviderWatcher : public QObject {
+//
+// Nothing is watched before the declaration is complete: `provider` and
+// `arg` are set one after the other, and a load started in between would
+// go out with no argument (a request for an empty id).
+class APP_EXPORT ProviderWatcher : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(QVariant arg READ arg WRITE setArg NOTIFY providerChanged)
@@ -34,6 +40,9 @@ class APP_EXPORT ProviderWatcher : public QObject {
     QString error() const { return entry() ? entry()->error() : QString(); }
     Q_INVOKABLE void refresh();
 
+    void classBegin() override { m_declaring = true; }
+    void componentComplete() override;
+
   signals:
     void providerChanged();
     void stateChanged();
@@ -44,4 +53,5 @@ class APP_EXPORT ProviderWatcher : public QObject {
     QString m_provider;
     QVariant m_arg;
     QPointer<ProviderWatch> m_watch;
+    bool m_declaring = false;
 };

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -14,7 +16,9 @@
 #include "core/features/module_flags.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
+#include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
+#include "core/services/documents/documents.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/booking_link/data/booking_link_actions.h"
@@ -64,6 +68,23 @@ class BookingLinkScreensTest : public QObject {
             if (n.titre == QStringLiteral("Lien de réservation créé"))
                 out.append(n);
         return out;
+    }
+    // Sheets open anywhere in the window, told by an item of their own.
+    static int countShown(QQuickItem *item, const QString &name) {
+        int count = item->isVisible() && item->objectName() == name ? 1 : 0;
+        for (QQuickItem *child : item->childItems())
+            count += countShown(child, name);
+        return count;
+    }
+    // Chooses a space in the open form, as the drop-down would.
+    void pickSpace(const QString &id) {
+        QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
+        QTRY_VERIFY(choice->property("count").toInt() > 0);
+        int index = -1;
+        QMetaObject::invokeMethod(choice, "indexOfValue", Q_RETURN_ARG(int, index), Q_ARG(QVariant, id));
+        QVERIFY2(index >= 0, qPrintable(id));
+        choice->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, index));
     }
     static QJsonArray sampleLinks() {
         return {QJsonObject{{"id", "l1"},
@@ -336,16 +357,35 @@ class BookingLinkScreensTest : public QObject {
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareFileName")));
 
-        // No print dialog here: the failure shows and the sheet stays for
-        // another try.
-        ui->tap(QStringLiteral("posterPrintButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownStartingWith(QStringLiteral("Erreur : ")), 15000);
-        QVERIFY(ui->anyItem(QStringLiteral("posterPrintButton")));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("posterPrintButton"))->isEnabled());
+        // "Télécharger": the save dialog proposes the poster under a clean
+        // name in the Documents folder, and the copy lands where chosen.
+        QTemporaryDir saveDir;
+        QStringList proposed;
+        Documents::setSaveDialog([&](const QString &path, const QString &) {
+            proposed.append(path);
+            return saveDir.filePath(QStringLiteral("affiche.pdf"));
+        });
+        ui->tap(QStringLiteral("posterSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Document enregistré ✓")), 15000);
+        QCOMPARE(proposed, QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                       QStringLiteral("/reservation_Salle Ivoire.pdf")});
+        QFile saved(saveDir.filePath(QStringLiteral("affiche.pdf")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("%PDF-"));
+
+        // A save that fails says why, and the sheet stays for another try.
+        Documents::setSaveDialog([](const QString &, const QString &) -> QString {
+            throw DocumentError(QStringLiteral("Dossier en lecture seule"));
+        });
+        ui->tap(QStringLiteral("posterSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Erreur : Dossier en lecture seule")), 15000);
+        Documents::setSaveDialog({});
+        QVERIFY(ui->anyItem(QStringLiteral("posterSaveButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("posterSaveButton"))->isEnabled());
         // Kept once read: posters do not ask again.
         QVERIFY(sent("GET", "/organization/branding").size() <= 1);
         tapOutsideSheet();
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("posterPrintButton")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("posterSaveButton")));
         // The sheets' closing slides end before the next test moves on.
         QTest::qWait(400);
         server.reset();
@@ -429,23 +469,28 @@ class BookingLinkScreensTest : public QObject {
         view->resize(1280, 1200);
         ui->click(QStringLiteral("newLinkButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
-        QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
-        QTRY_COMPARE(choice->property("count").toInt(), 2);
-        const auto pick = [&](const QString &id) {
-            int index = -1;
-            QMetaObject::invokeMethod(choice, "indexOfValue", Q_RETURN_ARG(int, index), Q_ARG(QVariant, id));
-            QVERIFY2(index >= 0, qPrintable(id));
-            choice->setProperty("currentIndex", index);
-            QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, index));
-        };
-        pick(espaceId);
+        QTRY_COMPARE(ui->item(QStringLiteral("espaceChoice"))->property("count").toInt(), 2);
+        pickSpace(espaceId);
         QTest::qWait(300);
         QVERIFY(!ui->isShown(QStringLiteral("depositBlock")));
-        // A space that demands a deposit still gets the amount to type:
-        // without it no link could be made for that space.
-        pick(strict);
+        // An ordinary space, then one that demands a deposit: the amount
+        // shows to be typed, without it no link could be made for it.
+        pickSpace(strict);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
         QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
+        QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        // And back to the ordinary one: the deposit stays asked, so it
+        // stays in view, unlocked, until the user turns it off.
+        pickSpace(espaceId);
+        QTRY_VERIFY(ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        QTest::qWait(300);
+        QVERIFY(ui->isShown(QStringLiteral("depositBlock")));
+        QVERIFY(ui->item(QStringLiteral("depositSwitch"))->property("checked").toBool());
+        QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
+        ui->click(QStringLiteral("depositSwitch"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("depositBlock")));
+        pickSpace(strict);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
         QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
@@ -460,6 +505,44 @@ class BookingLinkScreensTest : public QObject {
         server.call("PUT", "/organization/features", {{"encaissementAvance", true}}, token);
         ProviderContainer::current()->invalidate(featuresProvider);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
+    }
+
+    // With a second list stacked over the first, a creation is told to the
+    // list that opened the form alone: one notification, one share sheet,
+    // also for a created record that came without an "id".
+    void oneCreationIsToldOnceToTheListThatAsked_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("record with an id") << QJsonObject{
+            {"id", "l9"}, {"url", "https://zelka.ci/r/Avec9"}, {"espaceNom", "Salle Ivoire"}};
+        QTest::newRow("record without an id")
+            << QJsonObject{{"url", "https://zelka.ci/r/Sans0"}, {"espaceNom", "Salle Ivoire"}};
+    }
+    void oneCreationIsToldOnceToTheListThatAsked() {
+        QFETCH(QJsonObject, answer);
+        server.reset();
+        const qsizetype noticesBefore = linkNotices().size();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+        Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
+        QTest::qWait(500);
+        view->resize(1280, 1200);
+        ui->click(QStringLiteral("newLinkButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        pickSpace(espaceId);
+        server.script("POST", "/vovad/booking-links", 201, answer);
+        ui->click(QStringLiteral("generateButton"));
+
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        QVERIFY(ui->anyText(answer.value("url").toString()));
+        // Room for a second sheet or notice to turn up.
+        QTest::qWait(500);
+        QCOMPARE(countShown(view->contentItem(), QStringLiteral("shareLink_copy")), 1);
+        QCOMPARE(linkNotices().size(), noticesBefore + 1);
+        tapOutsideSheet();
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
+        view->resize(1280, 800);
+        Navigator::instance()->pop();
+        QTest::qWait(500);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
     }
 };
 

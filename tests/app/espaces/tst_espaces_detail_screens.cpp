@@ -300,6 +300,29 @@ class EspacesDetailScreensTest : public QObject {
         closeDetail();
     }
 
+    // Opening a space asks for that space only: no request leaves before
+    // its id is known.
+    void openingASpaceAsksForItAlone() {
+        server.reset();
+        server.script("GET", "/vovad/espaces/e7", 200, QJsonObject{{"id", "e7"}, {"nom", "Jardin Akwaba"}});
+        server.script("GET", "/vovad/espaces/e7/calendrier", 200, calendrierVide(), 5);
+        openDetail("e7", "Jardin Akwaba");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("detailTabs")));
+        ui->click(QStringLiteral("tab_Calendrier"));
+        QTRY_VERIFY(countOf("GET", "/vovad/espaces/e7/calendrier") >= 1);
+        QStringList spaceRequests;
+        for (const QJsonObject &request : server.requests())
+            if (request.value("path").toString().contains(QStringLiteral("/vovad/espaces/")))
+                spaceRequests.append(request.value("path").toString().section(u'?', 0, 0));
+        spaceRequests.removeDuplicates();
+        spaceRequests.sort();
+        QCOMPARE(spaceRequests, (QStringList{QStringLiteral("/api/v1/vovad/espaces/e7"),
+                                             QStringLiteral("/api/v1/vovad/espaces/e7/calendrier")}));
+        QCOMPARE(countOf("GET", "/vovad/espaces/e7"), 1);
+        ui->click(QStringLiteral("tab_Infos"));
+        closeDetail();
+    }
+
     // A listing goes online, a refusal leaves it offline and reloads
     // nothing, and it comes off again; the switch shows the record.
     void marketplaceSwitch() {
@@ -464,8 +487,8 @@ class EspacesDetailScreensTest : public QObject {
     }
 
     // The form's strip: five at most, the add tile goes at five and comes
-    // back on removal; a sixth is refused with a warning. A format the
-    // computer cannot decode travels as it is, labelled JPEG.
+    // back on removal; a sixth is refused with a warning. A file that does
+    // not decode as a picture is refused whatever its name says.
     void gestionFormPhotoStrip() {
         Navigator::instance()->push(QStringLiteral("EspaceFormScreen"),
                                     {{"title", "Nouvel espace de gestion"}});
@@ -475,13 +498,13 @@ class EspacesDetailScreensTest : public QObject {
         shoot(QStringLiteral("form-empty"));
 
         QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"}, kBlue);
-        const QString heic = dir.filePath(QStringLiteral("d.heic"));
+        const QString text = dir.filePath(QStringLiteral("d.jpg"));
         {
-            QFile file(heic);
+            QFile file(text);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a picture this computer reads");
+            file.write("une liste de courses, pas une photo");
         }
-        picked.append(heic);
+        picked.append(text);
         pickFromGallery(picked);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
         QVERIFY(ui->showsText(QStringLiteral("Ajouter")));
@@ -510,16 +533,25 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
         QVERIFY(ui->isShown(QStringLiteral("addPhotosTile")));
 
+        const int creations = countOf("POST", "/vovad/espaces");
+        ui->click(QStringLiteral("createSpaceButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Impossible de lire l'image « d.jpg ».")));
+        QCOMPARE(countOf("POST", "/vovad/espaces"), creations);
+        // The button took the form to its end: back up to the photos.
+        for (QQuickItem *up = ui->item(QStringLiteral("removePhoto_3")); up; up = up->parentItem())
+            if (up->inherits("QQuickFlickable"))
+                up->setProperty("contentY", 0);
+        QTest::qWait(200);
+        ui->tap(QStringLiteral("removePhoto_3"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (3/5)")));
+
         server.script("POST", "/vovad/espaces", 409, QJsonObject{{"message", "Ce nom existe déjà"}});
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
         const QJsonArray sent = lastBody("POST", "/vovad/espaces").value("photos").toArray();
-        QCOMPARE(sent.size(), 4);
-        QFile raw(heic);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        QCOMPARE(sent.at(3).toString(),
-                 QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(raw.readAll().toBase64()));
-        QVERIFY(sent.at(0).toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        QCOMPARE(sent.size(), 3);
+        for (const QJsonValue &photo : sent)
+            QVERIFY(photo.toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
         shoot(QStringLiteral("form-refused"));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceFormScreen")));

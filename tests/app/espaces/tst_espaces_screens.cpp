@@ -148,7 +148,12 @@ class EspacesScreensTest : public QObject {
 
         // Photos: the files picked go up one request each.
         ui->click(QStringLiteral("tab_Infos"));
-        files->chosen = writeImages(dir, {"salle.PNG", "jardin.jpg"}, QColor(0xFF, 0x66, 0x00));
+        // A wide PNG is scaled to 1600 px like a JPEG, and stays a PNG.
+        QImage wide(2400, 1200, QImage::Format_ARGB32);
+        wide.fill(QColor(0xFF, 0x66, 0x00, 0x80));
+        QVERIFY(wide.save(dir.filePath(QStringLiteral("salle.PNG")), "PNG"));
+        files->chosen = QStringList{dir.filePath(QStringLiteral("salle.PNG"))} +
+                        writeImages(dir, {"jardin.jpg"}, QColor(0xFF, 0x66, 0x00));
         server.script("POST", "/vovad/espaces/e1/photos", 500, QJsonObject{{"message", "Stockage plein"}}, 1);
         server.script("POST", "/vovad/espaces/e1/photos", 201, QJsonObject{}, 1);
         ui->click(QStringLiteral("addPhotoTile"));
@@ -157,12 +162,12 @@ class EspacesScreensTest : public QObject {
         // The PNG name in capitals still goes as a PNG.
         const QList<QJsonObject> uploads = server.requests(QStringLiteral("/vovad/espaces/e1/photos"));
         QVERIFY(uploads.size() >= 2);
-        QVERIFY(uploads.at(uploads.size() - 2)
-                    .value("body")
-                    .toObject()
-                    .value("image")
-                    .toString()
-                    .startsWith(QStringLiteral("data:image/png;base64,")));
+        const QString pngUrl = uploads.at(uploads.size() - 2).value("body").toObject().value("image").toString();
+        QVERIFY(pngUrl.startsWith(QStringLiteral("data:image/png;base64,")));
+        const QImage sentPng =
+            QImage::fromData(QByteArray::fromBase64(pngUrl.section(u',', 1).toLatin1()), "PNG");
+        QCOMPARE(sentPng.size(), QSize(1600, 800));
+        QVERIFY(sentPng.hasAlphaChannel());
         // The snack bar sits over the bottom of the window until it goes.
         QTRY_VERIFY_WITH_TIMEOUT(
             !ui->showsText(QStringLiteral("1 photo(s) ajoutée(s) — ApiException(500): Stockage plein")),

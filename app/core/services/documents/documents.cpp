@@ -40,17 +40,41 @@ QByteArray readFile(const QString &path) {
     return file.readAll();
 }
 
-QString startFolder(const QString &fileName) {
+bool hasDesktop() {
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QString desktopSaveDialog(const QString &proposed, const QString &filter) {
+    if (!hasDesktop())
+        throw DocumentError(QStringLiteral("L'enregistrement n'est pas disponible ici"));
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Enregistrer sous…"),
+                                        proposed, filter);
+}
+
+Documents::SaveDialog &saveDialog() {
+    static Documents::SaveDialog dialog = desktopSaveDialog;
+    return dialog;
+}
+
+QString nameFilterFor(const QFileInfo &file) {
+    const QString suffix = file.suffix().toLower();
+    if (suffix == u"pdf")
+        return QStringLiteral("PDF (*.pdf)");
+    return suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
+}
+
+} // namespace
+
+QString Documents::proposedSavePath(const QString &fileName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     return folder + u'/' + fileName;
 }
 
-bool hasDesktop() {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+void Documents::setSaveDialog(SaveDialog dialog) {
+    saveDialog() = dialog ? std::move(dialog) : SaveDialog(desktopSaveDialog);
 }
-} // namespace
 
 Documents *Documents::instance() {
     static Documents *shared = new Documents();
@@ -108,14 +132,11 @@ void Documents::saveCopy(const QString &from, const QString &to) {
 
 bool Documents::saveAs(const QString &path) {
     try {
-        if (!hasDesktop())
-            throw DocumentError(QStringLiteral("L'enregistrement n'est pas disponible ici"));
-        const QString target = QFileDialog::getSaveFileName(
-            QApplication::activeWindow(), QStringLiteral("Enregistrer sous…"),
-            startFolder(QFileInfo(path).fileName()), QStringLiteral("PDF (*.pdf)"));
-        if (target.isEmpty())
+        const QFileInfo source(path);
+        const QString chosen = saveDialog()(proposedSavePath(source.fileName()), nameFilterFor(source));
+        if (chosen.isEmpty())
             return false;
-        saveCopy(path, target);
+        saveCopy(path, chosen);
         report(QStringLiteral("Document enregistré ✓"), false);
         return true;
     } catch (const DocumentError &error) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <functional>
 
 #include "app_export.h"
 
@@ -32,7 +33,9 @@ class APP_EXPORT Documents : public QObject {
     // nothing could open it. `opened` tells the result either way.
     Q_INVOKABLE void openUrl(const QString &url, bool reportFailure = true);
 
-    // Asks where to save a copy of `path`; true once saved.
+    // Asks where to save a copy of `path` through the desktop's save dialog,
+    // proposing the file's name in the user's Documents folder; true once
+    // saved. The snack bar tells how it went.
     Q_INVOKABLE bool saveAs(const QString &path);
     Q_INVOKABLE void openFile(const QString &path);
     Q_INVOKABLE void copyFileLocation(const QString &path);
@@ -45,6 +48,16 @@ class APP_EXPORT Documents : public QObject {
     // Copies `from` over `to` in one step. Throws DocumentError.
     static void saveCopy(const QString &from, const QString &to);
     static QStringList emailArguments(const QString &path, const QString &subject);
+
+    // Where the save dialog starts: the Documents folder (the home folder
+    // when there is none) and the file's name.
+    static QString proposedSavePath(const QString &fileName);
+    // The save dialog: given the proposed path and a name filter, the path
+    // chosen, or an empty text when the user cancelled. Throws DocumentError
+    // when it cannot be shown. Tests play the user through it; an empty
+    // function brings back the desktop's own.
+    using SaveDialog = std::function<QString(const QString &proposed, const QString &filter)>;
+    static void setSaveDialog(SaveDialog dialog);
 
   signals:
     void opened(const QString &url, bool ok);

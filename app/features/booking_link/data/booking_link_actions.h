@@ -28,11 +28,6 @@ class APP_EXPORT BookingLinkUi : public QObject {
     Q_INVOKABLE static void reloadLinks();
     Q_INVOKABLE static void reloadOccupations();
     Q_INVOKABLE static void reloadDeposits();
-
-  signals:
-    // The form is leaving: with the created link, or an empty map when the
-    // user left without one. The list reloads either way.
-    void formClosed(const QVariantMap &record);
 };
 
 // The list's writes: disabling a link, and telling the user about a new one.

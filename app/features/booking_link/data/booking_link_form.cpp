@@ -58,6 +58,24 @@ QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, QJsonObject body) {
 }
 } // namespace
 
+void BookingLinkFormRequest::answer(bool created, const QVariantMap &record) {
+    emit closed();
+    if (created)
+        emit linkCreated(record);
+}
+
+BookingLinkForm::~BookingLinkForm() {
+    if (m_request)
+        m_request->answer(m_created, m_createdRecord);
+}
+
+void BookingLinkForm::setRequest(BookingLinkFormRequest *request) {
+    if (request == m_request)
+        return;
+    m_request = request;
+    emit requestChanged();
+}
+
 void BookingLinkForm::setMode(const QString &mode) {
     if (mode == m_mode)
         return;
@@ -137,8 +155,11 @@ void BookingLinkForm::finishCreation(const QVariantMap &record, const QString &f
     m_busy = false;
     m_error = failure.isEmpty() ? QString() : inlineFailureText(failure);
     emit changed();
-    if (failure.isEmpty())
-        emit created(record);
+    if (!failure.isEmpty())
+        return;
+    m_created = true;
+    m_createdRecord = record;
+    emit created(record);
 }
 
 void BookingLinkForm::setError(const QString &error) {

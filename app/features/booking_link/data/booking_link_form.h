@@ -2,10 +2,29 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantMap>
 
 #include "app_export.h"
+
+// How the new-link form answers the list screen that opened it, and that
+// one alone: each list opens the form with a request of its own, so a list
+// further down the stack hears nothing. The form answers once, as it goes.
+class APP_EXPORT BookingLinkFormRequest : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+  public:
+    explicit BookingLinkFormRequest(QObject *parent = nullptr) : QObject(parent) {}
+    void answer(bool created, const QVariantMap &record);
+
+  signals:
+    // Every exit, with a link made or without one.
+    void closed();
+    // A link was made: `record` is the back end's answer as it came, with
+    // or without an "id".
+    void linkCreated(const QVariantMap &record);
+};
 
 // The state of the new-link form: the chosen space and its deposit rule,
 // the deposit switch, the running creation and its inline failure. The
@@ -18,19 +37,28 @@ class APP_EXPORT BookingLinkForm : public QObject {
     Q_PROPERTY(bool depositAsked READ depositAsked WRITE setDepositAsked NOTIFY changed)
     // The space makes a deposit mandatory: the deposit switch is locked on.
     Q_PROPERTY(bool mandatory READ mandatory NOTIFY changed)
+    // A deposit is asked or required: its block must show, whatever the
+    // module flags say, or a link would carry a deposit nobody sees.
+    Q_PROPERTY(bool depositInPlay READ depositInPlay NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QDateTime expiry READ expiry NOTIFY changed)
     Q_PROPERTY(bool hasExpiry READ hasExpiry NOTIFY changed)
     Q_PROPERTY(QString expiryLabel READ expiryLabel NOTIFY changed)
+    // Who hears of the outcome when the form goes (none: nobody).
+    Q_PROPERTY(BookingLinkFormRequest *request READ request WRITE setRequest NOTIFY requestChanged)
   public:
     explicit BookingLinkForm(QObject *parent = nullptr) : QObject(parent) {}
+    ~BookingLinkForm() override;
+    BookingLinkFormRequest *request() const { return m_request; }
+    void setRequest(BookingLinkFormRequest *request);
     QString espaceId() const { return m_espaceId; }
     QString mode() const { return m_mode; }
     void setMode(const QString &mode);
     bool depositAsked() const { return m_depositAsked; }
     void setDepositAsked(bool asked);
     bool mandatory() const { return m_mandatory; }
+    bool depositInPlay() const { return m_mandatory || m_depositAsked; }
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
     QDateTime expiry() const { return m_expiry.isValid() ? m_expiry.startOfDay() : QDateTime(); }
@@ -54,6 +82,7 @@ class APP_EXPORT BookingLinkForm : public QObject {
 
   signals:
     void changed();
+    void requestChanged();
     // The link exists: the form closes with it.
     void created(const QVariantMap &record);
     // A failure shown as "Erreur : <text>".
@@ -68,4 +97,7 @@ class APP_EXPORT BookingLinkForm : public QObject {
     bool m_busy = false;
     QString m_error;
     QDate m_expiry;
+    QPointer<BookingLinkFormRequest> m_request;
+    bool m_created = false;
+    QVariantMap m_createdRecord;
 };

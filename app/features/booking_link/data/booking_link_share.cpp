@@ -6,7 +6,6 @@
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
-#include "core/services/documents/document_printer.h"
 #include "core/services/documents/url_opener.h"
 #include "features/payout/data/org_branding_provider.h"
 
@@ -42,15 +41,11 @@ struct PosterRequest {
 
 QCoro::Task<void> makePoster(QPointer<BookingPosterMaker> maker, PosterRequest request) {
     QString failure;
-    QString sharedPath;
+    QString path;
     try {
         const QByteArray pdf = co_await buildBookingQrPoster(request.spaceName, request.logoUrl,
                                                              request.phone, request.title, request.url);
-        if (request.share)
-            sharedPath =
-                DocumentFolder::instance().write(BookingShare::posterFileName(request.spaceName), pdf);
-        else
-            DocumentPrinter::print(pdf, QStringLiteral("Document"));
+        path = DocumentFolder::instance().write(BookingShare::posterFileName(request.spaceName), pdf);
     } catch (const DocumentError &error) {
         failure = error.message;
     } catch (const std::exception &error) {
@@ -61,8 +56,10 @@ QCoro::Task<void> makePoster(QPointer<BookingPosterMaker> maker, PosterRequest r
     maker->setBusy(false);
     if (!failure.isEmpty())
         emit maker->failed(failure);
-    else if (!sharedPath.isEmpty())
-        emit maker->shareReady(sharedPath);
+    else if (request.share)
+        emit maker->shareReady(path);
+    else
+        emit maker->saveReady(path);
 }
 } // namespace
 

@@ -22,8 +22,8 @@ class APP_EXPORT BookingShareUi : public QObject {
 };
 
 // The QR sheet's poster: built with the branding's logo when it is already
-// known, then handed to the share sheet (as a file of the private document
-// folder) or to the print dialog. One poster at a time.
+// known and written to the private document folder, then handed to the
+// share sheet or to the save dialog. One poster at a time.
 class APP_EXPORT BookingPosterMaker : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,13 +33,14 @@ class APP_EXPORT BookingPosterMaker : public QObject {
     bool busy() const { return m_busy; }
     void setBusy(bool busy);
 
-    // `share`: the file goes to `shareReady`; otherwise to the print dialog.
+    // `share`: the file goes to `shareReady`; otherwise to `saveReady`.
     Q_INVOKABLE void make(const QString &url, const QString &spaceName, const QString &title,
                           const QString &phone, bool share);
 
   signals:
     void busyChanged();
     void shareReady(const QString &path);
+    void saveReady(const QString &path);
     void failed(const QString &text);
 
   private:

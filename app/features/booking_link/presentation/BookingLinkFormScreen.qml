@@ -12,21 +12,21 @@ PageScaffold {
     objectName: "bookingLinkFormScreen"
     title: "Nouveau lien de réservation"
 
-    property var createdLink: ({})
+    // Given by the list that opens the form: it alone hears the outcome.
+    property BookingLinkFormRequest request: null
     readonly property var espaces: espacesWatch.hasValue && !espacesWatch.hasError ? espacesWatch.value : []
     readonly property bool depositsOn: BookingLinkUi.moduleOn(flags.hasValue ? flags.value : undefined,
                                                                "encaissementAvance")
 
     ProviderWatcher { id: espacesWatch; provider: "espacesProvider" }
     ProviderWatcher { id: flags; provider: "featuresProvider" }
+    // Answers the request as the page goes, with the new link or without.
     BookingLinkForm {
         id: form
-        onCreated: (record) => { page.createdLink = record; Navigator.pop() }
+        request: page.request
+        onCreated: Navigator.pop()
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
     }
-
-    // The list hears of every exit, with the new link or without one.
-    Component.onDestruction: BookingLinkUi.formClosed(page.createdLink)
 
     component Heading: SectionTitle { Layout.fillWidth: true }
 
@@ -152,13 +152,14 @@ PageScaffold {
                 }
             }
 
-            // Also shown, with the advance-payment module off, for a space
-            // that demands a deposit: without an amount to type, no link
-            // could ever be made for it.
+            // Also shown, with the advance-payment module off, while a
+            // deposit is asked or required (a space that demanded one was
+            // chosen): the amount must be typed, and the switch turned off
+            // in view of the user.
             ColumnLayout {
                 objectName: "depositBlock"
                 Layout.fillWidth: true
-                visible: page.depositsOn || form.mandatory
+                visible: page.depositsOn || form.depositInPlay
                 spacing: 6
                 Heading { text: "ACOMPTE (OPTIONNEL)" }
                 AppCard {

@@ -23,18 +23,14 @@ PageScaffold {
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
     }
 
-    Connections {
-        target: BookingLinkUi
-        function onFormClosed(record) {
-            BookingLinkUi.reloadLinks()
-            if (!record || record.id === undefined)
-                return
-            actions.announce(record)
-            page.share(record)
-        }
+    // This list's own line to the form it opens.
+    BookingLinkFormRequest {
+        id: formRequest
+        onClosed: BookingLinkUi.reloadLinks()
+        onLinkCreated: (record) => { actions.announce(record); page.share(record) }
     }
 
-    function openForm() { Navigator.push("BookingLinkFormScreen") }
+    function openForm() { Navigator.push("BookingLinkFormScreen", { request: formRequest }) }
     function share(record) { shareSheet.openFor(record) }
     function askDisable(id) { pendingId = id; confirm.openWith("Désactiver ce lien ?", "Le lien ne fonctionnera plus pour les clients.") }
     property string pendingId: ""

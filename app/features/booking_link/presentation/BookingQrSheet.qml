@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// A booking link's QR code, and the A5 poster made of it to share or print.
+// A booking link's QR code, and the A5 poster made of it to share or save.
 // Starts afresh at each opening.
 BottomSheet {
     id: sheet
@@ -32,6 +32,7 @@ BottomSheet {
         // A poster finished after the sheet was closed is not pushed on
         // the user.
         onShareReady: (path) => { if (sheet.visible) documentShare.openFor(path, "Affiche de réservation — " + sheet.spaceName) }
+        onSaveReady: (path) => { if (sheet.visible) Documents.saveAs(path) }
         onFailed: (text) => { if (sheet.visible) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 
@@ -103,7 +104,7 @@ BottomSheet {
             onClicked: maker.make(sheet.url, sheet.spaceName, titleField.text, phoneField.text, true)
         }
         AppButton {
-            objectName: "posterPrintButton"
+            objectName: "posterSaveButton"
             width: (parent.width - parent.spacing) / 2
             height: 46
             iconName: "download"

@@ -8,7 +8,6 @@
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
-#include "core/services/image_upload/image_upload_exception.h"
 #include "espace_bodies.h"
 #include "espace_calendar.h"
 #include "espace_record.h"
@@ -17,27 +16,18 @@ namespace {
 constexpr std::chrono::milliseconds kPhotoTimeout{60000};
 
 // Photos leave at JPEG quality 75, listings' and gallery photos at most
-// 1600 px wide. A PNG keeps its bytes: its data URL says "image/png".
+// 1600 px wide, PNGs as PNGs (their data URL says "image/png"). A file that
+// does not decode as a picture is refused here, before anything is sent.
 constexpr int kPhotoQuality = 75;
 constexpr int kGalleryWidth = 1600;
 
 QCoro::Task<QString> photoDataUrl(QString path, int maxWidth) {
-    if (EspaceBodies::mediaTypeFor(path) == QLatin1String("image/png"))
-        co_return EspaceBodies::dataUrlOfFile(path);
     ImageEncoding encoding;
     encoding.quality = kPhotoQuality;
     encoding.maxWidth = maxWidth;
-    QByteArray bytes;
-    try {
-        bytes = (co_await prepareImageFileInBackground(path, encoding)).bytes;
-    } catch (const ImageUploadException &) {
-        // A format this computer cannot decode (HEIC and the like) goes as
-        // it is, labelled JPEG; the back end judges it. A file that cannot
-        // be read at all fails below with its own message.
-    }
-    if (bytes.isEmpty())
-        co_return EspaceBodies::dataUrlOfFile(path);
-    co_return EspaceBodies::dataUrl(path, bytes);
+    encoding.keepPng = true;
+    const PreparedImage image = co_await prepareImageFileInBackground(path, encoding);
+    co_return EspaceBodies::dataUrl(path, image.bytes);
 }
 
 ApiClient *api() {

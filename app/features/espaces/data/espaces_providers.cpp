@@ -23,8 +23,16 @@ QCoro::Task<QVariant> loadEspaces(ProviderRef &ref) {
     co_return records;
 }
 
+// A space is asked for by its id: without one there is nothing to ask the
+// back end, and a request for "/vovad/espaces/" would be another call.
+QString requiredId(const QString &id) {
+    if (id.trimmed().isEmpty())
+        throw ProgrammingError("aucun espace désigné");
+    return id;
+}
+
 QCoro::Task<QVariant> loadEspace(ProviderRef &ref) {
-    const QString id = ref.arg().toString();
+    const QString id = requiredId(ref.arg().toString());
     const QString path = apiPath({"/vovad/espaces/", pathId(id)});
     const QJsonValue answer = co_await apiOf(ref)->get(path);
     if (!answer.isObject())
@@ -34,7 +42,7 @@ QCoro::Task<QVariant> loadEspace(ProviderRef &ref) {
 
 QCoro::Task<QVariant> loadCalendrier(ProviderRef &ref) {
     const QVariantMap key = ref.arg().toMap();
-    const QString id = key.value(QStringLiteral("id")).toString();
+    const QString id = requiredId(key.value(QStringLiteral("id")).toString());
     QueryParams query;
     query.insert(QStringLiteral("annee"), QString::number(key.value(QStringLiteral("annee")).toInt()));
     query.insert(QStringLiteral("mois"), QString::number(key.value(QStringLiteral("mois")).toInt()));
