@@ -30,11 +30,45 @@ Item {
                 id: stack
                 objectName: "navigator"
                 anchors.fill: parent
+                // Keeps the keyboard inside the pages, so the back keys
+                // below reach this root whatever page is on top.
+                focus: true
                 initialItem: Navigator.screenUrl("SplashScreen")
             }
 
             PosFloatingBubble {}
         }
+    }
+
+    // The mouse's back button, over every page; other buttons pass through.
+    MouseArea {
+        objectName: "mouseBack"
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: root.goBack()
+    }
+
+    // Escape, Alt+Left and the system back key leave the page on top the way
+    // its back arrow does. Keys a page or an open popup takes never get here.
+    Keys.onPressed: (event) => {
+        const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || altLeft) {
+            event.accepted = true
+            root.goBack()
+        }
+    }
+
+    // A page with a back() hook decides what leaving means (a form may
+    // confirm first); any other page is simply popped. The first page has
+    // nowhere to go back to.
+    function goBack() {
+        const page = stack.currentItem
+        if (stack.depth < 2 || !page || stack.busy)
+            return
+        if (typeof page.back === "function")
+            page.back()
+        else
+            stack.pop()
     }
 
     // Above sheets and dialogs too: a failed save reports while its sheet

@@ -147,11 +147,60 @@ class ShellScreensTest : public QObject {
         ui->click(QStringLiteral("hubCard_Reçu"));
         QTRY_COMPARE(depth(), 2);
         QVERIFY(ui->showsText(QStringLiteral("Reçu")));
-        Navigator::instance()->pop();
+        ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
         view->resize(400, 800);
         QTest::qWait(50);
         ui->grab(QStringLiteral("main-narrow-400"));
+        view->resize(1280, 800);
+    }
+
+    // A page this version does not have yet is still a page: every way back
+    // leaves it, on a narrow window as on a wide one.
+    void placeholdersAreLeftByEveryWayBack_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button";
+        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Académie" << "escape";
+        QTest::newRow("avatar, Alt+Left") << "Accueil" << "profileButton" << "altLeft";
+        QTest::newRow("avatar, mouse back button") << "Accueil" << "profileButton" << "mouse";
+    }
+
+    void placeholdersAreLeftByEveryWayBack() {
+        QFETCH(QString, destination);
+        QFETCH(QString, opener);
+        QFETCH(QString, way);
+        view->resize(400, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
+        ui->click(QStringLiteral("nav_") + destination);
+        // The home screen rebuilds with the layout and loads again first.
+        QTRY_VERIFY2_WITH_TIMEOUT(ui->isShown(opener), qPrintable(ui->visibleTexts().join(" | ")), 15000);
+        ui->click(opener);
+        QTRY_COMPARE(depth(), 2);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        ui->grab(QStringLiteral("placeholder-400"));
+
+        if (way == QLatin1String("button"))
+            ui->click(QStringLiteral("backButton"));
+        else if (way == QLatin1String("escape"))
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        else if (way == QLatin1String("altLeft"))
+            QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(view.get(), Qt::BackButton, Qt::NoModifier, QPoint(200, 400));
+        QTRY_COMPARE(depth(), 1);
+        QTRY_VERIFY(ui->isShown(opener));
+
+        // With nothing left to go back to, the same way does nothing.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::mouseClick(view.get(), Qt::BackButton, Qt::NoModifier, QPoint(200, 400));
+        QTest::qWait(50);
+        QCOMPARE(depth(), 1);
+        QVERIFY(ui->isShown(QStringLiteral("mainScreen")));
         view->resize(1280, 800);
     }
 

@@ -16,9 +16,16 @@ AbstractButton {
     implicitHeight: 40
     hoverEnabled: true
 
-    ToolTip.visible: toolTip !== "" && hovered
-    ToolTip.text: toolTip
-    ToolTip.delay: 600
+    // A tap puts the tip away until the pointer leaves: it would sit under
+    // the menu or sheet the tap opens.
+    property bool tipDismissed: false
+    onPressed: tipDismissed = true
+    onHoveredChanged: if (!hovered) tipDismissed = false
+
+    AppToolTip {
+        visible: button.toolTip !== "" && button.hovered && !button.tipDismissed
+        text: button.toolTip
+    }
 
     background: Rectangle {
         radius: width / 2

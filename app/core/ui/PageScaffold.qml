@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Zelka.App
 
 // A pushed page: an app bar with the title and a back arrow, then the
-// content filling the rest.
+// content filling the rest. The app root calls back() for Escape, Alt+Left
+// and the mouse's back button too, so a page that handles onBack handles
+// them all.
 Item {
     id: page
     property string title: ""
@@ -66,6 +68,4 @@ Item {
             Layout.fillHeight: true
         }
     }
-
-    Keys.onEscapePressed: page.back()
 }

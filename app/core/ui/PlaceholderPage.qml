@@ -2,29 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import Zelka.App
 
-// A destination whose screen is not part of this version yet.
-Item {
+// A destination whose screen is not part of this version yet, titled in its
+// app bar. Pushed, it has its back arrow like every page; shown as a main
+// destination, none.
+PageScaffold {
     id: page
-    property string title: ""
+    objectName: "placeholderPage"
+    showBack: StackView.view !== null
 
-    Rectangle {
-        anchors.fill: parent
-        color: AppColors.background
-    }
-    Column {
+    Label {
         anchors.centerIn: parent
-        spacing: 8
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: page.title
-            color: AppColors.textPrimary
-            font.pixelSize: 20
-            font.bold: true
-        }
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Bientôt disponible"
-            color: AppColors.textMuted
-        }
+        width: parent.width - 40
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        text: "Bientôt disponible"
+        color: AppColors.textMuted
     }
 }

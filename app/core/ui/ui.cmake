@@ -25,6 +25,10 @@ set(UI_QML
   core/ui/PullToRefresh.qml
   core/ui/PlaceholderPage.qml
   core/ui/RoundedCorners.qml
+  core/ui/AppComboBox.qml
+  core/ui/AppMenu.qml
+  core/ui/AppMenuItem.qml
+  core/ui/AppToolTip.qml
 )
 # One line icon per file, 24x24, stroked in currentColor (see IconProvider).
 set(UI_RESOURCES
@@ -49,6 +53,7 @@ set(UI_RESOURCES
   core/ui/icons/document.svg
   core/ui/icons/edit.svg
   core/ui/icons/error.svg
+  core/ui/icons/expand_more.svg
   core/ui/icons/eye.svg
   core/ui/icons/eye_off.svg
   core/ui/icons/funnel.svg

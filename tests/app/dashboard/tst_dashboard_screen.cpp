@@ -55,10 +55,16 @@ class DashboardScreenTest : public QObject {
     void reload() { QMetaObject::invokeMethod(dashboard(), "refresh"); }
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
 
+    // Leaves the pushed pages the way a user does, by their back arrows:
+    // placeholders included, every page has one.
     void backToDashboard() {
-        while (depth() > 1)
-            Navigator::instance()->pop();
-        QTRY_COMPARE(depth(), 1);
+        while (depth() > 1) {
+            const int before = depth();
+            QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+            QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
+            ui->click(QStringLiteral("backButton"));
+            QTRY_COMPARE(depth(), before - 1);
+        }
     }
 
     // The figures of a busy day, the same on every read.
@@ -240,6 +246,51 @@ class DashboardScreenTest : public QObject {
         ui->grab(QStringLiteral("dashboard-narrow-middle-dark"));
         page->setProperty("contentY", -page->property("topMargin").toReal());
         view->resize(1280, 800);
+    }
+
+    // The dashboard's scan menu, open, in both palettes and both layouts:
+    // the palette's card, every entry whole and inside the window.
+    void scanMenuFollowsThePalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark, 1280") << true << 1280;
+        QTest::newRow("light, 1280") << false << 1280;
+        QTest::newRow("dark, 400") << true << 400;
+        QTest::newRow("light, 400") << false << 400;
+    }
+
+    void scanMenuFollowsThePalette() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        view->resize(width, 800);
+        AppColors::setIsDark(dark);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("qrButton")));
+        QTest::qWait(300); // the colours fade in
+        ui->click(QStringLiteral("qrButton"));
+        QObject *menu = ui->item(QStringLiteral("qrButton"))->findChild<QObject *>(QStringLiteral("qrMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const QRectF window(QPointF(0, 0), QSizeF(view->size()));
+        for (const QString name : {"qrOrdersEntry", "qrGateEntry"}) {
+            QQuickItem *entry = ui->anyItem(name);
+            QVERIFY(entry);
+            auto *text = entry->property("contentItem").value<QQuickItem *>();
+            QVERIFY2(!text->property("truncated").toBool(), qPrintable(name));
+            QCOMPARE(text->property("color").value<QColor>(), AppColors::textPrimary());
+            QVERIFY(window.contains(entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()))));
+        }
+        auto *card = menu->property("background").value<QQuickItem *>();
+        const QImage shot = view->grabWindow();
+        const QPoint inside = card->mapToScene(QPointF(card->width() - 4, card->height() / 2)).toPoint();
+        QCOMPARE(QColor(shot.pixel(inside)).rgb(), AppColors::card().rgb());
+        ui->grab(QStringLiteral("scan-menu-%1-%2").arg(dark ? "dark" : "light").arg(width));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        // Escape closed the menu only: the page stays.
+        QCOMPARE(depth(), 1);
+        AppColors::setIsDark(true);
+        view->resize(1280, 800);
+        QTest::qWait(300);
     }
 
     void cardsLeadWhereTheySay() {

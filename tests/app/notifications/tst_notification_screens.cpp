@@ -199,7 +199,7 @@ class NotificationScreensTest : public QObject {
         ui().click(QStringLiteral("notificationTile_2"));
         QTRY_COMPARE(host->depth(), 3);
         QTRY_VERIFY(ui().showsText(QStringLiteral("Devis")));
-        Navigator::instance()->pop();
+        ui().click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
     }
 

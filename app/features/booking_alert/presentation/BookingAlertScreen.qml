@@ -168,8 +168,10 @@ Item {
         }
     }
 
-    // The system's back action counts as "later".
-    Keys.onEscapePressed: if (page.session) page.session.respond(false)
-    Keys.onBackPressed: if (page.session) page.session.respond(false)
+    // Every back action (keys, the mouse's back button) counts as "later";
+    // the app root calls it.
+    function back() { if (page.session) page.session.respond(false) }
+    Keys.onEscapePressed: page.back()
+    Keys.onBackPressed: page.back()
     Component.onDestruction: if (page.session) page.session.pageClosed()
 }

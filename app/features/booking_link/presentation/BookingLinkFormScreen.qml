@@ -52,38 +52,17 @@ PageScaffold {
             }
 
             Heading { text: "ESPACE" }
-            ComboBox {
+            AppComboBox {
                 id: espace
                 objectName: "espaceChoice"
                 Layout.fillWidth: true
-                Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
                 model: page.espaces
                 textRole: "nom"
                 valueRole: "id"
                 currentIndex: -1
-                displayText: currentIndex < 0 ? "Choisir un espace" : (currentText || "—")
-                // Boxed like the form's text fields below it.
-                leftPadding: 44
-                background: Rectangle {
-                    implicitHeight: 48
-                    radius: 12
-                    color: AppColors.card
-                    border.color: espace.activeFocus || espace.down ? AppColors.gold : AppColors.border
-                    AppIcon {
-                        x: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "building"
-                        size: 20
-                        color: AppColors.textMuted
-                    }
-                }
-                delegate: ItemDelegate {
-                    id: option
-                    required property var modelData
-                    required property int index
-                    width: espace.width
-                    contentItem: Label { text: option.modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
-                }
+                placeholder: "Choisir un espace"
+                displayText: chosen ? (currentText || "—") : placeholder
+                iconName: "building"
                 onActivated: (index) => form.chooseEspace(String(page.espaces[index].id))
             }
 

@@ -30,20 +30,13 @@ BottomSheet {
     onPrimaryClicked: if (espace.currentIndex >= 0) save(String(espaces[espace.currentIndex].id), day, note.text)
 
     Label { text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
-    ComboBox {
+    AppComboBox {
         id: espace
-        Material.foreground: AppColors.textPrimary
         objectName: "occupationEspace"
         width: parent.width
         model: sheet.espaces
         textRole: "nom"
         valueRole: "id"
-        delegate: ItemDelegate {
-            id: option
-            required property var modelData
-            width: espace.width
-            contentItem: Label { text: option.modelData.nom || "—"; elide: Text.ElideRight; color: AppColors.textPrimary }
-        }
     }
     AppButton {
         objectName: "occupationDay"

@@ -10,9 +10,10 @@ AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     hoverEnabled: true
-    ToolTip.visible: hovered
-    ToolTip.text: "Profil"
-    ToolTip.delay: 600
+    AppToolTip {
+        visible: button.hovered
+        text: "Profil"
+    }
 
     background: Rectangle {
         radius: width / 2

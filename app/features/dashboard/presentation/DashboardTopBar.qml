@@ -45,14 +45,15 @@ Rectangle {
             iconName: "qr_scanner"
             toolTip: "Scanner un QR"
             onClicked: qrMenu.popup(qrButton, 0, qrButton.height)
-            Menu {
+            AppMenu {
                 id: qrMenu
-                MenuItem {
+                objectName: "qrMenu"
+                AppMenuItem {
                     objectName: "qrOrdersEntry"
                     text: "Commandes (table)"
                     onTriggered: bar.dash.open("MenuScanScreen", "Commandes (table)")
                 }
-                MenuItem {
+                AppMenuItem {
                     objectName: "qrGateEntry"
                     text: "Contrôle d'accès (badges)"
                     onTriggered: bar.dash.open("QrGateScreen", "Contrôle d'accès")

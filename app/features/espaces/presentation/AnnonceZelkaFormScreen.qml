@@ -241,15 +241,13 @@ Item {
                     AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; onTextEdited: page.set("nom", text) }
                     // Captioned like the text fields: the caption stays once a type is chosen.
                     Label { text: "Type d’espace"; font: AppTheme.titleMedium; color: AppColors.textMuted }
-                    ComboBox {
-                        // The hint shows muted, a chosen value plain; both readable on either theme.
-                        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
+                    AppComboBox {
                         objectName: "annonceType"
                         Layout.fillWidth: true
                         Layout.topMargin: -8
                         model: EspacesUi.typeOptions()
                         textRole: "label"; valueRole: "code"; currentIndex: -1
-                        displayText: currentIndex < 0 ? "—" : currentText
+                        placeholder: "—"
                         onActivated: page.set("type", currentValue)
                     }
                     Label { text: "Description (30 caractères min.)"; font: AppTheme.titleMedium; color: AppColors.textMuted }

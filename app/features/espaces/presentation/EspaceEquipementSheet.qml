@@ -48,9 +48,7 @@ BottomSheet {
     AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
     // Captioned like the text fields: the caption stays once a value is chosen.
     Label { text: "Catégorie"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
-    ComboBox {
-        // The hint shows muted, a chosen value plain; both readable on either theme.
-        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
+    AppComboBox {
         id: categorie
         objectName: "equipementCategorie"
         width: parent.width
@@ -58,7 +56,7 @@ BottomSheet {
         textRole: "label"
         valueRole: "code"
         currentIndex: -1
-        displayText: currentIndex < 0 ? "—" : currentText
+        placeholder: "—"
     }
     Label { id: catError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {

@@ -175,7 +175,7 @@ PageScaffold {
                 font: AppTheme.titleMedium
                 color: typeError.visible ? AppColors.error : type.activeFocus ? AppColors.gold : AppColors.textMuted
             }
-            ComboBox {
+            AppComboBox {
                 id: type
                 objectName: "typeField"
                 Layout.fillWidth: true
@@ -184,20 +184,7 @@ PageScaffold {
                 textRole: "label"
                 valueRole: "code"
                 currentIndex: -1
-                displayText: currentIndex < 0 ? "" : currentText
-                font: AppTheme.bodyLarge
-                Material.foreground: AppColors.textPrimary
-                topInset: 0
-                bottomInset: 0
-                // The style's text box brings its own 12 px.
-                leftPadding: 2
-                implicitHeight: 48
-                background: Rectangle {
-                    radius: 12
-                    color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
-                    border.width: type.activeFocus || typeError.visible ? 2 : 1
-                    border.color: typeError.visible ? AppColors.error : type.activeFocus ? AppColors.gold : AppColors.border
-                }
+                hasError: typeError.visible
                 onActivated: { page.typeCode = currentValue; typeError.visible = false }
             }
             Label { id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }

@@ -53,9 +53,7 @@ BottomSheet {
     AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required }
     // Captioned like the text fields: the caption stays once a value is chosen.
     Label { text: "Type de tarif"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
-    ComboBox {
-        // The hint shows muted, a chosen value plain; both readable on either theme.
-        Material.foreground: currentIndex < 0 ? AppColors.textMuted : AppColors.textPrimary
+    AppComboBox {
         id: type
         objectName: "tarifType"
         width: parent.width
@@ -63,7 +61,7 @@ BottomSheet {
         textRole: "label"
         valueRole: "code"
         currentIndex: -1
-        displayText: currentIndex < 0 ? "—" : currentText
+        placeholder: "—"
     }
     Label { id: typeError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {

@@ -167,15 +167,15 @@ Item {
         }
     }
 
-    Menu {
+    AppMenu {
         id: moreMenu
         objectName: "moreActionsMenu"
-        MenuItem {
+        AppMenuItem {
             objectName: "testPushItem"
             text: "Tester la notification push"
             onTriggered: notifs.testPush()
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "clearAllItem"
             text: "Tout effacer"
             onTriggered: notifs.clearAll()

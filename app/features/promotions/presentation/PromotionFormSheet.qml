@@ -40,25 +40,17 @@ BottomSheet {
     }
 
     Label { text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
-    ComboBox {
+    AppComboBox {
         id: target
-        Material.foreground: AppColors.textPrimary
         objectName: "promotionTarget"
         width: parent.width
         model: sheet.targets
         textRole: "label"
         valueRole: "value"
-        delegate: ItemDelegate {
-            id: option
-            required property var modelData
-            width: target.width
-            contentItem: Label { text: option.modelData.label; elide: Text.ElideRight; color: AppColors.textPrimary }
-        }
     }
     Label { text: "Type d’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }
-    ComboBox {
+    AppComboBox {
         id: offer
-        Material.foreground: AppColors.textPrimary
         objectName: "promotionTitle"
         width: parent.width
         model: sheet.titles

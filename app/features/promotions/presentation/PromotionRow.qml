@@ -34,11 +34,12 @@ AppCard {
                 iconName: "more_vert"
                 toolTip: "Actions"
                 onClicked: menu.popup()
-                Menu {
+                AppMenu {
                     id: menu
+                    objectName: card.objectName + "_actions"
                     Repeater {
                         model: card.view.menu || []
-                        MenuItem {
+                        AppMenuItem {
                             id: choice
                             required property string modelData
                             objectName: card.objectName + "_" + modelData
