@@ -58,14 +58,21 @@ QCoro::Task<void> OfflineQueue::ensureLoaded() {
     const QPointer<OfflineQueue> self(this); // the queue may go while the list is read
     QList<PendingWrite> writes;
     QString failure;
-    try {
-        writes = co_await queueList().loadAs<PendingWrite>(account, &PendingWrite::fromJson);
-    } catch (const std::exception &e) {
-        // What is stored stays as it is: nothing overwrites it.
-        failure = QString::fromStdString(e.what());
-    }
-    if (!self)
-        co_return;
+    // A write stored while the list was being read may be missing from what
+    // was read: read again until no write landed meanwhile.
+    quint64 changesBefore = 0;
+    do {
+        changesBefore = m_storeChanges;
+        failure.clear();
+        try {
+            writes = co_await queueList().loadAs<PendingWrite>(account, &PendingWrite::fromJson);
+        } catch (const std::exception &e) {
+            // What is stored stays as it is: nothing overwrites it.
+            failure = QString::fromStdString(e.what());
+        }
+        if (!self)
+            co_return;
+    } while (changesBefore != m_storeChanges && !m_loaded);
     if (account != Preferences::instance().account() || m_loaded)
         co_return; // the account changed meanwhile; its own load wins
     m_writes = std::move(writes);
@@ -87,6 +94,8 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     const QPointer<OfflineQueue> self(this);
     co_await current();
     co_await queueList().put(account, write.id, write.toJson());
+    if (self)
+        ++m_storeChanges;
     if (self && account == Preferences::instance().account() && m_loaded && !m_failed) {
         m_writes.append(write);
         emit changed();
@@ -98,6 +107,8 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
 QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
     const QPointer<OfflineQueue> self(this);
     co_await queueList().remove(account, id);
+    if (self)
+        ++m_storeChanges;
     if (self && account == Preferences::instance().account() && m_loaded) {
         m_writes.removeIf([&id](const PendingWrite &w) { return w.id == id; });
         emit changed();

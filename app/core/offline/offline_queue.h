@@ -76,6 +76,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QList<PendingWrite> m_writes;
     bool m_loaded = false;
     bool m_failed = false;
+    quint64 m_storeChanges = 0; // writes stored or removed by this queue
     QString m_loadError;
     std::shared_ptr<Replay> m_replay;
 };
