@@ -63,7 +63,7 @@ class OfflineQueueCrashTest : public QObject {
             writer.start(child, args);
             QVERIFY(writer.waitForStarted(10000));
             // After the last kill the writer is left to finish its work.
-            const int lifeMs = kills < kMaxKills ? int(random.bounded(100, 1200)) : 180000;
+            const int lifeMs = kills < kMaxKills ? int(random.bounded(30, 500)) : 180000;
             if (writer.waitForFinished(lifeMs)) {
                 QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
                          qPrintable(QStringLiteral("writer failed (%1), seed %2").arg(writer.exitCode()).arg(seed)));
