@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -12,10 +15,91 @@
 
 namespace {
 
-// Each entry moves the schema from version N to N + 1. Steps are never edited
-// once released: a change is a new step appended here.
-const QList<QStringList> kMigrationSteps = {
-    {QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)")},
+// Record lists that older versions kept as one JSON array in a single
+// preference, under their own key or under an account's "acct/<id>/" one.
+const QStringList kListsKeptAsOneText = {QStringLiteral("offline_write_queue")};
+
+bool isListKeptAsOneText(const QString &key) {
+    for (const QString &list : kListsKeptAsOneText)
+        if (key == list || (key.startsWith(QLatin1String("acct/")) && key.endsWith(QLatin1Char('/') + list)))
+            return true;
+    return false;
+}
+
+// The records of a stored JSON array, each as its compact text, when every
+// item is an object with a text "id"; nothing otherwise.
+std::optional<QList<QPair<QString, QString>>> recordsOfArray(const QString &text) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<QPair<QString, QString>> records;
+    for (const QJsonValue &item : doc.array()) {
+        const QJsonValue id = item.toObject().value(QStringLiteral("id"));
+        if (!item.isObject() || !id.isString())
+            return std::nullopt;
+        records.append({id.toString(), QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact))});
+    }
+    return records;
+}
+
+bool fail(const QSqlQuery &query, QString *failure) {
+    *failure = query.lastError().text();
+    return false;
+}
+
+bool moveListToRows(QSqlDatabase &db, const QString &key, const QList<QPair<QString, QString>> &records,
+                    QString *failure) {
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO records (list, seq, id, value) VALUES (?, ?, ?, ?)"));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        insert.addBindValue(key);
+        insert.addBindValue(qlonglong(i + 1));
+        insert.addBindValue(records.at(i).first);
+        insert.addBindValue(records.at(i).second);
+        if (!insert.exec())
+            return fail(insert, failure);
+    }
+    QSqlQuery drop(db);
+    drop.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+    drop.addBindValue(key);
+    return drop.exec() || fail(drop, failure);
+}
+
+// Lists kept as one text become one row per record. A text that cannot be
+// read stays where it is, untouched: its loader reports it, as before.
+bool moveListsToRows(QSqlDatabase &db, QString *failure) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
+        return fail(query, failure);
+    QList<QPair<QString, QString>> lists;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (isListKeptAsOneText(key) && query.value(1).toString() == QLatin1String("string"))
+            lists.append({key, query.value(2).toString()});
+    }
+    for (const auto &[key, text] : lists) {
+        const auto records = recordsOfArray(text);
+        if (records && !moveListToRows(db, key, *records, failure))
+            return false;
+    }
+    return true;
+}
+
+// Each entry moves the schema from version N to N + 1: its statements, then
+// its data move, in the same transaction. Steps are never edited once
+// released: a change is a new step appended here.
+struct MigrationStep {
+    QStringList statements;
+    bool (*moveData)(QSqlDatabase &db, QString *failure) = nullptr;
+};
+
+const QList<MigrationStep> kMigrationSteps = {
+    {{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)")}},
+    {{QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
+                     "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
+      QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")},
+     moveListsToRows},
 };
 
 // SQLite's result code for a lock held by another connection.
@@ -113,11 +197,17 @@ bool PreferencesStore::applyNextMigrationStep(bool *done) {
         *done = true;
         return commit();
     }
-    for (const QString &statement : kMigrationSteps.at(version)) {
+    const MigrationStep &step = kMigrationSteps.at(version);
+    for (const QString &statement : step.statements) {
         if (!execute(statement)) {
             rollback();
             return false;
         }
+    }
+    QSqlDatabase db = database();
+    if (step.moveData && !step.moveData(db, &m_lastSqlError)) {
+        rollback();
+        return false;
     }
     // PRAGMA takes no bound parameters; the number is our own constant.
     if (!execute(QStringLiteral("PRAGMA user_version = %1").arg(version + 1))) {
@@ -268,4 +358,64 @@ StoreResult PreferencesStore::writeUnderLock(const QString &key, const Transform
     if (!commit())
         return storageError(m_lastSqlError);
     return StoreResult::success(*next);
+}
+
+StoreResult PreferencesStore::records(const QString &list) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT value FROM records WHERE list = ? ORDER BY seq"));
+    query.addBindValue(list);
+    if (!query.exec())
+        return storageError(query.lastError().text());
+    QStringList values;
+    while (query.next())
+        values.append(query.value(0).toString());
+    return StoreResult::success(values);
+}
+
+StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, const QString &value) {
+    return writeRecordUnderLock([&](QString *failure) {
+        QSqlQuery replace(database());
+        replace.prepare(QStringLiteral("UPDATE records SET value = ? WHERE list = ? AND id = ?"));
+        replace.addBindValue(value);
+        replace.addBindValue(list);
+        replace.addBindValue(id);
+        if (!replace.exec())
+            return fail(replace, failure);
+        if (replace.numRowsAffected() > 0)
+            return true;
+        QSqlQuery append(database());
+        append.prepare(QStringLiteral("INSERT INTO records (list, seq, id, value) "
+                                      "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE list = ?"));
+        append.addBindValue(list);
+        append.addBindValue(id);
+        append.addBindValue(value);
+        append.addBindValue(list);
+        return append.exec() || fail(append, failure);
+    });
+}
+
+StoreResult PreferencesStore::removeRecord(const QString &list, const QString &id) {
+    return writeRecordUnderLock([&](QString *failure) {
+        QSqlQuery remove(database());
+        remove.prepare(QStringLiteral("DELETE FROM records WHERE list = ? AND id = ?"));
+        remove.addBindValue(list);
+        remove.addBindValue(id);
+        return remove.exec() || fail(remove, failure);
+    });
+}
+
+StoreResult PreferencesStore::writeRecordUnderLock(const std::function<bool(QString *failure)> &change) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    if (!beginWrite())
+        return storageError(m_lastSqlError);
+    QString failure;
+    if (!change(&failure))
+        return failWrite(failure);
+    if (!commit())
+        return storageError(m_lastSqlError);
+    return StoreResult::success(true);
 }

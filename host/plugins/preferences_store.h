@@ -20,7 +20,11 @@ struct StoreResult {
     static StoreResult failure(const QString &code, const QString &message) { return {{}, code, message}; }
 };
 
-// Key-value preferences in one SQLite file.
+// Key-value preferences in one SQLite file, and the device's record lists.
+//
+// A record list (the offline write queue, for one) keeps one row per record
+// under its list key, in the order the records were added: adding, changing
+// or removing one record is one small commit, whatever the list's length.
 //
 // Every write is a single transaction taken with BEGIN IMMEDIATE, so writers
 // in several processes queue behind each other instead of overwriting a value
@@ -29,7 +33,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.
@@ -46,6 +50,14 @@ class PreferencesStore {
     StoreResult keys();
     StoreResult update(const QString &key, const Transform &transform);
 
+    // The records of one list, as their stored texts, in list order (a
+    // QStringList, empty when the list has none).
+    StoreResult records(const QString &list);
+    // Replaces the record with this id in place, or adds it at the end.
+    StoreResult putRecord(const QString &list, const QString &id, const QString &value);
+    // Removes the record(s) with this id; removing an absent id is no error.
+    StoreResult removeRecord(const QString &list, const QString &id);
+
   private:
     enum class CurrentValue { Read, Ignored };
 
@@ -59,6 +71,7 @@ class PreferencesStore {
     bool beginWrite();
     bool commit();
     void rollback();
+    StoreResult writeRecordUnderLock(const std::function<bool(QString *failure)> &change);
     StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
     StoreResult failWrite(const QString &message);
     StoreResult storageError(const QString &message) const;

@@ -10,6 +10,30 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, QO
     addMethod(QStringLiteral("remove"), &SharedPreferencesPlugin::remove);
     addMethod(QStringLiteral("keys"), &SharedPreferencesPlugin::keys);
     addMethod(QStringLiteral("update"), &SharedPreferencesPlugin::update);
+    addMethod(QStringLiteral("records"), &SharedPreferencesPlugin::records);
+    addMethod(QStringLiteral("putRecord"), &SharedPreferencesPlugin::putRecord);
+    addMethod(QStringLiteral("removeRecord"), &SharedPreferencesPlugin::removeRecord);
+
+    m_reader = new RecordListReader(databasePath);
+    m_reader->moveToThread(&m_readerThread);
+    connect(&m_readerThread, &QThread::finished, m_reader, &QObject::deleteLater);
+    connect(m_reader, &RecordListReader::done, this, &SharedPreferencesPlugin::recordsRead);
+    m_readerThread.setObjectName(QStringLiteral("record-list-reader"));
+    m_readerThread.start();
+}
+
+SharedPreferencesPlugin::~SharedPreferencesPlugin() {
+    m_readerThread.quit();
+    m_readerThread.wait();
+}
+
+RecordListReader::~RecordListReader() = default;
+
+void RecordListReader::read(quint64 ticket, const QString &list) {
+    if (!m_store)
+        m_store = std::make_unique<PreferencesStore>(m_path);
+    const StoreResult result = m_store->records(list);
+    emit done(ticket, result.value, result.errorCode, result.errorMessage);
 }
 
 bool SharedPreferencesPlugin::takeKey(const QVariantMap &args, QObject *reply, QString *key) {
@@ -65,4 +89,50 @@ void SharedPreferencesPlugin::update(const QVariantMap &args, QObject *reply) {
             return std::nullopt;
         return next;
     }));
+}
+
+void SharedPreferencesPlugin::records(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const quint64 ticket = ++m_nextTicket;
+    m_pendingReads.insert(ticket, reply);
+    QMetaObject::invokeMethod(m_reader, "read", Qt::QueuedConnection, Q_ARG(quint64, ticket),
+                              Q_ARG(QString, key));
+}
+
+void SharedPreferencesPlugin::recordsRead(quint64 ticket, const QVariant &value, const QString &code,
+                                          const QString &message) {
+    const QPointer<QObject> reply = m_pendingReads.take(ticket);
+    if (!reply)
+        return; // the caller went away meanwhile
+    if (code.isEmpty())
+        finish(reply, value);
+    else
+        fail(reply, code, message);
+}
+
+void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QString id = args.value(QStringLiteral("id")).toString();
+    const QVariant value = args.value(QStringLiteral("value"));
+    if (id.isEmpty() || value.typeId() != QMetaType::QString) {
+        fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Enregistrement sans identifiant ou sans texte"));
+        return;
+    }
+    answer(reply, m_store.putRecord(key, id, value.toString()));
+}
+
+void SharedPreferencesPlugin::removeRecord(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QString id = args.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) {
+        fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Identifiant d'enregistrement manquant"));
+        return;
+    }
+    answer(reply, m_store.removeRecord(key, id));
 }

@@ -1,10 +1,34 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+
 #include "plugin_base.h"
 #include "preferences_store.h"
 
+// Reads whole record lists on a thread of its own, through its own
+// connection to the same file, so a long list never holds up the UI.
+class RecordListReader : public QObject {
+    Q_OBJECT
+  public:
+    explicit RecordListReader(QString databasePath) : m_path(std::move(databasePath)) {}
+    ~RecordListReader() override;
+
+  public slots:
+    void read(quint64 ticket, const QString &list);
+
+  signals:
+    void done(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
+
+  private:
+    QString m_path;
+    std::unique_ptr<PreferencesStore> m_store;
+};
+
 // "shared_preferences" channel: get / set / remove / keys / update over a
-// PreferencesStore. update takes a "transform" object whose
+// PreferencesStore, and for record lists records / putRecord / removeRecord
+// (records answers later, from the reader's thread; the others at once). update takes a "transform" object whose
 // Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
 // while the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
@@ -12,6 +36,7 @@ class SharedPreferencesPlugin : public PluginBase {
 
   public:
     explicit SharedPreferencesPlugin(const QString &databasePath, QObject *parent = nullptr);
+    ~SharedPreferencesPlugin() override;
 
   private:
     void get(const QVariantMap &args, QObject *reply);
@@ -19,9 +44,17 @@ class SharedPreferencesPlugin : public PluginBase {
     void remove(const QVariantMap &args, QObject *reply);
     void keys(const QVariantMap &args, QObject *reply);
     void update(const QVariantMap &args, QObject *reply);
+    void records(const QVariantMap &args, QObject *reply);
+    void putRecord(const QVariantMap &args, QObject *reply);
+    void removeRecord(const QVariantMap &args, QObject *reply);
+    void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 
     static bool takeKey(const QVariantMap &args, QObject *reply, QString *key);
     static void answer(QObject *reply, const StoreResult &result);
 
     PreferencesStore m_store;
+    QThread m_readerThread;
+    RecordListReader *m_reader = nullptr;
+    quint64 m_nextTicket = 0;
+    QHash<quint64, QPointer<QObject>> m_pendingReads;
 };

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 #include "await.h"
 #include "core/api/api_client.h"
@@ -44,6 +45,21 @@ class OfflineQueueTest : public QObject {
 
     int reservationsOnServer() {
         return server.call("GET", kReservations, {}, account.access).body.toArray().size();
+    }
+
+    // A fresh queue over what the store holds now, as after a restart.
+    void reopenQueue() {
+        container.reset();
+        container = std::make_unique<ProviderContainer>();
+        installShellServices(container.get());
+        queue = container->notifier<OfflineQueue>();
+    }
+
+    QString queueKey() const { return Preferences::instance().storageKey(kQueue); }
+
+    void storeWrite(const QJsonObject &write) {
+        prefs->seedRecord(queueKey(), write.value("id").toString(),
+                          QString::fromUtf8(QJsonDocument(write).toJson(QJsonDocument::Compact)));
     }
 
   private slots:
@@ -143,16 +159,11 @@ class OfflineQueueTest : public QObject {
     }
 
     void storedWritesReadWithDefaults() {
-        container.reset();
-        const QJsonArray stored{QJsonObject{{"id", "1"},
-                                            {"method", "POST"},
-                                            {"path", kReservations},
-                                            {"createdAt", "2026-12-14T10:00:00.000"}}};
-        prefs->seed(Preferences::instance().storageKey(kQueue),
-                    QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-        container = std::make_unique<ProviderContainer>();
-        installShellServices(container.get());
-        queue = container->notifier<OfflineQueue>();
+        storeWrite(QJsonObject{{"id", "1"},
+                               {"method", "POST"},
+                               {"path", kReservations},
+                               {"createdAt", "2026-12-14T10:00:00.000"}});
+        reopenQueue();
         const QList<PendingWrite> writes = await(queue->current());
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes.first().label, QString());
@@ -165,19 +176,116 @@ class OfflineQueueTest : public QObject {
         QVERIFY(log.first().value("body").toString().isEmpty());
     }
 
+    void writesLoadInStoredOrder() {
+        for (const char *id : {"30", "10", "20"})
+            storeWrite(QJsonObject{{"id", id},
+                                   {"method", "POST"},
+                                   {"path", kReservations},
+                                   {"label", id},
+                                   {"createdAt", "2026-12-14T10:00:00.000"}});
+        reopenQueue();
+        QStringList labels;
+        for (const PendingWrite &w : await(queue->current()))
+            labels << w.label;
+        QCOMPARE(labels, (QStringList{"30", "10", "20"}));
+    }
+
+    void unreadableQueueIsKeptAndReported_data() {
+        QTest::addColumn<QString>("oldText");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("a list the move to rows could not read") << "{pas du json" << "";
+        QTest::newRow("a record that is not JSON") << "" << "{pas du json";
+        QTest::newRow("a record without its path")
+            << "" << R"({"id":"1","method":"POST","createdAt":"2026-12-14T10:00:00.000"})";
+    }
+
     void unreadableQueueIsKeptAndReported() {
-        container.reset();
-        prefs->seed(Preferences::instance().storageKey(kQueue), QStringLiteral("{pas du json"));
-        container = std::make_unique<ProviderContainer>();
-        installShellServices(container.get());
-        queue = container->notifier<OfflineQueue>();
+        QFETCH(QString, oldText);
+        QFETCH(QString, record);
+        if (!oldText.isEmpty())
+            prefs->seed(queueKey(), oldText);
+        if (!record.isEmpty())
+            prefs->seedRecord(queueKey(), QStringLiteral("1"), record);
+        reopenQueue();
         QVERIFY_THROWS_EXCEPTION(FormatError, await(queue->current()));
         QVERIFY(queue->failed());
         QCOMPARE(queue->count(), 0);
         network->setTypes({QStringLiteral("none")});
         QVERIFY_THROWS_EXCEPTION(FormatError,
                                  await(queue->sendOrQueue(kReservations, {}, "reservation", "")));
-        QCOMPARE(prefs->stored(Preferences::instance().storageKey(kQueue)), QVariant("{pas du json"));
+        if (!oldText.isEmpty())
+            QCOMPARE(prefs->stored(queueKey()), QVariant(oldText));
+        QCOMPARE(prefs->records(queueKey()), record.isEmpty() ? QStringList() : QStringList{record});
+    }
+
+    // ---- replay of each method -------------------------------------------
+
+    void replaySendsEachMethodItsWay_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("sendsBody");
+        QTest::addColumn<bool>("reachesTheServer");
+        QTest::newRow("PATCH with its body") << "PATCH" << true << true;
+        QTest::newRow("DELETE without body") << "DELETE" << false << true;
+        QTest::newRow("unknown method: nothing sent, counted as sent") << "PUT" << false << false;
+    }
+
+    void replaySendsEachMethodItsWay() {
+        QFETCH(QString, method);
+        QFETCH(bool, sendsBody);
+        QFETCH(bool, reachesTheServer);
+        const QString path = QStringLiteral("/vovad/reservations/r1");
+        storeWrite(QJsonObject{{"id", "1"},
+                               {"method", method},
+                               {"path", path},
+                               {"body", QJsonObject{{"statut", "ANNULEE"}}},
+                               {"idempotencyKey", "cle-1"},
+                               {"createdAt", "2026-12-14T10:00:00.000"}});
+        reopenQueue();
+        server.script(method, path, 200, QJsonObject{{"id", "r1"}});
+        QCOMPARE(await(queue->synchroniser()), 1);
+        QCOMPARE(queue->count(), 0);
+        QCOMPARE(prefs->records(queueKey()), QStringList());
+        const auto log = server.requests(path);
+        QCOMPARE(log.size(), reachesTheServer ? 1 : 0);
+        if (!reachesTheServer)
+            return;
+        QCOMPARE(log.first().value("method").toString(), method);
+        QCOMPARE(log.first().value("idempotencyKey").toString(), QStringLiteral("cle-1"));
+        QCOMPARE(log.first().value("body").toObject().value("statut").toString() == QLatin1String("ANNULEE"),
+                 sendsBody);
+    }
+
+    void transportFailurePartwayKeepsTheRestInOrder() {
+        // A back end of its own, so it can go away in the middle of the replay.
+        std::optional<TestServer> dying(std::in_place);
+        QVERIFY(dying->start());
+        ApiConfig::setBaseUrl(dying->apiBase());
+        const TestServer::Account local = dying->registerAccount(QStringLiteral("coupure@zelka.test"));
+        signIn(local);
+        network->setTypes({QStringLiteral("none")});
+        for (const char *name : {"un", "deux", "trois"})
+            await(queue->sendOrQueue(kReservations, reservation(name), "reservation", name));
+        network->setTypes({QStringLiteral("wifi")});
+        dying->script("POST", kReservations, 201, QJsonObject{{"id", "1"}});
+        dying->script("POST", kReservations, 201, QJsonObject{{"id", "2"}}, 1, 10000);
+        bool done = false;
+        int sent = -1;
+        QCoro::connect(queue->synchroniser(), this, [&](int n) {
+            sent = n;
+            done = true;
+        });
+        // The first write left the store as soon as it was answered.
+        QTRY_COMPARE(prefs->records(queueKey()).size(), 2);
+        QTRY_COMPARE(dying->requests(kReservations).size(), 2);
+        dying.reset(); // the connection drops while the second waits
+        QTRY_VERIFY(done);
+        QCOMPARE(sent, 1);
+        QStringList labels;
+        for (const PendingWrite &w : queue->writes())
+            labels << w.label;
+        QCOMPARE(labels, (QStringList{"deux", "trois"}));
+        QCOMPARE(prefs->records(queueKey()).size(), 2);
+        ApiConfig::setBaseUrl(server.apiBase());
     }
 
     void connectivityTypes_data() {
@@ -228,9 +336,9 @@ class OfflineQueueTest : public QObject {
         QTRY_VERIFY(done);
         QCOMPARE(queue->count(), 1);
         QCOMPARE(queue->writes().first().label, QStringLiteral("pendant"));
-        const QString stored = prefs->stored(Preferences::instance().storageKey(kQueue)).toString();
-        QVERIFY(stored.contains(QStringLiteral("pendant")));
-        QVERIFY(!stored.contains(QStringLiteral("avant")));
+        const QStringList stored = prefs->records(queueKey());
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(stored.first().contains(QStringLiteral("pendant")));
     }
 
     // ---- a lost answer does not create the write twice --------------------

@@ -114,6 +114,10 @@ class TestPreferences : public QObject {
     void schemaIsMigratedOnOpen();
     void unopenableFileIsReported();
 
+    void recordListsKeepOneRowPerRecordInOrder();
+    void recordCallsWithoutIdOrTextAreRefused();
+    void listsKeptAsOneTextMoveToRowsOnce();
+
   private:
     QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
 
@@ -427,6 +431,84 @@ void TestPreferences::unopenableFileIsReported() {
             callPlugin(&preferences, QString::fromLatin1(method), setArgs(QStringLiteral("k"), 1));
         QCOMPARE(answer.code, QStringLiteral("storage_error"));
         QVERIFY(!answer.message.isEmpty());
+    }
+}
+
+namespace {
+QVariantMap recordArgs(const QString &list, const QString &id, const QVariant &value = {}) {
+    QVariantMap args{{QStringLiteral("key"), list}, {QStringLiteral("id"), id}};
+    if (value.isValid())
+        args.insert(QStringLiteral("value"), value);
+    return args;
+}
+
+QStringList recordsOf(QObject *plugin, const QString &list) {
+    const PluginAnswer answer = callPlugin(plugin, QStringLiteral("records"), keyArgs(list));
+    return answer.ok ? answer.value.toStringList() : QStringList{QStringLiteral("<erreur>")};
+}
+} // namespace
+
+void TestPreferences::recordListsKeepOneRowPerRecordInOrder() {
+    const QString list = QStringLiteral("acct/u1/offline_write_queue");
+    {
+        SharedPreferencesPlugin preferences(databasePath());
+        for (const char *id : {"30", "10", "20"})
+            QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                               recordArgs(list, QString::fromLatin1(id), QStringLiteral("v%1").arg(id)))
+                        .ok);
+        // A changed record keeps its place; a removed one leaves the others in order.
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "10", "v10 bis")).ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(list, "30")).ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(list, "absent")).ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "40", "v40")).ok);
+        QCOMPARE(recordsOf(&preferences, list), (QStringList{"v10 bis", "v20", "v40"}));
+        // Another account's list of the same name is another list.
+        QCOMPARE(recordsOf(&preferences, QStringLiteral("acct/u2/offline_write_queue")), QStringList());
+    }
+    // Every change was committed on its own: a new process reads them all.
+    SharedPreferencesPlugin reopened(databasePath());
+    QCOMPARE(recordsOf(&reopened, list), (QStringList{"v10 bis", "v20", "v40"}));
+}
+
+void TestPreferences::recordCallsWithoutIdOrTextAreRefused() {
+    SharedPreferencesPlugin preferences(databasePath());
+    const QString list = QStringLiteral("offline_write_queue");
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "", "v")).code,
+             QStringLiteral("invalid_argument"));
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "1", 5)).code,
+             QStringLiteral("invalid_argument"));
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(list, "")).code,
+             QStringLiteral("invalid_argument"));
+    QCOMPARE(recordsOf(&preferences, list), QStringList());
+}
+
+void TestPreferences::listsKeptAsOneTextMoveToRowsOnce() {
+    const QString queued = QStringLiteral(R"([{"id":"2","method":"POST"},{"id":"1","method":"PATCH"}])");
+    rawExecute(databasePath(),
+               {QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
+                QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/offline_write_queue', 'string', '%1')").arg(queued),
+                QStringLiteral("INSERT INTO prefs VALUES ('offline_write_queue', 'string', '[]')"),
+                QStringLiteral("INSERT INTO prefs VALUES ('acct/u2/offline_write_queue', 'string', '[{\"id\":3}]')"),
+                QStringLiteral("INSERT INTO prefs VALUES ('acct/u3/offline_write_queue', 'string', '{pas une liste')"),
+                QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/autre_liste', 'string', '%1')").arg(queued),
+                QStringLiteral("PRAGMA user_version = 1")});
+    for (int opening = 0; opening < 2; ++opening) {
+        SharedPreferencesPlugin preferences(databasePath());
+        QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+        // Moved: one row per record in list order, and the old text is gone.
+        QCOMPARE(recordsOf(&preferences, QStringLiteral("acct/u1/offline_write_queue")),
+                 (QStringList{R"({"id":"2","method":"POST"})", R"({"id":"1","method":"PATCH"})"}));
+        QVERIFY(!callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/offline_write_queue")).value.isValid());
+        QVERIFY(!callPlugin(&preferences, QStringLiteral("get"), keyArgs("offline_write_queue")).value.isValid());
+        // Unreadable ones stay as they were, for their loader to report.
+        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u2/offline_write_queue")).value,
+                 QVariant(QStringLiteral(R"([{"id":3}])")));
+        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u3/offline_write_queue")).value,
+                 QVariant(QStringLiteral("{pas une liste")));
+        QCOMPARE(recordsOf(&preferences, QStringLiteral("acct/u2/offline_write_queue")), QStringList());
+        // Other keys are not lists of this kind.
+        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/autre_liste")).value,
+                 QVariant(queued));
     }
 }
 

@@ -1,40 +1,20 @@
 #include "offline_queue.h"
 
 #include <QCoro/QCoroSignal>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
+#include <QPointer>
 #include <QUuid>
 
 #include "connectivity.h"
 #include "core/api/api_client.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
 namespace {
-const QString kQueueKey = QStringLiteral("offline_write_queue");
-
-// Reads the stored text; throws FormatError when it is not a list of writes.
-QList<PendingWrite> parseQueue(const QVariant &stored) {
-    QList<PendingWrite> writes;
-    if (!stored.isValid() || stored.isNull())
-        return writes;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw FormatError(QStringLiteral("File d'attente hors-ligne illisible"));
-    for (const QJsonValue &item : doc.array()) {
-        if (!item.isObject())
-            throw FormatError(QStringLiteral("File d'attente hors-ligne illisible"));
-        writes.append(PendingWrite::fromJson(item.toObject()));
-    }
-    return writes;
-}
-
-QString serialise(const QList<PendingWrite> &writes) {
-    QJsonArray array;
-    for (const PendingWrite &w : writes)
-        array.append(w.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+// One row per queued write, in queue order.
+const DeviceRecordList &queueList() {
+    static const DeviceRecordList list(QStringLiteral("offline_write_queue"),
+                                       QStringLiteral("File d'attente hors-ligne illisible"));
+    return list;
 }
 
 bool stopsTheReplay(const ApiException &e) {
@@ -71,33 +51,33 @@ void OfflineQueue::reset() {
     ensureLoaded();
 }
 
-void OfflineQueue::setWrites(QList<PendingWrite> writes) {
-    m_writes = std::move(writes);
-    emit changed();
-}
-
 QCoro::Task<void> OfflineQueue::ensureLoaded() {
     if (m_loaded)
         co_return;
     const QString account = Preferences::instance().account();
-    QVariant stored;
-    try {
-        stored = co_await Preferences::instance().value(kQueueKey);
-    } catch (const std::exception &e) {
-        m_loadError = QString::fromStdString(e.what());
-        m_failed = true;
-    }
+    const QPointer<OfflineQueue> self(this); // the queue may go while the list is read
+    QList<PendingWrite> writes;
+    QString failure;
+    // A write stored while the list was being read may be missing from what
+    // was read: read again until no write landed meanwhile.
+    quint64 changesBefore = 0;
+    do {
+        changesBefore = m_storeChanges;
+        failure.clear();
+        try {
+            writes = co_await queueList().loadAs<PendingWrite>(account, &PendingWrite::fromJson);
+        } catch (const std::exception &e) {
+            // What is stored stays as it is: nothing overwrites it.
+            failure = QString::fromStdString(e.what());
+        }
+        if (!self)
+            co_return;
+    } while (changesBefore != m_storeChanges && !m_loaded);
     if (account != Preferences::instance().account() || m_loaded)
         co_return; // the account changed meanwhile; its own load wins
-    if (!m_failed) {
-        try {
-            m_writes = parseQueue(stored);
-        } catch (const std::exception &e) {
-            // The stored text is kept as it is: nothing overwrites it.
-            m_loadError = QString::fromStdString(e.what());
-            m_failed = true;
-        }
-    }
+    m_writes = std::move(writes);
+    m_loadError = failure;
+    m_failed = !failure.isEmpty();
     m_loaded = true;
     emit changed();
 }
@@ -110,38 +90,29 @@ QCoro::Task<QList<PendingWrite>> OfflineQueue::current() {
 }
 
 QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
+    const QString account = Preferences::instance().account();
+    const QPointer<OfflineQueue> self(this);
     co_await current();
-    const QVariant stored =
-        co_await Preferences::instance().update(kQueueKey, [&](const QVariant &now) -> QVariant {
-            try {
-                QList<PendingWrite> writes = parseQueue(now);
-                writes.append(write);
-                return serialise(writes);
-            } catch (...) {
-                return now; // never overwrite what we cannot read
-            }
-        });
-    setWrites(parseQueue(stored));
+    co_await queueList().put(account, write.id, write.toJson());
+    if (self)
+        ++m_storeChanges;
+    if (self && account == Preferences::instance().account() && m_loaded && !m_failed) {
+        m_writes.append(write);
+        emit changed();
+    }
 }
 
-QCoro::Task<void> OfflineQueue::removeFromStore(QSet<QString> ids, QString account) {
-    if (ids.isEmpty())
-        co_return;
-    // The replay's own account: a session that ended meanwhile (a refused
-    // renewal) must not make us write into another account's list.
-    Preferences &prefs = Preferences::instance();
-    const QVariant stored =
-        co_await prefs.updateFor(account, kQueueKey, [&](const QVariant &now) -> QVariant {
-            try {
-                QList<PendingWrite> writes = parseQueue(now);
-                writes.removeIf([&](const PendingWrite &w) { return ids.contains(w.id); });
-                return serialise(writes);
-            } catch (...) {
-                return now;
-            }
-        });
-    if (account == prefs.account())
-        setWrites(parseQueue(stored));
+// Removes one write from the replay's own account: a session that ended
+// meanwhile (a refused renewal) must not make us touch another account's list.
+QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
+    const QPointer<OfflineQueue> self(this);
+    co_await queueList().remove(account, id);
+    if (self)
+        ++m_storeChanges;
+    if (self && account == Preferences::instance().account() && m_loaded) {
+        m_writes.removeIf([&id](const PendingWrite &w) { return w.id == id; });
+        emit changed();
+    }
 }
 
 QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body, QString kind,
@@ -195,29 +166,37 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
     if (working.isEmpty())
         co_return 0;
     int sent = 0;
-    QSet<QString> done;
     for (const PendingWrite &w : working) {
+        if (account != Preferences::instance().account())
+            break; // the session ended: the rest waits for its own account
+        // Each write leaves the store as soon as its answer is in, so a
+        // replay cut short (a crash, a kill) sends again at most the one
+        // that was in flight.
         try {
-            RequestOptions options;
-            options.idempotencyKey = w.idempotencyKey;
-            const bool isPost = w.method == QLatin1String("POST");
-            if (isPost || w.method == QLatin1String("PATCH") || w.method == QLatin1String("DELETE")) {
-                const bool renew = !(isPost && w.path.startsWith(QLatin1String("/auth/")));
-                const auto body = w.method == QLatin1String("DELETE") ? std::nullopt : w.body;
-                co_await m_api->request(w.method.toLatin1(), w.path, body, {}, renew, options);
-            }
-            done.insert(w.id);
+            co_await send(w);
             ++sent;
         } catch (const ApiException &e) {
             if (stopsTheReplay(e))
                 break;
-            done.insert(w.id); // refused for good: dropped, not counted
+            // refused for good: dropped, not counted
         } catch (...) {
             break; // no network, time-out: this write and the rest wait
         }
+        co_await removeFromStore(w.id, account);
     }
-    co_await removeFromStore(done, account);
     co_return sent;
+}
+
+// A write with a method we do not know sends nothing and counts as sent.
+QCoro::Task<void> OfflineQueue::send(PendingWrite w) {
+    RequestOptions options;
+    options.idempotencyKey = w.idempotencyKey;
+    const bool isPost = w.method == QLatin1String("POST");
+    if (!isPost && w.method != QLatin1String("PATCH") && w.method != QLatin1String("DELETE"))
+        co_return;
+    const bool renew = !(isPost && w.path.startsWith(QLatin1String("/auth/")));
+    const auto body = w.method == QLatin1String("DELETE") ? std::nullopt : w.body;
+    co_await m_api->request(w.method.toLatin1(), w.path, body, {}, renew, options);
 }
 
 QList<PendingWrite> OfflineQueue::pendingOfKind(const QString &kind) const {

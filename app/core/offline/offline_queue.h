@@ -22,10 +22,14 @@ struct SendResult {
 // The offline write queue ("offline_write_queue"): writes that must not be
 // lost wait here, oldest first, until the back end takes them.
 //
+// Each write is one row of the store (see DeviceRecordList): queuing adds
+// one row, and a replay removes each write's row as soon as the write is
+// answered, so a write queued while a replay runs is never lost and a
+// replay cut short resends at most the write that was in flight.
+//
 // Only one replay runs at a time: a replay asked for while one runs joins it
-// and gets its result, so no write is sent twice. A replay removes what it
-// sent from the stored list rather than overwriting it, so a write queued
-// while it runs is never lost. The queue belongs to the signed-in account.
+// and gets its result, so no write is sent twice. The queue belongs to the
+// signed-in account.
 class APP_EXPORT OfflineQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -63,8 +67,8 @@ class APP_EXPORT OfflineQueue : public QObject {
     struct Replay;
     QCoro::Task<void> ensureLoaded();
     QCoro::Task<int> replayOnce();
-    QCoro::Task<void> removeFromStore(QSet<QString> ids, QString account);
-    void setWrites(QList<PendingWrite> writes);
+    QCoro::Task<void> send(PendingWrite write);
+    QCoro::Task<void> removeFromStore(QString id, QString account);
     void reset();
 
     ApiClient *m_api = nullptr;
@@ -72,6 +76,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QList<PendingWrite> m_writes;
     bool m_loaded = false;
     bool m_failed = false;
+    quint64 m_storeChanges = 0; // writes stored or removed by this queue
     QString m_loadError;
     std::shared_ptr<Replay> m_replay;
 };

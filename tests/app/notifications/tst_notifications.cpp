@@ -175,6 +175,17 @@ class NotificationsTest : public QObject {
                                   << "" << false;
         QTest::newRow("not a list") << R"({"id":"1"})" << false << ""
                                     << "" << false;
+        QTest::newRow("numeric id") << R"([{"id":1765706400000000,"createdAt":"2026-12-01T10:00:00"}])"
+                                    << true << "systeme"
+                                    << "" << false;
+        QTest::newRow("id beyond 64 bits") << R"([{"id":1e19,"createdAt":"2026-12-01T10:00:00"}])" << false
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("id of exactly 2^63") << R"([{"id":9223372036854775808,"createdAt":"2026-12-01T10:00:00"}])"
+                                            << false << ""
+                                            << "" << false;
+        QTest::newRow("fractional id") << R"([{"id":12.5,"createdAt":"2026-12-01T10:00:00"}])" << false << ""
+                                       << "" << false;
     }
     void readingStoredItems() {
         QFETCH(QString, text);
@@ -188,6 +199,8 @@ class NotificationsTest : public QObject {
             return;
         }
         const AppNotification n = await(notifier()->current()).value(0);
+        if (text.contains(QStringLiteral("1765706400000000")))
+            QCOMPARE(n.id, QStringLiteral("1765706400000000"));
         QTEST(notifTypeName(n.type), "type");
         QTEST(n.titre, "titre");
         QTEST(n.lu, "lu");

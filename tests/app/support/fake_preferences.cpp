@@ -60,6 +60,18 @@ void FakePreferences::answer(const Call &call) {
     if (call.method == QLatin1String("update"))
         return finish(call.reply,
                       update(key, call.args.value(QStringLiteral("transform")).value<QObject *>()));
+    if (call.method == QLatin1String("records"))
+        return finish(call.reply, records(key));
+    if (call.method == QLatin1String("putRecord")) {
+        putRecord(key, call.args.value(QStringLiteral("id")).toString(),
+                  call.args.value(QStringLiteral("value")).toString());
+        return finish(call.reply, true);
+    }
+    if (call.method == QLatin1String("removeRecord")) {
+        const QString id = call.args.value(QStringLiteral("id")).toString();
+        m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
+        return finish(call.reply, true);
+    }
     fail(call.reply, QStringLiteral("not_implemented"),
          QStringLiteral("Méthode inconnue : %1").arg(call.method));
 }
@@ -75,4 +87,26 @@ QVariant FakePreferences::update(const QString &key, QObject *transform) {
     else
         m_values.remove(key);
     return next;
+}
+
+QStringList FakePreferences::records(const QString &list) const {
+    QStringList texts;
+    for (const Record &r : m_records.value(list))
+        texts.append(r.text);
+    return texts;
+}
+
+void FakePreferences::seedRecord(const QString &list, const QString &id, const QString &text) {
+    putRecord(list, id, text);
+}
+
+void FakePreferences::putRecord(const QString &list, const QString &id, const QString &text) {
+    QList<Record> &rows = m_records[list];
+    for (Record &r : rows) {
+        if (r.id == id) {
+            r.text = text;
+            return;
+        }
+    }
+    rows.append({id, text});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +8,8 @@
 #include <QVariantMap>
 
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
-// protocol as the host's (get, set, remove, keys, update) and lets a test
+// protocol as the host's (get, set, remove, keys, update, and records,
+// putRecord, removeRecord for record lists) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //
@@ -28,6 +30,10 @@ class FakePreferences : public QObject {
     QVariantMap stored() const { return m_values; }
     QVariant stored(const QString &key) const { return m_values.value(key); }
     void seed(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+
+    // The record texts of one list, by physical key, in list order.
+    QStringList records(const QString &list) const;
+    void seedRecord(const QString &list, const QString &id, const QString &text);
 
     // Every call received, as "method" or "method:key".
     QStringList calls() const { return m_calls; }
@@ -51,7 +57,14 @@ class FakePreferences : public QObject {
     void answer(const Call &call);
     QVariant update(const QString &key, QObject *transform);
 
+    struct Record {
+        QString id;
+        QString text;
+    };
+    void putRecord(const QString &list, const QString &id, const QString &text);
+
     QVariantMap m_values;
+    QHash<QString, QList<Record>> m_records;
     QStringList m_calls;
     QString m_failure;
     bool m_holding = false;

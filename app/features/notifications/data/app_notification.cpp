@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 #include "core/api/api_exception.h"
 
@@ -14,11 +15,19 @@ const QStringList kTypeNames{QStringLiteral("reservation"), QStringLiteral("devi
     throw FormatError(QStringLiteral("Notifications enregistrées illisibles"));
 }
 
+// A stored number is read as a whole 64-bit value; anything else (a
+// fraction, or beyond 64 bits, whose conversion would be undefined) is
+// unreadable rather than silently turned into another id.
+bool isWhole64(double d) {
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    return std::isfinite(d) && d == std::trunc(d) && d >= -kLimit && d < kLimit;
+}
+
 // Ids were always written as text; a number is still an id.
 QString requiredId(const QJsonValue &v) {
     if (v.isString() && !v.toString().isEmpty())
         return v.toString();
-    if (v.isDouble())
+    if (v.isDouble() && isWhole64(v.toDouble()))
         return QString::number(qint64(v.toDouble()));
     unreadable();
 }

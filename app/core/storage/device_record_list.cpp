@@ -1,0 +1,77 @@
+#include "device_record_list.h"
+
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include "core/api/api_exception.h"
+#include "core/platform/plugin_channel.h"
+#include "core/storage/preferences.h"
+
+namespace {
+const QString kChannel = QStringLiteral("shared_preferences");
+
+QJsonObject identity(const QJsonObject &object) {
+    return object;
+}
+
+// Built outside the coroutines: GCC 12 miscompiles initializer lists in them.
+QVariantMap listArgs(const QString &physicalKey) {
+    return {{QStringLiteral("key"), physicalKey}};
+}
+
+QVariantMap recordArgs(const QString &physicalKey, const QString &id) {
+    return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("id"), id}};
+}
+
+QVariantMap recordArgs(const QString &physicalKey, const QString &id, const QJsonObject &record) {
+    QVariantMap args = recordArgs(physicalKey, id);
+    args.insert(QStringLiteral("value"), QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    return args;
+}
+} // namespace
+
+DeviceRecordList::DeviceRecordList(QString key, QString unreadable)
+    : m_key(std::move(key)), m_unreadable(std::move(unreadable)) {}
+
+std::optional<QJsonObject> DeviceRecordList::objectOf(const QString &text) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+void DeviceRecordList::throwUnreadable() const {
+    throw FormatError(m_unreadable);
+}
+
+QCoro::Task<QStringList> DeviceRecordList::storedTexts(QString account) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    // A list still kept as one text under the key is one the move to rows
+    // could not read: it stays unreadable, and is left as it is.
+    const QVariant oldText = co_await invokePlugin(kChannel, QStringLiteral("get"), listArgs(physical));
+    if (oldText.isValid())
+        throwUnreadable();
+    const QVariant texts = co_await invokePlugin(kChannel, QStringLiteral("records"), listArgs(physical));
+    co_return texts.toStringList();
+}
+
+QCoro::Task<QList<QJsonObject>> DeviceRecordList::load(QString account) const {
+    co_return co_await loadAs<QJsonObject>(std::move(account), identity);
+}
+
+QCoro::Task<void> DeviceRecordList::put(QString account, QString id, QJsonObject record) const {
+    const QVariantMap args = recordArgs(Preferences::storageKeyFor(account, m_key), id, record);
+    co_await invokePlugin(kChannel, QStringLiteral("putRecord"), args);
+}
+
+QCoro::Task<void> DeviceRecordList::remove(QString account, QString id) const {
+    const QVariantMap args = recordArgs(Preferences::storageKeyFor(account, m_key), id);
+    co_await invokePlugin(kChannel, QStringLiteral("removeRecord"), args);
+}
+
+QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work) {
+    co_await QtConcurrent::run(std::move(work));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+
+// One device list kept one record per row in the preferences store: the
+// offline write queue, and every other list of records that live only on
+// this device. Adding, changing or removing one record is one small durable
+// commit, whatever the length of the list, and a whole list is read and
+// decoded away from the UI thread.
+//
+// The list lives in the namespace of the account it is given, so a task
+// that began under one account ends in that account's list even if the
+// session changes meanwhile.
+//
+//   const DeviceRecordList queue(QStringLiteral("offline_write_queue"), QStringLiteral("… illisible"));
+//   co_await queue.put(account, write.id, write.toJson());
+//   const QList<PendingWrite> writes = co_await queue.loadAs<PendingWrite>(account, &PendingWrite::fromJson);
+class APP_EXPORT DeviceRecordList {
+  public:
+    // `key` is the list's logical key; `unreadable` the French message of
+    // the FormatError thrown when a stored record cannot be read.
+    DeviceRecordList(QString key, QString unreadable);
+
+    QString key() const { return m_key; }
+
+    // The records in stored order, each decoded by `read` (which may throw
+    // FormatError). Throws FormatError when one cannot be read; nothing is
+    // rewritten then.
+    template <typename Record>
+    QCoro::Task<QList<Record>> loadAs(QString account, std::function<Record(const QJsonObject &)> read) const {
+        const QStringList texts = co_await storedTexts(account);
+        const auto records = std::make_shared<std::optional<QList<Record>>>();
+        co_await runAway(decodeJob<Record>(texts, read, records));
+        if (!*records)
+            throwUnreadable();
+        co_return std::move(**records);
+    }
+    QCoro::Task<QList<QJsonObject>> load(QString account) const;
+
+    // Replaces the record with this id where it stands, or adds it at the end.
+    QCoro::Task<void> put(QString account, QString id, QJsonObject record) const;
+    // Removes the record with this id (an absent id is no error).
+    QCoro::Task<void> remove(QString account, QString id) const;
+
+  private:
+    QCoro::Task<QStringList> storedTexts(QString account) const;
+    [[noreturn]] void throwUnreadable() const;
+
+    // The work of decoding every text, to run on a worker thread: leaves
+    // `out` empty when one is unreadable. (Built outside the coroutines: GCC
+    // 12 mishandles lambdas created inside them.)
+    template <typename Record>
+    static std::function<void()> decodeJob(QStringList texts, std::function<Record(const QJsonObject &)> read,
+                                           std::shared_ptr<std::optional<QList<Record>>> out) {
+        return [texts, read, out] {
+            QList<Record> decoded;
+            decoded.reserve(texts.size());
+            for (const QString &text : texts) {
+                const std::optional<QJsonObject> object = objectOf(text);
+                if (!object)
+                    return;
+                try {
+                    decoded.append(read(*object));
+                } catch (...) {
+                    return;
+                }
+            }
+            *out = std::move(decoded);
+        };
+    }
+
+    // Runs `work` on Qt's thread pool and resumes on the caller's thread.
+    static QCoro::Task<void> runAway(std::function<void()> work);
+
+    static std::optional<QJsonObject> objectOf(const QString &text);
+
+    QString m_key;
+    QString m_unreadable;
+};
