@@ -32,10 +32,15 @@ Item {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 4
                 spacing: 8
-                Image {
-                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
-                    sourceSize.width: 18
-                    sourceSize.height: 18
+                // Icons load only when their bar shows: decoding an image
+                // brings up every image-format plug-in, which start-up need not pay.
+                Loader {
+                    active: wrap.viewedName !== ""
+                    sourceComponent: Image {
+                        source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
+                        sourceSize.width: 18
+                        sourceSize.height: 18
+                    }
                 }
                 Label {
                     Layout.fillWidth: true
@@ -66,10 +71,13 @@ Item {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 spacing: 8
-                Image {
-                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
-                    sourceSize.width: 16
-                    sourceSize.height: 16
+                Loader {
+                    active: wrap.offline
+                    sourceComponent: Image {
+                        source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
+                        sourceSize.width: 16
+                        sourceSize.height: 16
+                    }
                 }
                 Label {
                     id: offlineText

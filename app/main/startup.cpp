@@ -4,6 +4,11 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
@@ -20,12 +25,29 @@ void qml_register_types_Zelka_App();
 namespace {
 const QUrl kRootUrl(QStringLiteral("qrc:/qt/qml/Zelka/App/main/ZelkaVovadApp.qml"));
 
+// Past this, a window that has not drawn (hidden, minimised) stops holding
+// the background start back.
+constexpr int kLongestWaitForFirstFrameMs = 2000;
+
 QCoro::Task<void> replayQueue(ProviderContainer *container) {
     try {
         co_await container->notifier<OfflineQueue>()->synchroniser();
     } catch (...) {
         // The pending-sync bar still shows what is left.
     }
+}
+// Runs once, after the window's first frame or the longest wait, whichever
+// comes first.
+void afterFirstFrame(QQuickView *view, QObject *context, std::function<void()> step) {
+    auto pending = std::make_shared<std::function<void()>>(std::move(step));
+    auto runOnce = [pending] {
+        if (*pending)
+            std::exchange(*pending, nullptr)();
+    };
+    // frameSwapped may come from the render thread: run on ours.
+    QObject::connect(view, &QQuickWindow::frameSwapped, context, runOnce,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(kLongestWaitForFirstFrameMs, context, runOnce);
 }
 } // namespace
 
@@ -62,9 +84,13 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
     // 5. Orientation: a desktop window has none to lock.
     // 6. The provider container.
     ProviderContainer *container = createContainer();
-    // 7. Push start-up and 8. the first replay, without waiting.
-    PushService::init(container);
-    replayQueue(container);
+    // 7. Push start-up and 8. the first replay, without waiting. Neither
+    // shows anything on the first screen, and their keychain read and first
+    // TLS request cost tens of milliseconds: they start once it has drawn.
+    afterFirstFrame(view, container, [container] {
+        PushService::init(container);
+        replayQueue(container);
+    });
     // 9. The app root.
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     registerUiKit(view->engine());

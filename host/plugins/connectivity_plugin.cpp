@@ -2,7 +2,11 @@
 
 #include "connectivity_mapping.h"
 
+#include <QGuiApplication>
 #include <QNetworkInformation>
+#include <QQuickWindow>
+
+#include <utility>
 
 namespace {
 
@@ -13,6 +17,17 @@ QStringList typesFromInterfaces() {
     return connectionTypesFromInterfaces(states);
 }
 
+// Past this, a window that has not drawn (hidden, minimised) stops holding
+// the network service back.
+constexpr int kLongestWaitForFirstFrameMs = 2000;
+
+QQuickWindow *quickWindow() {
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            return quick;
+    return nullptr;
+}
+
 QNetworkInformation *loadNetworkInformation() {
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
@@ -21,13 +36,39 @@ QNetworkInformation *loadNetworkInformation() {
 
 } // namespace
 
-ConnectivityPlugin::ConnectivityPlugin(QObject *parent)
-    : PluginBase(parent), m_information(loadNetworkInformation()) {
+ConnectivityPlugin::ConnectivityPlugin(QObject *parent) : PluginBase(parent) {
     addMethod(QStringLiteral("check"), &ConnectivityPlugin::check);
     m_poll.setInterval(5000);
     connect(&m_poll, &QTimer::timeout, this, &ConnectivityPlugin::refresh);
+    startAfterFirstFrame();
+}
+
+// Bringing up the system network service (its back-end plug-ins, D-Bus and
+// GLib) takes tens of milliseconds that the window's first frame need not
+// wait for. Checks asked meanwhile are answered once it is up.
+void ConnectivityPlugin::startAfterFirstFrame() {
+    QQuickWindow *window = quickWindow();
+    if (!window) {
+        start();
+        return;
+    }
+    // frameSwapped may come from the render thread: start on ours.
+    connect(window, &QQuickWindow::frameSwapped, this, &ConnectivityPlugin::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(kLongestWaitForFirstFrameMs, this, &ConnectivityPlugin::start);
+}
+
+void ConnectivityPlugin::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_information = loadNetworkInformation();
     watchNetworkInformation();
     m_lastTypes = currentConnectionTypes();
+    const QList<QPointer<QObject>> waiting = std::exchange(m_waiting, {});
+    for (const QPointer<QObject> &reply : waiting)
+        if (reply)
+            finish(reply, m_lastTypes);
 }
 
 QStringList ConnectivityPlugin::currentConnectionTypes() const {
@@ -58,5 +99,9 @@ void ConnectivityPlugin::refresh() {
 }
 
 void ConnectivityPlugin::check(const QVariantMap &, QObject *reply) {
+    if (!m_started) {
+        m_waiting.append(reply);
+        return;
+    }
     finish(reply, currentConnectionTypes());
 }

@@ -2,6 +2,7 @@
 #include "plugins/connectivity_mapping.h"
 #include "plugins/connectivity_plugin.h"
 
+#include <QQuickWindow>
 #include <QTest>
 
 using Type = QNetworkInterface::InterfaceType;
@@ -19,6 +20,7 @@ class TestConnectivity : public QObject {
     void networkServiceWinsWhenItKnowsTheMedium_data();
     void networkServiceWinsWhenItKnowsTheMedium();
     void checkAnswersKnownTypes();
+    void checkWaitsForTheWindowsFirstFrame();
 };
 
 void TestConnectivity::interfaceTypeMapsToConnectionType_data() {
@@ -137,5 +139,23 @@ void TestConnectivity::checkAnswersKnownTypes() {
     QVERIFY(!types.contains(QStringLiteral("none")) || types.size() == 1);
 }
 
-QTEST_GUILESS_MAIN(TestConnectivity)
+// The network service comes up after the window has drawn once; a check
+// asked before is answered then, with the same answer as any later check.
+void TestConnectivity::checkWaitsForTheWindowsFirstFrame() {
+    QQuickWindow window;
+    ConnectivityPlugin connectivity;
+    RecordingReply early;
+    connectivity.handle(QStringLiteral("check"), {}, &early);
+    QTest::qWait(50);
+    QVERIFY(!early.answer.answered);
+
+    window.resize(40, 40);
+    window.show();
+    QTRY_VERIFY(early.answer.answered);
+    QVERIFY(early.answer.ok);
+    QCOMPARE(early.answer.answerCount, 1);
+    QCOMPARE(early.answer.value, callPlugin(&connectivity, QStringLiteral("check")).value);
+}
+
+QTEST_MAIN(TestConnectivity)
 #include "tst_host_connectivity.moc"
