@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/api/token_storage.h"
+#include "core/session/session.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -57,6 +58,15 @@ QCoro::Task<QString> SplashController::checkSession() {
         } catch (...) {
             // A failing preference or clear keeps the session.
         }
+    }
+    if (!token.isEmpty() && !Session::hasAccount()) {
+        // A session must run under its account, or its records would be
+        // written where no account finds them again: sign in once more.
+        try {
+            co_await TokenStorage::forgetTokens();
+        } catch (...) {
+        }
+        token.clear();
     }
     co_return token.isEmpty() ? QStringLiteral("LoginScreen") : QStringLiteral("MainScreen");
 }

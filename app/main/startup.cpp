@@ -32,7 +32,8 @@ QCoro::Task<void> replayQueue(ProviderContainer *container) {
 void Startup::installSessionExpiredHook() {
     ApiClient::setSessionExpiredCallback([] {
         PosSessions::instance()->vider();
-        Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
+        Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"),
+                                          {{QStringLiteral("notice"), Startup::kSessionExpiredNotice}});
     });
 }
 

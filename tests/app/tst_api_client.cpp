@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,17 @@ class ApiClientTest : public QObject {
     FakePreferences *prefs = nullptr;
     FakeSecureStorage *secrets = nullptr;
     int expiredHookCalls = 0;
+
+    // A new account each time: the back end keeps its accounts between tests.
+    QString signInFresh(const QString &prefix) {
+        static int serial = 0;
+        const QString email = QStringLiteral("%1.%2.%3@zelka.test")
+                                  .arg(prefix)
+                                  .arg(QDateTime::currentMSecsSinceEpoch())
+                                  .arg(++serial);
+        signIn(email);
+        return email;
+    }
 
     void signIn(const QString &email) {
         const TestServer::Account account = server.registerAccount(email);
@@ -97,6 +109,69 @@ class ApiClientTest : public QObject {
     void exceptionTextForm() {
         QCOMPARE(ApiException(404, QStringLiteral("Introuvable")).toString(),
                  QStringLiteral("ApiException(404): Introuvable"));
+        // A message holding a NUL keeps its whole text, printed or not.
+        const QString withNul = QStringLiteral("avant") + QChar(u'\0') + QStringLiteral("après %1");
+        const ApiException e(400, withNul);
+        QCOMPARE(e.toString(), QStringLiteral("ApiException(400): ") + withNul);
+        QCOMPARE(failureText(std::make_exception_ptr(e)), e.toString());
+        QVERIFY(QString::fromUtf8(e.what()).endsWith(QStringLiteral("après %1")));
+    }
+
+    void queryNamesAndValuesAreEncoded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "statut" << "OPTION";
+        QTest::newRow("separators") << "a&b=c" << "x=1&y=2";
+        QTest::newRow("plus and space") << "q" << "1 + 1";
+        QTest::newRow("percent, hash, question") << "p%" << "50%#?";
+        QTest::newRow("accents") << "séjour" << "Abidjan–Cocody é";
+        QTest::newRow("empty value") << "vide" << "";
+    }
+
+    void queryNamesAndValuesAreEncoded() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const QUrl url = ApiClient::urlFor(QStringLiteral("/vovad/reservations"), {{name, value}});
+        const QString encoded = QString::fromLatin1(url.toEncoded());
+        // Nothing a server could read as a separator or a space is left raw.
+        const QString query = encoded.mid(encoded.indexOf('?') + 1);
+        QCOMPARE(query.count('='), 1);
+        QVERIFY(!query.contains('&') && !query.contains('+') && !query.contains(' ') && !query.contains('#'));
+        QCOMPARE(QUrl::fromPercentEncoding(query.section('=', 0, 0).toLatin1()), name);
+        QCOMPARE(QUrl::fromPercentEncoding(query.section('=', 1).toLatin1()), value);
+
+        // And the back end reads back exactly the pair.
+        signInFresh(QStringLiteral("requete"));
+        await(ApiClient().get(QStringLiteral("/vovad/reservations"), {{name, value}}));
+        const auto log = server.requests(QStringLiteral("/vovad/reservations"));
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().value(QStringLiteral("query")).toObject(), (QJsonObject{{name, value}}));
+    }
+
+    void missingIdentifiersAreNeverSent_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("empty, last") << "" << "";
+        QTest::newRow("empty, inside") << "" << "/calendrier";
+        QTest::newRow("blank") << " " << "";
+        QTest::newRow("tab") << "\t" << "/calendrier";
+    }
+
+    void missingIdentifiersAreNeverSent() {
+        QFETCH(QString, id);
+        QFETCH(QString, tail);
+        signInFresh(QStringLiteral("sans-id"));
+        const QString path = apiPath({"/vovad/espaces/", pathId(id)}) + tail;
+        ApiClient api;
+        try {
+            await(api.get(path));
+            QFAIL("a path without its id must not be sent");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 400);
+            QCOMPARE(e.message, QStringLiteral("Identifiant manquant : la demande n'a pas été envoyée."));
+        }
+        for (const QJsonObject &request : server.requests())
+            QVERIFY(!request.value(QStringLiteral("path")).toString().contains(QStringLiteral("espaces")));
     }
 
     void cacheKeys_data() {
@@ -205,13 +280,15 @@ class ApiClientTest : public QObject {
 
     void renewalOutcomes_data() {
         QTest::addColumn<QString>("refreshToken"); // stored refresh token
-        QTest::addColumn<int>("refreshStatus");    // scripted answer of /auth/refresh (0 = real)
+        QTest::addColumn<int>("refreshStatus");    // scripted answer of /auth/refresh (0 = real, -1 = unreachable)
         QTest::addColumn<QJsonValue>("refreshBody");
         QTest::addColumn<int>("status");   // what the caller gets
         QTest::addColumn<bool>("cleared"); // tokens and session keys gone, hook called
 
         QTest::newRow("only an access token: transient")
             << "r" << 200 << QJsonValue(QJsonObject{{"accessToken", "a2"}}) << 503 << false;
+        QTest::newRow("200 that is not JSON: transient") << "r" << 200 << QJsonValue("<html>") << 503 << false;
+        QTest::newRow("network error: transient") << "r" << -1 << QJsonValue() << 503 << false;
         QTest::newRow("server error: transient") << "r" << 500 << QJsonValue() << 503 << false;
         QTest::newRow("refused 401: invalid") << "r" << 401 << QJsonValue() << 401 << true;
         QTest::newRow("refused 403: invalid") << "r" << 403 << QJsonValue() << 401 << true;
@@ -229,12 +306,20 @@ class ApiClientTest : public QObject {
                            {QStringLiteral("refresh_token"), refreshToken}};
         prefs->seed(QStringLiteral("apicache_/x"), QStringLiteral("[]"));
         prefs->seed(QStringLiteral("app_theme_dark"), false);
-        if (refreshStatus)
+        if (refreshBody.isString())
+            server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshStatus, {}, 1, 0,
+                          QStringLiteral("text/html"), refreshBody.toString().toUtf8());
+        else if (refreshStatus > 0)
             server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshStatus,
                           refreshBody);
         ApiClient api;
         try {
-            await(api.get(QStringLiteral("/vovad/reservations")));
+            auto call = api.get(QStringLiteral("/vovad/reservations"));
+            // The request's address is fixed when it is made; the renewal's
+            // is read later, so it meets a refused connection.
+            if (refreshStatus < 0)
+                ApiConfig::setBaseUrl(deadApiBase());
+            await(std::move(call));
             QFAIL("the call must fail");
         } catch (const ApiException &e) {
             QCOMPARE(e.statusCode, status);
@@ -247,6 +332,116 @@ class ApiClientTest : public QObject {
         QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
         QCOMPARE(expiredHookCalls, cleared ? 1 : 0);
         QVERIFY(!api.refreshRunning());
+        ApiConfig::setBaseUrl(server.apiBase());
+        if (!cleared)
+            return;
+        // What is still alive of the ended session sends nothing more...
+        server.reset();
+        try {
+            await(ApiClient().get(QStringLiteral("/vovad/reservations")));
+            QFAIL("an ended session must not send");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 401);
+        }
+        QCOMPARE(server.requests(QStringLiteral("/vovad/reservations")).size(), 0);
+        QCOMPARE(expiredHookCalls, 1);
+        // ...but signing in goes out, and the next session sends again.
+        QVERIFY_THROWS_EXCEPTION(ApiException,
+                                 await(api.post(QStringLiteral("/auth/app-login"),
+                                                QJsonObject{{"login", "x@zelka.test"}, {"password", "y"}})));
+        QCOMPARE(server.requests(QStringLiteral("/auth/app-login")).size(), 1);
+        signInFresh(QStringLiteral("apres-expiration"));
+        await(TokenStorage::save(secrets->values.value(QStringLiteral("access_token")),
+                                 secrets->values.value(QStringLiteral("refresh_token"))));
+        QVERIFY(await(api.get(QStringLiteral("/vovad/reservations"))).isArray());
+    }
+
+    // Refresh tokens are single-use: one renewal serves every client that
+    // meets a 401 while it runs, the push registration's own included.
+    void oneRenewalServesEveryClient_data() {
+        QTest::addColumn<bool>("sameClient");
+        QTest::newRow("two clients") << false;
+        QTest::newRow("one client") << true;
+    }
+
+    void oneRenewalServesEveryClient() {
+        QFETCH(bool, sameClient);
+        const QString email = signInFresh(QStringLiteral("ensemble"));
+        const QString renewed = server.signIn(email);
+        server.script(QStringLiteral("GET"), QStringLiteral("/auth/me"), 401, QJsonObject{{"message", "expiré"}},
+                      2);
+        server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), 200,
+                      QJsonObject{{"accessToken", renewed}, {"refreshToken", "r-neuf"}}, 1, 300);
+        ApiClient shared;
+        ApiClient own;
+        auto first = shared.get(QStringLiteral("/auth/me"));
+        auto second = (sameClient ? shared : own).get(QStringLiteral("/auth/me"));
+        QCOMPARE(await(std::move(first)).toObject().value(QStringLiteral("email")).toString(), email);
+        QCOMPARE(await(std::move(second)).toObject().value(QStringLiteral("email")).toString(), email);
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 1);
+        QCOMPARE(server.requests(QStringLiteral("/auth/me")).size(), 4);
+        QCOMPARE(secrets->values.value(QStringLiteral("refresh_token")), QStringLiteral("r-neuf"));
+        QCOMPARE(expiredHookCalls, 0);
+    }
+
+    void aRefusedRenewalEndsTheSessionOnce() {
+        secrets->values = {{QStringLiteral("access_token"), QStringLiteral("expired")},
+                           {QStringLiteral("refresh_token"), QStringLiteral("inconnu")}};
+        ApiClient shared;
+        ApiClient own;
+        auto first = shared.get(QStringLiteral("/vovad/reservations"));
+        auto second = own.post(QStringLiteral("/notifications/device-token"), QJsonObject{});
+        for (auto *call : {&first, &second}) {
+            try {
+                await(std::move(*call));
+                QFAIL("the call must fail");
+            } catch (const ApiException &e) {
+                QCOMPARE(e.statusCode, 401);
+                QCOMPARE(e.message, QStringLiteral("Session expirée. Veuillez vous reconnecter."));
+            }
+        }
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 1);
+        QCOMPARE(expiredHookCalls, 1);
+    }
+
+    // Before any sign-in (the push registration at start, say) a 401 is the
+    // back end's own answer: no renewal, nobody signed out.
+    void withoutASessionA401SignsNobodyOut_data() {
+        QTest::addColumn<QString>("access"); // "-" = none stored
+        QTest::newRow("no token") << "-";
+        QTest::newRow("empty token") << "";
+    }
+
+    void withoutASessionA401SignsNobodyOut() {
+        QFETCH(QString, access);
+        if (access != QLatin1String("-"))
+            secrets->values.insert(QStringLiteral("access_token"), access);
+        secrets->values.insert(QStringLiteral("refresh_token"), QStringLiteral("r"));
+        ApiClient api;
+        try {
+            await(api.post(QStringLiteral("/notifications/device-token"), QJsonObject{{"token", "t"}}));
+            QFAIL("the call must fail");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, 401);
+            QVERIFY(e.message != QStringLiteral("Session expirée. Veuillez vous reconnecter."));
+        }
+        QCOMPARE(server.requests(QStringLiteral("/auth/refresh")).size(), 0);
+        QCOMPARE(expiredHookCalls, 0);
+        QCOMPARE(secrets->values.value(QStringLiteral("refresh_token")), QStringLiteral("r"));
+    }
+
+    void tokensAreReadFromTheSecretStoreOncePerSession() {
+        signIn(QStringLiteral("une-lecture@zelka.test"));
+        ApiClient api;
+        for (int i = 0; i < 3; ++i)
+            await(api.get(QStringLiteral("/vovad/reservations")));
+        QCOMPARE(secrets->calls, 2); // the access and the refresh token, once
+        await(TokenStorage::save(QStringLiteral("a2"), QStringLiteral("r2")));
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>(QStringLiteral("a2")));
+        QCOMPARE(secrets->calls, 4); // the two writes, no read
+        await(TokenStorage::clear());
+        QCOMPARE(await(TokenStorage::getRefresh()), std::optional<QString>());
+        QVERIFY(secrets->values.isEmpty());
     }
 
     void cachedReadsFallBackOnTheLastGoodAnswer() {
@@ -266,6 +461,29 @@ class ApiClientTest : public QObject {
 
         // Without a copy, the failure itself comes through.
         QVERIFY_THROWS_EXCEPTION(NetworkError, await(api.getCached(QStringLiteral("/jamais/lu"))));
+    }
+
+    void emptyAnswersNeverReplaceTheStoredOne_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty body") << QByteArray();
+        QTest::newRow("null") << QByteArray("null");
+    }
+
+    void emptyAnswersNeverReplaceTheStoredOne() {
+        QFETCH(QByteArray, body);
+        signInFresh(QStringLiteral("vide"));
+        prefs->seed(QStringLiteral("apicache_/vovad/finance/summary"), QStringLiteral("{\"total\":5}"));
+        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), 200, {}, 1, 0,
+                      QStringLiteral("application/json"), body);
+        ApiClient api;
+        const QJsonValue answer = await(api.getCached(QStringLiteral("/vovad/finance/summary")));
+        QVERIFY(answer.isUndefined() || answer.isNull());
+        QCOMPARE(prefs->stored(QStringLiteral("apicache_/vovad/finance/summary")),
+                 QVariant(QStringLiteral("{\"total\":5}")));
+        // The next failure still shows the stored figures.
+        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), 500);
+        QCOMPARE(await(api.getCached(QStringLiteral("/vovad/finance/summary"))),
+                 QJsonValue(QJsonObject{{"total", 5}}));
     }
 
     void cachedReadsNeverHideA401() {

@@ -136,15 +136,22 @@ class AppScreensTest : public QObject {
 
     void refusedRenewalEndsTheSessionEverywhere() {
         PosSessions::instance()->setConnecte(true);
-        secrets->values.insert(QStringLiteral("access_token"), QStringLiteral("périmé"));
-        secrets->values.insert(QStringLiteral("refresh_token"), QStringLiteral("inconnu"));
+        await(TokenStorage::save(QStringLiteral("périmé"), QStringLiteral("inconnu")));
         ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
         QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/auth/me"))));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
         QCOMPARE(depth(), 1);
         QVERIFY(!PosSessions::instance()->connecte());
         QVERIFY(secrets->values.isEmpty());
+        // The user is told why, in French.
+        QVERIFY(ui->showsText(QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.")));
         ui->grab(QStringLiteral("login-400"));
+        // What the old screens left running sends nothing more.
+        server.reset();
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/vovad/espaces"))));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(ApiClient().post(QStringLiteral("/notifications/device-token"),
+                                                                      QJsonObject{{"token", "t"}})));
+        QVERIFY(server.requests().isEmpty());
     }
 };
 

@@ -165,12 +165,75 @@ class AuthFlowsTest : public QObject {
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         QCOMPARE(AuthFlows::normaliseIdentifier(typed), sent);
-        // And the password travels exactly as typed, spaces included.
         signIn(typed, QStringLiteral("  mot de passe  "));
         const auto log = server.requests(kMarketplace);
         QCOMPARE(log.size(), 1);
         const QJsonObject body = log.first().value(QStringLiteral("body")).toObject();
         QCOMPARE(body.value(QStringLiteral("login")).toString(), sent);
+    }
+
+    void thePasswordTravelsWithItsSpaces() {
+        const QString spaced = QStringLiteral("  mot de passe  ");
+        const QString owner = freshEmail();
+        QVERIFY(!server.registerAccount(owner, spaced).access.isEmpty());
+        QCOMPARE(signIn(owner, spaced.trimmed()), QStringLiteral("Identifiants Zelka incorrects"));
+        QCOMPARE(signIn(owner, spaced), QString());
+    }
+
+    // The account is the sign-in answer's user, else the user of "/auth/me"
+    // (its "user" map), so every way of signing in to one account opens the
+    // same space on the device.
+    void theAccountComesFromTheAnswersUser_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("answerHasUser");
+        QTest::newRow("e-mail, user in the answer") << "email" << true;
+        QTest::newRow("e-mail, user from /auth/me") << "email" << false;
+        QTest::newRow("user name, user from /auth/me") << "AwaK" << false;
+    }
+
+    void theAccountComesFromTheAnswersUser() {
+        QFETCH(QString, typed);
+        QFETCH(bool, answerHasUser);
+        const QString access = server.signIn(email, kPassword);
+        QJsonObject answer{{"accessToken", access}, {"refreshToken", "r"}};
+        if (answerHasUser)
+            answer.insert("user", QJsonObject{{"id", "compte-42"}});
+        server.scriptOutsideApi(QStringLiteral("POST"), kMarketplace, 500);
+        server.script(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), 200, answer);
+        server.script(QStringLiteral("GET"), QStringLiteral("/auth/me"), 200,
+                      QJsonObject{{"user", QJsonObject{{"id", "compte-42"}, {"email", email}}}});
+        QCOMPARE(signIn(typed == QLatin1String("email") ? email : typed, kPassword), QString());
+        QCOMPARE(Preferences::instance().account(), QStringLiteral("compte-42"));
+        QCOMPARE(prefs->stored(QStringLiteral("session_account")), QVariant(QStringLiteral("compte-42")));
+        const auto me = server.requests(QStringLiteral("/auth/me"));
+        QCOMPARE(me.size(), answerHasUser ? 0 : 1);
+        if (!answerHasUser) // asked with the new session's token
+            QVERIFY(me.first().value(QStringLiteral("authorization")).toBool());
+    }
+
+    void withoutItsAccountNoSessionStarts_data() {
+        QTest::addColumn<int>("meStatus");
+        QTest::addColumn<QJsonValue>("meBody");
+        QTest::newRow("/auth/me fails") << 500 << QJsonValue(QJsonObject{{"message", "panne"}});
+        QTest::newRow("/auth/me without user")
+            << 200 << QJsonValue(QJsonObject{{"id", "hors-du-user"}, {"email", "x@zelka.test"}});
+        QTest::newRow("empty user id") << 200 << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", ""}}}});
+        QTest::newRow("fractional user id") << 200 << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", 4.5}}}});
+    }
+
+    void withoutItsAccountNoSessionStarts() {
+        QFETCH(int, meStatus);
+        QFETCH(QJsonValue, meBody);
+        server.scriptOutsideApi(QStringLiteral("POST"), kMarketplace, 500);
+        server.script(QStringLiteral("POST"), QStringLiteral("/auth/app-login"), 200,
+                      QJsonObject{{"accessToken", server.signIn(email, kPassword)}, {"refreshToken", "r"}});
+        server.script(QStringLiteral("GET"), QStringLiteral("/auth/me"), meStatus, meBody);
+        QCOMPARE(signIn(email, kPassword),
+                 QStringLiteral("Votre compte n'a pas pu être identifié. Réessayez dans un instant."));
+        QVERIFY(secrets->values.isEmpty());
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>());
+        QVERIFY(Preferences::instance().account().isEmpty());
+        QVERIFY(!prefs->stored().contains(QStringLiteral("session_account")));
     }
 
     void timeoutsAndRefusedConnectionsSayTheServerIsStarting() {
@@ -390,7 +453,7 @@ class AuthFlowsTest : public QObject {
     void invitationsAreKeptOnTheDevice() {
         const QString owner =
             server.signIn(email, kPassword);
-        secrets->values.insert(QStringLiteral("access_token"), owner);
+        await(TokenStorage::save(owner, QString()));
         auto *invitations = container->notifier<InvitationsNotifier>();
         const Invitation first = await(invitations->creer(QStringLiteral("Ama"), EmployeeRole::caissier,
                                                           std::nullopt, std::nullopt, QStringLiteral("   ")));

@@ -141,7 +141,7 @@ class OfflineQueueTest : public QObject {
             server.script("POST", kReservations, secondStatus, QJsonObject{{"message", "refus"}});
         }
         if (secondStatus == 401) // a refused renewal keeps the session out
-            secrets->values.insert(QStringLiteral("refresh_token"), QString());
+            await(TokenStorage::save(account.access, QString()));
         QCOMPARE(await(queue->synchroniser()), sent);
         if (secondStatus == 401) {
             // The session ended; the unsent writes wait for the same account.

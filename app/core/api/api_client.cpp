@@ -1,6 +1,8 @@
 #include "api_client.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -15,6 +17,7 @@ namespace {
 std::function<void()> g_sessionExpired;
 
 const QString kCachePrefix = QStringLiteral("apicache_");
+const QString kSessionExpired = QStringLiteral("Session expirée. Veuillez vous reconnecter.");
 
 QByteArray charsetOf(const QByteArray &contentType) {
     for (const QByteArray &param : contentType.split(';')) {
@@ -57,6 +60,17 @@ QString messageOf(const QJsonValue &parsed) {
     return message.toVariant().toString();
 }
 
+// An identifier left empty (or blank) by its caller leaves an empty
+// segment in the path: "/vovad/espaces/" + "" would read the whole list, and
+// "%20" a record that cannot exist. Refused before anything is sent; the
+// refusal is an ApiException, so the offline queue never keeps such a write.
+void refuseMissingIdentifiers(const QString &path) {
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 1; i < segments.size(); ++i)
+        if (QUrl::fromPercentEncoding(segments.at(i).toUtf8()).trimmed().isEmpty())
+            throw ApiException(400, QStringLiteral("Identifiant manquant : la demande n'a pas été envoyée."));
+}
+
 QString jsonText(const QJsonValue &value) {
     // The text of a scalar is the inside of a one-element array.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
@@ -94,6 +108,7 @@ QUrl ApiClient::urlFor(const QString &path, const QueryParams &query) {
     for (const QString &segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/')))
         if (segment == QLatin1String(".") || segment == QLatin1String(".."))
             throw ApiException(400, QStringLiteral("Identifiant invalide"));
+    refuseMissingIdentifiers(path);
     return url;
 }
 
@@ -167,71 +182,135 @@ QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest req
 
 QCoro::Task<RawAnswer> ApiClient::sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
                                            std::chrono::milliseconds timeout, QString idempotencyKey,
-                                           bool withBearer) {
-    // Headers are built anew for every send, so a repeat after a renewal
-    // carries the new token.
+                                           QString bearer) {
     QNetworkRequest req(url);
     req.setRawHeader("Content-Type", "application/json");
     req.setRawHeader("Accept", "application/json");
-    if (withBearer) {
-        const std::optional<QString> access = co_await TokenStorage::getAccess();
-        if (access)
-            req.setRawHeader("Authorization", "Bearer " + access->toUtf8());
-    }
+    if (!bearer.isEmpty())
+        req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     if (!idempotencyKey.isEmpty())
         req.setRawHeader("Idempotency-Key", idempotencyKey.toUtf8());
     co_return co_await sendHttp(m_http, req, method, body, timeout);
 }
 
-QCoro::Task<ApiClient::RefreshResult> ApiClient::tryRefresh() {
-    m_refreshRunning = true;
-    struct ClearFlag {
-        bool &flag;
-        ~ClearFlag() { flag = false; }
-    } clearFlag{m_refreshRunning};
+bool ApiClient::refreshRunning() const {
+    return SessionRenewal::instance().running();
+}
 
-    const std::optional<QString> refresh = co_await TokenStorage::getRefresh();
-    if (!refresh || refresh->isEmpty())
-        co_return RefreshResult::Invalid;
+SessionRenewal &SessionRenewal::instance() {
+    static SessionRenewal renewal;
+    return renewal;
+}
+
+QNetworkAccessManager *SessionRenewal::http() {
+    // Its own connection: the client whose request met the 401 may be gone
+    // before the renewal ends.
+    if (!m_http)
+        m_http = new QNetworkAccessManager(QCoreApplication::instance());
+    return m_http;
+}
+
+QCoro::Task<RenewalOutcome> SessionRenewal::renewAfter(QString staleAccess) {
+    if (m_running)
+        co_return co_await outcomeOfRunning();
+    if (TokenStorage::instance().sessionEnded())
+        co_return RenewalOutcome::Invalid;
+    std::optional<QString> current;
     try {
-        const QJsonObject refreshBody{{QStringLiteral("refreshToken"), *refresh}};
-        const QByteArray body = jsonBytes(refreshBody);
-        const RawAnswer answer = co_await sendOnce("POST", urlFor(QStringLiteral("/auth/refresh"), {}), body,
-                                                   kDefaultTimeout, {}, false);
+        current = co_await TokenStorage::getAccess();
+    } catch (...) {
+        co_return RenewalOutcome::Transient;
+    }
+    if (m_running) // started while the token was read
+        co_return co_await outcomeOfRunning();
+    if (!current || current->isEmpty())
+        co_return RenewalOutcome::Invalid; // signed out meanwhile: nothing to renew
+    if (*current != staleAccess)
+        co_return RenewalOutcome::Ok; // renewed since this request went out
+    co_return co_await run();
+}
+
+QCoro::Task<RenewalOutcome> SessionRenewal::outcomeOfRunning() {
+    const int outcome = co_await qCoro(this, &SessionRenewal::finished);
+    co_return static_cast<RenewalOutcome>(outcome);
+}
+
+QCoro::Task<RenewalOutcome> SessionRenewal::run() {
+    m_running = true;
+    const RenewalOutcome outcome = co_await refresh();
+    if (outcome == RenewalOutcome::Invalid) {
+        TokenStorage::instance().markSessionEnded();
+        try {
+            co_await TokenStorage::clear();
+        } catch (...) {
+            // The tokens are forgotten in memory whatever the store says.
+        }
+    }
+    m_running = false;
+    emit finished(int(outcome));
+    if (outcome == RenewalOutcome::Invalid && g_sessionExpired)
+        g_sessionExpired();
+    co_return outcome;
+}
+
+QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
+    try {
+        const std::optional<QString> refreshToken = co_await TokenStorage::getRefresh();
+        if (!refreshToken || refreshToken->isEmpty())
+            co_return RenewalOutcome::Invalid;
+        QNetworkRequest req(ApiClient::urlFor(QStringLiteral("/auth/refresh"), {}));
+        req.setRawHeader("Content-Type", "application/json");
+        req.setRawHeader("Accept", "application/json");
+        const QJsonObject body{{QStringLiteral("refreshToken"), *refreshToken}};
+        const RawAnswer answer =
+            co_await sendHttp(*http(), req, "POST", jsonBytes(body), ApiClient::kDefaultTimeout);
         if (answer.status == 401 || answer.status == 403)
-            co_return RefreshResult::Invalid;
+            co_return RenewalOutcome::Invalid;
         if (answer.status < 200 || answer.status >= 300)
-            co_return RefreshResult::Transient;
+            co_return RenewalOutcome::Transient;
         const QJsonObject tokens = QJsonDocument::fromJson(answer.body).object();
         const QJsonValue access = tokens.value(QStringLiteral("accessToken"));
         const QJsonValue renewed = tokens.value(QStringLiteral("refreshToken"));
-        if (!access.isString() || !renewed.isString())
-            co_return RefreshResult::Transient;
+        if (!access.isString() || !renewed.isString() || access.toString().isEmpty())
+            co_return RenewalOutcome::Transient;
         co_await TokenStorage::save(access.toString(), renewed.toString());
-        co_return RefreshResult::Ok;
+        co_return RenewalOutcome::Ok;
     } catch (...) {
-        co_return RefreshResult::Transient;
+        co_return RenewalOutcome::Transient;
     }
 }
 
 QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std::optional<QJsonObject> body,
                                            QueryParams query, bool retryOn401, RequestOptions options) {
+    if (TokenStorage::instance().sessionEnded() && !options.opensSession && !options.bearer)
+        throw ApiException(401, kSessionExpired);
     const QUrl url = urlFor(path, query);
     const auto timeout = options.timeout.value_or(kDefaultTimeout);
     const std::optional<QByteArray> bytes = body ? std::optional<QByteArray>(jsonBytes(*body)) : std::nullopt;
+    // Read anew for every send, so a repeat after a renewal carries the new token.
+    QString bearer;
+    if (options.bearer) {
+        bearer = *options.bearer;
+    } else {
+        const std::optional<QString> stored = co_await TokenStorage::getAccess();
+        bearer = stored.value_or(QString());
+    }
 
-    RawAnswer answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, true);
-    if (answer.status == 401 && retryOn401 && !m_refreshRunning) {
-        switch (co_await tryRefresh()) {
-        case RefreshResult::Ok:
-            answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, true);
+    RawAnswer answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, bearer);
+    // Only a request that carried a session can have it renewed: before any
+    // sign-in a 401 is the back end's own answer, and never signs anyone out.
+    if (answer.status == 401 && retryOn401 && !options.bearer && !bearer.isEmpty()) {
+        const RenewalOutcome outcome = co_await SessionRenewal::instance().renewAfter(bearer);
+        switch (outcome) {
+        case RenewalOutcome::Ok: {
+            const std::optional<QString> renewed = co_await TokenStorage::getAccess();
+            answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey,
+                                       renewed.value_or(QString()));
             break;
-        case RefreshResult::Invalid:
-            co_await TokenStorage::clear();
-            if (g_sessionExpired)
-                g_sessionExpired();
-            throw ApiException(401, QStringLiteral("Session expirée. Veuillez vous reconnecter."));
-        case RefreshResult::Transient:
+        }
+        case RenewalOutcome::Invalid:
+            throw ApiException(401, kSessionExpired);
+        case RenewalOutcome::Transient:
             throw ApiException(503, QStringLiteral("Connexion instable. Réessayez dans un instant."));
         }
     }
@@ -247,6 +326,8 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject>
     // Sign-in, registration and the like answer 401 for wrong credentials:
     // renewing a token there would make no sense.
     const bool renew = !path.startsWith(QLatin1String("/auth/"));
+    if (!renew)
+        options.opensSession = true;
     return request("POST", std::move(path), std::move(body), {}, renew, std::move(options));
 }
 
@@ -268,7 +349,10 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await get(path, query);
-        co_await Preferences::instance().setString(key, jsonText(answer));
+        // An empty or null answer says nothing worth keeping: the last good
+        // one stays for the next time the device is offline.
+        if (!answer.isUndefined() && !answer.isNull())
+            co_await Preferences::instance().setString(key, jsonText(answer));
         co_return answer;
     } catch (const ApiException &e) {
         if (e.statusCode == 401)
@@ -277,8 +361,15 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     } catch (...) {
         failure = std::current_exception();
     }
-    const std::optional<QString> stored = co_await Preferences::instance().getString(key);
-    if (!stored)
+    std::optional<QJsonValue> kept;
+    try {
+        const std::optional<QString> stored = co_await Preferences::instance().getString(key);
+        if (stored && !stored->isEmpty())
+            kept = parseJson(*stored);
+    } catch (...) {
+        // An unreadable copy is no copy: the failure itself is shown.
+    }
+    if (!kept)
         std::rethrow_exception(failure);
-    co_return parseJson(*stored);
+    co_return *kept;
 }

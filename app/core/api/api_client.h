@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -23,6 +24,12 @@ struct RequestOptions {
     // Sent as "Idempotency-Key": a write sent again with the same key is
     // answered with the first answer instead of being done twice.
     QString idempotencyKey;
+    // The request opens a session (sign-in, registration, joining a team):
+    // it goes out even after the back end refused to renew the last one.
+    bool opensSession = false;
+    // Sent as the bearer instead of the stored token, and never renewed: a
+    // read made with a session's tokens before they are stored.
+    std::optional<QString> bearer;
 };
 
 // What came back from one HTTP exchange, before any interpretation.
@@ -64,17 +71,48 @@ class APP_EXPORT ApiClient : public QObject {
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     static QUrl urlFor(const QString &path, const QueryParams &query);
 
-    bool refreshRunning() const { return m_refreshRunning; }
+    // Whether the process's token renewal is under way.
+    bool refreshRunning() const;
 
   private:
-    enum class RefreshResult { Ok, Invalid, Transient };
     QCoro::Task<RawAnswer> sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
                                     std::chrono::milliseconds timeout, QString idempotencyKey,
-                                    bool withBearer);
-    QCoro::Task<RefreshResult> tryRefresh();
+                                    QString bearer);
 
     QNetworkAccessManager m_http;
-    bool m_refreshRunning = false;
+};
+
+enum class RenewalOutcome { Ok, Invalid, Transient };
+
+// The one token renewal of the process. The back end's refresh tokens are
+// single-use: two clients renewing with the same one would see the second
+// refused and the user signed out. So every request that meets a 401, from
+// whichever ApiClient, waits for the renewal under way instead of starting
+// its own; one that was sent before a renewal ended just goes again with
+// the new token. A refused renewal ends the session once: the stored
+// session is cleared, the session-expired hook runs, and nothing that was
+// still running sends anything more until the next sign-in.
+class APP_EXPORT SessionRenewal : public QObject {
+    Q_OBJECT
+  public:
+    static SessionRenewal &instance();
+    bool running() const { return m_running; }
+
+    // For a request answered 401 that carried `staleAccess` as its bearer.
+    QCoro::Task<RenewalOutcome> renewAfter(QString staleAccess);
+
+  signals:
+    void finished(int outcome);
+
+  private:
+    SessionRenewal() = default;
+    QCoro::Task<RenewalOutcome> run();
+    QCoro::Task<RenewalOutcome> outcomeOfRunning();
+    QCoro::Task<RenewalOutcome> refresh();
+    QNetworkAccessManager *http();
+
+    bool m_running = false;
+    QPointer<QNetworkAccessManager> m_http;
 };
 
 // Waits for an exchange already sent, aborting it at the time limit

@@ -43,12 +43,9 @@ void ApiConfig::setBaseUrl(const QString &url) {
 
 QString encodePathSegment(const QString &identifier) {
     // "." is encoded too: a segment made only of dots would otherwise be
-    // read as "this folder" or "the parent folder". An empty id still
-    // occupies its own segment.
-    QByteArray encoded = QUrl::toPercentEncoding(identifier, QByteArray(), QByteArrayLiteral("."));
-    if (encoded.isEmpty())
-        encoded = QByteArrayLiteral("%20");
-    return QString::fromLatin1(encoded);
+    // read as "this folder" or "the parent folder". An empty id stays an
+    // empty segment, which the client refuses to send.
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier, QByteArray(), QByteArrayLiteral(".")));
 }
 
 QString PathPart::encoded() const {

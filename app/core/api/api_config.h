@@ -52,6 +52,9 @@ inline PathPart pathId(const QString &id) {
 // percent-encoded as exactly one path segment — "/", "." and ".." included —
 // so an id can never reach another path:
 //   apiPath({"/vovad/reservations/", pathId(id), "/paiements"})
+// An empty or blank id gives an empty segment, which ApiClient refuses with
+// an ApiException before sending (throwing here would escape from the
+// callers that build a path outside any coroutine or try block).
 APP_EXPORT QString apiPath(std::initializer_list<PathPart> parts);
 
 // Percent-encodes one identifier as a single path segment.

@@ -1,22 +1,32 @@
 #include "api_exception.h"
 
 namespace {
-std::string textForm(int status, const QString &message) {
-    return QStringLiteral("ApiException(%1): %2").arg(status).arg(message).toStdString();
+QString textForm(int status, const QString &message) {
+    return QStringLiteral("ApiException(") + QString::number(status) + QStringLiteral("): ") + message;
+}
+
+// what() is a C string and would end at the first NUL of a message: those
+// show there as U+FFFD; toString() keeps the message whole.
+std::string cText(const QString &text) {
+    QString copy = text;
+    copy.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
+    return copy.toStdString();
 }
 } // namespace
 
 ApiException::ApiException(int statusCode_, QString message_)
-    : std::runtime_error(textForm(statusCode_, message_)), statusCode(statusCode_),
+    : std::runtime_error(cText(textForm(statusCode_, message_))), statusCode(statusCode_),
       message(std::move(message_)) {}
 
 QString ApiException::toString() const {
-    return QString::fromStdString(what());
+    return textForm(statusCode, message);
 }
 
 QString failureText(std::exception_ptr error, const QString &unknown) {
     try {
         std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.toString();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -1,6 +1,9 @@
 #include "token_storage.h"
 
+#include <QCoro/QCoroSignal>
+
 #include "core/platform/plugin_channel.h"
+#include "core/platform/plugin_registry.h"
 #include "core/storage/device_records.h"
 #include "core/storage/preferences.h"
 
@@ -14,9 +17,28 @@ bool storeIsMissing(const PluginError &e) {
 }
 } // namespace
 
+TokenStorage::TokenStorage() {
+    connect(&PluginRegistry::instance(), &PluginRegistry::registered, this, [this](const QString &name) {
+        if (name == kChannel)
+            storeReplaced();
+    });
+}
+
 TokenStorage &TokenStorage::instance() {
     static TokenStorage storage;
     return storage;
+}
+
+void TokenStorage::storeReplaced() {
+    // Another secret store (the host's at start, a test's fake): nothing
+    // known about the old one holds for it.
+    m_loaded = false;
+    m_access.reset();
+    m_refresh.reset();
+    m_memory.clear();
+    m_memoryOnly = false;
+    m_sessionEnded = false;
+    invalidateLoad();
 }
 
 void TokenStorage::fallBackToMemory() {
@@ -30,7 +52,7 @@ void TokenStorage::fallBackToMemory() {
                        "au prochain démarrage."));
 }
 
-QCoro::Task<std::optional<QString>> TokenStorage::read(QString key) {
+QCoro::Task<std::optional<QString>> TokenStorage::readStore(QString key) {
     if (!m_memoryOnly) {
         try {
             const QVariantMap args{{QStringLiteral("key"), key}};
@@ -47,6 +69,46 @@ QCoro::Task<std::optional<QString>> TokenStorage::read(QString key) {
     if (!m_memory.contains(key))
         co_return std::nullopt;
     co_return m_memory.value(key);
+}
+
+QCoro::Task<void> TokenStorage::ensureLoaded() {
+    // One read of the store however many requests ask at once; a read that
+    // fails is tried again by the next caller.
+    while (!m_loaded) {
+        if (m_loading) {
+            co_await qCoro(this, &TokenStorage::loadFinished);
+            continue;
+        }
+        m_loading = true;
+        const quint64 generation = m_generation;
+        std::optional<QString> access;
+        std::optional<QString> refresh;
+        try {
+            access = co_await readStore(kAccess);
+            refresh = co_await readStore(kRefresh);
+        } catch (...) {
+            if (generation == m_generation) {
+                m_loading = false;
+                emit loadFinished();
+            }
+            throw;
+        }
+        if (generation != m_generation)
+            continue; // saved, cleared or replaced meanwhile: what was read is stale
+        m_access = std::move(access);
+        m_refresh = std::move(refresh);
+        m_loaded = true;
+        m_loading = false;
+        emit loadFinished();
+    }
+}
+
+void TokenStorage::invalidateLoad() {
+    // A read under way (even one that will never end) no longer counts;
+    // whoever waits for it looks again.
+    ++m_generation;
+    m_loading = false;
+    emit loadFinished();
 }
 
 QCoro::Task<void> TokenStorage::write(QString key, QString value) {
@@ -79,21 +141,52 @@ QCoro::Task<void> TokenStorage::erase(QString key) {
 }
 
 QCoro::Task<void> TokenStorage::save(QString access, QString refresh) {
-    co_await instance().write(kAccess, access);
-    co_await instance().write(kRefresh, refresh);
+    TokenStorage &self = instance();
+    // Until both writes are done the store's content is uncertain.
+    self.m_loaded = false;
+    self.invalidateLoad();
+    const quint64 generation = self.m_generation;
+    co_await self.write(kAccess, access);
+    co_await self.write(kRefresh, refresh);
+    if (generation == self.m_generation) {
+        self.m_access = access;
+        self.m_refresh = refresh;
+        self.m_loaded = true;
+    }
+    self.m_sessionEnded = false;
 }
 
+// Copies are returned: QCoro moves from an lvalue handed to co_return, which
+// would empty the kept token.
 QCoro::Task<std::optional<QString>> TokenStorage::getAccess() {
-    co_return co_await instance().read(kAccess);
+    co_await instance().ensureLoaded();
+    std::optional<QString> token = instance().m_access;
+    co_return token;
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
-    co_return co_await instance().read(kRefresh);
+    co_await instance().ensureLoaded();
+    std::optional<QString> token = instance().m_refresh;
+    co_return token;
+}
+
+QCoro::Task<void> TokenStorage::eraseBoth() {
+    // Forgotten in memory first: the session is over even if the store
+    // fails to delete.
+    m_access.reset();
+    m_refresh.reset();
+    m_loaded = true;
+    invalidateLoad();
+    co_await erase(kAccess);
+    co_await erase(kRefresh);
+}
+
+QCoro::Task<void> TokenStorage::forgetTokens() {
+    co_await instance().eraseBoth();
 }
 
 QCoro::Task<void> TokenStorage::clear() {
-    co_await instance().erase(kAccess);
-    co_await instance().erase(kRefresh);
+    co_await instance().eraseBoth();
     Preferences &prefs = Preferences::instance();
     const QStringList keys = co_await prefs.keys();
     for (const QString &key : keys) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -9,10 +10,12 @@
 #include "app_export.h"
 
 // The signed-in user's two tokens, kept in the platform's secret store (the
-// "secure_storage" plug-in). On a desktop without a secret service the
-// tokens are held in memory for this run only, and the user is told once
-// that the session will not survive a restart. Tokens never go to a file in
-// the clear.
+// "secure_storage" plug-in). The store is read once per session and the
+// tokens kept in memory: every request needs the access token, and a real
+// keyring answers in milliseconds. On a desktop without a secret service
+// the tokens are held in memory for this run only, and the user is told
+// once that the session will not survive a restart. Tokens never go to a
+// file in the clear.
 class APP_EXPORT TokenStorage : public QObject {
     Q_OBJECT
   public:
@@ -28,21 +31,42 @@ class APP_EXPORT TokenStorage : public QObject {
     // exist only on this device (the offline queue, ...), which stay under
     // their account and come back when it signs in again.
     static QCoro::Task<void> clear();
+    // Removes the two tokens only (a stored session that lost its account).
+    static QCoro::Task<void> forgetTokens();
+
+    // Set when the back end refused to renew the session, until the next
+    // session is stored: what is still running from the old one must not
+    // send anything more.
+    bool sessionEnded() const { return m_sessionEnded; }
+    void markSessionEnded() { m_sessionEnded = true; }
 
     bool memoryOnly() const { return m_memoryOnly; }
 
   signals:
     // Emitted once per run, the first time the secret store is missing.
     void insecureSessionWarning(const QString &message);
+    void loadFinished();
 
   private:
-    TokenStorage() = default;
-    QCoro::Task<std::optional<QString>> read(QString key);
+    TokenStorage();
+    QCoro::Task<void> ensureLoaded();
+    QCoro::Task<std::optional<QString>> readStore(QString key);
     QCoro::Task<void> write(QString key, QString value);
     QCoro::Task<void> erase(QString key);
+    QCoro::Task<void> eraseBoth();
     void fallBackToMemory();
+    void storeReplaced();
+    void invalidateLoad();
 
     bool m_memoryOnly = false;
     bool m_warned = false;
     QHash<QString, QString> m_memory;
+
+    // What the secret store holds, once read.
+    bool m_loaded = false;
+    bool m_loading = false;
+    quint64 m_generation = 0; // a read that began before a save or clear is stale
+    std::optional<QString> m_access;
+    std::optional<QString> m_refresh;
+    bool m_sessionEnded = false;
 };

@@ -12,13 +12,7 @@ QHash<QString, const ProviderDef *> &definitions() {
 }
 
 QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
+    return failureText(error, QStringLiteral("Erreur inconnue"));
 }
 
 ProviderContainer *g_current = nullptr;

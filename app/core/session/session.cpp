@@ -1,7 +1,7 @@
 #include "session.h"
 
-#include <QCryptographicHash>
 #include <QJsonObject>
+#include <cmath>
 
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
@@ -12,19 +12,36 @@ const QString kSessionAccount = QStringLiteral("session_account");
 
 QString idText(const QJsonValue &v) {
     if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
+        return v.toString().trimmed();
+    // A whole number that a double holds exactly; anything else is no id.
+    const double d = v.toDouble(std::nan(""));
+    if (v.isDouble() && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
+        return QString::number(qint64(d));
     return {};
 }
 } // namespace
 
+Session::AccountUnknown::AccountUnknown()
+    : std::runtime_error("Votre compte n'a pas pu être identifié. Réessayez dans un instant.") {}
+
 QCoro::Task<void> Session::begin(QString access, QString refresh, QString accountId) {
-    co_await TokenStorage::save(access, refresh);
+    if (accountId.trimmed().isEmpty())
+        throw AccountUnknown();
+    Preferences &prefs = Preferences::instance();
+    const QString previous = prefs.account();
     co_await bindAccount(accountId);
+    try {
+        co_await TokenStorage::save(access, refresh);
+    } catch (...) {
+        // No session after all: the namespace goes back to what it was.
+        prefs.setAccount(previous);
+        throw;
+    }
 }
 
 QCoro::Task<void> Session::bindAccount(QString accountId) {
+    if (accountId.trimmed().isEmpty())
+        throw AccountUnknown();
     co_await Preferences::instance().setString(kSessionAccount, accountId);
     Preferences::instance().setAccount(accountId);
 }
@@ -34,24 +51,37 @@ QCoro::Task<void> Session::restore() {
         const std::optional<QString> account = co_await Preferences::instance().getString(kSessionAccount);
         Preferences::instance().setAccount(account.value_or(QString()));
     } catch (...) {
-        // No store: the session runs without a namespace.
+        // No store: no account, so the splash asks for a sign-in.
     }
 }
 
-QCoro::Task<QString> Session::accountIdFor(ApiClient *api, QJsonValue answer, QString login) {
-    QString id =
-        idText(answer.toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")));
-    if (id.isEmpty() && api) {
-        try {
-            const QJsonValue me = co_await api->get(QStringLiteral("/auth/me"));
-            id = idText(me.toObject().value(QStringLiteral("id")));
-        } catch (...) {
-        }
+bool Session::hasAccount() {
+    return !Preferences::instance().account().isEmpty();
+}
+
+QString Session::userIdOf(const QJsonValue &answer) {
+    return idText(answer.toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")));
+}
+
+QCoro::Task<QString> Session::accountIdFor(ApiClient *api, QJsonValue answer, QString access) {
+    const QString fromAnswer = userIdOf(answer);
+    if (!fromAnswer.isEmpty())
+        co_return fromAnswer;
+    if (!api)
+        throw AccountUnknown();
+    QJsonValue me;
+    try {
+        // The tokens are not stored yet: the new access token goes with
+        // this one read, which is never renewed.
+        RequestOptions options;
+        options.bearer = access;
+        options.opensSession = true;
+        me = co_await api->request("GET", QStringLiteral("/auth/me"), std::nullopt, {}, false, options);
+    } catch (...) {
+        throw AccountUnknown();
     }
-    if (id.isEmpty()) {
-        const QByteArray digest =
-            QCryptographicHash::hash(login.trimmed().toLower().toUtf8(), QCryptographicHash::Sha256);
-        id = QStringLiteral("login-") + QString::fromLatin1(digest.toHex().left(16));
-    }
-    co_return id;
+    const QString fromMe = userIdOf(me);
+    if (fromMe.isEmpty())
+        throw AccountUnknown();
+    co_return fromMe;
 }

@@ -5,6 +5,7 @@
 #include "core/api/token_storage.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session.h"
 #include "core/shell.h"
 #include "fake_preferences.h"
 
@@ -87,6 +88,6 @@ TestServer::Account signInFreshOwner(TestServer &server, const QString &emailPre
     FakeConnectivity::install();
     const TestServer::Account account = server.registerAccount(
         QStringLiteral("%1%2@zelka.test").arg(emailPrefix).arg(QDateTime::currentMSecsSinceEpoch()));
-    await(TokenStorage::save(account.access, account.refresh));
+    await(Session::begin(account.access, account.refresh, account.id));
     return account;
 }

@@ -272,7 +272,7 @@ class NotificationsTest : public QObject {
                                << "/host/disputes/d1%3Fall%3D1";
         QTest::newRow("empty") << "litige"
                                << ""
-                               << "/host/disputes/%20";
+                               << "/host/disputes/"; // refused by the REST client before sending
     }
     void idsStayOnePathSegment() {
         QFETCH(QString, kind);

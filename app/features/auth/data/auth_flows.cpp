@@ -75,14 +75,14 @@ RequestOptions longWait() {
 }
 } // namespace
 
-QCoro::Task<void> startSession(ProviderContainer *container, QJsonValue answer, QString login) {
+QCoro::Task<void> startSession(ProviderContainer *container, QJsonValue answer) {
     const QJsonObject tokens = answer.toObject();
     const QString access = tokens.value(QStringLiteral("accessToken")).toString();
     if (access.isEmpty())
         throw SessionRefused();
-    co_await TokenStorage::save(access, tokens.value(QStringLiteral("refreshToken")).toString());
-    // Read after the tokens are stored: finding the account may ask "/auth/me".
-    co_await Session::bindAccount(co_await Session::accountIdFor(apiOf(container), answer, login));
+    // The account first: without it there is no session at all.
+    const QString account = co_await Session::accountIdFor(apiOf(container), answer, access);
+    co_await Session::begin(access, tokens.value(QStringLiteral("refreshToken")).toString(), account);
 }
 
 QCoro::Task<void> finishSession(ProviderContainer *container) {
@@ -113,7 +113,7 @@ QCoro::Task<QJsonValue> signIn(ProviderContainer *container, QString identifier,
     }
     if (answer.isUndefined())
         throw ApiException(401, QStringLiteral("Identifiants refusés"));
-    co_await startSession(container, answer, login);
+    co_await startSession(container, answer);
     co_return answer;
 }
 
@@ -143,7 +143,7 @@ QJsonObject registrationBody(const RegisterForm &form) {
 QCoro::Task<void> registerAccount(ProviderContainer *container, RegisterForm form) {
     const QJsonValue answer =
         co_await apiOf(container)->post(QStringLiteral("/auth/register"), registrationBody(form), longWait());
-    co_await startSession(container, answer, form.email.trimmed().toLower());
+    co_await startSession(container, answer);
     try {
         const QStringList sectors{form.sector};
         co_await SectorsApi(apiOf(container)).set(sectors);
@@ -174,11 +174,13 @@ QCoro::Task<QString> joinTeam(ProviderContainer *container, QString code, QStrin
     QJsonObject body{{QStringLiteral("code"), normaliseCode(code)}};
     if (!phone.trimmed().isEmpty())
         body.insert(QStringLiteral("telephone"), phone.trimmed());
+    RequestOptions options;
+    options.opensSession = true;
     const QJsonValue answer =
-        co_await apiOf(container)->post(QStringLiteral("/vovad/equipe/rejoindre"), body);
+        co_await apiOf(container)->post(QStringLiteral("/vovad/equipe/rejoindre"), body, options);
     if (!answer.isObject())
         throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
-    co_await startSession(container, answer, normaliseCode(code));
+    co_await startSession(container, answer);
     const EmployeeRole role =
         Roles::fromName(answer.toObject().value(QStringLiteral("role")).toString(), EmployeeRole::serveur);
     co_await saveCurrentRole(role);
@@ -194,6 +196,8 @@ QString joinMessage(std::exception_ptr failure) {
             return QStringLiteral("Code invalide, expiré ou désactivé.");
         return e.message;
     } catch (const SessionRefused &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const Session::AccountUnknown &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");

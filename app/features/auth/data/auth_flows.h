@@ -23,10 +23,11 @@ class APP_EXPORT SessionRefused : public std::runtime_error {
     SessionRefused();
 };
 
-// Stores the session of a sign-in answer. An answer without an access token
-// is a failed sign-in, never an empty session. A missing refresh token is
-// stored empty.
-APP_EXPORT QCoro::Task<void> startSession(ProviderContainer *container, QJsonValue answer, QString login);
+// Stores the session of a sign-in answer under its account. An answer
+// without an access token, or whose account cannot be known, is a failed
+// sign-in, never an empty session or one without its account. A missing
+// refresh token is stored empty.
+APP_EXPORT QCoro::Task<void> startSession(ProviderContainer *container, QJsonValue answer);
 APP_EXPORT QCoro::Task<void> finishSession(ProviderContainer *container);
 
 // Sign-in: the marketplace first, then the back end's own sign-in when the

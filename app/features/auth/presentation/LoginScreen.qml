@@ -10,11 +10,16 @@ Item {
     id: screen
     objectName: "loginScreen"
     readonly property bool wide: width >= 900
+    // Why the sign-in screen opened, when it was not by choice (an expired
+    // session); shown in the error box until the next attempt.
+    property string notice: ""
 
     SignInController {
         id: controller
         onSucceeded: Navigator.replace("MainScreen")
     }
+
+    Component.onCompleted: if (notice !== "") controller.error = notice
 
     Rectangle {
         anchors.fill: parent

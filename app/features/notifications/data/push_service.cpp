@@ -170,6 +170,8 @@ QCoro::Task<void> PushService::registerTokenNow() {
 QCoro::Task<void> PushService::registerToken(QString token) {
     try {
         // A client of its own: registration must not share the screens' one.
+        // Its renewals are still the process's one renewal, and before any
+        // sign-in its 401 signs nobody out (see SessionRenewal).
         ApiClient api;
         const QJsonObject body{{QStringLiteral("token"), token},
                                {QStringLiteral("app"), QStringLiteral("vovad")},
