@@ -12,33 +12,72 @@
 #include <QThread>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
 // Record lists that older versions kept as one JSON array in a single
 // preference, under their own key or under an account's "acct/<id>/" one.
-const QStringList kListsKeptAsOneText = {QStringLiteral("offline_write_queue")};
+// Each list names the step that moved it to rows.
+struct ListKeptAsOneText {
+    QString key;
+    bool keyIsPrefix = false; // "pos_ventes" also names "pos_ventes_<register id>"
+};
 
-bool isListKeptAsOneText(const QString &key) {
-    for (const QString &list : kListsKeptAsOneText)
-        if (key == list || (key.startsWith(QLatin1String("acct/")) && key.endsWith(QLatin1Char('/') + list)))
+using ListsKeptAsOneText = QList<ListKeptAsOneText>;
+
+const ListsKeptAsOneText kListsMovedInStep2 = {{QStringLiteral("offline_write_queue")}};
+const ListsKeptAsOneText kListsMovedInStep3 = {{QStringLiteral("pos_caisses")},
+                                               {QStringLiteral("pos_ventes"), true}};
+
+// The key without its account namespace ("acct/<id>/").
+QString logicalKey(const QString &key) {
+    if (!key.startsWith(QLatin1String("acct/")))
+        return key;
+    const qsizetype slash = key.indexOf(QLatin1Char('/'), 5);
+    return slash < 0 ? QString() : key.mid(slash + 1);
+}
+
+bool isListKeptAsOneText(const QString &key, const ListsKeptAsOneText &lists) {
+    const QString logical = logicalKey(key);
+    for (const ListKeptAsOneText &list : lists) {
+        if (logical == list.key)
             return true;
+        if (list.keyIsPrefix && logical.startsWith(list.key + QLatin1Char('_')))
+            return true;
+    }
     return false;
 }
 
+// Step 2 took only text ids; later lists also hold ids written as whole
+// numbers (notification ids are microsecond instants).
+enum class Ids { TextOnly, TextOrWholeNumber };
+
+std::optional<QString> idOf(const QJsonValue &id, Ids ids) {
+    if (id.isString())
+        return id.toString();
+    if (ids == Ids::TextOrWholeNumber && id.isDouble()) {
+        constexpr double kLimit = 9223372036854775808.0; // 2^63: beyond it the conversion is undefined
+        const double number = id.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && number >= -kLimit && number < kLimit)
+            return QString::number(qint64(number));
+    }
+    return std::nullopt;
+}
+
 // The records of a stored JSON array, each as its compact text, when every
-// item is an object with a text "id"; nothing otherwise.
-std::optional<QList<QPair<QString, QString>>> recordsOfArray(const QString &text) {
+// item is an object with a usable "id"; nothing otherwise.
+std::optional<QList<QPair<QString, QString>>> recordsOfArray(const QString &text, Ids ids) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return std::nullopt;
     QList<QPair<QString, QString>> records;
     for (const QJsonValue &item : doc.array()) {
-        const QJsonValue id = item.toObject().value(QStringLiteral("id"));
-        if (!item.isObject() || !id.isString())
+        const std::optional<QString> id = idOf(item.toObject().value(QStringLiteral("id")), ids);
+        if (!item.isObject() || !id)
             return std::nullopt;
-        records.append({id.toString(), QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact))});
+        records.append({*id, QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact))});
     }
     return records;
 }
@@ -68,22 +107,32 @@ bool moveListToRows(QSqlDatabase &db, const QString &key, const QList<QPair<QStr
 
 // Lists kept as one text become one row per record. A text that cannot be
 // read stays where it is, untouched: its loader reports it, as before.
-bool moveListsToRows(QSqlDatabase &db, QString *failure) {
+bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, QString *failure) {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
         return fail(query, failure);
     QList<QPair<QString, QString>> lists;
     while (query.next()) {
         const QString key = query.value(0).toString();
-        if (isListKeptAsOneText(key) && query.value(1).toString() == QLatin1String("string"))
+        if (isListKeptAsOneText(key, kept) && query.value(1).toString() == QLatin1String("string"))
             lists.append({key, query.value(2).toString()});
     }
     for (const auto &[key, text] : lists) {
-        const auto records = recordsOfArray(text);
+        const auto records = recordsOfArray(text, ids);
         if (records && !moveListToRows(db, key, *records, failure))
             return false;
     }
     return true;
+}
+
+bool moveOfflineQueueToRows(QSqlDatabase &db, QString *failure) {
+    return moveListsToRows(db, kListsMovedInStep2, Ids::TextOnly, failure);
+}
+
+// The notification history keeps its stored order (newest first); items
+// added later are appended, and its loader sorts by date.
+bool moveDeviceListsToRows(QSqlDatabase &db, QString *failure) {
+    return moveListsToRows(db, kListsMovedInStep3, Ids::TextOrWholeNumber, failure);
 }
 
 // Each entry moves the schema from version N to N + 1: its statements, then
@@ -99,7 +148,8 @@ const QList<MigrationStep> kMigrationSteps = {
     {{QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
                      "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
       QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")},
-     moveListsToRows},
+     moveOfflineQueueToRows},
+    {{}, moveDeviceListsToRows},
 };
 
 // SQLite's result code for a lock held by another connection.

@@ -33,7 +33,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.

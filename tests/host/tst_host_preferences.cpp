@@ -117,6 +117,8 @@ class TestPreferences : public QObject {
     void recordListsKeepOneRowPerRecordInOrder();
     void recordCallsWithoutIdOrTextAreRefused();
     void listsKeptAsOneTextMoveToRowsOnce();
+    void deviceListsMoveToRowsOnce_data();
+    void deviceListsMoveToRowsOnce();
 
   private:
     QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
@@ -509,6 +511,60 @@ void TestPreferences::listsKeptAsOneTextMoveToRowsOnce() {
         // Other keys are not lists of this kind.
         QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/autre_liste")).value,
                  QVariant(queued));
+    }
+}
+
+// The point of sale's lists, as a release at
+// version 2 left them.
+void TestPreferences::deviceListsMoveToRowsOnce_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("rows"); // empty: left as it was
+
+    QTest::newRow("registers") << QStringLiteral("acct/u1/pos_caisses")
+                               << QStringLiteral(R"([{"id":"default","nom":"Caisse principale"},{"id":"bar","nom":"Bar"}])")
+                               << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"};
+    QTest::newRow("one register's sales") << QStringLiteral("acct/u1/pos_ventes_bar")
+                                          << QStringLiteral(R"([{"id":"v2","total":5},{"id":"v1","total":3}])")
+                                          << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"};
+    QTest::newRow("older single-register sales, outside any account")
+        << QStringLiteral("pos_ventes") << QStringLiteral(R"([{"id":"old1"}])") << QStringList{R"({"id":"old1"})"};
+    QTest::newRow("not a list") << QStringLiteral("acct/u1/pos_caisses") << QStringLiteral("{pas une liste")
+                                << QStringList();
+    QTest::newRow("a record without id") << QStringLiteral("acct/u1/pos_ventes_default")
+                                         << QStringLiteral(R"([{"id":"v1"},{"total":3}])") << QStringList();
+    QTest::newRow("a key that only looks alike") << QStringLiteral("acct/u1/pos_ventesx")
+                                                  << QStringLiteral(R"([{"id":"v1"}])") << QStringList();
+}
+
+void TestPreferences::deviceListsMoveToRowsOnce() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, rows);
+    const QString schemaAtVersion2[] = {
+        QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
+                       "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")};
+    QString quotedText = stored;
+    quotedText.replace(QLatin1Char('\''), QLatin1String("''"));
+    rawExecute(databasePath(), {schemaAtVersion2[0], schemaAtVersion2[1], schemaAtVersion2[2],
+                                QStringLiteral("INSERT INTO prefs VALUES ('%1', 'string', '%2')").arg(key, quotedText),
+                                QStringLiteral("PRAGMA user_version = 2")});
+    for (int opening = 0; opening < 2; ++opening) {
+        SharedPreferencesPlugin preferences(databasePath());
+        QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+        QCOMPARE(recordsOf(&preferences, key), rows);
+        const QVariant left = callPlugin(&preferences, QStringLiteral("get"), keyArgs(key)).value;
+        if (rows.isEmpty())
+            QCOMPARE(left, QVariant(stored));
+        else
+            QVERIFY(!left.isValid());
+        // Moved records change one row at a time like any other list's.
+        if (!rows.isEmpty() && opening == 0) {
+            QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(key, "neuf", "{}")).ok);
+            rows.append(QStringLiteral("{}"));
+        }
     }
 }
 

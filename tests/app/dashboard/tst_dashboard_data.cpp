@@ -9,6 +9,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
@@ -46,8 +47,8 @@ QString sale(const char *id, const QDateTime &at, bool annule = false, double to
                                  .toJson(QJsonDocument::Compact));
 }
 
-QString list(const QStringList &items) {
-    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+QStringList list(const QStringList &items) {
+    return items;
 }
 } // namespace
 
@@ -76,7 +77,21 @@ class DashboardDataTest : public QObject {
         await(Preferences::instance().setString(key, text));
     }
 
+    // Replaces a device list's records by these, one row each.
+    void store(const QString &key, const QStringList &records) {
+        const DeviceRecordList rows(key, QStringLiteral("illisible"));
+        const QString account = Preferences::instance().account();
+        await(Preferences::instance().remove(key));
+        for (const QJsonObject &old : await(rows.load(account)))
+            await(rows.remove(account, old.value("id").toString()));
+        for (const QString &text : records) {
+            const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
+            await(rows.put(account, record.value("id").toString(), record));
+        }
+    }
+
     QString stored(const QString &key) { return await(Preferences::instance().getString(key)).value_or("-"); }
+    QStringList storedRecords(const QString &key) { return prefs->records(Preferences::instance().storageKey(key)); }
 
   private slots:
     void initTestCase() {
@@ -231,18 +246,22 @@ class DashboardDataTest : public QObject {
     }
 
     void registersAndOlderSalesAreTakenOver() {
-        await(Preferences::instance().remove("pos_caisses"));
-        await(Preferences::instance().remove("pos_ventes_default"));
+        store("pos_caisses", QStringList());
+        store("pos_ventes_default", QStringList());
         const QList<Caisse> caisses = await(loadCaisses());
         QCOMPARE(caisses.size(), 1);
         QCOMPARE(caisses.first().id, QStringLiteral("default"));
         QCOMPARE(caisses.first().nom, QStringLiteral("Caisse principale"));
         QCOMPARE(await(loadCaisses()).size(), 1); // stored, not created twice
+        QCOMPARE(storedRecords("pos_caisses").size(), 1);
 
         store("pos_ventes",
               list({sale("old1", kNoon), sale("old2", kNoon, true), sale("old3", kNoon, false, 5, true)}));
-        QCOMPARE(await(loadVentesCaisse("default")).size(), 3);
-        QVERIFY(stored("pos_ventes_default").contains("old1"));
+        const QList<Vente> adopted = await(loadVentesCaisse("default"));
+        QCOMPARE(adopted.size(), 3);
+        QCOMPARE(adopted.first().id, QStringLiteral("old1")); // in stored order
+        QCOMPARE(storedRecords("pos_ventes_default").size(), 3);
+        QVERIFY(storedRecords("pos_ventes").isEmpty()); // taken over once, not copied again
         QCOMPARE(await(loadVentesCaisse("inconnue")).size(), 0);
         // Not cancelled and not yet pushed to finance: only the first.
         QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 1);
@@ -250,8 +269,25 @@ class DashboardDataTest : public QObject {
         await(TokenStorage::clear());
         Preferences::instance().setAccount(QString());
         await(AuthFlows::signIn(container.get(), email, kPassword));
-        QVERIFY(stored("pos_ventes_default").contains("old1"));
-        QVERIFY(stored("pos_caisses").contains("Caisse principale"));
+        QVERIFY(storedRecords("pos_ventes_default").join(',').contains("old1"));
+        QVERIFY(storedRecords("pos_caisses").join(',').contains("Caisse principale"));
+    }
+
+    // A sale that cannot be read fails the load with the list's own message,
+    // and nothing is rewritten.
+    void unreadableSaleFailsTheLoad() {
+        store("pos_ventes_bar", list({sale("v1", kNoon)}));
+        prefs->seedRecord(Preferences::instance().storageKey("pos_ventes_bar"), "v2", "{pas un objet");
+        try {
+            await(loadVentesCaisse("bar"));
+            QFAIL("an unreadable sale should fail the load");
+        } catch (const FormatError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Liste des ventes illisible"));
+        }
+        QCOMPARE(storedRecords("pos_ventes_bar").size(), 2);
+        const DeviceRecordList rows("pos_ventes_bar", "illisible");
+        await(rows.remove(Preferences::instance().account(), "v2"));
+        store("pos_ventes_bar", QStringList());
     }
 
     void eveningReportKeepsThePeriodsSales() {

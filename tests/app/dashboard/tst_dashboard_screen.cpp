@@ -10,6 +10,7 @@
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
@@ -141,9 +142,10 @@ class DashboardScreenTest : public QObject {
         token = server.registerAccount(email, kPassword).access;
         // Today at 19:00, with one sale: the evening card shows.
         DashboardClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
-        const QString sale =
-            QStringLiteral(R"([{"id":"v1","createdAt":"%1","total":12500,"annule":false}])")
-                .arg(QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs));
+        const QJsonObject sale{{"id", "v1"},
+                               {"createdAt", QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
+                               {"total", 12500},
+                               {"annule", false}};
 
         view = std::make_unique<QQuickView>();
         view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -162,7 +164,8 @@ class DashboardScreenTest : public QObject {
         // The first load is slow: the loading view shows meanwhile.
         server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
         signIn(email);
-        await(Preferences::instance().setString(QStringLiteral("pos_ventes_default"), sale));
+        const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
+        await(ventes.put(Preferences::instance().account(), QStringLiteral("v1"), sale));
     }
 
     void cleanupTestCase() { DashboardClock::set({}); }

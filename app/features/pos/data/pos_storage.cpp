@@ -1,56 +1,67 @@
 #include "pos_storage.h"
 
 #include "core/api/api_exception.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
 namespace {
-const QString kCaissesKey = QStringLiteral("pos_caisses");
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
 const QString kDefaultId = QStringLiteral("default");
+
+const DeviceRecordList &caissesList() {
+    static const DeviceRecordList list(QStringLiteral("pos_caisses"), QStringLiteral("Liste des caisses illisible"));
+    return list;
+}
+
+DeviceRecordList ventesList(const QString &key) {
+    return DeviceRecordList(key, QStringLiteral("Liste des ventes illisible"));
+}
 
 QString ventesKey(const QString &caisseId) {
     return kOldVentesKey + QLatin1Char('_') + caisseId;
 }
 
-QString storedText(const QVariant &value) {
-    if (value.typeId() != QMetaType::QString)
-        throw FormatError(QStringLiteral("Enregistrement de caisse illisible"));
-    return value.toString();
+QCoro::Task<QList<Caisse>> storedCaisses(QString account) {
+    co_return co_await caissesList().loadAs<Caisse>(account, &Caisse::fromJson);
 }
 
-// Built outside the coroutines: GCC 12 miscompiles initializer lists in them.
-QString defaultCaissesText() {
-    return caissesToText({defaultCaisse(QDateTime::currentDateTime())});
+QCoro::Task<QList<Vente>> storedVentes(QString account, QString key) {
+    co_return co_await ventesList(key).loadAs<Vente>(account, &Vente::fromJson);
 }
 
-// Keeps what is stored, or stores `fallback` when nothing is.
-Preferences::Transform storedOr(const QVariant &fallback) {
-    return [fallback](const QVariant &current) { return current.isValid() ? current : fallback; };
-}
-
-// Sales kept under the old single-register key belong to the default one.
-QCoro::Task<QVariant> adoptOldSales() {
-    const QVariant old = co_await Preferences::instance().value(kOldVentesKey);
-    const Preferences::Transform adopt = storedOr(old);
-    co_return co_await Preferences::instance().update(ventesKey(kDefaultId), adopt);
+// Sales kept under the old single-register key belong to the default
+// register: each moves to its list, then leaves the old one.
+QCoro::Task<void> adoptOldSales(QString account, QList<Vente> old) {
+    const DeviceRecordList target = ventesList(ventesKey(kDefaultId));
+    const DeviceRecordList source = ventesList(kOldVentesKey);
+    for (const Vente &vente : old)
+        co_await target.put(account, vente.id, vente.stored);
+    for (const Vente &vente : old)
+        co_await source.remove(account, vente.id);
 }
 } // namespace
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
-    // Created in the same atomic step as the read, so two first readers
-    // cannot each store a default register of their own.
-    const Preferences::Transform createIfAbsent = storedOr(defaultCaissesText());
-    const QVariant stored = co_await Preferences::instance().update(kCaissesKey, createIfAbsent);
-    co_return caissesFromText(storedText(stored));
+    const QString account = Preferences::instance().account();
+    const QList<Caisse> caisses = co_await storedCaisses(account);
+    if (!caisses.isEmpty())
+        co_return caisses;
+    // Stored under its fixed id: two first readers store the same single row.
+    const Caisse first = defaultCaisse(QDateTime::currentDateTime());
+    co_await caissesList().put(account, first.id, first.toJson());
+    co_return co_await storedCaisses(account);
 }
 
 QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId) {
-    QVariant stored = co_await Preferences::instance().value(ventesKey(caisseId));
-    if (!stored.isValid() && caisseId == kDefaultId)
-        stored = co_await adoptOldSales();
-    if (!stored.isValid())
-        co_return QList<Vente>();
-    co_return ventesFromText(storedText(stored));
+    const QString account = Preferences::instance().account();
+    QList<Vente> ventes = co_await storedVentes(account, ventesKey(caisseId));
+    if (!ventes.isEmpty() || caisseId != kDefaultId)
+        co_return ventes;
+    const QList<Vente> old = co_await storedVentes(account, kOldVentesKey);
+    if (old.isEmpty())
+        co_return ventes;
+    co_await adoptOldSales(account, old);
+    co_return co_await storedVentes(account, ventesKey(kDefaultId));
 }
 
 QCoro::Task<QStringList> caisseIdsWithDefault() {

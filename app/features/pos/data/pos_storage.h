@@ -8,15 +8,15 @@
 #include "core/providers/provider_container.h"
 #include "pos_records.h"
 
-// The registers stored under "pos_caisses", in stored order. A device that
-// has none gets the default register, stored at once. Throws FormatError
-// when the stored text is not a list of registers.
+// The registers stored under "pos_caisses" (one record per register), in
+// stored order. A device that has none gets the default register, stored at
+// once. Throws FormatError when a stored register cannot be read.
 APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
 
-// The sales of one register, stored under "pos_ventes_<register id>", in
-// stored order; empty when none. The default register first takes over the
-// sales that older versions kept under "pos_ventes". Throws FormatError when
-// the stored text is not a list of sales.
+// The sales of one register, stored under "pos_ventes_<register id>" (one
+// record per sale), in stored order; empty when none. The default register
+// first takes over the sales that older versions kept under "pos_ventes".
+// Throws FormatError when a stored sale cannot be read.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId);
 
 // The registers whose sales count: "default" first, then the stored ones.
