@@ -123,6 +123,8 @@ class ShellScreensTest : public QObject {
         ui->click(QStringLiteral("hub_Finance"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
         QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        // The side bar is the way out of a destination: no back arrow that leads nowhere.
+        QVERIFY(!ui->isShown(QStringLiteral("backButton")));
         ui->click(QStringLiteral("side_Espaces"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("hubPane")));
         QCOMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 3);

@@ -10,7 +10,9 @@ import Zelka.App
 Item {
     id: page
     property string title: ""
-    property bool showBack: true
+    // Only a page pushed on the navigation stack has somewhere to go back to;
+    // one shown as a destination inside the main screen has none.
+    property bool showBack: StackView.view !== null
     // "close" for pages that are left without a result (forms).
     property string backIcon: "arrow_back"
     default property alias content: body.data

@@ -8,7 +8,6 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "placeholderPage"
-    showBack: StackView.view !== null
 
     Label {
         anchors.centerIn: parent

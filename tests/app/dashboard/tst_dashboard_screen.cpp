@@ -222,12 +222,12 @@ class DashboardScreenTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bonjour, Awa 👋")));
         QVERIFY(ui->showsText(Formats::formatDate(DashboardClock::now(), QStringLiteral("EEEE d MMMM"))));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bilan du soir")));
-        QVERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("3 réservations à confirmer")));
         QVERIFY(ui->showsText(QStringLiteral("Reçues via vos liens de réservation")));
-        QVERIFY(ui->showsText(QStringLiteral("1 commande menu en attente")));
-        QVERIFY(ui->showsText(QStringLiteral("Table 4 · Awa")));
-        QCOMPARE(ui->item(QStringLiteral("todoCount"))->property("text").toString(), QStringLiteral("4"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 commande menu en attente")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Table 4 · Awa")));
+        QTRY_COMPARE(ui->item(QStringLiteral("todoCount"))->property("text").toString(), QStringLiteral("4"));
         QVERIFY(ui->showsText(QStringLiteral("événements")));
         QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QVERIFY(ui->showsText(QStringLiteral("Client inconnu")));

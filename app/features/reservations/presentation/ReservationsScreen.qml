@@ -11,7 +11,6 @@ PageScaffold {
     objectName: "reservationsScreen"
     title: "Réservations"
     // A main destination has no way back; pushed from the dashboard, it has.
-    showBack: StackView.view !== null
 
     Row {
         parent: page
