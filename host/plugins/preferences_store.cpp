@@ -29,6 +29,11 @@ using ListsKeptAsOneText = QList<ListKeptAsOneText>;
 const ListsKeptAsOneText kListsMovedInStep2 = {{QStringLiteral("offline_write_queue")}};
 const ListsKeptAsOneText kListsMovedInStep3 = {{QStringLiteral("pos_caisses")},
                                                {QStringLiteral("pos_ventes"), true}};
+const ListsKeptAsOneText kListsMovedInStep4 = {{QStringLiteral("app_notifications")}};
+
+// Rows cannot tell a cleared notification history from one never started;
+// this preference, beside the list, records that it was started.
+const QString kNotificationsStartedKey = QStringLiteral("app_notifications_started");
 
 // The key without its account namespace ("acct/<id>/").
 QString logicalKey(const QString &key) {
@@ -77,7 +82,8 @@ std::optional<QList<QPair<QString, QString>>> recordsOfArray(const QString &text
         const std::optional<QString> id = idOf(item.toObject().value(QStringLiteral("id")), ids);
         if (!item.isObject() || !id)
             return std::nullopt;
-        records.append({*id, QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact))});
+        records.append(
+            {*id, QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact))});
     }
     return records;
 }
@@ -105,9 +111,13 @@ bool moveListToRows(QSqlDatabase &db, const QString &key, const QList<QPair<QStr
     return drop.exec() || fail(drop, failure);
 }
 
+// What else a step writes once it moved the list kept under `key`.
+using AfterMove = bool (*)(QSqlDatabase &db, const QString &key, QString *failure);
+
 // Lists kept as one text become one row per record. A text that cannot be
 // read stays where it is, untouched: its loader reports it, as before.
-bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, QString *failure) {
+bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, QString *failure,
+                     AfterMove afterMove = nullptr) {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
         return fail(query, failure);
@@ -119,7 +129,9 @@ bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, 
     }
     for (const auto &[key, text] : lists) {
         const auto records = recordsOfArray(text, ids);
-        if (records && !moveListToRows(db, key, *records, failure))
+        if (!records)
+            continue;
+        if (!moveListToRows(db, key, *records, failure) || (afterMove && !afterMove(db, key, failure)))
             return false;
     }
     return true;
@@ -129,10 +141,27 @@ bool moveOfflineQueueToRows(QSqlDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep2, Ids::TextOnly, failure);
 }
 
-// The notification history keeps its stored order (newest first); items
-// added later are appended, and its loader sorts by date.
 bool moveDeviceListsToRows(QSqlDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep3, Ids::TextOrWholeNumber, failure);
+}
+
+// A moved history, even an empty one, was started: its welcome item must
+// not come back. The mark goes in the same account namespace as the list.
+bool markNotificationsStarted(QSqlDatabase &db, const QString &key, QString *failure) {
+    const QString markKey = key.left(key.size() - logicalKey(key).size()) + kNotificationsStartedKey;
+    const std::optional<StoredPreference> started = encodePreference(QVariant(true));
+    QSqlQuery mark(db);
+    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"));
+    mark.addBindValue(markKey);
+    mark.addBindValue(started->type);
+    mark.addBindValue(started->text);
+    return mark.exec() || fail(mark, failure);
+}
+
+// The notification history keeps its stored order (newest first); items
+// added later are appended, and its loader sorts by date.
+bool moveNotificationsToRows(QSqlDatabase &db, QString *failure) {
+    return moveListsToRows(db, kListsMovedInStep4, Ids::TextOrWholeNumber, failure, markNotificationsStarted);
 }
 
 // Each entry moves the schema from version N to N + 1: its statements, then
@@ -150,6 +179,7 @@ const QList<MigrationStep> kMigrationSteps = {
       QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")},
      moveOfflineQueueToRows},
     {{}, moveDeviceListsToRows},
+    {{}, moveNotificationsToRows},
 };
 
 // SQLite's result code for a lock held by another connection.
@@ -437,8 +467,9 @@ StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, 
         if (replace.numRowsAffected() > 0)
             return true;
         QSqlQuery append(database());
-        append.prepare(QStringLiteral("INSERT INTO records (list, seq, id, value) "
-                                      "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE list = ?"));
+        append.prepare(
+            QStringLiteral("INSERT INTO records (list, seq, id, value) "
+                           "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE list = ?"));
         append.addBindValue(list);
         append.addBindValue(id);
         append.addBindValue(value);
@@ -454,6 +485,15 @@ StoreResult PreferencesStore::removeRecord(const QString &list, const QString &i
         remove.addBindValue(list);
         remove.addBindValue(id);
         return remove.exec() || fail(remove, failure);
+    });
+}
+
+StoreResult PreferencesStore::clearRecords(const QString &list) {
+    return writeRecordUnderLock([&](QString *failure) {
+        QSqlQuery clear(database());
+        clear.prepare(QStringLiteral("DELETE FROM records WHERE list = ?"));
+        clear.addBindValue(list);
+        return clear.exec() || fail(clear, failure);
     });
 }
 

@@ -33,7 +33,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.
@@ -57,6 +57,8 @@ class PreferencesStore {
     StoreResult putRecord(const QString &list, const QString &id, const QString &value);
     // Removes the record(s) with this id; removing an absent id is no error.
     StoreResult removeRecord(const QString &list, const QString &id);
+    // Removes every record of one list.
+    StoreResult clearRecords(const QString &list);
 
   private:
     enum class CurrentValue { Read, Ignored };

@@ -13,6 +13,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, QO
     addMethod(QStringLiteral("records"), &SharedPreferencesPlugin::records);
     addMethod(QStringLiteral("putRecord"), &SharedPreferencesPlugin::putRecord);
     addMethod(QStringLiteral("removeRecord"), &SharedPreferencesPlugin::removeRecord);
+    addMethod(QStringLiteral("clearRecords"), &SharedPreferencesPlugin::clearRecords);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -119,7 +120,8 @@ void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply)
     const QString id = args.value(QStringLiteral("id")).toString();
     const QVariant value = args.value(QStringLiteral("value"));
     if (id.isEmpty() || value.typeId() != QMetaType::QString) {
-        fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Enregistrement sans identifiant ou sans texte"));
+        fail(reply, QStringLiteral("invalid_argument"),
+             QStringLiteral("Enregistrement sans identifiant ou sans texte"));
         return;
     }
     answer(reply, m_store.putRecord(key, id, value.toString()));
@@ -131,8 +133,16 @@ void SharedPreferencesPlugin::removeRecord(const QVariantMap &args, QObject *rep
         return;
     const QString id = args.value(QStringLiteral("id")).toString();
     if (id.isEmpty()) {
-        fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Identifiant d'enregistrement manquant"));
+        fail(reply, QStringLiteral("invalid_argument"),
+             QStringLiteral("Identifiant d'enregistrement manquant"));
         return;
     }
     answer(reply, m_store.removeRecord(key, id));
+}
+
+void SharedPreferencesPlugin::clearRecords(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    answer(reply, m_store.clearRecords(key));
 }

@@ -27,10 +27,10 @@ class RecordListReader : public QObject {
 };
 
 // "shared_preferences" channel: get / set / remove / keys / update over a
-// PreferencesStore, and for record lists records / putRecord / removeRecord
-// (records answers later, from the reader's thread; the others at once). update takes a "transform" object whose
-// Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
-// while the write lock is held.
+// PreferencesStore, and for record lists records / putRecord / removeRecord /
+// clearRecords (records answers later, from the reader's thread; the others at once). update takes a
+// "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value while
+// the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
     Q_OBJECT
 
@@ -47,6 +47,7 @@ class SharedPreferencesPlugin : public PluginBase {
     void records(const QVariantMap &args, QObject *reply);
     void putRecord(const QVariantMap &args, QObject *reply);
     void removeRecord(const QVariantMap &args, QObject *reply);
+    void clearRecords(const QVariantMap &args, QObject *reply);
     void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 
     static bool takeKey(const QVariantMap &args, QObject *reply, QString *key);

@@ -119,6 +119,8 @@ class TestPreferences : public QObject {
     void listsKeptAsOneTextMoveToRowsOnce();
     void deviceListsMoveToRowsOnce_data();
     void deviceListsMoveToRowsOnce();
+    void notificationsMoveToRowsOnce_data();
+    void notificationsMoveToRowsOnce();
 
   private:
     QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
@@ -486,27 +488,34 @@ void TestPreferences::recordCallsWithoutIdOrTextAreRefused() {
 
 void TestPreferences::listsKeptAsOneTextMoveToRowsOnce() {
     const QString queued = QStringLiteral(R"([{"id":"2","method":"POST"},{"id":"1","method":"PATCH"}])");
-    rawExecute(databasePath(),
-               {QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
-                QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/offline_write_queue', 'string', '%1')").arg(queued),
-                QStringLiteral("INSERT INTO prefs VALUES ('offline_write_queue', 'string', '[]')"),
-                QStringLiteral("INSERT INTO prefs VALUES ('acct/u2/offline_write_queue', 'string', '[{\"id\":3}]')"),
-                QStringLiteral("INSERT INTO prefs VALUES ('acct/u3/offline_write_queue', 'string', '{pas une liste')"),
-                QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/autre_liste', 'string', '%1')").arg(queued),
-                QStringLiteral("PRAGMA user_version = 1")});
+    rawExecute(
+        databasePath(),
+        {QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
+         QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/offline_write_queue', 'string', '%1')")
+             .arg(queued),
+         QStringLiteral("INSERT INTO prefs VALUES ('offline_write_queue', 'string', '[]')"),
+         QStringLiteral("INSERT INTO prefs VALUES ('acct/u2/offline_write_queue', 'string', '[{\"id\":3}]')"),
+         QStringLiteral(
+             "INSERT INTO prefs VALUES ('acct/u3/offline_write_queue', 'string', '{pas une liste')"),
+         QStringLiteral("INSERT INTO prefs VALUES ('acct/u1/autre_liste', 'string', '%1')").arg(queued),
+         QStringLiteral("PRAGMA user_version = 1")});
     for (int opening = 0; opening < 2; ++opening) {
         SharedPreferencesPlugin preferences(databasePath());
         QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
         // Moved: one row per record in list order, and the old text is gone.
         QCOMPARE(recordsOf(&preferences, QStringLiteral("acct/u1/offline_write_queue")),
                  (QStringList{R"({"id":"2","method":"POST"})", R"({"id":"1","method":"PATCH"})"}));
-        QVERIFY(!callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/offline_write_queue")).value.isValid());
-        QVERIFY(!callPlugin(&preferences, QStringLiteral("get"), keyArgs("offline_write_queue")).value.isValid());
+        QVERIFY(!callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/offline_write_queue"))
+                     .value.isValid());
+        QVERIFY(
+            !callPlugin(&preferences, QStringLiteral("get"), keyArgs("offline_write_queue")).value.isValid());
         // Unreadable ones stay as they were, for their loader to report.
-        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u2/offline_write_queue")).value,
-                 QVariant(QStringLiteral(R"([{"id":3}])")));
-        QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u3/offline_write_queue")).value,
-                 QVariant(QStringLiteral("{pas une liste")));
+        QCOMPARE(
+            callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u2/offline_write_queue")).value,
+            QVariant(QStringLiteral(R"([{"id":3}])")));
+        QCOMPARE(
+            callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u3/offline_write_queue")).value,
+            QVariant(QStringLiteral("{pas une liste")));
         QCOMPARE(recordsOf(&preferences, QStringLiteral("acct/u2/offline_write_queue")), QStringList());
         // Other keys are not lists of this kind.
         QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs("acct/u1/autre_liste")).value,
@@ -521,20 +530,23 @@ void TestPreferences::deviceListsMoveToRowsOnce_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("rows"); // empty: left as it was
 
-    QTest::newRow("registers") << QStringLiteral("acct/u1/pos_caisses")
-                               << QStringLiteral(R"([{"id":"default","nom":"Caisse principale"},{"id":"bar","nom":"Bar"}])")
-                               << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"};
-    QTest::newRow("one register's sales") << QStringLiteral("acct/u1/pos_ventes_bar")
-                                          << QStringLiteral(R"([{"id":"v2","total":5},{"id":"v1","total":3}])")
-                                          << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"};
+    QTest::newRow("registers")
+        << QStringLiteral("acct/u1/pos_caisses")
+        << QStringLiteral(R"([{"id":"default","nom":"Caisse principale"},{"id":"bar","nom":"Bar"}])")
+        << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"};
+    QTest::newRow("one register's sales")
+        << QStringLiteral("acct/u1/pos_ventes_bar")
+        << QStringLiteral(R"([{"id":"v2","total":5},{"id":"v1","total":3}])")
+        << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"};
     QTest::newRow("older single-register sales, outside any account")
-        << QStringLiteral("pos_ventes") << QStringLiteral(R"([{"id":"old1"}])") << QStringList{R"({"id":"old1"})"};
+        << QStringLiteral("pos_ventes") << QStringLiteral(R"([{"id":"old1"}])")
+        << QStringList{R"({"id":"old1"})"};
     QTest::newRow("not a list") << QStringLiteral("acct/u1/pos_caisses") << QStringLiteral("{pas une liste")
                                 << QStringList();
     QTest::newRow("a record without id") << QStringLiteral("acct/u1/pos_ventes_default")
                                          << QStringLiteral(R"([{"id":"v1"},{"total":3}])") << QStringList();
-    QTest::newRow("a key that only looks alike") << QStringLiteral("acct/u1/pos_ventesx")
-                                                  << QStringLiteral(R"([{"id":"v1"}])") << QStringList();
+    QTest::newRow("a key that only looks alike")
+        << QStringLiteral("acct/u1/pos_ventesx") << QStringLiteral(R"([{"id":"v1"}])") << QStringList();
 }
 
 void TestPreferences::deviceListsMoveToRowsOnce() {
@@ -548,9 +560,10 @@ void TestPreferences::deviceListsMoveToRowsOnce() {
         QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")};
     QString quotedText = stored;
     quotedText.replace(QLatin1Char('\''), QLatin1String("''"));
-    rawExecute(databasePath(), {schemaAtVersion2[0], schemaAtVersion2[1], schemaAtVersion2[2],
-                                QStringLiteral("INSERT INTO prefs VALUES ('%1', 'string', '%2')").arg(key, quotedText),
-                                QStringLiteral("PRAGMA user_version = 2")});
+    rawExecute(databasePath(),
+               {schemaAtVersion2[0], schemaAtVersion2[1], schemaAtVersion2[2],
+                QStringLiteral("INSERT INTO prefs VALUES ('%1', 'string', '%2')").arg(key, quotedText),
+                QStringLiteral("PRAGMA user_version = 2")});
     for (int opening = 0; opening < 2; ++opening) {
         SharedPreferencesPlugin preferences(databasePath());
         QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
@@ -564,6 +577,73 @@ void TestPreferences::deviceListsMoveToRowsOnce() {
         if (!rows.isEmpty() && opening == 0) {
             QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(key, "neuf", "{}")).ok);
             rows.append(QStringLiteral("{}"));
+        }
+    }
+}
+
+// The notification history, as a release at version 3 left it. A moved
+// history, even an empty one, is marked started beside it.
+void TestPreferences::notificationsMoveToRowsOnce_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("rows"); // empty with `moved` false: left as it was
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("startedKey");
+
+    QTest::newRow("text and whole-number ids")
+        << QStringLiteral("acct/u1/app_notifications")
+        << QStringLiteral(R"([{"id":"1765706400000001","titre":"B"},{"id":1765706400000000,"titre":"A"}])")
+        << QStringList{R"({"id":"1765706400000001","titre":"B"})", R"({"id":1765706400000000,"titre":"A"})"}
+        << true << QStringLiteral("acct/u1/app_notifications_started");
+    QTest::newRow("cleared history") << QStringLiteral("acct/u1/app_notifications") << QStringLiteral("[]")
+                                     << QStringList() << true
+                                     << QStringLiteral("acct/u1/app_notifications_started");
+    QTest::newRow("outside any account")
+        << QStringLiteral("app_notifications") << QStringLiteral(R"([{"id":"7"}])")
+        << QStringList{R"({"id":"7"})"} << true << QStringLiteral("app_notifications_started");
+    QTest::newRow("not a list") << QStringLiteral("acct/u1/app_notifications")
+                                << QStringLiteral("{pas une liste") << QStringList() << false
+                                << QStringLiteral("acct/u1/app_notifications_started");
+    QTest::newRow("id beyond 64 bits")
+        << QStringLiteral("acct/u1/app_notifications") << QStringLiteral(R"([{"id":"1"},{"id":1e19}])")
+        << QStringList() << false << QStringLiteral("acct/u1/app_notifications_started");
+    QTest::newRow("fractional id") << QStringLiteral("acct/u1/app_notifications")
+                                   << QStringLiteral(R"([{"id":12.5}])") << QStringList() << false
+                                   << QStringLiteral("acct/u1/app_notifications_started");
+}
+
+void TestPreferences::notificationsMoveToRowsOnce() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, moved);
+    QFETCH(QString, startedKey);
+    const QString schemaAtVersion3[] = {
+        QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
+                       "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")};
+    rawExecute(databasePath(),
+               {schemaAtVersion3[0], schemaAtVersion3[1], schemaAtVersion3[2],
+                QStringLiteral("INSERT INTO prefs VALUES ('%1', 'string', '%2')").arg(key, stored),
+                QStringLiteral("PRAGMA user_version = 3")});
+    for (int opening = 0; opening < 2; ++opening) {
+        SharedPreferencesPlugin preferences(databasePath());
+        QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+        QCOMPARE(recordsOf(&preferences, key), rows);
+        const QVariant left = callPlugin(&preferences, QStringLiteral("get"), keyArgs(key)).value;
+        const QVariant started = callPlugin(&preferences, QStringLiteral("get"), keyArgs(startedKey)).value;
+        if (moved) {
+            QVERIFY(!left.isValid());
+            QCOMPARE(started, QVariant(true));
+        } else {
+            QCOMPARE(left, QVariant(stored));
+            QVERIFY(!started.isValid());
+        }
+        // Sign-out removes every row of the list at once.
+        if (moved && opening == 1) {
+            QVERIFY(callPlugin(&preferences, QStringLiteral("clearRecords"), keyArgs(key)).ok);
+            QCOMPARE(recordsOf(&preferences, key), QStringList());
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/device_records.h"
 #include "core/storage/preferences.h"
 
@@ -194,6 +195,8 @@ QCoro::Task<void> TokenStorage::clear() {
             continue;
         co_await prefs.remove(key);
     }
+    for (const QString &list : sessionRecordLists())
+        co_await DeviceRecordList(list, QString()).clear(prefs.account());
     // The account's device records stay in its namespace; nobody else sees them.
     co_await prefs.remove(QStringLiteral("session_account"));
     prefs.setAccount(QString());

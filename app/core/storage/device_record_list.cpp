@@ -27,7 +27,8 @@ QVariantMap recordArgs(const QString &physicalKey, const QString &id) {
 
 QVariantMap recordArgs(const QString &physicalKey, const QString &id, const QJsonObject &record) {
     QVariantMap args = recordArgs(physicalKey, id);
-    args.insert(QStringLiteral("value"), QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    args.insert(QStringLiteral("value"),
+                QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     return args;
 }
 } // namespace
@@ -70,6 +71,11 @@ QCoro::Task<void> DeviceRecordList::put(QString account, QString id, QJsonObject
 QCoro::Task<void> DeviceRecordList::remove(QString account, QString id) const {
     const QVariantMap args = recordArgs(Preferences::storageKeyFor(account, m_key), id);
     co_await invokePlugin(kChannel, QStringLiteral("removeRecord"), args);
+}
+
+QCoro::Task<void> DeviceRecordList::clear(QString account) const {
+    const QVariantMap args = listArgs(Preferences::storageKeyFor(account, m_key));
+    co_await invokePlugin(kChannel, QStringLiteral("clearRecords"), args);
 }
 
 QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work) {

@@ -37,7 +37,8 @@ class APP_EXPORT DeviceRecordList {
     // FormatError). Throws FormatError when one cannot be read; nothing is
     // rewritten then.
     template <typename Record>
-    QCoro::Task<QList<Record>> loadAs(QString account, std::function<Record(const QJsonObject &)> read) const {
+    QCoro::Task<QList<Record>> loadAs(QString account,
+                                      std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTexts(account);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
         co_await runAway(decodeJob<Record>(texts, read, records));
@@ -51,6 +52,8 @@ class APP_EXPORT DeviceRecordList {
     QCoro::Task<void> put(QString account, QString id, QJsonObject record) const;
     // Removes the record with this id (an absent id is no error).
     QCoro::Task<void> remove(QString account, QString id) const;
+    // Removes every record of the list, readable or not.
+    QCoro::Task<void> clear(QString account) const;
 
   private:
     QCoro::Task<QStringList> storedTexts(QString account) const;

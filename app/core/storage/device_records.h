@@ -22,3 +22,12 @@ inline bool isDeviceRecordKey(const QString &key) {
             return true;
     return false;
 }
+
+// Record lists that, like the account's other preferences, end with the
+// session: sign-out removes their rows.
+inline const QStringList &sessionRecordLists() {
+    static const QStringList lists{
+        QStringLiteral("app_notifications"),
+    };
+    return lists;
+}

@@ -56,8 +56,10 @@ class NotificationScreensTest : public QObject {
     QString reservationId;
 
     ScreenDriver &ui() { return host->ui(); }
+    // The stored rows, as one JSON list in row order.
     QString storedText() const {
-        return prefs->stored(Preferences::instance().storageKey(NotificationsNotifier::kKey)).toString();
+        const QString key = Preferences::instance().storageKey(NotificationsNotifier::kKey);
+        return QLatin1Char('[') + prefs->records(key).join(QLatin1Char(',')) + QLatin1Char(']');
     }
 
     // Opens the page's menu of more actions and picks one entry, clicking the
@@ -107,8 +109,11 @@ class NotificationScreensTest : public QObject {
             item("1", "systeme", "Bienvenue sur Zelka Ridad 👋",
                  "Vos actions importantes (devis signés, réservations, prospects gagnés…) apparaîtront ici.",
                  "", true, 9 * 86400)};
-        prefs->seed(Preferences::instance().storageKey(NotificationsNotifier::kKey),
-                    QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
+        for (const QJsonValue &stored : items)
+            prefs->seedRecord(
+                Preferences::instance().storageKey(NotificationsNotifier::kKey),
+                stored.toObject().value("id").toString(),
+                QString::fromUtf8(QJsonDocument(stored.toObject()).toJson(QJsonDocument::Compact)));
 
         container = std::make_unique<ProviderContainer>();
         ProviderContainer::setCurrent(container.get());

@@ -1,12 +1,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "await.h"
 #include "core/api/api_exception.h"
+#include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
+#include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/notifications/data/linked_record_loader.h"
 #include "features/notifications/data/notification_routes.h"
@@ -23,11 +26,28 @@ class NotificationsTest : public QObject {
     NotificationsNotifier *notifier() { return container->notifier<NotificationsNotifier>(); }
     QString storageKey() const { return Preferences::instance().storageKey(NotificationsNotifier::kKey); }
 
+    // The stored rows, in row order.
     QJsonArray storedArray() const {
-        return QJsonDocument::fromJson(prefs->stored(storageKey()).toString().toUtf8()).array();
+        QJsonArray rows;
+        for (const QString &text : prefs->records(storageKey()))
+            rows.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        return rows;
     }
+    QStringList storedTitles() const {
+        QStringList titles;
+        for (const QJsonValue &v : storedArray())
+            titles << v.toObject().value("titre").toString();
+        return titles;
+    }
+    // One row per item, in the given order, of a history already started.
     void seed(const QJsonArray &items) {
-        prefs->seed(storageKey(), QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)));
+        prefs->seed(Preferences::instance().storageKey(NotificationsNotifier::kStartedKey), true);
+        for (const QJsonValue &v : items)
+            prefs->seedRecord(storageKey(), v.toObject().value("id").toVariant().toString(),
+                              QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
+    }
+    qsizetype callsOf(const QString &method) const {
+        return prefs->calls().filter(QRegularExpression("^" + method + "(:|$)")).size();
     }
     static QJsonObject item(const QString &id, const QDateTime &at, bool lu = false) {
         return {
@@ -44,6 +64,8 @@ class NotificationsTest : public QObject {
   private slots:
     void init() {
         prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        Preferences::instance().setAccount(QString());
         restart();
     }
 
@@ -59,11 +81,37 @@ class NotificationsTest : public QObject {
 
     void clearedHistoryStaysEmptyAfterRestart() {
         await(notifier()->current());
+        await(notifier()->pousser({QStringLiteral("Info"), QString(), NotifType::systeme, std::nullopt}));
         await(notifier()->vider());
-        QCOMPARE(prefs->stored(storageKey()).toString(), QStringLiteral("[]"));
+        QCOMPARE(storedArray().size(), 0);
         restart();
         QVERIFY(await(notifier()->current()).isEmpty());
         QCOMPARE(unreadCount(), 0);
+    }
+
+    // Sign-out wipes the history with the account's other preferences: the
+    // next start greets again. Another account's history is left alone.
+    void signOutWipesTheHistory() {
+        Preferences::instance().setAccount(QStringLiteral("u1"));
+        restart();
+        await(notifier()->current());
+        await(notifier()->pousser({QStringLiteral("Info"), QString(), NotifType::systeme, std::nullopt}));
+        const QString otherAccount =
+            Preferences::storageKeyFor(QStringLiteral("u2"), NotificationsNotifier::kKey);
+        prefs->seedRecord(otherAccount, QStringLiteral("9"), QStringLiteral(R"({"id":"9"})"));
+
+        await(TokenStorage::clear());
+        QCOMPARE(
+            prefs->records(Preferences::storageKeyFor(QStringLiteral("u1"), NotificationsNotifier::kKey)),
+            QStringList());
+        QCOMPARE(prefs->records(otherAccount).size(), 1);
+
+        Preferences::instance().setAccount(QStringLiteral("u1"));
+        restart();
+        const QList<AppNotification> list = await(notifier()->current());
+        Preferences::instance().setAccount(QString());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].titre, QStringLiteral("Bienvenue sur Zelka Ridad 👋"));
     }
 
     void storedListKeepsTheHundredNewest() {
@@ -74,24 +122,35 @@ class NotificationsTest : public QObject {
         seed(items);
         NotifDraft draft{QStringLiteral("Prospect gagné"), QStringLiteral("Awa"), NotifType::prospect,
                          QStringLiteral("prospect:p1")};
+        await(notifier()->current());
+        const qsizetype puts = callsOf("putRecord"), removals = callsOf("removeRecord");
         await(notifier()->pousser(draft));
 
+        // One row written, the oldest one removed.
+        QCOMPARE(callsOf("putRecord") - puts, 1);
+        QCOMPARE(callsOf("removeRecord") - removals, 1);
         const QJsonArray stored = storedArray();
         QCOMPARE(stored.size(), 100);
-        QCOMPARE(stored.first().toObject().value("titre").toString(), QStringLiteral("Prospect gagné"));
-        QCOMPARE(stored.first().toObject().value("route").toString(), QStringLiteral("prospect:p1"));
-        QCOMPARE(stored.last().toObject().value("id").toString(), QStringLiteral("902")); // the oldest went
+        QCOMPARE(stored.last().toObject().value("route").toString(), QStringLiteral("prospect:p1"));
+        QVERIFY(!storedTitles().contains(QStringLiteral("Devis 901"))); // the oldest went
         // Memory keeps them all until the next load.
         QCOMPARE(await(notifier()->current()).size(), 101);
+        // The next one pushes out the next oldest stored row, not the one already gone.
+        await(notifier()->pousser(draft));
+        QCOMPARE(storedArray().size(), 100);
+        QVERIFY(!storedTitles().contains(QStringLiteral("Devis 902")));
         restart();
-        QCOMPARE(await(notifier()->current()).size(), 100);
+        const QList<AppNotification> reloaded = await(notifier()->current());
+        QCOMPARE(reloaded.size(), 100);
+        QCOMPARE(reloaded.first().titre, QStringLiteral("Prospect gagné"));
+        QCOMPARE(reloaded.last().id, QStringLiteral("903"));
     }
 
     void itemWithoutRouteIsStoredWithoutRouteKey() {
         seed({});
         NotifDraft draft{QStringLiteral("Info"), QString(), NotifType::systeme, std::nullopt};
         await(notifier()->pousser(draft));
-        QVERIFY(!storedArray().first().toObject().contains("route"));
+        QVERIFY(!storedArray().last().toObject().contains("route"));
     }
 
     void quickSuccessivePostsAreBothKept() {
@@ -106,30 +165,32 @@ class NotificationsTest : public QObject {
         };
         auto first = post(notifier(), QStringLiteral("Un"), &firstDone);
         auto second = post(notifier(), QStringLiteral("Deux"), &secondDone);
-        QTRY_COMPARE(prefs->heldCount(), 2);
+        QTRY_COMPARE(prefs->heldCount(), 1); // the second waits for the first
         prefs->hold(false);
         prefs->releaseHeld();
         QTRY_VERIFY(firstDone && secondDone);
-        QStringList titles;
-        for (const QJsonValue &v : storedArray())
-            titles << v.toObject().value("titre").toString();
-        QCOMPARE(titles, (QStringList{"Deux", "Un"}));
-        QCOMPARE(await(notifier()->current()).size(), 2);
+        QCOMPARE(storedTitles(), (QStringList{"Un", "Deux"}));
+        const QList<AppNotification> list = await(notifier()->current());
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.first().titre, QStringLiteral("Deux"));
     }
 
     void markingRead() {
         const QDateTime now = QDateTime::currentDateTime();
         seed({item("a", now), item("b", now.addSecs(-60)), item("c", now.addSecs(-120))});
+        await(notifier()->current());
+        const qsizetype puts = callsOf("putRecord");
         await(notifier()->marquerLu(QStringLiteral("b")));
+        QCOMPARE(callsOf("putRecord") - puts, 1); // only the changed row
         QList<bool> lu;
         for (const QJsonValue &v : storedArray())
             lu << v.toObject().value("lu").toBool();
         QCOMPARE(lu, (QList<bool>{false, true, false}));
         QCOMPARE(unreadCount(), 2);
 
-        const QString before = prefs->stored(storageKey()).toString();
+        const QStringList before = prefs->records(storageKey());
         await(notifier()->marquerLu(QStringLiteral("inconnu")));
-        QCOMPARE(prefs->stored(storageKey()).toString(), before);
+        QCOMPARE(prefs->records(storageKey()), before);
 
         await(notifier()->marquerToutLu());
         QCOMPARE(unreadCount(), 0);
@@ -139,7 +200,7 @@ class NotificationsTest : public QObject {
     void markingAllReadOnAnEmptyListStoresAnEmptyList() {
         seed({});
         await(notifier()->marquerToutLu());
-        QCOMPARE(prefs->stored(storageKey()).toString(), QStringLiteral("[]"));
+        QCOMPARE(storedArray().size(), 0);
     }
 
     void itemsStoredOutOfOrderLoadNewestFirst() {
@@ -178,24 +239,37 @@ class NotificationsTest : public QObject {
         QTest::newRow("numeric id") << R"([{"id":1765706400000000,"createdAt":"2026-12-01T10:00:00"}])"
                                     << true << "systeme"
                                     << "" << false;
-        QTest::newRow("id beyond 64 bits") << R"([{"id":1e19,"createdAt":"2026-12-01T10:00:00"}])" << false
-                                           << ""
-                                           << "" << false;
-        QTest::newRow("id of exactly 2^63") << R"([{"id":9223372036854775808,"createdAt":"2026-12-01T10:00:00"}])"
-                                            << false << ""
-                                            << "" << false;
+        QTest::newRow("id beyond 64 bits")
+            << R"([{"id":1e19,"createdAt":"2026-12-01T10:00:00"}])" << false << ""
+            << "" << false;
+        QTest::newRow("id of exactly 2^63")
+            << R"([{"id":9223372036854775808,"createdAt":"2026-12-01T10:00:00"}])" << false << ""
+            << "" << false;
         QTest::newRow("fractional id") << R"([{"id":12.5,"createdAt":"2026-12-01T10:00:00"}])" << false << ""
                                        << "" << false;
     }
+    // Each item of a list is one row; a text that is no list is one the move
+    // to rows could not read, still kept under the key.
     void readingStoredItems() {
         QFETCH(QString, text);
         QFETCH(bool, readable);
-        prefs->seed(storageKey(), text);
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+        if (doc.isArray()) {
+            for (qsizetype i = 0; i < doc.array().size(); ++i)
+                prefs->seedRecord(
+                    storageKey(), QString::number(i),
+                    QString::fromUtf8(
+                        QJsonDocument(doc.array().at(i).toObject()).toJson(QJsonDocument::Compact)));
+        } else {
+            prefs->seed(storageKey(), text);
+        }
+        const QStringList rows = prefs->records(storageKey());
         if (!readable) {
             QVERIFY_THROWS_EXCEPTION(FormatError, await(notifier()->current()));
-            // The list is in error: the bell shows nothing, the text is left as it was.
+            // The list is in error: the bell shows nothing, what is stored is left as it was.
             QCOMPARE(unreadCount(), 0);
-            QCOMPARE(prefs->stored(storageKey()).toString(), text);
+            QCOMPARE(prefs->records(storageKey()), rows);
+            QCOMPARE(prefs->stored(storageKey()).isValid(), !doc.isArray());
             return;
         }
         const AppNotification n = await(notifier()->current()).value(0);

@@ -72,6 +72,10 @@ void FakePreferences::answer(const Call &call) {
         m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
         return finish(call.reply, true);
     }
+    if (call.method == QLatin1String("clearRecords")) {
+        m_records.remove(key);
+        return finish(call.reply, true);
+    }
     fail(call.reply, QStringLiteral("not_implemented"),
          QStringLiteral("Méthode inconnue : %1").arg(call.method));
 }

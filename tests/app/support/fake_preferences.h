@@ -9,7 +9,7 @@
 
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
-// putRecord, removeRecord for record lists) and lets a test
+// putRecord, removeRecord, clearRecords for record lists) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //

@@ -1,10 +1,16 @@
 #include "notifications_notifier.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
+#include <memory>
+
+#include <QCoro/QCoroSignal>
 
 #include "core/api/api_exception.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -29,8 +35,41 @@ QList<AppNotification> storedPart(const QList<AppNotification> &list) {
     return list.mid(0, NotificationsNotifier::kStoredMax);
 }
 
-QList<AppNotification> fromStored(const QVariant &stored) {
-    return stored.isValid() ? notificationsFromText(stored.toString()) : QList<AppNotification>();
+const DeviceRecordList &storedList() {
+    static const DeviceRecordList list(NotificationsNotifier::kKey,
+                                       QStringLiteral("Notifications enregistrées illisibles"));
+    return list;
+}
+
+QCoro::Task<QList<AppNotification>> storedNotifications(QString account) {
+    co_return co_await storedList().loadAs<AppNotification>(account, &AppNotification::fromJson);
+}
+
+// Marks the history started; `wasStarted` tells whether someone already had.
+// (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
+Preferences::Transform markStarted(std::shared_ptr<bool> wasStarted) {
+    return [wasStarted](const QVariant &current) {
+        *wasStarted = current.isValid() && current.toBool();
+        return QVariant(true);
+    };
+}
+
+// Writes only what differs between the two stored parts: one row per item
+// added or changed, one removal per item gone (the oldest, past the cap).
+QCoro::Task<void> storeChanges(QString account, QList<AppNotification> before, QList<AppNotification> after) {
+    QHash<QString, QJsonObject> old;
+    for (const AppNotification &n : before)
+        old.insert(n.id, n.toJson());
+    QSet<QString> kept;
+    for (const AppNotification &n : after) {
+        kept.insert(n.id);
+        const QJsonObject record = n.toJson();
+        if (!old.contains(n.id) || old.value(n.id) != record)
+            co_await storedList().put(account, n.id, record);
+    }
+    for (const AppNotification &n : before)
+        if (!kept.contains(n.id))
+            co_await storedList().remove(account, n.id);
 }
 
 QCoro::Task<void> pousserQuietly(QPointer<NotificationsNotifier> notifier, NotifDraft draft) {
@@ -56,18 +95,21 @@ AppNotification welcomeNotification() {
 
 QCoro::Task<QList<AppNotification>> loadNotifications() {
     Preferences &prefs = Preferences::instance();
-    std::optional<QString> stored = co_await prefs.getString(NotificationsNotifier::kKey);
-    if (!stored) {
-        // First start: store the welcome item, unless another writer got there first.
-        const QList<AppNotification> firstList{welcomeNotification()};
-        const QString welcome = notificationsToText(firstList);
-        const Preferences::Transform keepOrWelcome = [welcome](const QVariant &cur) {
-            return cur.isValid() ? cur : QVariant(welcome);
-        };
-        const QVariant now = co_await prefs.update(NotificationsNotifier::kKey, keepOrWelcome);
-        stored = now.toString();
+    const QString account = prefs.account();
+    QList<AppNotification> list = co_await storedNotifications(account);
+    const bool started = (co_await prefs.getBool(NotificationsNotifier::kStartedKey)).value_or(false);
+    if (!started) {
+        // First start: the welcome item, stored by whoever marks the history
+        // started first. Once started, an empty history stays empty.
+        const auto wasStarted = std::make_shared<bool>(false);
+        co_await prefs.updateFor(account, NotificationsNotifier::kStartedKey, markStarted(wasStarted));
+        if (!*wasStarted && list.isEmpty()) {
+            const AppNotification welcome = welcomeNotification();
+            co_await storedList().put(account, welcome.id, welcome.toJson());
+            list = co_await storedNotifications(account);
+        }
     }
-    co_return newestFirst(notificationsFromText(*stored));
+    co_return newestFirst(list);
 }
 
 NotificationsNotifier::NotificationsNotifier(QObject *parent) : QObject(parent) {
@@ -80,36 +122,59 @@ void NotificationsNotifier::forget() {
     emit changed();
 }
 
+// One load at a time: a second reader waits for the first one's list rather
+// than racing it to the welcome item.
 QCoro::Task<QList<AppNotification>> NotificationsNotifier::current() {
-    if (!m_list) {
-        QPointer<NotificationsNotifier> self(this);
-        QList<AppNotification> loaded = co_await loadNotifications();
-        if (self && !m_list)
-            m_list = loaded;
-        co_return loaded;
+    while (!m_list && m_loading)
+        co_await qCoro(this, &NotificationsNotifier::loadOver);
+    if (m_list)
+        co_return QList<AppNotification>(*m_list);
+    m_loading = true;
+    const LoadGuard load(this);
+    QPointer<NotificationsNotifier> self(this);
+    QList<AppNotification> loaded = co_await loadNotifications();
+    if (self && !m_list)
+        m_list = loaded;
+    co_return loaded;
+}
+
+NotificationsNotifier::LoadGuard::~LoadGuard() {
+    if (m_owner) {
+        m_owner->m_loading = false;
+        emit m_owner->loadOver();
     }
-    co_return QList<AppNotification>(*m_list);
+}
+
+// Changes run one at a time, each from the list the previous one left, so
+// that the rows written match the list published.
+QCoro::Task<void> NotificationsNotifier::takeTurn() {
+    while (m_busy)
+        co_await qCoro(this, &NotificationsNotifier::turnOver);
+    m_busy = true;
+}
+
+void NotificationsNotifier::endTurn() {
+    m_busy = false;
+    emit turnOver();
 }
 
 QCoro::Task<void> NotificationsNotifier::apply(Change change) {
-    co_await current();
+    co_await takeTurn();
+    const TurnGuard turn(this);
+    const QList<AppNotification> before = co_await current();
+    const QString account = Preferences::instance().account();
     QPointer<NotificationsNotifier> self(this);
-    std::exception_ptr failure;
-    const Preferences::Transform rewrite = [&change, &failure](const QVariant &stored) -> QVariant {
-        try {
-            return notificationsToText(storedPart(change(fromStored(stored))));
-        } catch (...) {
-            failure = std::current_exception();
-            return stored;
-        }
-    };
-    co_await Preferences::instance().update(kKey, rewrite);
-    if (failure)
-        std::rethrow_exception(failure);
+    const QList<AppNotification> after = change(before);
+    co_await storeChanges(account, storedPart(before), storedPart(after));
     if (!self || !m_list)
         co_return;
-    m_list = change(*m_list);
+    m_list = after;
     emit changed();
+}
+
+NotificationsNotifier::TurnGuard::~TurnGuard() {
+    if (m_owner)
+        m_owner->endTurn();
 }
 
 QCoro::Task<void> NotificationsNotifier::pousser(NotifDraft draft) {
