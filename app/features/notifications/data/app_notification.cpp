@@ -94,22 +94,3 @@ QVariantMap AppNotification::toVariant() const {
             {QStringLiteral("createdAt"), createdAt}};
 }
 
-QString notificationsToText(const QList<AppNotification> &list) {
-    QJsonArray array;
-    for (const AppNotification &n : list)
-        array.append(n.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QList<AppNotification> notificationsFromText(const QString &text) {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isArray())
-        unreadable();
-    QList<AppNotification> out;
-    for (const QJsonValue &v : doc.array()) {
-        if (!v.isObject())
-            unreadable();
-        out.append(AppNotification::fromJson(v.toObject()));
-    }
-    return out;
-}

@@ -43,6 +43,3 @@ struct NotifDraft {
     std::optional<QString> route;
 };
 
-// The stored form of a list, and back (throws FormatError on a bad text).
-APP_EXPORT QString notificationsToText(const QList<AppNotification> &list);
-APP_EXPORT QList<AppNotification> notificationsFromText(const QString &text);
