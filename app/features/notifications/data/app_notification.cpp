@@ -1,7 +1,5 @@
 #include "app_notification.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <cmath>
 
 #include "core/api/api_exception.h"
