@@ -343,14 +343,45 @@ class TeamScreenTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("pending_0")));
         QCOMPARE(team().size(), 1);
         ui->grab(QStringLiteral("team-answer-lost-1280"));
+        const QString key = lastInvitationRequest().value("idempotencyKey").toString();
 
         server.reset();
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(lastInvitationRequest().value("idempotencyKey").toString(), key);
         const QString code = team().first().toObject().value("code").toString();
         QCOMPARE(snackText(snacks, 1), QStringLiteral("Code %1 créé et copié !").arg(code));
         QCOMPARE(team().size(), 1);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("inviteName")));
+    }
+
+    // A refusal is a failure: said as such, the sheet kept, and the next try
+    // is a new request.
+    void refusedInvitationSaysWhy() {
+        clearTeam();
+        reopen();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("teamEmpty")));
+        server.script("POST", "/vovad/equipe/invitations", 403,
+                      QJsonObject{{"error", QJsonObject{{"message", "Seul le propriétaire ou un gérant peut gérer un gérant"}}}});
+        ui->click(QStringLiteral("teamInviteButton"));
+        waitPopup(QStringLiteral("inviteName"));
+        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Ama"));
+        ui->tap(QStringLiteral("chip_gerant"));
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snackText(snacks, 0),
+                 QStringLiteral("Échec : ApiException(403): Seul le propriétaire ou un gérant peut gérer un gérant"));
+        QCOMPARE(snackTone(snacks, 0), QStringLiteral("error"));
+        QCOMPARE(ui->anyItem(QStringLiteral("inviteName"))->property("text").toString(), QStringLiteral("Ama"));
+        const QString key = lastInvitationRequest().value("idempotencyKey").toString();
+
+        ui->tap(QStringLiteral("chip_manager"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snackTone(snacks, 1), QStringLiteral("success"));
+        QVERIFY(lastInvitationRequest().value("idempotencyKey").toString() != key);
+        QCOMPARE(team().size(), 1);
     }
 
     // The device copy cannot be written: the invitation exists all the same.
