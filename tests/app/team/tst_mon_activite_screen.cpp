@@ -53,6 +53,9 @@ class MonActiviteScreenTest : public QObject {
         return out;
     }
     void grabAll(const QString &name) {
+        // A message left by an earlier step would hide part of the page.
+        if (QQuickItem *snack = ui->anyItem(QStringLiteral("snackBar")))
+            QMetaObject::invokeMethod(snack, "hide");
         for (bool dark : {false, true}) {
             AppColors::setIsDark(dark);
             for (int width : {1280, 400}) {

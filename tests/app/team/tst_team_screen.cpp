@@ -102,6 +102,9 @@ class TeamScreenTest : public QObject {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, 70));
     }
     void grabAll(const QString &name) {
+        // A message left by an earlier step would hide part of the page.
+        if (QQuickItem *snack = ui->anyItem(QStringLiteral("snackBar")))
+            QMetaObject::invokeMethod(snack, "hide");
         for (bool dark : {false, true}) {
             AppColors::setIsDark(dark);
             for (int width : {1280, 400}) {
@@ -289,12 +292,7 @@ class TeamScreenTest : public QObject {
         ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("  Awa Koné "));
         ui->anyItem(QStringLiteral("invitePhone"))->setProperty("text", QStringLiteral("07 07 00 00 00"));
         ui->tap(QStringLiteral("chip_manager"));
-        ui->grab(QStringLiteral("team-invite-sheet-1280"));
-        view->resize(400, 800);
-        QTest::qWait(400);
-        ui->grab(QStringLiteral("team-invite-sheet-400"));
-        view->resize(1280, 800);
-        QTest::qWait(400);
+        grabAll(QStringLiteral("invite-sheet"));
 
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         // A double tap sends one request.
