@@ -66,7 +66,7 @@ void Shell::showSnack(const QString &text, int durationMs, bool isError) {
 
 void Shell::showSnackTone(const QString &text, const QString &tone, int durationMs) {
     static const QStringList known{QStringLiteral("success"), QStringLiteral("warning"),
-                                   QStringLiteral("error"), QStringLiteral("muted")};
+                                   QStringLiteral("error"), QStringLiteral("info"), QStringLiteral("muted")};
     const QString shown = known.contains(tone) ? tone : QString();
     emit snackRequested(text, durationMs, shown == QLatin1String("error"), shown);
 }

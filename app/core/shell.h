@@ -35,8 +35,8 @@ class APP_EXPORT Shell : public QObject {
 
     // The app's one snack bar, shown by the root.
     Q_INVOKABLE void showSnack(const QString &text, int durationMs = 4000, bool isError = false);
-    // The same in a status colour: "success", "warning", "error" or "muted";
-    // any other tone reads as a plain snack bar.
+    // The same in a status colour: "success", "warning", "error", "info" or
+    // "muted"; any other tone reads as a plain snack bar.
     Q_INVOKABLE void showSnackTone(const QString &text, const QString &tone, int durationMs = 4000);
 
   signals:

@@ -184,7 +184,7 @@ struct Server::Impl {
           services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
     using Later = std::optional<QFuture<HttpResponse>>;
-    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later);
+    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
     bool hostAllowed(const QByteArray &header) const;
@@ -212,7 +212,16 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     const bool close = request.header("connection").trimmed().toLower() == "close";
     int delayMs = 0;
     Later later;
-    const HttpResponse response = handle(request, &delayMs, &later);
+    bool loseAnswer = false;
+    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
+    if (loseAnswer) {
+        // Once the front end is done with this request.
+        QTimer::singleShot(0, front, [guard = QPointer<QTcpSocket>(socket)] {
+            if (guard)
+                guard->abort();
+        });
+        return;
+    }
     if (later) {
         answerWhenReady(*later, front, socket, close);
         return;
@@ -228,12 +237,15 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     });
 }
 
-HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later) {
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer) {
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
-            *delayMs = scripted->delayMs;
-            return scripted->response;
+            if (!scripted->loseAnswer) {
+                *delayMs = scripted->delayMs;
+                return scripted->response;
+            }
+            *loseAnswer = true;
         }
     }
 

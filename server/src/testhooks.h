@@ -19,6 +19,9 @@ struct ScriptedAnswer {
     HttpResponse response;
     int remaining = 1;
     int delayMs = 0;
+    // Handled as usual, then the connection drops without an answer: a
+    // client that never learns what the server did.
+    bool loseAnswer = false;
 };
 
 class TestHooks {

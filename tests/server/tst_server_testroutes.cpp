@@ -1,4 +1,4 @@
-// The test routes: scripted answers (status, raw bytes, times, delay), the
+// The test routes: scripted answers (status, raw bytes, times, delay, lost), the
 // request log, reset, and their absence without --test-routes.
 #include "testsupport.h"
 
@@ -25,6 +25,7 @@ class TestServerTestRoutes : public QObject {
     void scriptRejected();
     void delayedAnswerDoesNotBlock();
     void delayedAnswerAfterClientGaveUp();
+    void lostAnswerStillDoesTheWrite();
     void requestLog();
     void resetKeepsAccounts();
 
@@ -243,6 +244,34 @@ void TestServerTestRoutes::delayedAnswerAfterClientGaveUp() {
     QTest::qWait(1000);
     auto fresh = m_server->newClient();
     QCOMPARE(fresh->get("/auth/me").status, 401);
+}
+
+// A write whose answer never reaches the client: the server did it all the
+// same, and kept its answer under the Idempotency-Key for the retry.
+void TestServerTestRoutes::lostAnswerStillDoesTheWrite() {
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "perdue@x.ci");
+    QVERIFY(s.ok());
+    // Every send of it: the HTTP stack itself sends a request again when the
+    // connection drops before an answer.
+    QCOMPARE(api->post("/_test/script", QJsonObject{{"method", "POST"},
+                                                    {"path", "/vovad/equipe/invitations"},
+                                                    {"loseAnswer", true},
+                                                    {"times", 10}})
+                 .status,
+             201);
+    api->bearer = s.accessToken;
+    const QJsonObject invitation{{"nom", "Awa"}, {"role", "serveur"}};
+    const ApiReply lost = api->post("/vovad/equipe/invitations", invitation, idempotencyKey("inv-1"));
+    QCOMPARE(lost.status, 0);
+    QVERIFY(!lost.timedOut);
+    QCOMPARE(api->get("/vovad/equipe").array().size(), 1);
+
+    QCOMPARE(api->post("/_test/reset", QJsonObject{}).status, 200);
+    const ApiReply retried = api->post("/vovad/equipe/invitations", invitation, idempotencyKey("inv-1"));
+    QCOMPARE(retried.status, 201);
+    QCOMPARE(api->get("/vovad/equipe").array().size(), 1);
+    QCOMPARE(retried.object().value("code"), api->get("/vovad/equipe").array()[0].toObject().value("code"));
 }
 
 void TestServerTestRoutes::requestLog() {

@@ -5,7 +5,8 @@ import Zelka.App
 // The app's one snack bar: a short message at the bottom of the window,
 // in the inverse of the page colours so it reads over any screen, or in a
 // status colour: error for a failure, warning for a limit reached or a
-// partial success, success, or muted for a quiet undo.
+// partial success, success, info for a piece of news, or muted for a quiet
+// undo.
 // It lets taps through: above an open sheet it may cover the sheet's button.
 //
 //   snackBar.show("Enregistré", 3000, false)
@@ -14,7 +15,7 @@ Rectangle {
     id: bar
 
     property alias text: label.text
-    // "", "error", "warning", "success" or "muted".
+    // "", "error", "warning", "success", "info" or "muted".
     property string tone: ""
     readonly property bool isError: tone === "error"
 
@@ -38,6 +39,7 @@ Rectangle {
     readonly property color fill: tone === "error" ? AppColors.error
                                       : tone === "warning" ? AppColors.warning
                                       : tone === "success" ? AppColors.success
+                                      : tone === "info" ? AppColors.info
                                       : tone === "muted" ? AppColors.textMuted
                                       : AppColors.textPrimary
     // Light status colours (the dark theme's green and amber) take dark text.

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QUuid>
 
 #include "core/api/api_client.h"
 #include "core/storage/preferences.h"
@@ -215,8 +217,28 @@ QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole rol
     QJsonObject body{{QStringLiteral("nom"), nom}, {QStringLiteral("role"), Roles::name(role)}};
     putOptional(body, "telephone", telephone);
     putOptional(body, "espaceId", espaceId);
+
+    const QString request = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    RequestOptions options;
+    options.idempotencyKey = m_unansweredKeys.value(request);
+    if (options.idempotencyKey.isEmpty())
+        options.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QPointer<InvitationsNotifier> self(this);
     ApiClient *api = qobject_cast<ProviderContainer *>(parent())->notifier<ApiClient>();
-    const QJsonValue answer = co_await api->post(QStringLiteral("/vovad/equipe/invitations"), body);
+    QJsonValue answer;
+    try {
+        answer = co_await api->post(QStringLiteral("/vovad/equipe/invitations"), body, options);
+    } catch (...) {
+        if (self) {
+            if (outcomeUnknown(std::current_exception()))
+                self->m_unansweredKeys.insert(request, options.idempotencyKey);
+            else
+                self->m_unansweredKeys.remove(request);
+        }
+        throw;
+    }
+    if (self)
+        self->m_unansweredKeys.remove(request);
     const QJsonValue code = answer.toObject().value(QStringLiteral("code"));
     if (!code.isString())
         throw FormatError(QStringLiteral("Le serveur n'a pas renvoyé de code d'invitation"));
@@ -232,27 +254,54 @@ QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole rol
     invitation.expiresAt = now.addSecs(kInvitationLifetimeSecs);
     invitation.createdAt = now;
 
-    // Appended through an atomic update so a second writer never undoes it.
-    // A stored list that cannot be read is left as it is, and the call fails.
-    QList<Invitation> list;
-    std::exception_ptr failure;
-    co_await Preferences::instance().update(kInvitations, [&](const QVariant &stored) -> QVariant {
-        try {
-            list = parseList<Invitation>(stored.isValid() ? std::optional<QString>(stored.toString())
-                                                          : std::nullopt);
-        } catch (...) {
-            failure = std::current_exception();
-            return stored;
-        }
-        list.append(invitation);
-        QJsonArray array;
-        for (const Invitation &i : list)
-            array.append(i.toJson());
-        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    });
-    if (failure)
-        std::rethrow_exception(failure);
-    m_list = list;
-    emit changed();
+    if (self)
+        co_await self->keepOnDevice(invitation);
     co_return invitation;
+}
+
+bool InvitationsNotifier::outcomeUnknown(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.statusCode >= 500;
+    } catch (const FormatError &) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+// Appended through an atomic update so a second writer never undoes it. A
+// stored list that cannot be read is left as it is.
+QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
+    QPointer<InvitationsNotifier> self(this);
+    QList<Invitation> list;
+    bool unreadable = false;
+    try {
+        co_await Preferences::instance().update(kInvitations, [&](const QVariant &stored) -> QVariant {
+            try {
+                list = parseList<Invitation>(stored.isValid() ? std::optional<QString>(stored.toString())
+                                                              : std::nullopt);
+            } catch (...) {
+                unreadable = true;
+                return stored;
+            }
+            list.append(invitation);
+            QJsonArray array;
+            for (const Invitation &i : list)
+                array.append(i.toJson());
+            return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+        });
+    } catch (const std::exception &e) {
+        qWarning("Invitation %s not kept on the device: %s", qPrintable(invitation.code), e.what());
+        co_return;
+    }
+    if (unreadable) {
+        qWarning("Invitation %s not kept on the device: stored list unreadable", qPrintable(invitation.code));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->m_list = list;
+    emit self->changed();
 }

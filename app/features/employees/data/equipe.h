@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -80,6 +81,16 @@ APP_EXPORT extern const ProviderDef equipeProvider;
 
 // The invitations made from this device. `creer` asks the back end for a
 // code and appends the invitation to the stored list.
+//
+// Once the back end has answered with a code the invitation exists, so
+// `creer` succeeds even when the device copy cannot be written (nothing
+// shows that copy; the team list is the back end's).
+//
+// Each request carries an Idempotency-Key. When its answer never came (no
+// network, the time limit, a 5xx that may come from a relay), the key is
+// kept for that very invitation: asking again for the same one reuses it,
+// and the back end hands back the invitation it may already have made
+// instead of making a second one.
 class APP_EXPORT InvitationsNotifier : public QObject {
     Q_OBJECT
   public:
@@ -89,11 +100,19 @@ class APP_EXPORT InvitationsNotifier : public QObject {
                                   std::optional<QString> espaceId = std::nullopt,
                                   std::optional<QString> espaceNom = std::nullopt,
                                   std::optional<QString> telephone = std::nullopt);
+
+    // Whether a failure of `creer` leaves it unknown if the back end made the
+    // invitation (its answer was lost), as opposed to a refusal.
+    static bool outcomeUnknown(std::exception_ptr failure);
+
   signals:
     void changed();
 
   private:
+    QCoro::Task<void> keepOnDevice(Invitation invitation);
     std::optional<QList<Invitation>> m_list;
+    // Request body (compact JSON) -> key of a request whose answer was lost.
+    QHash<QString, QString> m_unansweredKeys;
 };
 
 // The device's team list (read only here).
