@@ -252,6 +252,21 @@ class AcademieScreenTest : public QObject {
             grabAllLooks(QStringLiteral("guide-unavailable"));
     }
 
+    // A very long guide comes in parts that the list builds only as they
+    // come into view.
+    void aVeryLongGuideIsBuiltAsItIsRead() {
+        const QString html =
+            QStringLiteral("<p>") + QStringLiteral("mot <b>gras</b> ").repeated(20000) + QStringLiteral("</p>");
+        server.script("GET", "/blog/posts/guide/long", 200, QJsonObject{{"contentHtml", html}});
+        openGuide(QStringLiteral("long"), QStringLiteral("Très long"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("guideBlock_0")));
+        QQuickItem *list = ui->item(QStringLiteral("guideBody"));
+        QCOMPARE(list->property("count").toInt(), 200);
+        QVERIFY(!ui->item(QStringLiteral("guideBlock_199")));
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(ui->isShown(QStringLiteral("guideBlock_199")));
+    }
+
     // Images, scripts and addresses in a guide stay inert: the text shows,
     // nothing is fetched, and only a link the URL opener takes is opened.
     void hostileGuideStaysPlainText() {

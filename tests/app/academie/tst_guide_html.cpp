@@ -171,7 +171,29 @@ class GuideHtmlTest : public QObject {
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(blocks.first().runs.size(), 2 * n + 1);
         QVERIFY(blocks.first().runs.at(1).bold);
-        QCOMPARE(layout(blocks).first().toMap().value(QStringLiteral("pieces")).toList().size(), 2 * n);
+    }
+
+    // A long block is laid out in parts the reader builds only when in view;
+    // the marker and the gaps belong to the block as a whole.
+    void longBlockComesInParts() {
+        const int words = 2 * int(kPiecesPerPart) + 10;
+        const QVariantList parts =
+            layout(render(QStringLiteral("<ol><li>") + QStringLiteral("mot ").repeated(words) +
+                          QStringLiteral("</li></ol><p>fin</p>")));
+        QCOMPARE(parts.size(), 4);
+        int pieces = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QVariantMap part = parts.at(i).toMap();
+            QCOMPARE(part.value(QStringLiteral("kind")).toString(), QStringLiteral("li"));
+            QCOMPARE(part.value(QStringLiteral("marker")).toString(), i == 0 ? QStringLiteral("1.") : QString());
+            QCOMPARE(part.value(QStringLiteral("continued")).toBool(), i > 0);
+            QCOMPARE(part.value(QStringLiteral("continues")).toBool(), i < 2);
+            pieces += part.value(QStringLiteral("pieces")).toList().size();
+        }
+        QCOMPARE(pieces, words);
+        QCOMPARE(parts.at(0).toMap().value(QStringLiteral("text")).toString().size(), 4 * words);
+        const QVariantMap last = parts.at(3).toMap();
+        QVERIFY(!last.value(QStringLiteral("continued")).toBool() && !last.value(QStringLiteral("continues")).toBool());
     }
 
     // Words with their blanks are the pieces a line may break between; a

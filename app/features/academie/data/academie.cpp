@@ -114,8 +114,45 @@ QVariantList AcademieUi::sujets() {
     return out;
 }
 
-QVariantList AcademieUi::guideBlocks(const QString &html) {
-    return GuideHtml::layout(GuideHtml::render(html));
+void GuideDocument::setHtml(const QString &html) {
+    if (html == m_html && !m_parts.isEmpty())
+        return;
+    beginResetModel();
+    m_html = html;
+    m_parts = GuideHtml::layout(GuideHtml::render(html));
+    endResetModel();
+    emit htmlChanged();
+}
+
+int GuideDocument::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_parts.size());
+}
+
+QVariant GuideDocument::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_parts.size())
+        return {};
+    const QVariantMap part = m_parts.at(index.row()).toMap();
+    switch (role) {
+    case KindRole:
+        return part.value(QStringLiteral("kind"));
+    case MarkerRole:
+        return part.value(QStringLiteral("marker"));
+    case TextRole:
+        return part.value(QStringLiteral("text"));
+    case PiecesRole:
+        return part.value(QStringLiteral("pieces"));
+    case ContinuedRole:
+        return part.value(QStringLiteral("continued"));
+    case ContinuesRole:
+        return part.value(QStringLiteral("continues"));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> GuideDocument::roleNames() const {
+    return {{KindRole, "kind"},           {MarkerRole, "marker"},       {TextRole, "text"},
+            {PiecesRole, "pieces"},       {ContinuedRole, "continued"}, {ContinuesRole, "continues"}};
 }
 
 bool AcademieUi::openLink(const QString &href) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -62,9 +63,33 @@ class APP_EXPORT AcademieUi : public QObject {
     // [{icon, tint, title, summary, steps: [{number, text}], example,
     //   exampleEscaped (for a StyledText label)}]
     Q_INVOKABLE static QVariantList sujets();
-    // The guide's blocks laid out for plain Text items (GuideHtml::layout).
-    Q_INVOKABLE static QVariantList guideBlocks(const QString &html);
     // Hands a link to UrlOpener when its allow-list takes it; returns
     // whether it did.
     Q_INVOKABLE static bool openLink(const QString &href);
+};
+
+// A guide's body for the reader's list: one row per laid-out block part
+// (GuideHtml::layout), read again whenever the HTML changes. Its rows reach
+// QML one by one, as the list builds the parts in view.
+class APP_EXPORT GuideDocument : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+  public:
+    enum Role { KindRole = Qt::UserRole + 1, MarkerRole, TextRole, PiecesRole, ContinuedRole, ContinuesRole };
+
+    explicit GuideDocument(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    QString html() const { return m_html; }
+    void setHtml(const QString &html);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+  signals:
+    void htmlChanged();
+
+  private:
+    QString m_html;
+    QVariantList m_parts;
 };

@@ -1,6 +1,7 @@
 #include "guide_html.h"
 
 #include <QVariantMap>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -394,16 +395,27 @@ QList<Block> render(const QString &html) {
 QVariantList layout(const QList<Block> &blocks) {
     QVariantList out;
     for (const Block &block : blocks) {
-        PieceBuilder pieces;
+        PieceBuilder builder;
         QString text;
         for (const Run &run : block.runs) {
-            pieces.add(run);
+            builder.add(run);
             text += run.text;
         }
-        out.append(QVariantMap{{QStringLiteral("kind"), block.kind},
-                               {QStringLiteral("marker"), block.marker},
-                               {QStringLiteral("text"), text},
-                               {QStringLiteral("pieces"), pieces.finish()}});
+        const QVariantList pieces = builder.finish();
+        // A long block goes out in parts, so that the reader only builds the
+        // parts in view; each part starts on a new line.
+        qsizetype from = 0;
+        do {
+            const bool first = from == 0;
+            const qsizetype count = std::min<qsizetype>(kPiecesPerPart, pieces.size() - from);
+            out.append(QVariantMap{{QStringLiteral("kind"), block.kind},
+                                   {QStringLiteral("marker"), first ? block.marker : QString()},
+                                   {QStringLiteral("text"), first ? text : QString()},
+                                   {QStringLiteral("pieces"), pieces.mid(from, count)},
+                                   {QStringLiteral("continued"), !first},
+                                   {QStringLiteral("continues"), from + count < pieces.size()}});
+            from += count;
+        } while (from < pieces.size());
     }
     return out;
 }

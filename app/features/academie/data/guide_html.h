@@ -43,9 +43,13 @@ APP_EXPORT QString decode(const QString &text);
 APP_EXPORT QList<Run> inlineRuns(const QString &text);
 APP_EXPORT QList<Block> render(const QString &html);
 
-// For QML: each block as {kind, marker, text, pieces}, a piece being a word
-// with the blanks after it, made of styled fragments that stay on one line
-// ({frags: [{text, bold, italic, link, href}], lineBreak, blankLine}).
+// For QML: each block as {kind, marker, text, pieces, continued,
+// continues}, a piece being a word with the blanks after it, made of styled
+// fragments that stay on one line ({frags: [{text, bold, italic, link,
+// href}], lineBreak, blankLine}). A block of more than kPiecesPerPart pieces
+// comes as several parts: the first has the marker and the whole text, the
+// others are "continued", all but the last "continue".
+inline constexpr qsizetype kPiecesPerPart = 200;
 APP_EXPORT QVariantList layout(const QList<Block> &blocks);
 
 } // namespace GuideHtml

@@ -7,16 +7,21 @@ import Zelka.App
 // a guide without blocks. `columnWidth` is the reading column, centred.
 Item {
     id: root
-    property var block: ({})
     property real columnWidth: width
-    readonly property string kind: block.kind || ""
+    property string kind: ""
+    property string marker: ""
+    property var pieces: []
     // The block's text, for whoever checks what a guide shows.
-    readonly property string plainText: block.text || ""
+    property string plainText: ""
+    // A long block comes in parts: the gaps go around the whole block.
+    property bool continued: false
+    property bool continues: false
 
     readonly property bool isHeading: kind === "h2" || kind === "h3" || kind === "h4"
-    readonly property real gapAbove: isHeading ? 8 : 0
-    readonly property real gapBelow: isHeading ? 8 : kind === "p" ? 12 : kind === "blockquote" ? 14
-                                                   : kind === "li" ? 8 : 0
+    readonly property real gapAbove: isHeading && !continued ? 8 : 0
+    readonly property real gapBelow: continues ? 0
+                                   : isHeading ? 8 : kind === "p" ? 12 : kind === "blockquote" ? 14
+                                   : kind === "li" ? 8 : 0
 
     implicitHeight: gapAbove + loader.height + gapBelow
 
@@ -31,7 +36,7 @@ Item {
     Component {
         id: runOfText
         GuideText {
-            pieces: root.block.pieces || []
+            pieces: root.pieces
             pixelSize: root.kind === "h2" ? 18 : root.isHeading ? 16 : 15
             weight: root.isHeading ? Font.ExtraBold : Font.Normal
             lineHeight: root.isHeading ? 1.3 : 1.6
@@ -41,7 +46,8 @@ Item {
     Component {
         id: quote
         Item {
-            height: quoteText.height + 24
+            readonly property real padTop: root.continued ? 0 : 12
+            height: padTop + quoteText.height + (root.continues ? 0 : 12)
             // Square on the bar's side, rounded on the right.
             Item {
                 anchors.fill: parent
@@ -62,9 +68,9 @@ Item {
             GuideText {
                 id: quoteText
                 x: 17
-                y: 12
+                y: parent.padTop
                 width: parent.width - 31
-                pieces: root.block.pieces || []
+                pieces: root.pieces
                 pixelSize: 14
                 italic: true
                 lineHeight: 1.5
@@ -82,7 +88,7 @@ Item {
                 x: 2
                 y: 1
                 width: 22
-                text: root.block.marker || ""
+                text: root.marker
                 textFormat: Text.PlainText
                 color: AppColors.gold
                 font.pixelSize: text === "•" ? 16 : 14
@@ -94,7 +100,7 @@ Item {
                 id: itemText
                 x: 24
                 width: parent.width - 24
-                pieces: root.block.pieces || []
+                pieces: root.pieces
             }
         }
     }

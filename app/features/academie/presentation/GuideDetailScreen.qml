@@ -41,7 +41,9 @@ PageScaffold {
         topMargin: 18
         bottomMargin: 40
         readonly property real columnWidth: Math.min(width - 36, Responsive.listMaxWidth)
-        model: guide.hasValue ? AcademieUi.guideBlocks(guide.value) : []
+        model: GuideDocument {
+            html: guide.hasValue ? guide.value : ""
+        }
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {
@@ -64,12 +66,17 @@ PageScaffold {
         }
 
         delegate: GuideBlock {
-            required property var modelData
+            required property var model
             required property int index
             objectName: "guideBlock_" + index
             width: list.width
             columnWidth: list.columnWidth
-            block: modelData
+            kind: model.kind
+            marker: model.marker
+            pieces: model.pieces
+            plainText: model.text
+            continued: model.continued
+            continues: model.continues
         }
     }
 }
