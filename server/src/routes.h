@@ -22,6 +22,7 @@ void registerMenuRoutes(Router &router);         // menu_routes.cpp
 void registerNotificationRoutes(Router &router); // notification_routes.cpp
 void registerAppVersionRoutes(Router &router);   // appversion.cpp
 void registerUploadRoutes(Router &router);       // upload_routes.cpp
+void registerBlogRoutes(Router &router);         // blog_routes.cpp
 void registerTestRoutes(Router &router);         // test_routes.cpp (only with --test-routes)
 void registerBookingTestRoutes(Router &router);  // booking_deposit_routes.cpp (with the test routes)
 

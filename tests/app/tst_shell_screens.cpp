@@ -165,7 +165,7 @@ class ShellScreensTest : public QObject {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("way");
         QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button";
-        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Académie" << "escape";
+        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Finance" << "escape";
         QTest::newRow("avatar, Alt+Left") << "Accueil" << "profileButton" << "altLeft";
         QTest::newRow("avatar, mouse back button") << "Accueil" << "profileButton" << "mouse";
     }

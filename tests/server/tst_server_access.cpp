@@ -49,6 +49,9 @@ struct Rule {
     QString method;
     QString pattern; // as registered: "/api/v1/..." or an absolute path
     QStringList allowed;
+    // Content that belongs to no organisation (the academy's guides): every
+    // signed-in member of any organisation reads the same.
+    bool shared = false;
 };
 
 QString api(const char *path) {
@@ -125,6 +128,9 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/host/promotions"), kManagement},
         {"PATCH", api("/host/promotions/{id}"), kManagement},
         {"DELETE", api("/host/promotions/{id}"), kManagement},
+
+        {"GET", api("/blog/posts/list"), kEveryMember, true},
+        {"GET", api("/blog/posts/guide/{slug}"), kEveryMember, true},
 
         {"GET", api("/vovad/menu/commandes"), kEveryMember},
         {"POST", api("/notifications/device-token"), kEveryMember},
@@ -259,6 +265,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"reserver", link.object().value("code").toString()},
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},
+        {"guide", QStringLiteral("bien-demarrer")},
     };
     for (const QString &id : {idOf(transaction), idOf(order)})
         m_ourIds.insert(id);
@@ -267,7 +274,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
             qWarning() << "no record for" << it.key();
             return false;
         }
-        if (it.key() != u"v1_1")
+        if (it.key() != u"v1_1" && it.key() != u"guide")
             m_ourIds.insert(it.value());
     }
     return !idOf(transaction).isEmpty() && !idOf(order).isEmpty();
@@ -297,6 +304,8 @@ QString TestServerAccess::verdict(const Rule &rule, const QString &caller, const
                    : QStringLiteral("%1 where an anonymous caller got %2").arg(status).arg(publicStatus);
     if (caller == kNoToken)
         return status == 401 ? QString() : QStringLiteral("%1 instead of 401").arg(status);
+    if (caller == kOtherOrganisation && rule.shared)
+        return status == 200 ? QString() : QStringLiteral("%1 for shared content").arg(status);
     if (caller == kOtherOrganisation) {
         for (const QString &id : m_ourIds) {
             if (reply.body.contains(id.toUtf8()))

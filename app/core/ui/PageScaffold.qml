@@ -51,6 +51,10 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: page.showBack ? 0 : 12
                     text: page.title
+                    // Titles may come from the back end (a guide's, a
+                    // record's name): never read as markup, which could
+                    // load images from anywhere.
+                    textFormat: Text.PlainText
                     font: AppTheme.appBarTitle
                     color: AppColors.textPrimary
                     elide: Text.ElideRight
