@@ -184,7 +184,8 @@ struct Server::Impl {
           services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
     using Later = std::optional<QFuture<HttpResponse>>;
-    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later);
+    // `loseAnswer`: a test script asks that the answer never leaves.
+    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
     bool hostAllowed(const QByteArray &header) const;
@@ -212,7 +213,12 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     const bool close = request.header("connection").trimmed().toLower() == "close";
     int delayMs = 0;
     Later later;
-    const HttpResponse response = handle(request, &delayMs, &later);
+    bool loseAnswer = false;
+    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
+    if (loseAnswer) {
+        socket->abort();
+        return;
+    }
     if (later) {
         answerWhenReady(*later, front, socket, close);
         return;
@@ -228,12 +234,15 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     });
 }
 
-HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later) {
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer) {
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
-            *delayMs = scripted->delayMs;
-            return scripted->response;
+            *loseAnswer = scripted->loseAnswer;
+            if (!scripted->loseAnswer) {
+                *delayMs = scripted->delayMs;
+                return scripted->response;
+            }
         }
     }
 

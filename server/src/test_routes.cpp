@@ -1,5 +1,6 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
-//   POST /_test/script         answer the next matching requests with a canned answer
+//   POST /_test/script         answer the next matching requests with a canned answer,
+//                              or ("loseAnswer") handle them and cut the connection unanswered
 //   GET  /_test/requests       the requests received since the last reset
 //   POST /_test/reset          forget the scripts, the log and the slow-downs
 //   POST /_test/expire-access  every access token expires now
@@ -54,6 +55,7 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     script.delayMs = body.value("delayMs").toInt(0);
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
+    script.loseAnswer = body.value("loseAnswer").toBool(false);
     return std::nullopt;
 }
 
@@ -105,7 +107,8 @@ HttpResponse addScript(RequestContext &ctx) {
                                          {"path", script.path},
                                          {"status", script.response.status},
                                          {"times", script.remaining},
-                                         {"delayMs", script.delayMs}});
+                                         {"delayMs", script.delayMs},
+                                         {"loseAnswer", script.loseAnswer}});
 }
 
 HttpResponse listRequests(RequestContext &ctx) {

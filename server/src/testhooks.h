@@ -19,6 +19,9 @@ struct ScriptedAnswer {
     HttpResponse response;
     int remaining = 1;
     int delayMs = 0;
+    // The request is handled as usual (its write is kept) and the connection
+    // is then cut without an answer: a client that never learns the outcome.
+    bool loseAnswer = false;
 };
 
 class TestHooks {
