@@ -216,7 +216,10 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     bool loseAnswer = false;
     const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
     if (loseAnswer) {
-        socket->abort();
+        // A first few bytes, so the client knows the request arrived and
+        // cannot just send it again on its own, then the connection goes.
+        socket->write("HTTP/1.1 2");
+        socket->disconnectFromHost();
         return;
     }
     if (later) {

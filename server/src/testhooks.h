@@ -20,7 +20,8 @@ struct ScriptedAnswer {
     int remaining = 1;
     int delayMs = 0;
     // The request is handled as usual (its write is kept) and the connection
-    // is then cut without an answer: a client that never learns the outcome.
+    // is then cut in the middle of the answer's first line: a client that
+    // never learns the outcome.
     bool loseAnswer = false;
 };
 

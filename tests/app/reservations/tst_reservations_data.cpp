@@ -571,14 +571,16 @@ class ReservationsDataTest : public QObject {
         QCOMPARE(t.value("modePaiement").toString(), QStringLiteral("mobile_money"));
         QCOMPARE(t.value("categorie").toString(), QStringLiteral("reservation"));
 
-        // The answer is lost: pressed again, the same payment goes as the same write.
-        server.loseAnswer("POST", kFinance);
-        recorder.record(id, "Solde", "150000", "especes");
-        QTRY_VERIFY(saved.size() + failed.size() == 3);
-        if (failed.size() == 2) {
+        // Answers are lost (the network layer may try once more on its own):
+        // pressed again, the same payment goes as the same write.
+        server.loseAnswer("POST", kFinance, 3);
+        for (int press = 0; press < 5 && saved.size() < 2; ++press) {
+            const qsizetype before = saved.size() + failed.size();
             recorder.record(id, "Solde", "150000", "especes");
-            QTRY_COMPARE(saved.size(), 2);
+            QTRY_VERIFY(saved.size() + failed.size() > before);
         }
+        QCOMPARE(saved.size(), 2);
+        QVERIFY(failed.size() >= 2); // at least one press learnt nothing
         ledger = onServer(kFinance);
         QCOMPARE(ledger.size(), 2);
         const QList<QJsonObject> sent = posts(kFinance);
