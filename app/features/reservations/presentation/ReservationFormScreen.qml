@@ -101,8 +101,8 @@ PageScaffold {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { text: tile.label; font.pixelSize: 11; color: AppColors.textMuted }
-                Label { text: tile.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppColors.textPrimary }
+                Label { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: AppColors.textMuted }
+                Label { Layout.fillWidth: true; text: tile.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppColors.textPrimary }
             }
             AppIcon { Layout.rightMargin: 12; name: "chevron_right"; size: 18; color: AppColors.textMuted }
         }
