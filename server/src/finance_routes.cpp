@@ -1,6 +1,7 @@
 // /vovad/finance/transactions: the organisation's finance transactions, kept
 // as the JSON the client sent plus "id" and "createdAt".
-//   GET  management and the accountant: the ledger
+//   GET  management and the accountant: the ledger, or with "reservationId"
+//        the transactions of one reservation
 //   POST management and the accountant: any transaction; the till staff
 //        (caissier, serveur): the point-of-sale sales and their reversals
 //        only; the front desk (receptionniste): a reservation's payment only
@@ -25,9 +26,19 @@ const JsonRecordTable &transactions() {
     return table;
 }
 
+// "reservationId" narrows the ledger to the payments of one reservation.
 HttpResponse listTransactions(RequestContext &ctx) {
-    const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    return jsonResponse(200, transactions().list(ctx.services.db, ctx.member().organizationId, statut));
+    const QUrlQuery &query = ctx.request.query;
+    const QString statut = query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
+    const QJsonArray all = transactions().list(ctx.services.db, ctx.member().organizationId, statut);
+    if (!query.hasQueryItem(QStringLiteral("reservationId")))
+        return jsonResponse(200, all);
+    const QString reservationId = query.queryItemValue(QStringLiteral("reservationId"), QUrl::FullyDecoded);
+    QJsonArray matching;
+    for (const QJsonValue &value : all)
+        if (value.toObject().value("reservationId").toString() == reservationId)
+            matching.append(value);
+    return jsonResponse(200, matching);
 }
 
 std::optional<QString> fieldProblem(QJsonObject &body) {

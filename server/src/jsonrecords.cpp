@@ -59,4 +59,15 @@ QJsonObject JsonRecordTable::create(Database &db, const QString &organizationId,
     return body;
 }
 
+bool JsonRecordTable::replace(Database &db, const QString &organizationId, const QJsonObject &record) const {
+    const QJsonValue statut = record.value("statut");
+    QSqlQuery q = db.exec(
+        QStringLiteral("UPDATE %1 SET statut = ?, data = ?, updated_at = ? WHERE organization_id = ? AND id = ?")
+            .arg(m_table),
+        {statut.isString() ? QVariant(statut.toString()) : QVariant(),
+         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), nowMs(), organizationId,
+         record.value("id").toString()});
+    return q.numRowsAffected() > 0;
+}
+
 } // namespace zelka::server

@@ -25,6 +25,9 @@ class JsonRecordTable {
     // when the body has none (and stays absent when defaultStatut is empty).
     QJsonObject create(Database &db, const QString &organizationId, const QString &accountId,
                        QJsonObject body, const QString &defaultStatut = {}) const;
+    // Stores record (found by its "id") in place of the stored one, its
+    // "statut" column following it; false when the organisation has none.
+    bool replace(Database &db, const QString &organizationId, const QJsonObject &record) const;
 
   private:
     QString m_table;

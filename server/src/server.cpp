@@ -184,6 +184,7 @@ struct Server::Impl {
           services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
     using Later = std::optional<QFuture<HttpResponse>>;
+    // `loseAnswer`: a test script asks that the answer never leaves.
     HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
@@ -215,11 +216,10 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     bool loseAnswer = false;
     const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
     if (loseAnswer) {
-        // Once the front end is done with this request.
-        QTimer::singleShot(0, front, [guard = QPointer<QTcpSocket>(socket)] {
-            if (guard)
-                guard->abort();
-        });
+        // A first few bytes, so the client knows the request arrived and
+        // cannot just send it again on its own, then the connection goes.
+        socket->write("HTTP/1.1 2");
+        socket->disconnectFromHost();
         return;
     }
     if (later) {
@@ -241,11 +241,11 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Late
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
+            *loseAnswer = scripted->loseAnswer;
             if (!scripted->loseAnswer) {
                 *delayMs = scripted->delayMs;
                 return scripted->response;
             }
-            *loseAnswer = true;
         }
     }
 
@@ -407,7 +407,6 @@ bool Server::start() {
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);
-    registerBlogRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

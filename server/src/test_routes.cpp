@@ -1,6 +1,6 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer,
-//                              or ({"loseAnswer": true}) handle them and drop the answer
+//                              or ("loseAnswer") handle them and cut the connection unanswered
 //   GET  /_test/requests       the requests received since the last reset
 //   POST /_test/reset          forget the scripts, the log and the slow-downs
 //   POST /_test/expire-access  every access token expires now
@@ -52,10 +52,10 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     script.remaining = body.value("times").toInt(1);
     if (script.remaining < 1)
         return errors::validation(QStringLiteral("« times » doit être au moins 1"));
-    script.loseAnswer = body.value("loseAnswer").toBool(false);
     script.delayMs = body.value("delayMs").toInt(0);
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
+    script.loseAnswer = body.value("loseAnswer").toBool(false);
     return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ struct ScriptedAnswer {
     HttpResponse response;
     int remaining = 1;
     int delayMs = 0;
-    // Handled as usual, then the connection drops without an answer: a
-    // client that never learns what the server did.
+    // The request is handled as usual (its write is kept) and the connection
+    // is then cut in the middle of the answer's first line: a client that
+    // never learns the outcome.
     bool loseAnswer = false;
 };
 

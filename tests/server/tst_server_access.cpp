@@ -38,6 +38,8 @@ const QStringList kEveryMember =
     kManagement + QStringList{roles::caissier,       roles::serveur,   roles::securite,
                               roles::receptionniste, roles::comptable, roles::technicien};
 const QStringList kPublic{QStringLiteral("*")};
+// Reservations are taken and moved along by management and the front desk.
+const QStringList kBookers = kManagement + QStringList{roles::receptionniste};
 // Money: the books are kept by management and the accountant; the till and
 // the front desk record what passes through their hands (the route itself
 // narrows what they may record).
@@ -74,8 +76,9 @@ const QList<Rule> &whoMayDoWhat() {
 
         {"GET", api("/auth/me"), kEveryMember},
         {"GET", api("/vovad/reservations"), kEveryMember},
-        {"POST", api("/vovad/reservations"), kEveryMember},
+        {"POST", api("/vovad/reservations"), kBookers},
         {"GET", api("/vovad/reservations/{id}"), kEveryMember},
+        {"PATCH", api("/vovad/reservations/{id}/statut"), kBookers},
         {"GET", api("/vovad/reservations/dashboard"), kEveryMember},
 
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},

@@ -1,9 +1,12 @@
-// Reservations and finance transactions: creation, listing, the "statut"
-// filter, data kept inside the caller's organisation, and references
-// ("espaceId", "reservationId") only to the organisation's own records.
+// Reservations and finance transactions: creation from the app's flat body,
+// listing, the "statut" filter and the status change, the payments read
+// back inside a reservation, data kept inside the caller's organisation, and
+// references ("espaceId", "reservationId") only to the organisation's own
+// records.
 #include "espacesupport.h"
 #include "testsupport.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QTest>
 
@@ -15,6 +18,13 @@ class TestServerReservations : public QObject {
   private slots:
     void init();
     void createAndList();
+    void creationRefusesWrongTypes_data();
+    void creationRefusesWrongTypes();
+    void statutChange_data();
+    void statutChange();
+    void paymentsComeBackWithTheReservation();
+    void paymentsShowOnlyToThoseWhoHandleMoney_data();
+    void paymentsShowOnlyToThoseWhoHandleMoney();
     void statutFilter_data();
     void statutFilter();
     void readOne();
@@ -47,11 +57,19 @@ void TestServerReservations::init() {
 void TestServerReservations::createAndList() {
     const QString espaceId = newSpace(*m_api);
     QVERIFY(!espaceId.isEmpty());
-    const QJsonObject body{{"client", QJsonObject{{"nom", "Kouadio"}, {"telephone", "0707070707"}}},
-                           {"espaceId", espaceId},
-                           {"dateDebut", "2025-03-01T10:00:00Z"},
-                           {"montantTotal", 250000},
-                           {"id", "choisi-par-le-client"}};
+    // What the app's form sends, plus keys only the back end may write.
+    const QJsonObject body{{"espaceId", espaceId},
+                           {"clientNom", "Kouadio"},
+                           {"clientTelephone", "0707070707"},
+                           {"clientEmail", "k@x.ci"},
+                           {"typeEvenement", "mariage"},
+                           {"nomEvenement", "Mariage Kouadio"},
+                           {"dateDebut", "2025-03-01T10:00:00.000Z"},
+                           {"dateFin", "2025-03-01T18:00:00.000Z"},
+                           {"nbInvites", 150},
+                           {"montantTotal", 250000.0},
+                           {"id", "choisi-par-le-client"},
+                           {"transactions", QJsonArray{QJsonObject{{"montant", 1}}}}};
     const ApiReply created = m_api->post("/vovad/reservations", body);
     QCOMPARE(created.status, 201);
     QCOMPARE(created.header("content-type"), QByteArray("application/json; charset=utf-8"));
@@ -59,25 +77,182 @@ void TestServerReservations::createAndList() {
     const QString id = r.value("id").toString();
     QVERIFY(!id.isEmpty());
     QVERIFY(id != u"choisi-par-le-client");
+    QCOMPARE(r.value("reference").toString(),
+             QStringLiteral("VUZ-%1-00001").arg(QDate::currentDate().year()));
+    QVERIFY(!r.contains("transactions"));
     QCOMPARE(r.value("statut").toString(), QStringLiteral("OPTION"));
     QVERIFY(QDateTime::fromString(r.value("createdAt").toString(), Qt::ISODateWithMs).isValid());
-    QCOMPARE(r.value("client").toObject().value("nom").toString(), QStringLiteral("Kouadio"));
+    QCOMPARE(r.value("client").toObject(),
+             (QJsonObject{{"nom", "Kouadio"}, {"telephone", "0707070707"}, {"email", "k@x.ci"}}));
+    QVERIFY(!r.contains("clientNom"));
+    const QJsonObject espace = r.value("espace").toObject();
+    QCOMPARE(espace.value("id").toString(), espaceId);
+    QCOMPARE(espace.value("nom").toString(), QStringLiteral("Salle Akwaba"));
+    QCOMPARE(espace.value("commune").toString(), QStringLiteral("Cocody"));
+    QCOMPARE(espace.value("capaciteMax").toInt(), 300);
+    QCOMPARE(r.value("espaceId").toString(), espaceId);
     QCOMPARE(r.value("montantTotal").toInt(), 250000);
+    QCOMPARE(r.value("nbInvites").toInt(), 150);
 
     const ApiReply list = m_api->get("/vovad/reservations");
     QCOMPARE(list.status, 200);
     QVERIFY(list.json.isArray());
     QCOMPARE(list.array().size(), 1);
     QCOMPARE(list.array().first().toObject(), r);
+    // References are numbered within the organisation; one brought along is kept.
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{}).object().value("reference").toString(),
+             QStringLiteral("VUZ-%1-00002").arg(QDate::currentDate().year()));
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"reference", "DEV-12"}}).object().value("reference"),
+             QJsonValue("DEV-12"));
+}
+
+void TestServerReservations::creationRefusesWrongTypes_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name as a number") << QJsonObject{{"clientNom", 12}} << "« clientNom » doit être un texte";
+    QTest::newRow("start as a number") << QJsonObject{{"dateDebut", 1700000000}}
+                                       << "« dateDebut » doit être un texte";
+    QTest::newRow("reference as a number") << QJsonObject{{"reference", 7}} << "« reference » doit être un texte";
+    const QString guests = QStringLiteral("« nbInvites » doit être un nombre entier de 0 à 1 000 000");
+    QTest::newRow("negative guests") << QJsonObject{{"nbInvites", -1}} << guests;
+    QTest::newRow("half a guest") << QJsonObject{{"nbInvites", 2.5}} << guests;
+    QTest::newRow("guests as text") << QJsonObject{{"nbInvites", "30"}} << guests;
+    QTest::newRow("negative total") << QJsonObject{{"montantTotal", -5}} << QString();
+    QTest::newRow("deposit as text") << QJsonObject{{"acompteVerse", "abc"}} << QString();
+}
+
+void TestServerReservations::creationRefusesWrongTypes() {
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, message);
+    const ApiReply reply = m_api->post("/vovad/reservations", body);
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+    if (!message.isEmpty())
+        QCOMPARE(reply.errorMessage(), message);
+    QCOMPARE(m_api->get("/vovad/reservations").array().size(), 0);
+}
+
+void TestServerReservations::statutChange_data() {
+    QTest::addColumn<QJsonValue>("statut");
+    QTest::addColumn<int>("status");
+    for (const char *value : {"OPTION", "CONFIRME", "TERMINE", "ANNULE"})
+        QTest::newRow(value) << QJsonValue(value) << 200;
+    QTest::newRow("another spelling") << QJsonValue("CONFIRMEE") << 400;
+    QTest::newRow("lower case") << QJsonValue("confirme") << 400;
+    QTest::newRow("a number") << QJsonValue(2) << 400;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 400;
+}
+
+void TestServerReservations::statutChange() {
+    QFETCH(QJsonValue, statut);
+    QFETCH(int, status);
+    const QString id = m_api->post("/vovad/reservations", QJsonObject{}).object().value("id").toString();
+    QJsonObject body;
+    if (!statut.isUndefined())
+        body.insert("statut", statut);
+    const ApiReply reply = m_api->sendJson("PATCH", "/vovad/reservations/" + id + "/statut", body);
+    QCOMPARE(reply.status, status);
+    const QString stored = m_api->get("/vovad/reservations/" + id).object().value("statut").toString();
+    QCOMPARE(stored, status == 200 ? statut.toString() : QStringLiteral("OPTION"));
+    if (status == 200) {
+        QCOMPARE(reply.object().value("statut").toString(), statut.toString());
+        // The filter follows the new status.
+        const QJsonArray filtered = m_api->get("/vovad/reservations?statut=" + statut.toString()).array();
+        QCOMPARE(filtered.size(), 1);
+        QCOMPARE(filtered.first().toObject().value("id").toString(), id);
+    }
+
+    // Nobody changes what is not theirs, nor what does not exist.
+    auto other = m_server->newClient();
+    const Session s = registerAccount(*other, "voisin@x.ci");
+    QVERIFY(s.ok());
+    other->bearer = s.accessToken;
+    const QJsonObject confirm{{"statut", "CONFIRME"}};
+    QCOMPARE(other->sendJson("PATCH", "/vovad/reservations/" + id + "/statut", confirm).status, 404);
+    QCOMPARE(m_api->sendJson("PATCH", "/vovad/reservations/inconnue/statut", confirm).status, 404);
+}
+
+void TestServerReservations::paymentsComeBackWithTheReservation() {
+    const auto reservationId = [this] {
+        return m_api->post("/vovad/reservations", QJsonObject{}).object().value("id").toString();
+    };
+    const QString mine = reservationId();
+    const QString other = reservationId();
+    const QJsonObject payment{{"libelle", "Acompte"},
+                              {"type", "ENTREE"},
+                              {"categorie", "reservation"},
+                              {"montant", 50000.0},
+                              {"modePaiement", "mobile_money"},
+                              {"reservationId", mine},
+                              {"datePaiement", "2026-12-14T10:00:00.000Z"}};
+    QCOMPARE(m_api->post("/vovad/finance/transactions", payment).status, 201);
+    QJsonObject second = payment;
+    second.insert("libelle", "Solde");
+    second.remove("type"); // money in when the type is missing
+    QCOMPARE(m_api->post("/vovad/finance/transactions", second).status, 201);
+    QJsonObject refund = payment;
+    refund.insert("type", "SORTIE");
+    QCOMPARE(m_api->post("/vovad/finance/transactions", refund).status, 201);
+    QJsonObject elsewhere = payment;
+    elsewhere.insert("reservationId", other);
+    QCOMPARE(m_api->post("/vovad/finance/transactions", elsewhere).status, 201);
+
+    const QJsonArray payments = m_api->get("/vovad/reservations/" + mine).object().value("transactions").toArray();
+    QCOMPARE(payments.size(), 2);
+    const QJsonObject first = payments.first().toObject();
+    QCOMPARE(first.value("libelle").toString(), QStringLiteral("Acompte"));
+    QCOMPARE(first.value("montant").toInt(), 50000);
+    QCOMPARE(first.value("modePaiement").toString(), QStringLiteral("mobile_money"));
+    QCOMPARE(first.value("datePaiement").toString(), QStringLiteral("2026-12-14T10:00:00.000Z"));
+    QCOMPARE(payments.at(1).toObject().value("libelle").toString(), QStringLiteral("Solde"));
+    // The list does not carry them; the ledger gives one reservation's on asking.
+    QVERIFY(!m_api->get("/vovad/reservations").array().first().toObject().contains("transactions"));
+    QCOMPARE(m_api->get("/vovad/finance/transactions?reservationId=" + mine).array().size(), 3);
+    QCOMPARE(m_api->get("/vovad/finance/transactions?reservationId=" + other).array().size(), 1);
+    QCOMPARE(m_api->get("/vovad/finance/transactions").array().size(), 4);
+}
+
+void TestServerReservations::paymentsShowOnlyToThoseWhoHandleMoney_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("sees");
+    QTest::addColumn<bool>("mayChangeStatut");
+    QTest::newRow("gerant") << "gerant" << true << true;
+    QTest::newRow("receptionniste") << "receptionniste" << true << true;
+    QTest::newRow("comptable") << "comptable" << true << false;
+    QTest::newRow("caissier") << "caissier" << false << false;
+    QTest::newRow("securite") << "securite" << false << false;
+}
+
+void TestServerReservations::paymentsShowOnlyToThoseWhoHandleMoney() {
+    QFETCH(QString, role);
+    QFETCH(bool, sees);
+    QFETCH(bool, mayChangeStatut);
+    const QString id = m_api->post("/vovad/reservations", QJsonObject{}).object().value("id").toString();
+    QCOMPARE(m_api
+                 ->post("/vovad/finance/transactions",
+                        QJsonObject{{"montant", 1000}, {"type", "ENTREE"}, {"reservationId", id}})
+                 .status,
+             201);
+    auto member = m_server->newClient();
+    const Session s = inviteAndJoin(*member, m_api->bearer, role);
+    QVERIFY(s.ok());
+    member->bearer = s.accessToken;
+    const ApiReply one = member->get("/vovad/reservations/" + id);
+    QCOMPARE(one.status, 200);
+    QCOMPARE(one.object().contains("transactions"), sees);
+    const ApiReply patch =
+        member->sendJson("PATCH", "/vovad/reservations/" + id + "/statut", QJsonObject{{"statut", "CONFIRME"}});
+    QCOMPARE(patch.status, mayChangeStatut ? 200 : 403);
+    QCOMPARE(member->post("/vovad/reservations", QJsonObject{}).status, mayChangeStatut ? 201 : 403);
 }
 
 void TestServerReservations::statutFilter_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("count");
     QTest::newRow("no filter") << "" << 4;
-    QTest::newRow("OPTION (default and explicit)") << "?statut=OPTION" << 2;
-    QTest::newRow("CONFIRMEE") << "?statut=CONFIRMEE" << 1;
-    QTest::newRow("ANNULEE") << "?statut=ANNULEE" << 1;
+    QTest::newRow("OPTION (new ones)") << "?statut=OPTION" << 2;
+    QTest::newRow("CONFIRME") << "?statut=CONFIRME" << 1;
+    QTest::newRow("ANNULE") << "?statut=ANNULE" << 1;
     QTest::newRow("unknown") << "?statut=INCONNU" << 0;
     QTest::newRow("empty means all") << "?statut=" << 4;
     QTest::newRow("case matters") << "?statut=option" << 0;
@@ -86,9 +261,17 @@ void TestServerReservations::statutFilter_data() {
 void TestServerReservations::statutFilter() {
     QFETCH(QString, query);
     QFETCH(int, count);
-    for (const QJsonObject &body : {QJsonObject{}, QJsonObject{{"statut", "OPTION"}},
-                                    QJsonObject{{"statut", "CONFIRMEE"}}, QJsonObject{{"statut", "ANNULEE"}}})
-        QCOMPARE(m_api->post("/vovad/reservations", body).status, 201);
+    for (const char *statut : {"", "", "CONFIRME", "ANNULE"}) {
+        const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{});
+        QCOMPARE(created.status, 201);
+        if (*statut)
+            QCOMPARE(m_api
+                         ->sendJson("PATCH", "/vovad/reservations/" + created.object().value("id").toString() +
+                                                 "/statut",
+                                    QJsonObject{{"statut", statut}})
+                         .status,
+                     200);
+    }
     const ApiReply list = m_api->get("/vovad/reservations" + query);
     QCOMPARE(list.status, 200);
     QCOMPARE(list.array().size(), count);
@@ -99,11 +282,14 @@ void TestServerReservations::statutFilter() {
 }
 
 void TestServerReservations::readOne() {
-    const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{{"reference", "R-001"}});
+    const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{{"nomEvenement", "Gala"}});
     QCOMPARE(created.status, 201);
     const ApiReply one = m_api->get("/vovad/reservations/" + created.object().value("id").toString());
     QCOMPARE(one.status, 200);
-    QCOMPARE(one.object(), created.object());
+    // The record as created, with its payments (none yet).
+    QJsonObject expected = created.object();
+    expected.insert("transactions", QJsonArray{});
+    QCOMPARE(one.object(), expected);
     const ApiReply missing = m_api->get("/vovad/reservations/inexistante");
     QCOMPARE(missing.status, 404);
     QCOMPARE(missing.errorCode(), QStringLiteral("NOT_FOUND"));

@@ -14,7 +14,6 @@ list(APPEND PART_QML
   features/notifications/presentation/NotificationTile.qml
   features/notifications/presentation/NotificationBell.qml
   features/notifications/presentation/PushTestDialog.qml
-  features/reservations/presentation/ReservationDetailScreen.qml
   features/disputes/presentation/DisputeDetailScreen.qml
   features/notifications/presentation/LinkedRecordFields.qml
 )

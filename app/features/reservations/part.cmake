@@ -1,8 +1,33 @@
-# What the shell and the dashboard read of the reservations, and the
-# "Réservations" destination.
+# Reservations: the record and its providers, the list, the form, the
+# detail with its Infos and Payments tabs, and the shared calendar.
 list(APPEND PART_SOURCES
+  features/reservations/data/reservation_record.h features/reservations/data/reservation_record.cpp
   features/reservations/data/reservations_providers.h features/reservations/data/reservations_providers.cpp
+  features/reservations/data/reservations_ui.h features/reservations/data/reservations_ui.cpp
+  features/reservations/data/reservation_actions.h features/reservations/data/reservation_actions.cpp
+  features/reservations/data/reservation_form.h features/reservations/data/reservation_form.cpp
+  features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
+  features/reservations/presentation/ReservationCard.qml
+  features/reservations/presentation/StatutPill.qml
+  features/reservations/presentation/ReservationFormScreen.qml
+  features/reservations/presentation/ReservationDetailScreen.qml
+  features/reservations/presentation/ReservationInfosTab.qml
+  features/reservations/presentation/ReservationPaiementsTab.qml
+  features/reservations/presentation/ReservationTabPlaceholder.qml
+  features/reservations/presentation/CalendrierScreen.qml
+)
+# The event types' icons on the list cards.
+list(APPEND PART_RESOURCES
+  core/ui/icons/heart.svg
+  core/ui/icons/cake.svg
+  core/ui/icons/meeting.svg
+  core/ui/icons/child.svg
+  core/ui/icons/sad.svg
+  core/ui/icons/arrow_in.svg
+  core/ui/icons/hash.svg
+  core/ui/icons/category.svg
+  core/ui/icons/notes.svg
 )

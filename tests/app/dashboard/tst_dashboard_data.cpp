@@ -390,7 +390,7 @@ class DashboardDataTest : public QObject {
         const QVariantList option =
             await(container->read(reservationsProvider, QStringLiteral("OPTION"))).toList();
         QCOMPARE(option.size(), 3);
-        QCOMPARE(option.first().toMap().value("clientNom").toString(), QStringLiteral("Koffi"));
+        QCOMPARE(option.first().toMap().value("client").toMap().value("nom").toString(), QStringLiteral("Koffi"));
         QCOMPARE(option.at(1).toMap().value("id").toString(), QStringLiteral("r1"));
         QCOMPARE(server.requests("/vovad/reservations")
                      .last()

@@ -98,6 +98,14 @@ void TestServer::script(const QString &method, const QString &path, int status, 
     call("POST", QStringLiteral("/_test/script"), s);
 }
 
+void TestServer::loseAnswer(const QString &method, const QString &path, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("loseAnswer"), true}});
+}
+
 void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                                   const QJsonValue &body, int times) {
     QJsonObject s{{QStringLiteral("method"), method},

@@ -38,6 +38,9 @@ class TestServer {
     void script(const QString &method, const QString &path, int status, const QJsonValue &body = {},
                 int times = 1, int delayMs = 0, const QString &contentType = {},
                 const QByteArray &rawBody = {});
+    // The next `times` requests to method+path are handled as usual, and the
+    // connection is then cut without an answer (a write done, its answer lost).
+    void loseAnswer(const QString &method, const QString &path, int times = 1);
     // The same for a path outside the API (the marketplace's sign-in).
     void scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                           const QJsonValue &body = {}, int times = 1);

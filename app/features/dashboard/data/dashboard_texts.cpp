@@ -88,6 +88,9 @@ QVariantMap DashboardTexts::reservationCard(const QVariantMap &reservation) {
         {QStringLiteral("amount"), hasAmount ? Formats::money(amount.toDouble()) : QString()},
         {QStringLiteral("badge"), badge.value(QStringLiteral("text"))},
         {QStringLiteral("tint"), badge.value(QStringLiteral("tint"))},
+        // What opening its detail needs.
+        {QStringLiteral("id"), reservation.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("reference"), nonEmpty(reservation.value(QStringLiteral("reference")), "—")},
     };
 }
 

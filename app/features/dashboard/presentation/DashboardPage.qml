@@ -118,8 +118,12 @@ Item {
                             model: page.dash.prochaines
                             UpcomingReservationCard {
                                 required property var modelData
+                                required property int index
+                                objectName: "upcomingReservation_" + index
                                 Layout.fillWidth: true
                                 reservation: modelData
+                                onTapped: Navigator.push("ReservationDetailScreen",
+                                                         { reservationId: modelData.id, reference: modelData.reference })
                             }
                         }
                         ColumnLayout {

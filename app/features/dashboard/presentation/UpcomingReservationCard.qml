@@ -3,13 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// One upcoming reservation as DashboardTexts.reservationCard gives it.
+// One upcoming reservation as DashboardTexts.reservationCard gives it; a tap
+// opens its detail.
 AppCard {
     id: card
     property var reservation: ({})
     readonly property color tint: AppColors[reservation.tint || "textMuted"]
 
     padding: 14
+    signal tapped()
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: (card.reservation.id || "") !== ""
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: card.tapped()
+    }
 
     RowLayout {
         anchors.fill: parent

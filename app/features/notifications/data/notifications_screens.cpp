@@ -1,4 +1,5 @@
-// The pages of this feature, and the detail pages its routes open.
+// The pages of this feature, and the detail pages its routes open that no
+// feature of their own registers yet (the reservation's is the reservations').
 #include "core/navigation/navigator.h"
 
 namespace {
@@ -6,9 +7,6 @@ const bool registered =
     Navigator::registerScreen(
         QStringLiteral("NotificationsScreen"),
         QStringLiteral("features/notifications/presentation/NotificationsScreen.qml")) &&
-    Navigator::registerScreen(
-        QStringLiteral("ReservationDetailScreen"),
-        QStringLiteral("features/reservations/presentation/ReservationDetailScreen.qml")) &&
     Navigator::registerScreen(QStringLiteral("DisputeDetailScreen"),
                               QStringLiteral("features/disputes/presentation/DisputeDetailScreen.qml"));
 } // namespace

@@ -1,59 +1,144 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
-// One reservation, opened from a notification or a push message: titled
-// with the reference it was opened with until the record has loaded, then
-// the record's own fields, read only.
+// One reservation: its reference, client, status and space over seven
+// tabs. Infos and Paiements are this page's own; the others are titled
+// placeholders until their screens exist. Opened from the list, the
+// calendar, the dashboard, notifications and push messages.
 PageScaffold {
     id: page
     objectName: "reservationDetailScreen"
 
     property string reservationId: ""
+    // The opener's best knowledge, shown until the record has loaded.
     property string reference: "Demande Zelka"
+    // The opener hears when the page goes (it then reloads its own list).
+    property ReservationPageRequest request: null
 
-    title: loader.record.reference ? loader.record.reference : reference
+    readonly property bool loaded: detail.hasValue && !detail.hasError
+    readonly property var record: loaded ? detail.value : ({})
+    readonly property var view: ReservationsUi.header(record)
 
-    LinkedRecordLoader {
-        id: loader
-        kind: "reservation"
-        recordId: page.reservationId
-    }
+    title: loaded ? view.reference : reference
+
+    ProviderWatcher { id: detail; provider: "reservationDetailProvider"; arg: page.reservationId }
+
+    Component.onDestruction: if (request) request.closed(false)
+
+    function reload() { ReservationsUi.reloadDetail(reservationId) }
 
     LoadingState {
         anchors.centerIn: parent
-        visible: loader.loading
+        visible: detail.loading && !detail.hasValue
     }
 
     ErrorView {
         objectName: "reservationError"
         anchors.fill: parent
-        visible: !loader.loading && loader.hasError
-        title: "Réservation indisponible"
-        message: loader.error
-        onRetry: loader.reload()
+        visible: detail.hasError && !detail.loading
+        iconName: "error"
+        message: detail.error
+        onRetry: page.reload()
     }
 
-    Flickable {
+    ColumnLayout {
         anchors.fill: parent
-        visible: !loader.loading && !loader.hasError
-        contentHeight: column.implicitHeight + 48
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        visible: page.loaded
+        spacing: 0
 
-        ColumnLayout {
-            id: column
-            x: Responsive.hPad(page.width)
-            y: 24
-            width: page.width - 2 * x
-            spacing: 12
+        Rectangle {
+            objectName: "reservationHeader"
+            Layout.fillWidth: true
+            implicitHeight: headerColumn.implicitHeight + 20
+            color: AppColors.surface
 
-            SectionTitle { text: "Détails de la réservation" }
-            LinkedRecordFields {
-                Layout.fillWidth: true
-                fields: loader.fields
+            ColumnLayout {
+                id: headerColumn
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; topMargin: 10 }
+                spacing: 4
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        objectName: "headerClient"
+                        Layout.fillWidth: true
+                        text: page.view.client
+                        font.pixelSize: 15
+                        font.bold: true
+                        color: AppColors.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    StatutPill {
+                        objectName: "headerStatut"
+                        text: page.view.pending ? "À synchroniser" : page.view.statutLabel
+                        tone: page.view.pending ? "gold" : page.view.statutColor
+                        iconName: page.view.pending ? "sync" : ""
+                    }
+                }
+                RowLayout {
+                    spacing: 6
+                    AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
+                    Label { text: page.view.espace; font.pixelSize: 12; color: AppColors.textMuted }
+                }
+                Rectangle {
+                    objectName: "pendingBanner"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    visible: page.view.pending
+                    implicitHeight: bannerText.implicitHeight + 16
+                    radius: 10
+                    color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.12)
+                    Label {
+                        id: bannerText
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
+                        wrapMode: Text.WordWrap
+                        font: AppTheme.bodySmall
+                        color: AppColors.gold
+                        text: page.view.sent
+                              ? "Réservation envoyée : retrouvez-la dans la liste des réservations."
+                              : "Réservation en attente de synchronisation : elle sera envoyée au retour du réseau."
+                    }
+                }
             }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "reservationTabs"
+            Layout.fillWidth: true
+            Material.foreground: AppColors.textMuted
+            Material.accent: AppColors.gold
+            Repeater {
+                model: ["Infos", "Paiements", "Badges QR", "Personnel", "Prestataires", "Billetterie", "Rentabilité"]
+                TabButton {
+                    required property string modelData
+                    objectName: "tab_" + modelData
+                    text: modelData
+                    width: implicitWidth
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    font.capitalization: Font.MixedCase
+                    leftPadding: 14
+                    rightPadding: 14
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+            ReservationInfosTab { record: page.record; onReload: page.reload() }
+            ReservationPaiementsTab { record: page.record; onReload: page.reload() }
+            ReservationTabPlaceholder { title: "Badges QR"; iconName: "qr_code" }
+            ReservationTabPlaceholder { title: "Personnel"; iconName: "group" }
+            ReservationTabPlaceholder { title: "Prestataires"; iconName: "tools" }
+            ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }
+            ReservationTabPlaceholder { title: "Rentabilité"; iconName: "wallet" }
         }
     }
 }

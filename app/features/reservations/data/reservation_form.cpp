@@ -1,0 +1,223 @@
+#include "reservation_form.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <stdexcept>
+
+#include "core/api/api_client.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/theme/formats.h"
+#include "features/espaces/data/espace_record.h"
+#include "reservation_actions.h"
+#include "reservation_record.h"
+
+namespace {
+const QString kPath = QStringLiteral("/vovad/reservations");
+
+QString field(const QVariantMap &fields, const char *key) {
+    return fields.value(QLatin1String(key)).toString();
+}
+
+bool blank(const QVariantMap &fields, const char *key) {
+    return field(fields, key).trimmed().isEmpty();
+}
+
+int guestsOf(const QString &text) {
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    bool ok = false;
+    const int guests = text.trimmed().toInt(&ok);
+    if (!digits.match(text.trimmed()).hasMatch() || !ok)
+        throw std::runtime_error(QStringLiteral("Nombre d'invités invalide : « %1 »").arg(text).toStdString());
+    return guests;
+}
+
+QString isoUtc(const QDateTime &value) {
+    return value.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime localAt(const QDateTime &day, int hour, int minute) {
+    return QDateTime(day.toLocalTime().date(), QTime(hour, minute));
+}
+
+QCoro::Task<void> fetchEspaces(QPointer<ReservationForm> form) {
+    QVariantList espaces;
+    try {
+        const QJsonValue answer =
+            co_await ProviderContainer::current()->notifier<ApiClient>()->get(QStringLiteral("/vovad/espaces"));
+        for (const QJsonValue &item : answer.toArray()) {
+            if (!item.isObject())
+                continue;
+            const QJsonObject espace = item.toObject();
+            const QJsonValue nom = espace.value(QStringLiteral("nom"));
+            espaces.append(QVariantMap{{QStringLiteral("id"), espace.value(QStringLiteral("id")).toVariant()},
+                                       {QStringLiteral("label"), nom.isString() ? nom.toString() : QStringLiteral("?")}});
+        }
+    } catch (...) {
+        // No spaces, no message: the form then cannot pass its checks.
+    }
+    if (form)
+        form->setEspaces(espaces);
+}
+
+QCoro::Task<void> send(QPointer<ReservationForm> form, QJsonObject body, QString label) {
+    try {
+        auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
+        const SendResult result = co_await queue->sendOrQueue(kPath, body, ReservationRecord::kQueueKind, label);
+        if (form)
+            form->finish(true, result.queued, QString());
+    } catch (...) {
+        const QString failure = failureText(std::current_exception());
+        if (form)
+            form->finish(false, false, failure);
+    }
+}
+} // namespace
+
+ReservationForm::ReservationForm(QObject *parent) : QObject(parent) {}
+
+ReservationForm::~ReservationForm() {
+    if (m_request)
+        emit m_request->closed(m_created);
+}
+
+void ReservationForm::setRequest(ReservationPageRequest *request) {
+    if (request == m_request)
+        return;
+    m_request = request;
+    emit changed();
+}
+
+QDate ReservationForm::firstDayFor(const QDateTime &now) {
+    return now.toLocalTime().addSecs(-24 * 3600).date();
+}
+
+QDate ReservationForm::lastDayFor(const QDateTime &now) {
+    return QDate(now.toLocalTime().date().year() + 3, 1, 1);
+}
+
+QDateTime ReservationForm::firstDay() const {
+    return QDateTime(firstDayFor(QDateTime::currentDateTime()), QTime(12, 0));
+}
+
+QDateTime ReservationForm::lastDay() const {
+    return QDateTime(lastDayFor(QDateTime::currentDateTime()), QTime(12, 0));
+}
+
+QString ReservationForm::labelOf(const QDateTime &value) {
+    return value.isValid() ? Formats::formatDate(value, QStringLiteral("dd MMM yyyy · HH:mm"))
+                           : QStringLiteral("Sélectionner");
+}
+
+void ReservationForm::loadEspaces() {
+    fetchEspaces(QPointer<ReservationForm>(this));
+}
+
+void ReservationForm::setEspaces(const QVariantList &espaces) {
+    m_espaces = espaces;
+    m_loadingEspaces = false;
+    emit changed();
+}
+
+void ReservationForm::setStart(const QDateTime &day, int hour, int minute) {
+    m_start = localAt(day, hour, minute);
+    if (!m_end.isValid() || m_end < m_start)
+        m_end = m_start.addSecs(8 * 3600);
+    emit changed();
+}
+
+void ReservationForm::setEnd(const QDateTime &day, int hour, int minute) {
+    m_end = localAt(day, hour, minute);
+    emit changed();
+}
+
+QVariantMap ReservationForm::validate(const QVariantMap &fields) {
+    struct Rule {
+        const char *key;
+        const char *message;
+    };
+    static const Rule rules[] = {
+        {"espaceId", "Sélectionnez un espace"}, {"clientNom", "Champ requis"},
+        {"clientTelephone", "Champ requis"},    {"typeEvenement", "Sélectionnez un type"},
+        {"nomEvenement", "Champ requis"},       {"nbInvites", "Requis"},
+        {"montantTotal", "Requis"},
+    };
+    QVariantMap errors;
+    for (const Rule &rule : rules)
+        if (blank(fields, rule.key))
+            errors.insert(QLatin1String(rule.key), QString::fromUtf8(rule.message));
+    return errors;
+}
+
+QString ReservationForm::datesProblem(const QDateTime &start, const QDateTime &end) {
+    if (!start.isValid() || !end.isValid())
+        return QStringLiteral("Veuillez sélectionner les dates de début et de fin.");
+    if (end < start)
+        return QStringLiteral("La date de fin doit être après la date de début.");
+    return {};
+}
+
+QJsonObject ReservationForm::creationBody(const QVariantMap &fields, const QDateTime &start,
+                                          const QDateTime &end) {
+    QJsonObject body{
+        {QStringLiteral("espaceId"), field(fields, "espaceId")},
+        {QStringLiteral("clientNom"), field(fields, "clientNom").trimmed()},
+        {QStringLiteral("clientTelephone"), field(fields, "clientTelephone").trimmed()},
+        {QStringLiteral("typeEvenement"), field(fields, "typeEvenement")},
+        {QStringLiteral("nomEvenement"), field(fields, "nomEvenement").trimmed()},
+        {QStringLiteral("dateDebut"), isoUtc(start)},
+        {QStringLiteral("dateFin"), isoUtc(end)},
+        {QStringLiteral("nbInvites"), guestsOf(field(fields, "nbInvites"))},
+        {QStringLiteral("montantTotal"), PaymentRecorder::amountOf(field(fields, "montantTotal").trimmed())},
+    };
+    // Blanks alone still count as an e-mail: it goes, trimmed to nothing.
+    if (!field(fields, "clientEmail").isEmpty())
+        body.insert(QStringLiteral("clientEmail"), field(fields, "clientEmail").trimmed());
+    if (!field(fields, "acompteVerse").isEmpty())
+        body.insert(QStringLiteral("acompteVerse"),
+                    PaymentRecorder::amountOf(field(fields, "acompteVerse").trimmed()));
+    if (!field(fields, "notes").isEmpty())
+        body.insert(QStringLiteral("notes"), field(fields, "notes").trimmed());
+    return body;
+}
+
+void ReservationForm::submit(const QVariantMap &fields) {
+    if (m_busy)
+        return;
+    m_fieldErrors = validate(fields);
+    if (!m_fieldErrors.isEmpty()) {
+        emit changed();
+        return;
+    }
+    m_error = datesProblem(m_start, m_end);
+    if (!m_error.isEmpty()) {
+        emit changed();
+        return;
+    }
+    QJsonObject body;
+    try {
+        body = creationBody(fields, m_start, m_end);
+    } catch (...) {
+        m_error = inlineFailureText(failureText(std::current_exception()));
+        emit changed();
+        return;
+    }
+    m_busy = true;
+    emit changed();
+    send(QPointer<ReservationForm>(this), body,
+         QStringLiteral("Réservation ") + field(fields, "nomEvenement").trimmed());
+}
+
+void ReservationForm::finish(bool sent, bool queued, const QString &failure) {
+    m_busy = false;
+    m_error = sent ? QString() : inlineFailureText(failure);
+    emit changed();
+    if (!sent)
+        return;
+    if (queued && Shell::instance())
+        Shell::instance()->showSnack(
+            QStringLiteral("Réservation enregistrée hors-ligne — synchronisation au retour du réseau."));
+    m_created = true;
+    emit created(queued);
+}

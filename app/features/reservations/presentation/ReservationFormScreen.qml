@@ -1,0 +1,339 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelka.App
+
+// "Nouvelle réservation": the space, the client, the event, its start and
+// end, the guests and the amounts. Checked only when "Créer" is pressed;
+// sent at once, or kept in the offline queue when the back end cannot be
+// reached. It only creates.
+PageScaffold {
+    id: page
+    objectName: "reservationFormScreen"
+    title: "Nouvelle réservation"
+    backIcon: "close"
+
+    // Given by the list that opens the form: it alone hears the outcome.
+    property ReservationPageRequest request: null
+    // Which tile the pickers are choosing for, and the day picked.
+    property bool pickingStart: true
+    property date pickedDay
+
+    ReservationForm {
+        id: form
+        request: page.request
+        Component.onCompleted: loadEspaces()
+        onCreated: Navigator.pop()
+    }
+
+    function fields() {
+        return {
+            espaceId: espace.currentIndex >= 0 ? espace.currentValue : "",
+            clientNom: clientNom.text, clientTelephone: telephone.text, clientEmail: email.text,
+            typeEvenement: type.currentIndex >= 0 ? type.currentValue : "",
+            nomEvenement: nomEvenement.text, nbInvites: invites.text, montantTotal: total.text,
+            acompteVerse: acompte.text, notes: notes.text
+        }
+    }
+    function submit() { form.submit(fields()) }
+    function errorOf(key) { return form.fieldErrors[key] || "" }
+    function pick(start) {
+        pickingStart = start
+        const current = start ? form.start : form.end
+        datePicker.minimumDate = form.firstDay
+        datePicker.maximumDate = form.lastDay
+        datePicker.selectedDate = isNaN(current.getTime()) ? new Date() : current
+        datePicker.open()
+    }
+
+    DatePickerDialog {
+        id: datePicker
+        objectName: "reservationDatePicker"
+        cancelText: "Annuler"
+        onAccepted: (day) => {
+            page.pickedDay = day
+            const current = page.pickingStart ? form.start : form.end
+            const initial = isNaN(current.getTime()) ? new Date() : current
+            timePicker.hour = initial.getHours()
+            timePicker.minute = initial.getMinutes()
+            timePicker.open()
+        }
+    }
+    TimePickerDialog {
+        id: timePicker
+        objectName: "reservationTimePicker"
+        cancelText: "Annuler"
+        onAccepted: (hour, minute) => page.pickingStart ? form.setStart(page.pickedDay, hour, minute)
+                                                        : form.setEnd(page.pickedDay, hour, minute)
+    }
+
+    AppButton {
+        objectName: "createTopButton"
+        parent: page
+        x: page.width - width - 12
+        y: 4
+        z: 2
+        variant: "text"
+        text: "Créer"
+        font.pixelSize: 15
+        font.bold: true
+        busy: form.busy
+        onClicked: page.submit()
+    }
+
+    component Heading: SectionTitle { Layout.fillWidth: true; Layout.topMargin: 6; font.bold: true }
+    component DateTile: AbstractButton {
+        id: tile
+        property string label
+        property string value
+        Layout.fillWidth: true
+        implicitHeight: 56
+        background: Rectangle {
+            radius: 12
+            color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+            border.color: tile.activeFocus ? AppColors.gold : AppColors.border
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            AppIcon { Layout.leftMargin: 14; name: "clock"; size: 20; color: AppColors.textMuted }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: AppColors.textMuted }
+                Label { Layout.fillWidth: true; text: tile.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppColors.textPrimary }
+            }
+            AppIcon { Layout.rightMargin: 12; name: "chevron_right"; size: 18; color: AppColors.textMuted }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: form.loadingEspaces
+        running: visible
+        Material.accent: AppColors.gold
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: !form.loadingEspaces
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        flickableDirection: Flickable.VerticalFlick
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Math.max(Responsive.hPad(flick.width), (flick.width - width) / 2)
+            y: 16
+            width: Math.min(flick.width - 2 * Responsive.hPad(flick.width), 760)
+            spacing: 12
+
+            Heading { text: "Espace" }
+            AppComboBox {
+                id: espace
+                objectName: "espaceField"
+                Layout.fillWidth: true
+                model: form.espaces
+                textRole: "label"
+                valueRole: "id"
+                currentIndex: -1
+                // Nothing is chosen for the user: a list that arrives would
+                // otherwise select its first space.
+                onCountChanged: Qt.callLater(() => espace.currentIndex = -1)
+                iconName: "building"
+                placeholder: "Espace événementiel"
+                hasError: page.errorOf("espaceId") !== ""
+            }
+            Label {
+                objectName: "espaceFieldError"
+                visible: page.errorOf("espaceId") !== ""
+                text: page.errorOf("espaceId")
+                font: AppTheme.bodySmall
+                color: AppColors.error
+            }
+
+            Heading { text: "Client" }
+            AppTextField {
+                id: clientNom
+                objectName: "clientNomField"
+                Layout.fillWidth: true
+                label: "Nom du client"
+                iconName: "person"
+                errorText: page.errorOf("clientNom")
+                checkWhileTyping: false
+            }
+            AppTextField {
+                id: telephone
+                objectName: "telephoneField"
+                Layout.fillWidth: true
+                label: "Téléphone"
+                iconName: "phone"
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                errorText: page.errorOf("clientTelephone")
+                checkWhileTyping: false
+            }
+            AppTextField {
+                id: email
+                objectName: "emailField"
+                Layout.fillWidth: true
+                label: "Email (optionnel)"
+                iconName: "mail"
+                inputMethodHints: Qt.ImhEmailCharactersOnly
+            }
+
+            Heading { text: "Événement" }
+            AppComboBox {
+                id: type
+                objectName: "typeField"
+                Layout.fillWidth: true
+                model: ReservationsUi.typeOptions()
+                textRole: "label"
+                valueRole: "code"
+                currentIndex: -1
+                iconName: "category"
+                placeholder: "Type d'événement"
+                hasError: page.errorOf("typeEvenement") !== ""
+            }
+            Label {
+                objectName: "typeFieldError"
+                visible: page.errorOf("typeEvenement") !== ""
+                text: page.errorOf("typeEvenement")
+                font: AppTheme.bodySmall
+                color: AppColors.error
+            }
+            AppTextField {
+                id: nomEvenement
+                objectName: "nomEvenementField"
+                Layout.fillWidth: true
+                label: "Nom de l'événement"
+                iconName: "celebration"
+                errorText: page.errorOf("nomEvenement")
+                checkWhileTyping: false
+            }
+
+            Heading { text: "Dates & horaires" }
+            DateTile {
+                objectName: "debutTile"
+                label: "Début"
+                value: form.startLabel
+                onClicked: page.pick(true)
+            }
+            DateTile {
+                objectName: "finTile"
+                label: "Fin"
+                value: form.endLabel
+                onClicked: page.pick(false)
+            }
+
+            Heading { text: "Participants & finances" }
+            AppTextField {
+                id: invites
+                objectName: "invitesField"
+                Layout.fillWidth: true
+                label: "Nombre d'invités"
+                iconName: "hash"
+                inputMethodHints: Qt.ImhDigitsOnly
+                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                errorText: page.errorOf("nbInvites")
+                checkWhileTyping: false
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                AppTextField {
+                    id: total
+                    objectName: "totalField"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    label: "Montant total (FCFA)"
+                    iconName: "hash"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    errorText: page.errorOf("montantTotal")
+                    checkWhileTyping: false
+                }
+                AppTextField {
+                    id: acompte
+                    objectName: "acompteField"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    label: "Acompte (FCFA)"
+                    iconName: "hash"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                }
+            }
+
+            Heading { text: "Notes" }
+            ScrollView {
+                Layout.fillWidth: true
+                readonly property real chrome: notes.topPadding + notes.bottomPadding
+                Layout.preferredHeight: Math.min(Math.max(notes.implicitHeight, 3 * lines.lineSpacing + chrome),
+                                                 5 * lines.lineSpacing + chrome)
+                TextArea {
+                    id: notes
+                    objectName: "notesField"
+                    placeholderText: "Notes internes (optionnel)"
+                    placeholderTextColor: AppColors.textMuted
+                    wrapMode: TextArea.Wrap
+                    font: AppTheme.bodyLarge
+                    color: AppColors.textPrimary
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 13
+                    bottomPadding: 13
+                    topInset: 0
+                    bottomInset: 0
+                    selectByMouse: true
+                    background: Rectangle {
+                        radius: 12
+                        color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
+                        border.width: notes.activeFocus ? 2 : 1
+                        border.color: notes.activeFocus ? AppColors.gold : AppColors.border
+                    }
+                }
+                FontMetrics { id: lines; font: notes.font }
+            }
+
+            Rectangle {
+                objectName: "formError"
+                Layout.fillWidth: true
+                visible: form.error !== ""
+                implicitHeight: errorRow.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.10)
+                border.color: Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.4)
+                RowLayout {
+                    id: errorRow
+                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                    spacing: 10
+                    AppIcon { Layout.alignment: Qt.AlignTop; name: "error"; color: AppColors.error; size: 18 }
+                    Label {
+                        objectName: "formErrorText"
+                        Layout.fillWidth: true
+                        text: form.error
+                        color: AppColors.error
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+
+            AppButton {
+                objectName: "createReservationButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                iconName: "check"
+                text: "Créer la réservation"
+                busy: form.busy
+                onClicked: page.submit()
+            }
+        }
+    }
+}

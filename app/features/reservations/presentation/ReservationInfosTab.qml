@@ -1,0 +1,187 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelka.App
+
+// The reservation as the back end gave it: event, client, space, money;
+// the buttons that move it to another status (no confirmation, one change
+// at a time); the documents; the staff invitation over WhatsApp. A change
+// asks the page to reload, which rebuilds this tab with the new record.
+Item {
+    id: tab
+    property var record: ({})
+    readonly property var view: ReservationsUi.infos(record)
+    // A creation still in the offline queue has nothing on the back end to act on.
+    readonly property bool actionable: record._pending !== true
+    signal reload()
+
+    ReservationStatusChanger {
+        id: changer
+        onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+    }
+
+    component SectionHeading: Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 14
+        font.pixelSize: 12
+        font.bold: true
+        font.letterSpacing: 1
+        color: AppColors.gold
+    }
+    component InfoRow: RowLayout {
+        id: infoRow
+        property string label
+        property string value
+        property bool highlight: false
+        Layout.fillWidth: true
+        spacing: 12
+        Label {
+            Layout.preferredWidth: 110
+            Layout.alignment: Qt.AlignTop
+            text: infoRow.label
+            font: AppTheme.bodyMedium
+            color: AppColors.textMuted
+        }
+        Label {
+            Layout.fillWidth: true
+            text: infoRow.value
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            font.bold: infoRow.highlight
+            color: infoRow.highlight ? AppColors.gold : AppColors.textPrimary
+        }
+    }
+    component DocTile: AbstractButton {
+        id: docTile
+        property string iconName
+        property string title
+        property string subtitle
+        property color tone: AppColors.gold
+        property string trailingIcon: "document"
+        property bool loading: false
+        Layout.fillWidth: true
+        implicitHeight: 64
+        enabled: !loading
+        background: Rectangle {
+            radius: 12
+            color: docTile.down ? Qt.rgba(docTile.tone.r, docTile.tone.g, docTile.tone.b, 0.08) : AppColors.card
+            border.color: AppColors.border
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            Rectangle {
+                Layout.leftMargin: 12
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                radius: 10
+                color: Qt.rgba(docTile.tone.r, docTile.tone.g, docTile.tone.b, 0.14)
+                AppIcon { anchors.centerIn: parent; visible: !docTile.loading; name: docTile.iconName; color: docTile.tone; size: 20 }
+                BusyIndicator { anchors.centerIn: parent; visible: docTile.loading; running: visible; width: 24; height: 24; Material.accent: docTile.tone }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label { Layout.fillWidth: true; text: docTile.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                Label { Layout.fillWidth: true; text: docTile.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+            }
+            AppIcon { Layout.rightMargin: 14; name: docTile.trailingIcon; size: 18; color: AppColors.textMuted }
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "infosTab"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        // Always draggable, so a pull reloads even when the content is short.
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (atYBeginning && verticalOvershoot < -60) tab.reload()
+
+        ColumnLayout {
+            id: column
+            x: Responsive.hPad(flick.width)
+            y: 8
+            width: flick.width - 2 * x
+            spacing: 8
+
+            Repeater {
+                model: tab.view.sections
+                delegate: ColumnLayout {
+                    id: section
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    SectionHeading { text: section.modelData.title }
+                    Repeater {
+                        model: section.modelData.rows
+                        delegate: InfoRow {
+                            required property var modelData
+                            label: modelData.label
+                            value: modelData.value
+                            highlight: modelData.highlight
+                        }
+                    }
+                }
+            }
+
+            SectionHeading { text: "Statut" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: tab.view.statutButtons
+                    delegate: AppButton {
+                        required property var modelData
+                        objectName: "statut_" + modelData.statut
+                        variant: "outlined"
+                        text: modelData.label
+                        enabled: tab.actionable && !changer.busy
+                        onClicked: changer.change(tab.record.id, modelData.statut)
+                    }
+                }
+            }
+
+            SectionHeading { text: "Documents" }
+            DocTile {
+                objectName: "contratTile"
+                iconName: "document"
+                title: "Contrat de location"
+                subtitle: "Générer le contrat PDF A4"
+                onClicked: Navigator.push("ReservationContratScreen", { title: "Contrat de location" })
+            }
+            DocTile {
+                objectName: "factureTile"
+                iconName: "receipt"
+                title: "Facture"
+                subtitle: "Générer la facture PDF A4"
+                tone: AppColors.info
+                onClicked: Navigator.push("ReservationFactureScreen", { title: "Facture" })
+            }
+            DocTile {
+                objectName: "signatureTile"
+                iconName: "edit"
+                title: "Faire signer le contrat"
+                subtitle: "Signature du client sur l'écran"
+                trailingIcon: "chevron_right"
+                onClicked: Navigator.push("SignatureScreen", { title: "Signature du contrat" })
+            }
+
+            SectionHeading { text: "Personnel" }
+            DocTile {
+                objectName: "inviteStaffTile"
+                iconName: "group"
+                title: "Inviter du personnel"
+                subtitle: "Envoyer les identifiants provisoires via WhatsApp"
+                tone: "#25D366"
+                trailingIcon: "share"
+                enabled: tab.actionable
+                onClicked: ReservationsUi.inviteStaff(tab.record)
+            }
+        }
+    }
+}
