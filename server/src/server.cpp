@@ -407,6 +407,7 @@ bool Server::start() {
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);
+    registerBlogRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();
