@@ -107,25 +107,6 @@ class AcademieDataTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(ApiException, ApiClient::urlFor(Academie::guidePath(slug), {}));
     }
 
-    void linksOnlyThroughTheAllowList_data() {
-        QTest::addColumn<QString>("href");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("web page") << "https://zelka.ci/aide" << true;
-        QTest::newRow("phone") << "tel:+2250700000000" << true;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("javascript in capitals") << "JavaScript:alert(1)" << false;
-        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << false;
-        QTest::newRow("local file") << "file:///etc/passwd" << false;
-        QTest::newRow("no scheme") << "//evil.example/x" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-
-    void linksOnlyThroughTheAllowList() {
-        QFETCH(QString, href);
-        QFETCH(bool, opened);
-        QCOMPARE(AcademieUi::openLink(href), opened);
-    }
-
     void tenTopicsNumberedFromOne() {
         const QVariantList sujets = AcademieUi::sujets();
         QCOMPARE(sujets.size(), 10);

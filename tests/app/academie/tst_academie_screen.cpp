@@ -268,7 +268,7 @@ class AcademieScreenTest : public QObject {
     }
 
     // Images, scripts and addresses in a guide stay inert: the text shows,
-    // nothing is fetched, and only a link the URL opener takes is opened.
+    // nothing is fetched, and a tapped link opens nothing.
     void hostileGuideStaysPlainText() {
         const QString html =
             QStringLiteral("<h2>Sécurité</h2><p>avant<img src=\"%1\">après <a href=\"javascript:alert(1)\">piège</a> "
@@ -292,8 +292,8 @@ class AcademieScreenTest : public QObject {
             QTest::mouseClick(view.get(), Qt::LeftButton, {},
                               link->mapToScene(QPointF(link->width() / 3, link->height() / 2)).toPoint());
         }
-        QTRY_COMPARE(launcher->opened, QStringList{QStringLiteral("https://zelka.ci/aide")});
         QTest::qWait(300);
+        QVERIFY(launcher->opened.isEmpty());
         QVERIFY(server.requests(QStringLiteral("probe-body.png")).isEmpty());
         QVERIFY(server.requests(QStringLiteral("probe-bar.png")).isEmpty());
     }

@@ -7,7 +7,6 @@
 
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
-#include "core/services/documents/url_opener.h"
 #include "guide_html.h"
 
 namespace {
@@ -155,9 +154,3 @@ QHash<int, QByteArray> GuideDocument::roleNames() const {
             {PiecesRole, "pieces"},       {ContinuedRole, "continued"}, {ContinuesRole, "continues"}};
 }
 
-bool AcademieUi::openLink(const QString &href) {
-    if (!UrlOpener::isOpenable(QUrl(href, QUrl::StrictMode)))
-        return false;
-    UrlOpener::open(href);
-    return true;
-}

@@ -63,9 +63,6 @@ class APP_EXPORT AcademieUi : public QObject {
     // [{icon, tint, title, summary, steps: [{number, text}], example,
     //   exampleEscaped (for a StyledText label)}]
     Q_INVOKABLE static QVariantList sujets();
-    // Hands a link to UrlOpener when its allow-list takes it; returns
-    // whether it did.
-    Q_INVOKABLE static bool openLink(const QString &href);
 };
 
 // A guide's body for the reader's list: one row per laid-out block part

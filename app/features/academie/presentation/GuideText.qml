@@ -42,17 +42,8 @@ Flow {
                     color: modelData.link ? AppColors.gold : flow.color
                     lineHeightMode: Text.FixedHeight
                     lineHeight: flow.linePixels
-
-                    // A link opens only through the app's URL opener, which
-                    // takes web, phone and mail addresses and nothing else.
-                    Loader {
-                        anchors.fill: parent
-                        active: fragment.modelData.link && fragment.modelData.href !== ""
-                        sourceComponent: Item {
-                            HoverHandler { cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: AcademieUi.openLink(fragment.modelData.href) }
-                        }
-                    }
+                    // A link shows as one, and tapping it does nothing: the
+                    // guide's addresses are never followed.
                 }
             }
         }
