@@ -4,6 +4,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_records.h features/pos/data/pos_records.cpp
   features/pos/data/pos_storage.h features/pos/data/pos_storage.cpp
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
+  features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
 )
 list(APPEND PART_QML

@@ -13,6 +13,7 @@
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/auth/data/auth_flows.h"
+#include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
 #include "test_server.h"
@@ -264,6 +265,54 @@ class PosStorageTest : public QObject {
         QVERIFY(Vente::fromJson(row("pos_ventes_default", 1)).syncReversed);
         await(ajouterVente("default", vente("nouvelle", kNoon)));
         QCOMPARE(await(sync()->synchroniser()), 1);
+    }
+
+    // The demo products go to the back end once; products saved on the
+    // device survive the next load until the back end has taken them.
+    void catalogueIsTakenOverByTheBackEnd() {
+        const QString import = QStringLiteral("/vovad/pos/produits/bulk-import");
+        server.script("POST", "/vovad/pos/produits/bulk-import", 503, QJsonObject{{"message", "indisponible"}});
+        QList<Produit> produits = await(loadProduitsCaisse("default"));
+        QCOMPARE(produits.size(), 4); // the demo list, from the device
+        QVERIFY(!await(Preferences::instance().getBool("pos_migrated_default")).value_or(false));
+
+        produits = await(loadProduitsCaisse("default"));
+        QCOMPARE(produits.size(), 4);
+        QVERIFY(produits.first().id != QStringLiteral("p1")); // the back end's own ids now
+        QVERIFY(await(Preferences::instance().getBool("pos_migrated_default")).value_or(false));
+        QCOMPARE(server.requests(import).size(), 2); // refused once, then taken
+        server.reset();
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 4);
+        QVERIFY(server.requests(import).isEmpty());
+
+        // Saved on the device: sent before the next read, not overwritten by it.
+        produits.append(Produit{"local", QStringLiteral("Option déco"), CategorieProduit::service, 15000, {}, {}});
+        await(saveProduitsCaisse(produits));
+        server.script("POST", "/vovad/pos/produits/bulk-import", 503, QJsonObject{{"message", "indisponible"}});
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5); // kept while refused
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5); // then taken: the back end lists it
+        QVERIFY(await(loadProduitsCaisse("default")).last().id != QStringLiteral("local"));
+
+        // A register made on this device has nothing to send.
+        server.reset();
+        QCOMPARE(await(loadProduitsCaisse("terrasse")).size(), 0);
+        QVERIFY(server.requests(import).isEmpty());
+        // An answer holding an unreadable product is set aside whole.
+        server.script("GET", "/vovad/pos/produits", 200, QJsonArray{QJsonObject{{"nom", "sans id"}, {"prix", 1}}});
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5);
+    }
+
+    void productChangesGoToTheBackEnd() {
+        Produit eau{"", QStringLiteral("Eau"), CategorieProduit::boisson, 500, 10, QStringLiteral("https://img/eau.png")};
+        const Produit created = await(createProduitBackend("bar", eau));
+        QVERIFY(!created.id.isEmpty());
+        const Produit changed = await(updateProduitBackend(created.id, QJsonObject{{"stock", 7}, {"imageUrl", ""}}));
+        QCOMPARE(changed.stock, std::optional(7));
+        QVERIFY(!changed.hasImage());
+        const QJsonObject patch = server.requests("/vovad/pos/produits/" + created.id).last().value("body").toObject();
+        QVERIFY(patch.value("imageUrl").isNull());
+        await(deleteProduitBackend(created.id));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(deleteProduitBackend(created.id)));
     }
 
     void financeTransactionForms_data() {
