@@ -32,7 +32,7 @@ class APP_EXPORT PinPad : public QObject {
     // Ignored while waiting; the fourth digit asks `check` and answers it.
     void appendDigit(const QString &digit);
     void backspace();
-    void vider();
+    Q_INVOKABLE void vider();
 
     // The check of a complete PIN; true accepts it.
     std::function<bool(const QString &)> check;

@@ -44,7 +44,7 @@ BottomSheet {
         }
     }
 
-    Label { text: "Motif d'annulation"; font: AppTheme.titleSmall; color: AppColors.textPrimary }
+    Label { text: "Motif d'annulation"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
 
     Flow {
         width: parent.width
@@ -103,6 +103,7 @@ BottomSheet {
             pad: annulation.pad
             tone: AppColors.error
             errorText: "PIN incorrect"
+            keyPrefix: "annulationKey_"
             onDigit: (value) => annulation.chiffre(value)
             onErase: annulation.effacer()
         }

@@ -9,6 +9,8 @@ ColumnLayout {
     property var pad
     property color tone: AppColors.gold
     property string errorText: "Code PIN incorrect"
+    // Names the keys ("<prefix>1", "<prefix>erase") and the messages.
+    property string keyPrefix: "pinKey_"
     signal digit(string value)
     signal erase()
 
@@ -30,7 +32,7 @@ ColumnLayout {
     }
 
     Label {
-        objectName: "pinError"
+        objectName: keypad.keyPrefix + "error"
         Layout.fillWidth: true
         visible: keypad.pad && keypad.pad.erreur && keypad.pad.attente === 0
         horizontalAlignment: Text.AlignHCenter
@@ -38,7 +40,7 @@ ColumnLayout {
         color: AppColors.error
     }
     Label {
-        objectName: "pinWait"
+        objectName: keypad.keyPrefix + "wait"
         Layout.fillWidth: true
         visible: keypad.pad && keypad.pad.attente > 0
         horizontalAlignment: Text.AlignHCenter
@@ -57,12 +59,13 @@ ColumnLayout {
             Button {
                 id: key
                 required property string modelData
-                objectName: modelData === "⌫" ? "pinKey_erase" : "pinKey_" + modelData
+                objectName: keypad.keyPrefix + (modelData === "⌫" ? "erase" : modelData)
                 readonly property bool eraser: modelData === "⌫"
                 Layout.preferredWidth: 72
                 Layout.preferredHeight: 52
-                visible: modelData !== ""
-                enabled: !keypad.pad || keypad.pad.attente === 0 || eraser
+                // The empty cell keeps its place so "0" stays in the middle.
+                opacity: modelData === "" ? 0 : 1
+                enabled: modelData !== "" && (!keypad.pad || keypad.pad.attente === 0 || eraser)
                 flat: true
                 text: modelData
                 font: AppTheme.titleLarge

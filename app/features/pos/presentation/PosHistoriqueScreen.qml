@@ -62,7 +62,6 @@ PageScaffold {
         visible: !historique.loading && historique.erreur === "" && !historique.aucuneVente
         model: historique.ventes
         spacing: 10
-        topMargin: 16
         bottomMargin: 24
         clip: true
         readonly property real contentW: Math.min(width - 2 * Responsive.hPad(width), 760)
@@ -71,6 +70,7 @@ PageScaffold {
             width: list.contentW
             x: (list.width - width) / 2
             spacing: 12
+            Item { implicitHeight: 4 }
             Rectangle {
                 objectName: "totalDuJour"
                 Layout.fillWidth: true

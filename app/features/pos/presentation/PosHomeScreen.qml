@@ -66,17 +66,25 @@ PageScaffold {
             objectName: "caisse_" + index
             width: Math.min(list.width - 2 * Responsive.hPad(list.width), 760)
             x: (list.width - width) / 2
-            RowLayout {
+            GridLayout {
                 width: parent.width
-                spacing: 10
-                AppIcon { name: "point_of_sale"; size: 24; color: AppColors.gold }
-                Label {
+                columns: width < 480 ? 1 : 2
+                columnSpacing: 10
+                rowSpacing: 10
+                RowLayout {
                     Layout.fillWidth: true
-                    text: card.modelData.nom
-                    font: AppTheme.titleMedium
-                    color: AppColors.textPrimary
-                    elide: Text.ElideRight
+                    spacing: 10
+                    AppIcon { name: "point_of_sale"; size: 24; color: AppColors.gold }
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.modelData.nom
+                        font: AppTheme.titleMedium
+                        color: AppColors.textPrimary
+                        elide: Text.ElideRight
+                    }
                 }
+                RowLayout {
+                spacing: 10
                 AppButton {
                     objectName: "historique_" + card.index
                     variant: "outlined"
@@ -89,6 +97,7 @@ PageScaffold {
                     iconName: "point_of_sale"
                     text: "Ouvrir"
                     onClicked: page.ouvrir(card.modelData)
+                }
                 }
             }
         }
