@@ -521,7 +521,10 @@ StoreResult PreferencesStore::recordsBetween(const QString &list, const QString 
     QSqlQuery query(database());
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT value FROM records WHERE list = ? AND at >= ? AND at < ? ORDER BY seq"));
+        // Without the hint SQLite walks the whole list in seq order to avoid a
+        // sort; the day's few rows are found through their time and sorted.
+        QStringLiteral("SELECT value FROM records INDEXED BY records_by_at"
+                       " WHERE list = ? AND at >= ? AND at < ? ORDER BY seq"));
     query.addBindValue(list);
     query.addBindValue(from);
     query.addBindValue(to);
@@ -551,7 +554,7 @@ StoreResult PreferencesStore::patchRecords(const QString &list, const QList<QPai
     int changed = 0;
     const StoreResult result = writeRecordUnderLock([&](QString *failure) {
         QSqlQuery read(database());
-        read.prepare(QStringLiteral("SELECT seq, value FROM records WHERE list = ? AND id = ?"));
+        read.prepare(QStringLiteral("SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?"));
         QSqlQuery write(database());
         write.prepare(QStringLiteral("UPDATE records SET value = ? WHERE list = ? AND seq = ?"));
         for (const auto &[id, patch] : patches) {

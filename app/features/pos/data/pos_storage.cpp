@@ -199,8 +199,14 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     // Stored times are local ISO texts, so one day is one range of text.
     const QString from = jour.toString(Qt::ISODate);
     const QString to = jour.addDays(1).toString(Qt::ISODate);
-    if (caisseId == kDefaultId)
-        co_await loadVentesCaisse(caisseId); // takes over the older sales first, once
+    if (caisseId == kDefaultId) {
+        // Older sales not yet taken over are few and read alone; once taken
+        // over their list is empty.
+        const QString owner = account();
+        const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
+        if (!old.isEmpty())
+            co_await adoptOldSales(owner, old);
+    }
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
     co_return co_await ventes.loadBetweenAs<Vente>(account(), from, to, &Vente::fromJson);
 }
