@@ -164,6 +164,32 @@ bool moveNotificationsToRows(QSqlDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep4, Ids::TextOrWholeNumber, failure, markNotificationsStarted);
 }
 
+// Sales are read a day at a time: each row of a register's sales gets its
+// checkout time as its place in time.
+bool placeSalesInTime(QSqlDatabase &db, QString *failure) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT list, seq, value FROM records")))
+        return fail(query, failure);
+    QSqlQuery place(db);
+    place.prepare(QStringLiteral("UPDATE records SET at = ? WHERE list = ? AND seq = ?"));
+    while (query.next()) {
+        const QString list = query.value(0).toString();
+        const QString logical = logicalKey(list);
+        if (logical != QLatin1String("pos_ventes") && !logical.startsWith(QLatin1String("pos_ventes_")))
+            continue;
+        const QJsonObject sale = QJsonDocument::fromJson(query.value(2).toString().toUtf8()).object();
+        const QString at = sale.value(QStringLiteral("createdAt")).toString();
+        if (at.isEmpty())
+            continue;
+        place.addBindValue(at);
+        place.addBindValue(list);
+        place.addBindValue(query.value(1));
+        if (!place.exec())
+            return fail(place, failure);
+    }
+    return true;
+}
+
 // Each entry moves the schema from version N to N + 1: its statements, then
 // its data move, in the same transaction. Steps are never edited once
 // released: a change is a new step appended here.
@@ -180,6 +206,9 @@ const QList<MigrationStep> kMigrationSteps = {
      moveOfflineQueueToRows},
     {{}, moveDeviceListsToRows},
     {{}, moveNotificationsToRows},
+    {{QStringLiteral("ALTER TABLE records ADD COLUMN at TEXT"),
+      QStringLiteral("CREATE INDEX records_by_at ON records (list, at)")},
+     placeSalesInTime},
 };
 
 // SQLite's result code for a lock held by another connection.
@@ -455,26 +484,115 @@ StoreResult PreferencesStore::records(const QString &list) {
     return StoreResult::success(values);
 }
 
-StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, const QString &value) {
+bool PreferencesStore::writeRecord(const QString &list, const QString &id, const QString &value,
+                                   const QString &at, QString *failure) {
+    const QVariant place = at.isEmpty() ? QVariant() : QVariant(at);
+    QSqlQuery replace(database());
+    replace.prepare(QStringLiteral("UPDATE records SET value = ?, at = ? WHERE list = ? AND id = ?"));
+    replace.addBindValue(value);
+    replace.addBindValue(place);
+    replace.addBindValue(list);
+    replace.addBindValue(id);
+    if (!replace.exec())
+        return fail(replace, failure);
+    if (replace.numRowsAffected() > 0)
+        return true;
+    QSqlQuery append(database());
+    append.prepare(
+        QStringLiteral("INSERT INTO records (list, seq, id, value, at) "
+                       "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ?, ? FROM records WHERE list = ?"));
+    append.addBindValue(list);
+    append.addBindValue(id);
+    append.addBindValue(value);
+    append.addBindValue(place);
+    append.addBindValue(list);
+    return append.exec() || fail(append, failure);
+}
+
+StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, const QString &value,
+                                        const QString &at) {
+    return writeRecordUnderLock(
+        [&](QString *failure) { return writeRecord(list, id, value, at, failure); });
+}
+
+StoreResult PreferencesStore::recordsBetween(const QString &list, const QString &from, const QString &to) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(
+        // Without the hint SQLite walks the whole list in seq order to avoid a
+        // sort; the day's few rows are found through their time and sorted.
+        QStringLiteral("SELECT value FROM records INDEXED BY records_by_at"
+                       " WHERE list = ? AND at >= ? AND at < ? ORDER BY seq"));
+    query.addBindValue(list);
+    query.addBindValue(from);
+    query.addBindValue(to);
+    if (!query.exec())
+        return storageError(query.lastError().text());
+    QStringList values;
+    while (query.next())
+        values.append(query.value(0).toString());
+    return StoreResult::success(values);
+}
+
+// The record with its patch's keys set; nothing when either is not a JSON
+// object (a record that no longer reads is left for its loader to report).
+static std::optional<QString> patched(const QString &stored, const QString &patch) {
+    const QJsonDocument record = QJsonDocument::fromJson(stored.toUtf8());
+    const QJsonDocument changes = QJsonDocument::fromJson(patch.toUtf8());
+    if (!record.isObject() || !changes.isObject())
+        return std::nullopt;
+    QJsonObject merged = record.object();
+    const QJsonObject keys = changes.object();
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+}
+
+StoreResult PreferencesStore::patchRecords(const QString &list, const QList<QPair<QString, QString>> &patches) {
+    int changed = 0;
+    const StoreResult result = writeRecordUnderLock([&](QString *failure) {
+        QSqlQuery read(database());
+        read.prepare(QStringLiteral("SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?"));
+        QSqlQuery write(database());
+        write.prepare(QStringLiteral("UPDATE records SET value = ? WHERE list = ? AND seq = ?"));
+        for (const auto &[id, patch] : patches) {
+            read.addBindValue(list);
+            read.addBindValue(id);
+            if (!read.exec())
+                return fail(read, failure);
+            QList<QPair<QVariant, QString>> rows;
+            while (read.next())
+                rows.append({read.value(0), read.value(1).toString()});
+            for (const auto &[seq, stored] : rows) {
+                const std::optional<QString> next = patched(stored, patch);
+                if (!next)
+                    continue;
+                write.addBindValue(*next);
+                write.addBindValue(list);
+                write.addBindValue(seq);
+                if (!write.exec())
+                    return fail(write, failure);
+                ++changed;
+            }
+        }
+        return true;
+    });
+    return result.ok() ? StoreResult::success(changed) : result;
+}
+
+StoreResult PreferencesStore::replaceRecords(const QString &list, const QList<RecordText> &records) {
     return writeRecordUnderLock([&](QString *failure) {
-        QSqlQuery replace(database());
-        replace.prepare(QStringLiteral("UPDATE records SET value = ? WHERE list = ? AND id = ?"));
-        replace.addBindValue(value);
-        replace.addBindValue(list);
-        replace.addBindValue(id);
-        if (!replace.exec())
-            return fail(replace, failure);
-        if (replace.numRowsAffected() > 0)
-            return true;
-        QSqlQuery append(database());
-        append.prepare(
-            QStringLiteral("INSERT INTO records (list, seq, id, value) "
-                           "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE list = ?"));
-        append.addBindValue(list);
-        append.addBindValue(id);
-        append.addBindValue(value);
-        append.addBindValue(list);
-        return append.exec() || fail(append, failure);
+        QSqlQuery clear(database());
+        clear.prepare(QStringLiteral("DELETE FROM records WHERE list = ?"));
+        clear.addBindValue(list);
+        if (!clear.exec())
+            return fail(clear, failure);
+        for (const RecordText &record : records)
+            if (!writeRecord(list, record.id, record.value, record.at, failure))
+                return false;
+        return true;
     });
 }
 

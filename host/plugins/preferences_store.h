@@ -33,7 +33,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.
@@ -54,7 +54,24 @@ class PreferencesStore {
     // QStringList, empty when the list has none).
     StoreResult records(const QString &list);
     // Replaces the record with this id in place, or adds it at the end.
-    StoreResult putRecord(const QString &list, const QString &id, const QString &value);
+    // `at` (may be empty) is the record's place in time, for recordsBetween.
+    StoreResult putRecord(const QString &list, const QString &id, const QString &value,
+                          const QString &at = {});
+    // The records whose `at` lies in [from, to), in list order: a day of a
+    // long list without reading the rest.
+    StoreResult recordsBetween(const QString &list, const QString &from, const QString &to);
+    // Sets the given keys of existing records (each patch a JSON object of
+    // keys to set), all in one commit; the record's other keys stay as
+    // stored, so two writers of different keys never undo each other. An
+    // absent id is skipped. Answers the number of records changed.
+    StoreResult patchRecords(const QString &list, const QList<QPair<QString, QString>> &patches);
+    struct RecordText {
+        QString id;
+        QString value;
+        QString at;
+    };
+    // Replaces the whole list by these records, in one commit.
+    StoreResult replaceRecords(const QString &list, const QList<RecordText> &records);
     // Removes the record(s) with this id; removing an absent id is no error.
     StoreResult removeRecord(const QString &list, const QString &id);
     // Removes every record of one list.
@@ -73,6 +90,8 @@ class PreferencesStore {
     bool beginWrite();
     bool commit();
     void rollback();
+    bool writeRecord(const QString &list, const QString &id, const QString &value, const QString &at,
+                     QString *failure);
     StoreResult writeRecordUnderLock(const std::function<bool(QString *failure)> &change);
     StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
     StoreResult failWrite(const QString &message);

@@ -14,6 +14,9 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, QO
     addMethod(QStringLiteral("putRecord"), &SharedPreferencesPlugin::putRecord);
     addMethod(QStringLiteral("removeRecord"), &SharedPreferencesPlugin::removeRecord);
     addMethod(QStringLiteral("clearRecords"), &SharedPreferencesPlugin::clearRecords);
+    addMethod(QStringLiteral("recordsBetween"), &SharedPreferencesPlugin::recordsBetween);
+    addMethod(QStringLiteral("patchRecords"), &SharedPreferencesPlugin::patchRecords);
+    addMethod(QStringLiteral("replaceRecords"), &SharedPreferencesPlugin::replaceRecords);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -30,11 +33,23 @@ SharedPreferencesPlugin::~SharedPreferencesPlugin() {
 
 RecordListReader::~RecordListReader() = default;
 
-void RecordListReader::read(quint64 ticket, const QString &list) {
+PreferencesStore &RecordListReader::store() {
     if (!m_store)
         m_store = std::make_unique<PreferencesStore>(m_path);
-    const StoreResult result = m_store->records(list);
+    return *m_store;
+}
+
+void RecordListReader::report(quint64 ticket, const StoreResult &result) {
     emit done(ticket, result.value, result.errorCode, result.errorMessage);
+}
+
+void RecordListReader::read(quint64 ticket, const QString &list) {
+    report(ticket, store().records(list));
+}
+
+void RecordListReader::readBetween(quint64 ticket, const QString &list, const QString &from,
+                                   const QString &to) {
+    report(ticket, store().recordsBetween(list, from, to));
 }
 
 bool SharedPreferencesPlugin::takeKey(const QVariantMap &args, QObject *reply, QString *key) {
@@ -124,7 +139,7 @@ void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply)
              QStringLiteral("Enregistrement sans identifiant ou sans texte"));
         return;
     }
-    answer(reply, m_store.putRecord(key, id, value.toString()));
+    answer(reply, m_store.putRecord(key, id, value.toString(), args.value(QStringLiteral("at")).toString()));
 }
 
 void SharedPreferencesPlugin::removeRecord(const QVariantMap &args, QObject *reply) {
@@ -145,4 +160,59 @@ void SharedPreferencesPlugin::clearRecords(const QVariantMap &args, QObject *rep
     if (!takeKey(args, reply, &key))
         return;
     answer(reply, m_store.clearRecords(key));
+}
+
+quint64 SharedPreferencesPlugin::awaitRead(QObject *reply) {
+    const quint64 ticket = ++m_nextTicket;
+    m_pendingReads.insert(ticket, reply);
+    return ticket;
+}
+
+void SharedPreferencesPlugin::recordsBetween(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const quint64 ticket = awaitRead(reply);
+    QMetaObject::invokeMethod(m_reader, "readBetween", Qt::QueuedConnection, Q_ARG(quint64, ticket),
+                              Q_ARG(QString, key), Q_ARG(QString, args.value(QStringLiteral("from")).toString()),
+                              Q_ARG(QString, args.value(QStringLiteral("to")).toString()));
+}
+
+// "patches": a list of {"id", "value"}, each value the JSON text of the keys to set.
+void SharedPreferencesPlugin::patchRecords(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    QList<QPair<QString, QString>> patches;
+    for (const QVariant &item : args.value(QStringLiteral("patches")).toList()) {
+        const QVariantMap patch = item.toMap();
+        const QString id = patch.value(QStringLiteral("id")).toString();
+        if (id.isEmpty()) {
+            fail(reply, QStringLiteral("invalid_argument"),
+                 QStringLiteral("Identifiant d'enregistrement manquant"));
+            return;
+        }
+        patches.append({id, patch.value(QStringLiteral("value")).toString()});
+    }
+    answer(reply, m_store.patchRecords(key, patches));
+}
+
+// "records": a list of {"id", "value", "at"}, in list order.
+void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    QList<PreferencesStore::RecordText> records;
+    for (const QVariant &item : args.value(QStringLiteral("records")).toList()) {
+        const QVariantMap record = item.toMap();
+        const QString id = record.value(QStringLiteral("id")).toString();
+        if (id.isEmpty()) {
+            fail(reply, QStringLiteral("invalid_argument"),
+                 QStringLiteral("Enregistrement sans identifiant ou sans texte"));
+            return;
+        }
+        records.append({id, record.value(QStringLiteral("value")).toString(),
+                        record.value(QStringLiteral("at")).toString()});
+    }
+    answer(reply, m_store.replaceRecords(key, records));
 }

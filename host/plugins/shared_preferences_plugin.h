@@ -17,18 +17,21 @@ class RecordListReader : public QObject {
 
   public slots:
     void read(quint64 ticket, const QString &list);
+    void readBetween(quint64 ticket, const QString &list, const QString &from, const QString &to);
 
   signals:
     void done(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 
   private:
+    PreferencesStore &store();
+    void report(quint64 ticket, const StoreResult &result);
     QString m_path;
     std::unique_ptr<PreferencesStore> m_store;
 };
 
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
-// clearRecords (records answers later, from the reader's thread; the others at once). update takes a
+// clearRecords, recordsBetween / patchRecords / replaceRecords (records and recordsBetween answer later, from the reader's thread; the others at once). update takes a
 // "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value while
 // the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
@@ -48,6 +51,10 @@ class SharedPreferencesPlugin : public PluginBase {
     void putRecord(const QVariantMap &args, QObject *reply);
     void removeRecord(const QVariantMap &args, QObject *reply);
     void clearRecords(const QVariantMap &args, QObject *reply);
+    void recordsBetween(const QVariantMap &args, QObject *reply);
+    void patchRecords(const QVariantMap &args, QObject *reply);
+    void replaceRecords(const QVariantMap &args, QObject *reply);
+    quint64 awaitRead(QObject *reply);
     void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 
     static bool takeKey(const QVariantMap &args, QObject *reply, QString *key);

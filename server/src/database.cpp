@@ -254,6 +254,27 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("ALTER TABLE tokens ADD COLUMN family_id TEXT"),
             QStringLiteral("CREATE INDEX tokens_family ON tokens(family_id)"),
         },
+        // 7: each register's product catalogue, and one finance transaction
+        // per reference and organisation (a sale pushed again finds its first).
+        {
+            QStringLiteral("CREATE TABLE pos_produits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " caisse_id TEXT NOT NULL,"
+                           " nom TEXT NOT NULL,"
+                           " categorie TEXT NOT NULL,"
+                           " prix REAL NOT NULL,"
+                           " stock INTEGER,"
+                           " image_url TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX pos_produits_caisse ON pos_produits(organization_id, caisse_id, created_at)"),
+            QStringLiteral("CREATE TABLE finance_references ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reference TEXT NOT NULL,"
+                           " transaction_id TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, reference))"),
+        },
     };
     return steps;
 }

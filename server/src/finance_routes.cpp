@@ -4,13 +4,19 @@
 //        the transactions of one reservation
 //   POST management and the accountant: any transaction; the till staff
 //        (caissier, serveur): the point-of-sale sales and their reversals
-//        only; the front desk (receptionniste): a reservation's payment only
+//        only; the front desk (receptionniste): a reservation's payment only.
+//        A "reference" is unique in the organisation: a transaction sent
+//        again with the reference of a stored one is answered with that one
+//        (200) and stores nothing.
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "amounts.h"
 #include "jsonrecords.h"
 #include "references.h"
 #include "router.h"
 #include "routes.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
 
 namespace zelka::server {
 
@@ -67,16 +73,52 @@ std::optional<QString> roleRefusal(const Caller &caller, const QJsonObject &body
     return std::nullopt;
 }
 
+constexpr int kMaxReference = 120;
+
+std::optional<QString> referenceProblem(const QJsonObject &body) {
+    const QJsonValue reference = body.value("reference");
+    if (reference.isUndefined() || reference.isNull())
+        return std::nullopt;
+    if (!reference.isString() || reference.toString().size() > kMaxReference)
+        return QStringLiteral("« reference » doit être un texte d'au plus %1 caractères").arg(kMaxReference);
+    return std::nullopt;
+}
+
+QString referenceOf(const QJsonObject &body) {
+    return body.value("reference").toString();
+}
+
+std::optional<QJsonObject> transactionWithReference(Database &db, const QString &org, const QString &reference) {
+    if (reference.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT t.data FROM finance_references r JOIN finance_transactions t"
+                                         " ON t.id = r.transaction_id AND t.organization_id = r.organization_id"
+                                         " WHERE r.organization_id = ? AND r.reference = ?"),
+                          {org, reference});
+    if (!q.next())
+        return std::nullopt;
+    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+}
+
 HttpResponse createTransaction(RequestContext &ctx) {
     QJsonObject body = ctx.body();
     if (auto problem = fieldProblem(body))
         return errors::validation(*problem);
     if (auto refusal = roleRefusal(ctx.member(), body))
         return errors::forbidden(*refusal);
+    if (auto problem = referenceProblem(body))
+        return errors::validation(*problem);
     if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, body))
         return *refusal;
-    const QJsonObject created =
-        transactions().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId, body);
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    if (auto first = transactionWithReference(db, org, referenceOf(body)))
+        return jsonResponse(200, *first);
+    const QJsonObject created = transactions().create(db, org, ctx.member().accountId, body);
+    if (!referenceOf(body).isEmpty())
+        db.exec(QStringLiteral("INSERT INTO finance_references (organization_id, reference, transaction_id)"
+                               " VALUES (?, ?, ?)"),
+                {org, referenceOf(body), created.value("id").toString()});
     return jsonResponse(201, created);
 }
 

@@ -19,6 +19,7 @@ void registerEspaceRoutes(Router &router);       // espace_routes.cpp
 void registerBookingLinkRoutes(Router &router);  // booking_link_routes.cpp (occupations, deposits too)
 void registerPromotionRoutes(Router &router);    // promotion_routes.cpp
 void registerMenuRoutes(Router &router);         // menu_routes.cpp
+void registerPosProduitRoutes(Router &router);   // pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notification_routes.cpp
 void registerAppVersionRoutes(Router &router);   // appversion.cpp
 void registerUploadRoutes(Router &router);       // upload_routes.cpp

@@ -404,6 +404,7 @@ bool Server::start() {
     registerBookingLinkRoutes(d->router);
     registerPromotionRoutes(d->router);
     registerMenuRoutes(d->router);
+    registerPosProduitRoutes(d->router);
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,6 +110,9 @@ class TestPreferences : public QObject {
     void updateAppliesTheTransformAtomically();
     void updateWithoutTransformIsRefused();
     void updatesFromTwoProcessesAreNeverLost();
+    void killedSaleWriterLosesNoneAndDoublesNone();
+    void patchesSetOnlyTheirKeys();
+    void aDayIsReadThroughItsTime();
     void killedWriterLeavesAWholeValue_data();
     void killedWriterLeavesAWholeValue();
 
@@ -646,6 +652,109 @@ void TestPreferences::notificationsMoveToRowsOnce() {
             QCOMPARE(recordsOf(&preferences, key), QStringList());
         }
     }
+}
+
+// A till killed at random moments while it records 1 000 sales, then started
+// again from the last sale it reported: every reported sale is there, once,
+// and the file is whole.
+void TestPreferences::killedSaleWriterLosesNoneAndDoublesNone() {
+    constexpr int kSales = 1000;
+    const QString list = QStringLiteral("acct/u1/pos_ventes_default");
+    QRandomGenerator random(20261214);
+    int reported = 0;
+    int kills = 0;
+    while (reported < kSales) {
+        QProcess till;
+        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        till.start(QStringLiteral(HOST_TEST_HELPER), {QStringLiteral("sales"), databasePath(), list,
+                                                       QString::number(reported + 1), QString::number(kSales)});
+        QVERIFY(till.waitForStarted());
+        const bool kill = kills < 12;
+        if (kill) {
+            const int goal = std::min(kSales, reported + 1 + int(random.bounded(150)));
+            reported = std::max(reported, readReportsUntil(till, goal));
+            QThread::usleep(random.bounded(3000)); // somewhere inside a later write
+            till.kill();
+            ++kills;
+        }
+        QVERIFY(till.waitForFinished(120000));
+        while (till.canReadLine())
+            reported = std::max(reported, till.readLine().trimmed().toInt());
+        QVERIFY(reported > 0);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    {
+        db.setDatabaseName(databasePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*), count(DISTINCT id), min(CAST(id AS INTEGER)),"
+                                          " max(CAST(id AS INTEGER)) FROM records WHERE list = '%1'").arg(list)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), kSales);
+        QCOMPARE(query.value(1).toInt(), kSales);
+        QCOMPARE(query.value(2).toInt(), 1);
+        QCOMPARE(query.value(3).toInt(), kSales);
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// Two writers of one sale's keys (its receipt, its cancellation, its push
+// mark) keep each other's change; an absent sale is not made up.
+void TestPreferences::patchesSetOnlyTheirKeys() {
+    SharedPreferencesPlugin preferences(databasePath());
+    const QString list = QStringLiteral("acct/u1/pos_ventes_bar");
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                       {{"key", list}, {"id", "v1"}, {"value", R"({"id":"v1","total":500,"synced":false})"}})
+                .ok);
+    const auto patch = [&](const QString &id, const QString &keys) {
+        return callPlugin(&preferences, QStringLiteral("patchRecords"),
+                          {{"key", list}, {"patches", QVariantList{QVariantMap{{"id", id}, {"value", keys}}}}});
+    };
+    QCOMPARE(patch("v1", R"({"recuWaSent":true})").value.toInt(), 1);
+    QCOMPARE(patch("v1", R"({"annule":true,"motifAnnulation":"doublon"})").value.toInt(), 1);
+    QCOMPARE(patch("v1", R"({"synced":true})").value.toInt(), 1);
+    QCOMPARE(patch("absente", R"({"synced":true})").value.toInt(), 0);
+    const QStringList rows = recordsOf(&preferences, list);
+    QCOMPARE(rows.size(), 1);
+    const QJsonObject sale = QJsonDocument::fromJson(rows.first().toUtf8()).object();
+    QCOMPARE(sale.value("recuWaSent"), QJsonValue(true));
+    QCOMPARE(sale.value("annule"), QJsonValue(true));
+    QCOMPARE(sale.value("synced"), QJsonValue(true));
+    QCOMPARE(sale.value("total"), QJsonValue(500));
+}
+
+// Sales stored before their time was indexed get it on opening; a day is
+// then read alone, in stored order.
+void TestPreferences::aDayIsReadThroughItsTime() {
+    const QString schemaAtVersion4[] = {
+        QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
+                       "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")};
+    rawExecute(databasePath(),
+               {schemaAtVersion4[0], schemaAtVersion4[1], schemaAtVersion4[2],
+                QStringLiteral(R"(INSERT INTO records VALUES ('acct/u1/pos_ventes_default', 1, 'a', '{"id":"a","createdAt":"2026-07-13T23:59:59.000"}'))"),
+                QStringLiteral(R"(INSERT INTO records VALUES ('acct/u1/pos_ventes_default', 2, 'b', '{"id":"b","createdAt":"2026-07-14T09:00:00.000"}'))"),
+                QStringLiteral(R"(INSERT INTO records VALUES ('acct/u1/pos_ventes_default', 3, 'c', 'pas du json'))"),
+                QStringLiteral(R"(INSERT INTO records VALUES ('acct/u1/pos_ventes_default', 4, 'd', '{"id":"d","createdAt":"2026-07-14T00:00:00.000"}'))"),
+                QStringLiteral("PRAGMA user_version = 4")});
+    SharedPreferencesPlugin preferences(databasePath());
+    QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                       {{"key", "acct/u1/pos_ventes_default"}, {"id", "e"}, {"value", R"({"id":"e"})"},
+                        {"at", "2026-07-14T23:59:59.999"}})
+                .ok);
+    const PluginAnswer day = callPlugin(&preferences, QStringLiteral("recordsBetween"),
+                                        {{"key", "acct/u1/pos_ventes_default"}, {"from", "2026-07-14"}, {"to", "2026-07-15"}});
+    QVERIFY(day.ok);
+    QStringList ids;
+    for (const QString &row : day.value.toStringList())
+        ids.append(QJsonDocument::fromJson(row.toUtf8()).object().value("id").toString());
+    QCOMPARE(ids, (QStringList{"b", "d", "e"}));
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

@@ -47,6 +47,10 @@ const QStringList kLedgerReaders = kManagement + QStringList{roles::comptable};
 const QStringList kLedgerWriters =
     kLedgerReaders + QStringList{roles::caissier, roles::serveur, roles::receptionniste};
 
+// The point of sale: the till works the registers, the accountant reads them.
+const QStringList kTill = kManagement + QStringList{roles::caissier, roles::serveur};
+const QStringList kTillReaders = kTill + QStringList{roles::comptable};
+
 struct Rule {
     QString method;
     QString pattern; // as registered: "/api/v1/..." or an absolute path
@@ -136,6 +140,13 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/blog/posts/guide/{slug}"), kEveryMember, true},
 
         {"GET", api("/vovad/menu/commandes"), kEveryMember},
+
+        // A register's catalogue: the till reads it and counts its stock.
+        {"GET", api("/vovad/pos/produits"), kTillReaders},
+        {"POST", api("/vovad/pos/produits"), kManagement},
+        {"POST", api("/vovad/pos/produits/bulk-import"), kTill},
+        {"PATCH", api("/vovad/pos/produits/{id}"), kTill},
+        {"DELETE", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/notifications/device-token"), kEveryMember},
         {"POST", api("/notifications/test"), kEveryMember},
 
@@ -252,6 +263,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
                     {"conditions", ""},
                     {"endsAt", QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs)}});
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
+    const ApiReply produit = api->post(
+        "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
     m_samples = {
         {"equipe", idOf(victim)},
@@ -265,6 +278,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"occupations", idOf(occupation)},
         {"deposits", idOf(deposit)},
         {"promotions", idOf(promotion)},
+        {"produits", idOf(produit)},
         {"reserver", link.object().value("code").toString()},
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},

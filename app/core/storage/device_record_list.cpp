@@ -31,6 +31,29 @@ QVariantMap recordArgs(const QString &physicalKey, const QString &id, const QJso
                 QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     return args;
 }
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap rangeArgs(const QString &physicalKey, const QString &from, const QString &to) {
+    return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
+}
+
+QVariantMap patchArgs(const QString &physicalKey, const QList<DeviceRecordList::Patch> &patches) {
+    QVariantList items;
+    for (const DeviceRecordList::Patch &patch : patches)
+        items.append(QVariantMap{{QStringLiteral("id"), patch.id}, {QStringLiteral("value"), compact(patch.keys)}});
+    return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("patches"), items}};
+}
+
+QVariantMap replaceArgs(const QString &physicalKey, const QList<DeviceRecordList::Row> &rows) {
+    QVariantList items;
+    for (const DeviceRecordList::Row &row : rows)
+        items.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                 {QStringLiteral("value"), compact(row.record)},
+                                 {QStringLiteral("at"), row.at}});
+    return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("records"), items}};
+}
 } // namespace
 
 DeviceRecordList::DeviceRecordList(QString key, QString unreadable)
@@ -57,6 +80,35 @@ QCoro::Task<QStringList> DeviceRecordList::storedTexts(QString account) const {
         throwUnreadable();
     const QVariant texts = co_await invokePlugin(kChannel, QStringLiteral("records"), listArgs(physical));
     co_return texts.toStringList();
+}
+
+QCoro::Task<QStringList> DeviceRecordList::storedTextsBetween(QString account, QString from, QString to) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    const QVariant oldText = co_await invokePlugin(kChannel, QStringLiteral("get"), listArgs(physical));
+    if (oldText.isValid())
+        throwUnreadable();
+    const QVariant texts =
+        co_await invokePlugin(kChannel, QStringLiteral("recordsBetween"), rangeArgs(physical, from, to));
+    co_return texts.toStringList();
+}
+
+QCoro::Task<void> DeviceRecordList::putAt(QString account, QString id, QJsonObject record, QString at) const {
+    QVariantMap args = recordArgs(Preferences::storageKeyFor(account, m_key), id, record);
+    args.insert(QStringLiteral("at"), at);
+    co_await invokePlugin(kChannel, QStringLiteral("putRecord"), args);
+}
+
+QCoro::Task<int> DeviceRecordList::patch(QString account, QList<Patch> patches) const {
+    if (patches.isEmpty())
+        co_return 0;
+    const QVariantMap args = patchArgs(Preferences::storageKeyFor(account, m_key), patches);
+    const QVariant changed = co_await invokePlugin(kChannel, QStringLiteral("patchRecords"), args);
+    co_return changed.toInt();
+}
+
+QCoro::Task<void> DeviceRecordList::replaceAll(QString account, QList<Row> rows) const {
+    const QVariantMap args = replaceArgs(Preferences::storageKeyFor(account, m_key), rows);
+    co_await invokePlugin(kChannel, QStringLiteral("replaceRecords"), args);
 }
 
 QCoro::Task<QList<QJsonObject>> DeviceRecordList::load(QString account) const {

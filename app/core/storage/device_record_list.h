@@ -48,6 +48,40 @@ class APP_EXPORT DeviceRecordList {
     }
     QCoro::Task<QList<QJsonObject>> load(QString account) const;
 
+    // The records whose place in time (`at` of put) lies in [from, to), in
+    // stored order: a slice of a long list read without the rest.
+    template <typename Record>
+    QCoro::Task<QList<Record>> loadBetweenAs(QString account, QString from, QString to,
+                                             std::function<Record(const QJsonObject &)> read) const {
+        const QStringList texts = co_await storedTextsBetween(account, from, to);
+        const auto records = std::make_shared<std::optional<QList<Record>>>();
+        co_await runAway(decodeJob<Record>(texts, read, records));
+        if (!*records)
+            throwUnreadable();
+        co_return std::move(**records);
+    }
+
+    // put, with the record's place in time for loadBetweenAs (an ISO text).
+    QCoro::Task<void> putAt(QString account, QString id, QJsonObject record, QString at) const;
+
+    // Sets the given keys of existing records, all in one commit, keeping
+    // every other key as stored: writers of different keys of one record
+    // never undo each other. Absent ids are skipped. Answers how many
+    // records were changed.
+    struct Patch {
+        QString id;
+        QJsonObject keys;
+    };
+    QCoro::Task<int> patch(QString account, QList<Patch> patches) const;
+
+    // Replaces the whole list, in one commit.
+    struct Row {
+        QString id;
+        QJsonObject record;
+        QString at;
+    };
+    QCoro::Task<void> replaceAll(QString account, QList<Row> rows) const;
+
     // Replaces the record with this id where it stands, or adds it at the end.
     QCoro::Task<void> put(QString account, QString id, QJsonObject record) const;
     // Removes the record with this id (an absent id is no error).
@@ -57,6 +91,7 @@ class APP_EXPORT DeviceRecordList {
 
   private:
     QCoro::Task<QStringList> storedTexts(QString account) const;
+    QCoro::Task<QStringList> storedTextsBetween(QString account, QString from, QString to) const;
     [[noreturn]] void throwUnreadable() const;
 
     // The work of decoding every text, to run on a worker thread: leaves

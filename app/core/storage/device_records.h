@@ -12,6 +12,9 @@ inline const QStringList &deviceRecordKeyPrefixes() {
         QStringLiteral("offline_write_queue"),
         QStringLiteral("pos_caisses"),
         QStringLiteral("pos_ventes"),
+        QStringLiteral("pos_serveurs"),
+        QStringLiteral("pos_clients"),
+        QStringLiteral("pos_tables"),
     };
     return prefixes;
 }

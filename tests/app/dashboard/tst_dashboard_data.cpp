@@ -23,6 +23,7 @@
 #include "features/dashboard/data/dashboard_texts.h"
 #include "features/dashboard/data/day_watcher.h"
 #include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
 #include "features/reservations/data/reservations_providers.h"
 #include "test_server.h"
 
@@ -38,12 +39,13 @@ QJsonArray arr(const char *json) {
 }
 
 QString sale(const char *id, const QDateTime &at, bool annule = false, double total = 1000,
-             bool syncFinance = false) {
+             bool synced = false) {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"id", id},
                                                        {"createdAt", at.toString(Qt::ISODateWithMs)},
                                                        {"total", total},
+                                                       {"lignes", QJsonArray()},
                                                        {"annule", annule},
-                                                       {"syncFinance", syncFinance}})
+                                                       {"synced", synced}})
                                  .toJson(QJsonDocument::Compact));
 }
 
@@ -230,7 +232,7 @@ class DashboardDataTest : public QObject {
     void todaysSalesCountOnlyTodayInKnownRegisters() {
         const QDateTime today = kNoon;
         store("pos_caisses",
-              list({R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}));
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})", R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
         store("pos_ventes_default",
               list({sale("v1", today.addSecs(-3600)), sale("v2", today, /*annule*/ true),
                     sale("v3", QDateTime(today.date().addDays(-1), QTime(23, 59)))}));
@@ -263,7 +265,9 @@ class DashboardDataTest : public QObject {
         QCOMPARE(storedRecords("pos_ventes_default").size(), 3);
         QVERIFY(storedRecords("pos_ventes").isEmpty()); // taken over once, not copied again
         QCOMPARE(await(loadVentesCaisse("inconnue")).size(), 0);
-        // Not cancelled and not yet pushed to finance: only the first.
+        // Not cancelled and not yet pushed to finance: only the first (the
+        // device's older sales were already taken as pushed).
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
         QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 1);
         // The records stay on the device when the session ends.
         await(TokenStorage::clear());
@@ -292,7 +296,7 @@ class DashboardDataTest : public QObject {
 
     void eveningReportKeepsThePeriodsSales() {
         store("pos_caisses",
-              list({R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}));
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})", R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
         const QDateTime midnight(kNoon.date(), QTime(0, 0));
         store("pos_ventes_default",
               list({sale("a", midnight, false, 2500), sale("b", kNoon.addSecs(-60), true, 9000),
@@ -324,7 +328,7 @@ class DashboardDataTest : public QObject {
     }
 
     void todaysFiguresFollowTheDayAndTheSales() {
-        store("pos_caisses", list({R"({"id":"default","nom":"Caisse principale"})"}));
+        store("pos_caisses", list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})"}));
         store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60))}));
         std::unique_ptr<ProviderWatch> count(container->watch(posVentesCountProvider));
         QTRY_COMPARE(count->entry()->value().toInt(), 1);

@@ -145,6 +145,7 @@ class DashboardScreenTest : public QObject {
         const QJsonObject sale{{"id", "v1"},
                                {"createdAt", QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
                                {"total", 12500},
+                               {"lignes", QJsonArray()},
                                {"annule", false}};
 
         view = std::make_unique<QQuickView>();

@@ -1,5 +1,7 @@
 #include "fake_preferences.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <utility>
 
@@ -64,7 +66,17 @@ void FakePreferences::answer(const Call &call) {
         return finish(call.reply, records(key));
     if (call.method == QLatin1String("putRecord")) {
         putRecord(key, call.args.value(QStringLiteral("id")).toString(),
-                  call.args.value(QStringLiteral("value")).toString());
+                  call.args.value(QStringLiteral("value")).toString(),
+                  call.args.value(QStringLiteral("at")).toString());
+        return finish(call.reply, true);
+    }
+    if (call.method == QLatin1String("recordsBetween"))
+        return finish(call.reply, recordsBetween(key, call.args.value(QStringLiteral("from")).toString(),
+                                                 call.args.value(QStringLiteral("to")).toString()));
+    if (call.method == QLatin1String("patchRecords"))
+        return finish(call.reply, patchRecords(key, call.args.value(QStringLiteral("patches")).toList()));
+    if (call.method == QLatin1String("replaceRecords")) {
+        replaceRecords(key, call.args.value(QStringLiteral("records")).toList());
         return finish(call.reply, true);
     }
     if (call.method == QLatin1String("removeRecord")) {
@@ -104,13 +116,51 @@ void FakePreferences::seedRecord(const QString &list, const QString &id, const Q
     putRecord(list, id, text);
 }
 
-void FakePreferences::putRecord(const QString &list, const QString &id, const QString &text) {
+void FakePreferences::putRecord(const QString &list, const QString &id, const QString &text, const QString &at) {
     QList<Record> &rows = m_records[list];
     for (Record &r : rows) {
         if (r.id == id) {
             r.text = text;
+            r.at = at;
             return;
         }
     }
-    rows.append({id, text});
+    rows.append({id, text, at});
+}
+
+QStringList FakePreferences::recordsBetween(const QString &list, const QString &from, const QString &to) const {
+    QStringList texts;
+    for (const Record &r : m_records.value(list))
+        if (!r.at.isEmpty() && r.at >= from && r.at < to)
+            texts.append(r.text);
+    return texts;
+}
+
+int FakePreferences::patchRecords(const QString &list, const QVariantList &patches) {
+    int changed = 0;
+    for (const QVariant &item : patches) {
+        const QVariantMap patch = item.toMap();
+        const QJsonObject keys =
+            QJsonDocument::fromJson(patch.value(QStringLiteral("value")).toString().toUtf8()).object();
+        for (Record &r : m_records[list]) {
+            if (r.id != patch.value(QStringLiteral("id")).toString())
+                continue;
+            QJsonObject merged = QJsonDocument::fromJson(r.text.toUtf8()).object();
+            for (auto it = keys.begin(); it != keys.end(); ++it)
+                merged.insert(it.key(), it.value());
+            r.text = QString::fromUtf8(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void FakePreferences::replaceRecords(const QString &list, const QVariantList &records) {
+    QList<Record> rows;
+    for (const QVariant &item : records) {
+        const QVariantMap record = item.toMap();
+        rows.append({record.value(QStringLiteral("id")).toString(), record.value(QStringLiteral("value")).toString(),
+                     record.value(QStringLiteral("at")).toString()});
+    }
+    m_records.insert(list, rows);
 }

@@ -9,7 +9,8 @@
 
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
-// putRecord, removeRecord, clearRecords for record lists) and lets a test
+// putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
+// replaceRecords for record lists) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //
@@ -60,8 +61,12 @@ class FakePreferences : public QObject {
     struct Record {
         QString id;
         QString text;
+        QString at;
     };
-    void putRecord(const QString &list, const QString &id, const QString &text);
+    void putRecord(const QString &list, const QString &id, const QString &text, const QString &at = {});
+    QStringList recordsBetween(const QString &list, const QString &from, const QString &to) const;
+    int patchRecords(const QString &list, const QVariantList &patches);
+    void replaceRecords(const QString &list, const QVariantList &records);
 
     QVariantMap m_values;
     QHash<QString, QList<Record>> m_records;

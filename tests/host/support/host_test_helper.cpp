@@ -7,6 +7,8 @@
 //   host_test_helper churn <database> <key>               writes churnValue(1), (2)... forever,
 //                                                         printing each sequence once committed
 //   host_test_helper secure-read <service> <key>          prints "ok" or the failure code
+//   host_test_helper sales <database> <list> <first> <last>  records sales <first>..<last> one
+//                                                         row each, printing each id once committed
 
 #include "churn_value.h"
 #include "plugin_call.h"
@@ -64,6 +66,25 @@ int churn(const QStringList &args) {
     }
 }
 
+int sales(const QStringList &args) {
+    SharedPreferencesPlugin preferences(args.at(0));
+    for (int n = args.at(2).toInt(); n <= args.at(3).toInt(); ++n) {
+        const QString id = QString::number(n);
+        const QString at = QStringLiteral("2026-07-14T12:00:00.000");
+        const QString value = QStringLiteral(R"({"id":"%1","lignes":[],"total":1000,"createdAt":"%2"})").arg(id, at);
+        const PluginAnswer answer = callPlugin(&preferences, QStringLiteral("putRecord"),
+                                               {{QStringLiteral("key"), args.at(1)},
+                                                {QStringLiteral("id"), id},
+                                                {QStringLiteral("value"), value},
+                                                {QStringLiteral("at"), at}});
+        if (!answer.ok)
+            return fail(answer);
+        std::printf("%d\n", n);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int secureRead(const QStringList &args) {
     SecureStoragePlugin storage(args.at(0));
     const PluginAnswer answer =
@@ -82,9 +103,11 @@ int main(int argc, char *argv[]) {
         return increment(args);
     if (mode == QLatin1String("churn") && args.size() == 2)
         return churn(args);
+    if (mode == QLatin1String("sales") && args.size() == 4)
+        return sales(args);
     if (mode == QLatin1String("secure-read") && args.size() == 2)
         return secureRead(args);
-    std::fprintf(stderr, "usage: host_test_helper increment|churn|secure-read ...\n");
+    std::fprintf(stderr, "usage: host_test_helper increment|churn|sales|secure-read ...\n");
     return 64;
 }
 

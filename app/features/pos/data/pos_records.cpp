@@ -1,91 +1,496 @@
 #include "pos_records.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <cmath>
 
 #include "core/api/api_exception.h"
 
 namespace {
-QDateTime parseMoment(const QJsonValue &value) {
-    const QString text = value.toString();
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid())
-        moment = QDateTime::fromString(text, Qt::ISODate);
-    return moment.isValid() ? moment.toLocalTime() : QDateTime();
+
+[[noreturn]] void unreadable(const QString &record, const QString &key) {
+    throw FormatError(QStringLiteral("%1 illisible : « %2 » manquant ou invalide").arg(record, key));
 }
 
-QString momentText(const QDateTime &moment) {
-    return moment.toString(Qt::ISODateWithMs);
-}
+// Required and optional readers, by JSON type.
+struct Reader {
+    const QJsonObject &object;
+    QString record;
 
-QJsonArray objectsOf(const QString &text, const char *what) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        throw FormatError(QStringLiteral("Liste %1 illisible").arg(QLatin1String(what)));
-    const QJsonArray items = document.array();
-    for (const QJsonValue &item : items)
+    QJsonValue at(const QString &key) const { return object.value(key); }
+
+    QString text(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (!value.isString())
+            unreadable(record, key);
+        return value.toString();
+    }
+    QString optionalText(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (value.isUndefined() || value.isNull())
+            return {};
+        if (!value.isString())
+            unreadable(record, key);
+        return value.toString();
+    }
+    double number(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (!value.isDouble())
+            unreadable(record, key);
+        return value.toDouble();
+    }
+    int integer(const QString &key) const {
+        const std::optional<int> value = optionalInteger(key);
+        if (!value)
+            unreadable(record, key);
+        return *value;
+    }
+    std::optional<int> optionalInteger(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        // A JSON integer: the text carried no fraction and no exponent. Qt
+        // keeps integers as whole doubles and 3.0 as the same double, so the
+        // raw form is checked through the variant's type.
+        const QVariant raw = value.toVariant();
+        if (raw.typeId() != QMetaType::LongLong && raw.typeId() != QMetaType::Int)
+            unreadable(record, key);
+        return int(raw.toLongLong());
+    }
+    bool flag(const QString &key, bool absent) const {
+        const QJsonValue value = at(key);
+        if (value.isUndefined())
+            return absent;
+        if (!value.isBool())
+            unreadable(record, key);
+        return value.toBool();
+    }
+    QDateTime moment(const QString &key) const {
+        const QDateTime parsed = optionalMoment(key);
+        if (!parsed.isValid())
+            unreadable(record, key);
+        return parsed;
+    }
+    QDateTime optionalMoment(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (value.isUndefined() || value.isNull())
+            return {};
+        if (!value.isString())
+            unreadable(record, key);
+        QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        if (!parsed.isValid())
+            unreadable(record, key);
+        return parsed.toLocalTime();
+    }
+    QJsonArray array(const QString &key) const {
+        const QJsonValue value = at(key);
+        if (!value.isArray())
+            unreadable(record, key);
+        return value.toArray();
+    }
+    template <typename E> E enumeration(const QString &key, const QStringList &names, E fallback) const {
+        const int index = names.indexOf(at(key).toString());
+        return index < 0 || !at(key).isString() ? fallback : E(index);
+    }
+};
+
+template <typename T> QList<T> listOf(const QJsonArray &items, const QString &record, const QString &key) {
+    QList<T> values;
+    for (const QJsonValue &item : items) {
         if (!item.isObject())
-            throw FormatError(QStringLiteral("Liste %1 illisible").arg(QLatin1String(what)));
+            unreadable(record, key);
+        values.append(T::fromJson(item.toObject()));
+    }
+    return values;
+}
+
+template <typename T> QJsonArray arrayOf(const QList<T> &values) {
+    QJsonArray items;
+    for (const T &value : values)
+        items.append(value.toJson());
     return items;
 }
+
+void insertIfSet(QJsonObject &object, const QString &key, const QString &value) {
+    if (!value.isNull())
+        object.insert(key, value);
+}
+
+QString hex(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString pinHashOf(const QByteArray &salt, const QString &pin) {
+    return hex(QCryptographicHash::hash(salt + pin.toUtf8(), QCryptographicHash::Sha256));
+}
+
+QByteArray newSalt() {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    return salt;
+}
+
+// Whole FCFA, a half rounding away from zero.
+double wholeAmount(double value) {
+    return std::round(value);
+}
+
 } // namespace
 
+const QStringList &categorieNames() {
+    static const QStringList names{"ticket", "boisson", "nourriture", "service", "autre"};
+    return names;
+}
+const QStringList &modePaiementNames() {
+    static const QStringList names{"especes", "orangeMoney", "wave", "mtnMoney", "carte"};
+    return names;
+}
+const QStringList &statutTableNames() {
+    static const QStringList names{"libre", "occupee", "attentAddition"};
+    return names;
+}
+const QStringList &statutCmdNames() {
+    static const QStringList names{"enAttente", "enPreparation", "pret", "servi"};
+    return names;
+}
+const QStringList &motifRemiseNames() {
+    static const QStringList names{"fidelite", "promotion", "offert", "erreur", "autre"};
+    return names;
+}
+const QStringList &motifAnnulationNames() {
+    static const QStringList names{"erreurCaisse", "insatisfaction", "doublon", "autre"};
+    return names;
+}
+
+const QStringList &categorieLabels() {
+    static const QStringList labels{"Ticket", "Boisson", "Nourriture", "Service", "Autre"};
+    return labels;
+}
+const QStringList &categorieEmojis() {
+    static const QStringList emojis{QStringLiteral("\U0001F3AB"), QStringLiteral("\U0001F964"),
+                                    QStringLiteral("\U0001F37D\uFE0F"), QStringLiteral("\u2699\uFE0F"),
+                                    QStringLiteral("\U0001F4E6")};
+    return emojis;
+}
+const QStringList &modePaiementLabels() {
+    static const QStringList labels{QStringLiteral("Espèces"), "Orange Money", "Wave", "MTN Money",
+                                    "Carte bancaire"};
+    return labels;
+}
+const QStringList &statutTableLabels() {
+    static const QStringList labels{"Libre", QStringLiteral("Occupée"), "Addition"};
+    return labels;
+}
+const QList<quint32> &statutTableColors() {
+    static const QList<quint32> colors{0xFF4ADE80, 0xFFF59E0B, 0xFFEF4444};
+    return colors;
+}
+const QStringList &statutCmdLabels() {
+    static const QStringList labels{"En attente", QStringLiteral("En préparation"), QStringLiteral("Prêt"),
+                                    "Servi"};
+    return labels;
+}
+const QList<quint32> &statutCmdColors() {
+    static const QList<quint32> colors{0xFF888899, 0xFFF59E0B, 0xFF4ADE80, 0xFF60A5FA};
+    return colors;
+}
+const QStringList &motifRemiseLabels() {
+    static const QStringList labels{QStringLiteral("Fidélité"), "Promotion", "Offert", "Erreur", "Autre"};
+    return labels;
+}
+const QStringList &motifAnnulationLabels() {
+    static const QStringList labels{"Erreur de caisse", "Insatisfaction client", "Doublon", "Autre"};
+    return labels;
+}
+
+QString posCategorieLabel(const QString &secteur, CategorieProduit categorie) {
+    static const QHash<QString, QStringList> bySector{
+        {"traiteur", {"Formule", "Boissons", "Plateaux", "Prestations", "Location"}},
+        {"restaurant", {"Menu", "Boissons", "Plats", "Extras", "Autre"}},
+        {"maquis", {"Casier", "Boissons", "Grillades", "Service", "Autre"}},
+        {"evenementiel", {"Billet", "Boissons", "Restauration", "Prestation", "Autre"}},
+    };
+    return bySector.value(secteur, categorieLabels()).value(int(categorie));
+}
+
+QString posMomentText(const QDateTime &moment) {
+    const QDateTime local = moment.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 Caisse Caisse::fromJson(const QJsonObject &object) {
-    return {object.value(QStringLiteral("id")).toString(), object.value(QStringLiteral("nom")).toString(),
-            parseMoment(object.value(QStringLiteral("createdAt"))), object};
+    const Reader read{object, QStringLiteral("Caisse")};
+    return {read.text("id"), read.text("nom"), read.moment("createdAt")};
 }
 
 QJsonObject Caisse::toJson() const {
-    QJsonObject object = stored;
-    object.insert(QStringLiteral("id"), id);
-    object.insert(QStringLiteral("nom"), nom);
-    object.insert(QStringLiteral("createdAt"), momentText(createdAt));
+    return {{"id", id}, {"nom", nom}, {"createdAt", posMomentText(createdAt)}};
+}
+
+Caisse defaultCaisse(const QDateTime &createdAt) {
+    return {QStringLiteral("default"), QStringLiteral("Caisse principale"), createdAt};
+}
+
+Serveur Serveur::nouveau(const QString &id, const QString &nom, const QString &pin, bool manager) {
+    const QByteArray salt = newSalt();
+    return {id, nom, hex(salt), pinHashOf(salt, pin), manager, false};
+}
+
+bool Serveur::verifierPin(const QString &saisi) const {
+    const QByteArray salt = QByteArray::fromHex(pinSalt.toLatin1());
+    if (salt.size() != 16 || pinHash.size() != 64)
+        return false;
+    const QByteArray expected = pinHash.toLatin1();
+    const QByteArray actual = pinHashOf(salt, saisi).toLatin1();
+    // Compared without stopping at the first difference.
+    unsigned char difference = 0;
+    for (int i = 0; i < expected.size(); ++i)
+        difference |= static_cast<unsigned char>(expected.at(i) ^ actual.at(i));
+    return difference == 0;
+}
+
+Serveur Serveur::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Serveur")};
+    const QString id = read.text("id");
+    const QString nom = read.text("nom");
+    const bool manager = read.flag("manager", false);
+    if (object.contains("pinSalt") && object.contains("pinHash"))
+        return {id, nom, read.text("pinSalt"), read.text("pinHash"), manager, false};
+    // Older versions kept the PIN in clear: hashed here, never kept.
+    Serveur converted = nouveau(id, nom, read.text("pin"), manager);
+    converted.pinConverti = true;
+    return converted;
+}
+
+QJsonObject Serveur::toJson() const {
+    QJsonObject object{{"id", id}, {"nom", nom}, {"pinSalt", pinSalt}, {"pinHash", pinHash}};
+    if (manager)
+        object.insert("manager", true);
+    return object;
+}
+
+Produit Produit::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Produit")};
+    Produit produit;
+    produit.id = read.text("id");
+    produit.nom = read.text("nom");
+    produit.categorie = read.enumeration("categorie", categorieNames(), CategorieProduit::autre);
+    produit.prix = read.number("prix");
+    produit.stock = read.optionalInteger("stock");
+    produit.imageUrl = read.optionalText("imageUrl");
+    return produit;
+}
+
+QJsonObject Produit::toJson() const {
+    QJsonObject object{{"id", id}, {"nom", nom}, {"categorie", labelOf(categorieNames(), categorie)}, {"prix", prix}};
+    if (stock)
+        object.insert("stock", *stock);
+    if (!imageUrl.isEmpty())
+        object.insert("imageUrl", imageUrl);
+    return object;
+}
+
+LignePanier LignePanier::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Ligne du panier")};
+    const QJsonValue produit = object.value("produit");
+    if (!produit.isObject())
+        unreadable(read.record, "produit");
+    return {Produit::fromJson(produit.toObject()), read.integer("quantite")};
+}
+
+QJsonObject LignePanier::toJson() const {
+    return {{"produit", produit.toJson()}, {"quantite", quantite}};
+}
+
+double Remise::calculer(double brut) const {
+    if (brut <= 0)
+        return 0;
+    const double remise = estPourcentage ? wholeAmount(brut * valeur / 100) : valeur;
+    // Never more than what is due, never a surcharge: a total stays between 0 and the gross.
+    return std::clamp(remise, 0.0, brut);
+}
+
+QString Remise::labelCourt() const {
+    const QString amount = QString::number(qint64(wholeAmount(valeur)));
+    return QLatin1Char('-') + amount + (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
+}
+
+Remise Remise::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Remise")};
+    if (!object.value("estPourcentage").isBool())
+        unreadable(read.record, "estPourcentage");
+    return {read.flag("estPourcentage", false), read.number("valeur"), read.enumeration("motif", motifRemiseNames(), MotifRemise::autre),
+            read.optionalText("accordePar")};
+}
+
+QJsonObject Remise::toJson() const {
+    QJsonObject object{{"estPourcentage", estPourcentage},
+                       {"valeur", valeur},
+                       {"motif", labelOf(motifRemiseNames(), motif)}};
+    if (!accordePar.isEmpty())
+        object.insert("accordePar", accordePar);
+    return object;
+}
+
+PaiementLigne PaiementLigne::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Paiement")};
+    return {read.enumeration("mode", modePaiementNames(), ModePaiement::especes), read.number("montant")};
+}
+
+QJsonObject PaiementLigne::toJson() const {
+    return {{"mode", labelOf(modePaiementNames(), mode)}, {"montant", montant}};
+}
+
+LigneVente LigneVente::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Ligne de vente")};
+    return {read.text("nomProduit"), read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
+            read.number("prixUnitaire"), read.integer("quantite"), read.optionalText("qrCode")};
+}
+
+QJsonObject LigneVente::toJson() const {
+    QJsonObject object{{"nomProduit", nomProduit},
+                       {"categorie", labelOf(categorieNames(), categorie)},
+                       {"prixUnitaire", prixUnitaire},
+                       {"quantite", quantite}};
+    if (!qrCode.isEmpty())
+        object.insert("qrCode", qrCode);
     return object;
 }
 
 Vente Vente::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Vente")};
     Vente vente;
-    vente.id = object.value(QStringLiteral("id")).toString();
-    vente.createdAt = parseMoment(object.value(QStringLiteral("createdAt")));
-    vente.total = object.value(QStringLiteral("total")).toDouble();
-    vente.annule = object.value(QStringLiteral("annule")).toBool(false);
-    vente.syncFinance = object.value(QStringLiteral("syncFinance")).toBool(false);
-    vente.stored = object;
+    vente.id = read.text("id");
+    vente.caisseId = read.optionalText("caisseId");
+    vente.serveurNom = read.optionalText("serveurNom");
+    vente.reservationId = read.optionalText("reservationId");
+    vente.clientNom = read.optionalText("clientNom");
+    vente.clientTel = read.optionalText("clientTel");
+    vente.lignes = listOf<LigneVente>(read.array("lignes"), read.record, "lignes");
+    vente.total = read.number("total");
+    vente.totalBrut = object.contains("totalBrut") ? read.number("totalBrut") : vente.total;
+    if (object.contains("remise") && !object.value("remise").isNull()) {
+        if (!object.value("remise").isObject())
+            unreadable(read.record, "remise");
+        vente.remise = Remise::fromJson(object.value("remise").toObject());
+    }
+    vente.recuWaSent = read.flag("recuWaSent", false);
+    if (object.contains("paiementsMixtes") && !object.value("paiementsMixtes").isNull())
+        vente.paiementsMixtes = listOf<PaiementLigne>(read.array("paiementsMixtes"), read.record, "paiementsMixtes");
+    vente.modePaiement = read.enumeration("modePaiement", modePaiementNames(), ModePaiement::especes);
+    vente.createdAt = read.moment("createdAt");
+    vente.annule = read.flag("annule", false);
+    if (object.contains("motifAnnulation") && !object.value("motifAnnulation").isNull())
+        vente.motifAnnulation = read.enumeration("motifAnnulation", motifAnnulationNames(), MotifAnnulation::autre);
+    vente.annuleLe = read.optionalMoment("annuleLe");
+    vente.synced = read.flag("synced", false);
+    vente.syncReversed = read.flag("syncReversed", false);
     return vente;
 }
 
 QJsonObject Vente::toJson() const {
-    QJsonObject object = stored;
-    object.insert(QStringLiteral("id"), id);
-    object.insert(QStringLiteral("createdAt"), momentText(createdAt));
-    object.insert(QStringLiteral("total"), total);
-    object.insert(QStringLiteral("annule"), annule);
-    object.insert(QStringLiteral("syncFinance"), syncFinance);
+    QJsonObject object{{"id", id}};
+    insertIfSet(object, "caisseId", caisseId.isEmpty() ? QString() : caisseId);
+    insertIfSet(object, "serveurNom", serveurNom.isEmpty() ? QString() : serveurNom);
+    insertIfSet(object, "reservationId", reservationId.isEmpty() ? QString() : reservationId);
+    insertIfSet(object, "clientNom", clientNom.isEmpty() ? QString() : clientNom);
+    insertIfSet(object, "clientTel", clientTel.isEmpty() ? QString() : clientTel);
+    object.insert("lignes", arrayOf(lignes));
+    object.insert("total", total);
+    object.insert("totalBrut", totalBrut);
+    if (remise)
+        object.insert("remise", remise->toJson());
+    object.insert("recuWaSent", recuWaSent);
+    if (!paiementsMixtes.isEmpty())
+        object.insert("paiementsMixtes", arrayOf(paiementsMixtes));
+    object.insert("modePaiement", labelOf(modePaiementNames(), modePaiement));
+    object.insert("createdAt", posMomentText(createdAt));
+    const QJsonObject changes = keysOf({annule, annuleLe.isValid() ? std::optional(annuleLe) : std::nullopt,
+                                        motifAnnulation, std::nullopt, synced, syncReversed});
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        object.insert(it.key(), it.value());
     return object;
 }
 
-Caisse defaultCaisse(const QDateTime &createdAt) {
-    return {QStringLiteral("default"), QStringLiteral("Caisse principale"), createdAt, {}};
+QJsonObject Vente::keysOf(const Changes &changes) {
+    QJsonObject keys;
+    if (changes.annule && *changes.annule)
+        keys.insert("annule", true);
+    if (changes.motifAnnulation)
+        keys.insert("motifAnnulation", labelOf(motifAnnulationNames(), *changes.motifAnnulation));
+    if (changes.annuleLe && changes.annuleLe->isValid())
+        keys.insert("annuleLe", posMomentText(*changes.annuleLe));
+    if (changes.recuWaSent)
+        keys.insert("recuWaSent", *changes.recuWaSent);
+    if (changes.synced)
+        keys.insert("synced", *changes.synced);
+    if (changes.syncReversed && *changes.syncReversed)
+        keys.insert("syncReversed", true);
+    return keys;
 }
 
-QList<Caisse> caissesFromText(const QString &text) {
-    QList<Caisse> caisses;
-    for (const QJsonValue &item : objectsOf(text, "des caisses"))
-        caisses.append(Caisse::fromJson(item.toObject()));
-    return caisses;
+Vente Vente::copyWith(const Changes &changes) const {
+    Vente copy = *this;
+    copy.annule = changes.annule.value_or(annule);
+    copy.annuleLe = changes.annuleLe.value_or(annuleLe);
+    if (changes.motifAnnulation)
+        copy.motifAnnulation = changes.motifAnnulation;
+    copy.recuWaSent = changes.recuWaSent.value_or(recuWaSent);
+    copy.synced = changes.synced.value_or(synced);
+    copy.syncReversed = changes.syncReversed.value_or(syncReversed);
+    return copy;
 }
 
-QList<Vente> ventesFromText(const QString &text) {
-    QList<Vente> ventes;
-    for (const QJsonValue &item : objectsOf(text, "des ventes"))
-        ventes.append(Vente::fromJson(item.toObject()));
-    return ventes;
+CmdLigne CmdLigne::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Ligne de commande")};
+    return {read.text("nomProduit"), read.number("prixUnitaire"), read.integer("quantite"),
+            read.enumeration("statut", statutCmdNames(), StatutCmdLigne::enAttente)};
 }
 
-QString caissesToText(const QList<Caisse> &caisses) {
-    QJsonArray items;
-    for (const Caisse &caisse : caisses)
-        items.append(caisse.toJson());
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+QJsonObject CmdLigne::toJson() const {
+    return {{"nomProduit", nomProduit},
+            {"prixUnitaire", prixUnitaire},
+            {"quantite", quantite},
+            {"statut", labelOf(statutCmdNames(), statut)}};
+}
+
+TableResto TableResto::copyWith(std::optional<StatutTable> nouveauStatut,
+                                std::optional<QList<CmdLigne>> nouvelleCommande) const {
+    return {numero, nouveauStatut.value_or(statut), serveurId, nouvelleCommande.value_or(commande)};
+}
+
+double TableResto::totalCommande() const {
+    double total = 0;
+    for (const CmdLigne &ligne : commande)
+        total += ligne.prixUnitaire * ligne.quantite;
+    return total;
+}
+
+TableResto TableResto::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Table")};
+    TableResto table;
+    table.numero = read.integer("numero");
+    table.statut = read.enumeration("statut", statutTableNames(), StatutTable::libre);
+    table.serveurId = read.optionalText("serveurId");
+    if (object.contains("commande"))
+        table.commande = listOf<CmdLigne>(read.array("commande"), read.record, "commande");
+    return table;
+}
+
+QJsonObject TableResto::toJson() const {
+    QJsonObject object{{"numero", numero}, {"statut", labelOf(statutTableNames(), statut)}};
+    if (!serveurId.isEmpty())
+        object.insert("serveurId", serveurId);
+    object.insert("commande", arrayOf(commande));
+    return object;
+}
+
+PosClient PosClient::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Client")};
+    return {read.optionalText("nom"), read.optionalText("tel")};
+}
+
+QJsonObject PosClient::toJson() const {
+    return {{"nom", nom}, {"tel", tel}};
 }

@@ -4,41 +4,208 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "app_export.h"
 
-// A cash register of the point of sale. Only the fields the app reads are
-// typed; the stored object is kept whole so rewriting a register never
-// drops what a newer version wrote into it.
+// The point-of-sale records: plain values with a JSON form. Readers throw
+// FormatError when a required key is missing or has the wrong JSON type;
+// an unknown enumeration name reads as the enumeration's fallback.
+
+enum class CategorieProduit { ticket, boisson, nourriture, service, autre };
+enum class ModePaiement { especes, orangeMoney, wave, mtnMoney, carte };
+enum class StatutTable { libre, occupee, attentAddition };
+enum class StatutCmdLigne { enAttente, enPreparation, pret, servi };
+enum class MotifRemise { fidelite, promotion, offert, erreur, autre };
+enum class MotifAnnulation { erreurCaisse, insatisfaction, doublon, autre };
+
+// Wire names, in declaration order (the order every screen lists them in).
+APP_EXPORT const QStringList &categorieNames();
+APP_EXPORT const QStringList &modePaiementNames();
+APP_EXPORT const QStringList &statutTableNames();
+APP_EXPORT const QStringList &statutCmdNames();
+APP_EXPORT const QStringList &motifRemiseNames();
+APP_EXPORT const QStringList &motifAnnulationNames();
+
+// Label and colour tables, indexed by the enumeration's value.
+APP_EXPORT const QStringList &categorieLabels();
+APP_EXPORT const QStringList &categorieEmojis();
+APP_EXPORT const QStringList &modePaiementLabels();
+APP_EXPORT const QStringList &statutTableLabels();
+APP_EXPORT const QList<quint32> &statutTableColors();
+APP_EXPORT const QStringList &statutCmdLabels();
+APP_EXPORT const QList<quint32> &statutCmdColors();
+APP_EXPORT const QStringList &motifRemiseLabels();
+APP_EXPORT const QStringList &motifAnnulationLabels();
+
+template <typename E> QString labelOf(const QStringList &table, E value) {
+    return table.value(int(value));
+}
+
+// The category's label in the words of the organisation's main sector.
+APP_EXPORT QString posCategorieLabel(const QString &secteur, CategorieProduit categorie);
+
+// Local date-time as stored: ISO-8601 with milliseconds (and microseconds
+// when set), no zone designator.
+APP_EXPORT QString posMomentText(const QDateTime &moment);
+
 struct APP_EXPORT Caisse {
     QString id;
     QString nom;
     QDateTime createdAt;
-    QJsonObject stored;
 
     static Caisse fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
 
-// A completed sale of one register.
+// A waiter. The PIN is kept only as a salted SHA-256.
+struct APP_EXPORT Serveur {
+    QString id;
+    QString nom;
+    QString pinSalt; // 32 lower-case hex characters (16 random bytes)
+    QString pinHash; // 64 lower-case hex characters
+    // May authorise what needs a manager (a cancellation); "manager", written only when true.
+    bool manager = false;
+    // True when the record was read from a clear "pin" and must be stored again.
+    bool pinConverti = false;
+
+    static Serveur nouveau(const QString &id, const QString &nom, const QString &pin, bool manager = false);
+    bool verifierPin(const QString &saisi) const;
+
+    static Serveur fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT Produit {
+    QString id;
+    QString nom;
+    CategorieProduit categorie = CategorieProduit::autre;
+    double prix = 0;
+    std::optional<int> stock;
+    QString imageUrl; // empty when none
+
+    bool hasImage() const { return !imageUrl.isEmpty(); }
+    static Produit fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT LignePanier {
+    Produit produit;
+    int quantite = 0;
+
+    LignePanier copyWith(int nouvelleQuantite) const { return {produit, nouvelleQuantite}; }
+    static LignePanier fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT Remise {
+    bool estPourcentage = false;
+    double valeur = 0;
+    MotifRemise motif = MotifRemise::autre;
+    QString accordePar; // empty when none
+
+    // The discount on `brut`, never below 0 nor above `brut`.
+    double calculer(double brut) const;
+    QString labelCourt() const;
+    static Remise fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT PaiementLigne {
+    ModePaiement mode = ModePaiement::especes;
+    double montant = 0;
+
+    static PaiementLigne fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT LigneVente {
+    QString nomProduit;
+    CategorieProduit categorie = CategorieProduit::autre;
+    double prixUnitaire = 0;
+    int quantite = 0;
+    QString qrCode; // empty when none
+
+    static LigneVente fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
 struct APP_EXPORT Vente {
     QString id;
-    QDateTime createdAt; // local time; invalid when the stored text is not a date
+    QString caisseId;
+    QString serveurNom;
+    QString reservationId;
+    QString clientNom;
+    QString clientTel;
+    QList<LigneVente> lignes;
     double total = 0;
+    double totalBrut = 0;
+    std::optional<Remise> remise;
+    bool recuWaSent = false;
+    QList<PaiementLigne> paiementsMixtes;
+    ModePaiement modePaiement = ModePaiement::especes;
+    QDateTime createdAt;
     bool annule = false;
-    // True once the sale was pushed to the finance ledger.
-    bool syncFinance = false;
-    QJsonObject stored;
+    std::optional<MotifAnnulation> motifAnnulation;
+    QDateTime annuleLe; // invalid when none
+    bool synced = false;
+    bool syncReversed = false;
+
+    struct Changes {
+        std::optional<bool> annule;
+        std::optional<QDateTime> annuleLe;
+        std::optional<MotifAnnulation> motifAnnulation;
+        std::optional<bool> recuWaSent;
+        std::optional<bool> synced;
+        std::optional<bool> syncReversed;
+    };
+    Vente copyWith(const Changes &changes) const;
+    // The JSON keys that `changes` sets, as copyWith would write them: what
+    // a writer stores so that it touches nothing else of the sale.
+    static QJsonObject keysOf(const Changes &changes);
 
     static Vente fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+
+    // The finance transaction of the sale (money in), and the reversal of a
+    // cancelled one (money out; `maintenant` dates it when the sale has no
+    // cancellation time).
+    QJsonObject toFinanceTransaction() const;
+    QJsonObject toFinanceReversal(const QDateTime &maintenant) const;
+};
+
+struct APP_EXPORT CmdLigne {
+    QString nomProduit;
+    double prixUnitaire = 0;
+    int quantite = 0;
+    StatutCmdLigne statut = StatutCmdLigne::enAttente;
+
+    CmdLigne copyWith(StatutCmdLigne nouveau) const { return {nomProduit, prixUnitaire, quantite, nouveau}; }
+    static CmdLigne fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT TableResto {
+    int numero = 0;
+    StatutTable statut = StatutTable::libre;
+    QString serveurId;
+    QList<CmdLigne> commande;
+
+    TableResto copyWith(std::optional<StatutTable> nouveauStatut,
+                        std::optional<QList<CmdLigne>> nouvelleCommande) const;
+    double totalCommande() const;
+    static TableResto fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+};
+
+struct APP_EXPORT PosClient {
+    QString nom;
+    QString tel;
+
+    static PosClient fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
 
 // The register every device starts with.
 APP_EXPORT Caisse defaultCaisse(const QDateTime &createdAt);
-
-// Stored lists are JSON text; these throw FormatError when the text is not
-// a JSON list of objects.
-APP_EXPORT QList<Caisse> caissesFromText(const QString &text);
-APP_EXPORT QList<Vente> ventesFromText(const QString &text);
-APP_EXPORT QString caissesToText(const QList<Caisse> &caisses);

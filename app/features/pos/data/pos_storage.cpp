@@ -1,15 +1,37 @@
 #include "pos_storage.h"
 
-#include "core/api/api_exception.h"
+#include <stdexcept>
+
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
+#include "features/dashboard/data/day_watcher.h"
+#include "pos_sync_service.h"
 
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
 const QString kDefaultId = QStringLiteral("default");
 
+QString account() {
+    return Preferences::instance().account();
+}
+
 const DeviceRecordList &caissesList() {
     static const DeviceRecordList list(QStringLiteral("pos_caisses"), QStringLiteral("Liste des caisses illisible"));
+    return list;
+}
+
+const DeviceRecordList &serveursList() {
+    static const DeviceRecordList list(QStringLiteral("pos_serveurs"), QStringLiteral("Liste des serveurs illisible"));
+    return list;
+}
+
+const DeviceRecordList &clientsList() {
+    static const DeviceRecordList list(QStringLiteral("pos_clients"), QStringLiteral("Liste des clients illisible"));
+    return list;
+}
+
+const DeviceRecordList &tablesList() {
+    static const DeviceRecordList list(QStringLiteral("pos_tables"), QStringLiteral("Plan des tables illisible"));
     return list;
 }
 
@@ -21,47 +43,228 @@ QString ventesKey(const QString &caisseId) {
     return kOldVentesKey + QLatin1Char('_') + caisseId;
 }
 
-QCoro::Task<QList<Caisse>> storedCaisses(QString account) {
-    co_return co_await caissesList().loadAs<Caisse>(account, &Caisse::fromJson);
+// A customer's row id: the phone when known, else the name in lower case.
+QString clientKey(const PosClient &client) {
+    return client.tel.isEmpty() ? QStringLiteral("nom:") + client.nom.toLower() : QStringLiteral("tel:") + client.tel;
 }
 
-QCoro::Task<QList<Vente>> storedVentes(QString account, QString key) {
-    co_return co_await ventesList(key).loadAs<Vente>(account, &Vente::fromJson);
+QString caisseId(const Caisse &caisse) {
+    return caisse.id;
+}
+
+QString serveurId(const Serveur &serveur) {
+    return serveur.id;
+}
+
+QString tableId(const TableResto &table) {
+    return QString::number(table.numero);
+}
+
+// Built outside the coroutines: GCC 12 mishandles initializer lists in them.
+QList<DeviceRecordList::Patch> onePatch(const QString &id, const QJsonObject &keys) {
+    return {{id, keys}};
+}
+
+void salesChanged() {
+    emit PosSalesEvents::instance().changed();
+}
+
+QList<DeviceRecordList::Row> venteRows(const QList<Vente> &ventes) {
+    QList<DeviceRecordList::Row> rows;
+    for (const Vente &vente : ventes)
+        rows.append({vente.id, vente.toJson(), posMomentText(vente.createdAt)});
+    return rows;
+}
+
+template <typename Record, typename IdOf>
+QList<DeviceRecordList::Row> rowsOf(const QList<Record> &records, IdOf idOf) {
+    QList<DeviceRecordList::Row> rows;
+    for (const Record &record : records)
+        rows.append({idOf(record), record.toJson(), {}});
+    return rows;
+}
+
+QCoro::Task<QList<Caisse>> storedCaisses(QString owner) {
+    co_return co_await caissesList().loadAs<Caisse>(owner, &Caisse::fromJson);
+}
+
+QCoro::Task<QList<Vente>> storedVentes(QString owner, QString key) {
+    co_return co_await ventesList(key).loadAs<Vente>(owner, &Vente::fromJson);
 }
 
 // Sales kept under the old single-register key belong to the default
-// register: each moves to its list, then leaves the old one.
-QCoro::Task<void> adoptOldSales(QString account, QList<Vente> old) {
+// register: each is copied to its list (by id, so a copy cut short and done
+// again stores no sale twice), then leaves the old one.
+QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
     const DeviceRecordList target = ventesList(ventesKey(kDefaultId));
     const DeviceRecordList source = ventesList(kOldVentesKey);
+    QList<DeviceRecordList::Row> rows = venteRows(old);
+    for (const DeviceRecordList::Row &row : rows)
+        co_await target.putAt(owner, row.id, row.record, row.at);
     for (const Vente &vente : old)
-        co_await target.put(account, vente.id, vente.stored);
-    for (const Vente &vente : old)
-        co_await source.remove(account, vente.id);
+        co_await source.remove(owner, vente.id);
 }
 } // namespace
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
-    const QString account = Preferences::instance().account();
-    const QList<Caisse> caisses = co_await storedCaisses(account);
+    const QString owner = account();
+    const QList<Caisse> caisses = co_await storedCaisses(owner);
     if (!caisses.isEmpty())
         co_return caisses;
     // Stored under its fixed id: two first readers store the same single row.
     const Caisse first = defaultCaisse(QDateTime::currentDateTime());
-    co_await caissesList().put(account, first.id, first.toJson());
-    co_return co_await storedCaisses(account);
+    co_await caissesList().put(owner, first.id, first.toJson());
+    co_return co_await storedCaisses(owner);
+}
+
+QCoro::Task<void> saveCaisses(QList<Caisse> caisses) {
+    co_await caissesList().replaceAll(account(), rowsOf(caisses, caisseId));
+}
+
+QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
+    co_await caissesList().put(account(), caisse.id, caisse.toJson());
+}
+
+QCoro::Task<void> supprimerCaisse(QString caisseId) {
+    const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+    for (const Vente &vente : ventes)
+        if (PosSyncService::enAttente(vente))
+            throw std::runtime_error(
+                "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.");
+    co_await caissesList().remove(account(), caisseId);
+}
+
+QCoro::Task<QList<Serveur>> loadServeurs() {
+    const QString owner = account();
+    const QList<Serveur> serveurs = co_await serveursList().loadAs<Serveur>(owner, &Serveur::fromJson);
+    // A PIN read in clear is stored again at once as its salted hash, in its
+    // own row only.
+    for (Serveur serveur : serveurs) {
+        if (!serveur.pinConverti)
+            continue;
+        serveur.pinConverti = false;
+        co_await serveursList().put(owner, serveur.id, serveur.toJson());
+    }
+    co_return serveurs;
+}
+
+QCoro::Task<void> saveServeurs(QList<Serveur> serveurs) {
+    co_await serveursList().replaceAll(account(), rowsOf(serveurs, serveurId));
+}
+
+QCoro::Task<void> enregistrerServeur(Serveur serveur) {
+    co_await serveursList().put(account(), serveur.id, serveur.toJson());
+}
+
+QCoro::Task<void> supprimerServeur(QString serveurId) {
+    co_await serveursList().remove(account(), serveurId);
+}
+
+// Rows hold the customers oldest first, so remembering one is an append.
+QCoro::Task<QList<PosClient>> loadClients() {
+    QList<PosClient> clients = co_await clientsList().loadAs<PosClient>(account(), &PosClient::fromJson);
+    std::reverse(clients.begin(), clients.end());
+    co_return clients;
+}
+
+QCoro::Task<void> saveClients(QList<PosClient> clients) {
+    std::reverse(clients.begin(), clients.end());
+    co_await clientsList().replaceAll(account(), rowsOf(clients, clientKey));
+}
+
+QCoro::Task<void> upsertClient(QString nom, QString tel) {
+    const PosClient client{nom.trimmed(), tel.trimmed()};
+    if (client.nom.isEmpty() && client.tel.isEmpty())
+        co_return;
+    const QString owner = account();
+    const QString id = clientKey(client);
+    // Removed first so that the put appends it as the most recent.
+    co_await clientsList().remove(owner, id);
+    co_await clientsList().put(owner, id, client.toJson());
 }
 
 QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId) {
-    const QString account = Preferences::instance().account();
-    QList<Vente> ventes = co_await storedVentes(account, ventesKey(caisseId));
+    const QString owner = account();
+    QList<Vente> ventes = co_await storedVentes(owner, ventesKey(caisseId));
     if (!ventes.isEmpty() || caisseId != kDefaultId)
         co_return ventes;
-    const QList<Vente> old = co_await storedVentes(account, kOldVentesKey);
+    const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
     if (old.isEmpty())
         co_return ventes;
-    co_await adoptOldSales(account, old);
-    co_return co_await storedVentes(account, ventesKey(kDefaultId));
+    co_await adoptOldSales(owner, old);
+    co_return co_await storedVentes(owner, ventesKey(kDefaultId));
+}
+
+QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
+    // Stored times are local ISO texts, so one day is one range of text.
+    const QString from = jour.toString(Qt::ISODate);
+    const QString to = jour.addDays(1).toString(Qt::ISODate);
+    if (caisseId == kDefaultId) {
+        // Older sales not yet taken over are few and read alone; once taken
+        // over their list is empty.
+        const QString owner = account();
+        const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
+        if (!old.isEmpty())
+            co_await adoptOldSales(owner, old);
+    }
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_return co_await ventes.loadBetweenAs<Vente>(account(), from, to, &Vente::fromJson);
+}
+
+QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes) {
+    const DeviceRecordList list = ventesList(ventesKey(caisseId));
+    co_await list.replaceAll(account(), venteRows(ventes));
+    salesChanged();
+}
+
+QCoro::Task<void> ajouterVente(QString caisseId, Vente vente) {
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_await ventes.putAt(account(), vente.id, vente.toJson(), posMomentText(vente.createdAt));
+    salesChanged();
+}
+
+QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes) {
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const int changed = co_await ventes.patch(account(), onePatch(venteId, Vente::keysOf(changes)));
+    salesChanged();
+    co_return changed > 0;
+}
+
+QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId) {
+    Vente::Changes changes;
+    changes.recuWaSent = true;
+    co_return co_await modifierVente(caisseId, venteId, changes);
+}
+
+QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif, QDateTime quand) {
+    Vente::Changes changes;
+    changes.annule = true;
+    changes.motifAnnulation = motif;
+    changes.annuleLe = quand;
+    co_return co_await modifierVente(caisseId, venteId, changes);
+}
+
+QCoro::Task<QList<TableResto>> loadTables() {
+    QList<TableResto> tables = co_await tablesList().loadAs<TableResto>(account(), &TableResto::fromJson);
+    if (!tables.isEmpty())
+        co_return tables;
+    for (int numero = 1; numero <= 12; ++numero)
+        tables.append(TableResto{numero, StatutTable::libre, {}, {}});
+    co_return tables;
+}
+
+QCoro::Task<void> saveTables(QList<TableResto> tables) {
+    co_await tablesList().replaceAll(account(), rowsOf(tables, tableId));
+}
+
+QCoro::Task<void> enregistrerTable(TableResto table) {
+    const QString owner = account();
+    // The default plan exists only in memory until stored: storing one table
+    // alone would make it the whole plan.
+    const QList<QJsonObject> stored = co_await tablesList().load(owner);
+    if (stored.isEmpty())
+        co_await saveTables(co_await loadTables());
+    co_await tablesList().put(owner, tableId(table), table.toJson());
 }
 
 QCoro::Task<QStringList> caisseIdsWithDefault() {
@@ -73,19 +276,3 @@ QCoro::Task<QStringList> caisseIdsWithDefault() {
             ids.append(caisse.id);
     co_return ids;
 }
-
-int countUnsynced(const QList<Vente> &ventes) {
-    return int(std::count_if(ventes.begin(), ventes.end(),
-                             [](const Vente &vente) { return !vente.annule && !vente.syncFinance; }));
-}
-
-const ProviderDef ventesNonSyncProvider(QStringLiteral("ventesNonSyncProvider"),
-                                        [](ProviderRef &) -> QCoro::Task<QVariant> {
-                                            const QStringList ids = co_await caisseIdsWithDefault();
-                                            int count = 0;
-                                            for (const QString &id : ids) {
-                                                const QList<Vente> ventes = co_await loadVentesCaisse(id);
-                                                count += countUnsynced(ventes);
-                                            }
-                                            co_return count;
-                                        });

@@ -1,29 +1,64 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
-#include "core/providers/provider_container.h"
 #include "pos_records.h"
 
-// The registers stored under "pos_caisses" (one record per register), in
-// stored order. A device that has none gets the default register, stored at
-// once. Throws FormatError when a stored register cannot be read.
-APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
+// The point of sale's lists on the device, each kept one record per row
+// under its logical key ("pos_caisses", "pos_serveurs", "pos_clients",
+// "pos_ventes_<register id>", "pos_tables"). Loaders return the list in
+// stored order and throw FormatError when one record cannot be read.
+//
+// The writers that run while the point of sale works (a sale recorded, its
+// receipt sent, its cancellation, its push mark, one register, waiter, table
+// or customer changed) each change only their own record, in one small
+// commit whatever the length of the list, so no writer undoes another's
+// change. The whole-list savers remain for screens that really replace a
+// list; they are one commit too, but rewrite every row.
 
-// The sales of one register, stored under "pos_ventes_<register id>" (one
-// record per sale), in stored order; empty when none. The default register
-// first takes over the sales that older versions kept under "pos_ventes".
-// Throws FormatError when a stored sale cannot be read.
+// Registers. A device without any gets the default register, stored at once.
+APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
+APP_EXPORT QCoro::Task<void> saveCaisses(QList<Caisse> caisses);
+APP_EXPORT QCoro::Task<void> enregistrerCaisse(Caisse caisse);
+// Refused (a French std::runtime_error) while the register still holds sales
+// that wait for the push to finance, so none is lost with it.
+APP_EXPORT QCoro::Task<void> supprimerCaisse(QString caisseId);
+
+// Waiters. A waiter still stored with a clear PIN is stored again hashed.
+APP_EXPORT QCoro::Task<QList<Serveur>> loadServeurs();
+APP_EXPORT QCoro::Task<void> saveServeurs(QList<Serveur> serveurs);
+APP_EXPORT QCoro::Task<void> enregistrerServeur(Serveur serveur);
+APP_EXPORT QCoro::Task<void> supprimerServeur(QString serveurId);
+
+// Remembered customers, the most recent first.
+APP_EXPORT QCoro::Task<QList<PosClient>> loadClients();
+APP_EXPORT QCoro::Task<void> saveClients(QList<PosClient> clients);
+APP_EXPORT QCoro::Task<void> upsertClient(QString nom, QString tel);
+
+// Sales of one register, in the order they were recorded. The default
+// register first takes over the sales older versions kept under "pos_ventes".
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId);
+// The register's sales recorded on one local day, in stored order, read
+// without the rest of the list.
+APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour);
+APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes);
+// Records one completed sale at the end of its register's list.
+APP_EXPORT QCoro::Task<void> ajouterVente(QString caisseId, Vente vente);
+// Sets only the keys `changes` names on one stored sale; answers false when
+// the register holds no sale with that id.
+APP_EXPORT QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes);
+APP_EXPORT QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId);
+APP_EXPORT QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif,
+                                          QDateTime quand);
+
+// The table plan; twelve free tables, not stored, until it is first saved.
+APP_EXPORT QCoro::Task<QList<TableResto>> loadTables();
+APP_EXPORT QCoro::Task<void> saveTables(QList<TableResto> tables);
+APP_EXPORT QCoro::Task<void> enregistrerTable(TableResto table);
 
 // The registers whose sales count: "default" first, then the stored ones.
 APP_EXPORT QCoro::Task<QStringList> caisseIdsWithDefault();
-
-// Sales waiting for the push to the finance ledger.
-APP_EXPORT int countUnsynced(const QList<Vente> &ventes);
-
-// The number of stored sales not yet pushed to finance (an integer).
-APP_EXPORT extern const ProviderDef ventesNonSyncProvider;

@@ -1,0 +1,365 @@
+#include "pos_backoffice.h"
+
+#include <QPointer>
+#include <algorithm>
+
+#include "core/api/api_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/formats.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "pos_storage.h"
+#include "pos_sync_service.h"
+
+namespace {
+const bool registered =
+    Navigator::registerScreen(QStringLiteral("PosHomeScreen"), QStringLiteral("features/pos/presentation/PosHomeScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("PosHistoriqueScreen"),
+                              QStringLiteral("features/pos/presentation/PosHistoriqueScreen.qml"));
+
+QString failureOf(std::exception_ptr error) {
+    return failureText(error, QStringLiteral("Erreur inconnue"));
+}
+
+// "1 000 F": the short form of the sale lines.
+QString shortMoney(double amount) {
+    QString text = Formats::money(amount);
+    text.replace(QStringLiteral("FCFA"), QStringLiteral("F"));
+    return text;
+}
+
+QCoro::Task<void> readServeurs(QPointer<ServeurPinModel> model) {
+    try {
+        const QList<Serveur> serveurs = co_await loadServeurs();
+        if (model)
+            model->setServeurs(serveurs);
+    } catch (...) {
+        if (model)
+            model->echecLecture(failureOf(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> readManagers(QPointer<AnnulationModel> model) {
+    try {
+        const QList<Serveur> serveurs = co_await loadServeurs();
+        if (model)
+            model->setServeurs(serveurs);
+    } catch (...) {
+        if (model)
+            model->echecLecture(failureOf(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> readCaisses(QPointer<PosCaissesModel> model) {
+    try {
+        const QList<Caisse> caisses = co_await loadCaisses();
+        if (model)
+            model->setCaisses(caisses);
+    } catch (...) {
+        if (model)
+            model->echec(failureOf(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> saveCancellation(QPointer<AnnulationModel> model, QString caisseId, QString venteId,
+                                   MotifAnnulation motif) {
+    QString failure;
+    try {
+        co_await annulerVente(caisseId, venteId, motif, QDateTime::currentDateTime());
+    } catch (...) {
+        failure = failureOf(std::current_exception());
+    }
+    if (model)
+        model->enregistre(failure);
+}
+} // namespace
+
+PinPad::PinPad(QObject *parent) : QObject(parent) {
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &PinPad::tick);
+}
+
+void PinPad::appendDigit(const QString &digit) {
+    if (m_attente > 0 || m_digits.size() >= 4)
+        return;
+    m_digits += digit;
+    m_erreur = false;
+    emit changed();
+    if (m_digits.size() < 4)
+        return;
+    if (check && check(m_digits)) {
+        m_echecs = 0;
+        m_digits.clear();
+        emit changed();
+        emit accepte();
+    } else {
+        refuse();
+    }
+}
+
+void PinPad::refuse() {
+    m_digits.clear();
+    m_erreur = true;
+    ++m_echecs;
+    if (m_echecs >= kEssaisLibres) {
+        m_attente = std::min(kAttenteMax, kPremiereAttente << std::min(m_echecs - kEssaisLibres, 4));
+        m_timer.start();
+    }
+    emit changed();
+}
+
+void PinPad::tick() {
+    if (--m_attente <= 0) {
+        m_attente = 0;
+        m_timer.stop();
+    }
+    emit changed();
+}
+
+void PinPad::backspace() {
+    if (m_digits.isEmpty())
+        return;
+    m_digits.chop(1);
+    emit changed();
+}
+
+void PinPad::vider() {
+    m_digits.clear();
+    m_erreur = false;
+    emit changed();
+}
+
+ServeurPinModel::ServeurPinModel(QObject *parent) : QObject(parent) {
+    Q_UNUSED(registered);
+    m_pad.check = [this](const QString &pin) {
+        return m_selection >= 0 && m_serveurs.at(m_selection).verifierPin(pin);
+    };
+    connect(&m_pad, &PinPad::accepte, this, [this] {
+        const Serveur &serveur = m_serveurs.at(m_selection);
+        emit verifie(serveur.id, serveur.nom);
+    });
+}
+
+QStringList ServeurPinModel::noms() const {
+    QStringList noms;
+    for (const Serveur &serveur : m_serveurs)
+        noms.append(serveur.nom);
+    return noms;
+}
+
+void ServeurPinModel::charger() {
+    m_loading = true;
+    m_lectureErreur.clear();
+    m_serveurs.clear();
+    m_selection = -1;
+    emit changed();
+    readServeurs(this);
+}
+
+void ServeurPinModel::setServeurs(const QList<Serveur> &serveurs) {
+    m_loading = false;
+    m_serveurs = serveurs;
+    emit changed();
+    emit charge(int(serveurs.size()));
+}
+
+// No list, no way in: a PIN cannot be checked against nothing.
+void ServeurPinModel::echecLecture(const QString &message) {
+    m_loading = false;
+    m_lectureErreur = QStringLiteral("Impossible de lire les serveurs : ") + message;
+    emit changed();
+    emit illisible(m_lectureErreur);
+}
+
+void ServeurPinModel::choisir(int index) {
+    if (index < 0 || index >= m_serveurs.size())
+        return;
+    m_selection = index;
+    m_pad.vider();
+    emit changed();
+}
+
+double PosHistoriqueModel::total() const {
+    double sum = 0;
+    for (const Vente &vente : m_jour)
+        if (!vente.annule)
+            sum += vente.total;
+    return sum;
+}
+
+int PosHistoriqueModel::nbValides() const {
+    return int(std::count_if(m_jour.begin(), m_jour.end(), [](const Vente &v) { return !v.annule; }));
+}
+
+void PosHistoriqueModel::setFiltre(int filtre) {
+    if (filtre == m_filtre)
+        return;
+    m_filtre = filtre;
+    emit changed();
+}
+
+QStringList PosHistoriqueModel::filtres() const {
+    QStringList chips{QStringLiteral("Tous")};
+    for (int i = 0; i < categorieLabels().size(); ++i)
+        chips.append(categorieEmojis().at(i) + QLatin1Char(' ') + categorieLabels().at(i));
+    return chips;
+}
+
+QVariantList PosHistoriqueModel::ventes() const {
+    QVariantList cartes;
+    for (const Vente &vente : m_jour) {
+        const bool passe = m_filtre < 0 || std::any_of(vente.lignes.begin(), vente.lignes.end(), [this](const LigneVente &l) {
+                               return int(l.categorie) == m_filtre;
+                           });
+        if (passe)
+            cartes.append(carte(vente));
+    }
+    return cartes;
+}
+
+QVariantMap PosHistoriqueModel::carte(const Vente &vente) {
+    QVariantList lignes;
+    for (const LigneVente &ligne : vente.lignes)
+        lignes.append(QVariantMap{{"emoji", labelOf(categorieEmojis(), ligne.categorie)},
+                                  {"texte", QString::number(ligne.quantite) + QStringLiteral("\u00D7 ") + ligne.nomProduit},
+                                  {"montant", shortMoney(ligne.prixUnitaire * ligne.quantite)}});
+    return {{"id", vente.id},
+            {"heure", vente.createdAt.toString(QStringLiteral("HH:mm"))},
+            {"annule", vente.annule},
+            {"mode", labelOf(modePaiementLabels(), vente.modePaiement)},
+            {"remise", vente.remise ? vente.remise->labelCourt() : QString()},
+            {"serveur", vente.serveurNom},
+            {"recu", vente.recuWaSent},
+            {"brut", Formats::money(vente.totalBrut)},
+            {"total", Formats::money(vente.total)},
+            {"motif", vente.motifAnnulation ? labelOf(motifAnnulationLabels(), *vente.motifAnnulation) : QString()},
+            {"resume", QString::number(vente.lignes.size()) + QStringLiteral(" article(s) \u2014 ") + Formats::money(vente.total)},
+            {"lignes", lignes}};
+}
+
+void PosHistoriqueModel::recharger() {
+    m_loading = true;
+    emit changed();
+    lire();
+}
+
+QCoro::Task<void> PosHistoriqueModel::lire() {
+    QPointer<PosHistoriqueModel> self(this);
+    const QString caisseId = m_caisseId;
+    try {
+        const QDate today = DashboardClock::now().date();
+        QList<Vente> jour = co_await loadVentesCaisseDuJour(caisseId, today);
+        // Only when today has none is the whole list asked whether it holds any.
+        bool aucune = false;
+        if (jour.isEmpty())
+            aucune = (co_await loadVentesCaisse(caisseId)).isEmpty();
+        if (self)
+            self->setJour(std::move(jour), aucune);
+    } catch (...) {
+        if (self)
+            self->echec(failureOf(std::current_exception()));
+    }
+}
+
+void PosHistoriqueModel::setJour(QList<Vente> jour, bool aucuneVente) {
+    std::stable_sort(jour.begin(), jour.end(), [](const Vente &a, const Vente &b) { return a.createdAt > b.createdAt; });
+    m_jour = std::move(jour);
+    m_aucuneVente = aucuneVente;
+    m_loading = false;
+    m_erreur.clear();
+    emit changed();
+}
+
+void PosHistoriqueModel::echec(const QString &message) {
+    m_loading = false;
+    m_erreur = QStringLiteral("Erreur : ") + message;
+    emit changed();
+}
+
+void PosHistoriqueModel::apresAnnulation() {
+    recharger();
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->notifier<VentesNonSyncNotifier>()->lancer();
+}
+
+AnnulationModel::AnnulationModel(QObject *parent) : QObject(parent) {
+    m_pad.check = [this](const QString &pin) {
+        return std::any_of(m_managers.begin(), m_managers.end(), [&pin](const Serveur &s) { return s.verifierPin(pin); });
+    };
+    connect(&m_pad, &PinPad::accepte, this, [this] {
+        m_deverrouille = true;
+        emit changed();
+    });
+}
+
+void AnnulationModel::setMotif(int motif) {
+    if (motif < 0 || motif >= motifAnnulationNames().size() || motif == m_motif)
+        return;
+    m_motif = motif;
+    emit changed();
+}
+
+void AnnulationModel::charger() {
+    m_pret = false;
+    m_deverrouille = false;
+    m_message.clear();
+    emit changed();
+    readManagers(this);
+}
+
+void AnnulationModel::setServeurs(const QList<Serveur> &serveurs) {
+    m_managers.clear();
+    for (const Serveur &serveur : serveurs)
+        if (serveur.manager)
+            m_managers.append(serveur);
+    m_pret = true;
+    m_deverrouille = serveurs.isEmpty();
+    if (!serveurs.isEmpty() && m_managers.isEmpty())
+        m_message = QStringLiteral("Aucun serveur n'a le rôle manager : désignez-en un pour pouvoir annuler.");
+    emit changed();
+}
+
+void AnnulationModel::echecLecture(const QString &message) {
+    m_pret = false;
+    m_message = QStringLiteral("Impossible de lire les serveurs : ") + message;
+    emit changed();
+}
+
+void AnnulationModel::confirmer() {
+    if (!m_deverrouille || m_enregistrement)
+        return;
+    m_enregistrement = true;
+    m_message.clear();
+    emit changed();
+    saveCancellation(this, m_caisseId, m_venteId, MotifAnnulation(m_motif));
+}
+
+void AnnulationModel::enregistre(const QString &failure) {
+    m_enregistrement = false;
+    if (!failure.isEmpty())
+        m_message = QStringLiteral("Annulation impossible : ") + failure;
+    emit changed();
+    if (failure.isEmpty())
+        emit termine();
+}
+
+void PosCaissesModel::charger() {
+    m_loading = true;
+    emit changed();
+    readCaisses(this);
+}
+
+void PosCaissesModel::setCaisses(const QList<Caisse> &caisses) {
+    m_caisses.clear();
+    for (const Caisse &caisse : caisses)
+        m_caisses.append(QVariantMap{{"id", caisse.id}, {"nom", caisse.nom}});
+    m_loading = false;
+    m_erreur.clear();
+    emit changed();
+}
+
+void PosCaissesModel::echec(const QString &message) {
+    m_loading = false;
+    m_erreur = QStringLiteral("Erreur : ") + message;
+    emit changed();
+}

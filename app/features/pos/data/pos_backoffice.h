@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "pos_records.h"
+
+// The four digits typed on a keypad, checked when the fourth comes. After
+// three wrong PINs in a row the keypad waits before the next try, longer at
+// each further mistake, so a PIN cannot be found by trying them all.
+class APP_EXPORT PinPad : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int saisis READ saisis NOTIFY changed)
+    Q_PROPERTY(bool erreur READ erreur NOTIFY changed)
+    Q_PROPERTY(int attente READ attente NOTIFY changed)
+  public:
+    static constexpr int kEssaisLibres = 3;
+    static constexpr int kPremiereAttente = 30; // seconds, doubled at each further mistake
+    static constexpr int kAttenteMax = 300;
+
+    explicit PinPad(QObject *parent = nullptr);
+    int saisis() const { return int(m_digits.size()); }
+    bool erreur() const { return m_erreur; }
+    int attente() const { return m_attente; }
+
+    // Ignored while waiting; the fourth digit asks `check` and answers it.
+    void appendDigit(const QString &digit);
+    void backspace();
+    Q_INVOKABLE void vider();
+
+    // The check of a complete PIN; true accepts it.
+    std::function<bool(const QString &)> check;
+
+  signals:
+    void changed();
+    void accepte();
+
+  private:
+    void refuse();
+    void tick();
+
+    QString m_digits;
+    bool m_erreur = false;
+    int m_echecs = 0;
+    int m_attente = 0;
+    QTimer m_timer;
+};
+
+// The waiter PIN sheet: which waiter takes the register, confirmed by that
+// waiter's own PIN. The PINs stay here, as salted hashes; the screen only
+// sees names and counts. When the waiters cannot be read nobody gets in.
+class APP_EXPORT ServeurPinModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString lectureErreur READ lectureErreur NOTIFY changed)
+    Q_PROPERTY(QStringList noms READ noms NOTIFY changed)
+    Q_PROPERTY(int selection READ selection NOTIFY changed)
+    Q_PROPERTY(PinPad *pad READ pad CONSTANT)
+  public:
+    explicit ServeurPinModel(QObject *parent = nullptr);
+    bool loading() const { return m_loading; }
+    QString lectureErreur() const { return m_lectureErreur; }
+    QStringList noms() const;
+    int selection() const { return m_selection; }
+    PinPad *pad() { return &m_pad; }
+
+    Q_INVOKABLE void charger();
+    Q_INVOKABLE void choisir(int index);
+    Q_INVOKABLE void chiffre(const QString &digit) { m_pad.appendDigit(digit); }
+    Q_INVOKABLE void effacer() { m_pad.backspace(); }
+
+    void setServeurs(const QList<Serveur> &serveurs);
+    void echecLecture(const QString &message);
+
+  signals:
+    void changed();
+    // After `charger`: how many waiters there are (0: the register opens without PIN).
+    void charge(int nombre);
+    // The waiters could not be read: nobody may take the register.
+    void illisible(const QString &message);
+    void verifie(const QString &serveurId, const QString &nom);
+
+  private:
+    bool m_loading = false;
+    QString m_lectureErreur;
+    QList<Serveur> m_serveurs;
+    int m_selection = -1;
+    PinPad m_pad;
+};
+
+// The sales history of one register for today, newest first, with the
+// day's total and a category filter.
+class APP_EXPORT PosHistoriqueModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString caisseId MEMBER m_caisseId NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
+    Q_PROPERTY(bool aucuneVente READ aucuneVente NOTIFY changed)
+    Q_PROPERTY(double total READ total NOTIFY changed)
+    Q_PROPERTY(int nbValides READ nbValides NOTIFY changed)
+    Q_PROPERTY(int nbAnnulees READ nbAnnulees NOTIFY changed)
+    Q_PROPERTY(int filtre READ filtre WRITE setFiltre NOTIFY changed)
+    Q_PROPERTY(QStringList filtres READ filtres CONSTANT)
+    Q_PROPERTY(QVariantList ventes READ ventes NOTIFY changed)
+  public:
+    explicit PosHistoriqueModel(QObject *parent = nullptr) : QObject(parent) {}
+    bool loading() const { return m_loading; }
+    QString erreur() const { return m_erreur; }
+    bool aucuneVente() const { return m_aucuneVente; }
+    double total() const;
+    int nbValides() const;
+    int nbAnnulees() const { return int(m_jour.size()) - nbValides(); }
+    int filtre() const { return m_filtre; }
+    void setFiltre(int filtre);
+    QStringList filtres() const;
+    QVariantList ventes() const;
+
+    Q_INVOKABLE void recharger();
+    // After a cancellation: the list again, then the push of its reversal.
+    Q_INVOKABLE void apresAnnulation();
+
+    // Today's sales as read (any order); sorted here, newest first.
+    void setJour(QList<Vente> jour, bool aucuneVente);
+    void echec(const QString &message);
+
+  signals:
+    void changed();
+
+  private:
+    static QVariantMap carte(const Vente &vente);
+    QCoro::Task<void> lire();
+
+    QString m_caisseId;
+    bool m_loading = true;
+    QString m_erreur;
+    bool m_aucuneVente = false;
+    QList<Vente> m_jour;
+    int m_filtre = -1; // -1: "Tous"; else a CategorieProduit
+};
+
+// The cancellation sheet of one sale: a reason and, when the register has
+// waiters, the PIN of one who is a manager.
+class APP_EXPORT AnnulationModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString caisseId MEMBER m_caisseId NOTIFY changed)
+    Q_PROPERTY(QString venteId MEMBER m_venteId NOTIFY changed)
+    Q_PROPERTY(int motif READ motif WRITE setMotif NOTIFY changed)
+    Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
+    Q_PROPERTY(bool deverrouille READ deverrouille NOTIFY changed)
+    Q_PROPERTY(bool enregistrement READ enregistrement NOTIFY changed)
+    Q_PROPERTY(bool pret READ pret NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(PinPad *pad READ pad CONSTANT)
+  public:
+    explicit AnnulationModel(QObject *parent = nullptr);
+    int motif() const { return m_motif; }
+    void setMotif(int motif);
+    QStringList motifs() const { return motifAnnulationLabels(); }
+    bool deverrouille() const { return m_deverrouille; }
+    bool enregistrement() const { return m_enregistrement; }
+    bool pret() const { return m_pret; }
+    QString message() const { return m_message; }
+    PinPad *pad() { return &m_pad; }
+
+    // Reads the waiters: none unlocks the sheet; an unreadable list keeps it locked.
+    Q_INVOKABLE void charger();
+    Q_INVOKABLE void chiffre(const QString &digit) { m_pad.appendDigit(digit); }
+    Q_INVOKABLE void effacer() { m_pad.backspace(); }
+    Q_INVOKABLE void confirmer();
+
+    void setServeurs(const QList<Serveur> &serveurs);
+    void echecLecture(const QString &message);
+    void enregistre(const QString &failure);
+
+  signals:
+    void changed();
+    void termine();
+
+  private:
+    QString m_caisseId;
+    QString m_venteId;
+    int m_motif = int(MotifAnnulation::erreurCaisse);
+    QList<Serveur> m_managers;
+    bool m_pret = false;
+    bool m_deverrouille = false;
+    bool m_enregistrement = false;
+    QString m_message;
+    PinPad m_pad;
+};
+
+// The registers, for the entry of the point of sale.
+class APP_EXPORT PosCaissesModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
+    Q_PROPERTY(QVariantList caisses READ caisses NOTIFY changed)
+  public:
+    explicit PosCaissesModel(QObject *parent = nullptr) : QObject(parent) {}
+    bool loading() const { return m_loading; }
+    QString erreur() const { return m_erreur; }
+    QVariantList caisses() const { return m_caisses; }
+    Q_INVOKABLE void charger();
+    void setCaisses(const QList<Caisse> &caisses);
+    void echec(const QString &message);
+
+  signals:
+    void changed();
+
+  private:
+    bool m_loading = true;
+    QString m_erreur;
+    QVariantList m_caisses;
+};

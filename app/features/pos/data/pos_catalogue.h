@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "pos_records.h"
+
+// Each register's product catalogue, kept by the back end under
+// "/vovad/pos/produits", with the last list received cached on the device
+// under "pos_produits_<register id>" for when the back end cannot be reached.
+// Products that only the device knows (an older version's catalogue, or
+// products saved here) are sent by one bulk import before the next read;
+// until the back end has taken them they stay on the device.
+
+// The register's catalogue: the back end's when it answers, else the device's.
+// Fails only when the device's own copy cannot be read.
+APP_EXPORT QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
+// Stores the list as register "default"'s catalogue on the device; it is
+// sent to the back end by the next load.
+APP_EXPORT QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits);
+APP_EXPORT QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
+// `changes` as the caller gives them; an empty text goes as null.
+APP_EXPORT QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes);
+APP_EXPORT QCoro::Task<void> deleteProduitBackend(QString produitId);
+
+// The four products a brand-new default register starts with.
+APP_EXPORT QList<Produit> defaultProduits();

@@ -1,0 +1,237 @@
+#include "pos_sync_service.h"
+
+#include <QCoro/QCoroSignal>
+
+#include "core/api/api_client.h"
+#include "core/storage/preferences.h"
+#include "pos_storage.h"
+
+namespace {
+const QString kTransactionsPath = QStringLiteral("/vovad/finance/transactions");
+const QString kMigrationFlag = QStringLiteral("pos_sync_historique_migre");
+
+QString financeMode(ModePaiement mode) {
+    switch (mode) {
+    case ModePaiement::especes:
+        return QStringLiteral("especes");
+    case ModePaiement::carte:
+        return QStringLiteral("carte");
+    default:
+        return QStringLiteral("mobile_money");
+    }
+}
+
+// With its offset, so the ledger places it at the same instant whatever the
+// back end's own zone.
+QString withOffset(const QDateTime &moment) {
+    return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QString wholeNumber(double value) {
+    return QString::number(qint64(std::round(value)));
+}
+
+// The payment part of the notes: one mode, or every part of a mixed payment
+// with its amount, so the ledger shows what really came in each way.
+QString paymentNotes(const Vente &vente) {
+    if (vente.paiementsMixtes.size() < 2)
+        return labelOf(modePaiementLabels(), vente.modePaiement);
+    QStringList parts;
+    for (const PaiementLigne &part : vente.paiementsMixtes)
+        parts.append(labelOf(modePaiementLabels(), part.mode) + QLatin1Char(' ') + wholeNumber(part.montant) +
+                     QStringLiteral(" F"));
+    return QStringLiteral("Paiement mixte : ") + parts.join(QStringLiteral(" + "));
+}
+
+QString saleNotes(const Vente &vente) {
+    int articles = 0;
+    QStringList lignes;
+    for (const LigneVente &ligne : vente.lignes) {
+        articles += ligne.quantite;
+        lignes.append(QString::number(ligne.quantite) + QStringLiteral("\u00D7 ") + ligne.nomProduit);
+    }
+    QString notes = QString::number(articles) + QStringLiteral(" article(s) \u2014 ") + lignes.join(QStringLiteral(", "));
+    if (vente.remise)
+        notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt();
+    return notes + QStringLiteral(" \u00B7 ") + paymentNotes(vente);
+}
+
+QCoro::Task<void> marquer(QString caisseId, QString venteId, bool reversal) {
+    Vente::Changes changes;
+    if (reversal)
+        changes.syncReversed = true;
+    else
+        changes.synced = true;
+    co_await modifierVente(caisseId, venteId, changes);
+}
+} // namespace
+
+QJsonObject Vente::toFinanceTransaction() const {
+    QJsonObject transaction{
+        {"libelle", serveurNom.isEmpty() ? QStringLiteral("Vente POS") : QStringLiteral("Vente POS \u00B7 ") + serveurNom},
+        {"type", "ENTREE"},
+        {"categorie", "vente_pos"},
+        {"montant", total},
+        {"modePaiement", financeMode(modePaiement)},
+        {"reference", id},
+        {"datePaiement", withOffset(createdAt)},
+        {"notes", saleNotes(*this)},
+    };
+    if (!reservationId.isEmpty())
+        transaction.insert("reservationId", reservationId);
+    return transaction;
+}
+
+QJsonObject Vente::toFinanceReversal(const QDateTime &maintenant) const {
+    QString notes = QStringLiteral("Contre-passation de la vente ") + id;
+    if (motifAnnulation)
+        notes += QStringLiteral(" \u00B7 Motif : ") + labelOf(motifAnnulationLabels(), *motifAnnulation);
+    QJsonObject reversal{
+        {"libelle", "Annulation vente POS"},
+        {"type", "SORTIE"},
+        {"categorie", "vente_pos"},
+        {"montant", total},
+        {"modePaiement", financeMode(modePaiement)},
+        {"reference", id + QStringLiteral("-annulation")},
+        {"datePaiement", withOffset(annuleLe.isValid() ? annuleLe : maintenant)},
+        {"notes", notes},
+    };
+    if (!reservationId.isEmpty())
+        reversal.insert("reservationId", reservationId);
+    return reversal;
+}
+
+PosSyncService::PosSyncService(QObject *container) : QObject(container) {
+    if (auto *providers = qobject_cast<ProviderContainer *>(container))
+        m_api = providers->notifier<ApiClient>();
+}
+
+bool PosSyncService::enAttente(const Vente &vente) {
+    return (!vente.synced && !vente.annule) || (vente.synced && vente.annule && !vente.syncReversed);
+}
+
+QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
+    return QStringLiteral("pos-finance-") + transaction.value("reference").toString();
+}
+
+QCoro::Task<void> PosSyncService::migrerHistoriqueSiNecessaire() {
+    const std::optional<bool> done = co_await Preferences::instance().getBool(kMigrationFlag);
+    if (done.value_or(false))
+        co_return;
+    const QList<Caisse> caisses = co_await loadCaisses();
+    for (const Caisse &caisse : caisses) {
+        const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
+        for (const Vente &vente : ventes) {
+            if (vente.synced && (!vente.annule || vente.syncReversed))
+                continue;
+            Vente::Changes changes;
+            changes.synced = true;
+            if (vente.annule)
+                changes.syncReversed = true;
+            co_await modifierVente(caisse.id, vente.id, changes);
+        }
+    }
+    co_await Preferences::instance().setBool(kMigrationFlag, true);
+}
+
+QCoro::Task<int> PosSyncService::nombreNonSynchronisees() {
+    co_await migrerHistoriqueSiNecessaire();
+    int count = 0;
+    const QList<Caisse> caisses = co_await loadCaisses();
+    for (const Caisse &caisse : caisses) {
+        const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
+        count += int(std::count_if(ventes.begin(), ventes.end(), &PosSyncService::enAttente));
+    }
+    co_return count;
+}
+
+QCoro::Task<int> PosSyncService::synchroniser() {
+    if (m_running)
+        co_return co_await qCoro(this, &PosSyncService::runFinished);
+    m_running = true;
+    int posted = 0;
+    std::exception_ptr failure;
+    try {
+        posted = co_await pousser();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_running = false;
+    emit runFinished(posted);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return posted;
+}
+
+QCoro::Task<int> PosSyncService::pousser() {
+    co_await migrerHistoriqueSiNecessaire();
+    int posted = 0;
+    const QList<Caisse> caisses = co_await loadCaisses();
+    for (const Caisse &caisse : caisses)
+        posted += co_await pousserCaisse(caisse.id);
+    co_return posted;
+}
+
+// The register's waiting sales one after the other; the first failure leaves
+// the rest for a later run. Each success marks only that sale's flag, on the
+// record as stored now, so what was appended or cancelled meanwhile stays.
+QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
+    const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+    int posted = 0;
+    for (const Vente &vente : ventes) {
+        if (!enAttente(vente))
+            continue;
+        const bool reversal = vente.synced;
+        const QJsonObject body =
+            reversal ? vente.toFinanceReversal(QDateTime::currentDateTime()) : vente.toFinanceTransaction();
+        RequestOptions options;
+        options.idempotencyKey = cleIdempotence(body);
+        try {
+            co_await m_api->post(kTransactionsPath, body, options);
+        } catch (...) {
+            break;
+        }
+        co_await marquer(caisseId, vente.id, reversal);
+        ++posted;
+    }
+    co_return posted;
+}
+
+void VentesNonSyncNotifier::rafraichir() {
+    if (auto *container = qobject_cast<ProviderContainer *>(parent()))
+        container->invalidate(ventesNonSyncProvider);
+}
+
+QCoro::Task<int> VentesNonSyncNotifier::synchroniser() {
+    auto *container = qobject_cast<ProviderContainer *>(parent());
+    int posted = 0;
+    try {
+        posted = co_await container->notifier<PosSyncService>()->synchroniser();
+    } catch (...) {
+        rafraichir();
+        throw;
+    }
+    rafraichir();
+    co_return posted;
+}
+
+namespace {
+QCoro::Task<void> runDetached(VentesNonSyncNotifier *notifier) {
+    try {
+        co_await notifier->synchroniser();
+    } catch (...) {
+        // Nothing is lost: what failed waits for the next run.
+    }
+}
+} // namespace
+
+void VentesNonSyncNotifier::lancer() {
+    runDetached(this);
+}
+
+const ProviderDef ventesNonSyncProvider(
+    QStringLiteral("ventesNonSyncProvider"),
+    [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+        co_return co_await ref.container()->notifier<PosSyncService>()->nombreNonSynchronisees();
+    },
+    false);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "core/providers/provider_container.h"
+#include "pos_records.h"
+
+class ApiClient;
+
+// Copies the completed sales into the back end's finance ledger: each sale
+// becomes one transaction, and a sale cancelled after it was pushed gets its
+// reversal. A post carries an Idempotency-Key derived from the sale's
+// reference, so a post whose answer was lost and that goes again creates one
+// transaction only.
+class APP_EXPORT PosSyncService : public QObject {
+    Q_OBJECT
+  public:
+    // One per provider container, with the container's shared client.
+    explicit PosSyncService(QObject *container);
+
+    // Pushes what waits, register after register; answers the number of
+    // transactions posted. One run at a time: a call made while a run is
+    // under way waits for it and answers its number.
+    QCoro::Task<int> synchroniser();
+    QCoro::Task<int> nombreNonSynchronisees();
+    // Marks the sales stored before the push existed as pushed, once.
+    QCoro::Task<void> migrerHistoriqueSiNecessaire();
+
+    static bool enAttente(const Vente &vente);
+    static QString cleIdempotence(const QJsonObject &transaction);
+
+  signals:
+    void runFinished(int posted);
+
+  private:
+    QCoro::Task<int> pousser();
+    QCoro::Task<int> pousserCaisse(QString caisseId);
+
+    ApiClient *m_api = nullptr;
+    bool m_running = false;
+};
+
+// The count of sales waiting for the push, for the badge, and the push on
+// request. Lives as long as its container.
+class APP_EXPORT VentesNonSyncNotifier : public QObject {
+    Q_OBJECT
+  public:
+    explicit VentesNonSyncNotifier(QObject *container) : QObject(container) {}
+    // Recomputes the count (the provider loads again).
+    void rafraichir();
+    // Runs the push, then refreshes the count; answers the number posted.
+    QCoro::Task<int> synchroniser();
+    // The same, for callers that do not wait (failures are left for the next run).
+    void lancer();
+};
+
+// The number of stored sales waiting for the push (an integer).
+APP_EXPORT extern const ProviderDef ventesNonSyncProvider;

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// One sale of the history: time, payment, discount, waiter, receipt mark,
+// amounts and lines; a cancelled sale is struck through and faded.
+Rectangle {
+    id: card
+    property var vente: ({})
+    signal annuler()
+
+    readonly property bool annule: vente.annule === true
+    readonly property color errorTint: Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.08)
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 14
+    color: annule ? errorTint : AppColors.card
+    border.color: annule ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.3) : AppColors.border
+    opacity: annule ? 0.6 : 1
+
+    component Pill: Rectangle {
+        property alias text: pillLabel.text
+        property color tone: AppColors.info
+        property bool bold: false
+        implicitWidth: pillLabel.implicitWidth + 14
+        implicitHeight: pillLabel.implicitHeight + 6
+        radius: 8
+        color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+        Label { id: pillLabel; anchors.centerIn: parent; color: parent.tone; font.pixelSize: 12; font.bold: parent.bold }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 6
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label { text: card.vente.heure || ""; color: AppColors.textMuted }
+            Pill { visible: card.annule; text: "ANNULÉ"; tone: AppColors.error; bold: true }
+            Pill { visible: !card.annule; text: card.vente.mode || "" }
+            Pill { visible: !card.annule && (card.vente.remise || "") !== ""; text: card.vente.remise || ""; tone: AppColors.success }
+            Label {
+                Layout.fillWidth: true
+                text: (card.vente.serveur || "") !== "" ? "👤 " + card.vente.serveur : ""
+                color: AppColors.textMuted
+                elide: Text.ElideRight
+            }
+            AppIcon { visible: card.vente.recu === true && !card.annule; name: "check"; size: 16; color: "#25D366" }
+            ColumnLayout {
+                spacing: 0
+                Label {
+                    Layout.alignment: Qt.AlignRight
+                    visible: !card.annule && (card.vente.remise || "") !== ""
+                    text: card.vente.brut || ""
+                    font.strikeout: true
+                    font.pixelSize: 11
+                    color: AppColors.error
+                }
+                Label {
+                    Layout.alignment: Qt.AlignRight
+                    text: card.vente.total || ""
+                    font.bold: true
+                    font.strikeout: card.annule
+                    color: card.annule ? AppColors.error : AppColors.gold
+                }
+            }
+            AppIconButton {
+                objectName: "annulerVente_" + (card.vente.id || "")
+                visible: !card.annule
+                iconName: "close"
+                iconColor: AppColors.error
+                iconSize: 18
+                toolTip: "Annuler la vente"
+                onClicked: card.annuler()
+            }
+        }
+
+        Label {
+            visible: card.annule && (card.vente.motif || "") !== ""
+            text: "Motif : " + (card.vente.motif || "")
+            font.italic: true
+            color: AppColors.error
+        }
+
+        Repeater {
+            model: card.vente.lignes || []
+            RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 6
+                Label { text: modelData.emoji }
+                Label {
+                    Layout.fillWidth: true
+                    text: modelData.texte
+                    font.strikeout: card.annule
+                    color: AppColors.textPrimary
+                    elide: Text.ElideRight
+                }
+                Label { text: modelData.montant; font.strikeout: card.annule; color: AppColors.textMuted }
+            }
+        }
+    }
+}

@@ -1,0 +1,259 @@
+// /vovad/pos/produits: each cash register's product catalogue.
+//   GET    ?caisseId=X             every member: the register's products, oldest first
+//   POST                           management: {caisseId, nom, categorie, prix, stock?, imageUrl?} -> 201
+//   POST   /bulk-import            management and the till staff: {caisseId, produits: [...]}
+//                                  -> {imported}, all or nothing (a request is one
+//                                  transaction); a product whose name the register
+//                                  already has is skipped, so an import sent twice
+//                                  adds nothing the second time
+//   PATCH  /{id}                   management: any field; the till staff: "stock" only
+//   DELETE /{id}                   management
+#include "crypto.h"
+#include "database.h"
+#include "router.h"
+#include "routes.h"
+
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <cmath>
+
+namespace zelka::server {
+
+namespace {
+
+const QStringList kCategories{"ticket", "boisson", "nourriture", "service", "autre"};
+constexpr int kMaxName = 200;
+constexpr int kMaxCaisseId = 64;
+constexpr int kMaxUrl = 2000;
+constexpr double kMaxPrix = 100'000'000;
+constexpr qint64 kMaxStock = 10'000'000;
+constexpr int kMaxImport = 500;
+
+const QString kSelect = QStringLiteral("SELECT id, nom, categorie, prix, stock, image_url FROM pos_produits"
+                                       " WHERE organization_id = ?");
+
+QJsonObject present(const QSqlQuery &q) {
+    QJsonObject produit{{"id", q.value(0).toString()},
+                        {"nom", q.value(1).toString()},
+                        {"categorie", q.value(2).toString()},
+                        {"prix", q.value(3).toDouble()}};
+    if (!q.value(4).isNull())
+        produit.insert("stock", q.value(4).toLongLong());
+    if (!q.value(5).toString().isEmpty())
+        produit.insert("imageUrl", q.value(5).toString());
+    return produit;
+}
+
+std::optional<QJsonObject> findProduit(Database &db, const QString &org, const QString &id) {
+    QSqlQuery q = db.exec(kSelect + QStringLiteral(" AND id = ?"), {org, id});
+    if (!q.next())
+        return std::nullopt;
+    return present(q);
+}
+
+// The checked fields of a product, as stored.
+struct Fields {
+    QString nom;
+    QString categorie = QStringLiteral("autre");
+    double prix = 0;
+    QVariant stock;    // null: not counted
+    QVariant imageUrl; // null: none
+};
+
+std::optional<QString> caisseProblem(const QJsonValue &value) {
+    const QString id = value.toString();
+    if (!value.isString() || id.trimmed().isEmpty() || id.size() > kMaxCaisseId)
+        return QStringLiteral("« caisseId » est requis (au plus %1 caractères)").arg(kMaxCaisseId);
+    return std::nullopt;
+}
+
+std::optional<QString> readNom(const QJsonValue &value, Fields &out) {
+    const QString nom = value.toString().trimmed();
+    if (!value.isString() || nom.isEmpty() || nom.size() > kMaxName)
+        return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
+    out.nom = nom;
+    return std::nullopt;
+}
+
+std::optional<QString> readCategorie(const QJsonValue &value, Fields &out) {
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!kCategories.contains(value.toString()))
+        return QStringLiteral("« categorie » doit valoir ticket, boisson, nourriture, service ou autre");
+    out.categorie = value.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> readPrix(const QJsonValue &value, Fields &out) {
+    const double prix = value.toDouble(-1);
+    if (!value.isDouble() || !std::isfinite(prix) || prix < 0 || prix > kMaxPrix)
+        return QStringLiteral("« prix » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxPrix));
+    out.prix = prix;
+    return std::nullopt;
+}
+
+std::optional<QString> readStock(const QJsonValue &value, Fields &out) {
+    if (value.isUndefined() || value.isNull()) {
+        out.stock = QVariant();
+        return std::nullopt;
+    }
+    const double stock = value.toDouble(-1);
+    if (!value.isDouble() || stock != std::trunc(stock) || stock < 0 || stock > kMaxStock)
+        return QStringLiteral("« stock » doit être un nombre entier de 0 à %1").arg(kMaxStock);
+    out.stock = qint64(stock);
+    return std::nullopt;
+}
+
+std::optional<QString> readImage(const QJsonValue &value, Fields &out) {
+    if (value.isUndefined() || value.isNull() || value.toString().isEmpty()) {
+        out.imageUrl = QVariant();
+        return std::nullopt;
+    }
+    const QUrl url(value.toString());
+    if (!value.isString() || value.toString().size() > kMaxUrl || !url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return QStringLiteral("« imageUrl » doit être une adresse http(s)");
+    out.imageUrl = value.toString();
+    return std::nullopt;
+}
+
+std::optional<QString> readProduit(const QJsonObject &body, Fields &out) {
+    for (const auto &problem : {readNom(body.value("nom"), out), readCategorie(body.value("categorie"), out),
+                                readPrix(body.value("prix"), out), readStock(body.value("stock"), out),
+                                readImage(body.value("imageUrl"), out)})
+        if (problem)
+            return problem;
+    return std::nullopt;
+}
+
+QString insertProduit(Database &db, const QString &org, const QString &caisseId, const Fields &f) {
+    const QString id = crypto::newId();
+    const qint64 now = nowMs();
+    db.exec(QStringLiteral("INSERT INTO pos_produits (id, organization_id, caisse_id, nom, categorie, prix,"
+                           " stock, image_url, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, org, caisseId, f.nom, f.categorie, f.prix, f.stock, f.imageUrl, now, now});
+    return id;
+}
+
+HttpResponse listProduits(RequestContext &ctx) {
+    const QString caisseId = ctx.request.query.queryItemValue(QStringLiteral("caisseId"), QUrl::FullyDecoded);
+    if (auto problem = caisseProblem(caisseId))
+        return errors::validation(*problem);
+    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" AND caisse_id = ? ORDER BY created_at, rowid"),
+                                       {ctx.member().organizationId, caisseId});
+    QJsonArray out;
+    while (q.next())
+        out.append(present(q));
+    return jsonResponse(200, out);
+}
+
+HttpResponse createProduit(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    if (auto problem = caisseProblem(body.value("caisseId")))
+        return errors::validation(*problem);
+    Fields fields;
+    if (auto problem = readProduit(body, fields))
+        return errors::validation(*problem);
+    const QString org = ctx.member().organizationId;
+    const QString id = insertProduit(ctx.services.db, org, body.value("caisseId").toString(), fields);
+    return jsonResponse(201, *findProduit(ctx.services.db, org, id));
+}
+
+bool registerHasName(Database &db, const QString &org, const QString &caisseId, const QString &nom) {
+    return db
+        .exec(QStringLiteral("SELECT 1 FROM pos_produits WHERE organization_id = ? AND caisse_id = ?"
+                             " AND lower(nom) = lower(?)"),
+              {org, caisseId, nom})
+        .next();
+}
+
+HttpResponse bulkImport(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    if (auto problem = caisseProblem(body.value("caisseId")))
+        return errors::validation(*problem);
+    const QJsonArray items = body.value("produits").toArray();
+    if (!body.value("produits").isArray() || items.size() > kMaxImport)
+        return errors::validation(QStringLiteral("« produits » doit être une liste d'au plus %1 produits").arg(kMaxImport));
+    // Every product is checked before any is stored: an import is taken whole or not at all.
+    QList<Fields> produits;
+    for (const QJsonValue &item : items) {
+        Fields fields;
+        if (!item.isObject())
+            return errors::validation(QStringLiteral("Chaque produit doit être un objet"));
+        if (auto problem = readProduit(item.toObject(), fields))
+            return errors::validation(*problem);
+        produits.append(fields);
+    }
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    const QString caisseId = body.value("caisseId").toString();
+    int imported = 0;
+    for (const Fields &fields : produits) {
+        if (registerHasName(db, org, caisseId, fields.nom))
+            continue;
+        insertProduit(db, org, caisseId, fields);
+        ++imported;
+    }
+    return jsonResponse(200, QJsonObject{{"imported", imported}});
+}
+
+// The till staff change only the stock (a sale taken, a delivery counted).
+std::optional<QString> patchRefusal(const Caller &caller, const QJsonObject &body) {
+    if (caller.isManagement())
+        return std::nullopt;
+    for (const QString &key : body.keys())
+        if (key != QLatin1String("stock"))
+            return QStringLiteral("La caisse ne peut modifier que le stock d'un produit");
+    return std::nullopt;
+}
+
+HttpResponse patchProduit(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    if (auto refusal = patchRefusal(ctx.member(), body))
+        return errors::forbidden(*refusal);
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    const std::optional<QJsonObject> current = findProduit(db, org, ctx.param("id"));
+    if (!current)
+        return errors::resourceNotFound();
+    QJsonObject merged = *current;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        merged.insert(it.key(), it.value());
+    Fields fields;
+    if (auto problem = readProduit(merged, fields))
+        return errors::validation(*problem);
+    db.exec(QStringLiteral("UPDATE pos_produits SET nom = ?, categorie = ?, prix = ?, stock = ?, image_url = ?,"
+                           " updated_at = ? WHERE organization_id = ? AND id = ?"),
+            {fields.nom, fields.categorie, fields.prix, fields.stock, fields.imageUrl, nowMs(), org,
+             ctx.param("id")});
+    return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
+}
+
+HttpResponse deleteProduit(RequestContext &ctx) {
+    QSqlQuery q = ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
+                                       {ctx.member().organizationId, ctx.param("id")});
+    if (q.numRowsAffected() == 0)
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{});
+}
+
+} // namespace
+
+void registerPosProduitRoutes(Router &router) {
+    RouteOptions management;
+    management.access = Access::management();
+    RouteOptions till;
+    till.access = Access::managementAnd({roles::caissier, roles::serveur});
+    RouteOptions readers;
+    readers.access = Access::managementAnd({roles::caissier, roles::serveur, roles::comptable});
+    const QString base = QStringLiteral("/vovad/pos/produits");
+    router.add(QStringLiteral("GET"), base, listProduits, readers);
+    router.add(QStringLiteral("POST"), base, createProduit, management);
+    router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
+    router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, till);
+    router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
+}
+
+} // namespace zelka::server

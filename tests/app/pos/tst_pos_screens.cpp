@@ -1,0 +1,248 @@
+// The point of sale's back-office screens, driven the way a user reaches
+// them: from the "Caisse" destination, the waiter PIN sheet, the day's
+// history of a register and the cancellation of a sale.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "features/pos/data/pos_backoffice.h"
+#include "features/pos/data/pos_storage.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+const QDateTime kNow(QDate(2026, 7, 14), QTime(21, 0));
+
+Vente vente(int n, const QDateTime &at) {
+    Vente v;
+    v.id = QStringLiteral("v%1").arg(n);
+    v.caisseId = QStringLiteral("default");
+    const bool drink = n % 3 != 0;
+    v.lignes = {LigneVente{drink ? "Bière Castel" : "Poulet braisé", drink ? CategorieProduit::boisson : CategorieProduit::nourriture,
+                           drink ? 1000.0 : 4500.0, 1 + n % 3, {}}};
+    v.totalBrut = v.lignes.first().prixUnitaire * v.lignes.first().quantite;
+    if (n % 7 == 0)
+        v.remise = Remise{true, 10, MotifRemise::fidelite, {}};
+    v.total = v.totalBrut - (v.remise ? v.remise->calculer(v.totalBrut) : 0);
+    v.modePaiement = ModePaiement(n % 5);
+    v.serveurNom = n % 2 ? QStringLiteral("Awa") : QString();
+    v.recuWaSent = n % 4 == 0;
+    v.createdAt = at;
+    v.synced = true;
+    return v;
+}
+} // namespace
+
+class PosScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+
+    void grabThemes(const QString &name) {
+        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+            view->resize(size);
+            for (const bool dark : {false, true}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(400);
+                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
+            }
+        }
+        view->resize(1280, 800);
+        QTest::qWait(100);
+    }
+
+    // Shown anywhere, open sheets included.
+    bool shown(const char *name) const {
+        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    void typePin(const QString &digits, const QString &keypad = QStringLiteral("pinKey_")) {
+        for (const QChar digit : digits)
+            ui->tap(keypad + digit);
+    }
+
+    PosHistoriqueModel *historique() {
+        return ui->item("posHistoriqueScreen")->findChild<PosHistoriqueModel *>();
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        DashboardClock::set([] { return kNow; });
+        const QString email = QStringLiteral("bar%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+    }
+
+    void cleanupTestCase() { DashboardClock::set({}); }
+
+    // An empty register, then a day of 300 sales with one cancelled.
+    void historyShowsTheDayAndItsTotals() {
+        ui->click(QStringLiteral("side_Caisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+        ui->click(QStringLiteral("historique_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("historiqueVide")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune vente enregistrée")));
+        QVERIFY(ui->showsText(QStringLiteral("Historique — Caisse principale")));
+
+        // Yesterday only: the day card at zero, not "Aucune vente enregistrée".
+        await(ajouterVente("default", vente(0, kNow.addDays(-1))));
+        ui->click(QStringLiteral("refreshHistorique"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("totalDuJour")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));
+        QCOMPARE(historique()->nbValides(), 0);
+
+        double expected = 0;
+        for (int n = 1; n <= 300; ++n) {
+            const Vente v = vente(n, QDateTime(kNow.date(), QTime(8, 0)).addSecs(n * 120));
+            expected += v.total;
+            await(ajouterVente("default", v));
+        }
+        await(annulerVente("default", "v300", MotifAnnulation::doublon, kNow));
+        expected -= vente(300, kNow).total;
+        ui->click(QStringLiteral("refreshHistorique"));
+        QTRY_COMPARE(historique()->nbValides(), 299);
+        QCOMPARE(historique()->total(), expected);
+        QVERIFY(ui->showsText(QStringLiteral("1 vente(s) annulée(s)")));
+        // Newest first: the cancelled one leads, struck and with its reason.
+        QCOMPARE(historique()->ventes().first().toMap().value("id").toString(), QStringLiteral("v300"));
+        QVERIFY(ui->showsText(QStringLiteral("Motif : Doublon")));
+        QVERIFY(!ui->isShown(QStringLiteral("annulerVente_v300")));
+        grabThemes("historique");
+
+        // The food chip keeps the sales with a food line, all their lines shown.
+        ui->click(QStringLiteral("filtre_3"));
+        QTRY_COMPARE(historique()->ventes().size(), 100);
+        QCOMPARE(historique()->nbValides(), 299); // the figures ignore the filter
+        ui->click(QStringLiteral("filtre_1"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));
+        ui->click(QStringLiteral("filtre_0"));
+    }
+
+    // Without waiters the sheet opens unlocked; the cancelled sale's
+    // reversal waits for the push, which the history starts.
+    void cancellationWithoutWaiters() {
+        QVERIFY(ui->isShown(QStringLiteral("annulerVente_v299")));
+        ui->click(QStringLiteral("annulerVente_v299"));
+        QTRY_VERIFY(shown("confirmerAnnulation"));
+        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->anyText(QStringLiteral("1 article(s) — ") + Formats::money(vente(299, kNow).total)));
+        QVERIFY(!shown("annulationKeypad"));
+        ui->tap(QStringLiteral("motif_1"));
+        grabThemes("annulation-ouverte");
+        ui->tap(QStringLiteral("confirmerAnnulation"));
+        QTRY_COMPARE(historique()->nbValides(), 298);
+        const QList<Vente> stored = await(loadVentesCaisse("default"));
+        QCOMPARE(stored.at(299).motifAnnulation, std::optional(MotifAnnulation::insatisfaction));
+        // The sale had been pushed: its reversal goes out.
+        QTRY_VERIFY(!server.requests("/vovad/finance/transactions").isEmpty());
+        QTRY_VERIFY(await(loadVentesCaisse("default")).at(299).syncReversed);
+    }
+
+    // With waiters, only a manager's PIN unlocks, and wrong PINs slow down.
+    void cancellationNeedsAManagersPin() {
+        await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));
+        await(enregistrerServeur(Serveur::nouveau("s2", "Koné", "2222", true)));
+        ui->click(QStringLiteral("annulerVente_v298"));
+        QTRY_VERIFY(shown("annulationKeypad"));
+        QTest::qWait(300); // the sheet rises
+        QVERIFY(!shown("confirmerAnnulation"));
+        typePin("1111", "annulationKey_");
+        QTRY_VERIFY(shown("annulationKey_error")); // a waiter, not a manager
+        grabThemes("annulation-pin");
+        typePin("2222", "annulationKey_");
+        QTRY_VERIFY(shown("confirmerAnnulation"));
+        ui->tap(QStringLiteral("confirmerAnnulation"));
+        QTRY_COMPARE(historique()->nbValides(), 297);
+        QTRY_VERIFY(!shown("annulationSheet"));
+        QTest::qWait(300); // the sheet's exit
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posHistoriqueScreen")));
+    }
+
+    void pinSheetChecksTheChosenWaiter() {
+        QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
+        ui->click(QStringLiteral("ouvrir_0"));
+        QTRY_VERIFY(shown("serveurChip_1"));
+        QTest::qWait(300); // the sheet rises
+        QVERIFY(!shown("serveurPinKeypad")); // nothing before a chip
+        ui->tap(QStringLiteral("serveurChip_0"));
+        QTRY_VERIFY(shown("serveurPinKeypad"));
+        typePin("2222"); // Koné's PIN is not Awa's
+        QTRY_VERIFY(shown("pinKey_error"));
+        typePin("2");
+        QVERIFY(!shown("pinKey_error")); // the next digit hides the message
+        ui->tap(QStringLiteral("serveurChip_1"));
+        grabThemes("pin-sheet");
+        typePin("2222");
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale · Koné")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
+    }
+
+    // Three wrong PINs in a row and the keypad waits, even for the right one.
+    void repeatedWrongPinsMakeTheSheetWait() {
+        ui->click(QStringLiteral("ouvrir_0"));
+        QTRY_VERIFY(shown("serveurChip_0"));
+        QTest::qWait(300); // the sheet rises
+        ui->tap(QStringLiteral("serveurChip_0"));
+        QTRY_VERIFY(shown("serveurPinKeypad"));
+        for (int attempt = 0; attempt < 3; ++attempt)
+            typePin("9999");
+        QTRY_VERIFY(shown("pinKey_wait"));
+        grabThemes("pin-attente");
+        typePin("1111");
+        QVERIFY(shown("serveurPinKeypad"));
+        QVERIFY(ui->isShown(QStringLiteral("posHomeScreen")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown("serveurPinKeypad"));
+    }
+
+    // The waiters cannot be read: no PIN-free way to the register.
+    void unreadableWaitersKeepTheRegisterClosed() {
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
+        prefs->seedRecord(Preferences::instance().storageKey("pos_serveurs"), "bad", "{pas un objet");
+        ui->click(QStringLiteral("ouvrir_0"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Impossible de lire les serveurs : Liste des serveurs illisible")));
+        QVERIFY(!shown("serveurPinKeypad"));
+        QVERIFY(ui->isShown(QStringLiteral("posHomeScreen")));
+    }
+};
+
+QTEST_MAIN(PosScreensTest)
+#include "tst_pos_screens.moc"

@@ -1,0 +1,368 @@
+// The point of sale's device lists and its push to the finance ledger,
+// against the in-memory preferences and the local back end.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimer>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/auth/data/auth_flows.h"
+#include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+const QDateTime kNoon(QDate(2026, 7, 14), QTime(12, 0));
+
+Vente vente(const QString &id, const QDateTime &at, double total = 1000) {
+    Vente v;
+    v.id = id;
+    v.caisseId = QStringLiteral("default");
+    v.lignes = {LigneVente{QStringLiteral("Jus"), CategorieProduit::boisson, total / 2, 2, {}}};
+    v.total = total;
+    v.totalBrut = total;
+    v.createdAt = at;
+    return v;
+}
+
+QJsonObject jsonOf(const QString &text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+} // namespace
+
+class PosStorageTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+    QString email;
+
+    QString physical(const QString &key) { return Preferences::instance().storageKey(key); }
+    QStringList rows(const QString &key) { return prefs->records(physical(key)); }
+    QJsonObject row(const QString &key, int index) { return jsonOf(rows(key).value(index)); }
+    PosSyncService *sync() { return container->notifier<PosSyncService>(); }
+    QJsonArray ledger() { return server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray(); }
+    QString token;
+
+    // The transactions the app posted since the last reset.
+    QList<QJsonObject> posts() {
+        QList<QJsonObject> out;
+        for (const QJsonObject &request : server.requests("/vovad/finance/transactions"))
+            if (request.value("method").toString() == QLatin1String("POST"))
+                out.append(request);
+        return out;
+    }
+
+    // The waiting sales of the default register start from nothing.
+    void freshRegister() {
+        await(saveVentesCaisse("default", {}));
+        await(saveCaisses({defaultCaisse(kNoon)}));
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        token = server.signIn(email, kPassword);
+        container = std::make_unique<ProviderContainer>();
+        ProviderContainer::setCurrent(container.get());
+        installShellServices(container.get());
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+    }
+
+    void init() {
+        server.reset();
+        freshRegister();
+    }
+
+    void cleanupTestCase() { ProviderContainer::setCurrent(nullptr); }
+
+    // Each writer is one call that touches one record, and none undoes
+    // what another wrote.
+    void writersChangeOnlyTheirOwnRecord() {
+        await(ajouterVente("default", vente("1", kNoon)));
+        await(ajouterVente("default", vente("2", kNoon.addSecs(60))));
+        const int before = int(prefs->calls().size());
+        QVERIFY(await(marquerRecuEnvoye("default", "1")));
+        QVERIFY(await(annulerVente("default", "1", MotifAnnulation::doublon, kNoon.addSecs(120))));
+        Vente::Changes pushed;
+        pushed.synced = true;
+        QVERIFY(await(modifierVente("default", "1", pushed)));
+        // Three writes, three calls, and not one read of the list.
+        QCOMPARE(prefs->calls().mid(before),
+                 QStringList(3, QStringLiteral("patchRecords:") + physical("pos_ventes_default")));
+        const Vente stored = Vente::fromJson(row("pos_ventes_default", 0));
+        QVERIFY(stored.recuWaSent && stored.annule && stored.synced);
+        QCOMPARE(stored.motifAnnulation, std::optional(MotifAnnulation::doublon));
+        QCOMPARE(rows("pos_ventes_default").size(), 2); // in place, order kept
+        QCOMPARE(row("pos_ventes_default", 1).value("id").toString(), QStringLiteral("2"));
+        QVERIFY(!await(annulerVente("default", "absente", MotifAnnulation::autre, kNoon)));
+        QCOMPARE(rows("pos_ventes_default").size(), 2); // nothing made up
+    }
+
+    void aDayIsReadWithoutTheRest() {
+        await(ajouterVente("default", vente("hier", QDateTime(kNoon.date().addDays(-1), QTime(23, 59)))));
+        await(ajouterVente("default", vente("matin", QDateTime(kNoon.date(), QTime(0, 0)))));
+        await(ajouterVente("default", vente("soir", QDateTime(kNoon.date(), QTime(23, 59, 59)))));
+        await(ajouterVente("default", vente("demain", QDateTime(kNoon.date().addDays(1), QTime(0, 0)))));
+        const QList<Vente> jour = await(loadVentesCaisseDuJour("default", kNoon.date()));
+        QCOMPARE(jour.size(), 2);
+        QCOMPARE(jour.at(0).id, QStringLiteral("matin"));
+        QCOMPARE(jour.at(1).id, QStringLiteral("soir"));
+        QCOMPARE(await(loadVentesCaisse("default")).size(), 4);
+    }
+
+    void clearPinsAreHashedOnceInTheirOwnRows() {
+        await(saveServeurs({}));
+        prefs->seedRecord(physical("pos_serveurs"), "1", R"({"id":"1","nom":"Awa","pin":"1234"})");
+        await(enregistrerServeur(Serveur::nouveau("2", "Koné", "9999")));
+        const QList<Serveur> first = await(loadServeurs());
+        QCOMPARE(first.size(), 2);
+        QVERIFY(first.at(0).verifierPin("1234"));
+        QVERIFY(!rows("pos_serveurs").join(',').contains("\"pin\""));
+        QVERIFY(!rows("pos_serveurs").join(',').contains("1234"));
+        const int before = int(prefs->calls().size());
+        const QList<Serveur> second = await(loadServeurs());
+        QCOMPARE(prefs->calls().mid(before), QStringList({"get:" + physical("pos_serveurs"), "records:" + physical("pos_serveurs")}));
+        QCOMPARE(second.at(0).pinSalt, first.at(0).pinSalt); // converted once
+        QVERIFY(second.at(0).verifierPin("1234"));
+    }
+
+    void customersAreRememberedMostRecentFirst() {
+        await(saveClients({}));
+        await(upsertClient("  Kiosque ", ""));
+        QCOMPARE(await(loadClients()).first().nom, QStringLiteral("Kiosque"));
+        await(upsertClient("KIOSQUE", ""));
+        await(upsertClient("Kiosque", "0707"));
+        const QList<PosClient> clients = await(loadClients());
+        QCOMPARE(clients.size(), 2);
+        QCOMPARE(clients.at(0).tel, QStringLiteral("0707"));
+        QCOMPARE(clients.at(1).nom, QStringLiteral("KIOSQUE"));
+        const int before = int(prefs->calls().size());
+        await(upsertClient("", "   "));
+        QCOMPARE(prefs->calls().size(), before); // nothing written
+    }
+
+    void tablePlanIsStoredWhole() {
+        await(saveTables({}));
+        QCOMPARE(await(loadTables()).size(), 12);
+        QVERIFY(rows("pos_tables").isEmpty());
+        await(enregistrerTable(TableResto{3, StatutTable::occupee, {}, {}}));
+        const QList<TableResto> tables = await(loadTables());
+        QCOMPARE(tables.size(), 12);
+        QCOMPARE(tables.at(2).statut, StatutTable::occupee);
+    }
+
+    void registerWithWaitingSalesIsNotDeleted() {
+        await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
+        await(ajouterVente("bar", vente("b1", kNoon)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(supprimerCaisse("bar")));
+        QCOMPARE(await(loadCaisses()).size(), 2);
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        await(supprimerCaisse("bar"));
+        QCOMPARE(await(loadCaisses()).size(), 1);
+    }
+
+    // The second of three sales is refused: the first is marked, the third
+    // waits, and the next run starts again with the second.
+    void aRefusedSaleHoldsBackTheRestOfItsRegister() {
+        await(ajouterVente("default", vente("r1", kNoon, 1000)));
+        await(ajouterVente("default", vente("r2", kNoon.addSecs(1), -5))); // the back end refuses it
+        await(ajouterVente("default", vente("r3", kNoon.addSecs(2), 3000)));
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QCOMPARE(posts().size(), 2);
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 2);
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).synced);
+        server.reset();
+        QCOMPARE(await(sync()->synchroniser()), 0);
+        const QList<QJsonObject> posted = posts();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().value("body").toObject().value("reference").toString(), QStringLiteral("r2"));
+    }
+
+    // The back end took the sale but its answer was lost: the sale goes
+    // again with the same reference and key, and the ledger holds one.
+    void aLostAnswerMakesOneTransaction() {
+        const Vente v = vente("perdue", kNoon, 2500);
+        await(ajouterVente("default", v));
+        server.call("POST", "/vovad/finance/transactions", v.toFinanceTransaction(), token);
+        const qsizetype before = ledger().size();
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QCOMPARE(ledger().size(), before);
+        const QJsonObject posted = posts().last();
+        QCOMPARE(posted.value("idempotencyKey").toString(), QStringLiteral("pos-finance-perdue"));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+    }
+
+    // While a post waits, a sale is recorded and the posted one cancelled:
+    // both changes stay, and wait for the next run.
+    void changesMadeDuringARunAreKept() {
+        await(ajouterVente("default", vente("c1", kNoon)));
+        server.script("POST", "/vovad/finance/transactions", 201, QJsonObject{{"id", "t1"}}, 1, 600);
+        bool done = false;
+        int posted = -1;
+        [](PosSyncService *service, bool *done, int *posted) -> QCoro::Task<void> {
+            *posted = co_await service->synchroniser();
+            *done = true;
+        }(sync(), &done, &posted);
+        QTRY_COMPARE(posts().size(), 1); // the post is out
+        await(ajouterVente("default", vente("c2", kNoon.addSecs(60))));
+        await(annulerVente("default", "c1", MotifAnnulation::erreurCaisse, kNoon.addSecs(90)));
+        QVERIFY(!done);
+        // A second call meanwhile joins the run instead of posting again.
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QVERIFY(done);
+        QCOMPARE(posted, 1);
+        QCOMPARE(posts().size(), 1);
+        const QList<Vente> stored = await(loadVentesCaisse("default"));
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(stored.at(0).synced && stored.at(0).annule && !stored.at(0).syncReversed);
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 2); // the reversal and the new sale
+        server.reset();
+        const int pushed = await(sync()->synchroniser());
+        QCOMPARE(pushed, 2);
+        const QJsonObject reversal = posts().first().value("body").toObject();
+        QCOMPARE(reversal.value("reference").toString(), QStringLiteral("c1-annulation"));
+        QCOMPARE(reversal.value("type").toString(), QStringLiteral("SORTIE"));
+        QCOMPARE(reversal.value("notes").toString(),
+                 QStringLiteral("Contre-passation de la vente c1 \u00B7 Motif : Erreur de caisse"));
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).syncReversed);
+    }
+
+    void aSaleCancelledBeforeItsPushIsNeverSent() {
+        await(ajouterVente("default", vente("1", kNoon)));
+        await(annulerVente("default", "1", MotifAnnulation::doublon, kNoon));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QCOMPARE(await(sync()->synchroniser()), 0);
+        QVERIFY(posts().isEmpty());
+    }
+
+    void olderSalesAreTakenAsPushedOnce() {
+        await(Preferences::instance().remove("pos_sync_historique_migre"));
+        await(ajouterVente("default", vente("ancienne", kNoon)));
+        Vente cancelled = vente("annulee", kNoon);
+        cancelled.annule = true;
+        cancelled.synced = true;
+        await(ajouterVente("default", cancelled));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QCOMPARE(await(sync()->synchroniser()), 0);
+        QVERIFY(posts().isEmpty());
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 1)).syncReversed);
+        await(ajouterVente("default", vente("nouvelle", kNoon)));
+        QCOMPARE(await(sync()->synchroniser()), 1);
+    }
+
+    // The demo products go to the back end once; products saved on the
+    // device survive the next load until the back end has taken them.
+    void catalogueIsTakenOverByTheBackEnd() {
+        const QString import = QStringLiteral("/vovad/pos/produits/bulk-import");
+        server.script("POST", "/vovad/pos/produits/bulk-import", 503, QJsonObject{{"message", "indisponible"}});
+        QList<Produit> produits = await(loadProduitsCaisse("default"));
+        QCOMPARE(produits.size(), 4); // the demo list, from the device
+        QVERIFY(!await(Preferences::instance().getBool("pos_migrated_default")).value_or(false));
+
+        produits = await(loadProduitsCaisse("default"));
+        QCOMPARE(produits.size(), 4);
+        QVERIFY(produits.first().id != QStringLiteral("p1")); // the back end's own ids now
+        QVERIFY(await(Preferences::instance().getBool("pos_migrated_default")).value_or(false));
+        QCOMPARE(server.requests(import).size(), 2); // refused once, then taken
+        server.reset();
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 4);
+        QVERIFY(server.requests(import).isEmpty());
+
+        // Saved on the device: sent before the next read, not overwritten by it.
+        produits.append(Produit{"local", QStringLiteral("Option déco"), CategorieProduit::service, 15000, {}, {}});
+        await(saveProduitsCaisse(produits));
+        server.script("POST", "/vovad/pos/produits/bulk-import", 503, QJsonObject{{"message", "indisponible"}});
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5); // kept while refused
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5); // then taken: the back end lists it
+        QVERIFY(await(loadProduitsCaisse("default")).last().id != QStringLiteral("local"));
+
+        // A register made on this device has nothing to send.
+        server.reset();
+        QCOMPARE(await(loadProduitsCaisse("terrasse")).size(), 0);
+        QVERIFY(server.requests(import).isEmpty());
+        // An answer holding an unreadable product is set aside whole.
+        server.script("GET", "/vovad/pos/produits", 200, QJsonArray{QJsonObject{{"nom", "sans id"}, {"prix", 1}}});
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), 5);
+    }
+
+    void productChangesGoToTheBackEnd() {
+        Produit eau{"", QStringLiteral("Eau"), CategorieProduit::boisson, 500, 10, QStringLiteral("https://img/eau.png")};
+        const Produit created = await(createProduitBackend("bar", eau));
+        QVERIFY(!created.id.isEmpty());
+        const Produit changed = await(updateProduitBackend(created.id, QJsonObject{{"stock", 7}, {"imageUrl", ""}}));
+        QCOMPARE(changed.stock, std::optional(7));
+        QVERIFY(!changed.hasImage());
+        const QJsonObject patch = server.requests("/vovad/pos/produits/" + created.id).last().value("body").toObject();
+        QVERIFY(patch.value("imageUrl").isNull());
+        await(deleteProduitBackend(created.id));
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(deleteProduitBackend(created.id)));
+    }
+
+    void financeTransactionForms_data() {
+        QTest::addColumn<QString>("serveur");
+        QTest::addColumn<QList<PaiementLigne>>("parts");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("remise");
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("financeMode");
+        QTest::addColumn<QString>("notes");
+        const QList<PaiementLigne> none;
+        QTest::newRow("no waiter, cash") << "" << none << int(ModePaiement::especes) << false << "Vente POS" << "especes"
+                                         << QStringLiteral("3 article(s) \u2014 2\u00D7 Jus, 1\u00D7 Eau \u00B7 Esp\u00E8ces");
+        QTest::newRow("waiter, wave, discount")
+            << "Awa" << none << int(ModePaiement::wave) << true << QStringLiteral("Vente POS \u00B7 Awa") << "mobile_money"
+            << QStringLiteral("3 article(s) \u2014 2\u00D7 Jus, 1\u00D7 Eau \u00B7 Remise -10% \u00B7 Wave");
+        QTest::newRow("card") << "" << none << int(ModePaiement::carte) << false << "Vente POS" << "carte"
+                              << QStringLiteral("3 article(s) \u2014 2\u00D7 Jus, 1\u00D7 Eau \u00B7 Carte bancaire");
+        QTest::newRow("mixed payment shows every part")
+            << "" << QList<PaiementLigne>{{ModePaiement::orangeMoney, 1500}, {ModePaiement::especes, 1000}}
+            << int(ModePaiement::orangeMoney) << false << "Vente POS" << "mobile_money"
+            << QStringLiteral("3 article(s) \u2014 2\u00D7 Jus, 1\u00D7 Eau \u00B7 Paiement mixte : Orange Money 1500 F + Esp\u00E8ces 1000 F");
+    }
+    void financeTransactionForms() {
+        QFETCH(QString, serveur);
+        QFETCH(QList<PaiementLigne>, parts);
+        QFETCH(int, mode);
+        QFETCH(bool, remise);
+        QFETCH(QString, libelle);
+        QFETCH(QString, financeMode);
+        QFETCH(QString, notes);
+        Vente v = vente("42", kNoon, 2500);
+        v.lignes = {LigneVente{"Jus", CategorieProduit::boisson, 500, 2, {}}, LigneVente{"Eau", CategorieProduit::boisson, 1500, 1, {}}};
+        v.serveurNom = serveur;
+        v.paiementsMixtes = parts;
+        v.modePaiement = ModePaiement(mode);
+        if (remise)
+            v.remise = Remise{true, 10, MotifRemise::promotion, {}};
+        const QJsonObject t = v.toFinanceTransaction();
+        QCOMPARE(t.value("libelle").toString(), libelle);
+        QCOMPARE(t.value("modePaiement").toString(), financeMode);
+        QCOMPARE(t.value("notes").toString(), notes);
+        QCOMPARE(t.value("reference").toString(), QStringLiteral("42"));
+        QCOMPARE(t.value("montant").toDouble(), 2500.0);
+        // The instant carries its offset, so the ledger reads the same moment.
+        const QDateTime date = QDateTime::fromString(t.value("datePaiement").toString(), Qt::ISODateWithMs);
+        QVERIFY(date.timeSpec() != Qt::LocalTime);
+        QCOMPARE(date.toMSecsSinceEpoch(), kNoon.toMSecsSinceEpoch());
+    }
+};
+
+QTEST_MAIN(PosStorageTest)
+#include "tst_pos_storage.moc"

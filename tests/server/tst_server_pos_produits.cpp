@@ -1,0 +1,189 @@
+// The point of sale's back end: each register's catalogue, who may change
+// it, the bounds of its fields, and one finance transaction per reference.
+#include "permissions.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+using namespace zelka::server;
+using namespace zelka::server::test;
+
+namespace {
+const QString kBase = QStringLiteral("/vovad/pos/produits");
+
+QJsonObject biere() {
+    return {{"caisseId", "bar"}, {"nom", "Bière"}, {"categorie", "boisson"}, {"prix", 1000}, {"stock", 24}};
+}
+
+QJsonObject with(QJsonObject body, const QString &key, const QJsonValue &value) {
+    if (value.isUndefined())
+        body.remove(key);
+    else
+        body.insert(key, value);
+    return body;
+}
+
+QJsonObject sale(const QString &reference) {
+    return {{"libelle", "Vente POS"}, {"type", "ENTREE"},        {"categorie", "vente_pos"},
+            {"montant", 3500},        {"modePaiement", "especes"}, {"reference", reference}};
+}
+} // namespace
+
+class TestServerPosProduits : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void catalogueIsPerRegisterAndPerOrganisation();
+    void eachRoleChangesWhatItMay_data();
+    void eachRoleChangesWhatItMay();
+    void fieldsKeepTheirBounds_data();
+    void fieldsKeepTheirBounds();
+    void importSentTwiceAddsNothingTheSecondTime();
+    void aReferenceMakesOneTransactionOnly();
+
+  private:
+    QJsonArray catalogue(ApiClient &client, const QString &caisseId);
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<ApiClient> m_api; // the owner's
+    QString m_ownerToken;
+};
+
+void TestServerPosProduits::init() {
+    m_server = std::make_unique<ServerFixture>();
+    QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
+    m_api = m_server->newClient();
+    const Session owner = registerAccount(*m_api, QStringLiteral("bar@x.ci"));
+    QVERIFY(owner.ok());
+    m_ownerToken = owner.accessToken;
+    m_api->bearer = m_ownerToken;
+}
+
+QJsonArray TestServerPosProduits::catalogue(ApiClient &client, const QString &caisseId) {
+    const ApiReply reply = client.get(kBase + QStringLiteral("?caisseId=") + caisseId);
+    return reply.status == 200 ? reply.array() : QJsonArray();
+}
+
+void TestServerPosProduits::catalogueIsPerRegisterAndPerOrganisation() {
+    const ApiReply created = m_api->post(kBase, biere());
+    QCOMPARE(created.status, 201);
+    const QJsonObject produit = created.object();
+    QCOMPARE(produit.value("nom").toString(), QStringLiteral("Bière"));
+    QCOMPARE(produit.value("stock").toInt(), 24);
+    QVERIFY(!produit.contains("caisseId"));
+    QCOMPARE(catalogue(*m_api, "bar").size(), 1);
+    QCOMPARE(catalogue(*m_api, "default").size(), 0);
+    QCOMPARE(m_api->get(kBase).status, 400); // a register is required
+
+    // Another organisation neither sees nor touches it.
+    auto other = m_server->newClient();
+    other->bearer = registerAccount(*other, QStringLiteral("autre@x.ci")).accessToken;
+    QCOMPARE(catalogue(*other, "bar").size(), 0);
+    const QString path = kBase + QLatin1Char('/') + produit.value("id").toString();
+    QCOMPARE(other->sendJson("PATCH", path, QJsonObject{{"prix", 1}}).status, 404);
+    QCOMPARE(other->send("DELETE", path).status, 404);
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("prix").toDouble(), 1000.0);
+
+    // A change keeps what it does not name; an empty photo removes it.
+    const ApiReply patched =
+        m_api->sendJson("PATCH", path, QJsonObject{{"prix", 1200}, {"imageUrl", QJsonValue::Null}});
+    QCOMPARE(patched.status, 200);
+    QCOMPARE(patched.object().value("stock").toInt(), 24);
+    QCOMPARE(m_api->send("DELETE", path).status, 200);
+    QCOMPARE(catalogue(*m_api, "bar").size(), 0);
+}
+
+void TestServerPosProduits::eachRoleChangesWhatItMay_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    const QJsonObject stock{{"stock", 10}};
+    const QJsonObject price{{"prix", 10}};
+    QTest::newRow("manager creates") << roles::manager << QByteArray("POST") << biere() << 201;
+    QTest::newRow("cashier creates") << roles::caissier << QByteArray("POST") << biere() << 403;
+    QTest::newRow("cashier counts stock") << roles::caissier << QByteArray("PATCH") << stock << 200;
+    QTest::newRow("waiter counts stock") << roles::serveur << QByteArray("PATCH") << stock << 200;
+    QTest::newRow("cashier changes a price") << roles::caissier << QByteArray("PATCH") << price << 403;
+    QTest::newRow("manager changes a price") << roles::manager << QByteArray("PATCH") << price << 200;
+    QTest::newRow("cashier deletes") << roles::caissier << QByteArray("DELETE") << QJsonObject() << 403;
+    QTest::newRow("security counts stock") << roles::securite << QByteArray("PATCH") << stock << 403;
+    QTest::newRow("technician reads") << roles::technicien << QByteArray("GET") << QJsonObject() << 403;
+    QTest::newRow("waiter reads") << roles::serveur << QByteArray("GET") << QJsonObject() << 200;
+}
+
+void TestServerPosProduits::eachRoleChangesWhatItMay() {
+    QFETCH(QString, role);
+    QFETCH(QByteArray, method);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    const QString id = m_api->post(kBase, biere()).object().value("id").toString();
+    auto client = m_server->newClient();
+    client->bearer = inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+    QVERIFY(!client->bearer.isEmpty());
+    QString path = method == "POST" ? kBase : kBase + QLatin1Char('/') + id;
+    if (method == "GET")
+        path = kBase + QStringLiteral("?caisseId=bar");
+    const ApiReply reply = method == "DELETE" || method == "GET" ? client->send(method, path)
+                                                                  : client->sendJson(method, path, body);
+    QCOMPARE(reply.status, status);
+}
+
+void TestServerPosProduits::fieldsKeepTheirBounds_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("all good") << biere() << 201;
+    QTest::newRow("no stock counted") << with(biere(), "stock", QJsonValue()) << 201;
+    QTest::newRow("no register") << with(biere(), "caisseId", QJsonValue()) << 400;
+    QTest::newRow("blank name") << with(biere(), "nom", "  ") << 400;
+    QTest::newRow("negative price") << with(biere(), "prix", -1) << 400;
+    QTest::newRow("price as text") << with(biere(), "prix", "1000") << 400;
+    QTest::newRow("huge price") << with(biere(), "prix", 1e12) << 400;
+    QTest::newRow("fractional stock") << with(biere(), "stock", 3.5) << 400;
+    QTest::newRow("negative stock") << with(biere(), "stock", -2) << 400;
+    QTest::newRow("unknown category") << with(biere(), "categorie", "vin") << 400;
+    QTest::newRow("photo not http") << with(biere(), "imageUrl", "javascript:alert(1)") << 400;
+}
+
+void TestServerPosProduits::fieldsKeepTheirBounds() {
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    const ApiReply reply = m_api->post(kBase, body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(catalogue(*m_api, "bar").size(), status == 201 ? 1 : 0);
+}
+
+void TestServerPosProduits::importSentTwiceAddsNothingTheSecondTime() {
+    const QJsonArray produits{QJsonObject{{"id", "p1"}, {"nom", "Ticket VIP"}, {"categorie", "ticket"}, {"prix", 5000}},
+                              QJsonObject{{"id", "p3"}, {"nom", "Bière Castel"}, {"categorie", "boisson"}, {"prix", 1000}}};
+    const QJsonObject body{{"caisseId", "default"}, {"produits", produits}};
+    const ApiReply first = m_api->post(kBase + QStringLiteral("/bulk-import"), body);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.object().value("imported").toInt(), 2);
+    QCOMPARE(m_api->post(kBase + QStringLiteral("/bulk-import"), body).object().value("imported").toInt(), 0);
+    QCOMPARE(catalogue(*m_api, "default").size(), 2);
+    // One bad product refuses the whole import.
+    QJsonArray bad = produits;
+    bad.append(QJsonObject{{"nom", "Eau"}, {"prix", -5}});
+    QCOMPARE(m_api->post(kBase + QStringLiteral("/bulk-import"), QJsonObject{{"caisseId", "bar"}, {"produits", bad}}).status,
+             400);
+    QCOMPARE(catalogue(*m_api, "bar").size(), 0);
+}
+
+void TestServerPosProduits::aReferenceMakesOneTransactionOnly() {
+    const ApiReply first = m_api->post("/vovad/finance/transactions", sale("1765000000000"));
+    QCOMPARE(first.status, 201);
+    // The same sale again (its first answer lost), even without the key.
+    const ApiReply again = m_api->post("/vovad/finance/transactions", sale("1765000000000"));
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.object().value("id"), first.object().value("id"));
+    QCOMPARE(m_api->post("/vovad/finance/transactions", sale("1765000000000-annulation")).status, 201);
+    QCOMPARE(m_api->get("/vovad/finance/transactions").array().size(), 2);
+    // References are the organisation's own: another one records its sale.
+    auto other = m_server->newClient();
+    other->bearer = registerAccount(*other, QStringLiteral("voisin@x.ci")).accessToken;
+    QCOMPARE(other->post("/vovad/finance/transactions", sale("1765000000000")).status, 201);
+    QCOMPARE(m_api->post("/vovad/finance/transactions", with(sale("x"), "reference", 12)).status, 400);
+}
+
+QTEST_GUILESS_MAIN(TestServerPosProduits)
+#include "tst_server_pos_produits.moc"
