@@ -138,10 +138,12 @@ class CodeScannerTest : public QObject {
         sink.setVideoFrame(frameOf(badgePicture(QStringLiteral("FRAME-1"))));
         sink.setVideoFrame(frameOf(badgePicture(QStringLiteral("FRAME-2"))));
         QTRY_COMPARE(detected.size(), 1);
-        QCOMPARE(detected.first().first().toList(), QVariantList{QStringLiteral("FRAME-1")});
         sink.setVideoFrame(frameOf(badgePicture(QStringLiteral("FRAME-3"))));
-        QTRY_COMPARE(detected.size(), 2);
-        QCOMPARE(detected.last().first().toList(), QVariantList{QStringLiteral("FRAME-3")});
+        QTRY_COMPARE(detected.last().first().toList(), QVariantList{QStringLiteral("FRAME-3")});
+        QStringList read;
+        for (const QList<QVariant> &signal : detected)
+            read.append(signal.first().toList().first().toString());
+        QCOMPARE(read, (QStringList{QStringLiteral("FRAME-1"), QStringLiteral("FRAME-3")}));
 
         scanner.setActive(false);
         sink.setVideoFrame(frameOf(badgePicture(QStringLiteral("FRAME-4"))));

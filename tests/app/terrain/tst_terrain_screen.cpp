@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "await.h"
@@ -11,6 +12,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/terrain/data/field_store.h"
@@ -107,6 +109,8 @@ class TerrainScreenTest : public QObject {
     // The four pictures of the current state: wide and narrow, dark and light.
     void grabAll(const QString &name) {
         ScreenDriver ui(&kit->view());
+        // The pointer off every control, so no tooltip shows in the pictures.
+        QTest::mouseMove(&kit->view(), QPoint(kit->view().width() - 2, kit->view().height() / 2));
         for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
             kit->view().resize(size);
             for (const bool dark : {true, false}) {
@@ -200,6 +204,12 @@ class TerrainScreenTest : public QObject {
         typeInto(QStringLiteral("incidentEquipementField"), QStringLiteral("Nappe blanche"));
         typeInto(QStringLiteral("incidentCoutField"), QStringLiteral("12a500"));
         QCOMPARE(find(QStringLiteral("incidentCoutField"))->property("text").toString(), QStringLiteral("12500"));
+        // No camera here: the photo comes from the file dialog, kept where it is.
+        QTemporaryDir dir;
+        FakeFileSelector *files = FakeFileSelector::install();
+        files->chosen = writeImages(dir, {QStringLiteral("nappe.jpg")}, QColor(0xC0, 0x39, 0x2B));
+        kit->click(QStringLiteral("incidentPhotoBox"));
+        QTRY_VERIFY(shown(QStringLiteral("incidentPhotoRemove")));
         grabAll(QStringLiteral("incident-sheet"));
 
         kit->click(QStringLiteral("incidentSaveButton"));
@@ -211,8 +221,9 @@ class TerrainScreenTest : public QObject {
         QCOMPARE(rows.first().value("description").toString(), QStringLiteral("   Nappe tachée").trimmed());
         QCOMPARE(rows.first().value("equipement").toString(), QStringLiteral("Nappe blanche"));
         QCOMPARE(rows.first().value("coutEstime").toDouble(), 12500.0);
-        QVERIFY(!rows.first().contains("photoPath"));
+        QCOMPARE(rows.first().value("photoPath").toString(), files->chosen.first());
         QVERIFY(rows.first().value("id").toString().endsWith(QLatin1String("degradation")));
+        grabAll(QStringLiteral("incident-saved"));
     }
 
     void deletingAsksFirst() {

@@ -10,8 +10,17 @@
 
 namespace {
 // (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
+// A badge fills a good part of the picture: a frame wider than this is read
+// at this width, which keeps each reading short.
+constexpr int kFrameWidth = 1280;
+
 std::function<QVariantList()> frameJob(QVideoFrame frame) {
-    return [frame] { return CodeReader::read(frame.toImage()); };
+    return [frame] {
+        QImage image = frame.toImage();
+        if (image.width() > kFrameWidth)
+            image = image.scaledToWidth(kFrameWidth, Qt::FastTransformation);
+        return CodeReader::read(image);
+    };
 }
 
 const QString kNoCode = QStringLiteral("Aucun code lisible dans cette image.");

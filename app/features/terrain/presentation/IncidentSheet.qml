@@ -53,11 +53,15 @@ BottomSheet {
         onLoaded: item.openFor(TerrainUi.newPhotoPath())
     }
 
-    RowLayout {
-        width: parent.width
+    Row {
         spacing: 10
-        AppIcon { name: "warning"; size: 24; color: "#EF4444" }
-        Label { text: "Signaler un incident"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+        AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "warning"; size: 24; color: "#EF4444" }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Signaler un incident"
+            font: AppTheme.titleLarge
+            color: AppColors.textPrimary
+        }
     }
 
     Label { text: "Type d'incident"; font: AppTheme.titleMedium; color: AppColors.textMuted }
@@ -103,6 +107,7 @@ BottomSheet {
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             sourceSize.height: 240
+            RoundedCorners { cornerRadius: 12; backdrop: AppColors.card }
         }
         Row {
             anchors.centerIn: parent

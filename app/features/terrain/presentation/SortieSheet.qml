@@ -32,11 +32,15 @@ BottomSheet {
         onLoaded: item.open()
     }
 
-    RowLayout {
-        width: parent.width
+    Row {
         spacing: 10
-        AppIcon { name: "package"; size: 24; color: "#3B82F6" }
-        Label { text: "Sortie matériel"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+        AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "package"; size: 24; color: "#3B82F6" }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Sortie matériel"
+            font: AppTheme.titleLarge
+            color: AppColors.textPrimary
+        }
     }
 
     RowLayout {

@@ -19,16 +19,19 @@ AbstractButton {
         border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.45)
     }
 
-    contentItem: ColumnLayout {
-        spacing: 6
-        AppIcon { Layout.alignment: Qt.AlignHCenter; name: button.iconName; size: 28; color: button.tint }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: button.text
-            font: AppTheme.titleMedium
-            color: button.tint
-            lineHeight: 0.95
+    contentItem: Item {
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width
+            spacing: 6
+            AppIcon { Layout.alignment: Qt.AlignHCenter; name: button.iconName; size: 28; color: button.tint }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: button.text
+                font: AppTheme.titleMedium
+                color: button.tint
+            }
         }
     }
 }

@@ -167,15 +167,16 @@ PageScaffold {
                     }
                 }
 
-                ColumnLayout {
+                Column {
                     objectName: "incidentsEmpty"
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     visible: terrain.incidentCount === 0
                     spacing: 8
-                    AppIcon { Layout.alignment: Qt.AlignHCenter; name: "check"; size: 40; color: AppColors.success }
+                    AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "check"; size: 40; color: AppColors.success }
                     Label {
-                        Layout.alignment: Qt.AlignHCenter
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
                         text: "Aucun incident aujourd'hui"
                         font: AppTheme.bodyLarge
                         color: AppColors.textMuted
