@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a throwaway prefix, as a user does with
 #   cmake --install build --prefix ~/.local
-# and checks the desktop application it lays out: the program and its
-# library side by side, the command on the PATH, a launcher that validates
+# and checks the desktop application it lays out: the program, its library
+# and the library's modules side by side, the command on the PATH, a launcher that validates
 # and names that command, the icon, and that the installed program starts
 # from there (offscreen) and draws its first frame.
 #   check_install.sh BUILD_DIR
@@ -26,6 +26,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 program="$prefix/lib/zelka-ridad/Runner"
 [ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
 [ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
+# The modules libApp.so loads on first use (sound and camera, printing).
+for module in libAppMedia.so libAppPrint.so; do
+    [ -f "$prefix/lib/zelka-ridad/$module" ] || fail "$module n'est pas à côté de libApp.so"
+done
 [ "$(readlink -f "$prefix/bin/zelka-ridad")" = "$(readlink -f "$program")" ] ||
     fail "la commande bin/zelka-ridad ne mène pas à Runner"
 for icon in scalable/apps/zelka-ridad.svg 48x48/apps/zelka-ridad.png 256x256/apps/zelka-ridad.png; do

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -170,8 +171,21 @@ QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::millis
                         reply->readAll()};
 }
 
+// Qt reads a request's TLS settings even for plain http, and the first read
+// loads the TLS library (about 4 MiB) and its certificate store. A plain
+// request carries settings of its own instead, so an app talking to a local
+// http back end never loads TLS. A redirect to https still verifies the peer
+// against the system's certificates.
+namespace {
+void withoutTlsForPlainHttp(QNetworkRequest &request) {
+    if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        request.setSslConfiguration(QSslConfiguration());
+}
+} // namespace
+
 QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
+    withoutTlsForPlainHttp(request);
     QNetworkReply *reply =
         body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(

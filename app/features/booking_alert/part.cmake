@@ -14,4 +14,4 @@ list(APPEND PART_RESOURCES
   features/booking_alert/sounds/reservation.wav
   core/ui/icons/bell_ring.svg
 )
-list(APPEND PART_LIBS Qt6::Multimedia)
+# The tone plays through the media module (app/modules/media).

@@ -169,6 +169,20 @@ class PushServiceTest : public QObject {
         QVERIFY(!sent.first().value("authorization").toBool());
     }
 
+    // Signed out, the start registers nothing and opens no stream: there is
+    // no account to link the device to. Signing in does both.
+    void startUpWithoutSessionWaitsForTheSignIn() {
+        await(TokenStorage::clear());
+        await(PushService::init(container.get()));
+        QVERIFY(server.requests(QStringLiteral("/notifications/device-token")).isEmpty());
+        QVERIFY(client->callsOf("configure").isEmpty());
+
+        await(TokenStorage::save(account.access, account.refresh));
+        await(PushService::registerTokenNow());
+        QCOMPARE(server.requests(QStringLiteral("/notifications/device-token")).size(), 1);
+        QCOMPARE(client->callsOf("configure").size(), 1);
+    }
+
     void withoutPushClientNothingIsRegistered() {
         PluginRegistry::instance().registerPlugin(PushService::kChannel, nullptr);
         client = nullptr;

@@ -35,4 +35,5 @@ qt_add_resources(App document_fonts PREFIX /documents/fonts BASE ${DOCUMENT_FONT
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-list(APPEND PART_LIBS PkgConfig::QRENCODE Qt6::PrintSupport Qt6::Pdf)
+# Printing goes through the print module (app/modules/print).
+list(APPEND PART_LIBS PkgConfig::QRENCODE)

@@ -1,21 +1,30 @@
 #include "image_upload_service.h"
 
-#include <QCameraDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QUuid>
 
 #include "core/api/api_exception.h"
+#include "core/platform/lazy_module.h"
 #include "core/platform/plugin_channel.h"
 
-ImageUploadService::ImageUploadService(QObject *parent)
-    : QObject(parent), m_devices(new QMediaDevices(this)) {
-    connect(m_devices, &QMediaDevices::videoInputsChanged, this, &ImageUploadService::cameraAvailableChanged);
+namespace {
+using MediaDevices = QObject *(*)(QObject *);
+using HasCamera = bool (*)();
+} // namespace
+
+// The camera is watched through the media module, loaded with the first
+// screen that offers photos.
+ImageUploadService::ImageUploadService(QObject *parent) : QObject(parent) {
+    if (const auto devices = LazyModule::function<MediaDevices>("AppMedia", "zelka_media_devices")) {
+        m_devices = devices(this);
+        connect(m_devices, SIGNAL(videoInputsChanged()), this, SIGNAL(cameraAvailableChanged()));
+    }
 }
 
 bool ImageUploadService::cameraAvailable() const {
-    return !QMediaDevices::videoInputs().isEmpty();
+    const auto hasCamera = LazyModule::function<HasCamera>("AppMedia", "zelka_media_has_camera");
+    return hasCamera && hasCamera();
 }
 
 void ImageUploadService::setQuality(int quality) {

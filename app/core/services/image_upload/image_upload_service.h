@@ -16,7 +16,6 @@
 #include "image_upload_client.h"
 #include "image_upload_exception.h"
 
-class QMediaDevices;
 
 // Picks pictures, makes them small JPEGs off the UI thread and uploads them
 // to the image service; the back end only ever receives the resulting
@@ -107,7 +106,7 @@ class APP_EXPORT ImageUploadService : public QObject {
     void finishFailed(const QStringList &uploadedSoFar, const QString &message);
 
     ImagePicker m_picker;
-    QMediaDevices *m_devices = nullptr;
+    QObject *m_devices = nullptr; // the media module's QMediaDevices
     ImageEncoding m_encoding;
     int m_maxCount = 1;
     std::chrono::milliseconds m_timeout = ImageUploadClient::kDefaultTimeout;

@@ -13,6 +13,6 @@ list(APPEND PART_QML
   core/services/image_upload/PhotoPickerButton.qml
   core/services/image_upload/CameraCaptureDialog.qml
 )
-# Resizing and re-encoding run on the thread pool; the camera goes through
-# Qt Multimedia.
-list(APPEND PART_LIBS Qt6::Concurrent Qt6::Multimedia)
+# Resizing and re-encoding run on the thread pool; the camera is watched
+# through the media module (app/modules/media).
+list(APPEND PART_LIBS Qt6::Concurrent)

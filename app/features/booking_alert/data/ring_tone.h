@@ -2,10 +2,9 @@
 
 #include <QObject>
 
-class QSoundEffect;
-
-// The bundled ringing tone, repeated until stopped. Created on first use:
-// a process that never rings never opens the audio output.
+// The bundled ringing tone, repeated until stopped. Created on first use,
+// through the media module: a process that never rings never loads Qt
+// Multimedia nor opens the audio output.
 class RingTone : public QObject {
     Q_OBJECT
   public:
@@ -14,5 +13,5 @@ class RingTone : public QObject {
     void stop();
 
   private:
-    QSoundEffect *m_effect = nullptr;
+    QObject *m_effect = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/api/api_client.h"
+#include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
@@ -142,17 +143,31 @@ QCoro::Task<void> PushService::init(ProviderContainer *container) {
         co_await BookingAlert::instance()->init();
         co_await invokePlugin(kChannel, QStringLiteral("requestPermission"));
         const QString token = (co_await invokePlugin(kChannel, QStringLiteral("getToken"))).toString();
-        if (!token.isEmpty())
+        const bool session = co_await signedIn();
+        if (!token.isEmpty() && session)
             co_await registerToken(token);
         if (!guard)
             co_return;
         // Listen first, then connect: no message slips between the two.
         listenToClient(guard);
-        const QVariantMap stream{{QStringLiteral("streamUrl"), streamUrlFor(ApiConfig::baseUrl())}};
-        co_await invokePlugin(kChannel, QStringLiteral("configure"), stream);
+        if (session)
+            co_await connectStream();
         co_await openInitialMessage();
     } catch (...) {
         // Push stays off for this run; the in-app list works without it.
+    }
+}
+
+// A device is registered, and its messages received, for the account signed
+// in on it. Signed out, the back end has nobody to link it to and nothing to
+// send it; the sign-in registers it and opens the stream. So a start without
+// a session sends nothing and opens no connection (nor loads TLS for none).
+QCoro::Task<bool> PushService::signedIn() {
+    try {
+        const std::optional<QString> access = co_await TokenStorage::getAccess();
+        co_return access.has_value() && !access->isEmpty();
+    } catch (...) {
+        co_return false; // no readable session is no session
     }
 }
 
@@ -163,8 +178,15 @@ QCoro::Task<void> PushService::registerTokenNow() {
         const QString token = (co_await invokePlugin(kChannel, QStringLiteral("getToken"))).toString();
         if (!token.isEmpty())
             co_await registerToken(token);
+        co_await connectStream();
     } catch (...) {
     }
+}
+
+// Opening the stream again at the same address changes nothing.
+QCoro::Task<void> PushService::connectStream() {
+    const QVariantMap stream{{QStringLiteral("streamUrl"), streamUrlFor(ApiConfig::baseUrl())}};
+    co_await invokePlugin(kChannel, QStringLiteral("configure"), stream);
 }
 
 QCoro::Task<void> PushService::registerToken(QString token) {

@@ -45,6 +45,8 @@ class APP_EXPORT PushService {
     static void reset();
 
   private:
+    static QCoro::Task<bool> signedIn();
+    static QCoro::Task<void> connectStream();
     static QCoro::Task<void> registerToken(QString token);
     static void listenToClient(ProviderContainer *container);
     static QCoro::Task<void> openInitialMessage();

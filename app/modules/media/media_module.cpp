@@ -1,0 +1,27 @@
+// Sound and camera, through Qt Multimedia: loaded by LazyModule on first use.
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+extern "C" {
+
+// A sound effect playing `source` over and over once played; driven through
+// its slots ("play", "stop").
+Q_DECL_EXPORT QObject *zelka_media_looping_sound(const QUrl &source, QObject *parent) {
+    auto *effect = new QSoundEffect(parent);
+    effect->setSource(source);
+    effect->setLoopCount(QSoundEffect::Infinite);
+    return effect;
+}
+
+// The system's media devices; its signal "videoInputsChanged()" tells when a
+// camera comes or goes.
+Q_DECL_EXPORT QObject *zelka_media_devices(QObject *parent) {
+    return new QMediaDevices(parent);
+}
+
+Q_DECL_EXPORT bool zelka_media_has_camera() {
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+}
