@@ -126,13 +126,14 @@ class CodeScannerTest : public QObject {
         QCOMPARE(detected.first().first().toList(), QVariantList{QStringLiteral("BADGE-7")});
     }
 
-    // Camera frames: read on the thread pool, one at a time; a frame that
-    // comes while one is being read is dropped, not queued (read on the UI
-    // thread, the second frame would be read too).
+    // Camera frames, through the media module's feed, as the preview's sink
+    // hands them over: converted and read away from the UI thread, one at a
+    // time; a frame that comes while one is being read is dropped, not
+    // queued (queued, the second frame would be read too).
     void framesAreReadAwayOneAtATime() {
-        CodeScanner scanner;
         QVideoSink sink;
-        scanner.watchFrames(&sink);
+        CodeScanner scanner;
+        scanner.setVideoOutput(&sink);
         scanner.setActive(true); // no camera here: only the frames given below
         QSignalSpy detected(&scanner, &CodeScanner::detected);
         sink.setVideoFrame(frameOf(badgePicture(QStringLiteral("FRAME-1"))));

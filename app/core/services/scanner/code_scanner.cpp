@@ -1,56 +1,57 @@
 #include "code_scanner.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
-
 #include "code_reader.h"
+#include "core/platform/lazy_module.h"
 #include "core/platform/plugin_channel.h"
 #include "core/services/image_upload/image_picker.h"
 
 namespace {
-// (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
-// A badge fills a good part of the picture: a frame wider than this is read
-// at this width, which keeps each reading short.
-constexpr int kFrameWidth = 1280;
-
-std::function<QVariantList()> frameJob(QVideoFrame frame) {
-    return [frame] {
-        QImage image = frame.toImage();
-        if (image.width() > kFrameWidth)
-            image = image.scaledToWidth(kFrameWidth, Qt::FastTransformation);
-        return CodeReader::read(image);
-    };
-}
+using CameraFeed = QObject *(*)(QObject *);
 
 const QString kNoCode = QStringLiteral("Aucun code lisible dans cette image.");
 } // namespace
 
-CodeScanner::CodeScanner(QObject *parent) : QObject(parent) {
-    connect(&m_devices, &QMediaDevices::videoInputsChanged, this, [this] {
-        emit cameraChanged();
-        if (m_active && !m_camera)
-            startCamera();
-    });
+CodeScanner::CodeScanner(QObject *parent) : QObject(parent) {}
+
+// The feed (which takes the preview out of its session before stopping the
+// camera) goes first, telling nothing to a scanner on its way out.
+CodeScanner::~CodeScanner() {
+    if (m_feed) {
+        m_feed->disconnect(this);
+        delete m_feed;
+    }
 }
 
-CodeScanner::~CodeScanner() {
-    // The preview leaves the session before the camera goes: the other way
-    // round the pipeline may still write into the freed output.
-    m_session.setVideoOutput(nullptr);
-    stopCamera();
+QObject *CodeScanner::feed() const {
+    if (m_feedTried)
+        return m_feed;
+    m_feedTried = true;
+    const auto create = LazyModule::function<CameraFeed>("AppMedia", "zelka_media_camera_feed");
+    if (!create)
+        return nullptr; // typed codes and image files still work
+    auto *self = const_cast<CodeScanner *>(this);
+    m_feed = create(self);
+    connect(m_feed, SIGNAL(changed()), self, SIGNAL(cameraChanged()));
+    connect(m_feed, SIGNAL(frameRead(QImage)), self, SLOT(onFrame(QImage)));
+    if (m_output)
+        QMetaObject::invokeMethod(m_feed, "setVideoOutput", Q_ARG(QObject *, m_output));
+    return m_feed;
 }
 
 bool CodeScanner::hasCamera() const {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return feed() && feed()->property("hasCamera").toBool();
+}
+
+QString CodeScanner::cameraError() const {
+    return m_feed ? m_feed->property("error").toString() : QString();
 }
 
 bool CodeScanner::torchAvailable() const {
-    return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn);
+    return m_feed && m_feed->property("torchAvailable").toBool();
 }
 
 bool CodeScanner::torchOn() const {
-    return m_camera && m_camera->torchMode() == QCamera::TorchOn;
+    return m_feed && m_feed->property("torchOn").toBool();
 }
 
 void CodeScanner::setActive(bool active) {
@@ -58,10 +59,11 @@ void CodeScanner::setActive(bool active) {
         return;
     m_active = active;
     emit activeChanged();
-    if (m_active)
-        startCamera();
-    else
-        stopCamera();
+    if (!feed())
+        return;
+    QMetaObject::invokeMethod(m_feed, m_active ? "start" : "stop");
+    if (m_active && !m_readingFrame)
+        readNextFrame();
 }
 
 void CodeScanner::setVideoOutput(QObject *output) {
@@ -69,68 +71,38 @@ void CodeScanner::setVideoOutput(QObject *output) {
         return;
     m_output = output;
     emit videoOutputChanged();
-    if (m_camera) {
-        m_session.setVideoOutput(output);
-        watchFrames(m_session.videoSink());
-    }
-}
-
-void CodeScanner::startCamera() {
-    if (m_camera || !hasCamera())
-        return;
-    m_cameraError.clear();
-    m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
-    connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
-        m_cameraError = text.isEmpty() ? QStringLiteral("Erreur caméra") : text;
-        emit cameraChanged();
-    });
-    connect(m_camera.get(), &QCamera::torchModeChanged, this, &CodeScanner::cameraChanged);
-    connect(m_camera.get(), &QCamera::activeChanged, this, &CodeScanner::cameraChanged);
-    m_session.setCamera(m_camera.get());
-    m_session.setVideoOutput(m_output);
-    watchFrames(m_session.videoSink());
-    m_camera->start();
-    emit cameraChanged();
-}
-
-void CodeScanner::stopCamera() {
-    watchFrames(nullptr);
-    if (!m_camera)
-        return;
-    m_camera->stop();
-    m_session.setCamera(nullptr);
-    m_camera.reset();
-    emit cameraChanged();
+    if (m_feed)
+        QMetaObject::invokeMethod(m_feed, "setVideoOutput", Q_ARG(QObject *, output));
 }
 
 void CodeScanner::toggleTorch() {
-    if (!torchAvailable())
-        return;
-    m_camera->setTorchMode(torchOn() ? QCamera::TorchOff : QCamera::TorchOn);
+    if (m_feed)
+        QMetaObject::invokeMethod(m_feed, "toggleTorch");
 }
 
-void CodeScanner::watchFrames(QVideoSink *sink) {
-    disconnect(m_frames);
-    m_sink = sink;
-    if (sink)
-        m_frames = connect(sink, &QVideoSink::videoFrameChanged, this, &CodeScanner::onFrame);
+void CodeScanner::readNextFrame() {
+    QMetaObject::invokeMethod(m_feed, "readNextFrame");
 }
 
-void CodeScanner::onFrame(const QVideoFrame &frame) {
-    // One frame at a time: those that come meanwhile are dropped.
-    if (!m_active || m_readingFrame || !frame.isValid())
+void CodeScanner::onFrame(const QImage &image) {
+    // One frame at a time: the feed sends one only when asked, and drops
+    // those that come meanwhile.
+    if (!m_active || m_readingFrame)
         return;
     m_readingFrame = true;
-    readFrame(frame);
+    readFrame(image);
 }
 
-QCoro::Task<void> CodeScanner::readFrame(QVideoFrame frame) {
+QCoro::Task<void> CodeScanner::readFrame(QImage image) {
     QPointer<CodeScanner> self(this);
-    const QVariantList codes = co_await QtConcurrent::run(frameJob(std::move(frame)));
+    const QVariantList codes = co_await CodeReader::readAway(std::move(image));
     if (!self)
         co_return;
     m_readingFrame = false;
-    if (m_active && !codes.isEmpty())
+    if (!m_active)
+        co_return;
+    readNextFrame();
+    if (!codes.isEmpty())
         emit detected(codes);
 }
 

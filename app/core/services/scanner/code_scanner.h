@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
 #include <QCoro/QCoroTask>
 
@@ -22,7 +17,10 @@
 //
 // With a camera, frames go to ZXing on the thread pool, one at a time: a
 // frame that arrives while another is being read is dropped, so the UI
-// thread never waits and the reader never falls behind. Without a camera
+// thread never waits and the reader never falls behind. The camera itself
+// lives in the media module (its "camera feed"), loaded the first time the
+// scanner turns active or is asked for a camera: the app links no Qt
+// Multimedia, and a run that never scans never loads it. Without a camera
 // (or when it fails) the same detections come from a code the user types or
 // pastes (`submitText`) or from an image file of it (`openImage`), decoded
 // the same way.
@@ -50,7 +48,7 @@ class APP_EXPORT CodeScanner : public QObject {
     void setVideoOutput(QObject *output);
 
     bool hasCamera() const;
-    QString cameraError() const { return m_cameraError; }
+    QString cameraError() const;
     bool torchAvailable() const;
     bool torchOn() const;
     bool readingImage() const { return m_readingImage; }
@@ -65,9 +63,6 @@ class APP_EXPORT CodeScanner : public QObject {
     // Reads the codes of an image file; the detection or a notice follows.
     QCoro::Task<void> readImageFile(QString path);
 
-    // Reads the frames of `sink` (the camera's, through the video output).
-    void watchFrames(QVideoSink *sink);
-
   signals:
     void activeChanged();
     void videoOutputChanged();
@@ -75,23 +70,23 @@ class APP_EXPORT CodeScanner : public QObject {
     void imageStateChanged();
     void detected(const QVariantList &codes);
 
+  private slots:
+    void onFrame(const QImage &image);
+
   private:
-    void startCamera();
-    void stopCamera();
-    void onFrame(const QVideoFrame &frame);
-    QCoro::Task<void> readFrame(QVideoFrame frame);
+    QObject *feed() const;
+    void readNextFrame();
+    QCoro::Task<void> readFrame(QImage image);
     QCoro::Task<void> pickAndRead();
     void setNotice(const QString &notice);
     void setReadingImage(bool reading);
 
     bool m_active = false;
     QPointer<QObject> m_output;
-    QMediaDevices m_devices;
-    QMediaCaptureSession m_session;
-    std::unique_ptr<QCamera> m_camera;
-    QPointer<QVideoSink> m_sink;
-    QMetaObject::Connection m_frames;
-    QString m_cameraError;
+    // The media module's camera feed, made on first need (null when the
+    // module is missing: then there is no camera).
+    mutable QObject *m_feed = nullptr;
+    mutable bool m_feedTried = false;
     bool m_readingFrame = false;
     bool m_readingImage = false;
     QString m_notice;

@@ -14,4 +14,4 @@ list(APPEND PART_RESOURCES
   core/ui/icons/flash_on.svg
   core/ui/icons/flash_off.svg
 )
-list(APPEND PART_LIBS ZXing::ZXing Qt6::Multimedia Qt6::Concurrent)
+list(APPEND PART_LIBS ZXing::ZXing Qt6::Concurrent)
