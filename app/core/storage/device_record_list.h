@@ -82,6 +82,22 @@ class APP_EXPORT DeviceRecordList {
     };
     QCoro::Task<void> replaceAll(QString account, QList<Row> rows) const;
 
+    // The records that can be read, in stored order, and how many could
+    // not: for lists where one damaged record must not hide the others.
+    // The unreadable ones stay stored as they are.
+    template <typename Record> struct Readable {
+        QList<Record> records;
+        int unreadable = 0;
+    };
+    template <typename Record>
+    QCoro::Task<Readable<Record>> loadReadableAs(QString account,
+                                                 std::function<Record(const QJsonObject &)> read) const {
+        const QStringList texts = co_await storedTexts(account);
+        const auto readable = std::make_shared<Readable<Record>>();
+        co_await runAway(lenientDecodeJob<Record>(texts, read, readable));
+        co_return std::move(*readable);
+    }
+
     // Replaces the record with this id where it stands, or adds it at the end.
     QCoro::Task<void> put(QString account, QString id, QJsonObject record) const;
     // Removes the record with this id (an absent id is no error).
@@ -114,6 +130,26 @@ class APP_EXPORT DeviceRecordList {
                 }
             }
             *out = std::move(decoded);
+        };
+    }
+
+    template <typename Record>
+    static std::function<void()> lenientDecodeJob(QStringList texts,
+                                                  std::function<Record(const QJsonObject &)> read,
+                                                  std::shared_ptr<Readable<Record>> out) {
+        return [texts, read, out] {
+            for (const QString &text : texts) {
+                const std::optional<QJsonObject> object = objectOf(text);
+                if (!object) {
+                    ++out->unreadable;
+                    continue;
+                }
+                try {
+                    out->records.append(read(*object));
+                } catch (...) {
+                    ++out->unreadable;
+                }
+            }
         };
     }
 

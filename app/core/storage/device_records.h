@@ -27,10 +27,13 @@ inline bool isDeviceRecordKey(const QString &key) {
 }
 
 // Record lists that, like the account's other preferences, end with the
-// session: sign-out removes their rows.
+// session: sign-out removes their rows. The field-mode lists are notes of
+// the working day, never meant to be sent: they go with the session too.
 inline const QStringList &sessionRecordLists() {
     static const QStringList lists{
         QStringLiteral("app_notifications"),
+        QStringLiteral("incidents_all"),
+        QStringLiteral("sorties_materiel"),
     };
     return lists;
 }

@@ -4,6 +4,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "camera_feed.h"
+
 extern "C" {
 
 // A sound effect playing `source` over and over once played; driven through
@@ -23,5 +25,10 @@ Q_DECL_EXPORT QObject *zelka_media_devices(QObject *parent) {
 
 Q_DECL_EXPORT bool zelka_media_has_camera() {
     return !QMediaDevices::videoInputs().isEmpty();
+}
+
+// The code scanner's camera (see camera_feed.h for its slots and signals).
+Q_DECL_EXPORT QObject *zelka_media_camera_feed(QObject *parent) {
+    return new CameraFeed(parent);
 }
 }
