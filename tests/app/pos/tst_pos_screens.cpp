@@ -171,6 +171,9 @@ class PosScreensTest : public QObject {
         // The sale had been pushed: its reversal goes out.
         QTRY_VERIFY(!server.requests("/vovad/finance/transactions").isEmpty());
         QTRY_VERIFY(await(loadVentesCaisse("default")).at(299).syncReversed);
+        // A click while the sheet is still leaving would be lost.
+        QTRY_VERIFY(!shown("annulationSheet"));
+        QTest::qWait(300);
     }
 
     // With waiters, only a manager's PIN unlocks, and wrong PINs slow down.
