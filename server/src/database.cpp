@@ -254,6 +254,12 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("ALTER TABLE tokens ADD COLUMN family_id TEXT"),
             QStringLiteral("CREATE INDEX tokens_family ON tokens(family_id)"),
         },
+        // 7: a member's own picture and the organisation's logo (addresses of
+        // pictures held by the image service).
+        {
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN avatar_url TEXT"),
+            QStringLiteral("ALTER TABLE organizations ADD COLUMN logo_url TEXT"),
+        },
     };
     return steps;
 }

@@ -70,6 +70,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", "/uploads/{name}", kPublic},
 
         {"GET", api("/auth/me"), kEveryMember},
+        {"PUT", api("/users/me/profile"), kEveryMember},
+        {"POST", api("/auth/change-password"), kEveryMember},
         {"GET", api("/vovad/reservations"), kEveryMember},
         {"POST", api("/vovad/reservations"), kEveryMember},
         {"GET", api("/vovad/reservations/{id}"), kEveryMember},
@@ -84,6 +86,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/organization/sectors"), kEveryMember},
         {"PUT", api("/organization/sectors"), kManagement},
         {"GET", api("/organization/branding"), kEveryMember},
+        {"PUT", api("/organization/branding"), kManagement},
 
         {"GET", api("/vovad/equipe"), kManagement},
         {"POST", api("/vovad/equipe/invitations"), kManagement},
