@@ -51,7 +51,11 @@ class ProfileScreenTest : public QObject {
             QTest::qWait(300);
             ui->grab(QStringLiteral("profile-%1-%2").arg(name).arg(width));
             QQuickItem *flick = ui->item(QStringLiteral("profileFlick"));
-            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            flick->setProperty("contentY", end / 2);
+            QTest::qWait(100);
+            ui->grab(QStringLiteral("profile-%1-%2-middle").arg(name).arg(width));
+            flick->setProperty("contentY", end);
             QTest::qWait(100);
             ui->grab(QStringLiteral("profile-%1-%2-end").arg(name).arg(width));
             flick->setProperty("contentY", 0);
