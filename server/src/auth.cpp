@@ -33,7 +33,7 @@ QString AuthService::normaliseLogin(const QString &login) {
 
 std::optional<Account> AuthService::findOne(const QString &whereClause, const QVariant &value) {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, email, phone, password_hash, first_name, last_name,"
-                                           " organization_id, role FROM accounts"
+                                           " organization_id, role, avatar_url FROM accounts"
                                            " WHERE disabled_at IS NULL AND ") +
                                 whereClause,
                             {value});
@@ -49,6 +49,7 @@ std::optional<Account> AuthService::findOne(const QString &whereClause, const QV
     a.organizationId = q.value(6).toString();
     if (!q.value(7).isNull())
         a.role = q.value(7).toString();
+    a.avatarUrl = q.value(8).isNull() ? QString() : q.value(8).toString();
     return a;
 }
 
@@ -267,13 +268,77 @@ void AuthService::endFamily(const QString &familyId, qint64 now) {
               {now, familyId});
 }
 
+QString AuthService::familyOf(qint64 accessTokenId) {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT family_id FROM tokens WHERE id = ?"), {accessTokenId});
+    return q.next() && !q.value(0).isNull() ? q.value(0).toString() : QString();
+}
+
 void AuthService::logout(const Caller &caller) {
     const qint64 now = nowMs();
-    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE account_id = ? AND kind = 'refresh'"
+    const QString family = familyOf(caller.accessTokenId);
+    if (!family.isEmpty())
+        endFamily(family, now);
+    // A token from before families: its own pair.
+    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE (id = ? OR pair_id = ?)"
                              " AND revoked_at IS NULL"),
-              {now, caller.accountId});
-    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL"),
-              {now, caller.accessTokenId});
+              {now, caller.accessTokenId, caller.accessTokenId});
+}
+
+void AuthService::endOtherSessions(const Caller &caller) {
+    const qint64 now = nowMs();
+    const QString family = familyOf(caller.accessTokenId);
+    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE account_id = ? AND revoked_at IS NULL"
+                             " AND (family_id IS NULL OR family_id != ?)"
+                             " AND id != ? AND (pair_id IS NULL OR pair_id != ?)"),
+              // An empty family binds as '' (a null text would bind as NULL and match nothing).
+              {now, caller.accountId, family.isEmpty() ? QStringLiteral("") : family, caller.accessTokenId,
+               caller.accessTokenId});
+    // A marketplace token not yet exchanged would open a new session.
+    m_db.exec(QStringLiteral("DELETE FROM marketplace_tokens WHERE account_id = ?"), {caller.accountId});
+}
+
+QFuture<PasswordChangeResult> AuthService::changePassword(const Caller &caller, const QString &current,
+                                                          const QString &next) {
+    const QString key = QStringLiteral("password-change\n") + caller.accountId;
+    PasswordChangeResult refused;
+    qint64 retry = 0;
+    if (m_loginAttempts.isThrottled(key, &retry)) {
+        refused.outcome = PasswordChangeResult::Outcome::Throttled;
+        refused.retryAfterSeconds = retry;
+        return QtFuture::makeReadyFuture(refused);
+    }
+    const std::optional<Account> account = findById(caller.accountId);
+    if (!account || account->passwordHash.isEmpty()) {
+        refused.outcome = PasswordChangeResult::Outcome::NoPassword;
+        return QtFuture::makeReadyFuture(refused);
+    }
+    // Counted as failed until the check says otherwise (checks still running count too).
+    m_loginAttempts.recordFailure(key);
+    const QString encoded = account->passwordHash;
+    const int iterations = m_config.passwordIterations;
+    // Both the check and the new hash on the worker: an empty hash means refused.
+    const QFuture<QString> work = QtConcurrent::run([current, next, encoded, iterations]() {
+        if (!crypto::verifyPassword(current, encoded))
+            return QString();
+        return crypto::hashPassword(next, iterations);
+    });
+    return continueOn(&m_eventLoopContext, work, [this, caller, key, encoded](const QString &hash) {
+        PasswordChangeResult result;
+        if (hash.isEmpty())
+            return result;
+        Transaction tx(m_db);
+        // Changed meanwhile by another request: this one checked the old password.
+        QSqlQuery q = m_db.exec(QStringLiteral("UPDATE accounts SET password_hash = ?"
+                                               " WHERE id = ? AND password_hash = ? AND disabled_at IS NULL"),
+                                {hash, caller.accountId, encoded});
+        if (q.numRowsAffected() != 1)
+            return result;
+        endOtherSessions(caller);
+        tx.commit();
+        m_loginAttempts.clear(key);
+        result.outcome = PasswordChangeResult::Outcome::Changed;
+        return result;
+    });
 }
 
 int AuthService::expireAllAccessTokens() {
@@ -299,6 +364,7 @@ QJsonObject AuthService::userJson(const Account &account) {
         {"nom", fullName},
         {"phone", account.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.phone)},
         {"role", account.role ? QJsonValue(*account.role) : QJsonValue(QJsonValue::Null)},
+        {"avatarUrl", account.avatarUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.avatarUrl)},
     };
 }
 

@@ -28,6 +28,14 @@ struct Account {
     QString lastName;
     QString organizationId;
     std::optional<QString> role;
+    QString avatarUrl; // empty when none
+};
+
+// What a password change comes to.
+struct PasswordChangeResult {
+    enum class Outcome { Changed, WrongPassword, NoPassword, Throttled };
+    Outcome outcome = Outcome::WrongPassword;
+    qint64 retryAfterSeconds = 0; // when throttled
 };
 
 struct TokenPair {
@@ -107,8 +115,18 @@ class AuthService {
     // the thief nor the owner keeps a session from it.
     std::optional<TokenPair> refresh(const QString &refreshToken);
 
-    // Revokes the caller's refresh tokens and the access token of the request.
+    // Ends the caller's session (every token of its sign-in); the account's
+    // other sessions, on other devices, go on.
     void logout(const Caller &caller);
+
+    // Checks the current password (slowed down like sign-ins, per account),
+    // then stores the new one and ends every other session of the account:
+    // whoever knew the old password keeps nothing from it. The caller's own
+    // session goes on. Hashing runs on a worker thread.
+    QFuture<PasswordChangeResult> changePassword(const Caller &caller, const QString &current,
+                                                 const QString &next);
+    // Every session of the account but the caller's ends.
+    void endOtherSessions(const Caller &caller);
 
     // Marks every access token as expired now; returns how many changed.
     int expireAllAccessTokens();
@@ -127,6 +145,8 @@ class AuthService {
     std::optional<Account> findOne(const QString &whereClause, const QVariant &value);
     TokenPair issueTokens(const QString &accountId, const QString &familyId);
     void endFamily(const QString &familyId, qint64 now);
+    // The sign-in family of an access token ("" for a token older than families).
+    QString familyOf(qint64 accessTokenId);
     SignInResult finishSignIn(bool passwordOk, const QString &loginKey, const QString &clientAddress,
                               const std::optional<Account> &account);
 

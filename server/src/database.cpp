@@ -275,6 +275,12 @@ const QList<QStringList> &migrationSteps() {
                            " transaction_id TEXT NOT NULL,"
                            " PRIMARY KEY (organization_id, reference))"),
         },
+        // 8: a member's own picture and the organisation's logo (addresses of
+        // pictures held by the image service).
+        {
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN avatar_url TEXT"),
+            QStringLiteral("ALTER TABLE organizations ADD COLUMN logo_url TEXT"),
+        },
     };
     return steps;
 }

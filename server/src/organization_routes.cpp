@@ -1,7 +1,7 @@
 // /organization/*: the organisation's settings that shape the app.
 //   GET/PUT /organization/features  module flags, module key -> boolean
 //   GET/PUT /organization/sectors   {"sectors": [sector keys]}, in the owner's order
-//   GET     /organization/branding  {"logoUrl": address or null}
+//   GET/PUT /organization/branding  {"logoUrl": address or null}
 // Every member reads them (the app builds its navigation from them); only
 // management changes them.
 #include "database.h"
@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -137,10 +138,31 @@ HttpResponse putSectors(RequestContext &ctx) {
     return jsonResponse(200, sectorsJson(db, organizationId));
 }
 
-// No organisation has a logo on this back end yet; the app still asks, and
-// prints its posters without one.
-HttpResponse getBranding(RequestContext &) {
-    return jsonResponse(200, QJsonObject{{"logoUrl", QJsonValue::Null}});
+QJsonObject brandingJson(Database &db, const QString &organizationId) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT logo_url FROM organizations WHERE id = ?"), {organizationId});
+    const QVariant logo = q.next() ? q.value(0) : QVariant();
+    return QJsonObject{{"logoUrl", logo.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(logo.toString())}};
+}
+
+HttpResponse getBranding(RequestContext &ctx) {
+    return jsonResponse(200, brandingJson(ctx.services.db, ctx.member().organizationId));
+}
+
+// The logo's address: a web picture (http or https), or null or "" to remove it.
+HttpResponse putBranding(RequestContext &ctx) {
+    const QJsonValue value = ctx.body().value("logoUrl");
+    if (!value.isString() && !value.isNull())
+        return errors::validation(QStringLiteral("« logoUrl » doit être une adresse ou null"));
+    const QString url = value.toString().trimmed();
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!url.isEmpty() && (url.size() > 2048 || !parsed.isValid() || parsed.host().isEmpty() ||
+                           (parsed.scheme() != u"https" && parsed.scheme() != u"http")))
+        return errors::validation(QStringLiteral("Adresse de logo invalide"));
+    Database &db = ctx.services.db;
+    const QString organizationId = ctx.member().organizationId;
+    db.exec(QStringLiteral("UPDATE organizations SET logo_url = ? WHERE id = ?"),
+            {url.isEmpty() ? QVariant() : QVariant(url), organizationId});
+    return jsonResponse(200, brandingJson(db, organizationId));
 }
 
 } // namespace
@@ -154,6 +176,7 @@ void registerOrganizationRoutes(Router &router) {
     router.add(QStringLiteral("GET"), QStringLiteral("/organization/sectors"), getSectors);
     router.add(QStringLiteral("PUT"), QStringLiteral("/organization/sectors"), putSectors, management);
     router.add(QStringLiteral("GET"), QStringLiteral("/organization/branding"), getBranding);
+    router.add(QStringLiteral("PUT"), QStringLiteral("/organization/branding"), putBranding, management);
 }
 
 } // namespace zelka::server

@@ -394,6 +394,7 @@ bool Server::start() {
     d->services.images = d->images.get();
 
     registerAuthRoutes(d->router);
+    registerAccountRoutes(d->router);
     registerReservationRoutes(d->router);
     registerFinanceRoutes(d->router);
     registerMarketplaceRoutes(d->router);

@@ -158,22 +158,24 @@ class ShellScreensTest : public QObject {
         view->resize(1280, 800);
     }
 
-    // A page this version does not have yet is still a page: every way back
+    // A pushed page, whether this version has it yet or not: every way back
     // leaves it, on a narrow window as on a wide one.
     void placeholdersAreLeftByEveryWayBack_data() {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("way");
-        QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button";
-        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Finance" << "escape";
-        QTest::newRow("avatar, Alt+Left") << "Accueil" << "profileButton" << "altLeft";
-        QTest::newRow("avatar, mouse back button") << "Accueil" << "profileButton" << "mouse";
+        QTest::addColumn<QString>("page");
+        QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button" << "placeholderPage";
+        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Finance" << "escape" << "placeholderPage";
+        QTest::newRow("avatar, Alt+Left") << "Accueil" << "profileButton" << "altLeft" << "profileScreen";
+        QTest::newRow("avatar, mouse back button") << "Accueil" << "profileButton" << "mouse" << "profileScreen";
     }
 
     void placeholdersAreLeftByEveryWayBack() {
         QFETCH(QString, destination);
         QFETCH(QString, opener);
         QFETCH(QString, way);
+        QFETCH(QString, page);
         view->resize(400, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
         ui->click(QStringLiteral("nav_") + destination);
@@ -181,7 +183,7 @@ class ShellScreensTest : public QObject {
         QTRY_VERIFY2_WITH_TIMEOUT(ui->isShown(opener), qPrintable(ui->visibleTexts().join(" | ")), 15000);
         ui->click(opener);
         QTRY_COMPARE(depth(), 2);
-        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QTRY_VERIFY(ui->isShown(page));
         QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
         QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
         ui->grab(QStringLiteral("placeholder-400"));

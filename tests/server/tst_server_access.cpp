@@ -79,6 +79,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", "/uploads/{name}", kPublic},
 
         {"GET", api("/auth/me"), kEveryMember},
+        {"PUT", api("/users/me/profile"), kEveryMember},
+        {"POST", api("/auth/change-password"), kEveryMember},
         {"GET", api("/vovad/reservations"), kEveryMember},
         {"POST", api("/vovad/reservations"), kBookers},
         {"GET", api("/vovad/reservations/{id}"), kEveryMember},
@@ -94,6 +96,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/organization/sectors"), kEveryMember},
         {"PUT", api("/organization/sectors"), kManagement},
         {"GET", api("/organization/branding"), kEveryMember},
+        {"PUT", api("/organization/branding"), kManagement},
 
         {"GET", api("/vovad/equipe"), kManagement},
         {"POST", api("/vovad/equipe/invitations"), kManagement},

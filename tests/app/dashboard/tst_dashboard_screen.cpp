@@ -307,11 +307,9 @@ class DashboardScreenTest : public QObject {
         ui->click(QStringLiteral("stepReservation"));
         QTRY_COMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 2);
         ProviderContainer::current()->notifier<MainTabNotifier>()->setIndex(0);
-        ui->click(QStringLiteral("modulesButton"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("modulesScreen")));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Processus commerciaux (CRM)")));
-        QTest::qWait(400); // the page slides in
-        ui->grab(QStringLiteral("dashboard-modules-screen"));
+        ui->click(QStringLiteral("profileButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Mon profil")));
         backToDashboard();
     }
 

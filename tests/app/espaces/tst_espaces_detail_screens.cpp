@@ -224,13 +224,6 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
         shoot(QStringLiteral("list-zelka"));
         ui->click(QStringLiteral("canal_app"));
-
-        // The marketplace promotions open from the list's app bar.
-        ui->click(QStringLiteral("promotionsButton"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("promotionsScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Promotions Zelka")));
-        ui->click(QStringLiteral("backButton"));
-        QTRY_VERIFY(!ui->isShown(QStringLiteral("promotionsScreen")));
     }
 
     void detailFailureViewRetriesThenShowsTheRecord() {

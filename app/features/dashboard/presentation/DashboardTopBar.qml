@@ -66,12 +66,6 @@ Rectangle {
             source: bar.dash.bellSource
             visible: active
         }
-        AppIconButton {
-            objectName: "modulesButton"
-            iconName: "settings"
-            toolTip: "Modules"
-            onClicked: bar.dash.open("ModulesScreen", "Modules")
-        }
         DashboardProfileButton {
             objectName: "profileButton"
             Layout.leftMargin: 4

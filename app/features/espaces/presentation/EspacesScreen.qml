@@ -38,15 +38,6 @@ PageScaffold {
         y: 8
         z: 2
         spacing: 4
-        // Until the profile screen exists, the marketplace promotions are
-        // reached from here.
-        AppIconButton {
-            objectName: "promotionsButton"
-            iconName: "tag"
-            iconColor: AppColors.textPrimary
-            toolTip: "Promotions Zelka"
-            onClicked: Navigator.push("PromotionsScreen")
-        }
         AppIconButton {
             objectName: "createButton"
             iconName: "add"

@@ -12,7 +12,18 @@ QCoro::Task<QVariant> loadBranding(ProviderRef &ref) {
         throw ProgrammingError("l'identité de l'organisation n'est pas un objet");
     co_return answer.toObject().toVariantMap();
 }
+QCoro::Task<QVariant> loadIsPlatformAdmin(ProviderRef &ref) {
+    ApiClient *api = ref.container()->notifier<ApiClient>();
+    try {
+        const QJsonValue me = co_await api->get(QStringLiteral("/auth/me"));
+        co_return me.toObject().value(QStringLiteral("isPlatformAdmin")) == QJsonValue(true);
+    } catch (...) {
+        co_return false;
+    }
+}
 } // namespace
+
+const ProviderDef isPlatformAdminProvider(QStringLiteral("isPlatformAdminProvider"), loadIsPlatformAdmin);
 
 const ProviderDef orgBrandingProvider(QStringLiteral("orgBrandingProvider"), loadBranding,
                                       /*autoDispose*/ false);
@@ -29,4 +40,12 @@ QString currentOrgLogoUrl(ProviderContainer *container) {
     if (!entry->hasValue())
         return {};
     return entry->value().toMap().value(QStringLiteral("logoUrl")).toString().trimmed();
+}
+
+QCoro::Task<void> saveOrgLogo(ProviderContainer *container, QString url) {
+    ApiClient *api = container->notifier<ApiClient>();
+    QJsonObject body;
+    body.insert(QLatin1String("logoUrl"), url);
+    co_await api->put(QStringLiteral("/organization/branding"), body);
+    container->invalidate(orgBrandingProvider);
 }

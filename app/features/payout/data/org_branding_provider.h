@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include "app_export.h"
 #include "core/providers/provider_container.h"
 
@@ -14,3 +16,13 @@ APP_EXPORT extern const ProviderDef orgBrandingProvider;
 // while it loads, after it failed, or when there is none. The first call
 // starts the load so that later documents carry the logo.
 APP_EXPORT QString currentOrgLogoUrl(ProviderContainer *container);
+
+// Stores the organisation's logo address (PUT /organization/branding), then
+// reloads the branding so that every reader shows the new logo. Failures
+// reach the caller.
+APP_EXPORT QCoro::Task<void> saveOrgLogo(ProviderContainer *container, QString url);
+
+// Whether the signed-in user is one of the service's own administrators:
+// true only when "/auth/me" says "isPlatformAdmin": true. Never fails: any
+// failure counts as no administrator. Auto-disposed.
+APP_EXPORT extern const ProviderDef isPlatformAdminProvider;

@@ -1,0 +1,200 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/pos/data/pos_sessions.h"
+#include "features/profile/data/profile_hub.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+
+QJsonObject lastBody(TestServer &server, const QString &path) {
+    const QList<QJsonObject> requests = server.requests(path);
+    return requests.isEmpty() ? QJsonObject() : requests.last().value("body").toObject();
+}
+} // namespace
+
+// The hub's account edits, password change and sign-out against the local
+// back end.
+class ProfileHubTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<ProviderContainer> container;
+    TestServer::Account account;
+    QString email;
+
+    // A fresh owner for each case: a sign-out or a password change ends sessions.
+    void signInFresh() {
+        ApiConfig::setBaseUrl(server.apiBase());
+        container = installTestShell();
+        email = QStringLiteral("profil%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        account = server.registerAccount(email, kPassword);
+        await(Session::begin(account.access, account.refresh, account.id));
+        server.reset();
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY2(server.start(), "the local back end did not start"); }
+    void init() { signInFresh(); }
+    void cleanup() { ProviderContainer::setCurrent(nullptr); }
+
+    void editsSendTheirBodiesAndTheProfileFollows() {
+        ProfileHubModel hub;
+        QTRY_COMPARE(hub.displayName(), QStringLiteral("Awa"));
+        QTRY_COMPARE(hub.initials(), QStringLiteral("A"));
+
+        await(hub.putProfile(ProfileRules::nameBody("  Bintou ", " Traoré"), {}, "ApiException"));
+        QCOMPARE(lastBody(server, "/users/me/profile"), (QJsonObject{{"firstName", "Bintou"}, {"lastName", "Traoré"}}));
+        QTRY_COMPARE(hub.displayName(), QStringLiteral("Bintou Traoré"));
+        QCOMPARE(hub.initials(), QStringLiteral("BT"));
+
+        await(hub.putProfile(ProfileRules::fieldBody("phone", "+225 07 11 22 33 44"), {}, "ApiException"));
+        QTRY_COMPARE(hub.phone(), QStringLiteral("+2250711223344"));
+        // Clearing the phone sends an empty text.
+        await(hub.putProfile(ProfileRules::fieldBody("phone", ""), {}, "ApiException"));
+        QCOMPARE(lastBody(server, "/users/me/profile"), (QJsonObject{{"phone", ""}}));
+        QTRY_COMPARE(hub.phone(), QString());
+        QVERIFY(hub.sections().first().toMap().value("tiles").toList().at(1).toMap().value("subtitle") ==
+                QStringLiteral("Non renseigné"));
+    }
+
+    void aRefusedEditSaysWhyAndKeepsTheProfile() {
+        ProfileHubModel hub;
+        QTRY_COMPARE(hub.displayName(), QStringLiteral("Awa"));
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+        await(hub.putProfile(ProfileRules::fieldBody("email", "x"), {}, "ApiException"));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Erreur : (400): Adresse email invalide"));
+        QCOMPARE(snacks.first().at(3).toString(), QStringLiteral("error"));
+        QCOMPARE(hub.email(), email);
+        QCOMPARE(server.requests("/auth/me").size(), 2); // the profile and the admin flag, not again
+    }
+
+    void passwordChange() {
+        ProfileHubModel hub;
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+
+        // A trailing blank is a different password: refused here, nothing sent.
+        await(hub.submitPassword(kPassword, "nouveau1", "nouveau1 "));
+        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Les mots de passe ne correspondent pas"));
+        QVERIFY(server.requests("/auth/change-password").isEmpty());
+
+        // A refusal is shown; the session goes on (no renewal, no sign-out).
+        await(hub.submitPassword("pas le bon", "nouveau1", "nouveau1"));
+        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Erreur : (400): Mot de passe actuel incorrect"));
+        QVERIFY(server.requests("/auth/refresh").isEmpty());
+        QVERIFY(await(TokenStorage::getAccess()).has_value());
+
+        // Another device signed in with the old password loses its session.
+        const QString otherAccess = server.signIn(email, kPassword);
+        QCOMPARE(server.call("GET", "/auth/me", {}, otherAccess).status, 200);
+        await(hub.submitPassword(kPassword, " nouveau1", " nouveau1"));
+        const QList<QVariant> done = snacks.takeFirst();
+        QCOMPARE(done.at(0).toString(), QStringLiteral("Mot de passe modifié avec succès"));
+        QCOMPARE(done.at(3).toString(), QStringLiteral("success"));
+        // The log masks passwords: what was sent shows in what now signs in.
+        QCOMPARE(lastBody(server, "/auth/change-password").keys(), (QStringList{"currentPassword", "newPassword"}));
+        QVERIFY(!server.signIn(email, QStringLiteral(" nouveau1")).isEmpty());
+        QCOMPARE(server.call("GET", "/auth/me", {}, otherAccess).status, 401);
+        QCOMPARE(server.call("GET", "/auth/me", {}, account.access).status, 200);
+    }
+
+    // The order: the back end hears of it while the tokens are still there,
+    // then tokens and session preferences go, then the registers, then the
+    // sign-in screen; the device's keys and the account's device-only records stay.
+    void signOutOrderAndWhatSurvives() {
+        FakePreferences *prefs = FakePreferences::install();
+        const QString ns = Preferences::instance().storageKey(QStringLiteral("x")).chopped(1);
+        prefs->seed("app_theme_dark", false);
+        prefs->seed("stay_connected", true);
+        prefs->seed("onboarding_premiers_pas_masque", true);
+        prefs->seed(ns + "current_user", "{\"firstName\":\"Awa\"}");
+        prefs->seed(ns + "offline_write_queue", "[]");
+        prefs->seed(ns + "pos_caisses", "[{\"id\":\"default\",\"nom\":\"Caisse principale\"}]");
+        prefs->seed(ns + "pos_sessions_en_cours", "{\"default\":{\"caissier\":\"Awa\"}}");
+        await(PosSessions::instance()->load());
+        PosSessions::instance()->setConnecte(true);
+        QCOMPARE(PosSessions::instance()->openCount(), 1);
+
+        // The logout answer is held back: nothing is cleared before it comes.
+        server.script("POST", "/auth/logout", 200, QJsonObject{}, 1, 600);
+        bool ended = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await signOut(container.get(), [] { return true; });
+            ended = true;
+        };
+        auto task = run();
+        QTRY_COMPARE(server.requests("/auth/logout").size(), 1);
+        QVERIFY(server.requests("/auth/logout").first().value("authorization").toBool());
+        QVERIFY(!ended);
+        QVERIFY(await(TokenStorage::getAccess()).has_value());
+        QCOMPARE(PosSessions::instance()->openCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+
+        QVERIFY(!await(TokenStorage::getAccess()).has_value());
+        QVERIFY(!await(TokenStorage::getRefresh()).has_value());
+        QCOMPARE(PosSessions::instance()->openCount(), 0);
+        QVERIFY(!PosSessions::instance()->connecte());
+        QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("replaceAll:LoginScreen"));
+        QCOMPARE(Preferences::instance().account(), QString());
+
+        QCOMPARE(prefs->stored("app_theme_dark"), QVariant(false));
+        QCOMPARE(prefs->stored("stay_connected"), QVariant(true));
+        QCOMPARE(prefs->stored("onboarding_premiers_pas_masque"), QVariant(true));
+        QVERIFY(prefs->stored().contains(ns + "offline_write_queue"));
+        QVERIFY(prefs->stored().contains(ns + "pos_caisses"));
+        QVERIFY(!prefs->stored().contains(ns + "current_user"));
+        QVERIFY(!prefs->stored().contains(ns + "pos_sessions_en_cours"));
+        QVERIFY(!prefs->stored().contains("session_account"));
+    }
+
+    void signOutEndsTheBackEndSession() {
+        Navigator::instance()->replace(QStringLiteral("MainScreen"));
+        await(signOut(container.get(), [] { return false; }));
+        QCOMPARE(server.call("GET", "/auth/me", {}, account.access).status, 401);
+        QVERIFY(!await(TokenStorage::getAccess()).has_value());
+        // The screen that asked is gone: the navigation is left alone.
+        QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("replace:MainScreen"));
+    }
+
+    void signOutWithoutTheBackEnd_data() {
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unreachable") << true << 0;
+        QTest::newRow("refused") << false << 500;
+        QTest::newRow("unauthorised") << false << 401;
+    }
+    void signOutWithoutTheBackEnd() {
+        QFETCH(bool, unreachable);
+        QFETCH(int, status);
+        FakePreferences *prefs = FakePreferences::install();
+        prefs->seed("app_theme_dark", false);
+        if (unreachable)
+            ApiConfig::setBaseUrl(deadApiBase());
+        else
+            server.script("POST", "/auth/logout", status, QJsonObject{{"message", "Panne"}});
+        Navigator::instance()->replace(QStringLiteral("MainScreen"));
+        await(signOut(container.get(), [] { return true; }));
+        QVERIFY(!await(TokenStorage::getAccess()).has_value());
+        QCOMPARE(prefs->stored("app_theme_dark"), QVariant(false));
+        QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("replaceAll:LoginScreen"));
+        // A 401 to "/auth/" renews nothing.
+        QVERIFY(server.requests("/auth/refresh").isEmpty());
+    }
+};
+
+QTEST_MAIN(ProfileHubTest)
+#include "tst_profile_hub.moc"

@@ -1,0 +1,248 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "await.h"
+#include "core/navigation/destinations.h"
+#include "core/navigation/navigator.h"
+#include "core/permissions/roles.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+// The profile hub driven like a user would: what an owner sees, the tiles
+// that lead elsewhere, the dialogs, the theme switch, a cashier who
+// administers the platform, and the sign-out.
+class ProfileScreenTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+
+    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+
+    void reopen() {
+        while (depth() > 1) {
+            Navigator::instance()->pop();
+            QTest::qWait(350);
+        }
+        Navigator::instance()->push(QStringLiteral("ProfileScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        QTest::qWait(350); // the page slides in
+    }
+
+    void back() {
+        QTest::qWait(350);
+        ui->click(QStringLiteral("backButton"));
+        QTest::qWait(350);
+    }
+
+    // The top of the page, then its end.
+    void shoot(const QString &name) {
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTest::qWait(300);
+            ui->grab(QStringLiteral("profile-%1-%2").arg(name).arg(width));
+            QQuickItem *flick = ui->item(QStringLiteral("profileFlick"));
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            flick->setProperty("contentY", end / 2);
+            QTest::qWait(100);
+            ui->grab(QStringLiteral("profile-%1-%2-middle").arg(name).arg(width));
+            flick->setProperty("contentY", end);
+            QTest::qWait(100);
+            ui->grab(QStringLiteral("profile-%1-%2-end").arg(name).arg(width));
+            flick->setProperty("contentY", 0);
+        }
+        view->resize(1280, 800);
+        QTest::qWait(100);
+    }
+
+    ThemeModeNotifier *theme() { return ProviderContainer::current()->notifier<ThemeModeNotifier>(); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        signInFreshOwner(server, QStringLiteral("profil-ui"));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+    }
+
+    void init() { server.reset(); }
+
+    void ownerSeesTheManagerSections() {
+        reopen();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("0 espaces")));
+        for (const char *text : {"Mon profil", "Awa", "Mon compte", "Non renseigné", "Mes espaces", "Mon équipe",
+                                 "Paiements", "Mon portefeuille", "Mes montants à recevoir", "Configuration",
+                                 "Aide", "Réglages", "Sécurité", "Légal", "Se déconnecter", "Version 1.0.2",
+                                 "Ajouter votre logo (affiches QR)", "Mettez vos espaces en avant sur Zelka",
+                                 "Réclamations sur les réservations du site", "Mode sombre"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun employé pour l'instant")));
+        QVERIFY(!ui->showsText(QStringLiteral("Administration")));
+        QVERIFY(!ui->showsText(QStringLiteral("Retraits & commissions")));
+        shoot(QStringLiteral("owner-dark"));
+        theme()->setDark(false);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Mode clair")));
+        shoot(QStringLiteral("owner-light"));
+        theme()->setDark(true);
+    }
+
+    void tilesLeadWhereTheySay() {
+        reopen();
+        ui->click(QStringLiteral("tile_modules"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("modulesScreen")));
+        back();
+
+        // Back from the promotions, their count is read again.
+        QTRY_VERIFY(!server.requests("/host/promotions").isEmpty());
+        const int before = server.requests("/host/promotions").size();
+        ui->click(QStringLiteral("tile_promotions"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promotionsScreen")));
+        back();
+        QTRY_VERIFY(server.requests("/host/promotions").size() > before + 1);
+
+        struct Lead {
+            const char *item;
+            const char *request;
+        };
+        for (const Lead &lead : {Lead{"manageTeamButton", "push:TeamScreen"},
+                                 Lead{"tile_monActivite", "push:MonActiviteScreen"},
+                                 Lead{"tile_academie", "push:AcademieScreen"},
+                                 Lead{"tile_disputes", "push:DisputesScreen"},
+                                 Lead{"tile_wallet", "push:WalletScreen"},
+                                 Lead{"tile_terms", "push:TermsScreen"}}) {
+            ui->click(QString::fromLatin1(lead.item));
+            QTRY_COMPARE(Navigator::instance()->lastRequest(), QString::fromLatin1(lead.request));
+            QTRY_VERIFY(!ui->isShown(QStringLiteral("profileScreen")));
+            back();
+            QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        }
+
+        // "Voir" closes the profile and shows the "Espaces" destination.
+        ui->click(QStringLiteral("voirEspacesButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("profileScreen")));
+        QTRY_COMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 3);
+        ProviderContainer::current()->notifier<MainTabNotifier>()->setIndex(0);
+    }
+
+    void dialogsAndSheets() {
+        reopen();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa")));
+        // The name dialog sends the trimmed names and the header follows.
+        ui->click(QStringLiteral("tile_name"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("editFirstField")));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("profile-name-dialog-1280"));
+        ui->anyItem(QStringLiteral("editFirstField"))->setProperty("text", QStringLiteral("  Awa "));
+        ui->anyItem(QStringLiteral("editLastField"))->setProperty("text", QStringLiteral(" Koné  "));
+        ui->tap(QStringLiteral("editSaveButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QCOMPARE(server.requests("/users/me/profile").last().value("body").toObject(),
+                 (QJsonObject{{"firstName", "Awa"}, {"lastName", "Koné"}}));
+        QVERIFY(ui->showsText(QStringLiteral("AK")));
+
+        // Cancelling sends nothing.
+        const int puts = server.requests("/users/me/profile").size();
+        ui->click(QStringLiteral("tile_phone"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("editCancelButton")));
+        ui->tap(QStringLiteral("editCancelButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("editCancelButton")));
+        QTest::qWait(300);
+        QCOMPARE(server.requests("/users/me/profile").size(), puts);
+
+        // The password dialog: three hidden fields, a mismatch stays local.
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+        ui->click(QStringLiteral("tile_password"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("newPasswordField")));
+        ui->anyItem(QStringLiteral("newPasswordField"))->setProperty("text", QStringLiteral("abcdef"));
+        ui->anyItem(QStringLiteral("confirmPasswordField"))->setProperty("text", QStringLiteral("abcdeg"));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("profile-password-dialog-1280"));
+        ui->tap(QStringLiteral("passwordConfirmButton"));
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Les mots de passe ne correspondent pas"));
+        QVERIFY(server.requests("/auth/change-password").isEmpty());
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("newPasswordField")));
+        QTest::qWait(300);
+
+        ui->click(QStringLiteral("tile_about"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Gérez vos espaces événementiels et réservations depuis votre mobile.")));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("profile-about-1280"));
+        ui->tap(QStringLiteral("aboutCloseButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("aboutCloseButton")));
+
+        ui->click(QStringLiteral("tile_langue"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("language_English")));
+        QTest::qWait(400);
+        view->resize(400, 800);
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("profile-language-400"));
+        ui->tap(QStringLiteral("language_English"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("language_English")));
+        view->resize(1280, 800);
+        QVERIFY(ui->showsText(QStringLiteral("Français")));
+    }
+
+    // A cashier sees no management sections; the platform flag adds the console.
+    void cashierWhoAdministersThePlatform() {
+        // Answered before the role changes: the cashier's own "Profil"
+        // destination reads the account as soon as it appears.
+        QJsonObject me{{"id", "u1"}, {"firstName", "Ali"}, {"lastName", ""}, {"isPlatformAdmin", true}};
+        me.insert("user", me);
+        server.script("GET", "/auth/me", 200, me, 20);
+        await(saveCurrentRole(EmployeeRole::caissier));
+        ProviderContainer::current()->invalidate(currentRoleProvider);
+        reopen();
+        // Read again whatever an earlier page of this run left loaded.
+        for (const char *name : {"profileProvider", "isPlatformAdminProvider"})
+            ProviderContainer::current()->invalidate(*ProviderDef::byName(QString::fromLatin1(name)));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ali")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Console admin")));
+        QVERIFY(ui->showsText(QStringLiteral("Ali")));
+        for (const char *hidden : {"Mon équipe", "Paiements", "Configuration", "Modules"})
+            QVERIFY2(!ui->showsText(QString::fromUtf8(hidden)), hidden);
+        shoot(QStringLiteral("cashier-admin-dark"));
+        ui->click(QStringLiteral("tile_console"));
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:AdminConsoleScreen"));
+        back();
+
+        await(Preferences::instance().remove(QStringLiteral("current_employee_role")));
+        ProviderContainer::current()->invalidate(currentRoleProvider);
+    }
+
+    // Last: it ends the session.
+    void signOutFromTheAppBar() {
+        reopen();
+        ui->click(QStringLiteral("signOutIcon"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QTest::qWait(300);
+        ui->grab(QStringLiteral("profile-signout-confirm-1280"));
+        // "Annuler" keeps the user signed in.
+        ui->tap(QStringLiteral("cancelButton"));
+        QTest::qWait(300);
+        QVERIFY(server.requests("/auth/logout").isEmpty());
+        QVERIFY(ui->isShown(QStringLiteral("profileScreen")));
+
+        ui->click(QStringLiteral("signOutButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("loginScreen")), 10000);
+        QCOMPARE(server.requests("/auth/logout").size(), 1);
+        QVERIFY(!ui->isShown(QStringLiteral("posFloatingBubble")));
+    }
+};
+
+QTEST_MAIN(ProfileScreenTest)
+#include "tst_profile_screen.moc"
