@@ -15,6 +15,11 @@ inline const QStringList &deviceRecordKeyPrefixes() {
         QStringLiteral("pos_serveurs"),
         QStringLiteral("pos_clients"),
         QStringLiteral("pos_tables"),
+        // Field mode: the day's incidents and equipment departures, noted
+        // here and never sent, and the counter their ids come from.
+        QStringLiteral("incidents_all"),
+        QStringLiteral("sorties_materiel"),
+        QStringLiteral("terrain_dernier_instant"),
     };
     return prefixes;
 }
@@ -27,13 +32,10 @@ inline bool isDeviceRecordKey(const QString &key) {
 }
 
 // Record lists that, like the account's other preferences, end with the
-// session: sign-out removes their rows. The field-mode lists are notes of
-// the working day, never meant to be sent: they go with the session too.
+// session: sign-out removes their rows.
 inline const QStringList &sessionRecordLists() {
     static const QStringList lists{
         QStringLiteral("app_notifications"),
-        QStringLiteral("incidents_all"),
-        QStringLiteral("sorties_materiel"),
     };
     return lists;
 }

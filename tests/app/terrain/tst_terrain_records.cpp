@@ -227,18 +227,19 @@ class TerrainRecordsTest : public QObject {
         QCOMPARE(ids, (QStringList{QStringLiteral("2b"), QStringLiteral("3c")}));
     }
 
-    // Sign-out ends the field notes with the session; the records waiting
-    // to be sent and the device's own settings stay.
-    void signOutClearsTheFieldLists() {
+    // The field notes exist only on this device: sign-out keeps them in the
+    // account's space, with the records waiting to be sent and the device's
+    // own settings.
+    void signOutKeepsTheFieldLists() {
         await(FieldStore::addIncident(kAccount, {TypeIncident::vol, QStringLiteral("Sono"), {}, {}, {}}));
         await(FieldStore::addSortie(kAccount, {QStringLiteral("Chaises"), {}, {}}));
         prefs->seedRecord(physical(QStringLiteral("offline_write_queue")), QStringLiteral("w1"), QStringLiteral("{}"));
         prefs->seed(QStringLiteral("app_theme_dark"), true);
         await(TokenStorage::clear());
 
-        QVERIFY(prefs->records(physical(QStringLiteral("incidents_all"))).isEmpty());
-        QVERIFY(prefs->records(physical(QStringLiteral("sorties_materiel"))).isEmpty());
-        QVERIFY(!prefs->stored(physical(FieldStore::kLastInstantKey)).isValid());
+        QCOMPARE(prefs->records(physical(QStringLiteral("incidents_all"))).size(), 1);
+        QCOMPARE(prefs->records(physical(QStringLiteral("sorties_materiel"))).size(), 1);
+        QVERIFY(prefs->stored(physical(FieldStore::kLastInstantKey)).isValid());
         QCOMPARE(prefs->records(physical(QStringLiteral("offline_write_queue"))).size(), 1);
         QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(true));
     }
