@@ -6,10 +6,15 @@
 //                                  transaction); a product whose name the register
 //                                  already has is skipped, so an import sent twice
 //                                  adds nothing the second time
+//   POST   /import-menu            management and the till staff: {espaceId, caisseId}
+//                                  -> {imported}: the space's digital menu copied onto
+//                                  the register, skipping names it already has; 404
+//                                  for a space of another organisation
 //   PATCH  /{id}                   management: any field; the till staff: "stock" only
 //   DELETE /{id}                   management
 #include "crypto.h"
 #include "database.h"
+#include "espacestore.h"
 #include "router.h"
 #include "routes.h"
 
@@ -26,6 +31,7 @@ namespace {
 const QStringList kCategories{"ticket", "boisson", "nourriture", "service", "autre"};
 constexpr int kMaxName = 200;
 constexpr int kMaxCaisseId = 64;
+constexpr int kMaxEspaceId = 64;
 constexpr int kMaxUrl = 2000;
 constexpr double kMaxPrix = 100'000'000;
 constexpr qint64 kMaxStock = 10'000'000;
@@ -169,6 +175,18 @@ bool registerHasName(Database &db, const QString &org, const QString &caisseId, 
         .next();
 }
 
+// Stores the products the register does not have yet (by name); how many were added.
+int addMissing(Database &db, const QString &org, const QString &caisseId, const QList<Fields> &produits) {
+    int added = 0;
+    for (const Fields &fields : produits) {
+        if (registerHasName(db, org, caisseId, fields.nom))
+            continue;
+        insertProduit(db, org, caisseId, fields);
+        ++added;
+    }
+    return added;
+}
+
 HttpResponse bulkImport(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     if (auto problem = caisseProblem(body.value("caisseId")))
@@ -186,16 +204,28 @@ HttpResponse bulkImport(RequestContext &ctx) {
             return errors::validation(*problem);
         produits.append(fields);
     }
+    const int imported = addMissing(ctx.services.db, ctx.member().organizationId, body.value("caisseId").toString(),
+                                    produits);
+    return jsonResponse(200, QJsonObject{{"imported", imported}});
+}
+
+// The dishes of a space's digital menu, as register products.
+QList<Fields> menuItemsOf(Database &, const QString &, const QString &) {
+    return {}; // the digital menu's catalogue will fill this once the server keeps it
+}
+
+HttpResponse importMenu(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QString espaceId = body.value("espaceId").toString();
+    if (!body.value("espaceId").isString() || espaceId.trimmed().isEmpty() || espaceId.size() > kMaxEspaceId)
+        return errors::validation(QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId));
+    if (auto problem = caisseProblem(body.value("caisseId")))
+        return errors::validation(*problem);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
-    const QString caisseId = body.value("caisseId").toString();
-    int imported = 0;
-    for (const Fields &fields : produits) {
-        if (registerHasName(db, org, caisseId, fields.nom))
-            continue;
-        insertProduit(db, org, caisseId, fields);
-        ++imported;
-    }
+    if (!espaces::find(db, org, espaceId))
+        return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Espace introuvable"));
+    const int imported = addMissing(db, org, body.value("caisseId").toString(), menuItemsOf(db, org, espaceId));
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
@@ -252,6 +282,7 @@ void registerPosProduitRoutes(Router &router) {
     router.add(QStringLiteral("GET"), base, listProduits, readers);
     router.add(QStringLiteral("POST"), base, createProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
+    router.add(QStringLiteral("POST"), base + QStringLiteral("/import-menu"), importMenu, till);
     router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, till);
     router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
 }

@@ -148,6 +148,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/pos/produits"), kTillReaders},
         {"POST", api("/vovad/pos/produits"), kManagement},
         {"POST", api("/vovad/pos/produits/bulk-import"), kTill},
+        {"POST", api("/vovad/pos/produits/import-menu"), kTill},
         {"PATCH", api("/vovad/pos/produits/{id}"), kTill},
         {"DELETE", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/notifications/device-token"), kEveryMember},

@@ -39,6 +39,8 @@ class TestServerPosProduits : public QObject {
     void fieldsKeepTheirBounds_data();
     void fieldsKeepTheirBounds();
     void importSentTwiceAddsNothingTheSecondTime();
+    void menuImportChecksSpaceBodyAndRole_data();
+    void menuImportChecksSpaceBodyAndRole();
     void aReferenceMakesOneTransactionOnly();
 
   private:
@@ -166,6 +168,46 @@ void TestServerPosProduits::importSentTwiceAddsNothingTheSecondTime() {
     bad.append(QJsonObject{{"nom", "Eau"}, {"prix", -5}});
     QCOMPARE(m_api->post(kBase + QStringLiteral("/bulk-import"), QJsonObject{{"caisseId", "bar"}, {"produits", bad}}).status,
              400);
+    QCOMPARE(catalogue(*m_api, "bar").size(), 0);
+}
+
+void TestServerPosProduits::menuImportChecksSpaceBodyAndRole_data() {
+    QTest::addColumn<QString>("role"); // empty: the owner
+    QTest::addColumn<QString>("space"); // "ours", "theirs", or the id sent as is
+    QTest::addColumn<QJsonValue>("caisseId");
+    QTest::addColumn<int>("status");
+    QTest::newRow("our space") << QString() << "ours" << QJsonValue("bar") << 200;
+    QTest::newRow("cashier") << roles::caissier << "ours" << QJsonValue("bar") << 200;
+    QTest::newRow("another organisation's space") << QString() << "theirs" << QJsonValue("bar") << 404;
+    QTest::newRow("unknown space") << QString() << "inconnu" << QJsonValue("bar") << 404;
+    QTest::newRow("no space") << QString() << "" << QJsonValue("bar") << 400;
+    QTest::newRow("space id too long") << QString() << QString(65, 'e') << QJsonValue("bar") << 400;
+    QTest::newRow("no register") << QString() << "ours" << QJsonValue() << 400;
+    QTest::newRow("register not text") << QString() << "ours" << QJsonValue(7) << 400;
+    QTest::newRow("accountant") << roles::comptable << "ours" << QJsonValue("bar") << 403;
+    QTest::newRow("security") << roles::securite << "ours" << QJsonValue("bar") << 403;
+}
+
+void TestServerPosProduits::menuImportChecksSpaceBodyAndRole() {
+    QFETCH(QString, role);
+    QFETCH(QString, space);
+    QFETCH(QJsonValue, caisseId);
+    QFETCH(int, status);
+    auto other = m_server->newClient();
+    other->bearer = registerAccount(*other, QStringLiteral("voisin@x.ci")).accessToken;
+    const QString theirs = other->post("/vovad/espaces", QJsonObject{{"nom", "Leur salle"}}).object().value("id").toString();
+    const QString ours = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    QVERIFY(!theirs.isEmpty() && !ours.isEmpty());
+    auto client = m_server->newClient();
+    client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+    QVERIFY(!client->bearer.isEmpty());
+
+    const QString espaceId = space == u"ours" ? ours : space == u"theirs" ? theirs : space;
+    const ApiReply reply = client->post(kBase + QStringLiteral("/import-menu"),
+                                        with(QJsonObject{{"espaceId", espaceId}}, "caisseId", caisseId));
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.object(), (QJsonObject{{"imported", 0}}));
     QCOMPARE(catalogue(*m_api, "bar").size(), 0);
 }
 
