@@ -28,18 +28,8 @@ QString shortMoney(double amount) {
     return text;
 }
 
-QCoro::Task<void> readServeurs(QPointer<ServeurPinModel> model) {
-    try {
-        const QList<Serveur> serveurs = co_await loadServeurs();
-        if (model)
-            model->setServeurs(serveurs);
-    } catch (...) {
-        if (model)
-            model->echecLecture(failureOf(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> readManagers(QPointer<AnnulationModel> model) {
+// The PIN sheet and the cancellation both check a PIN against the waiters.
+template <typename Model> QCoro::Task<void> readServeurs(QPointer<Model> model) {
     try {
         const QList<Serveur> serveurs = co_await loadServeurs();
         if (model)
@@ -153,7 +143,7 @@ void ServeurPinModel::charger() {
     m_serveurs.clear();
     m_selection = -1;
     emit changed();
-    readServeurs(this);
+    readServeurs(QPointer<ServeurPinModel>(this));
 }
 
 void ServeurPinModel::setServeurs(const QList<Serveur> &serveurs) {
@@ -304,7 +294,7 @@ void AnnulationModel::charger() {
     m_deverrouille = false;
     m_message.clear();
     emit changed();
-    readManagers(this);
+    readServeurs(QPointer<AnnulationModel>(this));
 }
 
 void AnnulationModel::setServeurs(const QList<Serveur> &serveurs) {
