@@ -147,6 +147,7 @@ QCoro::Task<void> TokenStorage::save(QString access, QString refresh) {
     self.m_loaded = false;
     self.invalidateLoad();
     const quint64 generation = self.m_generation;
+    const bool newSession = !self.m_access.has_value() || self.m_sessionEnded;
     co_await self.write(kAccess, access);
     co_await self.write(kRefresh, refresh);
     if (generation == self.m_generation) {
@@ -155,6 +156,8 @@ QCoro::Task<void> TokenStorage::save(QString access, QString refresh) {
         self.m_loaded = true;
     }
     self.m_sessionEnded = false;
+    if (newSession)
+        emit self.sessionStored();
 }
 
 // Copies are returned: QCoro moves from an lvalue handed to co_return, which

@@ -46,6 +46,9 @@ class APP_EXPORT TokenStorage : public QObject {
     // Emitted once per run, the first time the secret store is missing.
     void insecureSessionWarning(const QString &message);
     void loadFinished();
+    // A session's tokens were stored where there were none (a sign-in, not a
+    // renewal): what belongs to one session can be read now.
+    void sessionStored();
 
   private:
     TokenStorage();

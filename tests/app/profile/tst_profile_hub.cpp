@@ -14,6 +14,7 @@
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/payout/data/org_branding_provider.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/profile/data/profile_hub.h"
 #include "test_server.h"
@@ -159,6 +160,26 @@ class ProfileHubTest : public QObject {
         QVERIFY(!prefs->stored().contains(ns + "current_user"));
         QVERIFY(!prefs->stored().contains(ns + "pos_sessions_en_cours"));
         QVERIFY(!prefs->stored().contains("session_account"));
+    }
+
+    // The organisation's logo is kept for the whole run: it must not outlive
+    // the session, nor show one organisation's logo to the next account.
+    void brandingFollowsTheSession() {
+        await(saveOrgLogo(container.get(), QStringLiteral("https://img.example/a.png")));
+        currentOrgLogoUrl(container.get());
+        QTRY_COMPARE(currentOrgLogoUrl(container.get()), QStringLiteral("https://img.example/a.png"));
+
+        await(signOut(container.get(), [] { return false; }));
+        QTRY_COMPARE(currentOrgLogoUrl(container.get()), QString());
+
+        // Another owner signs in on the same run: their organisation has no logo.
+        server.reset();
+        const TestServer::Account other = server.registerAccount(
+            QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()), kPassword);
+        await(Session::begin(other.access, other.refresh, other.id));
+        QTRY_COMPARE(server.requests("/organization/branding").size(), 1);
+        QVERIFY(server.requests("/organization/branding").first().value("authorization").toBool());
+        QCOMPARE(currentOrgLogoUrl(container.get()), QString());
     }
 
     void signOutEndsTheBackEndSession() {

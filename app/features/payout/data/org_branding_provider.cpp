@@ -3,9 +3,21 @@
 #include <QJsonObject>
 
 #include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/storage/preferences.h"
 
 namespace {
+// Kept for the whole run, so it follows the session: read again when a
+// session begins, and empty while nobody is signed in (no request then).
 QCoro::Task<QVariant> loadBranding(ProviderRef &ref) {
+    Preferences &prefs = Preferences::instance();
+    ref.listen(&prefs, &Preferences::accountChanged);
+    ref.listen(&TokenStorage::instance(), &TokenStorage::sessionStored);
+    if (prefs.account().isEmpty())
+        co_return QVariantMap();
+    const std::optional<QString> access = co_await TokenStorage::getAccess();
+    if (!access)
+        co_return QVariantMap();
     ApiClient *api = ref.container()->notifier<ApiClient>();
     const QJsonValue answer = co_await api->get(QStringLiteral("/organization/branding"));
     if (!answer.isObject())
