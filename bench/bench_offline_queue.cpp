@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "await.h"
+#include "durable_floor.h"
 #include "core/api/api_client.h"
 #include "core/offline/offline_queue.h"
 #include "core/platform/plugin_registry.h"
@@ -31,34 +32,9 @@ namespace {
 constexpr int kSamples = 60;
 const QString kReservations = QStringLiteral("/vovad/reservations");
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// The floor: one row inserted and committed durably (WAL, synchronous=FULL,
-// as the preferences store runs), nothing else.
 double durableCommitMs(const QString &path) {
-    QList<double> samples;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
-        query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
-        QElapsedTimer timer;
-        for (int i = 0; i < kSamples * 3; ++i) {
-            timer.start();
-            query.addBindValue(QStringLiteral("{\"client\":\"Client %1\",\"montant\":25000}").arg(i));
-            query.exec();
-            samples.append(timer.nsecsElapsed() / 1e6);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
-    return median(samples);
+    return ::durableCommitMs(path, kSamples * 3,
+                             [](int i) { return QStringLiteral("{\"client\":\"Client %1\",\"montant\":25000}").arg(i); });
 }
 
 QJsonObject body(int i) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "await.h"
+#include "durable_floor.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/preferences.h"
 #include "features/pos/data/pos_storage.h"
@@ -24,32 +25,9 @@ constexpr int kSamples = 60;
 constexpr int kPerDay = 300;
 const QString kCaisse = QStringLiteral("default");
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 double durableCommitMs(const QString &path) {
-    QList<double> samples;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
-        query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
-        QElapsedTimer timer;
-        for (int i = 0; i < kSamples * 3; ++i) {
-            timer.start();
-            query.addBindValue(QStringLiteral("{\"id\":\"%1\",\"total\":2500}").arg(i));
-            query.exec();
-            samples.append(timer.nsecsElapsed() / 1e6);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
-    return median(samples);
+    return ::durableCommitMs(path, kSamples * 3,
+                             [](int i) { return QStringLiteral("{\"id\":\"%1\",\"total\":2500}").arg(i); });
 }
 
 // A sale as the selling screen records it: two lines, a waiter, cash.
