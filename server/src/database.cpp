@@ -281,6 +281,23 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("ALTER TABLE accounts ADD COLUMN avatar_url TEXT"),
             QStringLiteral("ALTER TABLE organizations ADD COLUMN logo_url TEXT"),
         },
+        // 9: the guests' QR badges of a reservation. The code is what the
+        // entrance scans, so it is unique across every organisation.
+        {
+            QStringLiteral("CREATE TABLE qr_badges ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reservation_id TEXT NOT NULL REFERENCES reservations(id) ON DELETE CASCADE,"
+                           " code_qr TEXT NOT NULL UNIQUE,"
+                           " nom_invite TEXT NOT NULL,"
+                           " telephone TEXT,"
+                           " type_badge TEXT NOT NULL,"
+                           " table_assignee TEXT,"
+                           " statut TEXT NOT NULL,"
+                           " checked_in INTEGER NOT NULL DEFAULT 0,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX qr_badges_reservation ON qr_badges(organization_id, reservation_id, created_at)"),
+        },
     };
     return steps;
 }

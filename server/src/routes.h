@@ -11,6 +11,7 @@ class TestHooks;
 void registerAuthRoutes(Router &router);         // auth_routes.cpp
 void registerAccountRoutes(Router &router);      // account_routes.cpp
 void registerReservationRoutes(Router &router);  // reservation_routes.cpp
+void registerBadgeRoutes(Router &router);        // badge_routes.cpp
 void registerFinanceRoutes(Router &router);      // finance_routes.cpp
 void registerMarketplaceRoutes(Router &router);  // marketplace_routes.cpp
 void registerOrganizationRoutes(Router &router); // organization_routes.cpp

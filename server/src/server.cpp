@@ -396,6 +396,7 @@ bool Server::start() {
     registerAuthRoutes(d->router);
     registerAccountRoutes(d->router);
     registerReservationRoutes(d->router);
+    registerBadgeRoutes(d->router);
     registerFinanceRoutes(d->router);
     registerMarketplaceRoutes(d->router);
     registerOrganizationRoutes(d->router);

@@ -40,6 +40,9 @@ const QStringList kEveryMember =
 const QStringList kPublic{QStringLiteral("*")};
 // Reservations are taken and moved along by management and the front desk.
 const QStringList kBookers = kManagement + QStringList{roles::receptionniste};
+// Guest badges: issued by those who take the bookings, read also by the
+// security staff who let the guests in.
+const QStringList kBadgeReaders = kBookers + QStringList{roles::securite};
 // Money: the books are kept by management and the accountant; the till and
 // the front desk record what passes through their hands (the route itself
 // narrows what they may record).
@@ -86,6 +89,9 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/reservations/{id}"), kEveryMember},
         {"PATCH", api("/vovad/reservations/{id}/statut"), kBookers},
         {"GET", api("/vovad/reservations/dashboard"), kEveryMember},
+        {"GET", api("/vovad/qr/badges/{id}"), kBadgeReaders},
+        {"POST", api("/vovad/qr/badge"), kBookers},
+        {"PATCH", api("/vovad/qr/badge/{id}/revoquer"), kBookers},
 
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
         {"POST", api("/vovad/finance/transactions"), kLedgerWriters},
@@ -251,6 +257,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         QJsonObject{{"dateDebut", "2030-01-01T00:00:00.000Z"}, {"dateFin", "2030-01-02T00:00:00.000Z"}});
     const ApiReply reservation =
         api->post("/vovad/reservations", QJsonObject{{"espaceId", spaceId}, {"montantTotal", 100000}});
+    const ApiReply badge = api->post(
+        "/vovad/qr/badge", QJsonObject{{"reservationId", idOf(reservation)}, {"nomInvite", "Awa Koné"}});
     const ApiReply transaction =
         api->post("/vovad/finance/transactions",
                   QJsonObject{{"type", "ENTREE"}, {"montant", 5000}, {"libelle", "Acompte"}});
@@ -278,6 +286,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"equipements", idOf(equipment)},
         {"blocages", idOf(blocage)},
         {"reservations", idOf(reservation)},
+        {"badges", idOf(reservation)},
+        {"badge", badge.object().value("badge").toObject().value("id").toString()},
         {"booking-links", idOf(link)},
         {"occupations", idOf(occupation)},
         {"deposits", idOf(deposit)},
