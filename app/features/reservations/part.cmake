@@ -1,5 +1,6 @@
 # Reservations: the record and its providers, the list, the form, the
-# detail with its Infos and Payments tabs, and the shared calendar.
+# detail with its Infos, Payments and guest badges tabs, the badge PDFs, and
+# the shared calendar.
 list(APPEND PART_SOURCES
   features/reservations/data/reservation_record.h features/reservations/data/reservation_record.cpp
   features/reservations/data/reservations_providers.h features/reservations/data/reservations_providers.cpp
@@ -7,6 +8,8 @@ list(APPEND PART_SOURCES
   features/reservations/data/reservation_actions.h features/reservations/data/reservation_actions.cpp
   features/reservations/data/reservation_form.h features/reservations/data/reservation_form.cpp
   features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
+  features/reservations/data/badges.h features/reservations/data/badges.cpp
+  features/reservations/data/badge_pdf_generator.h features/reservations/data/badge_pdf_generator.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
@@ -17,6 +20,9 @@ list(APPEND PART_QML
   features/reservations/presentation/ReservationInfosTab.qml
   features/reservations/presentation/ReservationPaiementsTab.qml
   features/reservations/presentation/ReservationTabPlaceholder.qml
+  features/reservations/presentation/ReservationBadgesTab.qml
+  features/reservations/presentation/BadgeDetailSheet.qml
+  features/reservations/presentation/BadgeExportSheet.qml
   features/reservations/presentation/CalendrierScreen.qml
 )
 # The event types' icons on the list cards.
@@ -30,4 +36,6 @@ list(APPEND PART_RESOURCES
   core/ui/icons/hash.svg
   core/ui/icons/category.svg
   core/ui/icons/notes.svg
+  core/ui/icons/block.svg
+  core/ui/icons/check_circle.svg
 )

@@ -11,6 +11,7 @@ list(APPEND PART_SOURCES
   core/services/documents/pdf_canvas.h core/services/documents/pdf_canvas.cpp
   core/services/documents/document_printer.h core/services/documents/document_printer.cpp
   core/services/documents/url_opener.h core/services/documents/url_opener.cpp
+  core/services/documents/pdf_export.h core/services/documents/pdf_export.cpp
   core/services/documents/documents.h core/services/documents/documents.cpp
 )
 list(APPEND PART_QML
@@ -36,4 +37,4 @@ qt_add_resources(App document_fonts PREFIX /documents/fonts BASE ${DOCUMENT_FONT
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # Printing goes through the print module (app/modules/print).
-list(APPEND PART_LIBS PkgConfig::QRENCODE)
+list(APPEND PART_LIBS PkgConfig::QRENCODE Qt6::Concurrent)

@@ -6,8 +6,8 @@ import QtQuick.Layouts
 import Zelka.App
 
 // One reservation: its reference, client, status and space over seven
-// tabs. Infos and Paiements are this page's own; the others are titled
-// placeholders until their screens exist. Opened from the list, the
+// tabs. Infos, Paiements and Badges QR are this page's own; the others are
+// titled placeholders until their screens exist. Opened from the list, the
 // calendar, the dashboard, notifications and push messages.
 PageScaffold {
     id: page
@@ -134,7 +134,7 @@ PageScaffold {
             currentIndex: tabs.currentIndex
             ReservationInfosTab { record: page.record; onReload: page.reload() }
             ReservationPaiementsTab { record: page.record; onReload: page.reload() }
-            ReservationTabPlaceholder { title: "Badges QR"; iconName: "qr_code" }
+            ReservationBadgesTab { reservationId: page.reservationId; record: page.record }
             ReservationTabPlaceholder { title: "Personnel"; iconName: "group" }
             ReservationTabPlaceholder { title: "Prestataires"; iconName: "tools" }
             ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }

@@ -1,0 +1,265 @@
+#include "badge_pdf_generator.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <functional>
+
+#include "core/services/documents/document_error.h"
+#include "core/services/documents/pdf_canvas.h"
+#include "core/services/documents/pdf_export.h"
+#include "core/services/documents/qr_code.h"
+
+namespace {
+const QColor kHeaderBand(0xFF, 0x66, 0x00);
+const QColor kDark(0x0A, 0x0A, 0x0F);
+const QColor kGrey(0x66, 0x66, 0x80);
+const QColor kPillFill(0xF8, 0xF8, 0xF8);
+constexpr double kFrameWidth = 1.5;
+constexpr double kHeaderHeight = 28;
+
+QColor frameColor(const QString &type) {
+    if (type == u"VIP")
+        return QColor(0xFF, 0x66, 0x00);
+    if (type == u"PRESSE")
+        return QColor(0x3B, 0x82, 0xF6);
+    if (type == u"ORGANISATEUR")
+        return QColor(0x22, 0xC5, 0x5E);
+    return QColor(0x88, 0x88, 0x99);
+}
+
+// A key's text: empty when absent or null; anything but a text is refused,
+// so a record of the wrong shape never prints as if it were empty.
+QString textOf(const QVariantMap &map, const char *key) {
+    const QVariant value = map.value(QLatin1String(key));
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType().id() != QMetaType::QString)
+        throw DocumentError(QStringLiteral("« %1 » doit être un texte").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+bool has(const QVariantMap &map, const char *key) {
+    const QVariant value = map.value(QLatin1String(key));
+    return value.isValid() && !value.isNull();
+}
+
+QString formattedDate(const QString &iso) {
+    QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(iso, Qt::ISODate);
+    if (!at.isValid())
+        return {};
+    return QLocale(QLocale::French, QLocale::France)
+        .toString(at.toLocalTime(), QStringLiteral("dd MMM yyyy · HH:mm"));
+}
+
+struct Badge {
+    QString name;
+    QString type;
+    QString table;
+    bool hasTable = false;
+    QString payload;
+};
+
+struct Event {
+    QString space;
+    QString name;
+    QString date;
+};
+
+Badge badgeOf(const QVariantMap &map) {
+    Badge badge;
+    badge.name = textOf(map, "nomInvite");
+    badge.type = textOf(map, "typeBadge");
+    if (badge.type.isEmpty())
+        badge.type = QStringLiteral("STANDARD");
+    badge.hasTable = has(map, "tableAssignee");
+    badge.table = textOf(map, "tableAssignee");
+    const QString code = textOf(map, "codeQr");
+    badge.payload = code.isEmpty() ? QStringLiteral("INVALID") : code;
+    return badge;
+}
+
+Event eventOf(const QVariantMap &reservation) {
+    Event event;
+    event.name = textOf(reservation, "nomEvenement");
+    if (has(reservation, "espace")) {
+        const QVariant espace = reservation.value(QStringLiteral("espace"));
+        if (espace.metaType().id() != QMetaType::QVariantMap)
+            throw DocumentError(QStringLiteral("« espace » doit être un objet"));
+        event.space = textOf(espace.toMap(), "nom");
+    }
+    event.date = formattedDate(textOf(reservation, "dateDebut"));
+    return event;
+}
+
+// `text` cut with an ellipsis until it takes at most `lines` lines of `width`.
+QString fitted(const PdfCanvas &canvas, QString text, const TextStyle &style, double width, int lines) {
+    const double lineHeight = canvas.measure(QStringLiteral("Ag"), style, 1e4).height();
+    const double limit = lineHeight * lines + lineHeight / 2;
+    if (canvas.measure(text, style, width).height() <= limit)
+        return text;
+    while (!text.isEmpty() && canvas.measure(text + u'…', style, width).height() > limit)
+        text.chop(1);
+    return text.trimmed() + u'…';
+}
+
+// One item of the badge's body: its height, and how to draw it from a top.
+struct Item {
+    double height = 0;
+    std::function<void(double top)> draw;
+};
+
+void drawHeader(PdfCanvas &canvas, const QRectF &badge, const QString &type) {
+    const double inset = kFrameWidth / 2;
+    const QRectF band(badge.left() + inset, badge.top() + inset, badge.width() - 2 * inset, kHeaderHeight);
+    // Rounded at the top only: a rounded band, its lower half squared off.
+    canvas.box(band, kHeaderBand, QColor(), 0, 7);
+    canvas.box(band.adjusted(0, band.height() / 2, 0, 0), kHeaderBand);
+    const QRectF inner = band.adjusted(10, 5, -10, -5);
+    const TextStyle brand{8.5, true, false, Qt::black, Qt::AlignLeft, 1.2};
+    canvas.textIn(inner, QStringLiteral("ZELKA VOVAD"), brand);
+
+    const TextStyle pillText{7, true, false, Qt::white, Qt::AlignHCenter};
+    const QSizeF text = canvas.measure(type, pillText, inner.width() / 2);
+    const QSizeF pill(text.width() + 12, text.height() + 5);
+    const QRectF pillRect(inner.right() - pill.width(), inner.center().y() - pill.height() / 2, pill.width(),
+                          pill.height());
+    canvas.box(pillRect, kDark, QColor(), 0, 4);
+    canvas.textIn(pillRect, type, pillText);
+}
+
+QList<Item> bodyItems(PdfCanvas &canvas, const QRectF &body, double badgeHeight, const Badge &badge,
+                      const Event &event) {
+    const double width = body.width();
+    const auto textItem = [&canvas, body, width](const QString &text, const TextStyle &style) {
+        const double height = canvas.measure(text, style, width).height();
+        return Item{height, [&canvas, body, height, text, style](double top) {
+                        canvas.textIn(QRectF(body.left(), top, body.width(), height), text, style);
+                    }};
+    };
+    QList<Item> items;
+    if (!event.space.isEmpty())
+        items.append(textItem(event.space, TextStyle{7.5, false, true, kGrey, Qt::AlignHCenter}));
+
+    const TextStyle nameStyle{14, true, false, kDark, Qt::AlignHCenter};
+    const QString name = badge.name.isEmpty() ? QStringLiteral("—") : badge.name;
+    items.append(textItem(fitted(canvas, name, nameStyle, width, 2), nameStyle));
+
+    // The event and its date stay one group, even when both are empty.
+    const TextStyle eventStyle{8, false, false, kGrey, Qt::AlignHCenter};
+    const TextStyle dateStyle{7, false, false, kGrey, Qt::AlignHCenter};
+    const QString eventName = event.name.isEmpty() ? QString() : fitted(canvas, event.name, eventStyle, width, 1);
+    const double eventHeight = eventName.isEmpty() ? 0 : canvas.measure(eventName, eventStyle, width).height();
+    const double dateHeight = event.date.isEmpty() ? 0 : canvas.measure(event.date, dateStyle, width).height();
+    items.append(Item{eventHeight + dateHeight, [&canvas, body, eventName, eventHeight, dateHeight, event,
+                                                 eventStyle, dateStyle](double top) {
+                          if (eventHeight > 0)
+                              canvas.textIn(QRectF(body.left(), top, body.width(), eventHeight), eventName, eventStyle);
+                          if (dateHeight > 0)
+                              canvas.textIn(QRectF(body.left(), top + eventHeight, body.width(), dateHeight),
+                                            event.date, dateStyle);
+                      }});
+
+    const double side = BadgePdfGenerator::qrSide(badgeHeight);
+    const QrCode code = QrCode::encode(badge.payload, QrCode::Level::L);
+    items.append(Item{side, [&canvas, body, side, code](double top) {
+                          canvas.qr(QRectF(body.center().x() - side / 2, top, side, side), code, kDark);
+                      }});
+
+    if (badge.hasTable) {
+        const TextStyle pillStyle{8, true, false, kDark, Qt::AlignHCenter};
+        const QString label = QStringLiteral("Table ") + badge.table;
+        const QSizeF text = canvas.measure(label, pillStyle, width - 16);
+        const QSizeF pill(text.width() + 16, text.height() + 5);
+        items.append(Item{pill.height(), [&canvas, body, pill, label, pillStyle](double top) {
+                              const QRectF rect(body.center().x() - pill.width() / 2, top, pill.width(), pill.height());
+                              canvas.box(rect, kPillFill, kGrey, 0.5, 4);
+                              canvas.textIn(rect, label, pillStyle);
+                          }});
+    } else {
+        // Nothing to show, but it still counts among the gaps.
+        items.append(Item{0, [](double) {}});
+    }
+    items.append(textItem(QStringLiteral("Présentez ce badge à l'entrée"),
+                          TextStyle{7, false, true, kGrey, Qt::AlignHCenter}));
+    return items;
+}
+
+// The items spread down the body with equal gaps, first at the top, last
+// at the bottom.
+void spread(const QList<Item> &items, const QRectF &body) {
+    double total = 0;
+    for (const Item &item : items)
+        total += item.height;
+    const double gap = items.size() > 1 ? qMax(0.0, (body.height() - total) / (items.size() - 1)) : 0;
+    double top = body.top();
+    for (const Item &item : items) {
+        item.draw(top);
+        top += item.height + gap;
+    }
+}
+
+void drawBadge(PdfCanvas &canvas, const QRectF &rect, const Badge &badge, const Event &event) {
+    canvas.box(rect, Qt::white, frameColor(badge.type), kFrameWidth, 8);
+    drawHeader(canvas, rect, badge.type);
+    const QRectF body(rect.left() + 8, rect.top() + kHeaderHeight + 7, rect.width() - 16,
+                      rect.height() - kHeaderHeight - 14);
+    spread(bodyItems(canvas, body, rect.height(), badge, event), body);
+}
+
+constexpr double kPageMargin = 72 / 2.54 * 2; // 2 cm
+} // namespace
+
+QString BadgePdfGenerator::payloadOf(const QVariantMap &badge) {
+    return badgeOf(badge).payload;
+}
+
+QByteArray BadgePdfGenerator::generateSingle(const QVariantMap &map, const QVariantMap &reservation) {
+    const Badge badge = badgeOf(map);
+    const Event event = eventOf(reservation);
+    return buildPdf(
+        PdfPageFormat::a4(kPageMargin),
+        [&](PdfCanvas &canvas) {
+            const QRectF content = canvas.content();
+            QRectF rect(0, 0, kSingleWidth, kSingleHeight);
+            rect.moveCenter(content.center());
+            drawBadge(canvas, rect, badge, event);
+        },
+        QStringLiteral("Badge — ") + badge.name);
+}
+
+QByteArray BadgePdfGenerator::generateAll(const QVariantList &list, const QVariantMap &reservation) {
+    QList<Badge> badges;
+    for (const QVariant &item : list)
+        badges.append(badgeOf(item.toMap()));
+    const Event event = eventOf(reservation);
+    const int pages = pageCount(int(badges.size()));
+    return buildPdf(
+        PdfPageFormat::a4(0),
+        [&](PdfCanvas &canvas) {
+            for (int page = 0; page < pages; ++page) {
+                if (page > 0)
+                    canvas.newPage();
+                for (int slot = 0; slot < kPerPage; ++slot) {
+                    const qsizetype index = qsizetype(page) * kPerPage + slot;
+                    if (index >= badges.size())
+                        break;
+                    const int row = slot / 2;
+                    const int column = slot % 2;
+                    const QRectF cell(kSheetInset + column * (cellWidth() + kColumnGap),
+                                      kSheetInset + row * (cellHeight() + kRowGap), cellWidth(), cellHeight());
+                    drawBadge(canvas, cell, badges[index], event);
+                }
+            }
+        },
+        QStringLiteral("Badges — ") + event.name);
+}
+
+PdfJob *BadgePdfGenerator::single(const QVariantMap &badge, const QVariantMap &reservation) {
+    return new PdfJob([badge, reservation] { return generateSingle(badge, reservation); });
+}
+
+PdfJob *BadgePdfGenerator::all(const QVariantList &badges, const QVariantMap &reservation) {
+    return new PdfJob([badges, reservation] { return generateAll(badges, reservation); });
+}
