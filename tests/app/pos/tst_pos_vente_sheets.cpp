@@ -367,6 +367,13 @@ class PosVenteSheetsTest : public QObject {
         charger(model, "r3");
         QCOMPARE(labels(model), (QStringList{"r1|R-1 — Ama", "r2| — Koffi", "r3|R-3 — |lie", "r4|R-4 — "}));
         QVERIFY(model.erreur().isEmpty());
+
+        // A creation still in the offline queue has no id the back end knows.
+        const QList<ReservationPickerModel::Ligne> lignes = ReservationPickerModel::lignesDe(
+            {QVariantMap{{"id", "pending_w1"}, {"_pending", true}, {"reference", "à synchroniser"}},
+             QVariantMap{{"id", "r1"}, {"reference", "R-1"}}});
+        QCOMPARE(lignes.size(), 1);
+        QCOMPARE(lignes.first().id, QStringLiteral("r1"));
     }
 
     // Read again at every opening, also while another screen holds the list.

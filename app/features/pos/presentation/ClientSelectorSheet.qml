@@ -167,7 +167,8 @@ BottomSheet {
                         }
                         Label {
                             Layout.fillWidth: true
-                            visible: row.modelData.sousTitre !== ""
+                            // A customer without a name already shows the phone as title.
+                            visible: row.modelData.sousTitre !== "" && row.modelData.sousTitre !== row.modelData.titre
                             text: row.modelData.sousTitre
                             font: AppTheme.bodySmall
                             color: AppColors.textMuted

@@ -40,7 +40,7 @@ BottomSheet {
             text: "Appliquer une remise"
             font: AppTheme.titleLarge
             color: AppColors.textPrimary
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
         }
         AppButton {
             objectName: "supprimerRemise"
