@@ -28,18 +28,6 @@ QString shortMoney(double amount) {
     return text;
 }
 
-// The PIN sheet and the cancellation both check a PIN against the waiters.
-template <typename Model> QCoro::Task<void> readServeurs(QPointer<Model> model) {
-    try {
-        const QList<Serveur> serveurs = co_await loadServeurs();
-        if (model)
-            model->setServeurs(serveurs);
-    } catch (...) {
-        if (model)
-            model->echecLecture(failureOf(std::current_exception()));
-    }
-}
-
 QCoro::Task<void> readCaisses(QPointer<PosCaissesModel> model) {
     try {
         const QList<Caisse> caisses = co_await loadCaisses();
@@ -63,6 +51,11 @@ QCoro::Task<void> saveCancellation(QPointer<AnnulationModel> model, QString cais
         model->enregistre(failure);
 }
 } // namespace
+
+bool pinDeManager(const QList<Serveur> &serveurs, const QString &pin) {
+    return std::any_of(serveurs.begin(), serveurs.end(),
+                       [&pin](const Serveur &s) { return s.manager && s.verifierPin(pin); });
+}
 
 PinPad::PinPad(QObject *parent) : QObject(parent) {
     m_timer.setInterval(1000);
@@ -274,7 +267,7 @@ void PosHistoriqueModel::apresAnnulation() {
 
 AnnulationModel::AnnulationModel(QObject *parent) : QObject(parent) {
     m_pad.check = [this](const QString &pin) {
-        return std::any_of(m_managers.begin(), m_managers.end(), [&pin](const Serveur &s) { return s.verifierPin(pin); });
+        return pinDeManager(m_managers, pin);
     };
     connect(&m_pad, &PinPad::accepte, this, [this] {
         m_deverrouille = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QVariantList>
@@ -8,7 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/api/api_exception.h"
 #include "pos_records.h"
+#include "pos_storage.h"
 
 // The four digits typed on a keypad, checked when the fourth comes. After
 // three wrong PINs in a row the keypad waits before the next try, longer at
@@ -51,6 +54,23 @@ class APP_EXPORT PinPad : public QObject {
     int m_attente = 0;
     QTimer m_timer;
 };
+
+// Whether a manager among `serveurs` holds this PIN: what authorises a
+// cancellation or a discount.
+APP_EXPORT bool pinDeManager(const QList<Serveur> &serveurs, const QString &pin);
+
+// Every sheet that checks a PIN reads the waiters through this one step:
+// `setServeurs` with the list, or `echecLecture` with why it is unreadable.
+template <typename Model> QCoro::Task<void> readServeurs(QPointer<Model> model) {
+    try {
+        const QList<Serveur> serveurs = co_await loadServeurs();
+        if (model)
+            model->setServeurs(serveurs);
+    } catch (...) {
+        if (model)
+            model->echecLecture(failureText(std::current_exception(), QStringLiteral("Erreur inconnue")));
+    }
+}
 
 // The waiter PIN sheet: which waiter takes the register, confirmed by that
 // waiter's own PIN. The PINs stay here, as salted hashes; the screen only
