@@ -6,6 +6,8 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
+  features/pos/data/pos_saisie.h features/pos/data/pos_saisie.cpp
+  features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -14,4 +16,8 @@ list(APPEND PART_QML
   features/pos/presentation/PosHistoriqueScreen.qml
   features/pos/presentation/VenteCard.qml
   features/pos/presentation/AnnulationSheet.qml
+  features/pos/presentation/PosCatalogueScreen.qml
+  features/pos/presentation/ProduitTile.qml
+  features/pos/presentation/ProduitFormSheet.qml
+  features/pos/presentation/ReapproDialog.qml
 )
