@@ -298,6 +298,19 @@ const QList<QStringList> &migrationSteps() {
                            " created_at INTEGER NOT NULL)"),
             QStringLiteral("CREATE INDEX qr_badges_reservation ON qr_badges(organization_id, reservation_id, created_at)"),
         },
+        // 10: the products of each space's digital menu, which a register can
+        // copy into its catalogue; they go with their space.
+        {
+            QStringLiteral("CREATE TABLE menu_produits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " ordre INTEGER NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX menu_produits_espace ON menu_produits(organization_id, espace_id, ordre)"),
+        },
     };
     return steps;
 }

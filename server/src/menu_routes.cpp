@@ -4,7 +4,16 @@
 // "statut" ("EN_ATTENTE" until the staff takes it). Orders are created by
 // the customer-facing menu, which this server does not run yet; tests create
 // them through /_test/menu/commandes.
+//
+// /vovad/menu/produits: the products of one space's digital menu.
+//   GET  ?espaceId=X   every member: the menu, in menu order
+//   POST {espaceId, nom, prix, description?, categorie?, images?, disponible?,
+//         ordre?, options?, typeArticle?, caution?, stock?}
+//                      management -> 201 the product; 404 for a space of
+//                      another organisation
+#include "espacestore.h"
 #include "jsonrecords.h"
+#include "menuproduitstore.h"
 #include "router.h"
 #include "routes.h"
 
@@ -12,9 +21,46 @@ namespace zelka::server {
 
 namespace {
 
+constexpr int kMaxEspaceId = 64;
+
 HttpResponse listCommandes(RequestContext &ctx) {
     const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
     return jsonResponse(200, menuCommandes().list(ctx.services.db, ctx.member().organizationId, statut));
+}
+
+std::optional<QString> espaceProblem(const QString &espaceId) {
+    if (espaceId.trimmed().isEmpty() || espaceId.size() > kMaxEspaceId)
+        return QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId);
+    return std::nullopt;
+}
+
+HttpResponse spaceNotFound() {
+    return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Espace introuvable"));
+}
+
+HttpResponse listProduits(RequestContext &ctx) {
+    const QString espaceId = ctx.request.query.queryItemValue(QStringLiteral("espaceId"), QUrl::FullyDecoded);
+    if (auto problem = espaceProblem(espaceId))
+        return errors::validation(*problem);
+    const QString org = ctx.member().organizationId;
+    if (!espaces::find(ctx.services.db, org, espaceId))
+        return spaceNotFound();
+    return jsonResponse(200, menuProduits::list(ctx.services.db, org, espaceId));
+}
+
+HttpResponse createProduit(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QString espaceId = body.value("espaceId").toString();
+    if (!body.value("espaceId").isString())
+        return errors::validation(*espaceProblem({}));
+    if (auto problem = espaceProblem(espaceId))
+        return errors::validation(*problem);
+    if (auto problem = menuProduits::problemOf(body))
+        return errors::validation(*problem);
+    const QString org = ctx.member().organizationId;
+    if (!espaces::find(ctx.services.db, org, espaceId))
+        return spaceNotFound();
+    return jsonResponse(201, menuProduits::insert(ctx.services.db, org, espaceId, body));
 }
 
 } // namespace
@@ -25,7 +71,11 @@ const JsonRecordTable &menuCommandes() {
 }
 
 void registerMenuRoutes(Router &router) {
+    RouteOptions management;
+    management.access = Access::management();
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/commandes"), listCommandes);
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/produits"), listProduits);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/produits"), createProduit, management);
 }
 
 } // namespace zelka::server

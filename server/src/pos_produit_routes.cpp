@@ -10,11 +10,13 @@
 //                                  -> {imported}: the space's digital menu copied onto
 //                                  the register, skipping names it already has; 404
 //                                  for a space of another organisation
-//   PATCH  /{id}                   management: any field; the till staff: "stock" only
+//   PATCH  /{id}                   management: any field; the till staff: "stock" only.
+//                                  {ajoutStock: n} adds n to the stock as stored now
 //   DELETE /{id}                   management
 #include "crypto.h"
 #include "database.h"
 #include "espacestore.h"
+#include "menuproduitstore.h"
 #include "router.h"
 #include "routes.h"
 
@@ -209,9 +211,32 @@ HttpResponse bulkImport(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
-// The dishes of a space's digital menu, as register products.
-QList<Fields> menuItemsOf(Database &, const QString &, const QString &) {
-    return {}; // the digital menu's catalogue will fill this once the server keeps it
+// The register's category for a menu's: every dish is food, drinks stay drinks.
+QString categorieOfMenu(const QString &menuCategorie) {
+    if (menuCategorie == QLatin1String("boisson") || menuCategorie == QLatin1String("autre"))
+        return menuCategorie;
+    return menuCategorie.isEmpty() ? QStringLiteral("autre") : QStringLiteral("nourriture");
+}
+
+// The products a space's menu sells, as register products. Rented items
+// (a price per event and a deposit) are not till products, and a menu's
+// stock counts rented units, so the register starts with its own uncounted.
+QList<Fields> menuItemsOf(Database &db, const QString &org, const QString &espaceId) {
+    QList<Fields> produits;
+    for (const QJsonValue &value : menuProduits::list(db, org, espaceId)) {
+        const QJsonObject item = value.toObject();
+        if (item.value("typeArticle").toString() == QLatin1String("LOCATION"))
+            continue;
+        Fields fields;
+        fields.nom = item.value("nom").toString().trimmed();
+        fields.categorie = categorieOfMenu(item.value("categorie").toString());
+        fields.prix = item.value("prix").toDouble();
+        const QString image = item.value("images").toArray().first().toString();
+        if (!image.isEmpty())
+            fields.imageUrl = image;
+        produits.append(fields);
+    }
+    return produits;
 }
 
 HttpResponse importMenu(RequestContext &ctx) {
@@ -234,8 +259,25 @@ std::optional<QString> patchRefusal(const Caller &caller, const QJsonObject &bod
     if (caller.isManagement())
         return std::nullopt;
     for (const QString &key : body.keys())
-        if (key != QLatin1String("stock"))
+        if (key != QLatin1String("stock") && key != QLatin1String("ajoutStock"))
             return QStringLiteral("La caisse ne peut modifier que le stock d'un produit");
+    return std::nullopt;
+}
+
+// "ajoutStock": units delivered, added to the stock as it stands now, so a
+// sale recorded since the sender last read the product is kept. A stock not
+// counted so far starts at the quantity added.
+std::optional<QString> applyAjout(const QJsonObject &body, QJsonObject &merged) {
+    if (!body.contains("ajoutStock"))
+        return std::nullopt;
+    const QJsonValue ajout = body.value("ajoutStock");
+    const double n = ajout.toDouble(-1);
+    if (body.contains("stock"))
+        return QStringLiteral("« ajoutStock » et « stock » ne vont pas ensemble");
+    if (!ajout.isDouble() || n != std::trunc(n) || n < 1 || n > kMaxStock)
+        return QStringLiteral("« ajoutStock » doit être un nombre entier de 1 à %1").arg(kMaxStock);
+    merged.remove("ajoutStock");
+    merged.insert("stock", merged.value("stock").toDouble(0) + n);
     return std::nullopt;
 }
 
@@ -251,6 +293,8 @@ HttpResponse patchProduit(RequestContext &ctx) {
     QJsonObject merged = *current;
     for (auto it = body.begin(); it != body.end(); ++it)
         merged.insert(it.key(), it.value());
+    if (auto problem = applyAjout(body, merged))
+        return errors::validation(*problem);
     Fields fields;
     if (auto problem = readProduit(merged, fields))
         return errors::validation(*problem);

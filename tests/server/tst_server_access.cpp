@@ -149,6 +149,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/blog/posts/guide/{slug}"), kEveryMember, true},
 
         {"GET", api("/vovad/menu/commandes"), kEveryMember},
+        {"GET", api("/vovad/menu/produits"), kEveryMember},
+        {"POST", api("/vovad/menu/produits"), kManagement},
 
         // A register's catalogue: the till reads it and counts its stock.
         {"GET", api("/vovad/pos/produits"), kTillReaders},

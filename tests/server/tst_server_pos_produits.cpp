@@ -1,5 +1,6 @@
 // The point of sale's back end: each register's catalogue, who may change
-// it, the bounds of its fields, and one finance transaction per reference.
+// it, the bounds of its fields, restocks, the copy of a space's menu, and
+// one finance transaction per reference.
 #include "permissions.h"
 #include "testsupport.h"
 
@@ -42,6 +43,11 @@ class TestServerPosProduits : public QObject {
     void menuImportChecksSpaceBodyAndRole_data();
     void menuImportChecksSpaceBodyAndRole();
     void aReferenceMakesOneTransactionOnly();
+    void restockAddsToTheStockAsStoredNow_data();
+    void restockAddsToTheStockAsStoredNow();
+    void menuImportCopiesWhatTheSpaceSells();
+    void menuProductsAreCheckedAndScoped_data();
+    void menuProductsAreCheckedAndScoped();
 
   private:
     QJsonArray catalogue(ApiClient &client, const QString &caisseId);
@@ -225,6 +231,124 @@ void TestServerPosProduits::aReferenceMakesOneTransactionOnly() {
     other->bearer = registerAccount(*other, QStringLiteral("voisin@x.ci")).accessToken;
     QCOMPARE(other->post("/vovad/finance/transactions", sale("1765000000000")).status, 201);
     QCOMPARE(m_api->post("/vovad/finance/transactions", with(sale("x"), "reference", 12)).status, 400);
+}
+
+void TestServerPosProduits::restockAddsToTheStockAsStoredNow_data() {
+    QTest::addColumn<QJsonValue>("stock");   // at creation; undefined: not counted
+    QTest::addColumn<QString>("role");       // empty: the owner
+    QTest::addColumn<QJsonObject>("change"); // the restock
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("after");
+    const auto ajout = [](const QJsonValue &n) { return QJsonObject{{"ajoutStock", n}}; };
+    QTest::newRow("counted") << QJsonValue(24) << QString() << ajout(5) << 200 << QJsonValue(29);
+    QTest::newRow("not counted starts at the quantity") << QJsonValue() << QString() << ajout(5) << 200 << QJsonValue(5);
+    QTest::newRow("sold out") << QJsonValue(0) << QString() << ajout(12) << 200 << QJsonValue(12);
+    QTest::newRow("cashier") << QJsonValue(24) << roles::caissier << ajout(6) << 200 << QJsonValue(30);
+    QTest::newRow("zero") << QJsonValue(24) << QString() << ajout(0) << 400 << QJsonValue(24);
+    QTest::newRow("negative") << QJsonValue(24) << QString() << ajout(-3) << 400 << QJsonValue(24);
+    QTest::newRow("fraction") << QJsonValue(24) << QString() << ajout(2.5) << 400 << QJsonValue(24);
+    QTest::newRow("text") << QJsonValue(24) << QString() << ajout("5") << 400 << QJsonValue(24);
+    QTest::newRow("past the bound") << QJsonValue(9'999'999) << QString() << ajout(3) << 400 << QJsonValue(9'999'999);
+    QTest::newRow("with an absolute stock") << QJsonValue(24) << QString()
+                                            << QJsonObject{{"ajoutStock", 5}, {"stock", 3}} << 400 << QJsonValue(24);
+    QTest::newRow("security") << QJsonValue(24) << roles::securite << ajout(5) << 403 << QJsonValue(24);
+}
+
+// A restock names the quantity delivered, not the stock it expects: a sale
+// recorded meanwhile (the till writing the stock it computed) is kept.
+void TestServerPosProduits::restockAddsToTheStockAsStoredNow() {
+    QFETCH(QJsonValue, stock);
+    QFETCH(QString, role);
+    QFETCH(QJsonObject, change);
+    QFETCH(int, status);
+    QFETCH(QJsonValue, after);
+    const QString id = m_api->post(kBase, with(biere(), "stock", stock)).object().value("id").toString();
+    QVERIFY(!id.isEmpty());
+    const QString path = kBase + QLatin1Char('/') + id;
+    const bool counted = !stock.isUndefined();
+    if (counted && stock.toInt() > 1) // a sale of one at the till since the list was read
+        QCOMPARE(m_api->sendJson("PATCH", path, QJsonObject{{"stock", stock.toInt() - 1}}).status, 200);
+    auto client = m_server->newClient();
+    client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+    const ApiReply reply = client->sendJson("PATCH", path, change);
+    QCOMPARE(reply.status, status);
+    const int sold = counted && stock.toInt() > 1 ? 1 : 0;
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInteger(), after.toInteger() - sold);
+}
+
+void TestServerPosProduits::menuImportCopiesWhatTheSpaceSells() {
+    const QString salle = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    const QString jardin = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Jardin"}}).object().value("id").toString();
+    const auto dish = [](const QString &espaceId, const QString &nom, const QString &categorie, int prix) {
+        return QJsonObject{{"espaceId", espaceId}, {"nom", nom}, {"prix", prix}, {"categorie", categorie},
+                           {"images", QJsonArray{}}, {"disponible", true}, {"ordre", 0}, {"options", QJsonArray{}},
+                           {"typeArticle", "VENTE"}, {"caution", 0}, {"stock", QJsonValue::Null}};
+    };
+    QJsonObject poulet = dish(salle, "Poulet braisé", "grillade", 4500);
+    poulet.insert("images", QJsonArray{"https://img.example/poulet.jpg", "https://img.example/poulet2.jpg"});
+    QJsonObject chaise = dish(salle, "Chaise", "autre", 500);
+    chaise.insert("typeArticle", "LOCATION");
+    chaise.insert("caution", 2000);
+    chaise.insert("stock", 40);
+    for (const QJsonObject &body : {poulet, dish(salle, "Jus de bissap", "boisson", 800), chaise,
+                                    dish(salle, "bière", "boisson", 1200), dish(jardin, "Glace", "dessert", 1500)})
+        QCOMPARE(m_api->post("/vovad/menu/produits", body).status, 201);
+    QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + salle).array().size(), 4);
+    QCOMPARE(m_api->post(kBase, biere()).status, 201); // "Bière" is on the register already
+
+    const QJsonObject body{{"espaceId", salle}, {"caisseId", "bar"}};
+    const ApiReply first = m_api->post(kBase + QStringLiteral("/import-menu"), body);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.object().value("imported").toInt(), 2);
+    const QJsonArray produits = catalogue(*m_api, "bar");
+    QCOMPARE(produits.size(), 3);
+    const QJsonObject plat = produits.at(1).toObject();
+    QCOMPARE(plat.value("nom").toString(), QStringLiteral("Poulet braisé"));
+    QCOMPARE(plat.value("categorie").toString(), QStringLiteral("nourriture"));
+    QCOMPARE(plat.value("prix").toDouble(), 4500.0);
+    QCOMPARE(plat.value("imageUrl").toString(), QStringLiteral("https://img.example/poulet.jpg"));
+    QVERIFY(!plat.contains("stock"));
+    QCOMPARE(produits.at(2).toObject().value("categorie").toString(), QStringLiteral("boisson"));
+    // Sent again, it adds nothing; the other space's menu stays its own.
+    QCOMPARE(m_api->post(kBase + QStringLiteral("/import-menu"), body).object().value("imported").toInt(), 0);
+    QCOMPARE(catalogue(*m_api, "bar").size(), 3);
+    // A space removed takes its menu with it.
+    QCOMPARE(m_api->send("DELETE", "/vovad/espaces/" + jardin).status, 200);
+    QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + jardin).status, 404);
+}
+
+void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
+    QTest::addColumn<QString>("role"); // empty: the owner; "other": another organisation's owner
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    const QJsonObject plat{{"nom", "Attiéké poisson"}, {"prix", 3000}, {"categorie", "plat"}};
+    QTest::newRow("owner") << QString() << plat << 201;
+    QTest::newRow("manager") << roles::manager << plat << 201;
+    QTest::newRow("cashier") << roles::caissier << plat << 403;
+    QTest::newRow("another organisation") << "other" << plat << 404;
+    QTest::newRow("no name") << QString() << with(plat, "nom", " ") << 400;
+    QTest::newRow("price as text") << QString() << with(plat, "prix", "3000") << 400;
+    QTest::newRow("unknown category") << QString() << with(plat, "categorie", "vin") << 400;
+    QTest::newRow("image not http") << QString() << with(plat, "images", QJsonArray{"file:///etc/passwd"}) << 400;
+    QTest::newRow("fractional stock") << QString() << with(plat, "stock", 1.5) << 400;
+    QTest::newRow("unknown article type") << QString() << with(plat, "typeArticle", "DON") << 400;
+}
+
+void TestServerPosProduits::menuProductsAreCheckedAndScoped() {
+    QFETCH(QString, role);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    const QString salle = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    auto client = m_server->newClient();
+    if (role == u"other")
+        client->bearer = registerAccount(*client, QStringLiteral("voisin@x.ci")).accessToken;
+    else
+        client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+    body.insert("espaceId", salle);
+    QCOMPARE(client->post("/vovad/menu/produits", body).status, status);
+    QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + salle).array().size(), status == 201 ? 1 : 0);
+    if (role == u"other")
+        QCOMPARE(client->get("/vovad/menu/produits?espaceId=" + salle).status, 404);
 }
 
 QTEST_GUILESS_MAIN(TestServerPosProduits)

@@ -6,6 +6,9 @@ import Zelka.App
 MenuItem {
     id: entry
 
+    // The text's colour: an entry may carry its action's tone (a deletion's red).
+    property color tone: AppColors.textPrimary
+
     implicitHeight: 44
     leftPadding: 16
     rightPadding: 16
@@ -14,7 +17,7 @@ MenuItem {
     contentItem: Label {
         text: entry.text
         font: entry.font
-        color: entry.enabled ? AppColors.textPrimary : AppColors.textMuted
+        color: entry.enabled ? entry.tone : AppColors.textMuted
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }

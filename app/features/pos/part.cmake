@@ -7,6 +7,8 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
   features/pos/data/pos_vente_sheets.h features/pos/data/pos_vente_sheets.cpp
+  features/pos/data/pos_saisie.h features/pos/data/pos_saisie.cpp
+  features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -18,4 +20,8 @@ list(APPEND PART_QML
   features/pos/presentation/RemiseSheet.qml
   features/pos/presentation/ClientSelectorSheet.qml
   features/pos/presentation/ReservationSelectorSheet.qml
+  features/pos/presentation/PosCatalogueScreen.qml
+  features/pos/presentation/ProduitTile.qml
+  features/pos/presentation/ProduitFormSheet.qml
+  features/pos/presentation/ReapproDialog.qml
 )

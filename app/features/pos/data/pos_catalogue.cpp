@@ -208,4 +208,30 @@ QCoro::Task<void> deleteProduitBackend(QString produitId) {
     co_await api.del(kPath + QLatin1Char('/') + produitId);
 }
 
+QCoro::Task<Produit> reapprovisionnerProduitBackend(QString produitId, int quantite) {
+    QJsonObject body;
+    body.insert(QStringLiteral("ajoutStock"), quantite);
+    ApiClient api;
+    const QJsonValue answer = co_await api.patch(kPath + QLatin1Char('/') + produitId, body);
+    co_return produitOfAnswer(answer);
+}
+
+const ProviderDef produitsCaisseProvider(QStringLiteral("produitsCaisseProvider"),
+                                         [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+                                             const QList<Produit> produits =
+                                                 co_await loadProduitsCaisse(ref.arg().toString());
+                                             QVariantList rows;
+                                             rows.reserve(produits.size());
+                                             for (const Produit &produit : produits)
+                                                 rows.append(produit.toJson().toVariantMap());
+                                             co_return rows;
+                                         });
+
+QList<Produit> produitsOfValue(const QVariant &value) {
+    QList<Produit> produits;
+    for (const QVariant &row : value.toList())
+        produits.append(Produit::fromJson(QJsonObject::fromVariantMap(row.toMap())));
+    return produits;
+}
+
 #include "pos_catalogue.moc"

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/providers/provider_container.h"
 #include "pos_records.h"
 
 // Each register's product catalogue, kept by the back end under
@@ -25,6 +26,16 @@ APP_EXPORT QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit p
 // `changes` as the caller gives them; an empty text goes as null.
 APP_EXPORT QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes);
 APP_EXPORT QCoro::Task<void> deleteProduitBackend(QString produitId);
+// Adds `quantite` to the product's stock as the back end holds it now (a
+// stock not counted starts at `quantite`): a sale recorded since the list
+// was read is kept, where writing "stock shown + quantity" would undo it.
+APP_EXPORT QCoro::Task<Produit> reapprovisionnerProduitBackend(QString produitId, int quantite);
 
 // The four products a brand-new default register starts with.
 APP_EXPORT QList<Produit> defaultProduits();
+
+// A register's catalogue as `loadProduitsCaisse` gives it, keyed by the
+// register's id: a list of products, each as its JSON map. Screens that
+// change the catalogue invalidate their register's entry afterwards.
+APP_EXPORT extern const ProviderDef produitsCaisseProvider;
+APP_EXPORT QList<Produit> produitsOfValue(const QVariant &value);

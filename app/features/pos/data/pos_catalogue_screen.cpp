@@ -1,0 +1,411 @@
+#include "pos_catalogue_screen.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/formats.h"
+#include "pos_catalogue.h"
+#include "pos_saisie.h"
+
+namespace {
+const bool registered = Navigator::registerScreen(QStringLiteral("PosCatalogueScreen"),
+                                                  QStringLiteral("features/pos/presentation/PosCatalogueScreen.qml"));
+
+constexpr qint64 kQuantiteMax = 10'000'000;
+
+QString texteStock(const std::optional<int> &stock) {
+    if (!stock)
+        return {};
+    return *stock <= 0 ? QStringLiteral("Rupture") : QStringLiteral("Stock: %1").arg(*stock);
+}
+
+// The five fields of a changed product, all of them: an empty stock stops
+// counting it and a removed photo goes as null.
+QJsonObject changementsOf(const Produit &produit) {
+    return {{"nom", produit.nom},
+            {"categorie", labelOf(categorieNames(), produit.categorie)},
+            {"prix", produit.prix},
+            {"stock", produit.stock ? QJsonValue(*produit.stock) : QJsonValue(QJsonValue::Null)},
+            {"imageUrl", produit.hasImage() ? QJsonValue(produit.imageUrl) : QJsonValue(QJsonValue::Null)}};
+}
+
+// The spaces offered for an import: every one, named or not.
+QVariantList espacesOf(const QJsonArray &answer) {
+    QVariantList espaces;
+    for (const QJsonValue &item : answer) {
+        const QJsonObject espace = item.toObject();
+        const QString nom = espace.value("nom").toString();
+        espaces.append(QVariantMap{{"id", espace.value("id").toVariant().toString()},
+                                   {"nom", nom.isEmpty() ? QStringLiteral("Espace") : nom}});
+    }
+    return espaces;
+}
+
+bool memesValeurs(const Produit &a, const Produit &b) {
+    return a.id == b.id && a.nom == b.nom && a.categorie == b.categorie && a.prix == b.prix && a.stock == b.stock &&
+           a.imageUrl == b.imageUrl;
+}
+
+bool listeDeFiches(const QJsonValue &answer) {
+    if (!answer.isArray())
+        return false;
+    const QJsonArray items = answer.toArray();
+    return std::all_of(items.begin(), items.end(), [](const QJsonValue &v) { return v.isObject(); });
+}
+} // namespace
+
+PosCatalogueModel::PosCatalogueModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int PosCatalogueModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_produits.size());
+}
+
+QString PosCatalogueModel::stockEtat(const std::optional<int> &stock) {
+    if (!stock)
+        return {};
+    if (*stock <= 0)
+        return QStringLiteral("rupture");
+    return *stock < kStockBas ? QStringLiteral("bas") : QStringLiteral("ok");
+}
+
+QVariant PosCatalogueModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_produits.size())
+        return {};
+    const Produit &p = m_produits.at(index.row());
+    switch (role) {
+    case ProduitIdRole:
+        return p.id;
+    case NomRole:
+        return p.nom;
+    case CategorieRole:
+        return labelOf(categorieLabels(), p.categorie);
+    case EmojiRole:
+        return labelOf(categorieEmojis(), p.categorie);
+    case PrixTexteRole:
+        return Formats::money(p.prix);
+    case StockEtatRole:
+        return stockEtat(p.stock);
+    case StockTexteRole:
+        return texteStock(p.stock);
+    case StockRole:
+        return p.stock.value_or(0);
+    case ImageUrlRole:
+        return p.imageUrl;
+    case OccupeRole:
+        return m_occupes.contains(p.id);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PosCatalogueModel::roleNames() const {
+    return {{ProduitIdRole, "produitId"},   {NomRole, "nom"},           {CategorieRole, "categorie"},
+            {EmojiRole, "emoji"},           {PrixTexteRole, "prixTexte"}, {StockEtatRole, "stockEtat"},
+            {StockTexteRole, "stockTexte"}, {StockRole, "stock"},         {ImageUrlRole, "imageUrl"},
+            {OccupeRole, "occupe"}};
+}
+
+void PosCatalogueModel::setCaisseId(const QString &caisseId) {
+    if (caisseId == m_caisseId)
+        return;
+    m_caisseId = caisseId;
+    rewatch();
+    emit etatChanged();
+}
+
+void PosCatalogueModel::rewatch() {
+    delete m_watch;
+    ProviderContainer *container = ProviderContainer::current();
+    if (!container || m_caisseId.isEmpty())
+        return;
+    m_watch = container->watch(produitsCaisseProvider, m_caisseId, this);
+    connect(m_watch->entry(), &ProviderEntry::changed, this, &PosCatalogueModel::suivreProvider);
+    suivreProvider();
+}
+
+void PosCatalogueModel::suivreProvider() {
+    if (m_watch && m_watch->entry()->hasValue()) {
+        // The entry also changes when a reload starts: the same list (shared
+        // data) is not read again.
+        const QVariantList rows = m_watch->entry()->value().toList();
+        if (rows.constData() != m_lu.constData() || rows.size() != m_lu.size()) {
+            m_lu = rows;
+            setProduits(produitsOfValue(m_lu));
+        }
+    }
+    emit etatChanged();
+}
+
+bool PosCatalogueModel::loading() const {
+    return !m_watch || (m_watch->entry()->loading() && !m_watch->entry()->hasValue());
+}
+
+QString PosCatalogueModel::erreur() const {
+    if (!m_watch || !m_watch->entry()->hasError() || m_watch->entry()->hasValue())
+        return {};
+    return QStringLiteral("Erreur : ") + m_watch->entry()->error();
+}
+
+// Rows that stay keep their place: a reload after one change inserts or
+// removes only what changed, so a long list keeps its scroll position.
+void PosCatalogueModel::setProduits(const QList<Produit> &produits) {
+    const qsizetype ancien = m_produits.size();
+    const qsizetype nouveau = produits.size();
+    qsizetype debut = 0;
+    while (debut < ancien && debut < nouveau && m_produits[debut].id == produits[debut].id)
+        ++debut;
+    qsizetype fin = 0;
+    while (fin < ancien - debut && fin < nouveau - debut &&
+           m_produits[ancien - 1 - fin].id == produits[nouveau - 1 - fin].id)
+        ++fin;
+    if (ancien - debut - fin > 0) {
+        beginRemoveRows({}, int(debut), int(ancien - fin - 1));
+        m_produits.remove(debut, ancien - debut - fin);
+        endRemoveRows();
+    }
+    if (nouveau - debut - fin > 0) {
+        beginInsertRows({}, int(debut), int(nouveau - fin - 1));
+        m_produits.insert(debut, nouveau - debut - fin, Produit());
+        for (qsizetype i = debut; i < nouveau - fin; ++i)
+            m_produits[i] = produits[i];
+        endInsertRows();
+    }
+    for (qsizetype i = 0; i < nouveau; ++i) {
+        if (memesValeurs(m_produits[i], produits[i]))
+            continue;
+        m_produits[i] = produits[i];
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+}
+
+int PosCatalogueModel::rowOf(const QString &produitId) const {
+    for (qsizetype i = 0; i < m_produits.size(); ++i)
+        if (m_produits[i].id == produitId)
+            return int(i);
+    return -1;
+}
+
+void PosCatalogueModel::marquer(const QString &produitId, bool occupe) {
+    if (occupe)
+        m_occupes.insert(produitId);
+    else
+        m_occupes.remove(produitId);
+    const int row = rowOf(produitId);
+    if (row >= 0)
+        emit dataChanged(index(row), index(row), {OccupeRole});
+}
+
+QVariantMap PosCatalogueModel::produit(const QString &produitId) const {
+    const int row = rowOf(produitId);
+    return row < 0 ? QVariantMap() : m_produits[row].toJson().toVariantMap();
+}
+
+void PosCatalogueModel::recharger(const QString &caisseId) {
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->invalidate(produitsCaisseProvider, caisseId);
+}
+
+void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau) {
+    Produit p;
+    try {
+        p = Produit::fromJson(QJsonObject::fromVariantMap(produit));
+    } catch (...) {
+        emit echec(QStringLiteral("Enregistrement impossible (connexion ?)"));
+        return;
+    }
+    if (!nouveau)
+        marquer(p.id, true);
+    runEnregistrer(this, m_caisseId, p, nouveau);
+}
+
+QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit, bool nouveau) {
+    bool ok = true;
+    try {
+        if (nouveau)
+            co_await createProduitBackend(caisseId, produit);
+        else
+            co_await updateProduitBackend(produit.id, changementsOf(produit));
+        recharger(caisseId);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    self->marquer(produit.id, false);
+    if (!ok)
+        emit self->echec(QStringLiteral("Enregistrement impossible (connexion ?)"));
+}
+
+QString PosCatalogueModel::erreurQuantite(const QString &texte) const {
+    return lireNombreSaisi(texte, kQuantiteMax).erreur;
+}
+
+void PosCatalogueModel::reapprovisionner(const QString &produitId, const QString &quantite) {
+    const NombreSaisi lu = lireNombreSaisi(quantite, kQuantiteMax);
+    if (!lu.valeur || *lu.valeur <= 0)
+        return;
+    marquer(produitId, true);
+    runReappro(this, m_caisseId, produitId, int(*lu.valeur));
+}
+
+QCoro::Task<void> PosCatalogueModel::runReappro(Self self, QString caisseId, QString produitId, int quantite) {
+    bool ok = true;
+    try {
+        co_await reapprovisionnerProduitBackend(produitId, quantite);
+        recharger(caisseId);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    self->marquer(produitId, false);
+    if (!ok)
+        emit self->echec(QStringLiteral("Réappro impossible (connexion ?)"));
+}
+
+void PosCatalogueModel::supprimer(const QString &produitId) {
+    marquer(produitId, true);
+    runSuppression(this, m_caisseId, produitId);
+}
+
+QCoro::Task<void> PosCatalogueModel::runSuppression(Self self, QString caisseId, QString produitId) {
+    bool ok = true;
+    try {
+        co_await deleteProduitBackend(produitId);
+        recharger(caisseId);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    self->marquer(produitId, false);
+    if (!ok)
+        emit self->echec(QStringLiteral("Suppression impossible (connexion ?)"));
+}
+
+void PosCatalogueModel::importer() {
+    if (m_importEnCours)
+        return;
+    m_importEnCours = true;
+    emit etatChanged();
+    runImport(this, m_caisseId);
+}
+
+QCoro::Task<void> PosCatalogueModel::runImport(Self self, QString caisseId) {
+    std::optional<QJsonArray> espaces;
+    try {
+        ApiClient api;
+        const QJsonValue answer = co_await api.get(QStringLiteral("/vovad/espaces"));
+        if (listeDeFiches(answer))
+            espaces = answer.toArray();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!espaces) {
+        self->m_importEnCours = false;
+        emit self->etatChanged();
+        emit self->information(QStringLiteral("Impossible de charger vos espaces."));
+        co_return;
+    }
+    if (espaces->size() == 1) {
+        co_await runImportDepuis(self, caisseId, espaces->first().toObject().value("id").toVariant().toString());
+        co_return;
+    }
+    self->m_importEnCours = false;
+    emit self->etatChanged();
+    if (espaces->isEmpty())
+        emit self->information(QStringLiteral("Aucun espace avec un menu à importer."));
+    else
+        emit self->espacesAChoisir(espacesOf(*espaces));
+}
+
+void PosCatalogueModel::importerDepuis(const QString &espaceId) {
+    m_importEnCours = true;
+    emit etatChanged();
+    runImportDepuis(this, m_caisseId, espaceId);
+}
+
+QCoro::Task<void> PosCatalogueModel::runImportDepuis(Self self, QString caisseId, QString espaceId) {
+    QString message;
+    bool ok = true;
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("espaceId"), espaceId);
+        body.insert(QStringLiteral("caisseId"), caisseId);
+        ApiClient api;
+        const QJsonValue answer = co_await api.post(QStringLiteral("/vovad/pos/produits/import-menu"), body);
+        recharger(caisseId);
+        const int n = answer.toObject().value("imported").toInt(0);
+        message = QStringLiteral("%1 produit(s) importé(s) depuis le menu.").arg(n);
+    } catch (...) {
+        ok = false;
+        message = QStringLiteral("Import impossible : ") + failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_importEnCours = false;
+    emit self->etatChanged();
+    if (ok)
+        emit self->information(message);
+    else
+        emit self->echec(message);
+}
+
+QString ProduitFormModel::prixErreur() const {
+    return lireNombreSaisi(m_prixTexte, kPrixMax).erreur;
+}
+
+QString ProduitFormModel::stockErreur() const {
+    return lireNombreSaisi(m_stockTexte, kStockMax).erreur;
+}
+
+bool ProduitFormModel::peutEnregistrer() const {
+    return !m_nom.trimmed().isEmpty() && lireNombreSaisi(m_prixTexte, kPrixMax).valeur &&
+           stockErreur().isEmpty();
+}
+
+QStringList ProduitFormModel::categories() const {
+    QStringList out;
+    for (qsizetype i = 0; i < categorieLabels().size(); ++i)
+        out.append(categorieEmojis().at(i) + QLatin1Char(' ') + categorieLabels().at(i));
+    return out;
+}
+
+void ProduitFormModel::charger(const QVariantMap &produit) {
+    m_id.clear();
+    m_nom.clear();
+    m_prixTexte.clear();
+    m_stockTexte.clear();
+    m_categorie = int(CategorieProduit::autre);
+    m_photoUrl.clear();
+    if (!produit.isEmpty()) {
+        const Produit p = Produit::fromJson(QJsonObject::fromVariantMap(produit));
+        m_id = p.id;
+        m_nom = p.nom;
+        m_prixTexte = QString::number(qint64(p.prix)); // a price is edited in whole francs
+        m_stockTexte = p.stock ? QString::number(*p.stock) : QString();
+        m_categorie = int(p.categorie);
+        m_photoUrl = p.imageUrl;
+    }
+    emit changed();
+}
+
+QVariantMap ProduitFormModel::construire() const {
+    if (!peutEnregistrer())
+        return {};
+    Produit p;
+    p.id = m_id.isEmpty() ? QString::number(QDateTime::currentMSecsSinceEpoch()) : m_id;
+    p.nom = m_nom.trimmed();
+    p.categorie = CategorieProduit(qBound(0, m_categorie, int(categorieNames().size()) - 1));
+    p.prix = double(*lireNombreSaisi(m_prixTexte, kPrixMax).valeur);
+    if (const auto stock = lireNombreSaisi(m_stockTexte, kStockMax).valeur)
+        p.stock = int(*stock);
+    p.imageUrl = m_photoUrl;
+    return p.toJson().toVariantMap();
+}

@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelka.App
+
+// The product form: name, category, price, an optional stock and photo.
+// The photo is uploaded as soon as it is picked; the product itself goes
+// to the screen that opened the form, through `enregistre`, and the sheet
+// closes at once. Swiping it away keeps nothing.
+BottomSheet {
+    id: sheet
+    objectName: "produitForm"
+    title: form.nouveau ? "Nouveau produit" : "Modifier"
+
+    signal enregistre(var produit, bool nouveau)
+
+    // Each opening gets its own number: an upload that ends after the sheet
+    // was closed (or opened again for another product) changes nothing.
+    property int ouverture: 0
+    property int ouvertureUpload: -1
+
+    function openFor(produit) {
+        ouverture += 1
+        form.charger(produit)
+        nomField.text = form.nom
+        prixField.text = form.prixTexte
+        stockField.text = form.stockTexte
+        open()
+    }
+
+    function choisirPhoto() {
+        if (uploader.busy)
+            return
+        ouvertureUpload = ouverture
+        uploader.pickFromFiles()
+    }
+
+    function enregistrer() {
+        const produit = form.construire()
+        if (produit.id === undefined)
+            return
+        const nouveau = form.nouveau
+        close()
+        enregistre(produit, nouveau)
+    }
+
+    onClosed: ouverture += 1
+
+    ProduitFormModel { id: form }
+
+    ImageUploadService {
+        id: uploader
+        maxCount: 1
+        onUploaded: (urls) => {
+            if (sheet.visible && sheet.ouvertureUpload === sheet.ouverture)
+                form.photoUrl = urls[urls.length - 1]
+        }
+        onFailed: (message) => {
+            if (sheet.visible && sheet.ouvertureUpload === sheet.ouverture)
+                Shell.showSnackTone("Photo : " + message, "error", 4000)
+        }
+    }
+
+    AbstractButton {
+        id: square
+        objectName: "photoProduit"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 100
+        height: 100
+        onClicked: sheet.choisirPhoto()
+        background: Rectangle {
+            radius: 14
+            color: AppColors.surface
+            border.color: AppColors.border
+        }
+        contentItem: Item {
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                visible: uploader.busy
+                running: visible
+                Material.accent: AppColors.gold
+            }
+            Image {
+                id: apercu
+                anchors.fill: parent
+                visible: !uploader.busy && form.photoUrl !== "" && status === Image.Ready
+                source: form.photoUrl
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 200
+                RoundedCorners { cornerRadius: 14; backdrop: AppColors.card }
+            }
+            Column {
+                anchors.centerIn: parent
+                visible: !uploader.busy && !apercu.visible
+                spacing: 4
+                AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "camera"; size: 28; color: AppColors.textMuted }
+                Label { text: "Photo"; color: AppColors.textMuted }
+            }
+        }
+    }
+
+    AbstractButton {
+        id: retirer
+        objectName: "retirerPhoto"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: form.photoUrl !== ""
+        enabled: !uploader.busy
+        implicitHeight: 36
+        implicitWidth: retirerRow.implicitWidth + 24
+        onClicked: form.photoUrl = ""
+        background: Rectangle {
+            radius: 18
+            color: retirer.down ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.12) : "transparent"
+        }
+        contentItem: Item {
+            Row {
+                id: retirerRow
+                anchors.centerIn: parent
+                spacing: 6
+                opacity: retirer.enabled ? 1 : 0.5
+                AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "delete"; size: 18; color: AppColors.error }
+                Label { anchors.verticalCenter: parent.verticalCenter; text: "Retirer la photo"; color: AppColors.error }
+            }
+        }
+    }
+
+    AppTextField {
+        id: nomField
+        objectName: "nomProduit"
+        width: parent.width
+        label: "Nom *"
+        onTextChanged: form.nom = text
+    }
+
+    Flow {
+        width: parent.width
+        spacing: 8
+        Repeater {
+            model: form.categories
+            AbstractButton {
+                id: chip
+                required property string modelData
+                required property int index
+                objectName: "categorie_" + index
+                readonly property bool selected: form.categorie === index
+                implicitHeight: 34
+                implicitWidth: chipLabel.implicitWidth + 24
+                onClicked: form.categorie = index
+                background: Rectangle {
+                    radius: 17
+                    color: chip.selected ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.12) : AppColors.card
+                    border.color: chip.selected ? AppColors.gold : AppColors.border
+                }
+                contentItem: Label {
+                    id: chipLabel
+                    text: chip.modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.bold: chip.selected
+                    color: chip.selected ? AppColors.gold : AppColors.textPrimary
+                }
+            }
+        }
+    }
+
+    Row {
+        width: parent.width
+        spacing: 12
+        AppTextField {
+            id: prixField
+            objectName: "prixProduit"
+            width: (parent.width - parent.spacing) * 2 / 3
+            label: "Prix (FCFA) *"
+            inputMethodHints: Qt.ImhDigitsOnly
+            // The form reads the amount; the field only shows what it says.
+            checkWhileTyping: false
+            errorText: form.prixErreur
+            onTextChanged: form.prixTexte = text
+        }
+        AppTextField {
+            id: stockField
+            objectName: "stockProduit"
+            width: (parent.width - parent.spacing) / 3
+            label: "Stock"
+            inputMethodHints: Qt.ImhDigitsOnly
+            checkWhileTyping: false
+            errorText: form.stockErreur
+            onTextChanged: form.stockTexte = text
+        }
+    }
+
+    AppButton {
+        objectName: "enregistrerProduit"
+        width: parent.width
+        height: 48
+        iconName: "check"
+        text: form.nouveau ? "Ajouter" : "Enregistrer"
+        enabled: form.peutEnregistrer
+        onClicked: sheet.enregistrer()
+    }
+
+    Item { width: 1; height: 4 }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// "Réapprovisionner": how many units came in. The quantity is added to the
+// stock the back end holds when it arrives; a text that is not a whole
+// number says so and keeps the dialog open.
+Popup {
+    id: dialog
+    objectName: "reapproDialog"
+
+    property string produitId: ""
+    property string nom: ""
+    property int stock: 0
+    // The model that reads the quantity (the catalogue's).
+    property var lecteur: null
+
+    signal ajoute(string produitId, string quantite)
+
+    function openFor(id, nomProduit, stockActuel) {
+        produitId = id
+        nom = nomProduit
+        stock = stockActuel
+        quantite.text = ""
+        quantite.errorText = ""
+        open()
+        quantite.input.forceActiveFocus()
+    }
+
+    function valider() {
+        const erreur = lecteur ? lecteur.erreurQuantite(quantite.text) : ""
+        if (erreur !== "") {
+            quantite.errorText = erreur
+            return
+        }
+        close()
+        ajoute(produitId, quantite.text)
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? Math.min(parent.width - 48, 400) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    padding: 24
+
+    background: Rectangle {
+        color: AppColors.card
+        radius: 20
+        border.color: AppColors.border
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        ColumnLayout {
+            spacing: 2
+            Label { text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            Label {
+                Layout.fillWidth: true
+                text: dialog.nom
+                textFormat: Text.PlainText
+                color: AppColors.textMuted
+                elide: Text.ElideRight
+            }
+        }
+        Label {
+            objectName: "stockActuel"
+            text: "Stock actuel : " + dialog.stock
+            color: AppColors.textPrimary
+        }
+        AppTextField {
+            id: quantite
+            objectName: "quantiteField"
+            Layout.fillWidth: true
+            label: "Quantité à ajouter"
+            inputMethodHints: Qt.ImhDigitsOnly
+            onTextEdited: errorText = ""
+            onAccepted: dialog.valider()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "reapproAnnuler"
+                variant: "text"
+                text: "Annuler"
+                onClicked: dialog.close()
+            }
+            AppButton {
+                objectName: "reapproAjouter"
+                variant: "text"
+                text: "Ajouter"
+                onClicked: dialog.valider()
+            }
+        }
+    }
+}
