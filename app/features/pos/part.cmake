@@ -6,6 +6,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
+  features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -14,4 +15,10 @@ list(APPEND PART_QML
   features/pos/presentation/PosHistoriqueScreen.qml
   features/pos/presentation/VenteCard.qml
   features/pos/presentation/AnnulationSheet.qml
+  features/pos/presentation/PosScreen.qml
+  features/pos/presentation/PosTicketBar.qml
+  features/pos/presentation/PosProduitCard.qml
+  features/pos/presentation/PosPanierPanel.qml
+  features/pos/presentation/PosPanierBar.qml
+  features/pos/presentation/PosQteButton.qml
 )
