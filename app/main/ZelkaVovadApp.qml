@@ -36,7 +36,13 @@ Item {
                 initialItem: Navigator.screenUrl("SplashScreen")
             }
 
-            PosFloatingBubble {}
+            // Above the popup layer (z 1000001), so above dialogs and sheets
+            // too, and below the snack bar.
+            PosFloatingBubble {
+                parent: root.Window.window ? root.Window.window.contentItem : root
+                anchors.fill: parent
+                z: 1000001.5
+            }
         }
     }
 

@@ -36,6 +36,8 @@ inline bool isDeviceRecordKey(const QString &key) {
 inline const QStringList &sessionRecordLists() {
     static const QStringList lists{
         QStringLiteral("app_notifications"),
+        // Open orders of the registers: no one else at this device sees them.
+        QStringLiteral("pos_sessions_en_cours"),
     };
     return lists;
 }

@@ -9,6 +9,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_vente_sheets.h features/pos/data/pos_vente_sheets.cpp
   features/pos/data/pos_saisie.h features/pos/data/pos_saisie.cpp
   features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
+  features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -24,4 +25,10 @@ list(APPEND PART_QML
   features/pos/presentation/ProduitTile.qml
   features/pos/presentation/ProduitFormSheet.qml
   features/pos/presentation/ReapproDialog.qml
+  features/pos/presentation/PosScreen.qml
+  features/pos/presentation/PosTicketBar.qml
+  features/pos/presentation/PosProduitCard.qml
+  features/pos/presentation/PosPanierPanel.qml
+  features/pos/presentation/PosPanierBar.qml
+  features/pos/presentation/PosQteButton.qml
 )

@@ -125,7 +125,9 @@ class ProfileHubTest : public QObject {
         prefs->seed(ns + "current_user", "{\"firstName\":\"Awa\"}");
         prefs->seed(ns + "offline_write_queue", "[]");
         prefs->seed(ns + "pos_caisses", "[{\"id\":\"default\",\"nom\":\"Caisse principale\"}]");
-        prefs->seed(ns + "pos_sessions_en_cours", "{\"default\":{\"caissier\":\"Awa\"}}");
+        prefs->seed(ns + "pos_sessions_en_cours",
+                    R"([{"caisse":{"id":"default","nom":"Caisse principale","createdAt":"2026-07-14T09:00:00.000"},)"
+                    R"("tickets":[{"label":"Commande 1","lignes":[{"produit":{"id":"p","nom":"Jus","prix":500},"quantite":1}]}]}])");
         await(PosSessions::instance()->load());
         PosSessions::instance()->setConnecte(true);
         QCOMPARE(PosSessions::instance()->openCount(), 1);
@@ -159,6 +161,7 @@ class ProfileHubTest : public QObject {
         QVERIFY(prefs->stored().contains(ns + "pos_caisses"));
         QVERIFY(!prefs->stored().contains(ns + "current_user"));
         QVERIFY(!prefs->stored().contains(ns + "pos_sessions_en_cours"));
+        QVERIFY(prefs->records(ns + "pos_sessions_en_cours").isEmpty());
         QVERIFY(!prefs->stored().contains("session_account"));
     }
 

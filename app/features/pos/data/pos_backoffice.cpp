@@ -335,7 +335,7 @@ void PosCaissesModel::charger() {
 void PosCaissesModel::setCaisses(const QList<Caisse> &caisses) {
     m_caisses.clear();
     for (const Caisse &caisse : caisses)
-        m_caisses.append(QVariantMap{{"id", caisse.id}, {"nom", caisse.nom}});
+        m_caisses.append(caisse.toJson().toVariantMap());
     m_loading = false;
     m_erreur.clear();
     emit changed();

@@ -1,16 +1,314 @@
 #include "pos_sessions.h"
 
+#include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QPointer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
+#include "core/api/api_exception.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
+const QString PosSessions::kSessionsKey = QStringLiteral("pos_sessions_en_cours");
+const QString PosSessions::kPositionKey = QStringLiteral("pos_bulle_position");
+
 namespace {
-const QString kSessionsKey = QStringLiteral("pos_sessions_en_cours");
+const DeviceRecordList &storedSessions() {
+    static const DeviceRecordList list(PosSessions::kSessionsKey,
+                                       QStringLiteral("Commandes en cours illisibles"));
+    return list;
 }
 
+quint64 nextUid() {
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QString> optionalText(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+void insertIfSet(QJsonObject &object, const QString &key, const std::optional<QString> &value) {
+    if (value)
+        object.insert(key, *value);
+}
+
+// Whole FCFA, a half away from zero.
+qint64 wholeFcfa(double amount) {
+    return qint64(std::llround(amount));
+}
+
+// A session of an older version may still carry the waiter's PIN in clear.
+bool hasClearPin(const QJsonObject &session) {
+    return session.value(QStringLiteral("serveur")).toObject().contains(QStringLiteral("pin"));
+}
+
+// The entries of an older version's single text, each as a record row.
+QList<DeviceRecordList::Row> rowsOf(const QList<PosSession> &sessions) {
+    QList<DeviceRecordList::Row> rows;
+    for (const PosSession &session : sessions)
+        rows.append({session.caisse.id, session.toJson(), {}});
+    return rows;
+}
+
+QList<PosSession> sessionsOfText(const QString &text) {
+    QList<PosSession> read;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    for (const QJsonValue &entry : doc.array()) {
+        try {
+            PosSession s = PosSession::fromJson(entry.toObject());
+            // A later entry for the same register replaces the earlier one.
+            const auto same = std::find_if(read.begin(), read.end(),
+                                           [&s](const PosSession &r) { return r.caisse.id == s.caisse.id; });
+            if (same != read.end())
+                *same = std::move(s);
+            else
+                read.append(std::move(s));
+        } catch (...) {
+            // An entry that cannot be read is left out; the others come back.
+        }
+    }
+    return read;
+}
+} // namespace
+
+// ---------------------------------------------------------------- PosTicket
+
+PosTicket::PosTicket(QString label_) : label(std::move(label_)), m_uid(nextUid()) {}
+
+int PosTicket::indexOf(const QString &produitId) const {
+    for (int i = 0; i < lignes.size(); ++i)
+        if (lignes.at(i).produit.id == produitId)
+            return i;
+    return -1;
+}
+
+const LignePanier *PosTicket::ligne(const QString &produitId) const {
+    const int i = indexOf(produitId);
+    return i < 0 ? nullptr : &lignes.at(i);
+}
+
+int PosTicket::quantiteDe(const QString &produitId) const {
+    const LignePanier *found = ligne(produitId);
+    return found ? found->quantite : 0;
+}
+
+void PosTicket::ajouter(const Produit &produit) {
+    const int i = indexOf(produit.id);
+    if (i < 0)
+        lignes.append({produit, 1});
+    else
+        lignes[i] = lignes.at(i).copyWith(lignes.at(i).quantite + 1);
+}
+
+bool PosTicket::changerQuantite(const QString &produitId, int delta) {
+    const int i = indexOf(produitId);
+    if (i < 0)
+        return false;
+    const int quantite = lignes.at(i).quantite + delta;
+    if (quantite > 0)
+        lignes[i] = lignes.at(i).copyWith(quantite);
+    else
+        lignes.removeAt(i);
+    return true;
+}
+
+void PosTicket::viderPanier() {
+    lignes.clear();
+    remise.reset();
+}
+
+int PosTicket::nbArticles() const {
+    int n = 0;
+    for (const LignePanier &l : lignes)
+        n += l.quantite;
+    return n;
+}
+
+double PosTicket::totalBrut() const {
+    double total = 0;
+    for (const LignePanier &l : lignes)
+        total += l.produit.prix * l.quantite;
+    return total;
+}
+
+double PosTicket::montantRemise() const {
+    return remise ? remise->calculer(totalBrut()) : 0;
+}
+
+QJsonObject PosTicket::toJson() const {
+    QJsonArray rows;
+    for (const LignePanier &l : lignes)
+        rows.append(QJsonObject{{"produit", l.produit.toJson()}, {"quantite", l.quantite}});
+    QJsonObject object{{"label", label}, {"lignes", rows}};
+    if (remise)
+        object.insert(QStringLiteral("remise"), remise->toJson());
+    insertIfSet(object, QStringLiteral("reservationId"), reservationId);
+    insertIfSet(object, QStringLiteral("reservationLabel"), reservationLabel);
+    insertIfSet(object, QStringLiteral("clientNom"), clientNom);
+    insertIfSet(object, QStringLiteral("clientTel"), clientTel);
+    return object;
+}
+
+PosTicket PosTicket::fromJson(const QJsonObject &object) {
+    PosTicket ticket(object.value(QStringLiteral("label")).toString(QStringLiteral("Commande")));
+    for (const QJsonValue &row : object.value(QStringLiteral("lignes")).toArray()) {
+        const QJsonObject line = row.toObject();
+        const QJsonValue quantite = line.value(QStringLiteral("quantite"));
+        if (!quantite.isDouble())
+            throw FormatError(QStringLiteral("Ligne de commande illisible : « quantite » manquant ou invalide"));
+        const Produit produit = Produit::fromJson(line.value(QStringLiteral("produit")).toObject());
+        const LignePanier read{produit, int(quantite.toDouble())};
+        // A later line of the same product replaces an earlier one.
+        const int i = ticket.indexOf(produit.id);
+        if (i < 0)
+            ticket.lignes.append(read);
+        else
+            ticket.lignes[i] = read;
+    }
+    const QJsonValue remise = object.value(QStringLiteral("remise"));
+    if (!remise.isUndefined() && !remise.isNull())
+        ticket.remise = Remise::fromJson(remise.toObject());
+    ticket.reservationId = optionalText(object, QStringLiteral("reservationId"));
+    ticket.reservationLabel = optionalText(object, QStringLiteral("reservationLabel"));
+    ticket.clientNom = optionalText(object, QStringLiteral("clientNom"));
+    ticket.clientTel = optionalText(object, QStringLiteral("clientTel"));
+    return ticket;
+}
+
+// --------------------------------------------------------------- PosSession
+
+PosSession::PosSession(Caisse caisse_, std::optional<Serveur> serveur_, int idx_, QList<PosTicket> tickets_)
+    : caisse(std::move(caisse_)), serveur(std::move(serveur_)), tickets(std::move(tickets_)) {
+    if (tickets.isEmpty())
+        tickets.append(PosTicket(QStringLiteral("Commande 1")));
+    idx = std::clamp(idx_, 0, int(tickets.size()) - 1);
+}
+
+PosTicket *PosSession::ticketParUid(quint64 uid) {
+    for (PosTicket &ticket : tickets)
+        if (ticket.uid() == uid)
+            return &ticket;
+    return nullptr;
+}
+
+QList<const PosTicket *> PosSession::enCours() const {
+    QList<const PosTicket *> found;
+    for (const PosTicket &ticket : tickets)
+        if (ticket.aDesLignes())
+            found.append(&ticket);
+    return found;
+}
+
+bool PosSession::aFinir() const {
+    return std::any_of(tickets.begin(), tickets.end(), [](const PosTicket &t) { return t.aDesLignes(); });
+}
+
+double PosSession::total() const {
+    double sum = 0;
+    for (const PosTicket &ticket : tickets)
+        sum += ticket.totalNet();
+    return sum;
+}
+
+QString PosSession::resume() const {
+    const qsizetype n = enCours().size();
+    return QStringLiteral("%1 commande%2 · %3").arg(n).arg(n >= 2 ? QStringLiteral("s") : QString(), formatFcfa(total()));
+}
+
+QJsonObject PosSession::toJson() const {
+    QJsonObject object{{"caisse", caisse.toJson()}};
+    // The waiter by id and name only: the PIN never leaves the waiter list.
+    if (serveur)
+        object.insert(QStringLiteral("serveur"), QJsonObject{{"id", serveur->id}, {"nom", serveur->nom}});
+    QJsonArray rows;
+    for (const PosTicket &ticket : tickets)
+        rows.append(ticket.toJson());
+    object.insert(QStringLiteral("tickets"), rows);
+    object.insert(QStringLiteral("idx"), idx);
+    return object;
+}
+
+PosSession PosSession::fromJson(const QJsonObject &object) {
+    QList<PosTicket> tickets;
+    for (const QJsonValue &row : object.value(QStringLiteral("tickets")).toArray())
+        tickets.append(PosTicket::fromJson(row.toObject()));
+    const Caisse caisse = Caisse::fromJson(object.value(QStringLiteral("caisse")).toObject());
+    std::optional<Serveur> serveur;
+    const QJsonValue waiter = object.value(QStringLiteral("serveur"));
+    if (waiter.isObject()) {
+        const QJsonObject w = waiter.toObject();
+        // No PIN hash: this waiter cannot unlock anything until a PIN is entered again.
+        serveur = Serveur{w.value(QStringLiteral("id")).toString(), w.value(QStringLiteral("nom")).toString(), {}, {},
+                          false, false};
+    }
+    const int idx = int(object.value(QStringLiteral("idx")).toDouble(0));
+    return PosSession(caisse, serveur, idx, tickets);
+}
+
+// ------------------------------------------------------------ formatFcfa
+
+QString formatFcfa(double amount) {
+    const qint64 whole = wholeFcfa(amount);
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return (whole < 0 ? QStringLiteral("-") : QString()) + digits + QStringLiteral(" F");
+}
+
+// ------------------------------------------------------------ BulleGeometrie
+
+namespace {
+double clampTo(double value, double low, double high) {
+    // A range turned upside down by a small window gives its lower end.
+    if (high < low)
+        return low;
+    return std::clamp(value, low, high);
+}
+} // namespace
+
+QPointF BulleGeometrie::place(std::optional<QPointF> fractions) const {
+    const QPointF f = fractions.value_or(QPointF(0, 1));
+    return borner({xMin() + f.x() * (xMax() - xMin()), yMin() + f.y() * (yMax() - yMin())});
+}
+
+QPointF BulleGeometrie::borner(QPointF pos) const {
+    return {clampTo(pos.x(), xMin(), xMax()), clampTo(pos.y(), yMin(), yMax())};
+}
+
+QPointF BulleGeometrie::fractionsDe(QPointF pos) const {
+    const double fx = xMax() > xMin() ? (pos.x() - xMin()) / (xMax() - xMin()) : 0;
+    const double fy = yMax() > yMin() ? (pos.y() - yMin()) / (yMax() - yMin()) : 1;
+    return {fx, fy};
+}
+
+bool BulleGeometrie::surCible(QPointF pos) const {
+    const QPointF centre = pos + QPointF(31, 31);
+    const QPointF d = centre - cible();
+    return std::hypot(d.x(), d.y()) < 60;
+}
+
+// --------------------------------------------------------------- PosSessions
+
 PosSessions *PosSessions::instance() {
-    static PosSessions *sessions = new PosSessions();
+    static PosSessions *sessions = [] {
+        auto *made = new PosSessions(nullptr);
+        // Nothing the user saw in an order is lost by quitting right after.
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made,
+                             &PosSessions::flush);
+        return made;
+    }();
     return sessions;
 }
 
@@ -19,32 +317,324 @@ PosSessions *PosSessions::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
+PosSessions::PosSessions(QObject *parent) : QObject(parent) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kDelaiSauvegardeMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { save(); });
+}
+
 void PosSessions::setConnecte(bool connecte) {
     if (connecte == m_connecte)
         return;
     m_connecte = connecte;
-    emit changed();
+    emit sessionsChanged();
+}
+
+int PosSessions::indexOf(const QString &caisseId) const {
+    for (int i = 0; i < m_sessions.size(); ++i)
+        if (m_sessions.at(i).caisse.id == caisseId)
+            return i;
+    return -1;
+}
+
+PosSession *PosSessions::session(const QString &caisseId) {
+    const int i = indexOf(caisseId);
+    return i < 0 ? nullptr : &m_sessions[i];
+}
+
+QList<PosSession *> PosSessions::sessions() {
+    QList<PosSession *> all;
+    for (PosSession &s : m_sessions)
+        all.append(&s);
+    return all;
+}
+
+PosSession *PosSessions::ouvrir(const Caisse &caisse, const std::optional<Serveur> &serveur) {
+    if (indexOf(caisse.id) < 0)
+        m_sessions.append(PosSession(caisse, serveur));
+    PosSession *s = session(caisse.id);
+    if (serveur) {
+        s->serveur = serveur;
+        s->serveurVerifie = true;
+    }
+    m_ouvertes.insert(caisse.id);
+    m_masquees.remove(caisse.id);
+    emit sessionsChanged();
+    return s;
+}
+
+void PosSessions::fermer(const QString &caisseId) {
+    m_ouvertes.remove(caisseId);
+    const int i = indexOf(caisseId);
+    if (i >= 0 && !m_sessions.at(i).aFinir())
+        m_sessions.removeAt(i);
+    changed();
+    // The screen is gone: what it showed is written now, not in 400 ms.
+    flush();
+}
+
+void PosSessions::changed() {
+    emit sessionsChanged();
+    m_timer.start();
+}
+
+void PosSessions::flush() {
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    save();
+}
+
+QList<const PosSession *> PosSessions::bulle() const {
+    QList<const PosSession *> shown;
+    for (const PosSession &s : m_sessions)
+        if (s.aFinir() && !m_ouvertes.contains(s.caisse.id) && !m_masquees.contains(s.caisse.id))
+            shown.append(&s);
+    return shown;
+}
+
+QVariantList PosSessions::bulleQml() const {
+    QVariantList rows;
+    for (const PosSession *s : bulle()) {
+        // Only a waiter who entered the PIN in this run reopens the register
+        // in their name; a restored one is asked for it again.
+        const QVariant serveur = s->serveur && s->serveurVerifie
+                                     ? QVariant(QVariantMap{{"id", s->serveur->id}, {"nom", s->serveur->nom}})
+                                     : QVariant::fromValue(nullptr);
+        rows.append(QVariantMap{{"caisse", s->caisse.toJson().toVariantMap()},
+                                {"caisseId", s->caisse.id},
+                                {"nom", s->caisse.nom},
+                                {"serveur", serveur},
+                                {"resume", s->resume()}});
+    }
+    return rows;
+}
+
+int PosSessions::bulleCommandes() const {
+    int n = 0;
+    for (const PosSession *s : bulle())
+        n += int(s->enCours().size());
+    return n;
+}
+
+QString PosSessions::bulleTotal() const {
+    double total = 0;
+    for (const PosSession *s : bulle())
+        total += s->total();
+    return formatFcfa(total);
+}
+
+void PosSessions::masquer(const QStringList &caisseIds) {
+    for (const QString &id : caisseIds)
+        m_masquees.insert(id);
+    emit sessionsChanged();
+}
+
+void PosSessions::abandonner(const QStringList &caisseIds) {
+    for (const QString &id : caisseIds) {
+        const int i = indexOf(id);
+        if (i >= 0)
+            m_sessions.removeAt(i);
+        m_masquees.remove(id);
+    }
+    changed();
+}
+
+namespace {
+// Built outside the coroutine: GCC 12 mishandles initializer lists in them.
+QVariant positionTexts(QPointF position) {
+    return QStringList{QString::number(position.x(), 'f', 4), QString::number(position.y(), 'f', 4)};
+}
+
+QCoro::Task<void> writePosition(QPointF position) {
+    try {
+        co_await Preferences::instance().setValue(PosSessions::kPositionKey, positionTexts(position));
+    } catch (...) {
+    }
+}
+} // namespace
+
+void PosSessions::deplacer(double fx, double fy) {
+    m_position = QPointF(fx, fy);
+    emit sessionsChanged();
+    writePosition(*m_position);
+}
+
+QPointF PosSessions::placeBulle(double w, double h, double top, double bottom) const {
+    return BulleGeometrie{{w, h}, top, bottom}.place(m_position);
+}
+
+QPointF PosSessions::bornerBulle(double x, double y, double w, double h, double top, double bottom) const {
+    return BulleGeometrie{{w, h}, top, bottom}.borner({x, y});
+}
+
+bool PosSessions::bulleSurCible(double x, double y, double w, double h, double top, double bottom) const {
+    return BulleGeometrie{{w, h}, top, bottom}.surCible({x, y});
+}
+
+void PosSessions::poserBulle(double x, double y, double w, double h, double top, double bottom) {
+    const QPointF f = BulleGeometrie{{w, h}, top, bottom}.fractionsDe({x, y});
+    deplacer(f.x(), f.y());
+}
+
+namespace {
+// What a save writes: the whole list again, or only the records that differ.
+struct SavePlan {
+    bool rewrite = false;
+    QList<DeviceRecordList::Row> rows;  // rewrite: every record, in order
+    QList<DeviceRecordList::Row> puts;  // else: new or changed records
+    QStringList removes;                // else: records no longer wanted
+};
+
+SavePlan planSave(const QList<QPair<QString, QString>> &before, const QList<QPair<QString, QString>> &wanted,
+                  const QList<QJsonObject> &objects, bool storedUnknown) {
+    SavePlan plan;
+    QHash<QString, QString> old;
+    for (const auto &entry : before)
+        old.insert(entry.first, entry.second);
+    QSet<QString> wantedIds;
+    QStringList wantedOrder;
+    for (const auto &entry : wanted) {
+        wantedIds.insert(entry.first);
+        wantedOrder.append(entry.first);
+    }
+    QStringList keptOrder;
+    for (const auto &entry : before) {
+        if (wantedIds.contains(entry.first))
+            keptOrder.append(entry.first);
+        else
+            plan.removes.append(entry.first);
+    }
+    // Records added by put go to the end: a change of order needs the whole list.
+    plan.rewrite = storedUnknown || wantedOrder.mid(0, keptOrder.size()) != keptOrder;
+    for (int i = 0; i < wanted.size(); ++i) {
+        const DeviceRecordList::Row row{wanted.at(i).first, objects.at(i), QString()};
+        if (plan.rewrite)
+            plan.rows.append(row);
+        else if (old.value(row.id) != wanted.at(i).second)
+            plan.puts.append(row);
+    }
+    return plan;
+}
+
+QJsonObject identity(const QJsonObject &object) {
+    return object;
+}
+} // namespace
+
+// The registry as it stands when the save runs: one record per register
+// with an unfinished order.
+QCoro::Task<void> PosSessions::save() {
+    QList<QPair<QString, QString>> wanted;
+    QList<QJsonObject> objects;
+    for (const PosSession &s : m_sessions) {
+        if (!s.aFinir())
+            continue;
+        const QJsonObject object = s.toJson();
+        wanted.append(qMakePair(s.caisse.id, compact(object)));
+        objects.append(object);
+    }
+    const SavePlan plan = planSave(m_stored, wanted, objects, m_storedUnknown);
+    m_stored = wanted;
+    m_storedUnknown = false;
+    const QString account = Preferences::instance().account();
+    try {
+        if (plan.rewrite) {
+            co_await storedSessions().replaceAll(account, plan.rows);
+            co_return;
+        }
+        for (const QString &id : plan.removes)
+            co_await storedSessions().remove(account, id);
+        for (const DeviceRecordList::Row &row : plan.puts)
+            co_await storedSessions().put(account, row.id, row.record);
+    } catch (...) {
+        // The registry goes on from memory; the next save writes the whole list again.
+        m_storedUnknown = true;
+    }
+}
+
+QCoro::Task<QList<PosSession>> PosSessions::lireSessions(QString account) {
+    Preferences &prefs = Preferences::instance();
+    // An older version kept every session in one text, where a waiter's PIN
+    // could stand in clear: read once, moved to records, and the text removed.
+    const std::optional<QString> legacy = co_await prefs.getString(kSessionsKey);
+    if (legacy) {
+        const QList<PosSession> read = sessionsOfText(*legacy);
+        co_await storedSessions().replaceAll(account, rowsOf(read));
+        co_await prefs.remove(kSessionsKey);
+        co_return read;
+    }
+    const DeviceRecordList::Readable<QJsonObject> rows =
+        co_await storedSessions().loadReadableAs<QJsonObject>(account, identity);
+    QList<PosSession> read;
+    for (const QJsonObject &row : rows.records) {
+        try {
+            PosSession s = PosSession::fromJson(row);
+            if (hasClearPin(row))
+                co_await storedSessions().put(account, s.caisse.id, s.toJson());
+            read.append(std::move(s));
+        } catch (...) {
+        }
+    }
+    co_return read;
+}
+
+void PosSessions::restaurer(const QList<PosSession> &restored) {
+    for (const PosSession &s : restored) {
+        const int i = indexOf(s.caisse.id);
+        if (i < 0)
+            m_sessions.append(s);
+        else if (!m_ouvertes.contains(s.caisse.id))
+            m_sessions[i] = s; // restored over one made before the load ended, unless on screen
+        m_stored.append({s.caisse.id, compact(s.toJson())});
+    }
+}
+
+QCoro::Task<void> PosSessions::lirePosition() {
+    const QVariant stored = co_await Preferences::instance().value(kPositionKey);
+    const QStringList texts = stored.toStringList();
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
+        co_return;
+    if (texts.size() != 2)
+        co_return;
+    bool okX = false;
+    bool okY = false;
+    const double x = texts.at(0).toDouble(&okX);
+    const double y = texts.at(1).toDouble(&okY);
+    m_position = QPointF(okX ? x : 0, okY ? y : 1);
 }
 
 QCoro::Task<void> PosSessions::load() {
     if (m_loaded)
         co_return;
     m_loaded = true;
+    QPointer<PosSessions> self(this);
     try {
-        const std::optional<QString> stored = co_await Preferences::instance().getString(kSessionsKey);
-        if (stored)
-            m_sessions = QJsonDocument::fromJson(stored->toUtf8()).object().toVariantMap();
+        const QList<PosSession> restored = co_await lireSessions(Preferences::instance().account());
+        if (!self)
+            co_return;
+        restaurer(restored);
     } catch (...) {
     }
-    emit changed();
+    try {
+        co_await lirePosition();
+    } catch (...) {
+    }
+    if (self)
+        emit sessionsChanged();
 }
 
 QCoro::Task<void> PosSessions::vider() {
     m_connecte = false;
     m_sessions.clear();
-    m_hidden.clear();
-    emit changed();
+    m_masquees.clear();
+    m_ouvertes.clear();
+    m_stored.clear();
+    m_storedUnknown = false;
+    emit sessionsChanged();
+    const QString account = Preferences::instance().account();
     try {
+        co_await storedSessions().clear(account);
         co_await Preferences::instance().remove(kSessionsKey);
     } catch (...) {
     }

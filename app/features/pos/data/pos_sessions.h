@@ -1,45 +1,200 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
 #include <QObject>
+#include <QPointF>
 #include <QQmlEngine>
+#include <QRectF>
+#include <QSet>
+#include <QTimer>
 #include <QVariantMap>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "pos_records.h"
 
-// The registry of open register sessions, persisted under
-// "pos_sessions_en_cours" (keyed by register id), and the floating bubble's
-// position. The selling screens fill it; the shell restores it at start-up
-// and empties it when the session ends.
+// One open order of a register: its lines (one per product, in the order
+// they were first added), an optional discount, customer and reservation.
+class APP_EXPORT PosTicket {
+  public:
+    explicit PosTicket(QString label = QStringLiteral("Commande 1"));
+
+    QString label;
+    QList<LignePanier> lignes;
+    std::optional<Remise> remise;
+    std::optional<QString> reservationId;
+    std::optional<QString> reservationLabel;
+    std::optional<QString> clientNom;
+    std::optional<QString> clientTel;
+
+    // Unique for the run, never saved: what a checkout holds on to, so the
+    // order it is selling cannot be mistaken for another one meanwhile.
+    quint64 uid() const { return m_uid; }
+
+    int indexOf(const QString &produitId) const;
+    const LignePanier *ligne(const QString &produitId) const;
+    int quantiteDe(const QString &produitId) const;
+    // One more unit; the line keeps the product as it was when first added.
+    void ajouter(const Produit &produit);
+    // Quantity + delta; the line goes at 0 or below. False when there is no such line.
+    bool changerQuantite(const QString &produitId, int delta);
+    // The lines and the discount go; label, customer and reservation stay.
+    void viderPanier();
+
+    bool aDesLignes() const { return !lignes.isEmpty(); }
+    int nbArticles() const;
+    double totalBrut() const;
+    double montantRemise() const;
+    double totalNet() const { return totalBrut() - montantRemise(); }
+
+    QJsonObject toJson() const;
+    // Throws FormatError when a line, product or discount cannot be read.
+    static PosTicket fromJson(const QJsonObject &object);
+
+  private:
+    quint64 m_uid;
+};
+
+// The selling session of one register.
+class APP_EXPORT PosSession {
+  public:
+    PosSession(Caisse caisse, std::optional<Serveur> serveur, int idx = 0, QList<PosTicket> tickets = {});
+
+    Caisse caisse;
+    std::optional<Serveur> serveur;
+    // True only for a waiter who entered the PIN during this run. A waiter
+    // restored from storage carries no PIN: the screen asks for one again.
+    bool serveurVerifie = false;
+    QList<PosTicket> tickets;
+    int idx = 0;
+
+    PosTicket &selection() { return tickets[idx]; }
+    const PosTicket &selection() const { return tickets.at(idx); }
+    PosTicket *ticketParUid(quint64 uid);
+    QList<const PosTicket *> enCours() const;
+    bool aFinir() const;
+    double total() const;
+    // "2 commandes · 8 500 F"
+    QString resume() const;
+
+    QJsonObject toJson() const;
+    // Throws FormatError when the register or an order cannot be read. A
+    // waiter comes back by id and name only: a "pin" member is never read.
+    static PosSession fromJson(const QJsonObject &object);
+};
+
+// "1 234 568 F": whole FCFA, a half away from zero, blank-grouped by three.
+APP_EXPORT QString formatFcfa(double amount);
+
+// Where the floating bubble stands in an area of `size` with the safe-area
+// insets `top` and `bottom`, for a stored position of two fractions (none:
+// the bottom-left corner). Each coordinate stays within its range; a range
+// too small for the bubble gives its lower end.
+struct APP_EXPORT BulleGeometrie {
+    static constexpr double kLargeur = 62;
+    QSizeF size;
+    double top = 0;
+    double bottom = 0;
+
+    double xMin() const { return 8; }
+    double xMax() const { return size.width() - 70; }
+    double yMin() const { return top + 8; }
+    double yMax() const { return size.height() - bottom - 134; }
+    QPointF cible() const { return {size.width() / 2, size.height() - bottom - 56}; }
+    QPointF place(std::optional<QPointF> fractions) const;
+    QPointF borner(QPointF pos) const;
+    QPointF fractionsDe(QPointF pos) const;
+    // Whether the bubble at `pos` has its centre within 60 px of the target.
+    bool surCible(QPointF pos) const;
+};
+
+// The registry of open register sessions: one per register, each with its
+// open orders. Sessions that hold a line are kept on the device, one record
+// per register under "pos_sessions_en_cours", written 400 ms after the last
+// change, and at once when a selling screen closes or the app quits.
 class APP_EXPORT PosSessions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool connecte READ connecte WRITE setConnecte NOTIFY changed)
-    Q_PROPERTY(int openCount READ openCount NOTIFY changed)
+    Q_PROPERTY(bool connecte READ connecte WRITE setConnecte NOTIFY sessionsChanged)
+    Q_PROPERTY(int openCount READ openCount NOTIFY sessionsChanged)
+    Q_PROPERTY(QVariantList bulle READ bulleQml NOTIFY sessionsChanged)
+    Q_PROPERTY(int bulleCommandes READ bulleCommandes NOTIFY sessionsChanged)
+    Q_PROPERTY(QString bulleTotal READ bulleTotal NOTIFY sessionsChanged)
   public:
+    static constexpr int kDelaiSauvegardeMs = 400;
+    static const QString kSessionsKey;
+    static const QString kPositionKey;
+
     static PosSessions *instance();
     static PosSessions *create(QQmlEngine *, QJSEngine *);
+    // A registry of its own, for tests that play a restart. No default
+    // argument: QML must make its singleton through create(), not anew.
+    explicit PosSessions(QObject *parent);
 
     bool connecte() const { return m_connecte; }
     void setConnecte(bool connecte);
     int openCount() const { return int(m_sessions.size()); }
-    QVariantMap sessions() const { return m_sessions; }
 
-    // Restores the stored sessions, at most once per run; never fails.
+    // The register's session, made with one empty order when missing. A
+    // given waiter replaces the session's (verified: the caller took the PIN).
+    PosSession *ouvrir(const Caisse &caisse, const std::optional<Serveur> &serveur);
+    void fermer(const QString &caisseId);
+    // Notify, and save 400 ms after the last change.
+    Q_INVOKABLE void changed();
+    PosSession *session(const QString &caisseId);
+    QList<PosSession *> sessions();
+    QList<const PosSession *> bulle() const;
+    QSet<QString> ouvertes() const { return m_ouvertes; }
+    std::optional<QPointF> position() const { return m_position; }
+
+    // The bubble's choices, for the registers it shows.
+    Q_INVOKABLE void masquer(const QStringList &caisseIds);
+    Q_INVOKABLE void abandonner(const QStringList &caisseIds);
+    Q_INVOKABLE void deplacer(double fx, double fy);
+
+    // The bubble's geometry, for QML.
+    Q_INVOKABLE QPointF placeBulle(double w, double h, double top, double bottom) const;
+    Q_INVOKABLE QPointF bornerBulle(double x, double y, double w, double h, double top, double bottom) const;
+    Q_INVOKABLE bool bulleSurCible(double x, double y, double w, double h, double top, double bottom) const;
+    // Stores the position a drag ended at (as fractions of the ranges).
+    Q_INVOKABLE void poserBulle(double x, double y, double w, double h, double top, double bottom);
+
+    QVariantList bulleQml() const;
+    int bulleCommandes() const;
+    QString bulleTotal() const;
+
+    // Restores the stored sessions and the bubble's position, once per run.
     QCoro::Task<void> load();
-    // Clears the connected flag, the sessions and the hidden registers, then
-    // removes the stored sessions (errors ignored).
+    // Forgets every session and removes the stored ones.
     QCoro::Task<void> vider();
+    // Writes a pending save now (the app is quitting, a screen closed).
+    Q_INVOKABLE void flush();
+    bool savePending() const { return m_timer.isActive(); }
 
   signals:
-    void changed();
+    void sessionsChanged();
 
   private:
-    explicit PosSessions(QObject *parent = nullptr) : QObject(parent) {}
+    QCoro::Task<void> save();
+    void restaurer(const QList<PosSession> &restored);
+    QCoro::Task<QList<PosSession>> lireSessions(QString account);
+    QCoro::Task<void> lirePosition();
+    int indexOf(const QString &caisseId) const;
+
     bool m_loaded = false;
     bool m_connecte = false;
-    QVariantMap m_sessions;
-    QStringList m_hidden;
+    QList<PosSession> m_sessions;
+    QSet<QString> m_ouvertes;
+    QSet<QString> m_masquees;
+    std::optional<QPointF> m_position;
+    QTimer m_timer;
+    // What the device holds now, per register id in stored order: a save
+    // writes only the records that differ.
+    QList<QPair<QString, QString>> m_stored;
+    // A write failed: the next save replaces the whole list.
+    bool m_storedUnknown = false;
 };

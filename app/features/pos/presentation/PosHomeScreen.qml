@@ -21,15 +21,17 @@ PageScaffold {
         pinSheet.model.charger()
     }
 
-    function vendre(caisse, serveurNom) {
-        Navigator.push("PosScreen", { title: caisse.nom + (serveurNom !== "" ? " · " + serveurNom : "") })
+    // `serveur` is the waiter who has just entered the PIN, or null.
+    function vendre(caisse, serveur) {
+        Navigator.push("PosScreen", { caisse: caisse, serveur: serveur,
+                                      title: caisse.nom + (serveur ? " · " + serveur.nom : "") })
     }
 
     Connections {
         target: pinSheet.model
         function onCharge(nombre) {
             if (nombre === 0)
-                page.vendre(page.pending, "")
+                page.vendre(page.pending, null)
             else
                 pinSheet.open()
         }
@@ -105,6 +107,6 @@ PageScaffold {
 
     ServeurPinSheet {
         id: pinSheet
-        onVerified: (serveurId, nom) => page.vendre(page.pending, nom)
+        onVerified: (serveurId, nom) => page.vendre(page.pending, { id: serveurId, nom: nom })
     }
 }

@@ -1,0 +1,421 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelka.App
+
+// Selling on one register: the open orders, the product grid with its
+// search and categories, and the selected order's cart beside the grid
+// (from 900 px) or at its foot.
+PageScaffold {
+    id: page
+    objectName: "posScreen"
+    // The register in its stored form, and the waiter who entered the PIN ({id, nom}) or null.
+    property var caisse: ({})
+    property var serveur: null
+    readonly property bool large: width >= 900
+    property bool catalogueOuvert: false
+
+    PosVenteModel {
+        id: vente
+        caisse: page.caisse
+        serveur: page.serveur
+        onFiltresReinitialises: searchField.text = ""
+    }
+
+    Component.onCompleted: vente.ouvrir()
+    Component.onDestruction: vente.fermer()
+
+    // Back from the catalogue: its changes show in the grid.
+    StackView.onActivated: {
+        if (catalogueOuvert) {
+            catalogueOuvert = false
+            vente.rechargerProduits()
+        }
+    }
+
+    function ouvrirCatalogue() {
+        catalogueOuvert = true
+        Navigator.push("PosCatalogueScreen", { caisse: page.caisse })
+    }
+
+    // The sheets and checkout open through these four only.
+    function ouvrirRemise() { placeholder.openWith("Appliquer une remise") }
+    function ouvrirClient() { placeholder.openWith("Client de la vente") }
+    function ouvrirReservation() { placeholder.openWith("Lier à une réservation") }
+    function encaisser() { placeholder.openWith("Encaisser") }
+
+    // The title block: register, waiter, linked reservation; it opens the reservation picker.
+    AbstractButton {
+        objectName: "posTitre"
+        parent: page
+        x: 48
+        y: 0
+        z: 2
+        width: Math.max(0, page.width - 48 - actions.width - 16)
+        // Above the bar's border line.
+        height: 55
+        onClicked: page.ouvrirReservation()
+        // Covers the bar's own one-line title with the register's block.
+        background: Rectangle { color: AppTheme.appBarBackground }
+        contentItem: ColumnLayout {
+            spacing: 0
+            Item { Layout.fillHeight: true }
+            Label {
+                Layout.fillWidth: true
+                text: vente.caisse.nom || ""
+                textFormat: Text.PlainText
+                font: AppTheme.appBarTitle
+                color: AppColors.textPrimary
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: vente.serveurNom !== ""
+                text: "👤 " + vente.serveurNom
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: AppColors.textMuted
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: vente.reservationLabel !== null
+                text: "📋 " + (vente.reservationLabel || "")
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: AppColors.gold
+                elide: Text.ElideRight
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+
+    Row {
+        id: actions
+        parent: page
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 8
+        z: 2
+        AppIconButton {
+            objectName: "posHistorique"
+            iconName: "receipt"
+            toolTip: "Historique"
+            onClicked: Navigator.push("PosHistoriqueScreen", { caisseId: page.caisse.id, caisseNom: page.caisse.nom })
+        }
+        AppIconButton {
+            objectName: "posCatalogue"
+            iconName: "package"
+            toolTip: "Catalogue"
+            onClicked: page.ouvrirCatalogue()
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            PosTicketBar {
+                Layout.fillWidth: true
+                tickets: vente.tickets
+                idx: vente.idx
+                onSwitchTo: (index) => vente.switchTicket(index)
+                onAdd: vente.addTicket()
+                onMenu: (index) => { ticketMenu.index = index; ticketMenu.open() }
+            }
+
+            Rectangle {
+                objectName: "posHorsLigne"
+                readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
+                Layout.fillWidth: true
+                Layout.preferredHeight: offline ? 34 : 0
+                visible: Layout.preferredHeight > 0
+                clip: true
+                color: AppColors.error
+                Behavior on Layout.preferredHeight { NumberAnimation { duration: 300 } }
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "wifi_off"; size: 16; color: "white" }
+                    Label { anchors.verticalCenter: parent.verticalCenter; text: "Mode hors-ligne — ventes sauvegardées localement"; color: "white"; font.pixelSize: 13 }
+                }
+            }
+
+            AppTextField {
+                id: searchField
+                objectName: "posRecherche"
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 10
+                placeholderText: "Rechercher un produit…"
+                iconName: "search"
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextChanged: vente.produits.search = text
+            }
+
+            ListView {
+                id: categories
+                objectName: "posCategories"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44
+                Layout.leftMargin: 12
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                model: vente.categories
+                delegate: AppChip {
+                    required property var modelData
+                    objectName: "categorie_" + modelData.index
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: modelData.label
+                    font.bold: checked
+                    // The model decides: a second tap on the selected chip clears it.
+                    checkable: false
+                    checked: vente.produits.categorie === modelData.index
+                    onClicked: vente.produits.basculerCategorie(modelData.index)
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: vente.chargement
+                    running: visible
+                    Material.accent: AppColors.gold
+                }
+                Label {
+                    objectName: "posErreur"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 40, 480)
+                    visible: !vente.chargement && vente.erreur !== "" && vente.produits.total === 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: vente.erreur
+                    color: AppColors.error
+                }
+                ColumnLayout {
+                    objectName: "aucunProduit"
+                    anchors.centerIn: parent
+                    visible: !vente.chargement && vente.erreur === "" && vente.produits.total === 0
+                    spacing: 8
+                    AppIcon { Layout.alignment: Qt.AlignHCenter; name: "package"; size: 44; color: AppColors.textMuted }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "Aucun produit"; color: AppColors.textMuted }
+                    AppButton {
+                        objectName: "ajouterProduits"
+                        Layout.alignment: Qt.AlignHCenter
+                        variant: "outlined"
+                        text: "Ajouter des produits"
+                        onClicked: page.ouvrirCatalogue()
+                    }
+                }
+                ColumnLayout {
+                    objectName: "aucuneCorrespondance"
+                    anchors.centerIn: parent
+                    visible: vente.produits.total > 0 && vente.produits.count === 0 && vente.produits.filtreActif
+                    spacing: 8
+                    AppIcon { Layout.alignment: Qt.AlignHCenter; name: "search"; size: 44; color: AppColors.textMuted }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "Aucun produit ne correspond"; color: AppColors.textMuted }
+                    AppButton {
+                        objectName: "effacerFiltres"
+                        Layout.alignment: Qt.AlignHCenter
+                        variant: "text"
+                        text: "Effacer les filtres"
+                        onClicked: { searchField.text = ""; vente.produits.effacerFiltres() }
+                    }
+                }
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    visible: vente.produits.count > 0
+                    spacing: 0
+
+                    Rectangle {
+                        objectName: "stockFaible"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        Layout.bottomMargin: 6
+                        implicitHeight: 30
+                        radius: 8
+                        visible: vente.produits.stockFaible !== ""
+                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.14)
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            spacing: 6
+                            AppIcon { name: "warning"; size: 16; color: AppColors.warning }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Stock faible : " + vente.produits.stockFaible
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: AppColors.warning
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+
+                    GridView {
+                        id: grid
+                        objectName: "posGrille"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        leftMargin: 12
+                        rightMargin: 2
+                        bottomMargin: 12
+                        clip: true
+                        readonly property real avail: width - leftMargin - rightMargin
+                        readonly property int columns: Math.max(1, Math.ceil(avail / 160))
+                        cellWidth: avail / columns
+                        cellHeight: (cellWidth - 10) / 0.74 + 10
+                        model: vente.produits
+                        delegate: Item {
+                            id: cell
+                            required property string produitId
+                            required property string nom
+                            required property string prixTexte
+                            required property string emoji
+                            required property string imageUrl
+                            required property var stock
+                            required property bool rupture
+                            required property bool faible
+                            required property int qte
+                            width: grid.cellWidth
+                            height: grid.cellHeight
+                            PosProduitCard {
+                                width: cell.width - 10
+                                height: cell.height - 10
+                                produitId: cell.produitId
+                                nom: cell.nom
+                                prixTexte: cell.prixTexte
+                                emoji: cell.emoji
+                                imageUrl: cell.imageUrl
+                                stock: cell.stock
+                                rupture: cell.rupture
+                                faible: cell.faible
+                                qte: cell.qte
+                                onClicked: vente.addProduit(cell.produitId)
+                            }
+                        }
+                    }
+                }
+            }
+
+            PosPanierBar {
+                Layout.fillWidth: true
+                visible: !page.large && vente.lignes.length > 0
+                vente: vente
+                onRemise: page.ouvrirRemise()
+                onClient: page.ouvrirClient()
+                onEncaisser: page.encaisser()
+            }
+        }
+
+        PosPanierPanel {
+            Layout.preferredWidth: 360
+            Layout.fillHeight: true
+            visible: page.large
+            vente: vente
+            onRemise: page.ouvrirRemise()
+            onClient: page.ouvrirClient()
+            onEncaisser: page.encaisser()
+        }
+    }
+
+    // The selected order's actions.
+    BottomSheet {
+        id: ticketMenu
+        objectName: "ticketMenu"
+        property int index: 0
+        title: vente.tickets.length > index ? vente.tickets[index].label : ""
+        ColumnLayout {
+            width: parent.width
+            spacing: 4
+            AppButton {
+                objectName: "renommerTicket"
+                Layout.fillWidth: true
+                variant: "text"
+                iconName: "edit"
+                text: "Renommer"
+                onClicked: { ticketMenu.close(); renameDialog.ouvrir(ticketMenu.index) }
+            }
+            AppButton {
+                objectName: "fermerTicket"
+                Layout.fillWidth: true
+                visible: vente.tickets.length >= 2
+                variant: "danger"
+                iconName: "close"
+                text: "Fermer cette commande"
+                onClicked: { ticketMenu.close(); vente.closeTicket(ticketMenu.index) }
+            }
+        }
+    }
+
+    Popup {
+        id: renameDialog
+        objectName: "renameDialog"
+        property int index: 0
+        function ouvrir(i) {
+            index = i
+            renameField.text = vente.tickets[i].label
+            open()
+            renameField.input.forceActiveFocus()
+        }
+        function valider() {
+            vente.renameTicket(index, renameField.text)
+            close()
+        }
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: parent ? Math.min(parent.width - 48, 400) : 400
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        padding: 24
+        background: Rectangle { color: AppColors.card; radius: 20; border.color: AppColors.border }
+        contentItem: ColumnLayout {
+            spacing: 12
+            Label { objectName: "renameTitre"; text: "Renommer la commande"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            AppTextField {
+                id: renameField
+                objectName: "renameField"
+                Layout.fillWidth: true
+                placeholderText: "Ex : Table 5"
+                onAccepted: renameDialog.valider()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                AppButton { objectName: "renameAnnuler"; variant: "text"; text: "Annuler"; onClicked: renameDialog.close() }
+                AppButton { objectName: "renameOk"; text: "OK"; onClicked: renameDialog.valider() }
+            }
+        }
+    }
+
+    // Until the discount, customer, reservation and checkout sheets come.
+    BottomSheet {
+        id: placeholder
+        objectName: "posPlaceholder"
+        function openWith(t) { title = t; open() }
+        Label {
+            objectName: "posPlaceholderTexte"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Bientôt disponible sur cette caisse."
+            color: AppColors.textMuted
+        }
+    }
+}

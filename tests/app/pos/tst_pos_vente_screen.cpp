@@ -1,0 +1,255 @@
+// The selling screen as a cashier uses it: the register's products from the
+// back end, lines added to several open orders, the cart beside the grid or
+// at its foot, and the bubble that floats over the app once the screen is
+// left with orders still open.
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_vente.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+} // namespace
+
+class PosVenteScreenTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    QVariantMap caisse;
+    // The back end names the products: their ids by the names used here.
+    QHash<QString, QString> ids;
+    QString nom(const QString &prefix, const QString &key) { return prefix + ids.value(key); }
+
+    void grabThemes(const QString &name) {
+        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+            view->resize(size);
+            for (const bool dark : {false, true}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(400);
+                ui->grab(QStringLiteral("vente-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
+            }
+        }
+        view->resize(1280, 800);
+        QTest::qWait(100);
+    }
+
+    PosVenteModel *vente() { return ui->item("posScreen")->findChild<PosVenteModel *>(); }
+    bool shown(const char *name) const {
+        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    void ouvrirCaisse() {
+        Navigator::instance()->push(QStringLiteral("PosScreen"),
+                                    {{"caisse", caisse}, {"serveur", QVariant()}, {"title", "Caisse principale"}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-biere")));
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        const QString email = QStringLiteral("vente%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QTRY_VERIFY(PosSessions::instance()->connecte());
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+        await(saveProduitsCaisse({}));
+        caisse = defaultCaisse(QDateTime(QDate(2026, 7, 1), QTime(8, 0))).toJson().toVariantMap();
+        const QList<Produit> produits{
+            {"p-biere", "Bière Castel", CategorieProduit::boisson, 1000, 5, {}},
+            {"p-poulet", "Poulet braisé", CategorieProduit::nourriture, 4500, std::nullopt, {}},
+            {"p-eau", "Eau minérale", CategorieProduit::boisson, 500, 0, {}},
+            {"p-vip", "Entrée VIP", CategorieProduit::ticket, 10000, std::nullopt, {}},
+        };
+        for (const Produit &p : produits)
+            ids.insert(p.id, await(createProduitBackend("default", p)).id);
+    }
+
+    void emptyScreen() {
+        ouvrirCaisse();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun article")));
+        QVERIFY(ui->showsText(QStringLiteral("Cliquez un produit pour l'ajouter")));
+        QVERIFY(ui->showsText(QStringLiteral("Stock faible : Bière Castel")));
+        QVERIFY(ui->showsText(QStringLiteral("Rupture")));
+        QVERIFY(!ui->isShown(QStringLiteral("panierEncaisser")));
+        grabThemes("vide");
+        // Narrow, with an empty order: no cart bar at all.
+        view->resize(899, 800);
+        QTest::qWait(100);
+        QVERIFY(!ui->isShown(QStringLiteral("posPanierBar")));
+        QVERIFY(!ui->isShown(QStringLiteral("posPanierPanel")));
+        view->resize(900, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posPanierPanel")));
+        view->resize(1280, 800);
+    }
+
+    // Search, category and the filters' reset.
+    void filtersNarrowTheGrid() {
+        ui->type(QStringLiteral("posRecherche"), QStringLiteral("  BIÈ "));
+        QTRY_COMPARE(vente()->produits()->rowCount(), 1);
+        QVERIFY(ui->isShown(nom("produit_", "p-biere")));
+        ui->clear(QStringLiteral("posRecherche"));
+        QTRY_COMPARE(vente()->produits()->rowCount(), 4);
+        ui->click(QStringLiteral("categorie_1"));
+        QTRY_COMPARE(vente()->produits()->rowCount(), 2);
+        ui->type(QStringLiteral("posRecherche"), QStringLiteral("zzz"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("aucuneCorrespondance")));
+        // The low-stock band goes with the grid.
+        QVERIFY(!ui->isShown(QStringLiteral("stockFaible")));
+        ui->click(QStringLiteral("effacerFiltres"));
+        QTRY_COMPARE(vente()->produits()->rowCount(), 4);
+        QCOMPARE(ui->item("posRecherche")->property("text").toString(), QString());
+        ui->click(QStringLiteral("categorie_1"));
+        ui->click(QStringLiteral("categorie_1"));
+        QTRY_COMPARE(vente()->produits()->rowCount(), 4);
+    }
+
+    // Lines on three orders, each keeping its own; the cart follows the selection.
+    void addLinesAndSwitchOrders() {
+        ui->click(nom("produit_", "p-biere"));
+        ui->click(nom("produit_", "p-biere"));
+        ui->click(nom("produit_", "p-eau")); // out of stock
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2 article(s)")));
+        QCOMPARE(vente()->lignes().size(), 1);
+        QVERIFY(ui->showsText(Formats::number(2000) + QStringLiteral(" F")));
+        QVERIFY(ui->isShown(QStringLiteral("panierEncaisser")));
+
+        ui->click(QStringLiteral("addTicket"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Commande 2")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun article")));
+        ui->click(nom("produit_", "p-poulet"));
+        ui->click(QStringLiteral("addTicket"));
+        ui->click(nom("produit_", "p-vip"));
+        ui->click(nom("plus_", "p-vip"));
+        QTRY_COMPARE(vente()->totalNet(), 20000.0);
+        QCOMPARE(vente()->tickets().size(), 3);
+
+        ui->click(QStringLiteral("ticket_0"));
+        QTRY_COMPARE(vente()->idx(), 0);
+        QTRY_COMPARE(vente()->totalNet(), 2000.0);
+        QVERIFY(ui->isShown(QStringLiteral("qteBadge")));
+        // The selected order's actions: rename it.
+        ui->click(QStringLiteral("ticket_0"));
+        QTRY_VERIFY(shown("renommerTicket"));
+        QTest::qWait(300);
+        QVERIFY(shown("fermerTicket"));
+        ui->tap(QStringLiteral("renommerTicket"));
+        QTRY_VERIFY(shown("renameField"));
+        QTest::qWait(200);
+        QCOMPARE(ui->anyItem("renameField")->property("text").toString(), QStringLiteral("Commande 1"));
+        ui->anyItem("renameField")->setProperty("text", QStringLiteral(" Table 5 "));
+        ui->tap(QStringLiteral("renameOk"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Table 5")));
+        QTRY_VERIFY(!shown("renameField"));
+        grabThemes("3-commandes");
+
+        // The minus of a line at 1 removes it.
+        ui->click(QStringLiteral("ticket_1"));
+        QTRY_COMPARE(vente()->idx(), 1);
+        ui->click(nom("moins_", "p-poulet"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun article")));
+        ui->click(nom("produit_", "p-poulet"));
+        QTRY_COMPARE(vente()->nbArticles(), 1);
+    }
+
+    // A narrow window: the bar, opened on its lines, and the placeholder
+    // that stands for checkout.
+    void cartBarOnANarrowWindow() {
+        ui->click(QStringLiteral("ticket_0"));
+        QTRY_COMPARE(vente()->idx(), 0);
+        vente()->setRemise({{"estPourcentage", true}, {"valeur", 10}, {"motif", "fidelite"}});
+        vente()->setClient(QStringLiteral("Awa Koné"), QStringLiteral("0707070707"));
+        view->resize(400, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posPanierBar")));
+        QVERIFY(ui->showsText(QStringLiteral("Économie : ") + Formats::money(200)));
+        QVERIFY(ui->showsText(QStringLiteral("-10%")));
+        ui->click(QStringLiteral("panierFleche"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("barLignes")));
+        for (const bool dark : {false, true}) {
+            AppColors::setIsDark(dark);
+            QTest::qWait(400);
+            ui->grab(QStringLiteral("vente-panier-ouvert-400-%1").arg(dark ? "dark" : "light"));
+        }
+        // The panel with a discount and a customer, on a wide window.
+        grabThemes("panier");
+        view->resize(400, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("barEncaisser")));
+        ui->click(QStringLiteral("barEncaisser"));
+        QTRY_VERIFY(shown("posPlaceholderTexte"));
+        QVERIFY(ui->anyText(QStringLiteral("Encaisser")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown("posPlaceholderTexte"));
+        QTest::qWait(300);
+        // The bin keeps the customer, drops lines and discount.
+        ui->click(QStringLiteral("barVider"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posPanierBar")));
+        QVERIFY(vente()->remise().isNull());
+        QCOMPARE(vente()->clientNom(), QVariant("Awa Koné"));
+        view->resize(1280, 800);
+        ui->click(nom("produit_", "p-biere"));
+        QTRY_COMPARE(vente()->nbArticles(), 1);
+    }
+
+    // Left with open orders, the register floats as the bubble, over the
+    // app and within any window; a tap brings the screen back.
+    void bubbleFloatsOverTheApp() {
+        Navigator::instance()->pop();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posScreen")));
+        QTRY_COMPARE(PosSessions::instance()->bulle().size(), 1);
+        QVERIFY(PosSessions::instance()->connecte());
+        QTRY_VERIFY(shown("posBulle"));
+        QCOMPARE(PosSessions::instance()->bulleCommandes(), 3);
+        QVERIFY(ui->anyText(QStringLiteral("25 500 F")));
+        grabThemes("bulle");
+        view->resize(400, 500);
+        QTest::qWait(100);
+        QQuickItem *bulle = ui->anyItem(QStringLiteral("posBulle"));
+        const QPointF at = bulle->mapToScene({0, 0});
+        QVERIFY(at.x() >= 8 && at.x() + 62 <= 400 && at.y() >= 8 && at.y() + 80 <= 500);
+        view->resize(1280, 800);
+        QTest::qWait(100);
+        ui->tap(QStringLiteral("posBulleZone"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
+        QTRY_VERIFY(!shown("posBulle"));
+        QCOMPARE(vente()->tickets().size(), 3);
+        QCOMPARE(vente()->tickets().at(0).toMap().value("label"), QVariant("Table 5"));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(shown("posBulle"));
+    }
+};
+
+QTEST_MAIN(PosVenteScreenTest)
+#include "tst_pos_vente_screen.moc"
