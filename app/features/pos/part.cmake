@@ -6,6 +6,8 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
+  features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp
+  features/pos/data/pos_recu.h features/pos/data/pos_recu.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -14,4 +16,10 @@ list(APPEND PART_QML
   features/pos/presentation/PosHistoriqueScreen.qml
   features/pos/presentation/VenteCard.qml
   features/pos/presentation/AnnulationSheet.qml
+  features/pos/presentation/EncaissementFlow.qml
+  features/pos/presentation/EncaisserSheet.qml
+  features/pos/presentation/PaiementMixteSheet.qml
+  features/pos/presentation/WhatsAppRecuDialog.qml
+  features/pos/presentation/TicketsSheet.qml
+  features/pos/presentation/RecuSheet.qml
 )
