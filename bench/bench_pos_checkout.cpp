@@ -59,7 +59,7 @@ bool fill(const QString &path, const QString &list) {
         for (int i = 0; ok && i < kStored; ++i) {
             const Vente v = storedSale(i);
             query.addBindValue(list);
-            query.addBindValue(i + 1);
+            query.addBindValue(i + 2); // after the one row written through the app
             query.addBindValue(v.id);
             query.addBindValue(QString::fromUtf8(QJsonDocument(v.toJson()).toJson(QJsonDocument::Compact)));
             query.addBindValue(posMomentText(v.createdAt));
@@ -155,17 +155,21 @@ int main(int argc, char *argv[]) {
     std::printf("  with the steps after it (customer, stock on the back end, push started): %.3f ms\n",
                 median(toDone));
 
-    const Vente recu = thirtyLines();
-    QList<double> pdfs;
-    qsizetype bytes = 0;
-    for (int i = 0; i < 31; ++i) {
-        timer.start();
-        bytes = PosRecuGenerator::generate(recu).size();
-        if (i > 0) // the first one also loads the fonts
-            pdfs.append(timer.nsecsElapsed() / 1e6);
+    for (const int lines : {30, 1}) {
+        Vente recu = thirtyLines();
+        recu.lignes = recu.lignes.mid(0, lines);
+        QList<double> pdfs;
+        qsizetype bytes = 0;
+        for (int i = 0; i < 31; ++i) {
+            timer.start();
+            bytes = PosRecuGenerator::generate(recu).size();
+            if (i > 0) // the first one also loads the fonts
+                pdfs.append(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("80 mm receipt PDF of a %d-line sale (median of 30): %.2f ms, worst %.2f ms%s, %lld bytes\n", lines,
+                    median(pdfs), *std::max_element(pdfs.begin(), pdfs.end()), lines == 30 ? " (goal <= 20 ms)" : "",
+                    qint64(bytes));
     }
-    std::printf("80 mm receipt PDF of a 30-line sale (median of 30): %.2f ms, worst %.2f ms (goal <= 20 ms), %lld bytes\n",
-                median(pdfs), *std::max_element(pdfs.begin(), pdfs.end()), qint64(bytes));
     ProviderContainer::setCurrent(nullptr);
     return 0;
 }

@@ -168,10 +168,10 @@ void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
     QTest::newRow("customer by name only") << QStringList{"eau"} << QList<int>{1} << QJsonObject{{"clientNom", "Yao"}}
                                            << 0 << QList<qint64>() << 500.0 << 500.0 << 0 << 0 << 0 << QString("Yao|")
                                            << QHash<QString, int>();
-    // A total ending in .5 shows as 401 and is paid by 401 in whole FCFA.
-    QTest::newRow("mixed total ending in .5") << QStringList{"brochette"} << QList<int>{2} << QJsonObject() << 0
-                                              << QList<qint64>{201, 200} << 401.0 << 401.0 << 0 << 2 << 0 << QString()
-                                              << QHash<QString, int>();
+    // A total of 200.5 shows as 201 and is paid by 201 in whole FCFA.
+    QTest::newRow("mixed total ending in .5") << QStringList{"brochette"} << QList<int>{1} << QJsonObject() << 0
+                                              << QList<qint64>{101, 100} << 200.5 << 200.5 << 0 << 2 << 0 << QString()
+                                              << Stocks();
 }
 
 void PosCheckoutTest::ordersBecomeOneStoredSale() {

@@ -34,10 +34,10 @@ TextStyle style(double size, bool bold, QColor color, Qt::Alignment align = Qt::
 void row(PdfCanvas &canvas, const QString &left, const TextStyle &leftStyle, const QString &right,
          const TextStyle &rightStyle) {
     const QRectF area = canvas.content();
-    const double rightWidth = qMin(canvas.measure(right, rightStyle, area.width()).width() + 1, area.width() / 2);
+    const QSizeF rightSize = canvas.measure(right, rightStyle, area.width() / 2);
+    const double rightWidth = rightSize.width() + 1;
     const double leftWidth = area.width() - rightWidth - kRowGap;
-    const double height = qMax(canvas.measure(left, leftStyle, leftWidth).height(),
-                               canvas.measure(right, rightStyle, rightWidth).height());
+    const double height = qMax(canvas.measure(left, leftStyle, leftWidth).height(), rightSize.height());
     canvas.textIn(QRectF(area.left(), canvas.y(), leftWidth, height), left, leftStyle);
     canvas.textIn(QRectF(area.right() - rightWidth, canvas.y(), rightWidth, height), right,
                   rightStyle.withAlign(Qt::AlignRight));
