@@ -12,6 +12,10 @@
 //                                  for a space of another organisation
 //   PATCH  /{id}                   management: any field; the till staff: "stock" only.
 //                                  {ajoutStock: n} adds n to the stock as stored now
+//   POST   /{id}/decrement-stock   management and the till staff: {quantite} -> the product,
+//                                  its stock lowered by that much (never below 0) in
+//                                  one statement, so sales from two devices both count;
+//                                  a product whose stock is not counted is unchanged
 //   DELETE /{id}                   management
 #include "crypto.h"
 #include "database.h"
@@ -305,6 +309,23 @@ HttpResponse patchProduit(RequestContext &ctx) {
     return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
 }
 
+// A sale lowers the stock where it is stored, not from a copy the device
+// read earlier: two tills selling the same product never undo each other.
+HttpResponse decrementStock(RequestContext &ctx) {
+    const QJsonValue value = ctx.body().value("quantite");
+    const double quantite = value.toDouble(-1);
+    if (!value.isDouble() || quantite != std::trunc(quantite) || quantite < 1 || quantite > kMaxStock)
+        return errors::validation(QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    if (!findProduit(db, org, ctx.param("id")))
+        return errors::resourceNotFound();
+    db.exec(QStringLiteral("UPDATE pos_produits SET stock = MAX(0, stock - ?), updated_at = ?"
+                           " WHERE organization_id = ? AND id = ? AND stock IS NOT NULL"),
+            {qint64(quantite), nowMs(), org, ctx.param("id")});
+    return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
+}
+
 HttpResponse deleteProduit(RequestContext &ctx) {
     QSqlQuery q = ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
                                        {ctx.member().organizationId, ctx.param("id")});
@@ -328,6 +349,7 @@ void registerPosProduitRoutes(Router &router) {
     router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/import-menu"), importMenu, till);
     router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, till);
+    router.add(QStringLiteral("POST"), base + QStringLiteral("/{id}/decrement-stock"), decrementStock, till);
     router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
 }
 

@@ -158,6 +158,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/vovad/pos/produits/bulk-import"), kTill},
         {"POST", api("/vovad/pos/produits/import-menu"), kTill},
         {"PATCH", api("/vovad/pos/produits/{id}"), kTill},
+        {"POST", api("/vovad/pos/produits/{id}/decrement-stock"), kTill},
         {"DELETE", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/notifications/device-token"), kEveryMember},
         {"POST", api("/notifications/test"), kEveryMember},

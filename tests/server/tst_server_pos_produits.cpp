@@ -48,6 +48,9 @@ class TestServerPosProduits : public QObject {
     void menuImportCopiesWhatTheSpaceSells();
     void menuProductsAreCheckedAndScoped_data();
     void menuProductsAreCheckedAndScoped();
+    void salesFromTwoTillsBothLowerTheStock();
+    void stockDecreaseChecksItsQuantity_data();
+    void stockDecreaseChecksItsQuantity();
 
   private:
     QJsonArray catalogue(ApiClient &client, const QString &caisseId);
@@ -349,6 +352,69 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped() {
     QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + salle).array().size(), status == 201 ? 1 : 0);
     if (role == u"other")
         QCOMPARE(client->get("/vovad/menu/produits?espaceId=" + salle).status, 404);
+}
+
+// Two tills each read a stock of 24, then each sells: the stock ends at
+// 24 - 5 - 3, not at what the last writer computed from its own copy.
+void TestServerPosProduits::salesFromTwoTillsBothLowerTheStock() {
+    const QString id = m_api->post(kBase, biere()).object().value("id").toString();
+    const QString path = kBase + QLatin1Char('/') + id + QStringLiteral("/decrement-stock");
+    auto waiter = m_server->newClient();
+    waiter->bearer = inviteAndJoin(*m_api, m_ownerToken, roles::serveur).accessToken;
+    QVERIFY(!waiter->bearer.isEmpty());
+    QCOMPARE(m_api->post(path, QJsonObject{{"quantite", 5}}).object().value("stock").toInt(), 19);
+    const ApiReply second = waiter->post(path, QJsonObject{{"quantite", 3}});
+    QCOMPARE(second.status, 200);
+    QCOMPARE(second.object().value("stock").toInt(), 16);
+
+    // A decrease replayed with its key (its answer was lost) counts once.
+    const Headers key{{"Idempotency-Key", "vente-1765000000000-p3"}};
+    QCOMPARE(waiter->post(path, QJsonObject{{"quantite", 2}}, key).object().value("stock").toInt(), 14);
+    QCOMPARE(waiter->post(path, QJsonObject{{"quantite", 2}}, key).object().value("stock").toInt(), 14);
+    // Never below zero.
+    QCOMPARE(m_api->post(path, QJsonObject{{"quantite", 500}}).object().value("stock").toInt(), 0);
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(), 0);
+
+    // A product whose stock is not counted stays uncounted.
+    const QString free = m_api->post(kBase, with(biere(), "stock", QJsonValue())).object().value("id").toString();
+    const ApiReply uncounted = m_api->post(kBase + QLatin1Char('/') + free + QStringLiteral("/decrement-stock"),
+                                           QJsonObject{{"quantite", 1}});
+    QCOMPARE(uncounted.status, 200);
+    QVERIFY(!uncounted.object().contains("stock"));
+}
+
+void TestServerPosProduits::stockDecreaseChecksItsQuantity_data() {
+    QTest::addColumn<QString>("role"); // empty: the owner
+    QTest::addColumn<bool>("theirs");  // another organisation's caller
+    QTest::addColumn<QJsonValue>("quantite");
+    QTest::addColumn<int>("status");
+    QTest::newRow("cashier") << roles::caissier << false << QJsonValue(2) << 200;
+    QTest::newRow("zero") << QString() << false << QJsonValue(0) << 400;
+    QTest::newRow("negative raises nothing") << QString() << false << QJsonValue(-4) << 400;
+    QTest::newRow("fraction") << QString() << false << QJsonValue(1.5) << 400;
+    QTest::newRow("as text") << QString() << false << QJsonValue("2") << 400;
+    QTest::newRow("missing") << QString() << false << QJsonValue() << 400;
+    QTest::newRow("too large") << QString() << false << QJsonValue(1e9) << 400;
+    QTest::newRow("accountant") << roles::comptable << false << QJsonValue(2) << 403;
+    QTest::newRow("another organisation") << QString() << true << QJsonValue(2) << 404;
+}
+
+void TestServerPosProduits::stockDecreaseChecksItsQuantity() {
+    QFETCH(QString, role);
+    QFETCH(bool, theirs);
+    QFETCH(QJsonValue, quantite);
+    QFETCH(int, status);
+    const QString id = m_api->post(kBase, biere()).object().value("id").toString();
+    auto client = m_server->newClient();
+    if (theirs)
+        client->bearer = registerAccount(*client, QStringLiteral("voisin@x.ci")).accessToken;
+    else
+        client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+    QVERIFY(!client->bearer.isEmpty());
+    const ApiReply reply = client->post(kBase + QLatin1Char('/') + id + QStringLiteral("/decrement-stock"),
+                                        with(QJsonObject{}, "quantite", quantite));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(), status == 200 ? 22 : 24);
 }
 
 QTEST_GUILESS_MAIN(TestServerPosProduits)

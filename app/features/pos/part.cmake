@@ -10,6 +10,8 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_saisie.h features/pos/data/pos_saisie.cpp
   features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
   features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
+  features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp
+  features/pos/data/pos_recu.h features/pos/data/pos_recu.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -31,4 +33,10 @@ list(APPEND PART_QML
   features/pos/presentation/PosPanierPanel.qml
   features/pos/presentation/PosPanierBar.qml
   features/pos/presentation/PosQteButton.qml
+  features/pos/presentation/EncaissementFlow.qml
+  features/pos/presentation/EncaisserSheet.qml
+  features/pos/presentation/PaiementMixteSheet.qml
+  features/pos/presentation/WhatsAppRecuDialog.qml
+  features/pos/presentation/TicketsSheet.qml
+  features/pos/presentation/RecuSheet.qml
 )

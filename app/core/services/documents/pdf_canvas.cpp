@@ -44,8 +44,10 @@ PdfPageFormat PdfPageFormat::receipt80mm(double margin) {
     return {QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("Ticket 80 mm")), margin, true};
 }
 
-PdfCanvas::PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight)
-    : m_writer(writer), m_painter(painter), m_format(format), m_scale(writer->resolution() / 72.0) {
+PdfCanvas::PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight,
+                     bool measuring)
+    : m_writer(writer), m_painter(painter), m_format(format), m_scale(writer->resolution() / 72.0),
+      m_measuring(measuring) {
     const double width = format.size.size(QPageSize::Point).width();
     m_content =
         QRectF(format.margin, format.margin, width - 2 * format.margin, pageHeight - 2 * format.margin);
@@ -112,6 +114,8 @@ double PdfCanvas::text(const QString &text, const TextStyle &style, double width
 double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle &style) {
     QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
     const double height = layOut(layout, style, box.width());
+    if (m_measuring)
+        return height;
     const double top = box.top() + qMax(0.0, (box.height() - height) / 2);
     m_painter->save();
     m_painter->setPen(style.color);
@@ -121,6 +125,8 @@ double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle
 }
 
 void PdfCanvas::line(QPointF from, QPointF to, const QColor &color, double width) {
+    if (m_measuring)
+        return;
     m_painter->save();
     m_painter->setPen(QPen(color, toDevice(width), Qt::SolidLine, Qt::FlatCap));
     m_painter->drawLine(from * m_scale, to * m_scale);
@@ -136,6 +142,8 @@ void PdfCanvas::rule(const QColor &color, double width, double spaceAround) {
 
 void PdfCanvas::box(const QRectF &rect, const QColor &fill, const QColor &stroke, double strokeWidth,
                     double radius) {
+    if (m_measuring)
+        return;
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing);
     m_painter->setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
@@ -145,7 +153,7 @@ void PdfCanvas::box(const QRectF &rect, const QColor &fill, const QColor &stroke
 }
 
 void PdfCanvas::image(const QRectF &rect, const QImage &image) {
-    if (image.isNull() || rect.isEmpty())
+    if (m_measuring || image.isNull() || rect.isEmpty())
         return;
     QSizeF fitted = image.size().toSizeF().scaled(rect.size(), Qt::KeepAspectRatio);
     QRectF target(QPointF(), fitted);
@@ -157,7 +165,7 @@ void PdfCanvas::image(const QRectF &rect, const QImage &image) {
 }
 
 void PdfCanvas::qr(const QRectF &rect, const QrCode &code, const QColor &color) {
-    if (code.size() == 0)
+    if (m_measuring || code.size() == 0)
         return;
     const double module = toDevice(qMin(rect.width(), rect.height())) / code.size();
     const QPointF origin = toDevice(rect).topLeft();
@@ -231,7 +239,7 @@ namespace {
 // One drawing pass on a page `pageHeight` points tall; returns where the
 // cursor ended.
 double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing &draw, const QString &title,
-                QIODevice *output) {
+                QIODevice *output, bool measuring) {
     QPdfWriter writer(output);
     writer.setCreator(QStringLiteral("Zelka Ridad"));
     writer.setTitle(title);
@@ -242,7 +250,7 @@ double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing
     QPainter painter;
     if (!painter.begin(&writer))
         throw DocumentError(QStringLiteral("Impossible de préparer le document PDF"));
-    PdfCanvas canvas(&writer, &painter, format, pageHeight);
+    PdfCanvas canvas(&writer, &painter, format, pageHeight, measuring);
     try {
         draw(canvas);
     } catch (...) {
@@ -260,11 +268,11 @@ QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const Q
     if (format.fitHeight) {
         QBuffer scratch;
         scratch.open(QIODevice::WriteOnly);
-        pageHeight = drawOnce(format, kMeasuringHeight, draw, title, &scratch) + format.margin;
+        pageHeight = drawOnce(format, kMeasuringHeight, draw, title, &scratch, true) + format.margin;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    drawOnce(format, pageHeight, draw, title, &buffer);
+    drawOnce(format, pageHeight, draw, title, &buffer, false);
     return bytes;
 }

@@ -68,7 +68,11 @@ struct APP_EXPORT PdfTable {
 // on a fitted page, which grows instead.
 class APP_EXPORT PdfCanvas {
   public:
-    PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight);
+    // `measuring`: a pass that only finds where the content ends (a fitted
+    // page's first pass) lays text out but paints nothing, so no font is
+    // embedded into a document that is thrown away.
+    PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight,
+              bool measuring = false);
 
     // The page inside its margins.
     QRectF content() const { return m_content; }
@@ -126,6 +130,7 @@ class APP_EXPORT PdfCanvas {
     double m_scale;
     double m_y;
     int m_pages = 1;
+    bool m_measuring = false;
 };
 
 using PdfDrawing = std::function<void(PdfCanvas &)>;

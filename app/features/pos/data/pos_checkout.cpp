@@ -1,0 +1,557 @@
+#include "pos_checkout.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/offline/connectivity.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/services/documents/document_error.h"
+#include "core/services/documents/document_folder.h"
+#include "core/services/documents/url_opener.h"
+#include "core/theme/formats.h"
+#include "pos_recu.h"
+#include "pos_storage.h"
+#include "pos_sync_service.h"
+
+namespace {
+const QString kFcfa = QStringLiteral("FCFA");
+
+QSet<QString> &verrous() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+QString failureOf(std::exception_ptr error) {
+    return failureText(error, QStringLiteral("Erreur inconnue"));
+}
+
+std::optional<Remise> remiseOf(const QJsonObject &object) {
+    const QJsonValue value = object.value("remise");
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        throw FormatError(QStringLiteral("Commande illisible : « remise »"));
+    return Remise::fromJson(value.toObject());
+}
+
+LigneVente ligneVenteOf(const LignePanier &ligne) {
+    LigneVente out{ligne.produit.nom, ligne.produit.categorie, ligne.produit.prix, ligne.quantite, {}};
+    if (ligne.produit.categorie == CategorieProduit::ticket)
+        out.qrCode = PosTickets::nouveauCode(QDateTime::currentMSecsSinceEpoch());
+    return out;
+}
+
+QString modeLabel(ModePaiement mode) {
+    return labelOf(modePaiementLabels(), mode);
+}
+
+// A back-end refusal that sending again would not change (a product gone, a
+// body refused): only an answer missing or a failure for now is kept.
+bool definitive(const ApiException &e) {
+    return e.statusCode >= 400 && e.statusCode < 500 && e.statusCode != 401 && e.statusCode != 408 &&
+           e.statusCode != 429;
+}
+
+ProviderContainer *container() {
+    return ProviderContainer::current();
+}
+
+bool horsLigne() {
+    ProviderContainer *c = container();
+    return c && c->notifier<Connectivity>()->offline();
+}
+
+void lancerPoussee() {
+    ProviderContainer *c = container();
+    if (!c)
+        return;
+    auto *ventes = c->notifier<VentesNonSyncNotifier>();
+    if (horsLigne())
+        ventes->rafraichir();
+    else
+        ventes->lancer();
+}
+
+QCoro::Task<void> souvenirClient(Vente vente) {
+    if (vente.clientNom.isEmpty() && vente.clientTel.isEmpty())
+        co_return;
+    try {
+        co_await upsertClient(vente.clientNom, vente.clientTel);
+    } catch (...) {
+        // The sale is stored; a customer not remembered is typed again next time.
+    }
+}
+
+Vente venteOf(const QVariantMap &map) {
+    return Vente::fromJson(QJsonObject::fromVariantMap(map));
+}
+} // namespace
+
+double CommandeAEncaisser::totalBrut() const {
+    double brut = 0;
+    for (const LignePanier &ligne : lignes)
+        brut += ligne.produit.prix * ligne.quantite;
+    return brut;
+}
+
+double CommandeAEncaisser::montantRemise() const {
+    return remise ? remise->calculer(totalBrut()) : 0;
+}
+
+double CommandeAEncaisser::total() const {
+    return totalBrut() - montantRemise();
+}
+
+CommandeAEncaisser CommandeAEncaisser::fromJson(const QJsonObject &object) {
+    CommandeAEncaisser commande;
+    commande.label = object.value("label").toString(QStringLiteral("Commande"));
+    const QJsonValue lignes = object.value("lignes");
+    if (!lignes.isUndefined() && !lignes.isArray())
+        throw FormatError(QStringLiteral("Commande illisible : « lignes »"));
+    for (const QJsonValue &item : lignes.toArray()) {
+        if (!item.isObject())
+            throw FormatError(QStringLiteral("Commande illisible : une ligne n'est pas un objet"));
+        LignePanier ligne = LignePanier::fromJson(item.toObject());
+        if (ligne.quantite < 1)
+            throw FormatError(QStringLiteral("Commande illisible : quantité %1").arg(ligne.quantite));
+        // One line per product, as the order keeps them: a later one replaces.
+        const auto same = std::find_if(commande.lignes.begin(), commande.lignes.end(),
+                                       [&](const LignePanier &l) { return l.produit.id == ligne.produit.id; });
+        if (same != commande.lignes.end())
+            *same = ligne;
+        else
+            commande.lignes.append(ligne);
+    }
+    commande.remise = remiseOf(object);
+    commande.reservationId = object.value("reservationId").toString();
+    commande.reservationLabel = object.value("reservationLabel").toString();
+    commande.clientNom = object.value("clientNom").toString();
+    commande.clientTel = object.value("clientTel").toString();
+    return commande;
+}
+
+QString montantCourt(double amount) {
+    QString text = Formats::money(amount);
+    text.replace(kFcfa, QStringLiteral("F"));
+    return text;
+}
+
+QString PosTickets::nouveauCode(qint64 epochMs) {
+    QString digits;
+    QRandomGenerator *secure = QRandomGenerator::system();
+    for (int i = 0; i < 4; ++i)
+        digits += QChar(char16_t(u'0' + secure->bounded(9)));
+    return QStringLiteral("TKT_%1_%2").arg(epochMs).arg(digits);
+}
+
+QList<PosTickets::Unite> PosTickets::unites(const Vente &vente) {
+    QList<Unite> out;
+    for (const LigneVente &ligne : vente.lignes) {
+        if (ligne.categorie != CategorieProduit::ticket)
+            continue;
+        const QString base = ligne.qrCode.isEmpty() ? QStringLiteral("TKT_") + vente.id : ligne.qrCode;
+        for (int j = 0; j < ligne.quantite; ++j)
+            out.append({ligne.nomProduit, base + QLatin1Char('_') + QString::number(j)});
+    }
+    return out;
+}
+
+QString PosTickets::texteWhatsApp(const QList<Unite> &unites) {
+    QStringList lines{QStringLiteral("*Vos tickets Zelka Ridad*"), QString()};
+    for (int i = 0; i < unites.size(); ++i) {
+        lines.append(QStringLiteral("🎫 *Ticket %1* — %2").arg(i + 1).arg(unites[i].nom));
+        lines.append(QStringLiteral("Code : ") + unites[i].code);
+        lines.append(QString());
+    }
+    lines.append(QStringLiteral("_Présentez ce code à l'entrée_"));
+    return lines.join(u'\n');
+}
+
+qint64 PaiementMixte::montantAffiche(double total) {
+    if (!std::isfinite(total))
+        return 0;
+    return std::llround(total);
+}
+
+bool PaiementMixte::valide(double total, qint64 saisi) {
+    return std::isfinite(total) && saisi == montantAffiche(total);
+}
+
+QList<PaiementLigne> PaiementMixte::parts(const QList<qint64> &montantsParMode) {
+    QList<PaiementLigne> out;
+    for (int mode = 0; mode < montantsParMode.size() && mode < modePaiementNames().size(); ++mode)
+        if (montantsParMode[mode] > 0)
+            out.append({ModePaiement(mode), double(montantsParMode[mode])});
+    return out;
+}
+
+QString texteRecuWhatsApp(const Vente &vente) {
+    QStringList lines{QStringLiteral("*🧾 Reçu Zelka Ridad*"), QString()};
+    for (const LigneVente &ligne : vente.lignes)
+        lines.append(QStringLiteral("%1× %2 — %3")
+                         .arg(ligne.quantite)
+                         .arg(ligne.nomProduit, Formats::money(ligne.prixUnitaire * ligne.quantite)));
+    if (vente.remise)
+        lines.append(QStringLiteral("Remise (%1) : -%2")
+                         .arg(labelOf(motifRemiseLabels(), vente.remise->motif),
+                              Formats::money(vente.remise->calculer(vente.totalBrut))));
+    lines.append(QString());
+    lines.append(QStringLiteral("*Total : ") + Formats::money(vente.total) + QLatin1Char('*'));
+    lines.append(QStringLiteral("Paiement : ") + modeLabel(vente.modePaiement));
+    lines.append(QString());
+    lines.append(QStringLiteral("_Zelka Vovad_"));
+    return lines.join(u'\n');
+}
+
+qint64 prochainIdVente() {
+    static qint64 dernier = 0;
+    dernier = std::max(dernier + 1, QDateTime::currentMSecsSinceEpoch());
+    return dernier;
+}
+
+Vente construireVente(const CommandeAEncaisser &commande, const QString &caisseId, const QString &serveurNom,
+                      ModePaiement mode, const QList<PaiementLigne> &mixte) {
+    Vente vente;
+    for (const LignePanier &ligne : commande.lignes)
+        vente.lignes.append(ligneVenteOf(ligne));
+    vente.id = QString::number(prochainIdVente());
+    vente.createdAt = QDateTime::currentDateTime();
+    vente.caisseId = caisseId;
+    vente.serveurNom = serveurNom;
+    vente.reservationId = commande.reservationId;
+    vente.clientNom = commande.clientNom;
+    vente.clientTel = commande.clientTel;
+    vente.totalBrut = commande.totalBrut();
+    vente.total = commande.total();
+    vente.remise = commande.remise;
+    vente.paiementsMixtes = mixte;
+    vente.modePaiement = mixte.isEmpty() ? mode : mixte.first().mode;
+    return vente;
+}
+
+bool PosEncaissement::verrouiller(const QString &cle) {
+    if (verrous().contains(cle))
+        return false;
+    verrous().insert(cle);
+    return true;
+}
+
+void PosEncaissement::liberer(const QString &cle) {
+    verrous().remove(cle);
+}
+
+bool PosEncaissement::estVerrouillee(const QString &cle) {
+    return verrous().contains(cle);
+}
+
+QString PosEncaissement::cheminBaisseStock(const QString &produitId) {
+    return QStringLiteral("/vovad/pos/produits/") + QString::fromLatin1(QUrl::toPercentEncoding(produitId)) +
+           QStringLiteral("/decrement-stock");
+}
+
+QCoro::Task<void> PosEncaissement::baisserStock(QString venteId, QString produitId, QString nomProduit,
+                                                int quantite) {
+    ProviderContainer *c = container();
+    if (!c || quantite < 1)
+        co_return;
+    const QString path = cheminBaisseStock(produitId);
+    const QJsonObject body{{"quantite", quantite}};
+    const QString key = QStringLiteral("stock-%1-%2").arg(venteId, produitId);
+    if (!horsLigne()) {
+        RequestOptions options;
+        options.idempotencyKey = key;
+        try {
+            co_await c->notifier<ApiClient>()->post(path, body, options);
+            co_return;
+        } catch (const ApiException &e) {
+            if (definitive(e))
+                co_return;
+        } catch (...) {
+            // No answer: kept for the replay, under the same key.
+        }
+    }
+    try {
+        co_await c->notifier<OfflineQueue>()->enqueue(
+            PendingWrite::create(path, body, QStringLiteral("stock"),
+                                 QStringLiteral("Stock : -%1 %2").arg(quantite).arg(nomProduit), key));
+    } catch (...) {
+        // The queue itself cannot be written: nothing more can be done here.
+    }
+}
+
+QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<LignePanier> lignes) {
+    co_await souvenirClient(vente);
+    for (const LignePanier &ligne : lignes)
+        if (ligne.produit.stock)
+            co_await baisserStock(vente.id, ligne.produit.id, ligne.produit.nom, ligne.quantite);
+    lancerPoussee();
+}
+
+QCoro::Task<QString> PosEncaissement::telephoneDuRecu(Vente vente) {
+    if (!vente.clientTel.isEmpty() || vente.reservationId.isEmpty())
+        co_return vente.clientTel;
+    ProviderContainer *c = container();
+    if (!c)
+        co_return QString();
+    try {
+        const QJsonValue answer = co_await c->notifier<ApiClient>()->get(
+            QStringLiteral("/vovad/reservations/") + QString::fromLatin1(QUrl::toPercentEncoding(vente.reservationId)));
+        co_return answer.toObject().value("client").toObject().value("telephone").toString();
+    } catch (...) {
+        co_return QString();
+    }
+}
+
+bool PosCheckout::ouvrir(const QVariantMap &caisse, const QVariantMap &serveur, const QVariantMap &commande,
+                         const QString &cle) {
+    if (m_traitement)
+        return false; // the sale being stored keeps this sheet until it is
+    m_caisseId = caisse.value(QStringLiteral("id")).toString();
+    m_serveurNom = serveur.value(QStringLiteral("nom")).toString();
+    m_cle = cle;
+    m_mode = ModePaiement::especes;
+    m_mixte.clear();
+    m_traitement = false;
+    m_erreur.clear();
+    try {
+        m_commande = CommandeAEncaisser::fromJson(QJsonObject::fromVariantMap(commande));
+    } catch (...) {
+        m_commande = {};
+        m_erreur = QStringLiteral("Erreur : ") + failureOf(std::current_exception());
+    }
+    m_pret = m_erreur.isEmpty() && !m_commande.lignes.isEmpty() && !m_caisseId.isEmpty() && !m_cle.isEmpty();
+    emit changed();
+    return m_pret;
+}
+
+QString PosCheckout::remiseTexte() const {
+    if (!m_commande.remise)
+        return {};
+    return QStringLiteral("%1 — %2 — Économie : %3")
+        .arg(m_commande.remise->labelCourt(), labelOf(motifRemiseLabels(), m_commande.remise->motif),
+             Formats::money(m_commande.montantRemise()));
+}
+
+QVariantList PosCheckout::lignes() const {
+    QVariantList out;
+    for (const LignePanier &ligne : m_commande.lignes)
+        out.append(QVariantMap{{QStringLiteral("quantite"), ligne.quantite},
+                               {QStringLiteral("nom"), ligne.produit.nom},
+                               {QStringLiteral("montant"), montantCourt(ligne.produit.prix * ligne.quantite)}});
+    return out;
+}
+
+void PosCheckout::setMode(int mode) {
+    if (mode < 0 || mode >= modePaiementNames().size() || m_traitement)
+        return;
+    m_mode = ModePaiement(mode);
+    emit changed();
+}
+
+void PosCheckout::setMixte(const QVariantList &parts) {
+    if (m_traitement)
+        return;
+    QList<PaiementLigne> lues;
+    for (const QVariant &part : parts) {
+        const QVariantMap map = part.toMap();
+        const int mode = map.value(QStringLiteral("mode")).toInt();
+        const double montant = map.value(QStringLiteral("montant")).toDouble();
+        if (mode >= 0 && mode < modePaiementNames().size() && montant > 0)
+            lues.append({ModePaiement(mode), montant});
+    }
+    m_mixte = lues;
+    emit changed();
+}
+
+void PosCheckout::effacerMixte() {
+    if (m_traitement)
+        return;
+    m_mixte.clear();
+    emit changed();
+}
+
+QVariantList PosCheckout::mixte() const {
+    QVariantList out;
+    for (const PaiementLigne &part : m_mixte)
+        out.append(QVariantMap{{QStringLiteral("mode"), modeLabel(part.mode)},
+                               {QStringLiteral("montant"), montantCourt(part.montant)}});
+    return out;
+}
+
+Vente PosCheckout::venteAConfirmer() const {
+    return construireVente(m_commande, m_caisseId, m_serveurNom, m_mode, m_mixte);
+}
+
+void PosCheckout::confirmer() {
+    confirmation();
+}
+
+QCoro::Task<void> PosCheckout::confirmation() {
+    if (!m_pret || m_traitement)
+        co_return;
+    if (!PosEncaissement::verrouiller(m_cle)) {
+        m_erreur = QStringLiteral("Cette commande est déjà en cours d'encaissement.");
+        emit changed();
+        co_return;
+    }
+    m_traitement = true;
+    m_erreur.clear();
+    emit changed();
+    const QPointer<PosCheckout> self(this);
+    const QString cle = m_cle;
+    const QList<LignePanier> lignes = m_commande.lignes;
+    const Vente vente = venteAConfirmer();
+    QString failure;
+    try {
+        co_await ajouterVente(vente.caisseId, vente);
+    } catch (...) {
+        failure = failureOf(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        PosEncaissement::liberer(cle);
+        if (!self)
+            co_return;
+        m_traitement = false;
+        m_erreur = QStringLiteral("Erreur : la vente n'a pas pu être enregistrée sur l'appareil (%1). "
+                                  "La commande est conservée.")
+                       .arg(failure);
+        emit changed();
+        emit echec(m_erreur);
+        co_return;
+    }
+    if (self) {
+        // The order is emptied by its holder before the key is free again.
+        m_pret = false;
+        m_traitement = false;
+        emit changed();
+        emit encaisse(vente.toJson().toVariantMap(), cle);
+    }
+    PosEncaissement::liberer(cle);
+    co_await PosEncaissement::apresVente(vente, lignes);
+    if (self)
+        emit apresVenteTermine(vente.caisseId);
+}
+
+void PosCheckout::chercherTelephone(const QVariantMap &vente) {
+    trouverTelephone(vente);
+}
+
+QCoro::Task<void> PosCheckout::trouverTelephone(QVariantMap map) {
+    const QPointer<PosCheckout> self(this);
+    QString telephone;
+    try {
+        telephone = co_await PosEncaissement::telephoneDuRecu(venteOf(map));
+    } catch (...) {
+        // An unreadable sale: the dialog opens with an empty number.
+    }
+    if (self)
+        emit telephoneTrouve(map, telephone);
+}
+
+PaiementMixteModel::PaiementMixteModel(QObject *parent) : QObject(parent) {
+    m_montants = QList<qint64>(modePaiementNames().size(), 0);
+}
+
+void PaiementMixteModel::setTotal(double total) {
+    m_total = total;
+    emit changed();
+}
+
+double PaiementMixteModel::saisi() const {
+    qint64 sum = 0;
+    for (qint64 montant : m_montants)
+        sum += montant;
+    return double(sum);
+}
+
+void PaiementMixteModel::saisir(int mode, const QString &text) {
+    if (mode < 0 || mode >= m_montants.size())
+        return;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    // At most 12 digits: beyond that nobody pays, and the sum stays exact.
+    m_montants[mode] = ok && value > 0 && text.size() <= 12 ? value : 0;
+    emit changed();
+}
+
+void PaiementMixteModel::vider() {
+    m_montants.fill(0);
+    emit changed();
+}
+
+QVariantList PaiementMixteModel::parts() const {
+    QVariantList out;
+    if (!valide())
+        return out;
+    for (const PaiementLigne &part : PaiementMixte::parts(m_montants))
+        out.append(QVariantMap{{QStringLiteral("mode"), int(part.mode)}, {QStringLiteral("montant"), part.montant}});
+    return out;
+}
+
+void RecuWhatsApp::envoyer(const QVariantMap &vente, const QString &telephone) {
+    if (m_envoi)
+        return;
+    try {
+        envoyerVente(venteOf(vente), telephone);
+    } catch (...) {
+        emit echec(QStringLiteral("Erreur : ") + failureOf(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> RecuWhatsApp::envoyerVente(Vente vente, QString telephone) {
+    if (m_envoi)
+        co_return;
+    m_envoi = true;
+    emit changed();
+    const QPointer<RecuWhatsApp> self(this);
+    QString failure;
+    try {
+        const QString texte = texteRecuWhatsApp(vente);
+        const QByteArray pdf = PosRecuGenerator::generate(vente);
+        // Marked only once an application really took the receipt.
+        if (co_await UrlOpener::open(whatsAppUrl(telephone.trimmed(), texte)))
+            co_await marquerRecuEnvoye(vente.caisseId, vente.id);
+        const QString path = DocumentFolder::instance().write(PosRecuGenerator::nomFichier(vente), pdf);
+        if (self)
+            emit partager(path);
+    } catch (...) {
+        failure = QStringLiteral("Erreur : ") + failureOf(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_envoi = false;
+    emit changed();
+    if (!failure.isEmpty())
+        emit echec(failure);
+}
+
+void PosTicketsModel::setVente(const QVariantMap &vente) {
+    m_vente = vente;
+    try {
+        m_unites = PosTickets::unites(venteOf(vente));
+    } catch (...) {
+        m_unites.clear();
+    }
+    emit changed();
+}
+
+QVariantList PosTicketsModel::unites() const {
+    QVariantList out;
+    for (int i = 0; i < m_unites.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("numero"), i + 1},
+                               {QStringLiteral("nom"), m_unites[i].nom},
+                               {QStringLiteral("code"), m_unites[i].code}});
+    return out;
+}
+
+void PosTicketsModel::partagerWhatsApp() {
+    UrlOpener::open(whatsAppUrl(QString(), PosTickets::texteWhatsApp(m_unites)));
+}

@@ -1,0 +1,482 @@
+// Checkout against the in-memory preferences and the local back end: an
+// order becomes one stored sale, its stock is lowered where the back end
+// keeps it, its customer is remembered, and nothing that runs at the same
+// time undoes another's change.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/offline/offline_queue.h"
+#include "core/platform/plugin_registry.h"
+#include "core/providers/provider_container.h"
+#include "core/services/documents/url_opener.h"
+#include "core/shell.h"
+#include "core/storage/preferences.h"
+#include "core/theme/formats.h"
+#include "fake_launcher.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/auth/data/auth_flows.h"
+#include "features/pos/data/pos_checkout.h"
+#include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+const QString kCaisse = QStringLiteral("default");
+using Stocks = QHash<QString, int>;
+
+QVariantMap caisse() {
+    return {{"id", kCaisse}, {"nom", "Caisse principale"}, {"createdAt", "2026-07-14T08:00:00.000"}};
+}
+
+// An order line in the saved form: {"produit", "quantite"}.
+QJsonObject ligne(const QJsonObject &produit, int quantite) {
+    return {{"produit", produit}, {"quantite", quantite}};
+}
+
+QVariantMap commande(const QJsonArray &lignes, const QJsonObject &extra = {}) {
+    QJsonObject order{{"label", "Table 5"}, {"lignes", lignes}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        order.insert(it.key(), it.value());
+    return order.toVariantMap();
+}
+
+QVariantList partsOf(const QList<qint64> &montants, double total) {
+    PaiementMixteModel sheet;
+    sheet.setTotal(total);
+    for (int mode = 0; mode < montants.size(); ++mode)
+        sheet.saisir(mode, montants[mode] ? QString::number(montants[mode]) : QString());
+    return sheet.parts();
+}
+} // namespace
+
+class PosCheckoutTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    FakeConnectivity *network = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+    QString token;
+    QHash<QString, QJsonObject> produits; // by short name, as the back end made them
+
+    QJsonObject creer(const QString &nom, const QString &categorie, double prix, std::optional<int> stock) {
+        QJsonObject body{{"caisseId", kCaisse}, {"nom", nom}, {"categorie", categorie}, {"prix", prix}};
+        if (stock)
+            body.insert("stock", *stock);
+        return server.call("POST", "/vovad/pos/produits", body, token).body.toObject();
+    }
+
+    int stockOf(const QString &name) {
+        const QString id = produits.value(name).value("id").toString();
+        for (const QJsonValue &p : server.call("GET", "/vovad/pos/produits?caisseId=" + kCaisse, {}, token).body.toArray())
+            if (p.toObject().value("id").toString() == id)
+                return p.toObject().value("stock").toInt(-1);
+        return -2;
+    }
+
+    QList<Vente> ventes() { return await(loadVentesCaisse(kCaisse)); }
+    OfflineQueue *queue() { return container->notifier<OfflineQueue>(); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        network = FakeConnectivity::install();
+        const QString email = QStringLiteral("encaisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        token = server.signIn(email, kPassword);
+        container = std::make_unique<ProviderContainer>();
+        ProviderContainer::setCurrent(container.get());
+        installShellServices(container.get());
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+        await(saveCaisses({defaultCaisse(QDateTime::currentDateTime())}));
+    }
+
+    void init() {
+        prefs->failWith({});
+        network->setTypes({QStringLiteral("wifi")});
+        await(saveVentesCaisse(kCaisse, {}));
+        await(saveClients({}));
+        produits = {{"biere", creer("Bière Castel", "boisson", 1000, 24)},
+                    {"soda", creer("Soda", "boisson", 300, 10)},
+                    {"eau", creer("Eau minérale", "boisson", 500, std::nullopt)},
+                    {"vip", creer("Ticket VIP", "ticket", 5000, 100)},
+                    {"brochette", creer("Brochette", "nourriture", 200.5, std::nullopt)}};
+    }
+
+    void cleanupTestCase() { ProviderContainer::setCurrent(nullptr); }
+
+    void ordersBecomeOneStoredSale_data();
+    void ordersBecomeOneStoredSale();
+    void aSecondConfirmationOfTheSameOrderMakesNoSecondSale();
+    void aFailedStoreKeepsTheOrderAndSaysSo();
+    void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
+    void writersRunningTogetherKeepEachOthersChanges();
+    void mixedPaymentMeetsTheTotalAsShown_data();
+    void mixedPaymentMeetsTheTotalAsShown();
+    void ticketCodesAreSecureAndExpandPerUnit();
+    void whatsAppReceiptTextAndLink();
+    void receiptIsMarkedSentOnlyWhenWhatsAppTookIt_data();
+    void receiptIsMarkedSentOnlyWhenWhatsAppTookIt();
+};
+
+void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<QJsonObject>("extra");     // discount, customer
+    QTest::addColumn<int>("mode");              // the tile chosen
+    QTest::addColumn<QList<qint64>>("mixte");   // per mode; empty: none
+    QTest::addColumn<double>("totalBrut");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("modeVente");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("ticketUnits");
+    QTest::addColumn<QString>("client");        // remembered as "nom|tel"; empty: none
+    QTest::addColumn<Stocks>("stocks");
+
+    QTest::newRow("one mode") << QStringList{"biere", "eau"} << QList<int>{2, 1} << QJsonObject() << 2
+                              << QList<qint64>() << 2500.0 << 2500.0 << 2 << 0 << 0 << QString()
+                              << QHash<QString, int>{{"biere", 22}};
+    QTest::newRow("mixed in two parts") << QStringList{"soda", "biere"} << QList<int>{2, 1} << QJsonObject() << 0
+                                        << QList<qint64>{0, 0, 1000, 600} << 1600.0 << 1600.0 << 2 << 2 << 0
+                                        << QString() << QHash<QString, int>{{"soda", 8}, {"biere", 23}};
+    QTest::newRow("mixed in three parts") << QStringList{"biere"} << QList<int>{3} << QJsonObject() << 4
+                                          << QList<qint64>{1000, 1500, 0, 0, 500} << 3000.0 << 3000.0 << 0 << 3 << 0
+                                          << QString() << QHash<QString, int>{{"biere", 21}};
+    // Two drinks at 300 and a 200 ticket... here a 5000 ticket: 10 % off.
+    QTest::newRow("discount") << QStringList{"soda", "vip"} << QList<int>{2, 1}
+                              << QJsonObject{{"remise", QJsonObject{{"estPourcentage", true}, {"valeur", 10}, {"motif", "fidelite"}}}}
+                              << 0 << QList<qint64>() << 5600.0 << 5040.0 << 0 << 0 << 1 << QString()
+                              << QHash<QString, int>{{"soda", 8}, {"vip", 99}};
+    QTest::newRow("ticket lines expand per unit") << QStringList{"vip", "biere"} << QList<int>{3, 1} << QJsonObject() << 1
+                                                  << QList<qint64>() << 16000.0 << 16000.0 << 1 << 0 << 3 << QString()
+                                                  << QHash<QString, int>{{"vip", 97}, {"biere", 23}};
+    QTest::newRow("customer remembered") << QStringList{"eau"} << QList<int>{1}
+                                         << QJsonObject{{"clientNom", " Awa Koné "}, {"clientTel", "+225 07 01 02 03"}}
+                                         << 0 << QList<qint64>() << 500.0 << 500.0 << 0 << 0 << 0
+                                         << QString("Awa Koné|+225 07 01 02 03") << QHash<QString, int>();
+    QTest::newRow("customer by name only") << QStringList{"eau"} << QList<int>{1} << QJsonObject{{"clientNom", "Yao"}}
+                                           << 0 << QList<qint64>() << 500.0 << 500.0 << 0 << 0 << 0 << QString("Yao|")
+                                           << QHash<QString, int>();
+    // A total of 200.5 shows as 201 and is paid by 201 in whole FCFA.
+    QTest::newRow("mixed total ending in .5") << QStringList{"brochette"} << QList<int>{1} << QJsonObject() << 0
+                                              << QList<qint64>{101, 100} << 200.5 << 200.5 << 0 << 2 << 0 << QString()
+                                              << Stocks();
+}
+
+void PosCheckoutTest::ordersBecomeOneStoredSale() {
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, quantities);
+    QFETCH(QJsonObject, extra);
+    QFETCH(int, mode);
+    QFETCH(QList<qint64>, mixte);
+    QFETCH(double, totalBrut);
+    QFETCH(double, total);
+    QFETCH(int, modeVente);
+    QFETCH(int, parts);
+    QFETCH(int, ticketUnits);
+    QFETCH(QString, client);
+    QFETCH(Stocks, stocks);
+
+    QJsonArray lignes;
+    for (int i = 0; i < names.size(); ++i)
+        lignes.append(ligne(produits.value(names[i]), quantities[i]));
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {{"id", "s1"}, {"nom", "Awa"}}, commande(lignes, extra), "cle-1"));
+    QCOMPARE(checkout.totalBrut(), totalBrut);
+    checkout.setMode(mode);
+    if (!mixte.isEmpty()) {
+        const QVariantList split = partsOf(mixte, checkout.total());
+        QCOMPARE(split.size(), parts); // the sheet accepted the amounts
+        checkout.setMixte(split);
+    }
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    await(checkout.confirmation());
+
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(paid.first().at(1).toString(), QStringLiteral("cle-1"));
+    const QList<Vente> stored = ventes();
+    QCOMPARE(stored.size(), 1);
+    const Vente &vente = stored.first();
+    QCOMPARE(vente.id, paid.first().at(0).toMap().value("id").toString());
+    QVERIFY(QRegularExpression("^\\d{13}$").match(vente.id).hasMatch());
+    QCOMPARE(vente.caisseId, kCaisse);
+    QCOMPARE(vente.serveurNom, QStringLiteral("Awa"));
+    QCOMPARE(vente.totalBrut, totalBrut);
+    QCOMPARE(vente.total, total);
+    QCOMPARE(int(vente.modePaiement), modeVente);
+    QCOMPARE(vente.paiementsMixtes.size(), parts);
+    double paidParts = 0;
+    for (int i = 0; i < vente.paiementsMixtes.size(); ++i) {
+        paidParts += vente.paiementsMixtes[i].montant;
+        if (i > 0) // in the modes' order, whatever the order they were typed in
+            QVERIFY(int(vente.paiementsMixtes[i - 1].mode) < int(vente.paiementsMixtes[i].mode));
+    }
+    if (parts)
+        QCOMPARE(paidParts, double(std::llround(total)));
+    QVERIFY(!vente.recuWaSent && !vente.synced && !vente.annule);
+    QCOMPARE(vente.lignes.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(vente.lignes[i].nomProduit, produits.value(names[i]).value("nom").toString());
+        QCOMPARE(vente.lignes[i].quantite, quantities[i]);
+        // One code per ticket line, whatever its quantity; none elsewhere.
+        const bool ticket = vente.lignes[i].categorie == CategorieProduit::ticket;
+        QCOMPARE(QRegularExpression("^TKT_\\d{13}_[0-8]{4}$").match(vente.lignes[i].qrCode).hasMatch(), ticket);
+    }
+    QCOMPARE(PosTickets::unites(vente).size(), ticketUnits);
+
+    const QList<PosClient> clients = await(loadClients());
+    QCOMPARE(clients.size(), client.isEmpty() ? 0 : 1);
+    if (!client.isEmpty())
+        QCOMPARE(clients.first().nom + '|' + clients.first().tel, client);
+    for (auto it = stocks.begin(); it != stocks.end(); ++it)
+        QCOMPARE(stockOf(it.key()), it.value());
+    QCOMPARE(stockOf("eau"), -1); // not counted: nothing sent
+}
+
+// A double tap, the sheet opened again for the same order, and a second
+// sheet confirming while the first still stores: one sale.
+void PosCheckoutTest::aSecondConfirmationOfTheSameOrderMakesNoSecondSale() {
+    const QVariantMap order = commande({ligne(produits.value("biere"), 2)});
+    PosCheckout first;
+    PosCheckout second;
+    QVERIFY(first.ouvrir(caisse(), {}, order, "table-5"));
+    QVERIFY(second.ouvrir(caisse(), {}, order, "table-5"));
+    QSignalSpy paidFirst(&first, &PosCheckout::encaisse);
+    QSignalSpy paidSecond(&second, &PosCheckout::encaisse);
+
+    prefs->hold(true); // the store is slow: both taps land while it writes
+    first.confirmer();
+    first.confirmer();
+    second.confirmer();
+    QVERIFY(first.traitement());
+    QVERIFY(PosEncaissement::estVerrouillee("table-5"));
+    QCOMPARE(second.erreur(), QStringLiteral("Cette commande est déjà en cours d'encaissement."));
+    QVERIFY(!second.traitement());
+    prefs->hold(false);
+    prefs->releaseHeld();
+    QTRY_COMPARE(paidFirst.size(), 1);
+    QTRY_VERIFY(!PosEncaissement::estVerrouillee("table-5"));
+    first.confirmer(); // the sheet after its sale: nothing left to sell
+    QTest::qWait(50);
+    QCOMPARE(paidFirst.size(), 1);
+    QCOMPARE(paidSecond.size(), 0);
+    QCOMPARE(ventes().size(), 1);
+    QTRY_COMPARE(stockOf("biere"), 22); // lowered once
+}
+
+void PosCheckoutTest::aFailedStoreKeepsTheOrderAndSaysSo() {
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 1)}), "table-6"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    QSignalSpy failed(&checkout, &PosCheckout::echec);
+    prefs->failWith(QStringLiteral("disk-full"));
+    await(checkout.confirmation());
+    prefs->failWith({});
+    QCOMPARE(paid.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(checkout.erreur().startsWith("Erreur : la vente n'a pas pu être enregistrée sur l'appareil"),
+             qPrintable(checkout.erreur()));
+    QVERIFY(checkout.erreur().endsWith("La commande est conservée."));
+    QVERIFY(checkout.pret() && !checkout.traitement());
+    QVERIFY(!PosEncaissement::estVerrouillee("table-6"));
+    QCOMPARE(ventes().size(), 0);
+    QCOMPARE(stockOf("biere"), 24); // nothing sold, nothing lowered
+    // The same sheet tries again once the disk answers.
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(ventes().size(), 1);
+}
+
+// Offline, then a back end failing for now: the decreases wait in the
+// queue under their own key and count once when replayed, on top of a
+// decrease another till made meanwhile.
+void PosCheckoutTest::stockDecreasesWaitInTheQueueWhileTheBackEndIsAway() {
+    const int before = int(queue()->pendingOfKind("stock").size());
+    network->setTypes({QStringLiteral("none")});
+    PosCheckout offline;
+    QVERIFY(offline.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 2)}), "t-1"));
+    await(offline.confirmation());
+    network->setTypes({QStringLiteral("wifi")});
+    server.script("POST", "/vovad/pos/produits/" + produits.value("soda").value("id").toString() + "/decrement-stock",
+                  503, QJsonObject{{"message", "indisponible"}});
+    PosCheckout failing;
+    QVERIFY(failing.ouvrir(caisse(), {}, commande({ligne(produits.value("soda"), 3)}), "t-2"));
+    await(failing.confirmation());
+    QCOMPARE(ventes().size(), 2);
+    await(queue()->current());
+    QCOMPARE(queue()->pendingOfKind("stock").size(), before + 2);
+    QCOMPARE(stockOf("biere"), 24);
+
+    // Another till sells 4 beers meanwhile.
+    const QString biere = produits.value("biere").value("id").toString();
+    QCOMPARE(server.call("POST", "/vovad/pos/produits/" + biere + "/decrement-stock", {{"quantite", 4}}, token).status, 200);
+    await(queue()->synchroniser());
+    QCOMPARE(queue()->pendingOfKind("stock").size(), before);
+    QCOMPARE(stockOf("biere"), 18);
+    QCOMPARE(stockOf("soda"), 7);
+}
+
+// The push of sales, a new sale and the receipt mark all rewrite the
+// register's sales while each waits on the disk: each keeps its change.
+void PosCheckoutTest::writersRunningTogetherKeepEachOthersChanges() {
+    Vente earlier;
+    earlier.id = QStringLiteral("1765000000001");
+    earlier.caisseId = kCaisse;
+    earlier.lignes = {LigneVente{"Jus", CategorieProduit::boisson, 500, 2, {}}};
+    earlier.total = earlier.totalBrut = 1000;
+    earlier.createdAt = QDateTime::currentDateTime().addSecs(-60);
+    await(ajouterVente(kCaisse, earlier));
+
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("eau"), 1)}), "t-3"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    prefs->hold(true);
+    bool pushed = false;
+    [](PosSyncService *sync, bool *done) -> QCoro::Task<void> {
+        co_await sync->synchroniser();
+        *done = true;
+    }(container->notifier<PosSyncService>(), &pushed);
+    checkout.confirmer();
+    bool marked = false;
+    [](QString id, bool *done) -> QCoro::Task<void> {
+        co_await marquerRecuEnvoye(kCaisse, id);
+        *done = true;
+    }(earlier.id, &marked);
+    // Answer the held calls one by one until everyone is done.
+    for (int round = 0; round < 200 && !(pushed && marked && paid.size() == 1); ++round) {
+        prefs->releaseHeld();
+        QTest::qWait(20);
+    }
+    prefs->hold(false);
+    prefs->releaseHeld();
+    QTRY_VERIFY(pushed && marked && paid.size() == 1);
+
+    const QList<Vente> stored = ventes();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).id, earlier.id);
+    QVERIFY(stored.at(0).synced);     // the push's mark
+    QVERIFY(stored.at(0).recuWaSent); // the receipt's mark
+    QCOMPARE(stored.at(1).id, paid.first().at(0).toMap().value("id").toString()); // the new sale
+}
+
+void PosCheckoutTest::mixedPaymentMeetsTheTotalAsShown_data() {
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QList<qint64>>("montants");
+    QTest::addColumn<bool>("valide");
+    QTest::addColumn<double>("reste");
+    QTest::newRow("800 = 500 + 300") << 800.0 << QList<qint64>{500, 0, 300} << true << 0.0;
+    QTest::newRow("100 missing") << 800.0 << QList<qint64>{500, 0, 200} << false << 100.0;
+    QTest::newRow("100 too much") << 800.0 << QList<qint64>{500, 0, 400} << false << -100.0;
+    QTest::newRow("720.4 met by 720") << 720.4 << QList<qint64>{720} << true << 0.0;
+    QTest::newRow("720.5 met by 721") << 720.5 << QList<qint64>{0, 721} << true << 0.0;
+    QTest::newRow("720.5 not by 720") << 720.5 << QList<qint64>{720} << false << 1.0;
+    QTest::newRow("nothing to pay") << 0.0 << QList<qint64>{} << true << 0.0;
+}
+
+void PosCheckoutTest::mixedPaymentMeetsTheTotalAsShown() {
+    QFETCH(double, total);
+    QFETCH(QList<qint64>, montants);
+    QFETCH(bool, valide);
+    QFETCH(double, reste);
+    PaiementMixteModel sheet;
+    sheet.setTotal(total);
+    for (int mode = 0; mode < montants.size(); ++mode)
+        sheet.saisir(mode, QString::number(montants[mode]));
+    sheet.saisir(4, QStringLiteral("12a")); // refused by the field; counts 0 here too
+    QCOMPARE(sheet.valide(), valide);
+    QCOMPARE(sheet.reste(), reste);
+    QCOMPARE(sheet.parts().isEmpty(), !valide || total == 0);
+}
+
+void PosCheckoutTest::ticketCodesAreSecureAndExpandPerUnit() {
+    const QRegularExpression shape("^TKT_(\\d{13})_([0-8]{4})$");
+    QSet<QString> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const QString code = PosTickets::nouveauCode(1765000000000);
+        const auto match = shape.match(code);
+        QVERIFY2(match.hasMatch(), qPrintable(code));
+        seen.insert(match.captured(2));
+    }
+    QVERIFY(seen.size() > 1500); // 6561 possible: drawn, not counted up
+    Vente vente;
+    vente.id = QStringLiteral("1765000000123");
+    vente.lignes = {LigneVente{"VIP", CategorieProduit::ticket, 5000, 2, "TKT_1_0123"},
+                    LigneVente{"Bière", CategorieProduit::boisson, 1000, 5, {}},
+                    LigneVente{"Standard", CategorieProduit::ticket, 2000, 1, {}}};
+    const QList<PosTickets::Unite> unites = PosTickets::unites(vente);
+    QCOMPARE(unites.size(), 3);
+    QCOMPARE(unites[0].code, QStringLiteral("TKT_1_0123_0"));
+    QCOMPARE(unites[1].code, QStringLiteral("TKT_1_0123_1"));
+    QCOMPARE(unites[2].code, QStringLiteral("TKT_1765000000123_0")); // a line without code
+    QCOMPARE(PosTickets::texteWhatsApp(unites),
+             QStringLiteral("*Vos tickets Zelka Ridad*\n\n🎫 *Ticket 1* — VIP\nCode : TKT_1_0123_0\n\n"
+                            "🎫 *Ticket 2* — VIP\nCode : TKT_1_0123_1\n\n🎫 *Ticket 3* — Standard\n"
+                            "Code : TKT_1765000000123_0\n\n_Présentez ce code à l'entrée_"));
+}
+
+void PosCheckoutTest::whatsAppReceiptTextAndLink() {
+    Vente vente;
+    vente.id = QStringLiteral("1765000000123");
+    vente.lignes = {LigneVente{"Bière & Co", CategorieProduit::boisson, 1000, 2, {}},
+                    LigneVente{"Eau", CategorieProduit::boisson, 500, 1, {}}};
+    vente.totalBrut = 2500;
+    vente.total = 2250;
+    vente.remise = Remise{true, 10, MotifRemise::fidelite, {}};
+    vente.modePaiement = ModePaiement::orangeMoney;
+    const QString text = texteRecuWhatsApp(vente);
+    QCOMPARE(text, QStringLiteral("*🧾 Reçu Zelka Ridad*\n\n2× Bière & Co — %1\n1× Eau — %2\n"
+                                  "Remise (Fidélité) : -%3\n\n*Total : %4*\nPaiement : Orange Money\n\n_Zelka Vovad_")
+                       .arg(Formats::money(2000), Formats::money(500), Formats::money(250), Formats::money(2250)));
+    QVERIFY(Formats::money(2000).endsWith(QStringLiteral("\u00A0FCFA")));
+    vente.remise.reset();
+    QVERIFY(!texteRecuWhatsApp(vente).contains("Remise ("));
+
+    // Blanks, dots and dashes leave the number; the text is one URI component.
+    const QString url = whatsAppUrl(QStringLiteral(" +225 07.01-02 03 "), QStringLiteral("*Total : 1 000 FCFA*\n& ok?"));
+    QCOMPARE(url, QStringLiteral("https://wa.me/22507010203?text=*Total%20%3A%201%20000%20FCFA*%0A%26%20ok%3F"));
+    QCOMPARE(whatsAppUrl(QString(), QStringLiteral("é")), QStringLiteral("https://wa.me/?text=%C3%A9"));
+}
+
+void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("opened") << int(FakeLauncher::Answer::Opened) << true;
+    QTest::newRow("nothing to open it") << int(FakeLauncher::Answer::NothingOpened) << false;
+    QTest::newRow("refused") << int(FakeLauncher::Answer::Fails) << false;
+}
+
+void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
+    QFETCH(int, answer);
+    QFETCH(bool, marked);
+    FakeLauncher *launcher = FakeLauncher::install(FakeLauncher::Answer(answer));
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("eau"), 1)}), "t-wa"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    await(checkout.confirmation());
+    RecuWhatsApp recu;
+    QSignalSpy shared(&recu, &RecuWhatsApp::partager);
+    QSignalSpy failed(&recu, &RecuWhatsApp::echec);
+    const Vente vente = Vente::fromJson(QJsonObject::fromVariantMap(paid.first().at(0).toMap()));
+    await(recu.envoyerVente(vente, QStringLiteral("07 01 02 03 04")));
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(launcher->opened.size(), 1);
+    QVERIFY(launcher->opened.first().contains("https://wa.me/0701020304?text="));
+    QCOMPARE(ventes().first().recuWaSent, marked);
+    // The PDF is shared either way, under the sale's name.
+    QCOMPARE(shared.size(), 1);
+    QVERIFY(shared.first().at(0).toString().endsWith("/recu_" + vente.id + ".pdf"));
+}
+
+QTEST_MAIN(PosCheckoutTest)
+#include "tst_pos_checkout.moc"
