@@ -25,13 +25,6 @@ QVariant orNull(const std::optional<QString> &value) {
 }
 } // namespace
 
-const ProviderDef produitsCaisseProvider(QStringLiteral("produitsCaisseProvider"),
-                                         [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-                                             const QList<Produit> produits =
-                                                 co_await loadProduitsCaisse(ref.arg().toString());
-                                             co_return QVariant::fromValue(produits);
-                                         });
-
 // ----------------------------------------------------------- PosProduitsModel
 
 PosProduitsModel::PosProduitsModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -244,7 +237,7 @@ void PosVenteModel::lireProduits() {
         m_chargement = entry->loading() && !entry->hasValue();
         m_erreur = entry->hasError() ? QStringLiteral("Erreur : ") + entry->error() : QString();
         if (entry->hasValue())
-            m_produits.setProduits(entry->value().value<QList<Produit>>());
+            m_produits.setProduits(produitsOfValue(entry->value()));
         emit produitsChanged();
     };
     connect(entry, &ProviderEntry::changed, this, update);
@@ -525,6 +518,10 @@ bool PosVenteModel::viderCommande(double uid) {
     t->viderPanier();
     m_produits.quantitesChangees();
     signaler();
+    // The sale is stored: the emptied order is written now rather than after
+    // the usual delay, so a restart right after it never brings the sold
+    // lines back to be sold again.
+    PosSessions::instance()->flush();
     return true;
 }
 

@@ -13,9 +13,8 @@
 struct ProviderDef;
 class ProviderWatch;
 
-// The products of a register (a QList<Produit> in the value), from the back
-// end or, when it cannot be reached, from the device's copy.
-APP_EXPORT extern const ProviderDef produitsCaisseProvider;
+// The grid follows `produitsCaisseProvider` (pos_catalogue.h), which the
+// catalogue screen invalidates after its changes.
 
 // The selling screen's product grid: the register's products filtered by a
 // search text (in the name, case ignored, accents kept) and a category, in

@@ -39,11 +39,18 @@ PageScaffold {
         Navigator.push("PosCatalogueScreen", { caisse: page.caisse })
     }
 
-    // The sheets and checkout open through these four only.
-    function ouvrirRemise() { placeholder.openWith("Appliquer une remise") }
-    function ouvrirClient() { placeholder.openWith("Client de la vente") }
-    function ouvrirReservation() { placeholder.openWith("Lier à une réservation") }
-    function encaisser() { placeholder.openWith("Encaisser") }
+    // The sheets and checkout open through these four only; each hands its
+    // result back here, to the order that was selected when it opened.
+    function ouvrirRemise() {
+        const id = page.serveur && page.serveur.id ? page.serveur.id : ""
+        remiseSheet.openFor(vente.totalBrut, id, vente.remise || ({}))
+    }
+    function ouvrirClient() { clientSheet.openFor(vente.clientNom === undefined ? null : vente.clientNom) }
+    function ouvrirReservation() { reservationSheet.openFor(vente.reservationId || "") }
+    function encaisser() {
+        const uid = vente.selectedUid
+        encaissement.ouvrir(page.caisse, page.serveur, vente.commande(uid), String(uid))
+    }
 
     // The title block: register, waiter, linked reservation; it opens the reservation picker.
     AbstractButton {
@@ -405,17 +412,29 @@ PageScaffold {
         }
     }
 
-    // Until the discount, customer, reservation and checkout sheets come.
-    BottomSheet {
-        id: placeholder
-        objectName: "posPlaceholder"
-        function openWith(t) { title = t; open() }
-        Label {
-            objectName: "posPlaceholderTexte"
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: "Bientôt disponible sur cette caisse."
-            color: AppColors.textMuted
-        }
+    RemiseSheet {
+        id: remiseSheet
+        onApplied: (remise) => vente.setRemise(remise)
+        onRemoved: vente.clearRemise()
+    }
+
+    ClientSelectorSheet {
+        id: clientSheet
+        onChosen: (nom, tel) => vente.setClient(nom, tel)
+        onRemoved: vente.clearClient()
+    }
+
+    ReservationSelectorSheet {
+        id: reservationSheet
+        onLinked: (reservationId, label) => vente.setReservation(reservationId, label)
+        onUnlinked: vente.clearReservation()
+    }
+
+    // The sold order is emptied by its key, even when another one is
+    // selected by the time the sale is stored.
+    EncaissementFlow {
+        id: encaissement
+        onEncaisse: (venteStockee, cle) => vente.viderCommande(Number(cle))
+        onProduitsARelire: vente.rechargerProduits()
     }
 }
