@@ -61,6 +61,17 @@ class PosVenteScreenTest : public QObject {
         QTRY_VERIFY(ui->isShown(nom("produit_", "p-biere")));
     }
 
+    // Presses the bubble at its centre and moves it to `to` in steps.
+    void drag(QPoint to) {
+        const QPoint from = ui->anyItem("posBulle")->mapToScene({31, 31}).toPoint();
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(view.get(), from + (to - from) * i / 10);
+            QTest::qWait(10);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    }
+
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
@@ -248,6 +259,26 @@ class PosVenteScreenTest : public QObject {
         QCOMPARE(vente()->tickets().at(0).toMap().value("label"), QVariant("Table 5"));
         Navigator::instance()->pop();
         QTRY_VERIFY(shown("posBulle"));
+    }
+
+    // Dragged, the bubble stays where it is dropped; dropped on the target
+    // it offers to hide itself, and hidden it keeps the orders.
+    void bubbleIsDraggedAndHidden() {
+        QTest::qWait(300);
+        drag(QPoint(600, 300));
+        QTRY_VERIFY(PosSessions::instance()->position().has_value());
+        const QPointF at = ui->anyItem("posBulle")->mapToScene({31, 31});
+        QVERIFY(qAbs(at.x() - 600) < 2 && qAbs(at.y() - 300) < 2);
+
+        drag(QPoint(640, 744));
+        QTRY_VERIFY(shown("bulleMasquer"));
+        QVERIFY(ui->anyText(QStringLiteral("Retirer la caisse flottante ?")));
+        QTest::qWait(200);
+        ui->grab(QStringLiteral("vente-bulle-retirer-1280"));
+        ui->tap(QStringLiteral("bulleMasquer"));
+        QTRY_VERIFY(!shown("posBulle"));
+        QVERIFY(PosSessions::instance()->session("default"));
+        QCOMPARE(PosSessions::instance()->session("default")->tickets.size(), 3);
     }
 };
 

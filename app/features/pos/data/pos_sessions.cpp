@@ -464,6 +464,10 @@ QPointF PosSessions::placeBulle(double w, double h, double top, double bottom) c
     return BulleGeometrie{{w, h}, top, bottom}.place(m_position);
 }
 
+QPointF PosSessions::placer(QPointF fractions, double w, double h, double top, double bottom) const {
+    return BulleGeometrie{{w, h}, top, bottom}.place(fractions);
+}
+
 QPointF PosSessions::bornerBulle(double x, double y, double w, double h, double top, double bottom) const {
     return BulleGeometrie{{w, h}, top, bottom}.borner({x, y});
 }

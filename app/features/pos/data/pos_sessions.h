@@ -124,6 +124,8 @@ class APP_EXPORT PosSessions : public QObject {
     Q_PROPERTY(QVariantList bulle READ bulleQml NOTIFY sessionsChanged)
     Q_PROPERTY(int bulleCommandes READ bulleCommandes NOTIFY sessionsChanged)
     Q_PROPERTY(QString bulleTotal READ bulleTotal NOTIFY sessionsChanged)
+    // The stored position, or the bottom-left corner (0, 1).
+    Q_PROPERTY(QPointF positionBulle READ positionBulle NOTIFY sessionsChanged)
   public:
     static constexpr int kDelaiSauvegardeMs = 400;
     static const QString kSessionsKey;
@@ -158,6 +160,9 @@ class APP_EXPORT PosSessions : public QObject {
 
     // The bubble's geometry, for QML.
     Q_INVOKABLE QPointF placeBulle(double w, double h, double top, double bottom) const;
+    // The same for given fractions (QML passes positionBulle, so it follows it).
+    Q_INVOKABLE QPointF placer(QPointF fractions, double w, double h, double top, double bottom) const;
+    QPointF positionBulle() const { return m_position.value_or(QPointF(0, 1)); }
     Q_INVOKABLE QPointF bornerBulle(double x, double y, double w, double h, double top, double bottom) const;
     Q_INVOKABLE bool bulleSurCible(double x, double y, double w, double h, double top, double bottom) const;
     // Stores the position a drag ended at (as fractions of the ranges).

@@ -17,10 +17,8 @@ Item {
     property bool dragging: false
     property point dragPos: Qt.point(0, 0)
     property bool surCible: false
-    readonly property point place: {
-        PosSessions.bulle // follows the stored position too
-        return dragging ? dragPos : PosSessions.placeBulle(width, height, insetTop, insetBottom)
-    }
+    readonly property point place: dragging ? dragPos
+                                            : PosSessions.placer(PosSessions.positionBulle, width, height, insetTop, insetBottom)
     readonly property point cible: Qt.point(width / 2, height - insetBottom - 56)
 
     // Takes no room and no taps when hidden; taps beside the bubble reach the screens below.
@@ -191,7 +189,7 @@ Item {
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        width: parent ? Math.min(parent.width - 48, 440) : 440
+        width: parent ? Math.min(parent.width - 48, 560) : 560
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
         padding: 24

@@ -16,6 +16,10 @@ PageScaffold {
     readonly property bool large: width >= 900
     property bool catalogueOuvert: false
 
+    // The selected order's state and operations, for the sheets and checkout
+    // this screen opens: they hand their results back through it.
+    readonly property PosVenteModel venteModel: vente
+
     PosVenteModel {
         id: vente
         caisse: page.caisse
