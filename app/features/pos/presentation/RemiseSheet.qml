@@ -165,7 +165,9 @@ BottomSheet {
         }
         PinKeypad {
             objectName: "remiseKeypad"
+            // Without a message showing the keypad keeps its own width: centred.
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             pad: remise.pad
             errorText: "PIN incorrect"
             keyPrefix: "remiseKey_"
