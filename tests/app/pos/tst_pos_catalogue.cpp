@@ -199,7 +199,7 @@ class PosCatalogueTest : public QObject {
         const QJsonObject creation = lastBody(server, "POST", kProduits);
         QVERIFY(!creation.contains("id"));
 
-        // Edited with its stock field cleared: all five fields go, the stock as null.
+        // Edited with its stock field cleared: the stock goes as null, with the rest.
         QVariantMap edited = model->produit(id);
         edited.insert("prix", 1200);
         edited.remove("stock");
@@ -209,6 +209,22 @@ class PosCatalogueTest : public QObject {
         QCOMPARE(patch.keys(), (QStringList{"categorie", "imageUrl", "nom", "prix", "stock"}));
         QVERIFY(patch.value("stock").isNull() && patch.value("imageUrl").isNull());
         QCOMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1200));
+
+        // A price changed while the till sold: the stock left as listed is
+        // not written back, so the sale stays.
+        model->reapprovisionner(id, QStringLiteral("8"));
+        QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 8);
+        QCOMPARE(server.call("PATCH", kProduits + '/' + id, QJsonObject{{"stock", 6}}, token).status, 200);
+        edited = model->produit(id);
+        edited.insert("prix", 1300);
+        model->enregistrer(edited, false);
+        QTRY_COMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1300));
+        QCOMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 6);
+        QVERIFY(!lastBody(server, "PATCH", kProduits + '/' + id).contains("stock"));
+        edited = model->produit(id);
+        edited.remove("stock");
+        model->enregistrer(edited, false);
+        QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
 
         // A stock not counted starts at what came in.
         model->reapprovisionner(id, QStringLiteral("5"));

@@ -245,7 +245,8 @@ class PosCatalogueScreenTest : public QObject {
         QList<qint64> frames;
         QElapsedTimer clock;
         qint64 start = 0;
-        connect(view.get(), &QQuickWindow::beforeSynchronizing, this, [&] { start = clock.nsecsElapsed(); }, Qt::DirectConnection);
+        // From the frame's start (before the list makes its new rows) to its end.
+        connect(view.get(), &QQuickWindow::afterAnimating, this, [&] { start = clock.nsecsElapsed(); }, Qt::DirectConnection);
         connect(view.get(), &QQuickWindow::afterRendering, this, [&] { frames.append(clock.nsecsElapsed() - start); },
                 Qt::DirectConnection);
         clock.start();

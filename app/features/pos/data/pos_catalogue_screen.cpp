@@ -24,14 +24,17 @@ QString texteStock(const std::optional<int> &stock) {
     return *stock <= 0 ? QStringLiteral("Rupture") : QStringLiteral("Stock: %1").arg(*stock);
 }
 
-// The five fields of a changed product, all of them: an empty stock stops
-// counting it and a removed photo goes as null.
-QJsonObject changementsOf(const Produit &produit) {
-    return {{"nom", produit.nom},
-            {"categorie", labelOf(categorieNames(), produit.categorie)},
-            {"prix", produit.prix},
-            {"stock", produit.stock ? QJsonValue(*produit.stock) : QJsonValue(QJsonValue::Null)},
-            {"imageUrl", produit.hasImage() ? QJsonValue(produit.imageUrl) : QJsonValue(QJsonValue::Null)}};
+// The fields of a changed product: an empty stock stops counting it and a
+// removed photo goes as null. A stock left as listed is not sent: writing
+// it back would undo the sales recorded since the list was read.
+QJsonObject changementsOf(const Produit &produit, const std::optional<int> &stockListe) {
+    QJsonObject changes{{"nom", produit.nom},
+                        {"categorie", labelOf(categorieNames(), produit.categorie)},
+                        {"prix", produit.prix},
+                        {"imageUrl", produit.hasImage() ? QJsonValue(produit.imageUrl) : QJsonValue(QJsonValue::Null)}};
+    if (produit.stock != stockListe)
+        changes.insert("stock", produit.stock ? QJsonValue(*produit.stock) : QJsonValue(QJsonValue::Null));
+    return changes;
 }
 
 // The spaces offered for an import: every one, named or not.
@@ -218,18 +221,22 @@ void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau) {
         emit echec(QStringLiteral("Enregistrement impossible (connexion ?)"));
         return;
     }
-    if (!nouveau)
+    QJsonObject changes;
+    if (!nouveau) {
+        const int row = rowOf(p.id);
+        changes = changementsOf(p, row < 0 ? std::nullopt : m_produits[row].stock);
         marquer(p.id, true);
-    runEnregistrer(this, m_caisseId, p, nouveau);
+    }
+    runEnregistrer(this, m_caisseId, p, changes);
 }
 
-QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit, bool nouveau) {
+QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes) {
     bool ok = true;
     try {
-        if (nouveau)
+        if (changes.isEmpty())
             co_await createProduitBackend(caisseId, produit);
         else
-            co_await updateProduitBackend(produit.id, changementsOf(produit));
+            co_await updateProduitBackend(produit.id, changes);
         recharger(caisseId);
     } catch (...) {
         ok = false;

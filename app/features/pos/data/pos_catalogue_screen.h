@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
@@ -81,7 +82,8 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
 
   private:
     using Self = QPointer<PosCatalogueModel>;
-    static QCoro::Task<void> runEnregistrer(Self self, QString caisseId, Produit produit, bool nouveau);
+    // `changes` empty: a creation.
+    static QCoro::Task<void> runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes);
     static QCoro::Task<void> runReappro(Self self, QString caisseId, QString produitId, int quantite);
     static QCoro::Task<void> runSuppression(Self self, QString caisseId, QString produitId);
     static QCoro::Task<void> runImport(Self self, QString caisseId);

@@ -72,7 +72,7 @@ BottomSheet {
         background: Rectangle {
             radius: 14
             color: AppColors.surface
-            border.color: AppColors.border
+            border.color: apercu.visible ? "transparent" : AppColors.border
         }
         contentItem: Item {
             BusyIndicator {
