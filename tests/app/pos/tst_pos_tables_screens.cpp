@@ -109,7 +109,8 @@ class PosTablesScreensTest : public QObject {
     // A device that never stored a plan shows twelve free tables; adding
     // one stores all thirteen.
     void newPlanShowsTwelveFreeTables() {
-        Navigator::instance()->push(QStringLiteral("PosRestaurantScreen"));
+        // As the point-of-sale home opens it, with a placeholder's title.
+        Navigator::instance()->push(QStringLiteral("PosRestaurantScreen"), {{"title", "Restaurant"}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_11")));
         settled();
         QVERIFY(ui->showsText(QStringLiteral("Restaurant — Tables")));
@@ -182,6 +183,16 @@ class PosTablesScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("ZELKA_TABLE_1")));
         auto *codes = ui->item("posQrTablesScreen")->findChild<PosQrTablesModel *>();
         QCOMPARE(codes->cartes().size(), 13);
+        settled();
+        // No print dialog can be shown here: the failure is told, the screen stays.
+        ui->click(QStringLiteral("printQrButton"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Erreur PDF : L'impression n'est pas disponible ici")));
+        ui->click(QStringLiteral("shareQrButton"));
+        QTRY_VERIFY(shown(QStringLiteral("shareFileName")));
+        QVERIFY(ui->anyText(QStringLiteral("QR_Codes_Tables.pdf")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
+        QTest::qWait(300); // the sheet's exit
         back("posRestaurantScreen");
 
         Navigator::instance()->push(QStringLiteral("PosQrTablesScreen"), {{"tables", QVariantList()}});

@@ -12,7 +12,12 @@ PageScaffold {
     title: "Restaurant \u2014 Tables"
 
     PosRestaurantModel { id: planModel }
-    Component.onCompleted: planModel.charger()
+    Component.onCompleted: {
+        // The screen's own title, whatever a caller passed for the
+        // placeholder shown when this screen is missing.
+        title = "Restaurant \u2014 Tables"
+        planModel.charger()
+    }
 
     function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
 
