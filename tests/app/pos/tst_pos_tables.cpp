@@ -35,7 +35,11 @@ TableResto table(int numero, StatutTable statut, QList<CmdLigne> commande = {}) 
 QString lignesText(const TableResto &t) {
     QStringList parts;
     for (const CmdLigne &l : t.commande)
-        parts.append(QStringLiteral("%1×%2@%3:%4").arg(l.quantite).arg(l.nomProduit).arg(l.prixUnitaire).arg(statutCmdNames().at(int(l.statut))));
+        parts.append(QStringLiteral("%1×%2@%3:%4")
+                         .arg(l.quantite)
+                         .arg(l.nomProduit)
+                         .arg(l.prixUnitaire)
+                         .arg(statutCmdNames().at(int(l.statut))));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -100,7 +104,9 @@ class PosTablesTest : public QObject {
     Q_OBJECT
     FakePreferences *prefs = nullptr;
 
-    QStringList rows() { return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables"))); }
+    QStringList rows() {
+        return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables")));
+    }
 
     // Lets the store run to its end, held answers included, then answers
     // at once again.
@@ -123,9 +129,7 @@ class PosTablesTest : public QObject {
     }
 
   private slots:
-    void init() {
-        prefs = FakePreferences::install();
-    }
+    void init() { prefs = FakePreferences::install(); }
 
     void sheetActions_data() {
         QTest::addColumn<TableResto>("before");
@@ -135,7 +139,9 @@ class PosTablesTest : public QObject {
         QTest::addColumn<double>("total");
 
         const Action biere = [](const TableResto &t) { return PlanTables::ajouterLigne(t, "Bière", 1000); };
-        const Action biereRenchérie = [](const TableResto &t) { return PlanTables::ajouterLigne(t, "Bière", 1500); };
+        const Action biereRenchérie = [](const TableResto &t) {
+            return PlanTables::ajouterLigne(t, "Bière", 1500);
+        };
         const Action poulet = [](const TableResto &t) { return PlanTables::ajouterLigne(t, "Poulet", 4500); };
         const Action cuisine = [](const TableResto &t) { return PlanTables::envoyerCuisine(t); };
 
@@ -151,19 +157,26 @@ class PosTablesTest : public QObject {
             << 5500.0;
         QTest::newRow("set free by its button, the order stays")
             << table(4, StatutTable::occupee, {ligne("Poulet", 4500, 2, StatutCmdLigne::pret)})
-            << QList<Action>{[](const TableResto &t) { return PlanTables::changerStatut(t, StatutTable::libre); }}
+            << QList<Action>{[](const TableResto &t) {
+                   return PlanTables::changerStatut(t, StatutTable::libre);
+               }}
             << StatutTable::libre << "2×Poulet@4500:pret" << 9000.0;
         QTest::newRow("to the kitchen: only waiting lines move, twice the same")
             << table(5, StatutTable::occupee,
                      {ligne("A", 100, 1, StatutCmdLigne::enAttente), ligne("B", 200, 1, StatutCmdLigne::pret),
-                      ligne("C", 300, 1, StatutCmdLigne::servi), ligne("D", 400, 1, StatutCmdLigne::enAttente)})
+                      ligne("C", 300, 1, StatutCmdLigne::servi),
+                      ligne("D", 400, 1, StatutCmdLigne::enAttente)})
             << QList<Action>{cuisine, cuisine} << StatutTable::occupee
             << "1×A@100:enPreparation|1×B@200:pret|1×C@300:servi|1×D@400:enPreparation" << 1000.0;
         QTest::newRow("a line's state may go back; the table's stays")
-            << table(6, StatutTable::attentAddition, {ligne("A", 100, 1, StatutCmdLigne::servi), ligne("B", 200, 1, StatutCmdLigne::servi)})
-            << QList<Action>{[](const TableResto &t) { return PlanTables::changerStatutLigne(t, 1, StatutCmdLigne::enAttente); }}
+            << table(6, StatutTable::attentAddition,
+                     {ligne("A", 100, 1, StatutCmdLigne::servi), ligne("B", 200, 1, StatutCmdLigne::servi)})
+            << QList<Action>{[](const TableResto &t) {
+                   return PlanTables::changerStatutLigne(t, 1, StatutCmdLigne::enAttente);
+               }}
             << StatutTable::attentAddition << "1×A@100:servi|1×B@200:enAttente" << 300.0;
-        TableResto servie = table(7, StatutTable::attentAddition, {ligne("A", 100, 3, StatutCmdLigne::servi)});
+        TableResto servie =
+            table(7, StatutTable::attentAddition, {ligne("A", 100, 3, StatutCmdLigne::servi)});
         servie.serveurId = QStringLiteral("s1");
         QTest::newRow("released: free, empty, nobody's")
             << servie << QList<Action>{[](const TableResto &t) { return PlanTables::liberer(t); }}
@@ -185,10 +198,11 @@ class PosTablesTest : public QObject {
     }
 
     void countsNumbersAndOffer() {
-        const QList<TableResto> tables{table(1, StatutTable::libre),
-                                       table(2, StatutTable::occupee, {ligne("A", 1, 5, StatutCmdLigne::servi)}),
-                                       table(7, StatutTable::libre, {ligne("A", 1, 1, StatutCmdLigne::servi)}),
-                                       table(4, StatutTable::attentAddition)};
+        const QList<TableResto> tables{
+            table(1, StatutTable::libre),
+            table(2, StatutTable::occupee, {ligne("A", 1, 5, StatutCmdLigne::servi)}),
+            table(7, StatutTable::libre, {ligne("A", 1, 1, StatutCmdLigne::servi)}),
+            table(4, StatutTable::attentAddition)};
         const PlanTables::Comptes comptes = PlanTables::compter(tables);
         QCOMPARE(comptes.libres, 2); // tables, never lines; a free table with lines counts as free
         QCOMPARE(comptes.occupees, 1);
@@ -196,8 +210,9 @@ class PosTablesTest : public QObject {
         QCOMPARE(PlanTables::prochainNumero(tables), 8); // gaps are not filled
         QCOMPARE(PlanTables::prochainNumero({}), 1);
 
-        const QList<Produit> offerts = PlanTables::produitsOfferts(
-            {produit("sans stock", std::nullopt), produit("épuisé", 0), produit("négatif", -2), produit("dernier", 1)});
+        const QList<Produit> offerts =
+            PlanTables::produitsOfferts({produit("sans stock", std::nullopt), produit("épuisé", 0),
+                                         produit("négatif", -2), produit("dernier", 1)});
         QCOMPARE(offerts.size(), 2);
         QCOMPARE(offerts.at(0).nom, QStringLiteral("sans stock"));
         QCOMPARE(offerts.at(1).nom, QStringLiteral("dernier"));
@@ -224,7 +239,8 @@ class PosTablesTest : public QObject {
 
     // Two taps before the plan is read again still give two new tables.
     void quickAddsGiveDistinctNumbers() {
-        await(saveTables({table(1, StatutTable::libre), table(2, StatutTable::libre), table(7, StatutTable::libre)}));
+        await(saveTables(
+            {table(1, StatutTable::libre), table(2, StatutTable::libre), table(7, StatutTable::libre)}));
         PosRestaurantModel plan;
         loaded(plan);
         prefs->hold(true);
@@ -293,16 +309,19 @@ class PosTablesTest : public QObject {
     void qrSheetScansBack() {
         QList<TableResto> tables;
         for (int n = 1; n <= 30; ++n)
-            tables.append(table(n == 30 ? 104 : n, n % 5 == 0 ? StatutTable::attentAddition : StatutTable::libre));
+            tables.append(
+                table(n == 30 ? 104 : n, n % 5 == 0 ? StatutTable::attentAddition : StatutTable::libre));
         Pdf pdf(PlanTables::feuilleQrPdf(tables));
         QCOMPARE(pdf.document.status(), QPdfDocument::Status::Ready);
-        QCOMPARE(pdf.document.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("QR Codes Tables"));
+        QCOMPARE(pdf.document.metaData(QPdfDocument::MetaDataField::Title).toString(),
+                 QStringLiteral("QR Codes Tables"));
         QCOMPARE(pdf.document.pageCount(), 2); // five rows of four on a page
         QCOMPARE(pdf.document.pagePointSize(0).toSize(), QSize(595, 842));
 
         QStringList found;
         for (int page = 0; page < pdf.document.pageCount(); ++page) {
-            QVERIFY(pdf.document.getAllText(page).text().contains(QStringLiteral("QR Codes \u2014 Tables Restaurant")));
+            QVERIFY(pdf.document.getAllText(page).text().contains(
+                QStringLiteral("QR Codes \u2014 Tables Restaurant")));
             const QImage image = pdf.page(page, 150);
             if (page == 0 && QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT)))
                 QVERIFY(image.save(QStringLiteral(ZELKA_TEST_OUTPUT "/pos-tables-qr-sheet.png")));

@@ -34,7 +34,8 @@ class PosTablesScreensTest : public QObject {
             for (const bool dark : {false, true}) {
                 AppColors::setIsDark(dark);
                 QTest::qWait(400);
-                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
+                ui->grab(
+                    QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
             }
         }
         AppColors::setIsDark(false);
@@ -64,7 +65,9 @@ class PosTablesScreensTest : public QObject {
     PosRestaurantModel *plan() { return ui->item("posRestaurantScreen")->findChild<PosRestaurantModel *>(); }
     PosTableSheetModel *order() { return ui->item("posRestaurantScreen")->findChild<PosTableSheetModel *>(); }
 
-    QStringList rows() { return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables"))); }
+    QStringList rows() {
+        return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables")));
+    }
 
     void addProduct(const QString &nom, double prix, const QJsonValue &stock) {
         QJsonObject body{{"caisseId", "default"}, {"nom", nom}, {"categorie", "boisson"}, {"prix", prix}};
@@ -208,8 +211,9 @@ class PosTablesScreensTest : public QObject {
         for (int n = 1; n <= 30; ++n) {
             TableResto t{n, StatutTable(n % 3), {}, {}};
             if (t.statut != StatutTable::libre)
-                t.commande = {CmdLigne{QStringLiteral("Bière Castel"), 1000, n % 4 + 1, StatutCmdLigne(n % 4)},
-                              CmdLigne{QStringLiteral("Poulet braisé"), 4500, 1, StatutCmdLigne::enAttente}};
+                t.commande = {
+                    CmdLigne{QStringLiteral("Bière Castel"), 1000, n % 4 + 1, StatutCmdLigne(n % 4)},
+                    CmdLigne{QStringLiteral("Poulet braisé"), 4500, 1, StatutCmdLigne::enAttente}};
             tables.append(t);
         }
         await(saveTables(tables));

@@ -74,9 +74,15 @@ PlanTables::Comptes PlanTables::compter(const QList<TableResto> &tables) {
     Comptes comptes;
     for (const TableResto &table : tables) {
         switch (table.statut) {
-        case StatutTable::libre: ++comptes.libres; break;
-        case StatutTable::occupee: ++comptes.occupees; break;
-        case StatutTable::attentAddition: ++comptes.additions; break;
+        case StatutTable::libre:
+            ++comptes.libres;
+            break;
+        case StatutTable::occupee:
+            ++comptes.occupees;
+            break;
+        case StatutTable::attentAddition:
+            ++comptes.additions;
+            break;
         }
     }
     return comptes;
@@ -153,9 +159,12 @@ const QColor kFilet(0xDD, 0xDD, 0xEE);
 
 QColor bordCarte(StatutTable statut) {
     switch (statut) {
-    case StatutTable::occupee: return QColor(0xF5, 0x9E, 0x0B);
-    case StatutTable::attentAddition: return QColor(0xEF, 0x44, 0x44);
-    default: return QColor(0x4A, 0xDE, 0x80);
+    case StatutTable::occupee:
+        return QColor(0xF5, 0x9E, 0x0B);
+    case StatutTable::attentAddition:
+        return QColor(0xEF, 0x44, 0x44);
+    default:
+        return QColor(0x4A, 0xDE, 0x80);
     }
 }
 
@@ -187,8 +196,9 @@ void enTete(PdfCanvas &canvas) {
 
 double hauteurCarte(PdfCanvas &canvas) {
     const double interieur = kCarteLargeur - 2 * kCarteMarge;
-    return kCarteMarge + canvas.measure(QStringLiteral("Table 0"), styleTable(), interieur).height() + kEspace + kQr +
-           kEspace + canvas.measure(PlanTables::codeQr(0), styleCode(), interieur).height() + kCarteMarge;
+    return kCarteMarge + canvas.measure(QStringLiteral("Table 0"), styleTable(), interieur).height() +
+           kEspace + kQr + kEspace + canvas.measure(PlanTables::codeQr(0), styleCode(), interieur).height() +
+           kCarteMarge;
 }
 
 void carte(PdfCanvas &canvas, const QRectF &cadre, const TableResto &table) {
@@ -364,12 +374,13 @@ void PosRestaurantModel::echec(const QString &message) {
 
 QVariantMap PosRestaurantModel::carte(const TableResto &table) {
     const bool commande = !table.commande.isEmpty();
-    return {{"numero", table.numero},
-            {"statut", int(table.statut)},
-            {"label", labelOf(statutTableLabels(), table.statut)},
-            {"couleur", couleurTable(table.statut)},
-            {"total", commande ? shortMoney(table.totalCommande()) : QString()},
-            {"articles", commande ? QString::number(articles(table)) + QStringLiteral(" articles") : QString()}};
+    return {
+        {"numero", table.numero},
+        {"statut", int(table.statut)},
+        {"label", labelOf(statutTableLabels(), table.statut)},
+        {"couleur", couleurTable(table.statut)},
+        {"total", commande ? shortMoney(table.totalCommande()) : QString()},
+        {"articles", commande ? QString::number(articles(table)) + QStringLiteral(" articles") : QString()}};
 }
 
 void PosRestaurantModel::ajouterTable() {
@@ -439,7 +450,8 @@ QVariantList PosTableSheetModel::lignes() const {
 QVariantList PosTableSheetModel::produits() const {
     QVariantList produits;
     for (const Produit &produit : m_produits)
-        produits.append(QVariantMap{{"texte", labelOf(categorieEmojis(), produit.categorie) + QLatin1Char(' ') + produit.nom}});
+        produits.append(QVariantMap{
+            {"texte", labelOf(categorieEmojis(), produit.categorie) + QLatin1Char(' ') + produit.nom}});
     return produits;
 }
 
