@@ -19,7 +19,8 @@ Item {
     property bool busy: false
     property alias font: button.font
     readonly property bool filled: variant === "primary" || variant === "danger"
-    readonly property color tone: variant === "danger" ? AppColors.error : AppColors.gold
+    // The accent unless given (a green "done" action, say).
+    property color tone: variant === "danger" ? AppColors.error : AppColors.gold
     readonly property color foreground: filled ? "white" : tone
 
     signal clicked()

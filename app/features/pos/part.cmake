@@ -12,6 +12,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
   features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp
   features/pos/data/pos_recu.h features/pos/data/pos_recu.cpp
+  features/pos/data/pos_restaurant.h features/pos/data/pos_restaurant.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -39,4 +40,7 @@ list(APPEND PART_QML
   features/pos/presentation/WhatsAppRecuDialog.qml
   features/pos/presentation/TicketsSheet.qml
   features/pos/presentation/RecuSheet.qml
+  features/pos/presentation/PosRestaurantScreen.qml
+  features/pos/presentation/TableOrderSheet.qml
+  features/pos/presentation/PosQrTablesScreen.qml
 )

@@ -1,0 +1,244 @@
+// The restaurant table plan and its QR codes, driven the way a waiter uses
+// them: the grid and its counts, a table's order sheet, and the codes.
+#include <QQuickView>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/pos/data/pos_restaurant.h"
+#include "features/pos/data/pos_storage.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+} // namespace
+
+class PosTablesScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    FakePreferences *prefs = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+    QString token;
+
+    void grabThemes(const QString &name) {
+        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+            view->resize(size);
+            for (const bool dark : {false, true}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(400);
+                ui->grab(
+                    QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
+            }
+        }
+        AppColors::setIsDark(false);
+        view->resize(1280, 800);
+        QTest::qWait(100);
+    }
+
+    // Pages take no taps while the stack moves them.
+    void settled() {
+        QQuickItem *stack = ui->item(QStringLiteral("navigator"));
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+
+    void back(const char *to) {
+        settled();
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QString::fromLatin1(to)));
+        settled();
+    }
+
+    bool shown(const QString &name) const {
+        QQuickItem *item = ui->anyItem(name);
+        return item && item->isVisible();
+    }
+
+    PosRestaurantModel *plan() { return ui->item("posRestaurantScreen")->findChild<PosRestaurantModel *>(); }
+    PosTableSheetModel *order() { return ui->item("posRestaurantScreen")->findChild<PosTableSheetModel *>(); }
+
+    QStringList rows() {
+        return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables")));
+    }
+
+    void addProduct(const QString &nom, double prix, const QJsonValue &stock) {
+        QJsonObject body{{"caisseId", "default"}, {"nom", nom}, {"categorie", "boisson"}, {"prix", prix}};
+        if (!stock.isNull())
+            body.insert("stock", stock);
+        QCOMPARE(server.call("POST", "/vovad/pos/produits", body, token).status, 201);
+    }
+
+    void closeSheet() {
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("sheetTableTitle")));
+        QTest::qWait(300); // the sheet's exit
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        const QString email = QStringLiteral("resto%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(email, kPassword);
+        token = server.signIn(email, kPassword);
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+    }
+
+    // A device that never stored a plan shows twelve free tables; adding
+    // one stores all thirteen.
+    void newPlanShowsTwelveFreeTables() {
+        // As the point-of-sale home opens it, with a placeholder's title.
+        Navigator::instance()->push(QStringLiteral("PosRestaurantScreen"), {{"title", "Restaurant"}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_11")));
+        settled();
+        QVERIFY(ui->showsText(QStringLiteral("Restaurant — Tables")));
+        QVERIFY(ui->showsText(QStringLiteral("12 Libres")));
+        QVERIFY(ui->showsText(QStringLiteral("0 Occupées")));
+        QVERIFY(ui->showsText(QStringLiteral("0 Additions")));
+        QVERIFY(rows().isEmpty());
+        ui->click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("13 Libres")));
+        QCOMPARE(rows().size(), 13);
+        QCOMPARE(plan()->tables().last().toMap().value("numero").toInt(), 13);
+    }
+
+    // A waiter takes an order, sends it to the kitchen, serves it and frees
+    // the table; the grid follows each step.
+    void orderSheetFollowsATable() {
+        addProduct(QStringLiteral("Bière Castel"), 1000, 24);
+        addProduct(QStringLiteral("Jus de bissap"), 500, QJsonValue());
+        addProduct(QStringLiteral("Vin rouge"), 8000, 0);
+        ui->click(QStringLiteral("tableCard_2"));
+        QTRY_VERIFY(shown(QStringLiteral("produit_0")));
+        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->anyText(QStringLiteral("Table 3")));
+        QVERIFY(ui->anyText(QStringLiteral("🥤 Bière Castel")));
+        QVERIFY(ui->anyText(QStringLiteral("🥤 Jus de bissap")));
+        QVERIFY(!ui->anyText(QStringLiteral("🥤 Vin rouge"))); // none left
+        QVERIFY(!shown(QStringLiteral("libererTable")));
+
+        const QVariantList produits = order()->produits();
+        int biere = -1;
+        for (int i = 0; i < produits.size(); ++i)
+            if (produits.at(i).toMap().value("texte").toString().endsWith(QStringLiteral("Bière Castel")))
+                biere = i;
+        QVERIFY(biere >= 0);
+        ui->tap(QStringLiteral("produit_%1").arg(biere));
+        ui->tap(QStringLiteral("produit_%1").arg(biere));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("2× Bière Castel")));
+        QVERIFY(ui->anyText(QStringLiteral("En attente")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 Occupées")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2 articles")));
+        grabThemes("tables-sheet");
+
+        ui->tap(QStringLiteral("envoyerCuisine"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("✅ Commande Table 3 envoyée en cuisine !")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("En préparation")));
+
+        ui->tap(QStringLiteral("ligneStatut_0"));
+        QTRY_VERIFY(shown(QStringLiteral("ligneMenu_3")));
+        ui->tap(QStringLiteral("ligneMenu_3"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Servi")));
+        ui->tap(QStringLiteral("stateButton_2"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 Additions")));
+        QCOMPARE(await(loadTables()).at(2).commande.first().statut, StatutCmdLigne::servi);
+
+        ui->tap(QStringLiteral("libererTable"));
+        QTRY_VERIFY(!shown(QStringLiteral("sheetTableTitle")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("13 Libres")));
+        QVERIFY(!ui->showsText(QStringLiteral("2 articles")));
+        QVERIFY(await(loadTables()).at(2).commande.isEmpty());
+        QTest::qWait(300);
+    }
+
+    // The codes screen shows the plan as it was when opened, and an empty
+    // one says so and still prints its header.
+    void qrScreenShowsEveryTable() {
+        ui->click(QStringLiteral("qrTablesButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posQrTablesScreen")));
+        QVERIFY(ui->showsText(QStringLiteral("QR Codes — Tables")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("qrCard_0")));
+        QVERIFY(ui->showsText(QStringLiteral("ZELKA_TABLE_1")));
+        auto *codes = ui->item("posQrTablesScreen")->findChild<PosQrTablesModel *>();
+        QCOMPARE(codes->cartes().size(), 13);
+        settled();
+        // No print dialog can be shown here: the failure is told, the screen stays.
+        ui->click(QStringLiteral("printQrButton"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Erreur PDF : L'impression n'est pas disponible ici")));
+        ui->click(QStringLiteral("shareQrButton"));
+        QTRY_VERIFY(shown(QStringLiteral("shareFileName")));
+        QVERIFY(ui->anyText(QStringLiteral("QR_Codes_Tables.pdf")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
+        QTest::qWait(300); // the sheet's exit
+        back("posRestaurantScreen");
+
+        Navigator::instance()->push(QStringLiteral("PosQrTablesScreen"), {{"tables", QVariantList()}});
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune table configurée")));
+        QVERIFY(ui->isShown(QStringLiteral("printQrButton")));
+        grabThemes("tables-qr-vide");
+        back("posRestaurantScreen");
+    }
+
+    // Thirty tables in every state, to look at.
+    void thirtyTablesToLookAt() {
+        QList<TableResto> tables;
+        for (int n = 1; n <= 30; ++n) {
+            TableResto t{n, StatutTable(n % 3), {}, {}};
+            if (t.statut != StatutTable::libre)
+                t.commande = {
+                    CmdLigne{QStringLiteral("Bière Castel"), 1000, n % 4 + 1, StatutCmdLigne(n % 4)},
+                    CmdLigne{QStringLiteral("Poulet braisé"), 4500, 1, StatutCmdLigne::enAttente}};
+            tables.append(t);
+        }
+        await(saveTables(tables));
+        plan()->charger();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("10 Additions")));
+        grabThemes("tables-plan");
+        // A fling to the end and back, as a finger would (frames can be
+        // timed with QSG_RENDER_TIMING=1).
+        QQuickItem *grid = ui->item("tablesGrid");
+        for (const double velocity : {-6000.0, 6000.0}) {
+            QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, velocity));
+            QTRY_VERIFY(!grid->property("moving").toBool());
+            if (velocity < 0)
+                QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_29")));
+        }
+        ui->click(QStringLiteral("tableCard_1"));
+        QTRY_VERIFY(shown(QStringLiteral("libererTable")));
+        grabThemes("tables-sheet-commande");
+        closeSheet();
+        ui->click(QStringLiteral("qrTablesButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("qrCard_0")));
+        grabThemes("tables-qr");
+        back("posRestaurantScreen");
+    }
+};
+
+QTEST_MAIN(PosTablesScreensTest)
+#include "tst_pos_tables_screens.moc"
