@@ -7,6 +7,8 @@ list(APPEND PART_SOURCES
   features/reservations/data/reservation_actions.h features/reservations/data/reservation_actions.cpp
   features/reservations/data/reservation_form.h features/reservations/data/reservation_form.cpp
   features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
+  features/reservations/data/reservation_pdf_generator.h features/reservations/data/reservation_pdf_generator.cpp
+  features/reservations/data/signature_pad.h features/reservations/data/signature_pad.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
@@ -18,6 +20,7 @@ list(APPEND PART_QML
   features/reservations/presentation/ReservationPaiementsTab.qml
   features/reservations/presentation/ReservationTabPlaceholder.qml
   features/reservations/presentation/CalendrierScreen.qml
+  features/reservations/presentation/SignatureScreen.qml
 )
 # The event types' icons on the list cards.
 list(APPEND PART_RESOURCES
