@@ -91,6 +91,20 @@ class ReservationDocumentsScreensTest : public QObject {
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(points.last()), 5);
     }
 
+    // The same stroke with a finger on a touch screen.
+    void drawByTouch(const QList<QPointF> &points) {
+        static QPointingDevice *touchScreen = QTest::createTouchDevice();
+        QQuickItem *pad = ui->item(QStringLiteral("signaturePad"));
+        QVERIFY(pad);
+        auto at = [pad](QPointF p) { return pad->mapToScene(p).toPoint(); };
+        QTest::touchEvent(view.get(), touchScreen).press(0, at(points.first()), view.get());
+        for (const QPointF &p : points.mid(1)) {
+            QTest::qWait(5);
+            QTest::touchEvent(view.get(), touchScreen).move(0, at(p), view.get());
+        }
+        QTest::touchEvent(view.get(), touchScreen).release(0, at(points.last()), view.get());
+    }
+
     QList<QPointF> scribble() const {
         QList<QPointF> points;
         for (int x = 40; x <= 320; x += 12)
@@ -225,13 +239,14 @@ class ReservationDocumentsScreensTest : public QObject {
         QCOMPARE(ui->item(QStringLiteral("signatureFrame"))->property("border").value<QObject *>()->property("width").toInt(), 2);
         shoot(QStringLiteral("signature-drawn"));
 
-        // "Effacer" brings the empty pad back.
+        // "Effacer" brings the empty pad back; a finger signs as well as the mouse.
         ui->click(QStringLiteral("clearSignature"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureHint")));
         QVERIFY(!ui->item(QStringLiteral("validateSignature"))->isEnabled());
 
-        draw(scribble());
+        drawByTouch(scribble());
         QTRY_VERIFY(ui->item(QStringLiteral("validateSignature"))->isEnabled());
+        QVERIFY(!ui->isShown(QStringLiteral("signatureHint")));
         ui->click(QStringLiteral("validateSignature"));
         QTRY_VERIFY(!ui->item(QStringLiteral("signatureScreen")));
         QTRY_VERIFY(shown(QStringLiteral("exportShare")));

@@ -547,7 +547,7 @@ void invoiceHeading(PdfCanvas &canvas, const InvoiceData &d) {
     constexpr double boxWidth = 185;
     const double leftWidth = content.width() - boxWidth - 16;
     const QList<Block> left{
-        textBlock(QStringLiteral("FACTURE"), style(24, true, false, kMain, 1), 2),
+        textBlock(QStringLiteral("FACTURE"), style(24, true, false, kMain, 1), 5),
         textBlock(QStringLiteral("N° ") + d.number, style(11, true, false, kAccent), 6),
         textBlock(QStringLiteral("Date : ") + d.issued, style(9.5, false, false, kSecondary), 2),
         textBlock(QStringLiteral("Réf. réservation : ") + d.reference, style(9, false, false, kSecondary))};

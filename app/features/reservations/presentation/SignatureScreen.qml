@@ -161,8 +161,6 @@ PageScaffold {
                         objectName: "signatureHandler"
                         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchScreen | PointerDevice.Stylus
                         acceptedButtons: Qt.LeftButton
-                        // The pad keeps the pointer while a stroke runs.
-                        grabPermissions: PointerHandler.CanTakeOverFromAnything
                         onActiveChanged: active ? pad.beginStroke(point.position) : pad.endStroke()
                         onPointChanged: if (active) pad.addPoint(point.position)
                     }
