@@ -10,6 +10,8 @@ list(APPEND PART_SOURCES
   features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
   features/reservations/data/badges.h features/reservations/data/badges.cpp
   features/reservations/data/badge_pdf_generator.h features/reservations/data/badge_pdf_generator.cpp
+  features/reservations/data/reservation_pdf_generator.h features/reservations/data/reservation_pdf_generator.cpp
+  features/reservations/data/signature_pad.h features/reservations/data/signature_pad.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
@@ -24,6 +26,7 @@ list(APPEND PART_QML
   features/reservations/presentation/BadgeDetailSheet.qml
   features/reservations/presentation/BadgeExportSheet.qml
   features/reservations/presentation/CalendrierScreen.qml
+  features/reservations/presentation/SignatureScreen.qml
 )
 # The event types' icons on the list cards.
 list(APPEND PART_RESOURCES

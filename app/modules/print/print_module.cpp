@@ -63,15 +63,25 @@ Q_DECL_EXPORT void zelka_print_pages(const QByteArray &pdf, QPrinter &printer, i
 
 // Opens the system print dialog for `pdf`; false when the user cancelled
 // or `error` was set.
-Q_DECL_EXPORT bool zelka_print_with_dialog(const QByteArray &pdf, const QString &jobName, int maxDpi,
-                                           QString *error) {
+Q_DECL_EXPORT bool zelka_print_with_dialog_on(const QByteArray &pdf, const QString &jobName, const QPageSize &paper,
+                                              int maxDpi, QString *error) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
+    // Only proposed: whatever paper is chosen, the pages are placed on it
+    // as they are.
+    if (paper.isValid())
+        printer.setPageSize(paper);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Imprimer"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     zelka_print_pages(pdf, printer, maxDpi, error);
     return error->isEmpty();
+}
+
+// The same without a proposed paper: the printer's own default.
+Q_DECL_EXPORT bool zelka_print_with_dialog(const QByteArray &pdf, const QString &jobName, int maxDpi,
+                                           QString *error) {
+    return zelka_print_with_dialog_on(pdf, jobName, QPageSize(), maxDpi, error);
 }
 }

@@ -10,6 +10,7 @@
 namespace {
 using PrintPages = void (*)(const QByteArray &, QPrinter &, int, QString *);
 using PrintWithDialog = bool (*)(const QByteArray &, const QString &, int, QString *);
+using PrintWithDialogOn = bool (*)(const QByteArray &, const QString &, const QPageSize &, int, QString *);
 
 template <typename Function> Function printFunction(const char *symbol) {
     const auto function = LazyModule::function<Function>("AppPrint", symbol);
@@ -30,11 +31,14 @@ void DocumentPrinter::printPages(const QByteArray &pdf, QPrinter &printer) {
     throwIfFailed(error);
 }
 
-bool DocumentPrinter::print(const QByteArray &pdf, const QString &jobName) {
+bool DocumentPrinter::print(const QByteArray &pdf, const QString &jobName, const QPageSize &paper) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw DocumentError(QStringLiteral("L'impression n'est pas disponible ici"));
     QString error;
-    const bool printed = printFunction<PrintWithDialog>("zelka_print_with_dialog")(pdf, jobName, kMaxRenderDpi, &error);
+    const bool printed =
+        paper.isValid()
+            ? printFunction<PrintWithDialogOn>("zelka_print_with_dialog_on")(pdf, jobName, paper, kMaxRenderDpi, &error)
+            : printFunction<PrintWithDialog>("zelka_print_with_dialog")(pdf, jobName, kMaxRenderDpi, &error);
     throwIfFailed(error);
     return printed;
 }

@@ -13,10 +13,12 @@ list(APPEND PART_SOURCES
   core/services/documents/url_opener.h core/services/documents/url_opener.cpp
   core/services/documents/pdf_export.h core/services/documents/pdf_export.cpp
   core/services/documents/documents.h core/services/documents/documents.cpp
+  core/services/documents/document_job.h core/services/documents/document_job.cpp
 )
 list(APPEND PART_QML
   core/services/documents/ShareSheet.qml
   core/services/documents/QrImage.qml
+  core/services/documents/DocumentExportSheet.qml
 )
 
 # Noto Sans from the system's fonts-noto-core, copied into the build and

@@ -85,9 +85,13 @@ double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double wid
     double height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (line.lineNumber() > 0)
+            height += toDevice(style.lineGap);
         line.setLineWidth(toDevice(width));
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+        const double slot = style.lineHeight > 0 ? toDevice(style.size * style.lineHeight) : line.height();
+        // The glyphs stay centred in a slot tighter (or looser) than the font's.
+        line.setPosition(QPointF(0, height + (slot - line.height()) / 2));
+        height += slot;
     }
     layout.endLayout();
     return height / m_scale;

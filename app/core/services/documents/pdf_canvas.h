@@ -39,11 +39,23 @@ struct APP_EXPORT TextStyle {
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft;
     double letterSpacing = 0;
+    // Points added between the lines of a wrapped text.
+    double lineGap = 0;
+    // Each line's height as a multiple of `size`; 0 keeps the font's own
+    // (about 1.36 for Noto Sans), which is loose for dense documents.
+    double lineHeight = 0;
 
-    TextStyle withSize(double s) const { return {s, bold, italic, color, align, letterSpacing}; }
-    TextStyle withBold(bool b = true) const { return {size, b, italic, color, align, letterSpacing}; }
-    TextStyle withColor(QColor c) const { return {size, bold, italic, c, align, letterSpacing}; }
-    TextStyle withAlign(Qt::Alignment a) const { return {size, bold, italic, color, a, letterSpacing}; }
+    TextStyle withSize(double s) const { return with(&TextStyle::size, s); }
+    TextStyle withBold(bool b = true) const { return with(&TextStyle::bold, b); }
+    TextStyle withColor(QColor c) const { return with(&TextStyle::color, c); }
+    TextStyle withAlign(Qt::Alignment a) const { return with(&TextStyle::align, a); }
+
+  private:
+    template <typename T> TextStyle with(T TextStyle::*field, T value) const {
+        TextStyle copy = *this;
+        copy.*field = value;
+        return copy;
+    }
 };
 
 // A plain table: a header row, then one row per entry, each cell wrapped

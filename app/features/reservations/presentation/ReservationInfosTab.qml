@@ -17,6 +17,18 @@ Item {
     readonly property bool actionable: record._pending !== true
     signal reload()
 
+    // The contract and the signature page name the signed-in user as the
+    // lessor; each tile asks once at a time.
+    LessorNameRequest {
+        id: contratLessor
+        onReady: (nom) => tab.showDocument(ReservationPdfGenerator.contrat(tab.record, nom),
+                                           "Contrat de location", "contrat_")
+    }
+
+    function showDocument(job, title, filePrefix) {
+        ReservationPdfGenerator.showExportSheet(tab, job, title, ReservationPdfGenerator.fileName(filePrefix, record), record)
+    }
+
     ReservationStatusChanger {
         id: changer
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
@@ -90,6 +102,26 @@ Item {
         }
     }
 
+    // Opens the signature page once the lessor's name is known; the signed
+    // contract's sheet then opens over this tab.
+    component SignatureScreenLauncher: DocTile {
+        id: launcher
+        property var reservationMap: ({})
+        property Item exportHost: null
+        iconName: "edit"
+        title: "Faire signer le contrat"
+        subtitle: "Signature tactile + PDF signé"
+        tone: "#8B5CF6"
+        trailingIcon: "edit"
+        loading: lessor.busy
+        onClicked: lessor.fetch()
+        LessorNameRequest {
+            id: lessor
+            onReady: (nom) => Navigator.push("SignatureScreen", { reservationMap: launcher.reservationMap, nom: nom,
+                                                                  exportHost: launcher.exportHost })
+        }
+    }
+
     Flickable {
         id: flick
         objectName: "infosTab"
@@ -152,7 +184,9 @@ Item {
                 iconName: "document"
                 title: "Contrat de location"
                 subtitle: "Générer le contrat PDF A4"
-                onClicked: Navigator.push("ReservationContratScreen", { title: "Contrat de location" })
+                trailingIcon: "document"
+                loading: contratLessor.busy
+                onClicked: contratLessor.fetch()
             }
             DocTile {
                 objectName: "factureTile"
@@ -160,16 +194,10 @@ Item {
                 title: "Facture"
                 subtitle: "Générer la facture PDF A4"
                 tone: AppColors.info
-                onClicked: Navigator.push("ReservationFactureScreen", { title: "Facture" })
+                trailingIcon: "document"
+                onClicked: tab.showDocument(ReservationPdfGenerator.facture(tab.record), "Facture", "facture_")
             }
-            DocTile {
-                objectName: "signatureTile"
-                iconName: "edit"
-                title: "Faire signer le contrat"
-                subtitle: "Signature du client sur l'écran"
-                trailingIcon: "chevron_right"
-                onClicked: Navigator.push("SignatureScreen", { title: "Signature du contrat" })
-            }
+            SignatureScreenLauncher { objectName: "signatureTile"; reservationMap: tab.record; exportHost: tab }
 
             SectionHeading { text: "Personnel" }
             DocTile {

@@ -1,0 +1,91 @@
+// Time to build the A4 rental contract (signed) and the invoice, each beside
+// the floor measured in the same run: one bare QPdfWriter page of text in
+// the same font, written to memory. The ratio is the figure; the contract's
+// goal is 100 ms.
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_reservation_pdf
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/services/documents/document_fonts.h"
+#include "features/reservations/data/reservation_pdf_generator.h"
+#include "features/reservations/data/signature_pad.h"
+
+namespace {
+constexpr int kRuns = 30;
+
+double medianMs(const std::function<qsizetype()> &build, qsizetype *bytes) {
+    *bytes = build(); // warms the fonts and caches, as a second document would find them
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        *bytes = build();
+        runs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[kRuns / 2];
+}
+
+qsizetype barePage() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.setFont(QFont(DocumentFonts::font(10), &writer));
+    const QRect area = painter.viewport().adjusted(800, 800, -800, -800);
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("Ligne %1 du contrat de location d'espace événementiel, à lire et signer.\n").arg(i);
+    painter.drawText(area, Qt::TextWordWrap, text);
+    painter.end();
+    return bytes.size();
+}
+
+QVariantMap reservation() {
+    return {{"reference", "VUZ-2026-00042"},
+            {"client", QVariantMap{{"nom", "Awa Koné"}, {"telephone", "0707070707"}, {"email", "awa@exemple.ci"}}},
+            {"espace", QVariantMap{{"nom", "Salle Ivoire"}, {"adresse", "Rue 12"}, {"commune", "Cocody"}, {"capaciteMax", 300}}},
+            {"typeEvenement", "mariage"}, {"nomEvenement", "Mariage Koné"},
+            {"dateDebut", "2026-12-20T18:00:00Z"}, {"dateFin", "2026-12-21T02:00:00Z"},
+            {"nbInvites", 150}, {"montantTotal", 350000}, {"acompteVerse", 100000}, {"cautionVersee", 50000}};
+}
+
+QByteArray signature() {
+    SignaturePad pad;
+    pad.beginStroke(QPointF(0, 40));
+    for (int x = 2; x < 300; x += 3)
+        pad.addPoint(QPointF(x, 40 + 30 * std::sin(x / 17.0)));
+    pad.endStroke();
+    return pad.exportPng();
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    const QVariantMap map = reservation();
+    const QByteArray png = signature();
+    qsizetype bytes = 0;
+    const double floorMs = medianMs(barePage, &bytes);
+    std::printf("floor: one bare QPdfWriter A4 page of text, median of %d: %.1f ms (%lld bytes)\n", kRuns, floorMs,
+                static_cast<long long>(bytes));
+    const double contractMs = medianMs(
+        [&] { return ReservationPdfGenerator::generateContrat(map, QStringLiteral("Koffi Traoré"), png).size(); },
+        &bytes);
+    std::printf("A4 contract, signed: %.1f ms (%.1f x floor; goal 100 ms) (%lld bytes)\n", contractMs,
+                contractMs / floorMs, static_cast<long long>(bytes));
+    const double invoiceMs =
+        medianMs([&] { return ReservationPdfGenerator::generateFacture(map).size(); }, &bytes);
+    std::printf("A4 invoice: %.1f ms (%.1f x floor) (%lld bytes)\n", invoiceMs, invoiceMs / floorMs,
+                static_cast<long long>(bytes));
+    return 0;
+}
