@@ -146,6 +146,19 @@ class PosHomeScreensTest : public QObject {
         QCOMPARE(ui->item("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
         QCOMPARE(ui->item("resumePanierMoyen")->property("value").toString(), Formats::money(0));
         grabThemes("home-vide");
+
+        // The dashboard of a day without sales: zero, every register at zero.
+        ui->click(QStringLiteral("posDashboardAction"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_0")));
+        QCOMPARE(ui->item("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
+        QCOMPARE(ui->item("dashCaisse_0")->property("amount").toString(), Formats::money(0));
+        QVERIFY(!ui->isShown(QStringLiteral("dashboardModes")));
+        QVERIFY(!ui->isShown(QStringLiteral("dashboardTop")));
+        QVERIFY(!ui->showsText(QStringLiteral("transaction(s) valides")));
+        QVERIFY(ui->isShown(QStringLiteral("stocksOk")));
+        grabThemes("dashboard-vide");
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
     }
 
     // Added, refused when blank, renamed in place (its id, hence its sales,

@@ -41,6 +41,8 @@ AbstractButton {
                     text: tile.title
                     font.bold: true
                     color: AppColors.textPrimary
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 Label {
