@@ -1,5 +1,6 @@
 # Point-of-sale records kept on the device, the push of sales to finance, and
-# the back-office screens (waiter PIN, sales history, cancellation).
+# the back-office screens (home, waiter PIN, sales history, cancellation,
+# day dashboard).
 list(APPEND PART_SOURCES
   features/pos/data/pos_records.h features/pos/data/pos_records.cpp
   features/pos/data/pos_storage.h features/pos/data/pos_storage.cpp
@@ -13,6 +14,8 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp
   features/pos/data/pos_recu.h features/pos/data/pos_recu.cpp
   features/pos/data/pos_restaurant.h features/pos/data/pos_restaurant.cpp
+  features/pos/data/pos_jour.h features/pos/data/pos_jour.cpp
+  features/pos/data/pos_home.h features/pos/data/pos_home.cpp
 )
 list(APPEND PART_QML
   features/pos/presentation/PosHomeScreen.qml
@@ -43,4 +46,19 @@ list(APPEND PART_QML
   features/pos/presentation/PosRestaurantScreen.qml
   features/pos/presentation/TableOrderSheet.qml
   features/pos/presentation/PosQrTablesScreen.qml
+  features/pos/presentation/PosResumeJourCard.qml
+  features/pos/presentation/PosFigure.qml
+  features/pos/presentation/PosQuickTile.qml
+  features/pos/presentation/PosSectionHeader.qml
+  features/pos/presentation/PosCaisseTile.qml
+  features/pos/presentation/PosServeurTile.qml
+  features/pos/presentation/PosNouvelleCaisseDialog.qml
+  features/pos/presentation/PosNouveauServeurSheet.qml
+  features/pos/presentation/PosDashboardPosScreen.qml
+  features/pos/presentation/PosDashSection.qml
+  features/pos/presentation/PosDashRow.qml
+)
+# The day dashboard's symbol, in the kit's icon folder.
+list(APPEND PART_RESOURCES
+  core/ui/icons/bar_chart.svg
 )

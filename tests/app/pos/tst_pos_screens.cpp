@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "await.h"
@@ -211,8 +212,13 @@ class PosScreensTest : public QObject {
         QVERIFY(!shown("pinKey_error")); // the next digit hides the message
         ui->tap(QStringLiteral("serveurChip_1"));
         grabThemes("pin-sheet");
+        QSignalSpy ouverture(ui->item("posHomeScreen"), SIGNAL(ouverture(QVariant, QVariant)));
         typePin("2222");
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale · Koné")));
+        QTRY_COMPARE(ouverture.size(), 1);
+        QCOMPARE(ouverture.first().at(1).toMap().value("nom").toString(), QStringLiteral("Koné"));
+        QCOMPARE(ouverture.first().at(0).toMap().value("id").toString(), QStringLiteral("default"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
     }

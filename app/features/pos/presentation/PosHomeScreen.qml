@@ -1,20 +1,32 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
-// The entry of the point of sale: its registers, each opened in a waiter's
-// name (after that waiter's PIN) or shown with its day of sales.
+// "POS / Caisse", the entry of the point of sale: today's takings, the way
+// to the table plan and the day dashboard, the registers and the waiters.
+// A register opens for selling in a waiter's name, after that waiter's PIN,
+// or anonymously when the organisation has no waiters.
 PageScaffold {
     id: page
     objectName: "posHomeScreen"
-    title: "Caisse"
+    title: "POS / Caisse"
 
     property var pending: ({})
+    // Told before the selling screen is pushed: the register and the waiter (or null).
+    signal ouverture(var caisse, var serveur)
 
-    PosCaissesModel { id: caisses }
-    Component.onCompleted: caisses.charger()
+    ProviderWatcher { id: caisses; provider: "caissesProvider" }
+    ProviderWatcher { id: serveurs; provider: "serveursProvider" }
+    ProviderWatcher { id: resume; provider: "resumeJourProvider" }
+
+    PosHomeModel {
+        id: homeModel
+        onEchec: (message) => Shell.showSnackTone(message, "error", 5000)
+    }
 
     function ouvrir(caisse) {
         pending = caisse
@@ -23,8 +35,8 @@ PageScaffold {
 
     // `serveur` is the waiter who has just entered the PIN, or null.
     function vendre(caisse, serveur) {
-        Navigator.push("PosScreen", { caisse: caisse, serveur: serveur,
-                                      title: caisse.nom + (serveur ? " · " + serveur.nom : "") })
+        ouverture(caisse, serveur)
+        Navigator.push("PosScreen", { caisse: caisse, serveur: serveur, title: caisse.nom })
     }
 
     Connections {
@@ -38,72 +50,157 @@ PageScaffold {
         function onIllisible(message) { Shell.showSnackTone(message, "error", 4000) }
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        visible: caisses.loading
-        running: visible
-        Material.accent: AppColors.gold
+    AppIconButton {
+        objectName: "posDashboardAction"
+        parent: page
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 8
+        z: 2
+        iconName: "bar_chart"
+        toolTip: page.StackView.status === StackView.Active || page.StackView.view === null ? "Tableau de bord POS" : ""
+        onClicked: Navigator.push("PosDashboardPosScreen", { title: "Tableau de bord POS" })
     }
 
-    ErrorView {
+    Flickable {
+        id: flick
         anchors.fill: parent
-        visible: !caisses.loading && caisses.erreur !== ""
-        message: caisses.erreur
-        onRetry: caisses.charger()
-    }
-
-    ListView {
-        id: list
-        objectName: "posCaisses"
-        anchors.fill: parent
-        visible: !caisses.loading && caisses.erreur === ""
-        model: caisses.caisses
-        spacing: 12
-        topMargin: 16
+        contentHeight: column.implicitHeight + 32
         clip: true
-        delegate: AppCard {
-            id: card
-            required property var modelData
-            required property int index
-            objectName: "caisse_" + index
-            width: Math.min(list.width - 2 * Responsive.hPad(list.width), 760)
-            x: (list.width - width) / 2
-            GridLayout {
-                width: parent.width
-                columns: width < 480 ? 1 : 2
-                columnSpacing: 10
-                rowSpacing: 10
-                RowLayout {
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Responsive.hPad(flick.width)
+            y: 16
+            width: Math.min(flick.width - 2 * x, 760)
+            spacing: 16
+
+            PosResumeJourCard {
+                Layout.fillWidth: true
+                loading: resume.loading
+                figures: resume.hasValue && !resume.hasError ? resume.value : null
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                PosQuickTile {
+                    objectName: "restaurantTile"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    iconName: "restaurant"
+                    title: "Restaurant"
+                    subtitle: "Gestion des tables"
+                    tint: AppColors.info
+                    onClicked: Navigator.push("PosRestaurantScreen", { title: "Restaurant" })
+                }
+                PosQuickTile {
+                    objectName: "dashboardTile"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    iconName: "bar_chart"
+                    title: "Tableau de bord"
+                    subtitle: "Stats temps réel"
+                    tint: AppColors.gold
+                    onClicked: Navigator.push("PosDashboardPosScreen", { title: "Tableau de bord POS" })
+                }
+            }
+
+            PosSectionHeader {
+                Layout.fillWidth: true
+                title: "Mes caisses"
+                actionName: "nouvelleCaisse"
+                actionText: "Nouvelle"
+                onAction: caisseDialog.ouvrir()
+            }
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 28
+                implicitHeight: 28
+                visible: caisses.loading && !caisses.hasValue
+                running: visible
+                Material.accent: AppColors.gold
+            }
+
+            Label {
+                objectName: "caissesErreur"
+                Layout.fillWidth: true
+                visible: caisses.hasError
+                text: "Erreur : " + caisses.error
+                color: AppColors.error
+                wrapMode: Text.WordWrap
+            }
+
+            Repeater {
+                model: caisses.hasValue && !caisses.hasError ? caisses.value : []
+                delegate: PosCaisseTile {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    objectName: "caisse_" + index
+                    position: index
+                    nom: modelData.nom
+                    supprimable: caisses.value.length >= 2
+                    occupe: homeModel.busy
+                    onOuvrir: page.ouvrir(modelData)
+                    onHistorique: Navigator.push("PosHistoriqueScreen", { caisseId: modelData.id, caisseNom: modelData.nom })
+                    onRenommer: caisseDialog.ouvrirPour(modelData.id, modelData.nom)
+                    onSupprimer: homeModel.supprimerCaisse(modelData.id)
+                }
+            }
+
+            PosSectionHeader {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                title: "Serveurs"
+                actionName: "ajouterServeur"
+                actionText: "Ajouter"
+                onAction: serveurSheet.ouvrir()
+            }
+
+            Rectangle {
+                objectName: "aucunServeur"
+                Layout.fillWidth: true
+                visible: serveurs.hasValue && !serveurs.hasError && serveurs.value.length === 0
+                implicitHeight: aucun.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.1)
+                border.color: Qt.rgba(AppColors.info.r, AppColors.info.g, AppColors.info.b, 0.3)
+                RowLayout {
+                    id: aucun
+                    anchors.fill: parent
+                    anchors.margins: 12
                     spacing: 10
-                    AppIcon { name: "point_of_sale"; size: 24; color: AppColors.gold }
+                    AppIcon { name: "info"; size: 20; color: AppColors.info }
                     Label {
                         Layout.fillWidth: true
-                        text: card.modelData.nom
-                        font: AppTheme.titleMedium
+                        text: "Aucun serveur — les ventes sont anonymes"
                         color: AppColors.textPrimary
-                        elide: Text.ElideRight
+                        wrapMode: Text.WordWrap
                     }
                 }
-                RowLayout {
-                spacing: 10
-                AppButton {
-                    objectName: "historique_" + card.index
-                    variant: "outlined"
-                    iconName: "receipt"
-                    text: "Historique"
-                    onClicked: Navigator.push("PosHistoriqueScreen", { caisseId: card.modelData.id, caisseNom: card.modelData.nom })
-                }
-                AppButton {
-                    objectName: "ouvrir_" + card.index
-                    iconName: "point_of_sale"
-                    text: "Ouvrir"
-                    onClicked: page.ouvrir(card.modelData)
-                }
+            }
+
+            Repeater {
+                model: serveurs.hasValue && !serveurs.hasError ? serveurs.value : []
+                delegate: PosServeurTile {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    objectName: "serveur_" + index
+                    position: index
+                    nom: modelData.nom
+                    occupe: homeModel.busy
+                    onSupprimer: homeModel.supprimerServeur(modelData.id)
                 }
             }
         }
     }
+
+    PosNouvelleCaisseDialog { id: caisseDialog; home: homeModel }
+    PosNouveauServeurSheet { id: serveurSheet; home: homeModel }
 
     ServeurPinSheet {
         id: pinSheet

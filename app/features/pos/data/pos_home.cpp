@@ -1,0 +1,189 @@
+#include "pos_home.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/api/api_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/services/documents/url_opener.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "pos_jour.h"
+#include "pos_storage.h"
+
+namespace {
+const bool registered = Navigator::registerScreen(QStringLiteral("PosDashboardPosScreen"),
+                                                  QStringLiteral("features/pos/presentation/PosDashboardPosScreen.qml"));
+
+// Ids are the creation time in milliseconds; one already taken (two adds in
+// the same millisecond, a clock set back) moves on to the next free one.
+template <typename Record> QString nouvelId(const QList<Record> &existants) {
+    qint64 id = QDateTime::currentMSecsSinceEpoch();
+    const auto pris = [&existants](const QString &candidat) {
+        return std::any_of(existants.begin(), existants.end(), [&](const Record &r) { return r.id == candidat; });
+    };
+    while (pris(QString::number(id)))
+        ++id;
+    return QString::number(id);
+}
+
+QCoro::Task<void> creerCaisse(QString nom) {
+    const QList<Caisse> caisses = co_await loadCaisses();
+    Caisse caisse;
+    caisse.id = nouvelId(caisses);
+    caisse.nom = nom;
+    caisse.createdAt = QDateTime::currentDateTime();
+    co_await enregistrerCaisse(caisse);
+}
+
+QCoro::Task<void> renommer(QString caisseId, QString nom) {
+    const QList<Caisse> caisses = co_await loadCaisses();
+    const auto it = std::find_if(caisses.begin(), caisses.end(), [&](const Caisse &c) { return c.id == caisseId; });
+    if (it == caisses.end())
+        throw std::runtime_error("Cette caisse n'existe plus.");
+    Caisse caisse = *it;
+    caisse.nom = nom;
+    co_await enregistrerCaisse(caisse);
+}
+
+QCoro::Task<void> retirerCaisse(QString caisseId) {
+    const QList<Caisse> caisses = co_await loadCaisses();
+    if (caisses.size() < 2)
+        throw std::runtime_error("Gardez au moins une caisse.");
+    // Refused while the register holds sales not yet pushed to finance.
+    co_await supprimerCaisse(caisseId);
+}
+
+QCoro::Task<void> creerServeur(QString nom, QString pin) {
+    const QList<Serveur> serveurs = co_await loadServeurs();
+    co_await enregistrerServeur(Serveur::nouveau(nouvelId(serveurs), nom, pin));
+}
+
+QCoro::Task<void> retirerServeur(QString serveurId) {
+    co_await supprimerServeur(serveurId);
+}
+} // namespace
+
+PosHomeModel::PosHomeModel(QObject *parent) : QObject(parent) {
+    Q_UNUSED(registered);
+}
+
+bool PosHomeModel::pinValide(const QString &pin) {
+    return pin.size() == 4 && std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool PosHomeModel::ajouterCaisse(const QString &nom) {
+    const QString propre = nom.trimmed();
+    if (propre.isEmpty() || m_busy)
+        return false;
+    lancer([propre] { return creerCaisse(propre); }, &caissesProvider, &PosHomeModel::caisseAjoutee);
+    return true;
+}
+
+bool PosHomeModel::renommerCaisse(const QString &caisseId, const QString &nom) {
+    const QString propre = nom.trimmed();
+    if (propre.isEmpty() || m_busy)
+        return false;
+    lancer([caisseId, propre] { return renommer(caisseId, propre); }, &caissesProvider, &PosHomeModel::caisseRenommee);
+    return true;
+}
+
+void PosHomeModel::supprimerCaisse(const QString &caisseId) {
+    if (!m_busy)
+        lancer([caisseId] { return retirerCaisse(caisseId); }, &caissesProvider, nullptr);
+}
+
+bool PosHomeModel::ajouterServeur(const QString &nom, const QString &pin) {
+    const QString propre = nom.trimmed();
+    if (propre.isEmpty() || !pinValide(pin) || m_busy)
+        return false;
+    lancer([propre, pin] { return creerServeur(propre, pin); }, &serveursProvider, &PosHomeModel::serveurAjoute);
+    return true;
+}
+
+void PosHomeModel::supprimerServeur(const QString &serveurId) {
+    if (!m_busy)
+        lancer([serveurId] { return retirerServeur(serveurId); }, &serveursProvider, nullptr);
+}
+
+void PosHomeModel::lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)()) {
+    setBusy(true);
+    executer(std::move(operation), aRafraichir, fait);
+}
+
+QCoro::Task<void> PosHomeModel::executer(Operation operation, const ProviderDef *aRafraichir,
+                                         void (PosHomeModel::*fait)()) {
+    QPointer<PosHomeModel> self(this);
+    QString failure;
+    try {
+        co_await operation();
+    } catch (...) {
+        failure = failureText(std::current_exception(), QStringLiteral("Erreur inconnue"));
+    }
+    // The list is read again even when the screen has gone meanwhile.
+    if (failure.isEmpty())
+        if (ProviderContainer *container = ProviderContainer::current())
+            container->invalidate(*aRafraichir);
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    if (!failure.isEmpty())
+        emit self->echec(failure);
+    else if (fait)
+        (self->*fait)();
+}
+
+void PosHomeModel::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+PosDashboardModel::PosDashboardModel(QObject *parent) : QObject(parent) {
+    if (ProviderContainer *container = ProviderContainer::current()) {
+        m_watch = container->watch(posDashProvider, {}, this);
+        connect(m_watch->entry(), &ProviderEntry::changed, this, &PosDashboardModel::suivre);
+        suivre();
+    }
+}
+
+ProviderEntry *PosDashboardModel::entry() const {
+    return m_watch ? m_watch->entry() : nullptr;
+}
+
+bool PosDashboardModel::loading() const {
+    return !entry() || entry()->loading();
+}
+
+bool PosDashboardModel::hasValue() const {
+    return entry() && entry()->hasValue();
+}
+
+QString PosDashboardModel::error() const {
+    return entry() && entry()->hasError() ? entry()->error() : QString();
+}
+
+void PosDashboardModel::suivre() {
+    if (hasValue())
+        m_view = posDashView(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+    emit changed();
+}
+
+void PosDashboardModel::refresh() {
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->invalidate(posDashProvider);
+}
+
+void PosDashboardModel::envoyerRapport() {
+    if (!hasValue())
+        return;
+    const QString texte = rapportWhatsApp(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+    envoyer(whatsAppUrl(QString(), texte));
+}
+
+QCoro::Task<void> PosDashboardModel::envoyer(QString url) {
+    QPointer<PosDashboardModel> self(this);
+    const bool ouvert = co_await UrlOpener::open(url);
+    if (!ouvert && self)
+        emit self->whatsAppIndisponible();
+}

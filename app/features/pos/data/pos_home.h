@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "core/providers/provider_container.h"
+
+// The operations of the point-of-sale home: registers and waiters added
+// and removed, each written as its own stored record. A success refreshes
+// the list it changed; a failure (or a refusal of the storage rules) is
+// told in French and changes nothing. Results go to the screen owning it.
+class APP_EXPORT PosHomeModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  public:
+    explicit PosHomeModel(QObject *parent = nullptr);
+    bool busy() const { return m_busy; }
+
+    // False, and nothing written, for a blank name (or while busy).
+    Q_INVOKABLE bool ajouterCaisse(const QString &nom);
+    // The same rule for a new name; the register keeps its id, so its sales stay its own.
+    Q_INVOKABLE bool renommerCaisse(const QString &caisseId, const QString &nom);
+    Q_INVOKABLE void supprimerCaisse(const QString &caisseId);
+    // False, and nothing written, for a blank name or a PIN that is not four digits.
+    Q_INVOKABLE bool ajouterServeur(const QString &nom, const QString &pin);
+    Q_INVOKABLE void supprimerServeur(const QString &serveurId);
+
+    static bool pinValide(const QString &pin);
+
+  signals:
+    void busyChanged();
+    void caisseAjoutee();
+    void caisseRenommee();
+    void serveurAjoute();
+    void echec(const QString &message);
+
+  private:
+    using Operation = std::function<QCoro::Task<void>()>;
+    void lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
+    QCoro::Task<void> executer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
+    void setBusy(bool busy);
+    bool m_busy = false;
+};
+
+// The day dashboard: watches its figures while it lives, and sends them as
+// a WhatsApp report.
+class APP_EXPORT PosDashboardModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool hasValue READ hasValue NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QVariantMap view READ view NOTIFY changed)
+  public:
+    explicit PosDashboardModel(QObject *parent = nullptr);
+    bool loading() const;
+    bool hasValue() const;
+    QString error() const;
+    QVariantMap view() const { return m_view; }
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void envoyerRapport();
+
+  signals:
+    void changed();
+    void whatsAppIndisponible();
+
+  private:
+    ProviderEntry *entry() const;
+    void suivre();
+    QCoro::Task<void> envoyer(QString url);
+    QPointer<ProviderWatch> m_watch;
+    QVariantMap m_view;
+};

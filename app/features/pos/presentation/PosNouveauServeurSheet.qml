@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelka.App
+
+// "Nouveau serveur": a name and a four-digit PIN, kept only as its salted
+// hash. "Ajouter" does nothing until both are right, and closes the sheet
+// once the waiter is stored.
+BottomSheet {
+    id: sheet
+    objectName: "nouveauServeurSheet"
+    title: "Nouveau serveur"
+
+    required property PosHomeModel home
+
+    function ouvrir() {
+        nom.text = ""
+        pin.text = ""
+        open()
+        nom.input.forceActiveFocus()
+    }
+
+    Connections {
+        target: sheet.home
+        function onServeurAjoute() { sheet.close() }
+    }
+
+    AppTextField {
+        id: nom
+        objectName: "nomServeurField"
+        width: parent.width
+        label: "Nom du serveur"
+        iconName: "person"
+    }
+
+    AppTextField {
+        id: pin
+        objectName: "pinServeurField"
+        width: parent.width
+        label: "Code PIN (4 chiffres)"
+        iconName: "lock"
+        password: true
+        maximumLength: 4
+        inputMethodHints: Qt.ImhDigitsOnly
+        input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+        onAccepted: sheet.home.ajouterServeur(nom.text, pin.text)
+    }
+
+    AppButton {
+        objectName: "ajouterServeurButton"
+        width: parent.width
+        iconName: "check"
+        text: "Ajouter"
+        busy: sheet.home.busy
+        onClicked: sheet.home.ajouterServeur(nom.text, pin.text)
+    }
+}

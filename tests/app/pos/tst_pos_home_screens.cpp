@@ -1,0 +1,372 @@
+// The point-of-sale home and its day dashboard, driven from the "Caisse"
+// destination against the local back end: registers and waiters managed,
+// a register opened for selling, the day's figures of every register and
+// their WhatsApp report.
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "../documents/fake_launcher.h"
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_jour.h"
+#include "features/pos/data/pos_storage.h"
+#include "main/startup.h"
+#include "screen_driver.h"
+#include "test_server.h"
+
+namespace {
+const QString kPassword = QStringLiteral("motdepasse1");
+const QDateTime kNow(QDate(2026, 7, 14), QTime(21, 0));
+
+Vente vente(const QString &id, const QString &caisseId, double total, const QDateTime &at, bool synced = true) {
+    Vente v;
+    v.id = id;
+    v.caisseId = caisseId;
+    v.lignes = {LigneVente{QStringLiteral("Bière Castel"), CategorieProduit::boisson, total, 1, {}}};
+    v.total = v.totalBrut = total;
+    v.createdAt = at;
+    v.synced = synced;
+    return v;
+}
+} // namespace
+
+class PosHomeScreensTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    QString token;
+    FakePreferences *prefs = nullptr;
+    FakeLauncher *launcher = nullptr;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<ScreenDriver> ui;
+
+    void grabThemes(const QString &name) {
+        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+            view->resize(size);
+            for (const bool dark : {false, true}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(400);
+                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
+            }
+        }
+        view->resize(1280, 800);
+        AppColors::setIsDark(false);
+        QTest::qWait(100);
+    }
+
+    bool shown(const char *name) const {
+        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    // Keys typed into a field of a dialog or sheet, as a keyboard sends them.
+    void typeInto(const char *field, const QString &text) {
+        QQuickItem *target = ui->anyItem(QString::fromLatin1(field));
+        QVERIFY2(target, field);
+        auto *input = target->property("input").value<QQuickItem *>();
+        input->forceActiveFocus();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(view.get(), &press);
+            QCoreApplication::sendEvent(view.get(), &release);
+        }
+    }
+
+    void setField(const char *field, const QString &text) {
+        QQuickItem *target = ui->anyItem(QString::fromLatin1(field));
+        QVERIFY2(target, field);
+        target->setProperty("text", text);
+    }
+
+    QStringList storedNames() {
+        QStringList noms;
+        for (const Caisse &caisse : await(loadCaisses()))
+            noms << caisse.nom;
+        return noms;
+    }
+
+    QString idOf(int index) {
+        return await(loadCaisses()).at(index).id;
+    }
+
+    QQuickItem *home() { return ui->item(QStringLiteral("posHomeScreen")); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        MarketplaceConfig::setBaseUrl(server.origin());
+        prefs = FakePreferences::install();
+        FakeSecureStorage::install();
+        FakeConnectivity::install();
+        launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
+        DashboardClock::set([] { return kNow; });
+        const QString email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        token = server.registerAccount(email, kPassword).access;
+        view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 800);
+        await(Startup::run(view.get()));
+        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ui = std::make_unique<ScreenDriver>(view.get());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        await(Preferences::instance().setBool("pos_sync_historique_migre", true));
+    }
+
+    void cleanupTestCase() { DashboardClock::set({}); }
+
+    // The first visit: one register that cannot be deleted, no waiter, a
+    // day card at zero.
+    void firstVisitShowsTheEmptyStates() {
+        ui->click(QStringLiteral("side_Caisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+        QVERIFY(ui->showsText(QStringLiteral("POS / Caisse")));
+        QVERIFY(ui->showsText(QStringLiteral("Caisse principale")));
+        QVERIFY(!ui->isShown(QStringLiteral("supprimerCaisse_0")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Chiffre d'affaires")));
+        QCOMPARE(ui->item("resumeNombre")->property("value").toString(), QStringLiteral("0"));
+        QCOMPARE(ui->item("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
+        QCOMPARE(ui->item("resumePanierMoyen")->property("value").toString(), Formats::money(0));
+        grabThemes("home-vide");
+
+        // The dashboard of a day without sales: zero, every register at zero.
+        ui->click(QStringLiteral("posDashboardAction"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_0")));
+        QCOMPARE(ui->item("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
+        QCOMPARE(ui->item("dashCaisse_0")->property("amount").toString(), Formats::money(0));
+        QVERIFY(!ui->isShown(QStringLiteral("dashboardModes")));
+        QVERIFY(!ui->isShown(QStringLiteral("dashboardTop")));
+        QVERIFY(!ui->showsText(QStringLiteral("transaction(s) valides")));
+        QVERIFY(ui->isShown(QStringLiteral("stocksOk")));
+        grabThemes("dashboard-vide");
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+    }
+
+    // Added, refused when blank, renamed in place (its id, hence its sales,
+    // kept), and two of the same name allowed.
+    void registersAreAddedAndRenamed() {
+        ui->click(QStringLiteral("nouvelleCaisse"));
+        QTRY_VERIFY(shown("nomCaisseField"));
+        typeInto("nomCaisseField", QStringLiteral("   "));
+        ui->tap(QStringLiteral("creerCaisse"));
+        QTest::qWait(300);
+        QVERIFY(shown("nomCaisseField"));
+        QCOMPARE(storedNames().size(), 1);
+
+        setField("nomCaisseField", QStringLiteral("  Bar VIP "));
+        ui->tap(QStringLiteral("creerCaisse"));
+        QTRY_VERIFY(!shown("nomCaisseField"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_1")));
+        QCOMPARE(storedNames(), (QStringList{"Caisse principale", "Bar VIP"}));
+        // Two registers: each may go.
+        QVERIFY(ui->isShown(QStringLiteral("supprimerCaisse_0")));
+        QVERIFY(ui->isShown(QStringLiteral("supprimerCaisse_1")));
+
+        ui->click(QStringLiteral("nouvelleCaisse"));
+        QTRY_VERIFY(shown("nomCaisseField"));
+        setField("nomCaisseField", QStringLiteral("Terrasse"));
+        ui->tap(QStringLiteral("creerCaisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_2")));
+        const QString terrasse = idOf(2);
+        QTest::qWait(300);
+
+        ui->click(QStringLiteral("renommerCaisse_2"));
+        QTRY_VERIFY(shown("nomCaisseField"));
+        QCOMPARE(ui->anyItem("nomCaisseField")->property("text").toString(), QStringLiteral("Terrasse"));
+        setField("nomCaisseField", QStringLiteral("Bar VIP"));
+        ui->tap(QStringLiteral("creerCaisse"));
+        QTRY_VERIFY(!shown("nomCaisseField"));
+        QTRY_COMPARE(storedNames(), (QStringList{"Caisse principale", "Bar VIP", "Bar VIP"}));
+        QCOMPARE(idOf(2), terrasse);
+        QVERIFY(idOf(1) != idOf(2));
+        QTest::qWait(300);
+        grabThemes("home-caisses");
+    }
+
+    // A register whose sales have not all reached finance stays, with the
+    // reason; once pushed it can go, and its sales stay on the device.
+    void deletingARegisterWaitsForItsSalesToBePushed() {
+        ui->click(QStringLiteral("nouvelleCaisse"));
+        QTRY_VERIFY(shown("nomCaisseField"));
+        setField("nomCaisseField", QStringLiteral("Cuisine"));
+        ui->tap(QStringLiteral("creerCaisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_3")));
+        const QString cuisine = idOf(3);
+        // Not pushed: the finance route fails, so the sale keeps waiting.
+        server.script("POST", "/vovad/finance/transactions", 500, QJsonObject{{"message", "indisponible"}}, 50);
+        await(ajouterVente(cuisine, vente("c1", cuisine, 2000, kNow.addSecs(-600), false)));
+        QTest::qWait(300);
+
+        ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral(
+            "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.")));
+        QCOMPARE(storedNames().size(), 4);
+        QVERIFY(ui->isShown(QStringLiteral("caisse_3")));
+
+        Vente::Changes pushed;
+        pushed.synced = true;
+        QVERIFY(await(modifierVente(cuisine, "c1", pushed)));
+        ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_COMPARE(storedNames().size(), 3);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("caisse_3")));
+        QCOMPARE(await(loadVentesCaisse(cuisine)).size(), 1);
+        server.reset();
+    }
+
+    // Name and four digits, nothing else; the PIN is kept hashed only.
+    void waitersAreAddedAndDeleted() {
+        ui->click(QStringLiteral("ajouterServeur"));
+        QTRY_VERIFY(shown("pinServeurField"));
+        QTest::qWait(300); // the sheet rises
+        typeInto("nomServeurField", QStringLiteral("Awa"));
+        typeInto("pinServeurField", QStringLiteral("12a3"));
+        QCOMPARE(ui->anyItem("pinServeurField")->property("text").toString(), QStringLiteral("123"));
+        ui->tap(QStringLiteral("ajouterServeurButton"));
+        QTest::qWait(300);
+        QVERIFY(shown("pinServeurField"));
+        QVERIFY(await(loadServeurs()).isEmpty());
+        grabThemes("serveur-sheet");
+
+        typeInto("pinServeurField", QStringLiteral("45"));
+        QCOMPARE(ui->anyItem("pinServeurField")->property("text").toString(), QStringLiteral("1234"));
+        ui->tap(QStringLiteral("ajouterServeurButton"));
+        QTRY_VERIFY(!shown("pinServeurField"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("serveur_0")));
+        QVERIFY(!ui->isShown(QStringLiteral("aucunServeur")));
+        QVERIFY(ui->showsText(QStringLiteral("PIN : ••••")));
+        const QList<Serveur> stored = await(loadServeurs());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().nom, QStringLiteral("Awa"));
+        QVERIFY(stored.first().verifierPin(QStringLiteral("1234")));
+        QVERIFY(!stored.first().toJson().contains("pin"));
+        QTest::qWait(300);
+        grabThemes("home-serveurs");
+
+        ui->click(QStringLiteral("supprimerServeur_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
+        QVERIFY(await(loadServeurs()).isEmpty());
+    }
+
+    // Without waiters a register opens at once, anonymously, in its stored form.
+    void registerOpensWithoutWaiter() {
+        QSignalSpy ouverture(home(), SIGNAL(ouverture(QVariant, QVariant)));
+        ui->click(QStringLiteral("ouvrir_1"));
+        QTRY_COMPARE(ouverture.size(), 1);
+        const QVariantMap caisse = ouverture.first().at(0).toMap();
+        QCOMPARE(caisse.value("id").toString(), idOf(1));
+        QCOMPARE(caisse.value("nom").toString(), QStringLiteral("Bar VIP"));
+        QVERIFY(caisse.contains("createdAt"));
+        QVERIFY(ouverture.first().at(1).isNull());
+        QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:PosScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+    }
+
+    // Sales recorded anywhere update the card: today's valid ones only.
+    void dayCardFollowsTheSales() {
+        await(ajouterVente("default", vente("d1", "default", 3000, kNow.addSecs(-3600))));
+        await(ajouterVente(idOf(1), vente("b1", idOf(1), 3000, kNow.addSecs(-1800))));
+        await(ajouterVente(idOf(2), vente("t1", idOf(2), 4000, kNow.addSecs(-900))));
+        await(ajouterVente(idOf(2), vente("t0", idOf(2), 9000, QDateTime(kNow.date().addDays(-1), QTime(23, 59)))));
+        Vente annulee = vente("t2", idOf(2), 7000, kNow.addSecs(-300));
+        annulee.annule = true;
+        await(ajouterVente(idOf(2), annulee));
+        QTRY_COMPARE(ui->item("resumeNombre")->property("value").toString(), QStringLiteral("3"));
+        QCOMPARE(ui->item("resumeNombre")->property("caption").toString(), QStringLiteral("Ventes"));
+        QCOMPARE(ui->item("resumeChiffreAffaires")->property("value").toString(), Formats::money(10000));
+        QCOMPARE(ui->item("resumePanierMoyen")->property("value").toString(), Formats::money(3333));
+    }
+
+    // Every register its own row, even two named alike; the report says the
+    // same and goes out through WhatsApp's link.
+    void dashboardShowsEveryRegisterApart() {
+        const TestServer::Answer created = server.call(
+            "POST", "/vovad/pos/produits",
+            QJsonObject{{"caisseId", idOf(1)}, {"nom", "Coca"}, {"categorie", "boisson"}, {"prix", 500}, {"stock", 0}}, token);
+        QCOMPARE(created.status, 201);
+
+        ui->click(QStringLiteral("dashboardTile"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_2")));
+        QVERIFY(ui->showsText(QStringLiteral("mardi 14 juillet")));
+        QCOMPARE(ui->item("dashboardTotalMontant")->property("text").toString(), Formats::money(10000));
+        const QList<std::pair<QString, QString>> rows{
+            {"Caisse principale", Formats::money(3000)}, {"Bar VIP", Formats::money(3000)}, {"Bar VIP", Formats::money(4000)}};
+        for (int i = 0; i < rows.size(); ++i) {
+            QQuickItem *row = ui->item(QStringLiteral("dashCaisse_%1").arg(i));
+            QCOMPARE(row->property("label").toString(), rows.at(i).first);
+            QCOMPARE(row->property("amount").toString(), rows.at(i).second);
+        }
+        QVERIFY(ui->showsText(QStringLiteral("3 transaction(s) valides")));
+        QVERIFY(ui->showsText(QStringLiteral("1 annulée(s)")));
+        QVERIFY(ui->showsText(QStringLiteral("Rupture")));
+        QVERIFY(ui->showsText(QStringLiteral("Espèces")));
+        grabThemes("dashboard");
+
+        ui->click(QStringLiteral("rapportWhatsAppChip"));
+        QTRY_COMPARE(launcher->opened.size(), 1);
+        const QUrl url(launcher->opened.first().section(u' ', 1));
+        QCOMPARE(url.host(), QStringLiteral("wa.me"));
+        QCOMPARE(url.path(), QStringLiteral("/"));
+        const QString texte = QUrlQuery(url).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+        QVERIFY2(texte.contains(QStringLiteral("*Par caisse :*\n  • Caisse principale : ") + Formats::money(3000) +
+                                QStringLiteral("\n  • Bar VIP : ") + Formats::money(3000) +
+                                QStringLiteral("\n  • Bar VIP : ") + Formats::money(4000) + u'\n'),
+                 qPrintable(texte));
+        QVERIFY2(texte.contains(QStringLiteral("  • Coca — RUPTURE\n")), qPrintable(texte));
+        QVERIFY(texte.startsWith(QStringLiteral("*📊 Rapport POS — mardi 14 juillet 2026*\n")));
+
+        // Nowhere to send it: said so, and nothing else is opened.
+        launcher->answer = FakeLauncher::Answer::NothingOpened;
+        ui->click(QStringLiteral("rapportWhatsAppAction"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("WhatsApp non disponible")));
+        launcher->answer = FakeLauncher::Answer::Opened;
+    }
+
+    // An unreadable register list: the error on both screens; the refresh
+    // computes again once it is readable.
+    void unreadableRegistersShowTheError() {
+        const QString key = Preferences::instance().storageKey("pos_caisses");
+        prefs->seedRecord(key, "bad", "{pas un objet");
+        ui->click(QStringLiteral("refreshDashboard"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardErreur")));
+        QVERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
+        QVERIFY(!ui->isShown(QStringLiteral("rapportWhatsAppAction")));
+        grabThemes("dashboard-erreur");
+
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posHomeScreen")));
+        // The home reads its list again after any change of it.
+        ProviderContainer::current()->invalidate(caissesProvider);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caissesErreur")));
+        QVERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
+        QVERIFY(!ui->isShown(QStringLiteral("caisse_0")));
+
+        await(supprimerCaisse(QStringLiteral("bad")));
+        ProviderContainer::current()->invalidate(caissesProvider);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_2")));
+        QVERIFY(!ui->isShown(QStringLiteral("caissesErreur")));
+    }
+};
+
+QTEST_MAIN(PosHomeScreensTest)
+#include "tst_pos_home_screens.moc"
