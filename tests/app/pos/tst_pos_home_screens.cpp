@@ -277,7 +277,7 @@ class PosHomeScreensTest : public QObject {
         QVERIFY(caisse.contains("createdAt"));
         QVERIFY(ouverture.first().at(1).isNull());
         QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:PosScreen"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
     }

@@ -218,7 +218,7 @@ class PosScreensTest : public QObject {
         QCOMPARE(ouverture.first().at(1).toMap().value("nom").toString(), QStringLiteral("Koné"));
         QCOMPARE(ouverture.first().at(0).toMap().value("id").toString(), QStringLiteral("default"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale")));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
     }

@@ -14,7 +14,9 @@
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_vente.h"
 #include "main/startup.h"
 #include "screen_driver.h"
@@ -219,10 +221,11 @@ class PosVenteScreenTest : public QObject {
         view->resize(400, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("barEncaisser")));
         ui->click(QStringLiteral("barEncaisser"));
-        QTRY_VERIFY(shown("posPlaceholderTexte"));
-        QVERIFY(ui->anyText(QStringLiteral("Encaisser")));
+        // Checkout opens on the selected order, and going back leaves it whole.
+        QTRY_VERIFY(shown("encaisserTotal"));
+        QVERIFY(ui->anyText(QStringLiteral("Confirmer l'encaissement")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown("posPlaceholderTexte"));
+        QTRY_VERIFY(!shown("encaisserTotal"));
         QTest::qWait(300);
         // The bin keeps the customer, drops lines and discount.
         ui->click(QStringLiteral("barVider"));
@@ -232,6 +235,45 @@ class PosVenteScreenTest : public QObject {
         view->resize(1280, 800);
         ui->click(nom("produit_", "p-biere"));
         QTRY_COMPARE(vente()->nbArticles(), 1);
+
+        // Checked out from this screen, the order is sold once, even when
+        // "Confirmer l'encaissement" is tapped twice, and then emptied.
+        const int before = int(await(loadVentesCaisse(QStringLiteral("default"))).size());
+        QMetaObject::invokeMethod(ui->item("posScreen"), "encaisser");
+        QTRY_VERIFY(shown("encaisserTotal"));
+        QObject *checkout = ui->item("posScreen")->findChild<PosCheckout *>();
+        QVERIFY(checkout);
+        QMetaObject::invokeMethod(checkout, "confirmer");
+        QMetaObject::invokeMethod(checkout, "confirmer");
+        QTRY_COMPARE(vente()->nbArticles(), 0);
+        QCOMPARE(int(await(loadVentesCaisse(QStringLiteral("default"))).size()), before + 1);
+        QTRY_VERIFY(shown("whatsAppIgnorer"));
+        ui->tap(QStringLiteral("whatsAppIgnorer"));
+        QTRY_VERIFY(!shown("whatsAppIgnorer"));
+        QTRY_VERIFY(shown("recu_print"));
+        QTest::keyClick(view.get(), Qt::Key_Escape); // the receipt sheet
+        QTRY_VERIFY(!shown("recu_print"));
+        QTest::qWait(400);
+        ui->click(nom("produit_", "p-biere"));
+        QTRY_COMPARE(vente()->nbArticles(), 1);
+
+        // The discount sheet hands its discount back to this order, and takes it off again.
+        QMetaObject::invokeMethod(ui->item("posScreen"), "ouvrirRemise");
+        QTRY_VERIFY(shown("appliquerRemise"));
+        QTest::qWait(300);
+        ui->tap(QStringLiteral("remisePct_10"));
+        ui->tap(QStringLiteral("remiseMotif_0"));
+        ui->tap(QStringLiteral("appliquerRemise"));
+        QTRY_VERIFY(!vente()->remise().isNull());
+        QTRY_VERIFY(!shown("appliquerRemise"));
+        QTest::qWait(300);
+        QMetaObject::invokeMethod(ui->item("posScreen"), "ouvrirRemise");
+        QTRY_VERIFY(shown("supprimerRemise"));
+        QTest::qWait(300);
+        ui->tap(QStringLiteral("supprimerRemise"));
+        QTRY_VERIFY(vente()->remise().isNull());
+        QTRY_VERIFY(!shown("supprimerRemise"));
+        QTest::qWait(300);
     }
 
     // Left with open orders, the register floats as the bubble, over the

@@ -46,7 +46,10 @@ PageScaffold {
     // The sheets and checkout open through these four only; each hands its
     // result back here, to the order that was selected when it opened.
     function ouvrirRemise() {
-        const id = page.serveur && page.serveur.id ? page.serveur.id : ""
+        // Only a waiter who entered the PIN in this run unlocks the discount;
+        // a waiter restored from storage is asked again.
+        const waiter = vente.serveurDeverrouille
+        const id = waiter && waiter.id ? waiter.id : ""
         remiseSheet.openFor(vente.totalBrut, id, vente.remise || ({}))
     }
     function ouvrirClient() { clientSheet.openFor(vente.clientNom === undefined ? null : vente.clientNom) }
