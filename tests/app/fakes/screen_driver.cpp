@@ -76,6 +76,15 @@ std::unique_ptr<QQuickView> ScreenDriver::startApp(QSize size, QString *error) {
     return view;
 }
 
+bool ScreenDriver::signIn(const QString &email, const QString &password) {
+    if (!QTest::qWaitFor([this] { return isShown(QStringLiteral("loginScreen")); }))
+        return false;
+    type(QStringLiteral("loginField"), email);
+    type(QStringLiteral("passwordField"), password);
+    click(QStringLiteral("signInButton"));
+    return QTest::qWaitFor([this] { return isShown(QStringLiteral("mainScreen")); });
+}
+
 // The root and what the app lays beside it above the pages (the snack bar),
 // without the popup layer: sheets and dialogs are looked up on their own.
 QList<QQuickItem *> ScreenDriver::screenLayers() const {

@@ -16,6 +16,10 @@ class ScreenDriver {
 
     explicit ScreenDriver(QQuickView *view) : m_view(view) {}
 
+    // From the login screen to the main screen with an account the test
+    // made; false when either screen never shows.
+    bool signIn(const QString &email, const QString &password);
+
     QQuickItem *item(const QString &objectName) const;
     bool isShown(const QString &objectName) const;
     void click(const QString &objectName);

@@ -110,19 +110,11 @@ class PosCatalogueScreenTest : public QObject {
         const QString email = QStringLiteral("catalogue%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         server.registerAccount(email, kPassword);
         token = server.signIn(email, kPassword);
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 800);
-        await(Startup::run(view.get()));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QString error;
+        view = ScreenDriver::startApp(QSize(1280, 800), &error);
+        QVERIFY2(view, qPrintable(error));
         ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
-        ui->type(QStringLiteral("loginField"), email);
-        ui->type(QStringLiteral("passwordField"), kPassword);
-        ui->click(QStringLiteral("signInButton"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QVERIFY(ui->signIn(email, kPassword));
         Navigator::instance()->push(QStringLiteral("PosCatalogueScreen"),
                                     {{"caisse", QVariantMap{{"id", kCaisse}, {"nom", "Bar du jardin"}}}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("posCatalogueScreen")));
