@@ -240,6 +240,10 @@ class PosHomeScreensTest : public QObject {
 
         typeInto("pinServeurField", QStringLiteral("45"));
         QCOMPARE(ui->anyItem("pinServeurField")->property("text").toString(), QStringLiteral("1234"));
+        // A manager's PIN is what grants discounts and cancellations.
+        QVERIFY(!ui->anyItem("managerServeurSwitch")->property("checked").toBool());
+        ui->tap(QStringLiteral("managerServeurSwitch"));
+        QVERIFY(ui->anyItem("managerServeurSwitch")->property("checked").toBool());
         ui->tap(QStringLiteral("ajouterServeurButton"));
         QTRY_VERIFY(!shown("pinServeurField"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("serveur_0")));
@@ -249,6 +253,7 @@ class PosHomeScreensTest : public QObject {
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().nom, QStringLiteral("Awa"));
         QVERIFY(stored.first().verifierPin(QStringLiteral("1234")));
+        QVERIFY(stored.first().manager);
         QVERIFY(!stored.first().toJson().contains("pin"));
         QTest::qWait(300);
         grabThemes("home-serveurs");

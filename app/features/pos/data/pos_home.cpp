@@ -53,9 +53,9 @@ QCoro::Task<void> retirerCaisse(QString caisseId) {
     co_await supprimerCaisse(caisseId);
 }
 
-QCoro::Task<void> creerServeur(QString nom, QString pin) {
+QCoro::Task<void> creerServeur(QString nom, QString pin, bool manager) {
     const QList<Serveur> serveurs = co_await loadServeurs();
-    co_await enregistrerServeur(Serveur::nouveau(nouvelId(serveurs), nom, pin));
+    co_await enregistrerServeur(Serveur::nouveau(nouvelId(serveurs), nom, pin, manager));
 }
 
 QCoro::Task<void> retirerServeur(QString serveurId) {
@@ -92,11 +92,11 @@ void PosHomeModel::supprimerCaisse(const QString &caisseId) {
         lancer([caisseId] { return retirerCaisse(caisseId); }, &caissesProvider, nullptr);
 }
 
-bool PosHomeModel::ajouterServeur(const QString &nom, const QString &pin) {
+bool PosHomeModel::ajouterServeur(const QString &nom, const QString &pin, bool manager) {
     const QString propre = nom.trimmed();
     if (propre.isEmpty() || !pinValide(pin) || m_busy)
         return false;
-    lancer([propre, pin] { return creerServeur(propre, pin); }, &serveursProvider, &PosHomeModel::serveurAjoute);
+    lancer([propre, pin, manager] { return creerServeur(propre, pin, manager); }, &serveursProvider, &PosHomeModel::serveurAjoute);
     return true;
 }
 

@@ -28,7 +28,9 @@ class APP_EXPORT PosHomeModel : public QObject {
     Q_INVOKABLE bool renommerCaisse(const QString &caisseId, const QString &nom);
     Q_INVOKABLE void supprimerCaisse(const QString &caisseId);
     // False, and nothing written, for a blank name or a PIN that is not four digits.
-    Q_INVOKABLE bool ajouterServeur(const QString &nom, const QString &pin);
+    // A manager's PIN grants discounts and cancellations; without one among
+    // the waiters, nobody at the till could.
+    Q_INVOKABLE bool ajouterServeur(const QString &nom, const QString &pin, bool manager = false);
     Q_INVOKABLE void supprimerServeur(const QString &serveurId);
 
     static bool pinValide(const QString &pin);

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// "Nouveau serveur": a name and a four-digit PIN, kept only as its salted
-// hash. "Ajouter" does nothing until both are right, and closes the sheet
+// "Nouveau serveur": a name, a four-digit PIN, kept only as its salted
+// hash, and whether the waiter is a manager. "Ajouter" does nothing until both are right, and closes the sheet
 // once the waiter is stored.
 BottomSheet {
     id: sheet
@@ -16,6 +16,7 @@ BottomSheet {
     function ouvrir() {
         nom.text = ""
         pin.text = ""
+        manager.checked = false
         open()
         nom.input.forceActiveFocus()
     }
@@ -43,7 +44,14 @@ BottomSheet {
         maximumLength: 4
         inputMethodHints: Qt.ImhDigitsOnly
         input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-        onAccepted: sheet.home.ajouterServeur(nom.text, pin.text)
+        onAccepted: sheet.home.ajouterServeur(nom.text, pin.text, manager.checked)
+    }
+
+    Switch {
+        id: manager
+        objectName: "managerServeurSwitch"
+        width: parent.width
+        text: "Manager : son PIN accorde les remises et les annulations"
     }
 
     AppButton {
@@ -52,6 +60,6 @@ BottomSheet {
         iconName: "check"
         text: "Ajouter"
         busy: sheet.home.busy
-        onClicked: sheet.home.ajouterServeur(nom.text, pin.text)
+        onClicked: sheet.home.ajouterServeur(nom.text, pin.text, manager.checked)
     }
 }
