@@ -51,7 +51,7 @@ BottomSheet {
         id: manager
         objectName: "managerServeurSwitch"
         width: parent.width
-        text: "Manager : son PIN accorde les remises et les annulations"
+        text: "Manager (remises et annulations)"
     }
 
     AppButton {
