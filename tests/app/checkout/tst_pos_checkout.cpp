@@ -128,6 +128,7 @@ class PosCheckoutTest : public QObject {
     void whatsAppReceiptTextAndLink();
     void receiptIsMarkedSentOnlyWhenWhatsAppTookIt_data();
     void receiptIsMarkedSentOnlyWhenWhatsAppTookIt();
+    void saleIdsStayBelowTheDevicesMark();
 };
 
 void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
@@ -476,6 +477,21 @@ void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
     // The PDF is shared either way, under the sale's name.
     QCOMPARE(shared.size(), 1);
     QVERIFY(shared.first().at(0).toString().endsWith("/recu_" + vente.id + ".pdf"));
+}
+
+// A sale's id is never one a later run could give again, even after a kill
+// or a clock set back: the device keeps a mark past every id handed out,
+// written before the sale itself.
+void PosCheckoutTest::saleIdsStayBelowTheDevicesMark() {
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 1)}), "table-ids"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    checkout.confirmer();
+    QTRY_COMPARE(paid.size(), 1);
+    const qint64 id = paid.first().first().toMap().value("id").toString().toLongLong();
+    const std::optional<QString> mark = await(Preferences::instance().getString("pos_ids_vente_reserves"));
+    QVERIFY(mark);
+    QVERIFY2(id < mark->toLongLong(), qPrintable(QStringLiteral("sale %1, mark %2").arg(id).arg(*mark)));
 }
 
 QTEST_MAIN(PosCheckoutTest)

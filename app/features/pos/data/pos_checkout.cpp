@@ -13,6 +13,7 @@
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/url_opener.h"
@@ -211,10 +212,40 @@ QString texteRecuWhatsApp(const Vente &vente) {
     return lines.join(u'\n');
 }
 
+namespace {
+// Sale ids are milliseconds made strictly increasing, so a run may hand them
+// out ahead of the clock. Each run first reserves, on the device, a block of
+// ids past anything an earlier run may have used: a run that ended (or was
+// killed) inside its block never lets the next one reuse an id, which would
+// replace a stored sale. One write per block, not per sale.
+const QString kIdsVenteReserves = QStringLiteral("pos_ids_vente_reserves");
+constexpr qint64 kBlocIdsVente = 60'000;
+qint64 g_dernierIdVente = 0;
+qint64 g_idsVenteReserves = 0; // ids below this are this run's to give
+bool g_idsVenteLus = false;
+
+qint64 idVenteSuivant() {
+    return std::max(g_dernierIdVente + 1, QDateTime::currentMSecsSinceEpoch());
+}
+} // namespace
+
+QCoro::Task<void> reserverIdsVente() {
+    Preferences &prefs = Preferences::instance();
+    if (!g_idsVenteLus) {
+        const qint64 stored = (co_await prefs.getString(kIdsVenteReserves)).value_or(QString()).toLongLong();
+        g_dernierIdVente = std::max(g_dernierIdVente, stored);
+        g_idsVenteLus = true;
+    }
+    const qint64 suivant = idVenteSuivant();
+    if (suivant < g_idsVenteReserves)
+        co_return;
+    g_idsVenteReserves = suivant + kBlocIdsVente;
+    co_await prefs.setString(kIdsVenteReserves, QString::number(g_idsVenteReserves));
+}
+
 qint64 prochainIdVente() {
-    static qint64 dernier = 0;
-    dernier = std::max(dernier + 1, QDateTime::currentMSecsSinceEpoch());
-    return dernier;
+    g_dernierIdVente = idVenteSuivant();
+    return g_dernierIdVente;
 }
 
 Vente construireVente(const CommandeAEncaisser &commande, const QString &caisseId, const QString &serveurNom,
@@ -408,9 +439,15 @@ QCoro::Task<void> PosCheckout::confirmation() {
     const QPointer<PosCheckout> self(this);
     const QString cle = m_cle;
     const QList<LignePanier> lignes = m_commande.lignes;
-    const Vente vente = venteAConfirmer();
     QString failure;
+    Vente vente;
     try {
+        co_await reserverIdsVente();
+        if (!self) {
+            PosEncaissement::liberer(cle);
+            co_return;
+        }
+        vente = venteAConfirmer();
         co_await ajouterVente(vente.caisseId, vente);
     } catch (...) {
         failure = failureOf(std::current_exception());

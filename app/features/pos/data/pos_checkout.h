@@ -77,6 +77,8 @@ APP_EXPORT Vente construireVente(const CommandeAEncaisser &commande, const QStri
                                  const QString &serveurNom, ModePaiement mode,
                                  const QList<PaiementLigne> &mixte);
 APP_EXPORT qint64 prochainIdVente();
+// Run before a sale's id is taken: keeps ids clear of those of earlier runs.
+APP_EXPORT QCoro::Task<void> reserverIdsVente();
 
 namespace PosEncaissement {
 // An order key is held from the confirmation until its sale is stored and
