@@ -306,7 +306,7 @@ class PosVenteScreenTest : public QObject {
 
         drag(QPoint(640, 744));
         QTRY_VERIFY(shown("bulleMasquer"));
-        QVERIFY(ui->anyText(QStringLiteral("Retirer la caisse flottante ?")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Retirer la caisse flottante ?")));
         QTest::qWait(200);
         ui->grab(QStringLiteral("vente-bulle-retirer-1280"));
         ui->tap(QStringLiteral("bulleMasquer"));
