@@ -6,7 +6,7 @@
 //   build/bin/bench_startup [rounds]
 // "--app" runs one start of the app itself, as the host does, and prints its
 // figures.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,7 +44,7 @@ bool hasNamed(QQuickItem *item, const QString &name) {
 int runApp(int argc, char *argv[]) {
     QTemporaryDir data;
     qputenv("ZELKA_DATA_DIR", data.path().toUtf8());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     setUpApplication();
 
     MainWindow window;

@@ -2,11 +2,12 @@
 #include "main_window.h"
 #include "runner_start.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[]) {
-    // QApplication rather than QGuiApplication: print and file dialogs are widgets.
-    QApplication app(argc, argv);
+    // The dialogs, Qt Widgets, run in the dialog program (zelka-dialogs):
+    // this process never loads Qt Widgets.
+    QGuiApplication app(argc, argv);
     setUpApplication();
 
     MainWindow window;
@@ -15,5 +16,5 @@ int main(int argc, char *argv[]) {
         return failed;
 
     window.show();
-    return QApplication::exec();
+    return QGuiApplication::exec();
 }

@@ -5,7 +5,7 @@
 #include "main_window.h"
 #include "qt_translations.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -29,11 +29,11 @@ void limitImageAtlas() {
 } // namespace
 
 void setUpApplication() {
-    QApplication::setOrganizationName(QStringLiteral("Zelka"));
-    QApplication::setApplicationName(QStringLiteral("Zelka Ridad"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Zelka"));
+    QGuiApplication::setApplicationName(QStringLiteral("Zelka Ridad"));
     // Lets the desktop match the window with the installed launcher and its icon.
-    QApplication::setDesktopFileName(QStringLiteral("zelka-ridad"));
-    QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelka-ridad"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     installQtTranslations();
     limitImageAtlas();
 }

@@ -1,27 +1,27 @@
 #include "file_selector_plugin.h"
 
-#include <QApplication>
-#include <QFileDialog>
+#include <QPointer>
+
+#include "dialog_program.h"
+
+namespace {
+// Answers once the dialog program has; the reply may be gone by then.
+QCoro::Task<void> chooseFiles(QString title, QStringList filters, bool multiple, QPointer<QObject> reply) {
+    const DialogProgram::Chosen chosen = co_await DialogProgram::openFiles(title, filters, multiple);
+    if (!reply)
+        co_return;
+    if (!chosen.error.isEmpty())
+        PluginBase::fail(reply, QStringLiteral("unavailable"), chosen.error);
+    else
+        PluginBase::finish(reply, chosen.paths);
+}
+} // namespace
 
 FileSelectorPlugin::FileSelectorPlugin(QObject *parent) : PluginBase(parent) {
     addMethod(QStringLiteral("openFiles"), &FileSelectorPlugin::openFiles);
 }
 
 void FileSelectorPlugin::openFiles(const QVariantMap &args, QObject *reply) {
-    // File dialogs are widgets; a process without QApplication cannot show one.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        fail(reply, QStringLiteral("unavailable"), QStringLiteral("Sélection de fichiers indisponible"));
-        return;
-    }
-    const QString title = args.value(QStringLiteral("title")).toString();
-    const QString filters = args.value(QStringLiteral("filters")).toStringList().join(QStringLiteral(";;"));
-    QStringList chosen;
-    if (args.value(QStringLiteral("multiple")).toBool()) {
-        chosen = QFileDialog::getOpenFileNames(nullptr, title, QString(), filters);
-    } else {
-        const QString path = QFileDialog::getOpenFileName(nullptr, title, QString(), filters);
-        if (!path.isEmpty())
-            chosen.append(path);
-    }
-    finish(reply, chosen);
+    chooseFiles(args.value(QStringLiteral("title")).toString(), args.value(QStringLiteral("filters")).toStringList(),
+                args.value(QStringLiteral("multiple")).toBool(), QPointer<QObject>(reply));
 }

@@ -3,7 +3,8 @@
 #include "plugin_base.h"
 
 // "file_selector" channel: openFiles {title, filters, multiple} -> chosen
-// paths, empty when the user cancels.
+// paths, empty when the user cancels. The dialog is shown by the dialog
+// program (zelka-dialogs); "unavailable" when it cannot be.
 class FileSelectorPlugin : public PluginBase {
     Q_OBJECT
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a throwaway prefix, as a user does with
 #   cmake --install build --prefix ~/.local
-# and checks the desktop application it lays out: the program, its library
-# and the library's modules side by side, the command on the PATH, a launcher that validates
-# and names that command, the icon, and that the installed program starts
-# from there (offscreen) and draws its first frame.
+# and checks the desktop application it lays out: the program, its library,
+# the library's modules and the dialog program side by side, the command on
+# the PATH, a launcher that validates and names that command, the icon, and
+# that the installed programs start from there (offscreen): Runner draws its
+# first frame without ever loading Qt Widgets.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -26,9 +27,22 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 program="$prefix/lib/zelka-ridad/Runner"
 [ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
 [ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
-# The modules libApp.so loads on first use (sound and camera, printing).
-for module in libAppMedia.so libAppPrint.so; do
+# The modules libApp.so loads on first use (sound and camera).
+for module in libAppMedia.so; do
     [ -f "$prefix/lib/zelka-ridad/$module" ] || fail "$module n'est pas à côté de libApp.so"
+done
+# The dialogs (open files, save as, print) run in a program of their own
+# beside Runner; asked nothing, it says so in JSON.
+dialogs="$prefix/lib/zelka-ridad/zelka-dialogs"
+[ -x "$dialogs" ] || fail "zelka-dialogs n'est pas à côté de Runner"
+status=0
+QT_QPA_PLATFORM=offscreen "$dialogs" >"$work/dialogs.out" 2>"$work/dialogs.err" || status=$?
+[ "$status" = 2 ] && grep -q '^{"error":"Arguments invalides' "$work/dialogs.out" ||
+    { cat "$work/dialogs.err" >&2; fail "zelka-dialogs ne démarre pas (code $status) : $(cat "$work/dialogs.out")"; }
+# Qt Widgets is for the dialog program only: neither Runner nor libApp.so
+# may load it at start.
+for binary in "$program" "$prefix/lib/zelka-ridad/libApp.so"; do
+    ! readelf -d "$binary" | grep -q 'NEEDED.*libQt6Widgets' || fail "$(basename "$binary") dépend de Qt Widgets"
 done
 [ "$(readlink -f "$prefix/bin/zelka-ridad")" = "$(readlink -f "$program")" ] ||
     fail "la commande bin/zelka-ridad ne mène pas à Runner"
@@ -56,4 +70,5 @@ done
 grep -q "Frame rendered" "$work/err.log" || { cat "$work/err.log" >&2; fail "aucune image affichée"; }
 grep -qF "$prefix/lib/zelka-ridad/libApp.so" "/proc/$pid/maps" ||
     fail "le programme installé n'a pas chargé la bibliothèque installée"
+! grep -q "libQt6Widgets" "/proc/$pid/maps" || fail "le programme installé a chargé Qt Widgets"
 echo "installation correcte : $prefix"

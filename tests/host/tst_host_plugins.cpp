@@ -1,4 +1,5 @@
 #include "plugin_call.h"
+#include "plugins/file_selector_plugin.h"
 #include "plugins/sqflite_plugin.h"
 #include "plugins/url_launcher_plugin.h"
 
@@ -20,6 +21,9 @@ class TestPlugins : public QObject {
 
     void databaseNamesStayInsideTheDataFolder_data();
     void databaseNamesStayInsideTheDataFolder();
+
+    void filesAreChosenThroughTheDialogProgram_data();
+    void filesAreChosenThroughTheDialogProgram();
 };
 
 void TestPlugins::onlyWebMailAndPhoneAddressesOpen_data() {
@@ -142,6 +146,53 @@ void TestPlugins::databaseNamesStayInsideTheDataFolder() {
     const QDir databases(data.filePath(QStringLiteral("databases")));
     QVERIFY(databases.exists());
     QCOMPARE(answer.value.toString(), databases.absoluteFilePath(expectedFile));
+}
+
+void TestPlugins::filesAreChosenThroughTheDialogProgram_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("two photos") << R"({"paths":["/a.png","/b.png"]})"
+                                << QVariant(QStringList{QStringLiteral("/a.png"), QStringLiteral("/b.png")})
+                                << QString() << QString();
+    QTest::newRow("cancelled") << R"({"paths":[]})" << QVariant(QStringList()) << QString() << QString();
+    QTest::newRow("no dialog program") << QString() << QVariant() << QStringLiteral("unavailable")
+                                       << QStringLiteral("Sélection de fichiers indisponible");
+}
+
+void TestPlugins::filesAreChosenThroughTheDialogProgram() {
+    QFETCH(QString, answer);
+    QFETCH(QVariant, value);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("zelka-dialogs"));
+    if (!answer.isEmpty()) {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\necho '" + answer.toUtf8() +
+                     "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    qputenv("ZELKA_DIALOGS_PROGRAM", program.toUtf8());
+    FileSelectorPlugin selector;
+    const PluginAnswer got = callPlugin(&selector, QStringLiteral("openFiles"),
+                                        {{QStringLiteral("title"), QStringLiteral("Photos")},
+                                         {QStringLiteral("filters"), QStringList{QStringLiteral("Images (*.png)")}},
+                                         {QStringLiteral("multiple"), true}});
+    qunsetenv("ZELKA_DIALOGS_PROGRAM");
+    QCOMPARE(got.answerCount, 1);
+    QCOMPARE(got.code, code);
+    QCOMPARE(got.message, message);
+    if (code.isEmpty()) {
+        QCOMPARE(got.value.toStringList(), value.toStringList());
+        QFile given(dir.filePath(QStringLiteral("arguments")));
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(given.readAll(), QByteArray("open-files\n--title\nPhotos\n--filter\nImages (*.png)\n--multiple\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlugins)

@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "core/services/documents/document_error.h"
-#include "core/services/documents/document_printer.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
+#include "pdf_printing.h"
 #include "qr_reader.h"
 
 Q_DECLARE_METATYPE(QrCode::Level)
@@ -235,7 +235,7 @@ void TestDocumentPdf::printingKeepsEveryPageUnchanged() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("imprime.pdf")));
     printer.setPageSize(QPageSize(QPageSize::A4));
-    DocumentPrinter::printPages(source, printer);
+    QCOMPARE(PdfPrinting::printPages(source, printer), QString());
 
     QFile printed(printer.outputFileName());
     QVERIFY(printed.open(QIODevice::ReadOnly));
@@ -255,7 +255,8 @@ void TestDocumentPdf::printingRefusesWhatIsNoPdf() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("rien.pdf")));
-    QVERIFY_THROWS_EXCEPTION(DocumentError, DocumentPrinter::printPages("<html>pas un pdf</html>", printer));
+    QCOMPARE(PdfPrinting::printPages("<html>pas un pdf</html>", printer),
+             QStringLiteral("Le document à imprimer est illisible"));
 }
 
 QTEST_MAIN(TestDocumentPdf)

@@ -18,12 +18,9 @@ namespace {
 const QString kSheetUrl = QStringLiteral("qrc:/qt/qml/Zelka/App/core/services/documents/DocumentExportSheet.qml");
 const QString kSheetName = QStringLiteral("documentExport");
 
-bool desktopPrinter(const QByteArray &pdf, const QString &jobName) {
-    return DocumentPrinter::print(pdf, jobName, QPageSize(QPageSize::A4));
-}
-
+// Empty: the dialog program's print dialog.
 DocumentJob::Printer &printer() {
-    static DocumentJob::Printer current = desktopPrinter;
+    static DocumentJob::Printer current;
     return current;
 }
 
@@ -39,6 +36,25 @@ QString failureText(const std::exception_ptr &failure) {
     }
 }
 
+QCoro::Task<bool> printWith(QByteArray pdf, QString jobName) {
+    if (const DocumentJob::Printer &played = printer())
+        co_return played(pdf, jobName);
+    co_return co_await DocumentPrinter::print(pdf, jobName, QPageSize(QPageSize::A4));
+}
+
+QCoro::Task<void> printAndTell(QPointer<DocumentJob> job, QByteArray pdf, QString jobName) {
+    QString failure;
+    try {
+        co_await printWith(pdf, jobName);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    // The dialog may have stayed open long after the sheet went, and the
+    // screen with it.
+    if (job && !failure.isEmpty())
+        job->tell(QStringLiteral("Erreur impression : ") + failure);
+}
+
 QCoro::Task<void> openWhatsApp(QPointer<DocumentJob> job, QString url) {
     const bool opened = co_await UrlOpener::open(url);
     if (!opened && job)
@@ -50,7 +66,7 @@ DocumentJob::DocumentJob(Generator generator, QObject *parent)
     : QObject(parent), m_generator(std::move(generator)) {}
 
 void DocumentJob::setPrinter(Printer replacement) {
-    printer() = replacement ? std::move(replacement) : Printer(desktopPrinter);
+    printer() = std::move(replacement);
 }
 
 void DocumentJob::start() {
@@ -92,19 +108,7 @@ void DocumentJob::share(const QString &fileName, const QString &subject) {
 void DocumentJob::print(const QString &jobName) {
     if (!ready())
         return;
-    QTimer::singleShot(0, this, [self = QPointer<DocumentJob>(this), jobName] {
-        const QByteArray pdf = self->m_pdf;
-        QString failure;
-        try {
-            printer()(pdf, jobName);
-        } catch (...) {
-            failure = failureText(std::current_exception());
-        }
-        // The dialog may have stayed open long after the sheet went, and
-        // the screen with it.
-        if (self && !failure.isEmpty())
-            self->tell(QStringLiteral("Erreur impression : ") + failure);
-    });
+    QTimer::singleShot(0, this, [this, jobName] { printAndTell(QPointer<DocumentJob>(this), m_pdf, jobName); });
 }
 
 void DocumentJob::whatsApp(const QString &text) {

@@ -1,44 +1,28 @@
 #include "document_printer.h"
 
-#include <QApplication>
+#include <QFile>
 
-#include "core/platform/lazy_module.h"
+#include "core/platform/dialog_program.h"
 #include "document_error.h"
+#include "document_folder.h"
 
-// The work is done by the print module (app/modules/print), loaded with the
-// first print: Qt Pdf and Qt Print Support stay out of every start.
 namespace {
-using PrintPages = void (*)(const QByteArray &, QPrinter &, int, QString *);
-using PrintWithDialog = bool (*)(const QByteArray &, const QString &, int, QString *);
-using PrintWithDialogOn = bool (*)(const QByteArray &, const QString &, const QPageSize &, int, QString *);
-
-template <typename Function> Function printFunction(const char *symbol) {
-    const auto function = LazyModule::function<Function>("AppPrint", symbol);
-    if (!function)
-        throw DocumentError(QStringLiteral("L'impression n'est pas disponible sur ce poste"));
-    return function;
-}
-
-void throwIfFailed(const QString &error) {
-    if (!error.isEmpty())
-        throw DocumentError(error);
+// The bytes go to the dialog program as a file of the private document
+// folder, under a name of their own: a print started while another's dialog
+// is open never overwrites that one's file.
+QString writeForPrinting(const QByteArray &pdf) {
+    static int printed = 0;
+    return DocumentFolder::instance().write(QStringLiteral("impression-%1.pdf").arg(++printed), pdf);
 }
 } // namespace
 
-void DocumentPrinter::printPages(const QByteArray &pdf, QPrinter &printer) {
-    QString error;
-    printFunction<PrintPages>("zelka_print_pages")(pdf, printer, kMaxRenderDpi, &error);
-    throwIfFailed(error);
-}
-
-bool DocumentPrinter::print(const QByteArray &pdf, const QString &jobName, const QPageSize &paper) {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+QCoro::Task<bool> DocumentPrinter::print(QByteArray pdf, QString jobName, QPageSize paper) {
+    if (!DialogProgram::available())
         throw DocumentError(QStringLiteral("L'impression n'est pas disponible ici"));
-    QString error;
-    const bool printed =
-        paper.isValid()
-            ? printFunction<PrintWithDialogOn>("zelka_print_with_dialog_on")(pdf, jobName, paper, kMaxRenderDpi, &error)
-            : printFunction<PrintWithDialog>("zelka_print_with_dialog")(pdf, jobName, kMaxRenderDpi, &error);
-    throwIfFailed(error);
-    return printed;
+    const QString path = writeForPrinting(pdf);
+    const DialogProgram::Printed printed = co_await DialogProgram::print(path, jobName, paper);
+    QFile::remove(path);
+    if (!printed.error.isEmpty())
+        throw DocumentError(printed.error);
+    co_return printed.printed;
 }

@@ -1,9 +1,7 @@
 #include "documents.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -12,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/platform/dialog_program.h"
 #include "core/shell.h"
 #include "document_error.h"
 #include "document_folder.h"
@@ -40,20 +39,15 @@ QByteArray readFile(const QString &path) {
     return file.readAll();
 }
 
-bool hasDesktop() {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-QString desktopSaveDialog(const QString &proposed, const QString &filter) {
-    if (!hasDesktop())
-        throw DocumentError(QStringLiteral("L'enregistrement n'est pas disponible ici"));
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Enregistrer sous…"),
-                                        proposed, filter);
-}
-
+// Empty: the dialog program's save dialog.
 Documents::SaveDialog &saveDialog() {
-    static Documents::SaveDialog dialog = desktopSaveDialog;
+    static Documents::SaveDialog dialog;
     return dialog;
+}
+
+void tell(const QString &text, bool isError) {
+    if (Shell *shell = Shell::instance())
+        shell->showSnack(text, 4000, isError);
 }
 
 QString nameFilterFor(const QFileInfo &file) {
@@ -61,6 +55,39 @@ QString nameFilterFor(const QFileInfo &file) {
     if (suffix == u"pdf")
         return QStringLiteral("PDF (*.pdf)");
     return suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
+}
+
+// The path the user chose to save to, empty when cancelled. Throws
+// DocumentError.
+QCoro::Task<QString> chooseSavePath(QString proposed, QString filter) {
+    if (const Documents::SaveDialog &played = saveDialog())
+        co_return played(proposed, filter);
+    const DialogProgram::Chosen chosen = co_await DialogProgram::saveAs(proposed, filter);
+    if (!chosen.error.isEmpty())
+        throw DocumentError(chosen.error);
+    co_return chosen.paths.value(0);
+}
+
+QCoro::Task<void> saveAsAndTell(QString path) {
+    try {
+        const QFileInfo source(path);
+        const QString chosen = co_await chooseSavePath(Documents::proposedSavePath(source.fileName()),
+                                                       nameFilterFor(source));
+        if (chosen.isEmpty())
+            co_return;
+        Documents::saveCopy(path, chosen);
+        tell(QStringLiteral("Document enregistré ✓"), false);
+    } catch (const DocumentError &error) {
+        tell(QStringLiteral("Erreur : ") + error.message, true);
+    }
+}
+
+QCoro::Task<void> printAndTell(QString path, QString jobName) {
+    try {
+        co_await DocumentPrinter::print(readFile(path), jobName);
+    } catch (const DocumentError &error) {
+        tell(QStringLiteral("Erreur : ") + error.message, true);
+    }
 }
 
 } // namespace
@@ -73,7 +100,7 @@ QString Documents::proposedSavePath(const QString &fileName) {
 }
 
 void Documents::setSaveDialog(SaveDialog dialog) {
-    saveDialog() = dialog ? std::move(dialog) : SaveDialog(desktopSaveDialog);
+    saveDialog() = std::move(dialog);
 }
 
 Documents *Documents::instance() {
@@ -119,8 +146,7 @@ void Documents::copyFileLocation(const QString &path) {
 }
 
 void Documents::report(const QString &text, bool isError) const {
-    if (Shell *shell = Shell::instance())
-        shell->showSnack(text, 4000, isError);
+    tell(text, isError);
 }
 
 void Documents::saveCopy(const QString &from, const QString &to) {
@@ -130,19 +156,8 @@ void Documents::saveCopy(const QString &from, const QString &to) {
         throw DocumentError(QStringLiteral("Impossible d'enregistrer ici : %1").arg(file.errorString()));
 }
 
-bool Documents::saveAs(const QString &path) {
-    try {
-        const QFileInfo source(path);
-        const QString chosen = saveDialog()(proposedSavePath(source.fileName()), nameFilterFor(source));
-        if (chosen.isEmpty())
-            return false;
-        saveCopy(path, chosen);
-        report(QStringLiteral("Document enregistré ✓"), false);
-        return true;
-    } catch (const DocumentError &error) {
-        report(QStringLiteral("Erreur : ") + error.message, true);
-        return false;
-    }
+void Documents::saveAs(const QString &path) {
+    saveAsAndTell(path);
 }
 
 bool Documents::canEmail() const {
@@ -168,11 +183,6 @@ bool Documents::email(const QString &path, const QString &subject) {
     return true;
 }
 
-bool Documents::print(const QString &path, const QString &jobName) {
-    try {
-        return DocumentPrinter::print(readFile(path), jobName);
-    } catch (const DocumentError &error) {
-        report(QStringLiteral("Erreur : ") + error.message, true);
-        return false;
-    }
+void Documents::print(const QString &path, const QString &jobName) {
+    printAndTell(path, jobName);
 }

@@ -34,14 +34,16 @@ class APP_EXPORT Documents : public QObject {
     Q_INVOKABLE void openUrl(const QString &url, bool reportFailure = true);
 
     // Asks where to save a copy of `path` through the desktop's save dialog,
-    // proposing the file's name in the user's Documents folder; true once
-    // saved. The snack bar tells how it went.
-    Q_INVOKABLE bool saveAs(const QString &path);
+    // proposing the file's name in the user's Documents folder, and saves it
+    // there. Returns at once; the snack bar tells how it went.
+    Q_INVOKABLE void saveAs(const QString &path);
     Q_INVOKABLE void openFile(const QString &path);
     Q_INVOKABLE void copyFileLocation(const QString &path);
     // The desktop's mail program with the file attached (xdg-email).
     Q_INVOKABLE bool email(const QString &path, const QString &subject = QString());
-    Q_INVOKABLE bool print(const QString &path, const QString &jobName = QStringLiteral("Document"));
+    // The print dialog for the PDF at `path`. Returns at once; the snack bar
+    // tells a failure.
+    Q_INVOKABLE void print(const QString &path, const QString &jobName = QStringLiteral("Document"));
 
     bool canEmail() const;
 
@@ -55,7 +57,7 @@ class APP_EXPORT Documents : public QObject {
     // The save dialog: given the proposed path and a name filter, the path
     // chosen, or an empty text when the user cancelled. Throws DocumentError
     // when it cannot be shown. Tests play the user through it; an empty
-    // function brings back the desktop's own.
+    // function brings back the desktop's own (the dialog program's).
     using SaveDialog = std::function<QString(const QString &proposed, const QString &filter)>;
     static void setSaveDialog(SaveDialog dialog);
 

@@ -38,5 +38,5 @@ qt_add_resources(App document_fonts PREFIX /documents/fonts BASE ${DOCUMENT_FONT
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-# Printing goes through the print module (app/modules/print).
+# Printing goes through the dialog program (core/platform/dialog_program.h).
 list(APPEND PART_LIBS PkgConfig::QRENCODE Qt6::Concurrent)

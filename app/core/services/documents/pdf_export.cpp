@@ -29,6 +29,17 @@ std::function<Built()> buildJob(PdfJob::Build build) {
     };
 }
 
+QCoro::Task<void> printAway(QPointer<PdfExport> exporter, QByteArray bytes, QString jobName) {
+    try {
+        co_await DocumentPrinter::print(bytes, jobName);
+    } catch (const DocumentError &error) {
+        // The dialog stays open as long as the user wants: the sheet may be
+        // gone by its end.
+        if (exporter)
+            emit exporter->failed(QStringLiteral("Erreur impression : ") + error.message);
+    }
+}
+
 QCoro::Task<void> buildAway(QPointer<PdfExport> exporter, quint64 generation, PdfJob::Build build) {
     const Built built = co_await QtConcurrent::run(buildJob(std::move(build)));
     if (exporter)
@@ -98,13 +109,5 @@ void PdfExport::share(const QString &fileName) {
 void PdfExport::print(const QString &jobName) {
     if (m_bytes.isEmpty())
         return;
-    // The dialog runs its own event loop: the sheet may be gone by its end.
-    const QByteArray bytes = m_bytes;
-    QPointer<PdfExport> self(this);
-    try {
-        DocumentPrinter::print(bytes, jobName);
-    } catch (const DocumentError &error) {
-        if (self)
-            emit self->failed(QStringLiteral("Erreur impression : ") + error.message);
-    }
+    printAway(QPointer<PdfExport>(this), m_bytes, jobName);
 }

@@ -168,15 +168,23 @@ void PosRecuModel::partager() {
     }
 }
 
-void PosRecuModel::imprimer() {
-    if (m_pdf.isEmpty())
-        return;
+namespace {
+// The print dialog stays open as long as the user wants; a failure is told
+// on the shell, whatever became of the receipt's screen.
+QCoro::Task<void> imprimerRecu(QByteArray pdf, QString nom) {
     try {
-        DocumentPrinter::print(m_pdf, QStringLiteral("Reçu ") + m_id);
+        co_await DocumentPrinter::print(pdf, nom);
     } catch (...) {
         if (Shell *shell = Shell::instance())
             shell->showSnack(QStringLiteral("Erreur : ") + failureText(std::current_exception()), 4000, true);
     }
+}
+} // namespace
+
+void PosRecuModel::imprimer() {
+    if (m_pdf.isEmpty())
+        return;
+    imprimerRecu(m_pdf, QStringLiteral("Reçu ") + m_id);
 }
 
 void PosRecuModel::oublier() {

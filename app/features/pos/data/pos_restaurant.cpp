@@ -1,6 +1,7 @@
 #include "pos_restaurant.h"
 
 #include <QColor>
+#include <QPointer>
 
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
@@ -515,9 +516,22 @@ QVariantList PosQrTablesModel::cartes() const {
     return cartes;
 }
 
+namespace {
+// The print dialog stays open as long as the user wants: the screen may be
+// gone by its end.
+QCoro::Task<void> imprimerFeuille(QPointer<PosQrTablesModel> model, QByteArray pdf) {
+    try {
+        co_await DocumentPrinter::print(pdf, QStringLiteral("QR Codes Tables"));
+    } catch (const DocumentError &error) {
+        if (model)
+            emit model->echec(QStringLiteral("Erreur PDF : ") + error.message);
+    }
+}
+} // namespace
+
 void PosQrTablesModel::imprimer() {
     try {
-        DocumentPrinter::print(PlanTables::feuilleQrPdf(m_tables), QStringLiteral("QR Codes Tables"));
+        imprimerFeuille(QPointer<PosQrTablesModel>(this), PlanTables::feuilleQrPdf(m_tables));
     } catch (const DocumentError &error) {
         emit echec(QStringLiteral("Erreur PDF : ") + error.message);
     } catch (...) {

@@ -1,13 +1,13 @@
-// Printing finished PDFs, through Qt Pdf and Qt Print Support: loaded by
-// LazyModule on first use. Errors come back as French text for the caller
-// to raise; the pages are rendered as they are and placed on the paper the
-// user chose, scaled to fit and centred, never laid out again for that paper.
-#include <QApplication>
+#include "pdf_printing.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWindow>
+
+#include "dialog_window.h"
 
 namespace {
 bool load(QPdfDocument &document, QBuffer &buffer) {
@@ -30,25 +30,18 @@ QImage renderPage(QPdfDocument &document, int page, QSizeF targetPixels, int pri
     const QSize pixels = (targetPixels * factor).toSize().expandedTo(QSize(1, 1));
     return document.render(page, pixels);
 }
+
 } // namespace
 
-extern "C" {
-
-// Sends every page of `pdf` to an already set up printer, rendered at most
-// `maxDpi` fine; `error` gets what went wrong.
-Q_DECL_EXPORT void zelka_print_pages(const QByteArray &pdf, QPrinter &printer, int maxDpi, QString *error) {
+QString PdfPrinting::printPages(const QByteArray &pdf, QPrinter &printer, int maxDpi) {
     QByteArray bytes(pdf);
     QBuffer buffer(&bytes);
     QPdfDocument document;
-    if (!load(document, buffer)) {
-        *error = QStringLiteral("Le document à imprimer est illisible");
-        return;
-    }
+    if (!load(document, buffer))
+        return QStringLiteral("Le document à imprimer est illisible");
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = QStringLiteral("L'imprimante ne répond pas");
-        return;
-    }
+    if (!painter.begin(&printer))
+        return QStringLiteral("L'imprimante ne répond pas");
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF printable = printer.pageLayout().paintRectPixels(printer.resolution()).toRectF();
     const QRectF origin(printable.translated(-printable.topLeft()));
@@ -59,29 +52,22 @@ Q_DECL_EXPORT void zelka_print_pages(const QByteArray &pdf, QPrinter &printer, i
         painter.drawImage(target, renderPage(document, page, target.size(), printer.resolution(), maxDpi));
     }
     painter.end();
+    return QString();
 }
 
-// Opens the system print dialog for `pdf`; false when the user cancelled
-// or `error` was set.
-Q_DECL_EXPORT bool zelka_print_with_dialog_on(const QByteArray &pdf, const QString &jobName, const QPageSize &paper,
-                                              int maxDpi, QString *error) {
+PdfPrinting::Outcome PdfPrinting::printWithDialog(const QByteArray &pdf, const QString &jobName,
+                                                  const QPageSize &paper, QWindow *parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
     // Only proposed: whatever paper is chosen, the pages are placed on it
     // as they are.
     if (paper.isValid())
         printer.setPageSize(paper);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    QPrintDialog dialog(&printer);
     dialog.setWindowTitle(QStringLiteral("Imprimer"));
+    stayAbove(dialog, parent);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    zelka_print_pages(pdf, printer, maxDpi, error);
-    return error->isEmpty();
-}
-
-// The same without a proposed paper: the printer's own default.
-Q_DECL_EXPORT bool zelka_print_with_dialog(const QByteArray &pdf, const QString &jobName, int maxDpi,
-                                           QString *error) {
-    return zelka_print_with_dialog_on(pdf, jobName, QPageSize(), maxDpi, error);
-}
+        return {};
+    const QString error = printPages(pdf, printer);
+    return {error.isEmpty(), error};
 }

@@ -1,0 +1,131 @@
+#include "dialog_program.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QWindow>
+
+#include <QCoro/QCoroSignal>
+
+namespace {
+const QString kProgramName = QStringLiteral("zelka-dialogs");
+
+// The program's answer, or what went wrong in French.
+struct Answer {
+    QJsonObject value;
+    QString error;
+};
+
+bool g_dialogOpen = false;
+
+// The window the dialog stays above: the one the user works in, else the
+// app's first shown window.
+QWindow *appWindow() {
+    if (QWindow *focused = QGuiApplication::focusWindow())
+        return focused;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && !window->transientParent())
+            return window;
+    return nullptr;
+}
+
+QStringList withParentWindow(QStringList arguments) {
+    if (QWindow *window = appWindow())
+        arguments << QStringLiteral("--parent-window") << QString::number(window->winId());
+    return arguments;
+}
+
+// Reads the program's end: `key` must be in an answer, else the answer is
+// not the program's (a different program, a broken one).
+Answer readAnswer(QProcess &process, const QString &key) {
+    if (process.exitStatus() == QProcess::CrashExit)
+        return {{}, QStringLiteral("La fenêtre de dialogue s'est arrêtée sur une erreur")};
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput().trimmed(), &parseError);
+    const QJsonObject answer = document.object();
+    if (const QString error = answer.value(QStringLiteral("error")).toString(); !error.isEmpty())
+        return {{}, error};
+    if (process.exitCode() != 0)
+        return {{}, QStringLiteral("La fenêtre de dialogue s'est arrêtée sur une erreur")};
+    if (parseError.error != QJsonParseError::NoError || !answer.contains(key))
+        return {{}, QStringLiteral("Réponse illisible de la fenêtre de dialogue")};
+    return {answer, QString()};
+}
+
+// Starts the program and waits for its end without blocking; `unavailable`
+// is the error when it cannot be started.
+QCoro::Task<Answer> run(QStringList arguments, QString key, QString unavailable) {
+    const QString path = DialogProgram::program();
+    if (!QFileInfo(path).isExecutable())
+        co_return Answer{{}, unavailable};
+    if (g_dialogOpen)
+        co_return Answer{{}, QStringLiteral("Une fenêtre de dialogue est déjà ouverte")};
+    g_dialogOpen = true;
+    QProcess process;
+    // Qt's warnings from the dialogs stay visible in the app's own log.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(path, withParentWindow(std::move(arguments)), QIODevice::ReadOnly);
+    // A program that never starts ends without "finished": wait for the
+    // state instead.
+    while (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    g_dialogOpen = false;
+    if (process.error() == QProcess::FailedToStart)
+        co_return Answer{{}, unavailable};
+    co_return readAnswer(process, key);
+}
+
+QStringList pathsIn(const QJsonObject &answer, const QString &key) {
+    const QJsonValue value = answer.value(key);
+    if (value.isString())
+        return value.toString().isEmpty() ? QStringList() : QStringList{value.toString()};
+    QStringList paths;
+    for (const QJsonValue &path : value.toArray())
+        paths.append(path.toString());
+    return paths;
+}
+} // namespace
+
+QString DialogProgram::program() {
+    if (qEnvironmentVariableIsSet(kProgramVariable))
+        return qEnvironmentVariable(kProgramVariable);
+    return QCoreApplication::applicationDirPath() + u'/' + kProgramName;
+}
+
+bool DialogProgram::available() {
+    return QFileInfo(program()).isExecutable();
+}
+
+QCoro::Task<DialogProgram::Chosen> DialogProgram::openFiles(QString title, QStringList filters, bool multiple) {
+    QStringList arguments{QStringLiteral("open-files"), QStringLiteral("--title"), title};
+    for (const QString &filter : filters)
+        arguments << QStringLiteral("--filter") << filter;
+    if (multiple)
+        arguments << QStringLiteral("--multiple");
+    const Answer answer = co_await run(arguments, QStringLiteral("paths"),
+                                       QStringLiteral("Sélection de fichiers indisponible"));
+    co_return Chosen{pathsIn(answer.value, QStringLiteral("paths")), answer.error};
+}
+
+QCoro::Task<DialogProgram::Chosen> DialogProgram::saveAs(QString proposed, QString filter) {
+    QStringList arguments{QStringLiteral("save-as"), QStringLiteral("--title"), QStringLiteral("Enregistrer sous…"),
+                          QStringLiteral("--path"), proposed};
+    if (!filter.isEmpty())
+        arguments << QStringLiteral("--filter") << filter;
+    const Answer answer = co_await run(arguments, QStringLiteral("path"),
+                                       QStringLiteral("L'enregistrement n'est pas disponible ici"));
+    co_return Chosen{pathsIn(answer.value, QStringLiteral("path")), answer.error};
+}
+
+QCoro::Task<DialogProgram::Printed> DialogProgram::print(QString pdfPath, QString jobName, QPageSize paper) {
+    QStringList arguments{QStringLiteral("print"), QStringLiteral("--pdf"), pdfPath, QStringLiteral("--job"), jobName};
+    if (paper.isValid())
+        arguments << QStringLiteral("--paper") << QPageSize::key(paper.id());
+    const Answer answer =
+        co_await run(arguments, QStringLiteral("printed"), QStringLiteral("L'impression n'est pas disponible ici"));
+    co_return Printed{answer.value.value(QStringLiteral("printed")).toBool(), answer.error};
+}
