@@ -42,7 +42,8 @@ QT_QPA_PLATFORM=offscreen "$dialogs" >"$work/dialogs.out" 2>"$work/dialogs.err" 
 # Qt Widgets is for the dialog program only: neither Runner nor libApp.so
 # may load it at start.
 for binary in "$program" "$prefix/lib/zelka-ridad/libApp.so"; do
-    ! readelf -d "$binary" | grep -q 'NEEDED.*libQt6Widgets' || fail "$(basename "$binary") dépend de Qt Widgets"
+    needed=$(readelf -d "$binary") || fail "$(basename "$binary") illisible"
+    ! grep -q 'NEEDED.*libQt6Widgets' <<<"$needed" || fail "$(basename "$binary") dépend de Qt Widgets"
 done
 [ "$(readlink -f "$prefix/bin/zelka-ridad")" = "$(readlink -f "$program")" ] ||
     fail "la commande bin/zelka-ridad ne mène pas à Runner"

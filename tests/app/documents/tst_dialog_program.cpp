@@ -55,10 +55,12 @@ class TestDialogProgram : public QObject {
 void TestDialogProgram::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
+    cleanup();
 }
 
 void TestDialogProgram::cleanup() {
-    qunsetenv(DialogProgram::kProgramVariable);
+    // Never the real program: its dialog would wait for a user.
+    qputenv(DialogProgram::kProgramVariable, m_dir.filePath(QStringLiteral("absent")).toUtf8());
     QFile::remove(m_dir.filePath(QStringLiteral("arguments")));
 }
 
