@@ -40,6 +40,7 @@ class TestDialogProgram : public QObject {
     void argumentsCarryTheDialog_data();
     void argumentsCarryTheDialog();
     void dialogStaysAboveTheAppWindow();
+    void oneDialogAtATime();
     void printingHandsThePdfThroughThePrivateFolder();
     void printingFailuresAreDocumentErrors_data();
     void printingFailuresAreDocumentErrors();
@@ -167,6 +168,18 @@ void TestDialogProgram::dialogStaysAboveTheAppWindow() {
     const qsizetype at = given.indexOf(QStringLiteral("--parent-window"));
     QVERIFY2(at > 0, qPrintable(given.join(u' ')));
     QCOMPARE(given.value(at + 1), QString::number(window.winId()));
+}
+
+// The app stays usable while a dialog is open; a second one asked for then
+// is refused rather than stacked over the first.
+void TestDialogProgram::oneDialogAtATime() {
+    useProgram(R"(echo '{"paths":["/a.png"]}')");
+    QCoro::Task<DialogProgram::Chosen> first = DialogProgram::openFiles(QStringLiteral("Photos"), {}, false);
+    const DialogProgram::Chosen second = QCoro::waitFor(DialogProgram::saveAs(QStringLiteral("/tmp/a.pdf"), {}));
+    QCOMPARE(second.error, QStringLiteral("Une fenêtre de dialogue est déjà ouverte"));
+    QCOMPARE(QCoro::waitFor(first).paths, QStringList{QStringLiteral("/a.png")});
+    // Once closed, the next one opens.
+    QCOMPARE(QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("Photos"), {}, false)).error, QString());
 }
 
 void TestDialogProgram::printingHandsThePdfThroughThePrivateFolder() {
