@@ -27,7 +27,7 @@ program="$prefix/lib/zelka-ridad/Runner"
 [ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
 [ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
 # The modules libApp.so loads on first use (sound and camera, printing).
-for module in libAppMedia.so libAppPrint.so; do
+for module in libAppMedia.so libAppPrint.so libAppCodes.so; do
     [ -f "$prefix/lib/zelka-ridad/$module" ] || fail "$module n'est pas à côté de libApp.so"
 done
 [ "$(readlink -f "$prefix/bin/zelka-ridad")" = "$(readlink -f "$program")" ] ||
