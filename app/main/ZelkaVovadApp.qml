@@ -37,11 +37,20 @@ Item {
             }
 
             // Above the popup layer (z 1000001), so above dialogs and sheets
-            // too, and below the snack bar.
-            PosFloatingBubble {
+            // too, and below the snack bar. Built the first time there is a
+            // register to float, then kept (its dialogs may still be closing
+            // when the last register goes): start-up need not pay for it.
+            Loader {
+                readonly property bool wanted: PosSessions.connecte && PosSessions.bulle.length > 0
                 parent: root.Window.window ? root.Window.window.contentItem : root
                 anchors.fill: parent
                 z: 1000001.5
+                active: false
+                onWantedChanged: if (wanted) active = true
+                Component.onCompleted: if (wanted) active = true
+                sourceComponent: Component {
+                    PosFloatingBubble {}
+                }
             }
         }
     }
