@@ -20,44 +20,13 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // Built only while shown: start-up need not pay for controls nobody sees.
+        // Built only while shown, and by address: naming the bar's type here
+        // would have the engine load its controls with this file.
         Loader {
             active: wrap.viewedName !== ""
             visible: active
             Layout.fillWidth: true
-            sourceComponent: Component {
-                Rectangle {
-                    objectName: "impersonationBar"
-                    implicitHeight: 40
-                    color: "#C0392B"
-
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 4
-                        spacing: 8
-                        Image {
-                            source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
-                            sourceSize.width: 18
-                            sourceSize.height: 18
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: "Vous voyez comme " + wrap.viewedName
-                            color: "white"
-                            font.bold: true
-                            elide: Text.ElideRight
-                        }
-                        Button {
-                            objectName: "quitImpersonationButton"
-                            text: "Quitter"
-                            flat: true
-                            Material.foreground: "white"
-                            onClicked: Shell.impersonation.quitter()
-                        }
-                    }
-                }
-            }
+            source: "qrc:/qt/qml/Zelka/App/main/ImpersonationBar.qml"
         }
 
         // Built only while the device is offline.

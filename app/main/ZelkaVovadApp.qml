@@ -41,6 +41,7 @@ Item {
             // register to float, then kept (its dialogs may still be closing
             // when the last register goes): start-up need not pay for it.
             Loader {
+                objectName: "posBulleLoader"
                 readonly property bool wanted: PosSessions.connecte && PosSessions.bulle.length > 0
                 parent: root.Window.window ? root.Window.window.contentItem : root
                 anchors.fill: parent
@@ -48,9 +49,9 @@ Item {
                 active: false
                 onWantedChanged: if (wanted) active = true
                 Component.onCompleted: if (wanted) active = true
-                sourceComponent: Component {
-                    PosFloatingBubble {}
-                }
+                // By address, not by type: naming the type here would have
+                // the engine load the bubble and its sheets with this file.
+                source: "qrc:/qt/qml/Zelka/App/features/pos/presentation/PosFloatingBubble.qml"
             }
         }
     }
