@@ -29,7 +29,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
-    double firstFrame = -1;
+    FirstFrame firstFrame;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object) {
         auto *window = qobject_cast<QQuickWindow *>(object);
         if (!window) {
@@ -38,9 +38,9 @@ int main(int argc, char *argv[]) {
             return;
         }
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-            if (firstFrame >= 0)
+            if (firstFrame.seen())
                 return;
-            firstFrame = msSinceProcessStart();
+            firstFrame = FirstFrame::now();
             QTimer::singleShot(kSettleMs, &app, [&] {
                 printFigures(firstFrame, residentKb());
                 app.quit();

@@ -1,7 +1,8 @@
 // Cold start of the app to its first frame, and its resident memory once the
 // sign-in screen shows, each as a ratio to a bare Qt Quick Controls Material
 // window (bench_bare_window) started in the same run. Each round starts the
-// bare window, then the app, as fresh processes; the figures are medians.
+// bare window, then the app, as fresh processes; the first frame is timed
+// from each launch; the figures are medians.
 // Offscreen, then under Xvfb when it is installed:
 //   build/bin/bench_startup [rounds]
 // "--app" runs one start of the app itself, as the host does, and prints its
@@ -48,10 +49,10 @@ int runApp(int argc, char *argv[]) {
     setUpApplication();
 
     MainWindow window;
-    double firstFrame = -1;
+    FirstFrame firstFrame;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&] {
-        if (firstFrame < 0)
-            firstFrame = msSinceProcessStart();
+        if (!firstFrame.seen())
+            firstFrame = FirstFrame::now();
     });
     AppLibrary library;
     if (const int failed = startApplication(&library, &window))
@@ -60,7 +61,7 @@ int runApp(int argc, char *argv[]) {
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (firstFrame < 0 || !window.rootObject() ||
+        if (!firstFrame.seen() || !window.rootObject() ||
             !hasNamed(window.rootObject(), QStringLiteral("loginScreen")))
             return;
         poll.stop();
@@ -82,11 +83,14 @@ struct Figures {
     double rssKb = 0;
 };
 
+// The first frame is timed from the moment the child is launched, on the
+// monotonic clock both share.
 std::optional<Figures> startOnce(const QString &program, const QStringList &arguments,
                                  const QProcessEnvironment &environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double launched = monotonicMs();
     process.start(program, arguments);
     if (!process.waitForFinished(kChildTimeoutMs) || process.exitCode() != 0) {
         process.kill();
@@ -95,8 +99,8 @@ std::optional<Figures> startOnce(const QString &program, const QStringList &argu
     }
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
-        if (fields.size() == 3 && fields[0] == "figures")
-            return Figures{fields[1].toDouble(), fields[2].toDouble()};
+        if (fields.size() == 4 && fields[0] == "figures")
+            return Figures{fields[3].toDouble() - launched, fields[2].toDouble()};
     }
     return std::nullopt;
 }

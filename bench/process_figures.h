@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 // Milliseconds since this process was created (so the loading of the
@@ -21,6 +22,16 @@ inline double msSinceProcessStart() {
     return (up - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
+// The system's monotonic clock in milliseconds, to the microsecond: the same
+// clock in every process, so a parent can time a child's start from the
+// moment it launched it (the process's own start time above is counted in
+// ticks of 10 ms, too coarse for starts of 100 ms).
+inline double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 inline long residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -31,9 +42,18 @@ inline long residentKb() {
     return -1;
 }
 
+// The moment of the first frame, by both clocks.
+struct FirstFrame {
+    double sinceProcessStartMs = -1;
+    double monotonicMs = -1;
+
+    bool seen() const { return sinceProcessStartMs >= 0; }
+    static FirstFrame now() { return {msSinceProcessStart(), ::monotonicMs()}; }
+};
+
 // One start's figures, as the parent benchmark reads them on stdout.
-inline void printFigures(double firstFrameMs, long rssKb) {
-    std::printf("figures %.1f %ld\n", firstFrameMs, rssKb);
+inline void printFigures(const FirstFrame &firstFrame, long rssKb) {
+    std::printf("figures %.1f %ld %.3f\n", firstFrame.sinceProcessStartMs, rssKb, firstFrame.monotonicMs);
     std::fflush(stdout);
 }
 

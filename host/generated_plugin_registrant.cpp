@@ -44,7 +44,8 @@ void RegisterGeneratedPlugins(const PluginRegistrar &registrar) {
     registrar("printing", unavailable("Impression indisponible pour le moment"));
     registrar("share", unavailable("Partage indisponible pour le moment"));
     registrar("shared_preferences",
-              new SharedPreferencesPlugin(QDir(data).filePath(QStringLiteral("preferences.sqlite"))));
+              new SharedPreferencesPlugin(QDir(data).filePath(QStringLiteral("preferences.sqlite")),
+                                          SharedPreferencesPlugin::Opening::OnFirstCall));
     registrar("sqflite", new SqflitePlugin(data));
     registrar("url_launcher", new UrlLauncherPlugin);
 }

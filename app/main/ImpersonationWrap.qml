@@ -20,72 +20,45 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
-            objectName: "impersonationBar"
-            visible: wrap.viewedName !== ""
+        // Built only while shown, and by address: naming the bar's type here
+        // would have the engine load its controls with this file.
+        Loader {
+            active: wrap.viewedName !== ""
+            visible: active
             Layout.fillWidth: true
-            implicitHeight: 40
-            color: "#C0392B"
-
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 4
-                spacing: 8
-                // Icons load only when their bar shows: decoding an image
-                // brings up every image-format plug-in, which start-up need not pay.
-                Loader {
-                    active: wrap.viewedName !== ""
-                    sourceComponent: Image {
-                        source: "qrc:/qt/qml/Zelka/App/core/ui/icons/eye.svg"
-                        sourceSize.width: 18
-                        sourceSize.height: 18
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: "Vous voyez comme " + wrap.viewedName
-                    color: "white"
-                    font.bold: true
-                    elide: Text.ElideRight
-                }
-                Button {
-                    objectName: "quitImpersonationButton"
-                    text: "Quitter"
-                    flat: true
-                    Material.foreground: "white"
-                    onClicked: Shell.impersonation.quitter()
-                }
-            }
+            source: "qrc:/qt/qml/Zelka/App/main/ImpersonationBar.qml"
         }
 
-        Rectangle {
-            objectName: "offlineWrapBar"
-            visible: wrap.offline
+        // Built only while the device is offline.
+        Loader {
+            active: wrap.offline
+            visible: active
             Layout.fillWidth: true
-            implicitHeight: offlineText.implicitHeight + 12
-            color: "#B45309"
+            sourceComponent: Component {
+                Rectangle {
+                    objectName: "offlineWrapBar"
+                    implicitHeight: offlineText.implicitHeight + 12
+                    color: "#B45309"
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 8
-                Loader {
-                    active: wrap.offline
-                    sourceComponent: Image {
-                        source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
-                        sourceSize.width: 16
-                        sourceSize.height: 16
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        spacing: 8
+                        Image {
+                            source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
+                            sourceSize.width: 16
+                            sourceSize.height: 16
+                        }
+                        Label {
+                            id: offlineText
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: "Mode hors-ligne — vos changements seront synchronisés au retour du réseau"
+                            color: "white"
+                        }
                     }
-                }
-                Label {
-                    id: offlineText
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: "Mode hors-ligne — vos changements seront synchronisés au retour du réseau"
-                    color: "white"
                 }
             }
         }

@@ -37,11 +37,21 @@ Item {
             }
 
             // Above the popup layer (z 1000001), so above dialogs and sheets
-            // too, and below the snack bar.
-            PosFloatingBubble {
+            // too, and below the snack bar. Built the first time there is a
+            // register to float, then kept (its dialogs may still be closing
+            // when the last register goes): start-up need not pay for it.
+            Loader {
+                objectName: "posBulleLoader"
+                readonly property bool wanted: PosSessions.connecte && PosSessions.bulle.length > 0
                 parent: root.Window.window ? root.Window.window.contentItem : root
                 anchors.fill: parent
                 z: 1000001.5
+                active: false
+                onWantedChanged: if (wanted) active = true
+                Component.onCompleted: if (wanted) active = true
+                // By address, not by type: naming the type here would have
+                // the engine load the bubble and its sheets with this file.
+                source: "qrc:/qt/qml/Zelka/App/features/pos/presentation/PosFloatingBubble.qml"
             }
         }
     }

@@ -2,6 +2,8 @@
 #include <QDebug>
 #include <QQuickView>
 
+#include <QCoro/QCoroTask>
+
 #include "core/platform/plugin_registry.h"
 #include "main/startup.h"
 
@@ -16,8 +18,10 @@ Q_DECL_EXPORT int zelka_app_start(QQuickView *view) {
         qCritical("Aucune fenêtre principale fournie à l'application.");
         return 1;
     }
-    Startup::run(view);
-    if (view->status() == QQuickView::Error) {
+    // The root loads while the start's other steps run; the host shows the
+    // window once it stands.
+    QCoro::waitFor(Startup::run(view));
+    if (view->status() != QQuickView::Ready) {
         for (const QQmlError &error : view->errors())
             qCritical().noquote() << error.toString();
         return 1;

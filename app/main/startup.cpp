@@ -1,10 +1,13 @@
 #include "startup.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTimer>
+
+#include <QCoro/QCoroSignal>
 
 #include <functional>
 #include <memory>
@@ -74,6 +77,12 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
         registered = true;
     }
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The app root's types load on the engine's own thread while the steps
+    // below run here (the first of them opens the device's store); the root
+    // is created once both are done.
+    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    registerUiKit(view->engine());
+    auto *root = new QQmlComponent(view->engine(), kRootUrl, QQmlComponent::Asynchronous, view);
     // 2. Date formatting data: Qt carries every locale's data built in.
     // 3. The session-expired hook.
     installSessionExpiredHook();
@@ -92,7 +101,7 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
         replayQueue(container);
     });
     // 9. The app root.
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    registerUiKit(view->engine());
-    view->setSource(kRootUrl);
+    if (root->isLoading())
+        co_await qCoro(root, &QQmlComponent::statusChanged);
+    view->setContent(kRootUrl, root, root->isReady() ? root->create() : nullptr);
 }

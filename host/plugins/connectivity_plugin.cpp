@@ -28,9 +28,13 @@ QQuickWindow *quickWindow() {
     return nullptr;
 }
 
+// The NetworkManager service when it runs (over D-Bus, which the program
+// already uses); otherwise the interface list, polled. Qt's other Linux
+// back end would bring up GLib's I/O library, its plug-ins and a thread of
+// its own (near 3 MiB) for the same answer.
 QNetworkInformation *loadNetworkInformation() {
     if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation::loadBackendByName(u"networkmanager");
     return QNetworkInformation::instance();
 }
 
@@ -43,8 +47,8 @@ ConnectivityPlugin::ConnectivityPlugin(QObject *parent) : PluginBase(parent) {
     startAfterFirstFrame();
 }
 
-// Bringing up the system network service (its back-end plug-ins, D-Bus and
-// GLib) takes tens of milliseconds that the window's first frame need not
+// Bringing up the system network service (its back-end plug-in and D-Bus)
+// takes tens of milliseconds that the window's first frame need not
 // wait for. Checks asked meanwhile are answered once it is up.
 void ConnectivityPlugin::startAfterFirstFrame() {
     QQuickWindow *window = quickWindow();

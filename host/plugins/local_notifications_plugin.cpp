@@ -58,25 +58,35 @@ bool meansNoService(const QDBusError &error) {
 
 } // namespace
 
-LocalNotificationsPlugin::LocalNotificationsPlugin(QDBusConnection bus, QString service, QObject *parent)
-    : PluginBase(parent), m_bus(std::move(bus)), m_service(std::move(service)) {
+LocalNotificationsPlugin::LocalNotificationsPlugin(BusOpener openBus, QString service, QObject *parent)
+    : PluginBase(parent), m_openBus(std::move(openBus)), m_service(std::move(service)) {
     addMethod(QStringLiteral("isAvailable"), &LocalNotificationsPlugin::isAvailable);
     addMethod(QStringLiteral("show"), &LocalNotificationsPlugin::show);
     addMethod(QStringLiteral("cancel"), &LocalNotificationsPlugin::cancel);
-    if (m_bus.isConnected()) {
-        m_bus.connect(m_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                      SLOT(onActionInvoked(uint, QString)));
-        m_bus.connect(m_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                      SLOT(onNotificationClosed(uint, uint)));
-    }
 }
 
-bool LocalNotificationsPlugin::serviceReachable() const {
-    if (!m_bus.isConnected() || !m_bus.interface())
+LocalNotificationsPlugin::LocalNotificationsPlugin(QDBusConnection bus, QString service, QObject *parent)
+    : LocalNotificationsPlugin([bus] { return bus; }, std::move(service), parent) {}
+
+QDBusConnection &LocalNotificationsPlugin::bus() {
+    if (!m_bus) {
+        m_bus = m_openBus();
+        if (m_bus->isConnected()) {
+            m_bus->connect(m_service, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                           SLOT(onActionInvoked(uint, QString)));
+            m_bus->connect(m_service, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                           SLOT(onNotificationClosed(uint, uint)));
+        }
+    }
+    return *m_bus;
+}
+
+bool LocalNotificationsPlugin::serviceReachable() {
+    if (!bus().isConnected() || !bus().interface())
         return false;
-    QDBusConnectionInterface *bus = m_bus.interface();
-    return bus->isServiceRegistered(m_service).value() ||
-           bus->activatableServiceNames().value().contains(m_service);
+    QDBusConnectionInterface *interface = bus().interface();
+    return interface->isServiceRegistered(m_service).value() ||
+           interface->activatableServiceNames().value().contains(m_service);
 }
 
 void LocalNotificationsPlugin::isAvailable(const QVariantMap &, QObject *reply) {
@@ -84,7 +94,7 @@ void LocalNotificationsPlugin::isAvailable(const QVariantMap &, QObject *reply) 
 }
 
 void LocalNotificationsPlugin::show(const QVariantMap &args, QObject *reply) {
-    if (!m_bus.isConnected()) {
+    if (!bus().isConnected()) {
         fail(reply, QStringLiteral("unavailable"), unavailableMessage());
         return;
     }
@@ -97,7 +107,7 @@ void LocalNotificationsPlugin::show(const QVariantMap &args, QObject *reply) {
          << args.value(QStringLiteral("timeoutMs"), -1).toInt();
     const QVariantMap message = args.value(QStringLiteral("message")).toMap();
 
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), this);
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
         [this, appId, message, reply = QPointer<QObject>(reply)](QDBusPendingCallWatcher *w) {
@@ -121,14 +131,14 @@ void LocalNotificationsPlugin::show(const QVariantMap &args, QObject *reply) {
 void LocalNotificationsPlugin::cancel(const QVariantMap &args, QObject *reply) {
     const int appId = args.value(QStringLiteral("id")).toInt();
     const auto serverId = m_serverIdOf.constFind(appId);
-    if (serverId == m_serverIdOf.constEnd() || !m_bus.isConnected()) {
+    if (serverId == m_serverIdOf.constEnd() || !bus().isConnected()) {
         finish(reply, false);
         return;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(m_service, kPath, kInterface, QStringLiteral("CloseNotification"));
     call << *serverId;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [reply = QPointer<QObject>(reply)](QDBusPendingCallWatcher *w) {
                 w->deleteLater();

@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QHash>
 
+#include <functional>
+#include <optional>
+
 // "local_notifications" channel: desktop notifications through the
 // freedesktop notification service on the session bus.
 //
@@ -27,8 +30,14 @@ class LocalNotificationsPlugin : public PluginBase {
   public:
     static constexpr char kService[] = "org.freedesktop.Notifications";
 
-    explicit LocalNotificationsPlugin(QDBusConnection bus = QDBusConnection::sessionBus(),
+    using BusOpener = std::function<QDBusConnection()>;
+
+    // The bus is joined on first use (nothing is shown before sign-in, and
+    // joining costs start-up a connection and a thread).
+    explicit LocalNotificationsPlugin(BusOpener openBus = &QDBusConnection::sessionBus,
                                       QString service = QString::fromLatin1(kService),
+                                      QObject *parent = nullptr);
+    explicit LocalNotificationsPlugin(QDBusConnection bus, QString service = QString::fromLatin1(kService),
                                       QObject *parent = nullptr);
 
   signals:
@@ -44,11 +53,13 @@ class LocalNotificationsPlugin : public PluginBase {
     void show(const QVariantMap &args, QObject *reply);
     void cancel(const QVariantMap &args, QObject *reply);
 
-    bool serviceReachable() const;
+    QDBusConnection &bus();
+    bool serviceReachable();
     void remember(int appId, uint serverId, const QVariantMap &message);
     void forget(uint serverId);
 
-    QDBusConnection m_bus;
+    BusOpener m_openBus;
+    std::optional<QDBusConnection> m_bus;
     QString m_service;
     QHash<int, uint> m_serverIdOf; // the app's id -> the service's id, while shown
     QHash<uint, int> m_appIdOf;

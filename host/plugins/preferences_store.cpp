@@ -274,56 +274,57 @@ bool PreferencesStore::enableWriteAheadLog() {
     return false;
 }
 
+// Every step still missing runs in one write transaction, so a new file costs
+// one durable commit rather than one per step. The version is read inside
+// that transaction so two processes opening a new file at once cannot both
+// run the same step; a failing step leaves the file as it was.
 bool PreferencesStore::migrate() {
-    bool done = false;
-    while (!done) {
-        if (!applyNextMigrationStep(&done))
-            return false;
-    }
-    return true;
-}
-
-// The version is read inside the write transaction so two processes opening a
-// new file at once cannot both run the same step.
-bool PreferencesStore::applyNextMigrationStep(bool *done) {
     if (!beginWrite())
         return false;
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        m_lastSqlError = query.lastError().text();
+    const std::optional<int> stored = storedVersion();
+    if (!stored) {
         rollback();
         return false;
     }
-    const int version = query.value(0).toInt();
-    query.finish();
-    if (version > kSchemaVersion) {
+    if (*stored > kSchemaVersion) {
         rollback();
         m_openFailure =
             QStringLiteral("Le fichier de préférences vient d'une version plus récente de l'application");
         return false;
     }
-    if (version == kSchemaVersion) {
-        *done = true;
-        return commit();
-    }
-    const MigrationStep &step = kMigrationSteps.at(version);
-    for (const QString &statement : step.statements) {
-        if (!execute(statement)) {
+    for (int version = *stored; version < kSchemaVersion; ++version) {
+        if (!applyMigrationStep(version)) {
             rollback();
             return false;
         }
     }
-    QSqlDatabase db = database();
-    if (step.moveData && !step.moveData(db, &m_lastSqlError)) {
-        rollback();
-        return false;
-    }
     // PRAGMA takes no bound parameters; the number is our own constant.
-    if (!execute(QStringLiteral("PRAGMA user_version = %1").arg(version + 1))) {
+    if (*stored < kSchemaVersion && !execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
         rollback();
         return false;
     }
     return commit();
+}
+
+std::optional<int> PreferencesStore::storedVersion() {
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        m_lastSqlError = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+// Moves the schema from `version` to the next one: its statements, then its
+// data move. The caller holds the write transaction.
+bool PreferencesStore::applyMigrationStep(int version) {
+    const MigrationStep &step = kMigrationSteps.at(version);
+    for (const QString &statement : step.statements) {
+        if (!execute(statement))
+            return false;
+    }
+    QSqlDatabase db = database();
+    return !step.moveData || step.moveData(db, &m_lastSqlError);
 }
 
 bool PreferencesStore::execute(const QString &statement) {

@@ -84,7 +84,8 @@ class PreferencesStore {
     bool configure();
     bool enableWriteAheadLog();
     bool migrate();
-    bool applyNextMigrationStep(bool *done);
+    std::optional<int> storedVersion();
+    bool applyMigrationStep(int version);
 
     bool execute(const QString &statement);
     bool beginWrite();

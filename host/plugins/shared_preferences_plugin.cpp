@@ -3,8 +3,10 @@
 #include <QMetaObject>
 #include <QPointer>
 
-SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, QObject *parent)
-    : PluginBase(parent), m_store(databasePath) {
+SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Opening opening, QObject *parent)
+    : PluginBase(parent), m_path(databasePath) {
+    if (opening == Opening::AtOnce)
+        store();
     addMethod(QStringLiteral("get"), &SharedPreferencesPlugin::get);
     addMethod(QStringLiteral("set"), &SharedPreferencesPlugin::set);
     addMethod(QStringLiteral("remove"), &SharedPreferencesPlugin::remove);
@@ -32,6 +34,12 @@ SharedPreferencesPlugin::~SharedPreferencesPlugin() {
 }
 
 RecordListReader::~RecordListReader() = default;
+
+PreferencesStore &SharedPreferencesPlugin::store() {
+    if (!m_store)
+        m_store = std::make_unique<PreferencesStore>(m_path);
+    return *m_store;
+}
 
 PreferencesStore &RecordListReader::store() {
     if (!m_store)
@@ -70,23 +78,23 @@ void SharedPreferencesPlugin::answer(QObject *reply, const StoreResult &result) 
 void SharedPreferencesPlugin::get(const QVariantMap &args, QObject *reply) {
     QString key;
     if (takeKey(args, reply, &key))
-        answer(reply, m_store.get(key));
+        answer(reply, store().get(key));
 }
 
 void SharedPreferencesPlugin::set(const QVariantMap &args, QObject *reply) {
     QString key;
     if (takeKey(args, reply, &key))
-        answer(reply, m_store.set(key, args.value(QStringLiteral("value"))));
+        answer(reply, store().set(key, args.value(QStringLiteral("value"))));
 }
 
 void SharedPreferencesPlugin::remove(const QVariantMap &args, QObject *reply) {
     QString key;
     if (takeKey(args, reply, &key))
-        answer(reply, m_store.remove(key));
+        answer(reply, store().remove(key));
 }
 
 void SharedPreferencesPlugin::keys(const QVariantMap &, QObject *reply) {
-    answer(reply, m_store.keys());
+    answer(reply, store().keys());
 }
 
 void SharedPreferencesPlugin::update(const QVariantMap &args, QObject *reply) {
@@ -98,7 +106,7 @@ void SharedPreferencesPlugin::update(const QVariantMap &args, QObject *reply) {
         fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Transformation manquante"));
         return;
     }
-    answer(reply, m_store.update(key, [&transform](const QVariant &current) -> std::optional<QVariant> {
+    answer(reply, store().update(key, [&transform](const QVariant &current) -> std::optional<QVariant> {
         QVariant next;
         if (!transform || !QMetaObject::invokeMethod(transform, "apply", Qt::DirectConnection,
                                                      Q_RETURN_ARG(QVariant, next), Q_ARG(QVariant, current)))
@@ -139,7 +147,7 @@ void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply)
              QStringLiteral("Enregistrement sans identifiant ou sans texte"));
         return;
     }
-    answer(reply, m_store.putRecord(key, id, value.toString(), args.value(QStringLiteral("at")).toString()));
+    answer(reply, store().putRecord(key, id, value.toString(), args.value(QStringLiteral("at")).toString()));
 }
 
 void SharedPreferencesPlugin::removeRecord(const QVariantMap &args, QObject *reply) {
@@ -152,14 +160,14 @@ void SharedPreferencesPlugin::removeRecord(const QVariantMap &args, QObject *rep
              QStringLiteral("Identifiant d'enregistrement manquant"));
         return;
     }
-    answer(reply, m_store.removeRecord(key, id));
+    answer(reply, store().removeRecord(key, id));
 }
 
 void SharedPreferencesPlugin::clearRecords(const QVariantMap &args, QObject *reply) {
     QString key;
     if (!takeKey(args, reply, &key))
         return;
-    answer(reply, m_store.clearRecords(key));
+    answer(reply, store().clearRecords(key));
 }
 
 quint64 SharedPreferencesPlugin::awaitRead(QObject *reply) {
@@ -194,7 +202,7 @@ void SharedPreferencesPlugin::patchRecords(const QVariantMap &args, QObject *rep
         }
         patches.append({id, patch.value(QStringLiteral("value")).toString()});
     }
-    answer(reply, m_store.patchRecords(key, patches));
+    answer(reply, store().patchRecords(key, patches));
 }
 
 // "records": a list of {"id", "value", "at"}, in list order.
@@ -214,5 +222,5 @@ void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *r
         records.append({id, record.value(QStringLiteral("value")).toString(),
                         record.value(QStringLiteral("at")).toString()});
     }
-    answer(reply, m_store.replaceRecords(key, records));
+    answer(reply, store().replaceRecords(key, records));
 }

@@ -38,7 +38,13 @@ class SharedPreferencesPlugin : public PluginBase {
     Q_OBJECT
 
   public:
-    explicit SharedPreferencesPlugin(const QString &databasePath, QObject *parent = nullptr);
+    // When the store file is opened (and made current): at once, or at the
+    // first call, which lets the program's start open it while the app's
+    // screens load.
+    enum class Opening { AtOnce, OnFirstCall };
+
+    explicit SharedPreferencesPlugin(const QString &databasePath, Opening opening = Opening::AtOnce,
+                                     QObject *parent = nullptr);
     ~SharedPreferencesPlugin() override;
 
   private:
@@ -59,8 +65,10 @@ class SharedPreferencesPlugin : public PluginBase {
 
     static bool takeKey(const QVariantMap &args, QObject *reply, QString *key);
     static void answer(QObject *reply, const StoreResult &result);
+    PreferencesStore &store();
 
-    PreferencesStore m_store;
+    QString m_path;
+    std::unique_ptr<PreferencesStore> m_store;
     QThread m_readerThread;
     RecordListReader *m_reader = nullptr;
     quint64 m_nextTicket = 0;

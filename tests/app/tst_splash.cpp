@@ -2,6 +2,8 @@
 #include <QTest>
 
 #include "await.h"
+#include "core/api/token_storage.h"
+#include "core/session/session.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
@@ -69,6 +71,24 @@ class SplashTest : public QObject {
         QCOMPARE(!secrets->values.isEmpty(), tokensLeft);
         // The user's own choice survives the clearing.
         QCOMPARE(prefs->stored(QStringLiteral("stay_connected")), stay);
+    }
+
+    // As the app starts: no session account stored means nobody is signed
+    // in, whatever the secure store still holds; the store is not opened
+    // (nor its service started) for a start that ends on the sign-in screen.
+    void withoutAnAccountTheSecureStoreIsNeverOpened() {
+        Preferences::instance().setAccount(QStringLiteral("compte-precedent"));
+        FakePreferences::install();
+        FakeSecureStorage *secrets = FakeSecureStorage::install();
+        secrets->values.insert(QStringLiteral("access_token"), QStringLiteral("jeton-orphelin"));
+        await(Session::restore());
+        QVERIFY(!Session::hasAccount());
+
+        SplashController splash;
+        splash.setProperty("waitMs", 0);
+        QCOMPARE(await(splash.checkSession()), QStringLiteral("LoginScreen"));
+        QCOMPARE(await(TokenStorage::getAccess()), std::nullopt);
+        QCOMPARE(secrets->calls, 0);
     }
 
     void theMonogramShowsAtLeast800Ms() {

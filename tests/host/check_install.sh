@@ -27,8 +27,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 program="$prefix/lib/zelka-ridad/Runner"
 [ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
 [ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
-# The modules libApp.so loads on first use (sound and camera).
-for module in libAppMedia.so; do
+# The modules libApp.so loads on first use (sound and camera, reading codes).
+for module in libAppMedia.so libAppCodes.so; do
     [ -f "$prefix/lib/zelka-ridad/$module" ] || fail "$module n'est pas à côté de libApp.so"
 done
 # The dialogs (open files, save as, print) run in a program of their own

@@ -103,6 +103,7 @@ class TestPreferences : public QObject {
     void unsupportedValuesAreRefusedAndLeaveTheOldValue_data();
     void unsupportedValuesAreRefusedAndLeaveTheOldValue();
     void removeAndKeys();
+    void openedOnFirstCallMakesTheFileThen();
     void callsWithoutKeyAreRefused();
     void unreadableValueIsReportedAndCanBeReplaced();
 
@@ -210,6 +211,19 @@ void TestPreferences::unsupportedValuesAreRefusedAndLeaveTheOldValue() {
     QVERIFY(!set.message.isEmpty());
     QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("k"))).value,
              QVariant(QStringLiteral("avant")));
+}
+
+// The program's own store waits for the app's first call, then opens and
+// brings the file up to date exactly as an immediate opening does.
+void TestPreferences::openedOnFirstCallMakesTheFileThen() {
+    SharedPreferencesPlugin preferences(databasePath(), SharedPreferencesPlugin::Opening::OnFirstCall);
+    QVERIFY(!QFile::exists(databasePath()));
+    QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("k"), QStringLiteral("v"))).ok);
+    QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+
+    SharedPreferencesPlugin reopened(databasePath(), SharedPreferencesPlugin::Opening::OnFirstCall);
+    QCOMPARE(callPlugin(&reopened, QStringLiteral("get"), keyArgs(QStringLiteral("k"))).value,
+             QVariant(QStringLiteral("v")));
 }
 
 void TestPreferences::removeAndKeys() {

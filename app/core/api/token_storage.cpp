@@ -185,6 +185,13 @@ QCoro::Task<void> TokenStorage::eraseBoth() {
     co_await erase(kRefresh);
 }
 
+void TokenStorage::assumeSignedOut() {
+    invalidateLoad();
+    m_access.reset();
+    m_refresh.reset();
+    m_loaded = true;
+}
+
 QCoro::Task<void> TokenStorage::forgetTokens() {
     co_await instance().eraseBoth();
 }

@@ -33,6 +33,11 @@ class APP_EXPORT TokenStorage : public QObject {
     static QCoro::Task<void> clear();
     // Removes the two tokens only (a stored session that lost its account).
     static QCoro::Task<void> forgetTokens();
+    // Nobody is signed in on this device (no session account is stored):
+    // there are no tokens for this run, known without opening the secure
+    // store. Whatever the store may still hold belongs to no session, is
+    // never sent, and the next sign-in writes over it.
+    void assumeSignedOut();
 
     // Set when the back end refused to renew the session, until the next
     // session is stored: what is still running from the old one must not

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QMutex>
 
 #include <dlfcn.h>
 
@@ -17,8 +18,11 @@ QString ownFolder() {
 }
 
 // Loaded once and kept for the whole run: objects they made may live on.
+// Pictures are read on worker threads, so the list is guarded.
 QLibrary *moduleNamed(const QString &name) {
+    static QMutex lock;
     static QHash<QString, QLibrary *> modules;
+    const QMutexLocker locked(&lock);
     if (QLibrary *known = modules.value(name))
         return known;
     auto *library = new QLibrary(ownFolder() + QStringLiteral("/lib") + name + QStringLiteral(".so"));

@@ -5,9 +5,10 @@
 #include "app_export.h"
 
 // Parts of the app that need large libraries (sound and camera through Qt
-// Multimedia) live in small modules installed beside this library, loaded
-// the first time they are used: a run that never rings nor films never maps
-// those libraries, and the start does not pay for loading them. (Printing
+// Multimedia, codes read with ZXing) live in small modules installed beside
+// this library, loaded the first time they are used: a run that never
+// rings, films nor reads a code never maps those libraries, and the start
+// does not pay for loading them. (Printing
 // goes further: the dialog program does it, core/platform/dialog_program.h.)
 namespace LazyModule {
 // The exported function `symbol` of the module `name` ("AppMedia" is

@@ -47,12 +47,17 @@ QCoro::Task<void> Session::bindAccount(QString accountId) {
 }
 
 QCoro::Task<void> Session::restore() {
+    QString account;
     try {
-        const std::optional<QString> account = co_await Preferences::instance().getString(kSessionAccount);
-        Preferences::instance().setAccount(account.value_or(QString()));
+        account = (co_await Preferences::instance().getString(kSessionAccount)).value_or(QString());
     } catch (...) {
         // No store: no account, so the splash asks for a sign-in.
     }
+    Preferences::instance().setAccount(account);
+    // A session runs only under its account: without one there is none to
+    // read, and a start with nobody signed in never opens the secure store.
+    if (account.isEmpty())
+        TokenStorage::instance().assumeSignedOut();
 }
 
 bool Session::hasAccount() {

@@ -1,8 +1,9 @@
 #include "icon_provider.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QUrlQuery>
 
@@ -67,7 +68,10 @@ bool IconProvider::exists(const QString &name) {
 
 QString IconProvider::pathOf(const QString &name) {
     // Names only, never paths: the id comes from QML and could otherwise
-    // reach any file of the resources.
-    static const QRegularExpression valid(QStringLiteral("^[a-z0-9_]+$"));
-    return valid.match(name).hasMatch() ? kIconFolder + name + QStringLiteral(".svg") : QString();
+    // reach any file of the resources. (Checked by hand: the first icon
+    // would otherwise bring up the regular expression engine at start-up.)
+    const bool valid = !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+    return valid ? kIconFolder + name + QStringLiteral(".svg") : QString();
 }

@@ -112,6 +112,9 @@ class TestIcons : public QObject {
         QTest::newRow("parent folder") << "../qmldir";
         QTest::newRow("absolute") << ":/qt/qml/Zelka/App/core/ui/icons/home";
         QTest::newRow("empty") << "";
+        QTest::newRow("upper case") << "Close";
+        QTest::newRow("accented") << "closé";
+        QTest::newRow("with a dot") << "close.svg";
     }
 
     void unknownOrPathLikeNamesDrawNothing() {

@@ -6,15 +6,10 @@
 
 #include <QCoro/QCoroFuture>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "core/platform/lazy_module.h"
 
 namespace {
-QVariant textOf(const ZXing::Result &result) {
-    if (result.contentType() == ZXing::ContentType::Binary)
-        return {};
-    return QString::fromStdString(result.text());
-}
+using ReadCodes = void (*)(const QImage &, QVariantList *);
 
 struct FileRead {
     bool loaded = false;
@@ -41,16 +36,13 @@ std::function<FileRead()> fileJob(QString path) {
 QVariantList CodeReader::read(const QImage &image) {
     if (image.isNull())
         return {};
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
+    // ZXing lives in a module of its own, mapped the first time a picture is
+    // read. Without it (a damaged installation, already warned about) no
+    // code is found.
+    static const auto readCodes = LazyModule::function<ReadCodes>("AppCodes", "zelka_read_codes");
     QVariantList codes;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid())
-            codes.append(textOf(result));
+    if (readCodes)
+        readCodes(image, &codes);
     return codes;
 }
 
