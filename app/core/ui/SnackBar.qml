@@ -69,7 +69,10 @@ Rectangle {
 
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
-            name: bar.tone === "error" ? "error" : bar.tone === "warning" ? "warning"
+            // Drawn only once the bar shows: the hidden bar exists from the
+            // app's start, which need not draw an icon nobody sees.
+            name: !bar.visible ? ""
+                  : bar.tone === "error" ? "error" : bar.tone === "warning" ? "warning"
                   : bar.tone === "success" ? "check" : "info"
             color: bar.foreground
             size: 18
