@@ -95,7 +95,7 @@ class AppScreensTest : public QObject {
         // Red above amber.
         QTRY_VERIFY(ui->item(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
                     ui->item(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
-        ui->grab(QStringLiteral("bars-offline-impersonation"));
+        ui->grabWidthsAndThemes(QStringLiteral("bars"), QStringLiteral("offline-impersonation"));
 
         container->notifier<ImpersonationNotifier>()->setName(QString());
         network->setTypes({QStringLiteral("wifi")});

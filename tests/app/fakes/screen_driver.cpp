@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "await.h"
+#include "core/theme/app_colors.h"
 #include "main/startup.h"
 #include <QTest>
 #include <functional>
@@ -214,6 +215,20 @@ QString ScreenDriver::grab(const QString &name) const {
     const QString path = QStringLiteral(ZELKA_TEST_OUTPUT) + QLatin1Char('/') + name + QStringLiteral(".png");
     m_view->grabWindow().save(path);
     return path;
+}
+
+void ScreenDriver::grabWidthsAndThemes(const QString &prefix, const QString &name) const {
+    for (bool dark : {true, false}) {
+        AppColors::setIsDark(dark);
+        for (int width : {1280, 400}) {
+            m_view->resize(width, 800);
+            QTest::qWait(350);
+            grab(QStringLiteral("%1-%2-%3-%4").arg(prefix, name).arg(width).arg(dark ? "dark" : "light"));
+        }
+    }
+    AppColors::setIsDark(true);
+    m_view->resize(1280, 800);
+    QTest::qWait(200);
 }
 
 namespace {

@@ -36,6 +36,9 @@ class ScreenDriver {
     void tap(const QString &objectName);
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
+    // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then
+    // light, and leaves the window dark at 1280 px.
+    void grabWidthsAndThemes(const QString &prefix, const QString &name) const;
     // Prints the visual tree, for a test being written.
     void dump() const;
 

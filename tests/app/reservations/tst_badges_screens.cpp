@@ -20,19 +20,7 @@ class BadgesScreensTest : public QObject {
     QString token;
     QString reservationId;
 
-    void shoot(const QString &name) {
-        for (bool dark : {true, false}) {
-            AppColors::setIsDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(350);
-                ui->grab(QStringLiteral("badges-%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(true);
-        view->resize(1280, 800);
-        QTest::qWait(200);
-    }
+    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("badges"), name); }
 
     QString textOf(const QString &objectName) {
         QQuickItem *item = ui->anyItem(objectName);

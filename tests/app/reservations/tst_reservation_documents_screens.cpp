@@ -30,19 +30,7 @@ class ReservationDocumentsScreensTest : public QObject {
     QString reference;
     QString ownerName;
 
-    void shoot(const QString &name) {
-        for (bool dark : {true, false}) {
-            AppColors::setIsDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(350);
-                ui->grab(QStringLiteral("resa-documents-%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(true);
-        view->resize(1280, 800);
-        QTest::qWait(200);
-    }
+    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("resa-documents"), name); }
 
     bool shown(const QString &name) const {
         QQuickItem *item = ui->anyItem(name);

@@ -21,19 +21,7 @@ class ReservationsScreensTest : public QObject {
     std::unique_ptr<ScreenDriver> ui;
     QString token;
 
-    void shoot(const QString &name) {
-        for (bool dark : {true, false}) {
-            AppColors::setIsDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(350);
-                ui->grab(QStringLiteral("reservations-%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(true);
-        view->resize(1280, 800);
-        QTest::qWait(200);
-    }
+    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("reservations"), name); }
 
     QString pillText(const QString &objectName) {
         QQuickItem *pill = ui->item(objectName);
