@@ -71,7 +71,7 @@ class AppScreensTest : public QObject {
     void signingInOpensTheMainScreen() {
         ui->clear(QStringLiteral("passwordField"));
         ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
-        ui->grab(QStringLiteral("login-1280"));
+        ui->grabWidthsAndThemes(QStringLiteral("login"), QStringLiteral("filled"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
         QVERIFY(ui->showsText(QStringLiteral("Accueil")));

@@ -70,8 +70,9 @@ ColumnLayout {
     RowLayout {
         objectName: "stayConnectedRow"
         spacing: 4
-        CheckBox {
+        AppCheckBox {
             id: stay
+            borderColor: form.mutedColor
             objectName: "stayConnectedBox"
             checked: true
             Material.accent: AppColors.gold

@@ -123,7 +123,7 @@ PageScaffold {
 
             RowLayout {
                 spacing: 2
-                CheckBox {
+                AppCheckBox {
                     id: terms
                     objectName: "termsBox"
                     Material.accent: AppColors.gold

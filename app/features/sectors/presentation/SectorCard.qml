@@ -60,7 +60,7 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             Material.accent: AppColors.gold
         }
-        CheckBox {
+        AppCheckBox {
             objectName: card.objectName + "_check"
             visible: card.sector.exclusive !== true
             checked: card.selected
