@@ -26,100 +26,113 @@ Item {
         color: AppColors.background
     }
 
-    // ---- narrow ----------------------------------------------------------
-    Flickable {
-        id: narrow
-        visible: !screen.wide
+    // Only the layout of the current width is built (the other costs memory
+    // and time at every start); the form moves into the slot of the one shown.
+    Loader {
+        id: layout
         anchors.fill: parent
-        contentHeight: narrowColumn.implicitHeight + 64
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        sourceComponent: screen.wide ? wideLayout : narrowLayout
+    }
 
-        ColumnLayout {
-            id: narrowColumn
-            readonly property real margin: screen.width > 720 ? (screen.width - 440) / 2 : 24
-            x: margin
-            y: 40
-            width: screen.width - 2 * margin
-            spacing: 0
+    // ---- narrow ----------------------------------------------------------
+    Component {
+        id: narrowLayout
 
-            AppLogo {
-                Layout.alignment: Qt.AlignHCenter
-                size: 72
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 14
-                text: "Zelka Ridad"
-                font: AppTheme.titleLarge
-                color: AppColors.textPrimary
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 4
-                text: "Gérez vos espaces événementiels"
-                font: AppTheme.bodyMedium
-                color: AppColors.textMuted
-            }
-            Label {
-                Layout.topMargin: 32
-                text: "Connexion"
-                font: AppTheme.displayMedium
-                color: AppColors.textPrimary
-            }
-            Item {
-                id: narrowSlot
-                Layout.fillWidth: true
-                Layout.topMargin: 16
-                implicitHeight: form.parent === narrowSlot ? form.implicitHeight : 0
+        Flickable {
+            readonly property Item slot: narrowSlot
+            contentHeight: narrowColumn.implicitHeight + 64
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: narrowColumn
+                readonly property real margin: screen.width > 720 ? (screen.width - 440) / 2 : 24
+                x: margin
+                y: 40
+                width: screen.width - 2 * margin
+                spacing: 0
+
+                AppLogo {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 72
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 14
+                    text: "Zelka Ridad"
+                    font: AppTheme.titleLarge
+                    color: AppColors.textPrimary
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 4
+                    text: "Gérez vos espaces événementiels"
+                    font: AppTheme.bodyMedium
+                    color: AppColors.textMuted
+                }
+                Label {
+                    Layout.topMargin: 32
+                    text: "Connexion"
+                    font: AppTheme.displayMedium
+                    color: AppColors.textPrimary
+                }
+                Item {
+                    id: narrowSlot
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    implicitHeight: form.parent === narrowSlot ? form.implicitHeight : 0
+                }
             }
         }
     }
 
     // ---- wide ------------------------------------------------------------
-    RowLayout {
-        visible: screen.wide
-        anchors.fill: parent
-        spacing: 0
+    Component {
+        id: wideLayout
 
-        LoginShowcase {
-            Layout.fillHeight: true
-            Layout.preferredWidth: screen.width * 5 / 9
-        }
+        RowLayout {
+            readonly property Item slot: wideSlot
+            spacing: 0
 
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.fillWidth: true
-            color: "white" // light whatever the theme
+            LoginShowcase {
+                Layout.fillHeight: true
+                Layout.preferredWidth: screen.width * 5 / 9
+            }
 
-            Flickable {
-                anchors.fill: parent
-                contentHeight: Math.max(height, wideColumn.implicitHeight + 64)
-                clip: true
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                color: "white" // light whatever the theme
 
-                ColumnLayout {
-                    id: wideColumn
-                    width: Math.min(400, parent.width - 48)
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: Math.max(32, (parent.height - implicitHeight) / 2)
-                    spacing: 0
+                Flickable {
+                    anchors.fill: parent
+                    contentHeight: Math.max(height, wideColumn.implicitHeight + 64)
+                    clip: true
 
-                    Label {
-                        text: "Bon retour"
-                        font: AppTheme.displayMedium
-                        color: "#0A0A0F"
-                    }
-                    Label {
-                        Layout.topMargin: 4
-                        text: "Connectez-vous à votre espace"
-                        font: AppTheme.bodyLarge
-                        color: "#666680"
-                    }
-                    Item {
-                        id: wideSlot
-                        Layout.fillWidth: true
-                        Layout.topMargin: 24
-                        implicitHeight: form.parent === wideSlot ? form.implicitHeight : 0
+                    ColumnLayout {
+                        id: wideColumn
+                        width: Math.min(400, parent.width - 48)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: Math.max(32, (parent.height - implicitHeight) / 2)
+                        spacing: 0
+
+                        Label {
+                            text: "Bon retour"
+                            font: AppTheme.displayMedium
+                            color: "#0A0A0F"
+                        }
+                        Label {
+                            Layout.topMargin: 4
+                            text: "Connectez-vous à votre espace"
+                            font: AppTheme.bodyLarge
+                            color: "#666680"
+                        }
+                        Item {
+                            id: wideSlot
+                            Layout.fillWidth: true
+                            Layout.topMargin: 24
+                            implicitHeight: form.parent === wideSlot ? form.implicitHeight : 0
+                        }
                     }
                 }
             }
@@ -128,7 +141,8 @@ Item {
 
     LoginForm {
         id: form
-        parent: screen.wide ? wideSlot : narrowSlot
+        // Kept by the screen: a layout going away only lets go of it.
+        parent: layout.item ? layout.item.slot : screen
         width: parent ? parent.width : 0
         wide: screen.wide
         busy: controller.busy
