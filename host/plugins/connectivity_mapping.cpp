@@ -34,6 +34,21 @@ QString ethernetKindFromName(const QString &name) {
     return kEthernet;
 }
 
+// NetworkManager's NMConnectivityState and NMState values.
+enum NmConnectivity : uint {
+    kConnectivityUnknown = 0,
+    kConnectivityNone = 1,
+    kConnectivityPortal = 2,
+    kConnectivityLimited = 3,
+    kConnectivityFull = 4
+};
+enum NmState : uint {
+    kStateAsleep = 10,
+    kStateDisconnected = 20,
+    kStateConnectedLocal = 50,
+    kStateConnectedSite = 60
+};
+
 } // namespace
 
 InterfaceState interfaceStateOf(const QNetworkInterface &interface) {
@@ -102,4 +117,49 @@ QStringList connectionTypesFromNetworkInformation(QNetworkInformation::Reachabil
     }
     // Reachable yet nothing active locally means an interface we cannot name.
     return fromInterfaces == QStringList{kNone} ? QStringList{kOther} : fromInterfaces;
+}
+
+// The connectivity check (when NetworkManager runs one) is the surest word on
+// the outside world, and the state says what the links allow:
+// - asleep or disconnected, or a check that reached nothing: no network,
+//   whatever stale value the other property still holds;
+// - a check that reached the internet: online;
+// - a captive portal or a limited check: the network answers but not the
+//   internet, so local (link only, state 50) or site (routed, otherwise);
+// - no check (disabled, or not run yet): a connected-local or -site state is
+//   still a plain statement, but "connected" alone (global, or on its way)
+//   was never verified, so it stays unknown and the interface list speaks.
+QNetworkInformation::Reachability reachabilityFromNetworkManager(uint connectivity, uint state) {
+    using Reachability = QNetworkInformation::Reachability;
+    if (state == kStateAsleep || state == kStateDisconnected || connectivity == kConnectivityNone)
+        return Reachability::Disconnected;
+    if (connectivity == kConnectivityFull)
+        return Reachability::Online;
+    const bool reachesSomething = connectivity == kConnectivityPortal || connectivity == kConnectivityLimited;
+    if (state == kStateConnectedLocal)
+        return Reachability::Local;
+    if (state == kStateConnectedSite || reachesSomething)
+        return Reachability::Site;
+    return Reachability::Unknown;
+}
+
+QNetworkInformation::TransportMedium transportMediumFromNetworkManager(const QString &primaryConnectionType) {
+    using Medium = QNetworkInformation::TransportMedium;
+    if (primaryConnectionType == u"802-3-ethernet")
+        return Medium::Ethernet;
+    if (primaryConnectionType == u"802-11-wireless")
+        return Medium::WiFi;
+    if (primaryConnectionType == u"gsm" || primaryConnectionType == u"cdma")
+        return Medium::Cellular;
+    if (primaryConnectionType == u"bluetooth")
+        return Medium::Bluetooth;
+    return Medium::Unknown;
+}
+
+bool connectionTypesUseInterfaces(QNetworkInformation::Reachability reachability,
+                                  QNetworkInformation::TransportMedium medium) {
+    using Reachability = QNetworkInformation::Reachability;
+    if (reachability == Reachability::Disconnected)
+        return false;
+    return reachability == Reachability::Unknown || medium == QNetworkInformation::TransportMedium::Unknown;
 }

@@ -1,9 +1,9 @@
 #include "connectivity_plugin.h"
 
 #include "connectivity_mapping.h"
+#include "network_manager_watch.h"
 
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QQuickWindow>
 
 #include <utility>
@@ -28,28 +28,32 @@ QQuickWindow *quickWindow() {
     return nullptr;
 }
 
-// The NetworkManager service when it runs (over D-Bus, which the program
-// already uses); otherwise the interface list, polled. Qt's other Linux
-// back end would bring up GLib's I/O library, its plug-ins and a thread of
-// its own (near 3 MiB) for the same answer.
-QNetworkInformation *loadNetworkInformation() {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByName(u"networkmanager");
-    return QNetworkInformation::instance();
+QNetworkInformation::Reachability reachabilityOf(const NetworkManagerState &state) {
+    return reachabilityFromNetworkManager(state.connectivity, state.state);
+}
+
+QNetworkInformation::TransportMedium mediumOf(const NetworkManagerState &state) {
+    return transportMediumFromNetworkManager(state.primaryConnectionType);
 }
 
 } // namespace
 
-ConnectivityPlugin::ConnectivityPlugin(QObject *parent) : PluginBase(parent) {
+// What the system says comes from NetworkManager, read over D-Bus by a small
+// watch of our own; without it, from the interface list, polled. Qt's
+// network-information loader is not used: to pick one back end it brings up
+// all of them, and with them GLib's I/O library and its dependencies (over a
+// megabyte resident) for the same answer.
+ConnectivityPlugin::ConnectivityPlugin(BusOpener openBus, QObject *parent)
+    : PluginBase(parent), m_openBus(std::move(openBus)) {
     addMethod(QStringLiteral("check"), &ConnectivityPlugin::check);
     m_poll.setInterval(5000);
     connect(&m_poll, &QTimer::timeout, this, &ConnectivityPlugin::refresh);
     startAfterFirstFrame();
 }
 
-// Bringing up the system network service (its back-end plug-in and D-Bus)
-// takes tens of milliseconds that the window's first frame need not
-// wait for. Checks asked meanwhile are answered once it is up.
+// Joining the system bus and asking NetworkManager takes milliseconds that
+// the window's first frame need not wait for. Checks asked meanwhile are
+// answered once NetworkManager has answered (or is known absent).
 void ConnectivityPlugin::startAfterFirstFrame() {
     QQuickWindow *window = quickWindow();
     if (!window) {
@@ -63,11 +67,37 @@ void ConnectivityPlugin::startAfterFirstFrame() {
 }
 
 void ConnectivityPlugin::start() {
-    if (m_started)
+    if (m_networkManager)
         return;
-    m_started = true;
-    m_information = loadNetworkInformation();
-    watchNetworkInformation();
+    m_networkManager = new NetworkManagerWatch(m_openBus(), this);
+    connect(m_networkManager, &NetworkManagerWatch::changed, this,
+            &ConnectivityPlugin::onNetworkManagerChanged);
+    if (m_networkManager->hasAnswered())
+        onNetworkManagerChanged();
+}
+
+void ConnectivityPlugin::onNetworkManagerChanged() {
+    pollWhileTheAnswerUsesInterfaces();
+    if (m_ready)
+        refresh();
+    else
+        answerWaitingChecks();
+}
+
+// NetworkManager signals its own changes; the interface list has no signal,
+// so it is polled whenever the answer is taken from it.
+void ConnectivityPlugin::pollWhileTheAnswerUsesInterfaces() {
+    const bool usesInterfaces = !m_networkManager->isAvailable() ||
+                                connectionTypesUseInterfaces(reachabilityOf(m_networkManager->state()),
+                                                             mediumOf(m_networkManager->state()));
+    if (!usesInterfaces)
+        m_poll.stop();
+    else if (!m_poll.isActive())
+        m_poll.start();
+}
+
+void ConnectivityPlugin::answerWaitingChecks() {
+    m_ready = true;
     m_lastTypes = currentConnectionTypes();
     const QList<QPointer<QObject>> waiting = std::exchange(m_waiting, {});
     for (const QPointer<QObject> &reply : waiting)
@@ -76,22 +106,11 @@ void ConnectivityPlugin::start() {
 }
 
 QStringList ConnectivityPlugin::currentConnectionTypes() const {
-    if (!m_information)
+    if (!m_networkManager || !m_networkManager->isAvailable())
         return typesFromInterfaces();
-    return connectionTypesFromNetworkInformation(m_information->reachability(),
-                                                 m_information->transportMedium(), typesFromInterfaces());
-}
-
-// Signals cover what the system service reports; the interface list it falls
-// back to has no signal of its own, so it is polled whenever it may be used.
-void ConnectivityPlugin::watchNetworkInformation() {
-    if (m_information) {
-        connect(m_information, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::refresh);
-        connect(m_information, &QNetworkInformation::transportMediumChanged, this,
-                &ConnectivityPlugin::refresh);
-    }
-    if (!m_information || !m_information->supports(QNetworkInformation::Feature::TransportMedium))
-        m_poll.start();
+    const NetworkManagerState state = m_networkManager->state();
+    return connectionTypesFromNetworkInformation(reachabilityOf(state), mediumOf(state),
+                                                 typesFromInterfaces());
 }
 
 void ConnectivityPlugin::refresh() {
@@ -103,7 +122,7 @@ void ConnectivityPlugin::refresh() {
 }
 
 void ConnectivityPlugin::check(const QVariantMap &, QObject *reply) {
-    if (!m_started) {
+    if (!m_ready) {
         m_waiting.append(reply);
         return;
     }

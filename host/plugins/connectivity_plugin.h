@@ -2,12 +2,15 @@
 
 #include "plugin_base.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
-class QNetworkInformation;
+#include <functional>
+
+class NetworkManagerWatch;
 
 // "connectivity" channel: check -> list of connection types; emits
 // event("changed", types) whenever that list changes.
@@ -15,7 +18,11 @@ class ConnectivityPlugin : public PluginBase {
     Q_OBJECT
 
   public:
-    explicit ConnectivityPlugin(QObject *parent = nullptr);
+    using BusOpener = std::function<QDBusConnection()>;
+
+    // The bus NetworkManager is looked for on is joined once the window has
+    // drawn (see startAfterFirstFrame).
+    explicit ConnectivityPlugin(BusOpener openBus = &QDBusConnection::systemBus, QObject *parent = nullptr);
 
     QStringList currentConnectionTypes() const;
 
@@ -23,14 +30,17 @@ class ConnectivityPlugin : public PluginBase {
     void check(const QVariantMap &args, QObject *reply);
     void startAfterFirstFrame();
     void start();
-    void watchNetworkInformation();
+    void onNetworkManagerChanged();
+    void pollWhileTheAnswerUsesInterfaces();
+    void answerWaitingChecks();
     void refresh();
 
-    // The system network service, when a backend for it loads (null otherwise).
-    QNetworkInformation *m_information = nullptr;
+    BusOpener m_openBus;
+    // Null until started.
+    NetworkManagerWatch *m_networkManager = nullptr;
     QTimer m_poll;
-    bool m_started = false;
-    // Checks asked before the service was brought up.
+    // Until NetworkManager has answered (or is known absent), checks wait.
+    bool m_ready = false;
     QList<QPointer<QObject>> m_waiting;
     QStringList m_lastTypes;
 };

@@ -19,6 +19,10 @@ class TestConnectivity : public QObject {
     void activeInterfacesGiveOrderedDistinctTypes();
     void networkServiceWinsWhenItKnowsTheMedium_data();
     void networkServiceWinsWhenItKnowsTheMedium();
+    void networkManagerStateGivesReachability_data();
+    void networkManagerStateGivesReachability();
+    void networkManagerConnectionTypeGivesMedium_data();
+    void networkManagerConnectionTypeGivesMedium();
     void checkAnswersKnownTypes();
     void checkWaitsForTheWindowsFirstFrame();
 };
@@ -100,20 +104,21 @@ void TestConnectivity::networkServiceWinsWhenItKnowsTheMedium_data() {
     QTest::addColumn<Medium>("medium");
     QTest::addColumn<QStringList>("fromInterfaces");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("usesInterfaces");
 
     const QStringList wired{QStringLiteral("ethernet")};
     const QStringList none{QStringLiteral("none")};
     QTest::newRow("disconnected despite a cable")
-        << Reachability::Disconnected << Medium::Unknown << wired << none;
+        << Reachability::Disconnected << Medium::Unknown << wired << none << false;
     QTest::newRow("online over wifi")
-        << Reachability::Online << Medium::WiFi << wired << QStringList{QStringLiteral("wifi")};
+        << Reachability::Online << Medium::WiFi << wired << QStringList{QStringLiteral("wifi")} << false;
     QTest::newRow("online over cellular")
-        << Reachability::Online << Medium::Cellular << none << QStringList{QStringLiteral("mobile")};
+        << Reachability::Online << Medium::Cellular << none << QStringList{QStringLiteral("mobile")} << false;
     QTest::newRow("medium unknown uses interfaces")
-        << Reachability::Online << Medium::Unknown << wired << wired;
+        << Reachability::Online << Medium::Unknown << wired << wired << true;
     QTest::newRow("reachable through an unnamed link")
-        << Reachability::Site << Medium::Unknown << none << QStringList{QStringLiteral("other")};
-    QTest::newRow("service unsure") << Reachability::Unknown << Medium::WiFi << wired << wired;
+        << Reachability::Site << Medium::Unknown << none << QStringList{QStringLiteral("other")} << true;
+    QTest::newRow("service unsure") << Reachability::Unknown << Medium::WiFi << wired << wired << true;
 }
 
 void TestConnectivity::networkServiceWinsWhenItKnowsTheMedium() {
@@ -121,7 +126,60 @@ void TestConnectivity::networkServiceWinsWhenItKnowsTheMedium() {
     QFETCH(Medium, medium);
     QFETCH(QStringList, fromInterfaces);
     QFETCH(QStringList, expected);
+    QFETCH(bool, usesInterfaces);
     QCOMPARE(connectionTypesFromNetworkInformation(reachability, medium, fromInterfaces), expected);
+    // Whether the interface list must be polled for changes to this answer.
+    QCOMPARE(connectionTypesUseInterfaces(reachability, medium), usesInterfaces);
+}
+
+// NetworkManager's NMConnectivityState (0 unknown, 1 none, 2 portal, 3 limited,
+// 4 full) and NMState (10 asleep, 20 disconnected, 30 disconnecting,
+// 40 connecting, 50/60/70 connected local/site/global).
+void TestConnectivity::networkManagerStateGivesReachability_data() {
+    QTest::addColumn<uint>("connectivity");
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<Reachability>("expected");
+
+    QTest::newRow("full, connected") << 4u << 70u << Reachability::Online;
+    QTest::newRow("full while disconnecting") << 4u << 30u << Reachability::Online;
+    QTest::newRow("asleep with a stale full check") << 4u << 10u << Reachability::Disconnected;
+    QTest::newRow("disconnected") << 0u << 20u << Reachability::Disconnected;
+    QTest::newRow("check reached nothing") << 1u << 70u << Reachability::Disconnected;
+    QTest::newRow("captive portal") << 2u << 60u << Reachability::Site;
+    QTest::newRow("limited, routed") << 3u << 70u << Reachability::Site;
+    QTest::newRow("limited, link only") << 3u << 50u << Reachability::Local;
+    QTest::newRow("no check, link only") << 0u << 50u << Reachability::Local;
+    QTest::newRow("no check, site") << 0u << 60u << Reachability::Site;
+    QTest::newRow("no check, connected") << 0u << 70u << Reachability::Unknown;
+    QTest::newRow("no check, connecting") << 0u << 40u << Reachability::Unknown;
+    QTest::newRow("nothing known") << 0u << 0u << Reachability::Unknown;
+}
+
+void TestConnectivity::networkManagerStateGivesReachability() {
+    QFETCH(uint, connectivity);
+    QFETCH(uint, state);
+    QFETCH(Reachability, expected);
+    QCOMPARE(reachabilityFromNetworkManager(connectivity, state), expected);
+}
+
+void TestConnectivity::networkManagerConnectionTypeGivesMedium_data() {
+    QTest::addColumn<QString>("primaryConnectionType");
+    QTest::addColumn<Medium>("expected");
+
+    QTest::newRow("wired") << QStringLiteral("802-3-ethernet") << Medium::Ethernet;
+    QTest::newRow("wifi") << QStringLiteral("802-11-wireless") << Medium::WiFi;
+    QTest::newRow("gsm") << QStringLiteral("gsm") << Medium::Cellular;
+    QTest::newRow("cdma") << QStringLiteral("cdma") << Medium::Cellular;
+    QTest::newRow("bluetooth") << QStringLiteral("bluetooth") << Medium::Bluetooth;
+    QTest::newRow("vpn") << QStringLiteral("vpn") << Medium::Unknown;
+    QTest::newRow("bridge") << QStringLiteral("bridge") << Medium::Unknown;
+    QTest::newRow("none") << QString() << Medium::Unknown;
+}
+
+void TestConnectivity::networkManagerConnectionTypeGivesMedium() {
+    QFETCH(QString, primaryConnectionType);
+    QFETCH(Medium, expected);
+    QCOMPARE(transportMediumFromNetworkManager(primaryConnectionType), expected);
 }
 
 // Whatever network this machine has, the answer uses only the known words.
