@@ -15,7 +15,7 @@ PACKAGES=(
   qml6-module-qtquick-shapes
   qml6-module-qtmultimedia qml6-module-qtcharts qml6-module-qtquick-pdf
   qml6-module-qt5compat-graphicaleffects
-  libqt6sql6-sqlite libqt6svg6
+  libqt6sql6-sqlite libsqlite3-dev libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev lld
   fonts-noto-core fonts-noto-color-emoji
   dbus gnome-keyring libsecret-1-0

@@ -7,11 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -88,45 +85,43 @@ std::optional<QList<QPair<QString, QString>>> recordsOfArray(const QString &text
     return records;
 }
 
-bool fail(const QSqlQuery &query, QString *failure) {
-    *failure = query.lastError().text();
+bool fail(const SqliteStatement &statement, QString *failure) {
+    *failure = statement.error().message;
     return false;
 }
 
-bool moveListToRows(QSqlDatabase &db, const QString &key, const QList<QPair<QString, QString>> &records,
+bool moveListToRows(SqliteDatabase &db, const QString &key, const QList<QPair<QString, QString>> &records,
                     QString *failure) {
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO records (list, seq, id, value) VALUES (?, ?, ?, ?)"));
+    SqliteStatement insert(db, "INSERT INTO records (list, seq, id, value) VALUES (?, ?, ?, ?)");
     for (qsizetype i = 0; i < records.size(); ++i) {
-        insert.addBindValue(key);
-        insert.addBindValue(qlonglong(i + 1));
-        insert.addBindValue(records.at(i).first);
-        insert.addBindValue(records.at(i).second);
-        if (!insert.exec())
+        insert.bind(1, key);
+        insert.bind(2, qint64(i + 1));
+        insert.bind(3, records.at(i).first);
+        insert.bind(4, records.at(i).second);
+        if (!insert.run())
             return fail(insert, failure);
     }
-    QSqlQuery drop(db);
-    drop.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    drop.addBindValue(key);
-    return drop.exec() || fail(drop, failure);
+    SqliteStatement drop(db, "DELETE FROM prefs WHERE key = ?");
+    drop.bind(1, key);
+    return drop.run() || fail(drop, failure);
 }
 
 // What else a step writes once it moved the list kept under `key`.
-using AfterMove = bool (*)(QSqlDatabase &db, const QString &key, QString *failure);
+using AfterMove = bool (*)(SqliteDatabase &db, const QString &key, QString *failure);
 
 // Lists kept as one text become one row per record. A text that cannot be
 // read stays where it is, untouched: its loader reports it, as before.
-bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, QString *failure,
+bool moveListsToRows(SqliteDatabase &db, const ListsKeptAsOneText &kept, Ids ids, QString *failure,
                      AfterMove afterMove = nullptr) {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
-        return fail(query, failure);
+    SqliteStatement query(db, "SELECT key, type, value FROM prefs");
     QList<QPair<QString, QString>> lists;
     while (query.next()) {
-        const QString key = query.value(0).toString();
-        if (isListKeptAsOneText(key, kept) && query.value(1).toString() == QLatin1String("string"))
-            lists.append({key, query.value(2).toString()});
+        const QString key = query.text(0);
+        if (isListKeptAsOneText(key, kept) && query.text(1) == QLatin1String("string"))
+            lists.append({key, query.text(2)});
     }
+    if (query.failed())
+        return fail(query, failure);
     for (const auto &[key, text] : lists) {
         const auto records = recordsOfArray(text, ids);
         if (!records)
@@ -137,116 +132,95 @@ bool moveListsToRows(QSqlDatabase &db, const ListsKeptAsOneText &kept, Ids ids, 
     return true;
 }
 
-bool moveOfflineQueueToRows(QSqlDatabase &db, QString *failure) {
+bool moveOfflineQueueToRows(SqliteDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep2, Ids::TextOnly, failure);
 }
 
-bool moveDeviceListsToRows(QSqlDatabase &db, QString *failure) {
+bool moveDeviceListsToRows(SqliteDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep3, Ids::TextOrWholeNumber, failure);
 }
 
 // A moved history, even an empty one, was started: its welcome item must
 // not come back. The mark goes in the same account namespace as the list.
-bool markNotificationsStarted(QSqlDatabase &db, const QString &key, QString *failure) {
+bool markNotificationsStarted(SqliteDatabase &db, const QString &key, QString *failure) {
     const QString markKey = key.left(key.size() - logicalKey(key).size()) + kNotificationsStartedKey;
     const std::optional<StoredPreference> started = encodePreference(QVariant(true));
-    QSqlQuery mark(db);
-    mark.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"));
-    mark.addBindValue(markKey);
-    mark.addBindValue(started->type);
-    mark.addBindValue(started->text);
-    return mark.exec() || fail(mark, failure);
+    SqliteStatement mark(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)");
+    mark.bind(1, markKey);
+    mark.bind(2, started->type);
+    mark.bind(3, started->text);
+    return mark.run() || fail(mark, failure);
 }
 
 // The notification history keeps its stored order (newest first); items
 // added later are appended, and its loader sorts by date.
-bool moveNotificationsToRows(QSqlDatabase &db, QString *failure) {
+bool moveNotificationsToRows(SqliteDatabase &db, QString *failure) {
     return moveListsToRows(db, kListsMovedInStep4, Ids::TextOrWholeNumber, failure, markNotificationsStarted);
 }
 
 // Sales are read a day at a time: each row of a register's sales gets its
 // checkout time as its place in time.
-bool placeSalesInTime(QSqlDatabase &db, QString *failure) {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT list, seq, value FROM records")))
-        return fail(query, failure);
-    QSqlQuery place(db);
-    place.prepare(QStringLiteral("UPDATE records SET at = ? WHERE list = ? AND seq = ?"));
+bool placeSalesInTime(SqliteDatabase &db, QString *failure) {
+    SqliteStatement query(db, "SELECT list, seq, value FROM records");
+    SqliteStatement place(db, "UPDATE records SET at = ? WHERE list = ? AND seq = ?");
     while (query.next()) {
-        const QString list = query.value(0).toString();
+        const QString list = query.text(0);
         const QString logical = logicalKey(list);
         if (logical != QLatin1String("pos_ventes") && !logical.startsWith(QLatin1String("pos_ventes_")))
             continue;
-        const QJsonObject sale = QJsonDocument::fromJson(query.value(2).toString().toUtf8()).object();
+        const QJsonObject sale = QJsonDocument::fromJson(query.text(2).toUtf8()).object();
         const QString at = sale.value(QStringLiteral("createdAt")).toString();
         if (at.isEmpty())
             continue;
-        place.addBindValue(at);
-        place.addBindValue(list);
-        place.addBindValue(query.value(1));
-        if (!place.exec())
+        place.bind(1, at);
+        place.bind(2, list);
+        place.bind(3, query.integer(1));
+        if (!place.run())
             return fail(place, failure);
     }
-    return true;
+    return !query.failed() || fail(query, failure);
 }
 
 // Each entry moves the schema from version N to N + 1: its statements, then
 // its data move, in the same transaction. Steps are never edited once
 // released: a change is a new step appended here.
 struct MigrationStep {
-    QStringList statements;
-    bool (*moveData)(QSqlDatabase &db, QString *failure) = nullptr;
+    QList<const char *> statements;
+    bool (*moveData)(SqliteDatabase &db, QString *failure) = nullptr;
 };
 
 const QList<MigrationStep> kMigrationSteps = {
-    {{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)")}},
-    {{QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
-                     "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID"),
-      QStringLiteral("CREATE INDEX records_by_id ON records (list, id)")},
+    {{"CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"}},
+    {{"CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
+      "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID",
+      "CREATE INDEX records_by_id ON records (list, id)"},
      moveOfflineQueueToRows},
     {{}, moveDeviceListsToRows},
     {{}, moveNotificationsToRows},
-    {{QStringLiteral("ALTER TABLE records ADD COLUMN at TEXT"),
-      QStringLiteral("CREATE INDEX records_by_at ON records (list, at)")},
+    {{"ALTER TABLE records ADD COLUMN at TEXT", "CREATE INDEX records_by_at ON records (list, at)"},
      placeSalesInTime},
 };
 
-// SQLite's result code for a lock held by another connection.
-constexpr const char *kSqliteBusy = "5";
+// Another process may hold the write lock for a moment; wait for it rather
+// than failing at once.
+constexpr int kBusyTimeoutMs = 5000;
 
 const QString kStorageError = QStringLiteral("storage_error");
 
-QString nextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("shared_preferences-%1").arg(++counter);
-}
-
 } // namespace
 
-PreferencesStore::PreferencesStore(const QString &path) : m_connectionName(nextConnectionName()) {
+PreferencesStore::PreferencesStore(const QString &path) {
     static_assert(kSchemaVersion > 0);
     Q_ASSERT(kMigrationSteps.size() == kSchemaVersion);
     open(path);
 }
 
-PreferencesStore::~PreferencesStore() {
-    database().close();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-QSqlDatabase PreferencesStore::database() const {
-    return QSqlDatabase::database(m_connectionName, false);
-}
+PreferencesStore::~PreferencesStore() = default;
 
 void PreferencesStore::open(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(path);
-    // Another process may hold the write lock for a moment; wait for it
-    // rather than failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        m_openFailure = db.lastError().text();
+    if (!m_db.open(path, kBusyTimeoutMs)) {
+        m_openFailure = m_db.lastError().message;
         return;
     }
     if ((!configure() || !migrate()) && m_openFailure.isEmpty())
@@ -254,7 +228,7 @@ void PreferencesStore::open(const QString &path) {
 }
 
 bool PreferencesStore::configure() {
-    return enableWriteAheadLog() && execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    return enableWriteAheadLog() && execute("PRAGMA synchronous=FULL");
 }
 
 // Turning a new file to WAL takes an exclusive lock that SQLite does not wait
@@ -263,11 +237,10 @@ bool PreferencesStore::configure() {
 bool PreferencesStore::enableWriteAheadLog() {
     constexpr int kAttempts = 250;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        QSqlQuery query(database());
-        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        if (m_db.execute("PRAGMA journal_mode=WAL"))
             return true;
-        m_lastSqlError = query.lastError().text();
-        if (query.lastError().nativeErrorCode() != QLatin1String(kSqliteBusy))
+        m_lastSqlError = m_db.lastError().message;
+        if (!m_db.lastError().isBusy())
             return false;
         QThread::msleep(20);
     }
@@ -299,7 +272,8 @@ bool PreferencesStore::migrate() {
         }
     }
     // PRAGMA takes no bound parameters; the number is our own constant.
-    if (*stored < kSchemaVersion && !execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion))) {
+    const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(kSchemaVersion);
+    if (*stored < kSchemaVersion && !execute(setVersion.constData())) {
         rollback();
         return false;
     }
@@ -307,48 +281,45 @@ bool PreferencesStore::migrate() {
 }
 
 std::optional<int> PreferencesStore::storedVersion() {
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        m_lastSqlError = query.lastError().text();
+    SqliteStatement query(m_db, "PRAGMA user_version");
+    if (!query.next()) {
+        m_lastSqlError = query.error().message;
         return std::nullopt;
     }
-    return query.value(0).toInt();
+    return int(query.integer(0));
 }
 
 // Moves the schema from `version` to the next one: its statements, then its
 // data move. The caller holds the write transaction.
 bool PreferencesStore::applyMigrationStep(int version) {
     const MigrationStep &step = kMigrationSteps.at(version);
-    for (const QString &statement : step.statements) {
+    for (const char *statement : step.statements) {
         if (!execute(statement))
             return false;
     }
-    QSqlDatabase db = database();
-    return !step.moveData || step.moveData(db, &m_lastSqlError);
+    return !step.moveData || step.moveData(m_db, &m_lastSqlError);
 }
 
-bool PreferencesStore::execute(const QString &statement) {
-    QSqlQuery query(database());
-    if (query.exec(statement))
+bool PreferencesStore::execute(const char *statement) {
+    if (m_db.execute(statement))
         return true;
-    m_lastSqlError = query.lastError().text();
+    m_lastSqlError = m_db.lastError().message;
     return false;
 }
 
 bool PreferencesStore::beginWrite() {
-    return execute(QStringLiteral("BEGIN IMMEDIATE"));
+    return execute("BEGIN IMMEDIATE");
 }
 
 bool PreferencesStore::commit() {
-    if (execute(QStringLiteral("COMMIT")))
+    if (execute("COMMIT"))
         return true;
     rollback();
     return false;
 }
 
 void PreferencesStore::rollback() {
-    QSqlQuery query(database());
-    query.exec(QStringLiteral("ROLLBACK"));
+    m_db.execute("ROLLBACK");
 }
 
 StoreResult PreferencesStore::storageError(const QString &message) const {
@@ -361,16 +332,15 @@ StoreResult PreferencesStore::failWrite(const QString &message) {
 }
 
 std::optional<QVariant> PreferencesStore::readValue(const QString &key, QString *failure) {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
-    query.addBindValue(key);
-    if (!query.exec()) {
-        *failure = query.lastError().text();
+    SqliteStatement query(m_db, "SELECT type, value FROM prefs WHERE key = ?");
+    query.bind(1, key);
+    if (!query.next()) {
+        if (!query.failed())
+            return QVariant();
+        *failure = query.error().message;
         return std::nullopt;
     }
-    if (!query.next())
-        return QVariant();
-    const auto value = decodePreference({query.value(0).toString(), query.value(1).toString()});
+    const auto value = decodePreference({query.text(0), query.text(1)});
     if (!value)
         *failure = QStringLiteral("valeur illisible pour la clé « %1 »").arg(key);
     return value;
@@ -383,27 +353,18 @@ bool PreferencesStore::writeValue(const QString &key, const QVariant &value, QSt
                        .arg(QString::fromLatin1(value.typeName()));
         return false;
     }
-    QSqlQuery query(database());
-    query.prepare(
-        QStringLiteral("INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
-                       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
-    query.addBindValue(key);
-    query.addBindValue(stored->type);
-    query.addBindValue(stored->text);
-    if (query.exec())
-        return true;
-    *failure = query.lastError().text();
-    return false;
+    SqliteStatement query(m_db, "INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
+                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
+    query.bind(1, key);
+    query.bind(2, stored->type);
+    query.bind(3, stored->text);
+    return query.run() || fail(query, failure);
 }
 
 bool PreferencesStore::deleteValue(const QString &key, QString *failure) {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    query.addBindValue(key);
-    if (query.exec())
-        return true;
-    *failure = query.lastError().text();
-    return false;
+    SqliteStatement query(m_db, "DELETE FROM prefs WHERE key = ?");
+    query.bind(1, key);
+    return query.run() || fail(query, failure);
 }
 
 StoreResult PreferencesStore::get(const QString &key) {
@@ -434,13 +395,8 @@ StoreResult PreferencesStore::remove(const QString &key) {
 StoreResult PreferencesStore::keys() {
     if (!m_openFailure.isEmpty())
         return storageError(m_openFailure);
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT key FROM prefs ORDER BY key")))
-        return storageError(query.lastError().text());
-    QStringList keys;
-    while (query.next())
-        keys.append(query.value(0).toString());
-    return StoreResult::success(keys);
+    SqliteStatement query(m_db, "SELECT key FROM prefs ORDER BY key");
+    return textsOf(query);
 }
 
 StoreResult PreferencesStore::update(const QString &key, const Transform &transform) {
@@ -473,41 +429,42 @@ StoreResult PreferencesStore::writeUnderLock(const QString &key, const Transform
 StoreResult PreferencesStore::records(const QString &list) {
     if (!m_openFailure.isEmpty())
         return storageError(m_openFailure);
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT value FROM records WHERE list = ? ORDER BY seq"));
-    query.addBindValue(list);
-    if (!query.exec())
-        return storageError(query.lastError().text());
-    QStringList values;
+    SqliteStatement query(m_db, "SELECT value FROM records WHERE list = ? ORDER BY seq");
+    query.bind(1, list);
+    return textsOf(query);
+}
+
+// The first column of every row, in the order the statement gives them.
+StoreResult PreferencesStore::textsOf(SqliteStatement &query) const {
+    QStringList texts;
     while (query.next())
-        values.append(query.value(0).toString());
-    return StoreResult::success(values);
+        texts.append(query.text(0));
+    if (query.failed())
+        return storageError(query.error().message);
+    return StoreResult::success(texts);
 }
 
 bool PreferencesStore::writeRecord(const QString &list, const QString &id, const QString &value,
                                    const QString &at, QString *failure) {
-    const QVariant place = at.isEmpty() ? QVariant() : QVariant(at);
-    QSqlQuery replace(database());
-    replace.prepare(QStringLiteral("UPDATE records SET value = ?, at = ? WHERE list = ? AND id = ?"));
-    replace.addBindValue(value);
-    replace.addBindValue(place);
-    replace.addBindValue(list);
-    replace.addBindValue(id);
-    if (!replace.exec())
+    // A record without a place in time keeps NULL there, outside every day.
+    const QString place = at.isEmpty() ? QString() : at;
+    SqliteStatement replace(m_db, "UPDATE records SET value = ?, at = ? WHERE list = ? AND id = ?");
+    replace.bind(1, value);
+    replace.bind(2, place);
+    replace.bind(3, list);
+    replace.bind(4, id);
+    if (!replace.run())
         return fail(replace, failure);
-    if (replace.numRowsAffected() > 0)
+    if (m_db.changes() > 0)
         return true;
-    QSqlQuery append(database());
-    append.prepare(
-        QStringLiteral("INSERT INTO records (list, seq, id, value, at) "
-                       "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ?, ? FROM records WHERE list = ?"));
-    append.addBindValue(list);
-    append.addBindValue(id);
-    append.addBindValue(value);
-    append.addBindValue(place);
-    append.addBindValue(list);
-    return append.exec() || fail(append, failure);
+    SqliteStatement append(m_db, "INSERT INTO records (list, seq, id, value, at) "
+                                 "SELECT ?, COALESCE(MAX(seq), 0) + 1, ?, ?, ? FROM records WHERE list = ?");
+    append.bind(1, list);
+    append.bind(2, id);
+    append.bind(3, value);
+    append.bind(4, place);
+    append.bind(5, list);
+    return append.run() || fail(append, failure);
 }
 
 StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, const QString &value,
@@ -519,22 +476,14 @@ StoreResult PreferencesStore::putRecord(const QString &list, const QString &id, 
 StoreResult PreferencesStore::recordsBetween(const QString &list, const QString &from, const QString &to) {
     if (!m_openFailure.isEmpty())
         return storageError(m_openFailure);
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(
-        // Without the hint SQLite walks the whole list in seq order to avoid a
-        // sort; the day's few rows are found through their time and sorted.
-        QStringLiteral("SELECT value FROM records INDEXED BY records_by_at"
-                       " WHERE list = ? AND at >= ? AND at < ? ORDER BY seq"));
-    query.addBindValue(list);
-    query.addBindValue(from);
-    query.addBindValue(to);
-    if (!query.exec())
-        return storageError(query.lastError().text());
-    QStringList values;
-    while (query.next())
-        values.append(query.value(0).toString());
-    return StoreResult::success(values);
+    // Without the hint SQLite walks the whole list in seq order to avoid a
+    // sort; the day's few rows are found through their time and sorted.
+    SqliteStatement query(m_db, "SELECT value FROM records INDEXED BY records_by_at"
+                                " WHERE list = ? AND at >= ? AND at < ? ORDER BY seq");
+    query.bind(1, list);
+    query.bind(2, from);
+    query.bind(3, to);
+    return textsOf(query);
 }
 
 // The record with its patch's keys set; nothing when either is not a JSON
@@ -554,26 +503,24 @@ static std::optional<QString> patched(const QString &stored, const QString &patc
 StoreResult PreferencesStore::patchRecords(const QString &list, const QList<QPair<QString, QString>> &patches) {
     int changed = 0;
     const StoreResult result = writeRecordUnderLock([&](QString *failure) {
-        QSqlQuery read(database());
-        read.prepare(QStringLiteral("SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?"));
-        QSqlQuery write(database());
-        write.prepare(QStringLiteral("UPDATE records SET value = ? WHERE list = ? AND seq = ?"));
+        SqliteStatement read(m_db, "SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?");
+        SqliteStatement write(m_db, "UPDATE records SET value = ? WHERE list = ? AND seq = ?");
         for (const auto &[id, patch] : patches) {
-            read.addBindValue(list);
-            read.addBindValue(id);
-            if (!read.exec())
-                return fail(read, failure);
-            QList<QPair<QVariant, QString>> rows;
+            read.bind(1, list);
+            read.bind(2, id);
+            QList<QPair<qint64, QString>> rows;
             while (read.next())
-                rows.append({read.value(0), read.value(1).toString()});
+                rows.append({read.integer(0), read.text(1)});
+            if (read.failed())
+                return fail(read, failure);
             for (const auto &[seq, stored] : rows) {
                 const std::optional<QString> next = patched(stored, patch);
                 if (!next)
                     continue;
-                write.addBindValue(*next);
-                write.addBindValue(list);
-                write.addBindValue(seq);
-                if (!write.exec())
+                write.bind(1, *next);
+                write.bind(2, list);
+                write.bind(3, seq);
+                if (!write.run())
                     return fail(write, failure);
                 ++changed;
             }
@@ -585,10 +532,9 @@ StoreResult PreferencesStore::patchRecords(const QString &list, const QList<QPai
 
 StoreResult PreferencesStore::replaceRecords(const QString &list, const QList<RecordText> &records) {
     return writeRecordUnderLock([&](QString *failure) {
-        QSqlQuery clear(database());
-        clear.prepare(QStringLiteral("DELETE FROM records WHERE list = ?"));
-        clear.addBindValue(list);
-        if (!clear.exec())
+        SqliteStatement clear(m_db, "DELETE FROM records WHERE list = ?");
+        clear.bind(1, list);
+        if (!clear.run())
             return fail(clear, failure);
         for (const RecordText &record : records)
             if (!writeRecord(list, record.id, record.value, record.at, failure))
@@ -599,20 +545,18 @@ StoreResult PreferencesStore::replaceRecords(const QString &list, const QList<Re
 
 StoreResult PreferencesStore::removeRecord(const QString &list, const QString &id) {
     return writeRecordUnderLock([&](QString *failure) {
-        QSqlQuery remove(database());
-        remove.prepare(QStringLiteral("DELETE FROM records WHERE list = ? AND id = ?"));
-        remove.addBindValue(list);
-        remove.addBindValue(id);
-        return remove.exec() || fail(remove, failure);
+        SqliteStatement remove(m_db, "DELETE FROM records WHERE list = ? AND id = ?");
+        remove.bind(1, list);
+        remove.bind(2, id);
+        return remove.run() || fail(remove, failure);
     });
 }
 
 StoreResult PreferencesStore::clearRecords(const QString &list) {
     return writeRecordUnderLock([&](QString *failure) {
-        QSqlQuery clear(database());
-        clear.prepare(QStringLiteral("DELETE FROM records WHERE list = ?"));
-        clear.addBindValue(list);
-        return clear.exec() || fail(clear, failure);
+        SqliteStatement clear(m_db, "DELETE FROM records WHERE list = ?");
+        clear.bind(1, list);
+        return clear.run() || fail(clear, failure);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "sqlite_database.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -87,7 +88,7 @@ class PreferencesStore {
     std::optional<int> storedVersion();
     bool applyMigrationStep(int version);
 
-    bool execute(const QString &statement);
+    bool execute(const char *statement);
     bool beginWrite();
     bool commit();
     void rollback();
@@ -97,14 +98,13 @@ class PreferencesStore {
     StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
     StoreResult failWrite(const QString &message);
     StoreResult storageError(const QString &message) const;
+    StoreResult textsOf(SqliteStatement &query) const;
 
     std::optional<QVariant> readValue(const QString &key, QString *failure);
     bool writeValue(const QString &key, const QVariant &value, QString *failure);
     bool deleteValue(const QString &key, QString *failure);
 
-    QSqlDatabase database() const;
-
-    QString m_connectionName;
+    SqliteDatabase m_db;
     QString m_openFailure;
     QString m_lastSqlError;
 };

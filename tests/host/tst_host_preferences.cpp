@@ -120,6 +120,8 @@ class TestPreferences : public QObject {
     void schemaIsMigratedOnOpen_data();
     void schemaIsMigratedOnOpen();
     void unopenableFileIsReported();
+    void fileThatIsNotADatabaseIsReportedAndKept_data();
+    void fileThatIsNotADatabaseIsReportedAndKept();
 
     void recordListsKeepOneRowPerRecordInOrder();
     void recordCallsWithoutIdOrTextAreRefused();
@@ -128,6 +130,9 @@ class TestPreferences : public QObject {
     void deviceListsMoveToRowsOnce();
     void notificationsMoveToRowsOnce_data();
     void notificationsMoveToRowsOnce();
+    void textsRoundTripExactly_data();
+    void textsRoundTripExactly();
+    void listsWithSequencesBeyond32BitsKeepWorking();
 
   private:
     QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
@@ -472,6 +477,48 @@ QStringList recordsOf(QObject *plugin, const QString &list) {
 }
 } // namespace
 
+void TestPreferences::fileThatIsNotADatabaseIsReportedAndKept_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedCode");
+
+    QTest::newRow("empty file becomes a store") << QByteArray() << QString();
+    QTest::newRow("text file") << QByteArray("caisse=bar\ntheme=sombre\n").repeated(200)
+                               << QStringLiteral("storage_error");
+    QTest::newRow("database header over garbage")
+        << QByteArray("SQLite format 3", 16) + QByteArray(8192 - 16, '\xa5') << QStringLiteral("storage_error");
+}
+
+// A damaged file is reported on every call and never overwritten: what it
+// still holds may be saved by hand.
+void TestPreferences::fileThatIsNotADatabaseIsReportedAndKept() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedCode);
+    QFile file(databasePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+
+    {
+        SharedPreferencesPlugin preferences(databasePath());
+        for (const char *method : {"get", "set", "keys", "putRecord"}) {
+            const PluginAnswer answer = callPlugin(&preferences, QString::fromLatin1(method),
+                                                   recordArgs(QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("v")));
+            QCOMPARE(answer.code, expectedCode);
+            // The French message, then SQLite's reason.
+            const QString prefix = QStringLiteral("Erreur des préférences : ");
+            if (!expectedCode.isEmpty())
+                QVERIFY2(answer.message.startsWith(prefix) && answer.message.size() > prefix.size(),
+                         qPrintable(answer.message));
+        }
+    }
+    if (expectedCode.isEmpty()) {
+        QCOMPARE(rawUserVersion(databasePath()), PreferencesStore::kSchemaVersion);
+        return;
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
 void TestPreferences::recordListsKeepOneRowPerRecordInOrder() {
     const QString list = QStringLiteral("acct/u1/offline_write_queue");
     {
@@ -769,6 +816,74 @@ void TestPreferences::aDayIsReadThroughItsTime() {
     for (const QString &row : day.value.toStringList())
         ids.append(QJsonDocument::fromJson(row.toUtf8()).object().value("id").toString());
     QCOMPARE(ids, (QStringList{"b", "d", "e"}));
+}
+
+void TestPreferences::textsRoundTripExactly_data() {
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("NUL characters") << QStringLiteral("avant") + QChar(0) + QStringLiteral("après") + QChar(0);
+    QTest::newRow("characters beyond the BMP") << QStringLiteral("Garba 🐟🌶️ 𝄞 𠀋 fin");
+    // A text pasted from a file saved with a byte order mark starts with one.
+    QTest::newRow("leading U+FEFF") << QChar(0xFEFF) + QStringLiteral("Client importé");
+    QTest::newRow("very long text")
+        << QStringLiteral("Attiéké 1 500 F CFA 🍲 ; ").repeated(200000); // ~5 MB once stored
+}
+
+// Every text goes in and comes back character for character: as a
+// preference, as a record and as the record's id (the same id must find the
+// same record again rather than add a second one).
+void TestPreferences::textsRoundTripExactly() {
+    QFETCH(QString, text);
+    const QString list = QStringLiteral("acct/u1/app_notifications");
+    {
+        SharedPreferencesPlugin writer(databasePath());
+        QVERIFY(callPlugin(&writer, QStringLiteral("set"), setArgs(QStringLiteral("k"), text)).ok);
+        for (const QString &value : {QStringLiteral("premier"), text})
+            QVERIFY(callPlugin(&writer, QStringLiteral("putRecord"), recordArgs(list, text, value)).ok);
+    }
+    SharedPreferencesPlugin reader(databasePath());
+    const PluginAnswer get = callPlugin(&reader, QStringLiteral("get"), keyArgs(QStringLiteral("k")));
+    QVERIFY(get.value.toString() == text); // QCOMPARE would print megabytes
+    const QStringList records = recordsOf(&reader, list);
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.first() == text);
+}
+
+// Sequence numbers are 64-bit: a list numbered past 2^32 (a file written by
+// another tool, or a very long history) still appends after its last row and
+// patches the row it names.
+void TestPreferences::listsWithSequencesBeyond32BitsKeepWorking() {
+    { SharedPreferencesPlugin creator(databasePath()); }
+    const QString list = QStringLiteral("acct/u1/pos_ventes_bar");
+    rawExecute(databasePath(),
+               {QStringLiteral(R"(INSERT INTO records (list, seq, id, value) VALUES ('%1', 4294967296, 'a', '{"id":"a"}'))")
+                    .arg(list),
+                QStringLiteral(R"(INSERT INTO records (list, seq, id, value) VALUES ('%1', 9007199254740993, 'b', '{"id":"b"}'))")
+                    .arg(list)});
+    SharedPreferencesPlugin preferences(databasePath());
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "c", R"({"id":"c"})")).ok);
+    const PluginAnswer patch = callPlugin(
+        &preferences, QStringLiteral("patchRecords"),
+        {{"key", list},
+         {"patches", QVariantList{QVariantMap{{"id", "a"}, {"value", R"({"vu":1})"}},
+                                  QVariantMap{{"id", "b"}, {"value", R"({"vu":2})"}}}}});
+    QCOMPARE(patch.value.toInt(), 2);
+    QCOMPARE(recordsOf(&preferences, list),
+             (QStringList{R"({"id":"a","vu":1})", R"({"id":"b","vu":2})", R"({"id":"c"})"}));
+
+    int lastSeq = 0;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    {
+        db.setDatabaseName(databasePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT max(seq) = 9007199254740994 FROM records")) && query.next());
+        lastSeq = query.value(0).toInt();
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    QCOMPARE(lastSeq, 1);
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)
