@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bus_presence.h"
 #include "plugin_base.h"
 
 #include <QDBusConnection>
@@ -22,7 +23,7 @@ class ConnectivityPlugin : public PluginBase {
 
     // The bus NetworkManager is looked for on is joined once the window has
     // drawn (see startAfterFirstFrame).
-    explicit ConnectivityPlugin(BusOpener openBus = &QDBusConnection::systemBus, QObject *parent = nullptr);
+    explicit ConnectivityPlugin(BusOpener openBus = &systemBusIfPresent, QObject *parent = nullptr);
 
     QStringList currentConnectionTypes() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bus_presence.h"
 #include "plugin_base.h"
 
 #include <QDBusConnection>
@@ -34,7 +35,7 @@ class LocalNotificationsPlugin : public PluginBase {
 
     // The bus is joined on first use (nothing is shown before sign-in, and
     // joining costs start-up a connection and a thread).
-    explicit LocalNotificationsPlugin(BusOpener openBus = &QDBusConnection::sessionBus,
+    explicit LocalNotificationsPlugin(BusOpener openBus = &sessionBusIfPresent,
                                       QString service = QString::fromLatin1(kService),
                                       QObject *parent = nullptr);
     explicit LocalNotificationsPlugin(QDBusConnection bus, QString service = QString::fromLatin1(kService),

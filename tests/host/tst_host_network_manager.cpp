@@ -2,12 +2,15 @@
 // NetworkManager on the session bus (the private one scripts/with-keyring.sh
 // starts), so the machine's own network service is never involved.
 #include "plugin_call.h"
+#include "plugins/bus_presence.h"
 #include "plugins/connectivity_plugin.h"
 #include "plugins/network_manager_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -70,6 +73,9 @@ class TestNetworkManagerWatch : public QObject {
     void withoutTheServiceItIsUnavailable();
     void followsTheServiceLeavingAndComingBack();
     void channelAnswersWithWhatNetworkManagerSays();
+    void busIsFoundByAddressOrSocket_data();
+    void busIsFoundByAddressOrSocket();
+    void channelAnswersWithoutAnyBus();
 
   private:
     // The service lives on a connection of its own, as another program would.
@@ -153,7 +159,8 @@ void TestNetworkManagerWatch::withoutTheServiceItIsUnavailable_data() {
     QTest::addColumn<bool>("nameOwned");
     QTest::newRow("name not owned") << QString() << false;
     QTest::newRow("name owned, nothing at the path") << QString() << true;
-    QTest::newRow("no bus at all") << QStringLiteral("aucun") << false;
+    QTest::newRow("bus not connected") << QStringLiteral("aucun") << false;
+    QTest::newRow("no bus on the machine") << QStringLiteral("-") << false;
 }
 
 void TestNetworkManagerWatch::withoutTheServiceItIsUnavailable() {
@@ -161,7 +168,10 @@ void TestNetworkManagerWatch::withoutTheServiceItIsUnavailable() {
     QFETCH(bool, nameOwned);
     if (nameOwned)
         startFake(false);
-    NetworkManagerWatch watch(bus.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(bus));
+    // "-": what systemBusIfPresent gives on a machine without a bus.
+    NetworkManagerWatch watch(bus.isEmpty()                ? QDBusConnection::sessionBus()
+                              : bus == QStringLiteral("-") ? QDBusConnection(QString())
+                                                           : QDBusConnection(bus));
     QTRY_VERIFY(watch.hasAnswered());
     QVERIFY(!watch.isAvailable());
 }
@@ -211,6 +221,48 @@ void TestNetworkManagerWatch::channelAnswersWithWhatNetworkManagerSays() {
                       {QStringLiteral("PrimaryConnectionType"), kWired}});
     QTRY_COMPARE(events.count(), 2);
     QCOMPARE(events.at(1).at(1).toStringList(), QStringList{QStringLiteral("ethernet")});
+}
+
+void TestNetworkManagerWatch::busIsFoundByAddressOrSocket_data() {
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<bool>("socketExists");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("address set") << QByteArray("unix:path=/ailleurs") << false << true;
+    QTest::newRow("socket in place") << QByteArray() << true << true;
+    QTest::newRow("neither") << QByteArray() << false << false;
+}
+
+void TestNetworkManagerWatch::busIsFoundByAddressOrSocket() {
+    QFETCH(QByteArray, address);
+    QFETCH(bool, socketExists);
+    QFETCH(bool, expected);
+    constexpr char kVariable[] = "ZELKA_TEST_BUS_ADDRESS";
+    qputenv(kVariable, address);
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("bus_socket"));
+    if (socketExists) {
+        QFile file(socket);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const bool present = busIsPresent(kVariable, {folder.filePath(QStringLiteral("absent")), socket});
+    qunsetenv(kVariable);
+    QCOMPARE(present, expected);
+}
+
+// Without a bus the channel answers from the interface list, as soon as the
+// service is started.
+void TestNetworkManagerWatch::channelAnswersWithoutAnyBus() {
+    int opened = 0;
+    ConnectivityPlugin connectivity([&opened] {
+        ++opened;
+        return QDBusConnection(QString());
+    });
+    RecordingReply reply;
+    connectivity.handle(QStringLiteral("check"), {}, &reply);
+    QTRY_VERIFY(reply.answer.answered);
+    QVERIFY(reply.answer.ok);
+    QCOMPARE(reply.answer.value.toStringList(), connectivity.currentConnectionTypes());
+    QCOMPARE(opened, 1);
 }
 
 QTEST_MAIN(TestNetworkManagerWatch)

@@ -85,6 +85,12 @@ QByteArray jsonBytes(const QJsonObject &body) {
 
 ApiClient::ApiClient(QObject *parent) : QObject(parent) {}
 
+QNetworkAccessManager &ApiClient::http() {
+    if (!m_http)
+        m_http = new QNetworkAccessManager(this);
+    return *m_http;
+}
+
 void ApiClient::setSessionExpiredCallback(std::function<void()> callback) {
     g_sessionExpired = std::move(callback);
 }
@@ -204,7 +210,7 @@ QCoro::Task<RawAnswer> ApiClient::sendOnce(QByteArray method, QUrl url, std::opt
         req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
     if (!idempotencyKey.isEmpty())
         req.setRawHeader("Idempotency-Key", idempotencyKey.toUtf8());
-    co_return co_await sendHttp(m_http, req, method, body, timeout);
+    co_return co_await sendHttp(http(), req, method, body, timeout);
 }
 
 bool ApiClient::refreshRunning() const {

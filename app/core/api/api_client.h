@@ -78,8 +78,11 @@ class APP_EXPORT ApiClient : public QObject {
     QCoro::Task<RawAnswer> sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
                                     std::chrono::milliseconds timeout, QString idempotencyKey,
                                     QString bearer);
+    QNetworkAccessManager &http();
 
-    QNetworkAccessManager m_http;
+    // Made by the first exchange: building Qt's network stack costs start-up
+    // time and memory that a screen sending nothing need not pay.
+    QNetworkAccessManager *m_http = nullptr;
 };
 
 enum class RenewalOutcome { Ok, Invalid, Transient };
