@@ -100,7 +100,13 @@ Item {
     Connections {
         target: Navigator
         function onPushRequested(url, properties) { stack.push(url, properties) }
-        function onReplaceRequested(url, properties) { stack.replace(url, properties) }
+        // The splash gives way at once: it stands in for the first screen
+        // and is not a page the user leaves (its fade would also repaint
+        // the whole window translucent, frame after frame).
+        function onReplaceRequested(url, properties) {
+            const fromSplash = stack.depth === 1 && stack.currentItem && stack.currentItem.objectName === "splashScreen"
+            stack.replace(url, properties, fromSplash ? StackView.Immediate : StackView.ReplaceTransition)
+        }
         function onReplaceAllRequested(url, properties) { stack.replace(null, url, properties) }
         function onPopRequested() { if (stack.depth > 1) stack.pop() }
     }

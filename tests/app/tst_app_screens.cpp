@@ -55,8 +55,11 @@ class AppScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Zelka Ridad")));
         QVERIFY(ui->showsText(QStringLiteral("ZE")));
         ui->grab(QStringLiteral("splash"));
-        // No stored session: the sign-in screen replaces the splash.
+        // No stored session: the sign-in screen replaces the splash, at once
+        // (no cross-fade while both pages are in the window).
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        QVERIFY(!stack()->property("busy").toBool());
+        QVERIFY(!ui->isShown(QStringLiteral("splashScreen")));
         QCOMPARE(depth(), 1);
     }
 
