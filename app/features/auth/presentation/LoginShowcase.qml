@@ -8,6 +8,35 @@ Rectangle {
     id: panel
     color: "#FF6600"
 
+    component Feature: RowLayout {
+        id: feature
+        property string icon
+        property string title
+        property string subtitle
+        Layout.topMargin: 18
+        Layout.fillWidth: true
+        spacing: 14
+        Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: 10
+            color: Qt.rgba(1, 1, 1, 0.18)
+            AppIcon { anchors.centerIn: parent; name: feature.icon; color: "white"; size: 22 }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: feature.title; color: "white"; font: AppTheme.titleMedium }
+            Label {
+                Layout.fillWidth: true
+                text: feature.subtitle
+                color: Qt.rgba(1, 1, 1, 0.85)
+                font: AppTheme.bodyMedium
+                elide: Text.ElideRight
+            }
+        }
+    }
+
     ColumnLayout {
         anchors.verticalCenter: parent.verticalCenter
         x: Math.max(32, parent.width * 0.1)
@@ -36,40 +65,11 @@ Rectangle {
             font: AppTheme.bodyLarge
             wrapMode: Text.WordWrap
         }
-        Repeater {
-            model: [
-                { icon: "calendar_check", title: "Réservations & calendrier", subtitle: "Espaces, options, acomptes et confirmations" },
-                { icon: "qr_code", title: "Caisse & commande à table", subtitle: "Menu QR, encaissement, tickets PDF" },
-                { icon: "workspaces", title: "Devis, CRM & ventes additionnelles", subtitle: "Du prospect à la signature" },
-                { icon: "wallet", title: "Encaissements Mobile Money", subtitle: "Wave, Orange Money, MTN & Moov" },
-                { icon: "group", title: "Multi-utilisateurs & notifications", subtitle: "Équipe, rôles et alertes en temps réel" }
-            ]
-            delegate: RowLayout {
-                id: feature
-                required property var modelData
-                Layout.topMargin: 18
-                Layout.fillWidth: true
-                spacing: 14
-                Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: 10
-                    color: Qt.rgba(1, 1, 1, 0.18)
-                    AppIcon { anchors.centerIn: parent; name: feature.modelData.icon; color: "white"; size: 22 }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    Label { text: feature.modelData.title; color: "white"; font: AppTheme.titleMedium }
-                    Label {
-                        Layout.fillWidth: true
-                        text: feature.modelData.subtitle
-                        color: Qt.rgba(1, 1, 1, 0.85)
-                        font: AppTheme.bodyMedium
-                        elide: Text.ElideRight
-                    }
-                }
-            }
-        }
+        // Five fixed rows: written out, they need no model machinery at start.
+        Feature { icon: "calendar_check"; title: "Réservations & calendrier"; subtitle: "Espaces, options, acomptes et confirmations" }
+        Feature { icon: "qr_code"; title: "Caisse & commande à table"; subtitle: "Menu QR, encaissement, tickets PDF" }
+        Feature { icon: "workspaces"; title: "Devis, CRM & ventes additionnelles"; subtitle: "Du prospect à la signature" }
+        Feature { icon: "wallet"; title: "Encaissements Mobile Money"; subtitle: "Wave, Orange Money, MTN & Moov" }
+        Feature { icon: "group"; title: "Multi-utilisateurs & notifications"; subtitle: "Équipe, rôles et alertes en temps réel" }
     }
 }
