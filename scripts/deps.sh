@@ -16,7 +16,7 @@ PACKAGES=(
   qml6-module-qtmultimedia qml6-module-qtcharts qml6-module-qtquick-pdf
   qml6-module-qt5compat-graphicaleffects
   libqt6sql6-sqlite libsqlite3-dev libqt6svg6
-  qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev lld
+  qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev lld lld-15
   fonts-noto-core fonts-noto-color-emoji
   dbus gnome-keyring libsecret-1-0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
