@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Zelka.App
 
 // Above every screen: a red bar while an administrator views the app as
@@ -16,16 +15,19 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The bars, stacked from the top; the screens take the rest.
+    Column {
+        id: bars
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
 
         // Built only while shown, and by address: naming the bar's type here
         // would have the engine load its controls with this file.
         Loader {
             active: wrap.viewedName !== ""
             visible: active
-            Layout.fillWidth: true
+            width: parent.width
             source: "qrc:/qt/qml/Zelka/App/main/ImpersonationBar.qml"
         }
 
@@ -33,40 +35,43 @@ Item {
         Loader {
             active: wrap.offline
             visible: active
-            Layout.fillWidth: true
+            width: parent.width
             sourceComponent: Component {
                 Rectangle {
                     objectName: "offlineWrapBar"
                     implicitHeight: offlineText.implicitHeight + 12
                     color: "#B45309"
 
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
+                    Image {
+                        id: offlineIcon
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
+                        sourceSize.width: 16
+                        sourceSize.height: 16
+                    }
+                    Label {
+                        id: offlineText
+                        anchors.left: offlineIcon.right
+                        anchors.leftMargin: 8
+                        anchors.right: parent.right
                         anchors.rightMargin: 12
-                        spacing: 8
-                        Image {
-                            source: "qrc:/qt/qml/Zelka/App/core/ui/icons/cloud_off.svg"
-                            sourceSize.width: 16
-                            sourceSize.height: 16
-                        }
-                        Label {
-                            id: offlineText
-                            Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            text: "Mode hors-ligne — vos changements seront synchronisés au retour du réseau"
-                            color: "white"
-                        }
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Mode hors-ligne — vos changements seront synchronisés au retour du réseau"
+                        color: "white"
                     }
                 }
             }
         }
+    }
 
-        Item {
-            id: body
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-        }
+    Item {
+        id: body
+        anchors.top: bars.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 }

@@ -150,6 +150,34 @@ class TestForms : public QObject {
             QCOMPARE(kit.read(QStringLiteral("chip_") + key, "checked").toBool(), expected.contains(key));
     }
 
+    // A long failure wraps inside its box, which grows to hold every line;
+    // an empty one takes no room.
+    void errorBannerGrowsWithItsMessage() {
+        KitView kit(R"(
+            Column {
+                width: 240
+                ErrorBanner { objectName: "shortError"; width: parent.width; text: "Erreur" }
+                ErrorBanner {
+                    objectName: "longError"
+                    width: parent.width
+                    text: "La connexion au serveur a échoué plusieurs fois de suite ; vérifiez le réseau puis réessayez."
+                }
+                ErrorBanner { objectName: "noError"; width: parent.width }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QQuickItem *shortBox = kit.item("shortError");
+        QQuickItem *longBox = kit.item("longError");
+        QQuickItem *longText = kit.item("longErrorText");
+        QVERIFY(longText->property("lineCount").toInt() >= 2);
+        const qreal textHeight = longText->property("contentHeight").toReal();
+        QCOMPARE(longBox->height(), textHeight + 20);
+        QVERIFY(longBox->height() > shortBox->height());
+        const QRectF text = longText->mapRectToItem(longBox, QRectF(0, 0, longText->width(), textHeight));
+        QVERIFY(text.top() >= 0 && text.bottom() <= longBox->height());
+        QVERIFY(text.right() <= longBox->width());
+        QVERIFY(!kit.item("noError")->isVisible());
+    }
+
     // A busy button shows its spinner and takes no clicks, so a request
     // cannot leave twice.
     void busyButtonIgnoresClicks() {

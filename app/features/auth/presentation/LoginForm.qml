@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Zelka.App
 
 // The sign-in form, in its narrow look (theme colours) or its wide one (a
 // light panel whatever the theme). The state stays when the look changes.
-ColumnLayout {
+Column {
     id: form
     property bool wide: false
     property bool busy: false
@@ -34,7 +33,7 @@ ColumnLayout {
         id: identifier
         checkWhileTyping: false
         objectName: "loginField"
-        Layout.fillWidth: true
+        width: parent.width
         lightSurface: form.wide
         label: form.wide ? "" : "Email ou nom d'utilisateur"
         placeholderText: form.wide ? "Email ou nom d'utilisateur" : ""
@@ -53,7 +52,7 @@ ColumnLayout {
         id: password
         checkWhileTyping: false
         objectName: "passwordField"
-        Layout.fillWidth: true
+        width: parent.width
         lightSurface: form.wide
         label: form.wide ? "" : "Mot de passe"
         placeholderText: form.wide ? "Mot de passe" : ""
@@ -67,17 +66,19 @@ ColumnLayout {
         onAccepted: form.trySubmit()
     }
 
-    RowLayout {
+    Row {
         objectName: "stayConnectedRow"
         spacing: 4
         AppCheckBox {
             id: stay
+            anchors.verticalCenter: parent.verticalCenter
             borderColor: form.mutedColor
             objectName: "stayConnectedBox"
             checked: true
             Material.accent: AppColors.gold
         }
         Label {
+            anchors.verticalCenter: parent.verticalCenter
             text: "Rester connecté"
             color: form.textColor
             font: AppTheme.bodyLarge
@@ -91,33 +92,53 @@ ColumnLayout {
 
     ErrorBanner {
         objectName: "loginError"
-        Layout.fillWidth: true
+        width: parent.width
         text: form.error
     }
 
-    AppButton {
-        objectName: "signInButton"
-        Layout.fillWidth: true
-        Layout.topMargin: 4
-        text: form.wide ? "Se connecter" : "Se connecter avec Zelka"
-        iconName: ""
-        busy: form.busy
-        onClicked: form.trySubmit()
+    // A little more room above the main button than between the fields.
+    Item {
+        width: parent.width
+        height: signIn.height + 4
+        AppButton {
+            id: signIn
+            objectName: "signInButton"
+            y: 4
+            width: parent.width
+            text: form.wide ? "Se connecter" : "Se connecter avec Zelka"
+            iconName: ""
+            busy: form.busy
+            onClicked: form.trySubmit()
+        }
     }
 
     // The narrow look's separator and outlined buttons; the wide look's text buttons.
-    RowLayout {
+    Item {
         visible: !form.wide
-        Layout.fillWidth: true
-        spacing: 12
-        Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
-        Label { text: "ou"; color: AppColors.textMuted }
-        Rectangle { Layout.fillWidth: true; height: 1; color: AppColors.border }
+        width: parent.width
+        height: orLabel.implicitHeight
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: orLabel.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            height: 1
+            color: AppColors.border
+        }
+        Label { id: orLabel; anchors.centerIn: parent; text: "ou"; color: AppColors.textMuted }
+        Rectangle {
+            anchors.left: orLabel.right
+            anchors.leftMargin: 12
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            height: 1
+            color: AppColors.border
+        }
     }
 
     AppButton {
         objectName: "registerButton"
-        Layout.fillWidth: true
+        width: parent.width
         variant: form.wide ? "text" : "outlined"
         iconName: form.wide ? "" : "person_add"
         text: "Créer un compte"
@@ -126,27 +147,29 @@ ColumnLayout {
 
     AppButton {
         objectName: "inviteButton"
-        Layout.fillWidth: true
+        width: parent.width
         variant: form.wide ? "text" : "outlined"
         iconName: form.wide ? "" : "mail"
         text: "J'ai un code d'invitation"
         onClicked: form.invite()
     }
 
-    RowLayout {
-        Layout.alignment: Qt.AlignHCenter
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
         spacing: 6
         Label {
             objectName: "privacyLink"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Confidentialité"
             color: form.mutedColor
             font.pixelSize: 12
             font.underline: true
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.privacy() }
         }
-        Label { text: "·"; color: form.mutedColor }
+        Label { anchors.verticalCenter: parent.verticalCenter; text: "·"; color: form.mutedColor }
         Label {
             objectName: "termsLink"
+            anchors.verticalCenter: parent.verticalCenter
             text: "Conditions"
             color: form.mutedColor
             font.pixelSize: 12

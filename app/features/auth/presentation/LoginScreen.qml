@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zelka.App
 
 // Sign-in. From 900 px wide: a presentation panel beside a light form
@@ -44,42 +43,44 @@ Item {
             clip: true
             ScrollBar.vertical: ScrollBar {}
 
-            ColumnLayout {
+            Column {
                 id: narrowColumn
                 readonly property real margin: screen.width > 720 ? (screen.width - 440) / 2 : 24
                 x: margin
                 y: 40
                 width: screen.width - 2 * margin
-                spacing: 0
 
                 AppLogo {
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     size: 72
                 }
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 14
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    topPadding: 14
                     text: "Zelka Ridad"
                     font: AppTheme.titleLarge
                     color: AppColors.textPrimary
                 }
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 4
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    topPadding: 4
                     text: "Gérez vos espaces événementiels"
                     font: AppTheme.bodyMedium
                     color: AppColors.textMuted
                 }
                 Label {
-                    Layout.topMargin: 32
+                    topPadding: 32
                     text: "Connexion"
                     font: AppTheme.displayMedium
                     color: AppColors.textPrimary
                 }
                 Item {
+                    width: parent.width
+                    height: 16
+                }
+                Item {
                     id: narrowSlot
-                    Layout.fillWidth: true
-                    Layout.topMargin: 16
+                    width: parent.width
                     implicitHeight: form.parent === narrowSlot ? form.implicitHeight : 0
                 }
             }
@@ -90,18 +91,22 @@ Item {
     Component {
         id: wideLayout
 
-        RowLayout {
+        Item {
             readonly property Item slot: wideSlot
-            spacing: 0
 
             LoginShowcase {
-                Layout.fillHeight: true
-                Layout.preferredWidth: screen.width * 5 / 9
+                id: showcase
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: screen.width * 5 / 9
             }
 
             Rectangle {
-                Layout.fillHeight: true
-                Layout.fillWidth: true
+                anchors.left: showcase.right
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 color: "white" // light whatever the theme
 
                 Flickable {
@@ -109,12 +114,11 @@ Item {
                     contentHeight: Math.max(height, wideColumn.implicitHeight + 64)
                     clip: true
 
-                    ColumnLayout {
+                    Column {
                         id: wideColumn
                         width: Math.min(400, parent.width - 48)
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: Math.max(32, (parent.height - implicitHeight) / 2)
-                        spacing: 0
 
                         Label {
                             text: "Bon retour"
@@ -122,15 +126,18 @@ Item {
                             color: "#0A0A0F"
                         }
                         Label {
-                            Layout.topMargin: 4
+                            topPadding: 4
                             text: "Connectez-vous à votre espace"
                             font: AppTheme.bodyLarge
                             color: "#666680"
                         }
                         Item {
+                            width: parent.width
+                            height: 24
+                        }
+                        Item {
                             id: wideSlot
-                            Layout.fillWidth: true
-                            Layout.topMargin: 24
+                            width: parent.width
                             implicitHeight: form.parent === wideSlot ? form.implicitHeight : 0
                         }
                     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zelka.App
 
 // The wide sign-in's presentation panel, on the orange accent.
@@ -8,27 +7,35 @@ Rectangle {
     id: panel
     color: "#FF6600"
 
-    component Feature: RowLayout {
+    // One feature: its icon in a light square, its title and a line under it.
+    component Feature: Item {
         id: feature
         property string icon
         property string title
         property string subtitle
-        Layout.topMargin: 18
-        Layout.fillWidth: true
-        spacing: 14
+        readonly property real rowHeight: Math.max(badge.height, texts.height)
+        width: parent ? parent.width : 0
+        implicitHeight: 18 + rowHeight
+
         Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
+            id: badge
+            y: 18 + (feature.rowHeight - height) / 2
+            width: 40
+            height: 40
             radius: 10
             color: Qt.rgba(1, 1, 1, 0.18)
             AppIcon { anchors.centerIn: parent; name: feature.icon; color: "white"; size: 22 }
         }
-        ColumnLayout {
-            Layout.fillWidth: true
+        Column {
+            id: texts
+            anchors.left: badge.right
+            anchors.leftMargin: 14
+            anchors.right: parent.right
+            y: 18 + (feature.rowHeight - height) / 2
             spacing: 2
             Label { text: feature.title; color: "white"; font: AppTheme.titleMedium }
             Label {
-                Layout.fillWidth: true
+                width: parent.width
                 text: feature.subtitle
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font: AppTheme.bodyMedium
@@ -37,20 +44,24 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    Column {
         anchors.verticalCenter: parent.verticalCenter
         x: Math.max(32, parent.width * 0.1)
         width: parent.width - 2 * x
-        spacing: 0
 
-        RowLayout {
+        Row {
             spacing: 12
-            AppLogo { size: 46; inverted: true }
-            Label { text: "Zelka Ridad"; color: "white"; font: AppTheme.titleLarge }
+            AppLogo { anchors.verticalCenter: parent.verticalCenter; size: 46; inverted: true }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Zelka Ridad"
+                color: "white"
+                font: AppTheme.titleLarge
+            }
         }
         Label {
-            Layout.topMargin: 36
-            Layout.fillWidth: true
+            width: parent.width
+            topPadding: 36
             text: "La plateforme tout-en-un\nde vos espaces événementiels"
             color: "white"
             font.pixelSize: 30
@@ -58,8 +69,8 @@ Rectangle {
             wrapMode: Text.WordWrap
         }
         Label {
-            Layout.topMargin: 14
-            Layout.fillWidth: true
+            width: parent.width
+            topPadding: 14
             text: "Gérez réservations, caisse, commandes et clients depuis un seul espace — au bureau comme sur le terrain."
             color: Qt.rgba(1, 1, 1, 0.9)
             font: AppTheme.bodyLarge
