@@ -19,6 +19,11 @@
 using QueryParams = QMap<QString, QString>;
 
 struct RequestOptions {
+    // Not an aggregate: the verbs take it as a defaulted argument of a
+    // coroutine, and GCC 12 destroys an aggregate built inside a co_await
+    // expression twice (see tests/source).
+    RequestOptions() = default;
+
     // The time limit of one exchange (30 s unless a caller passes its own).
     std::optional<std::chrono::milliseconds> timeout;
     // Sent as "Idempotency-Key": a write sent again with the same key is

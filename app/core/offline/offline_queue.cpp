@@ -196,7 +196,7 @@ QCoro::Task<void> OfflineQueue::send(PendingWrite w) {
         co_return;
     const bool renew = !(isPost && w.path.startsWith(QLatin1String("/auth/")));
     const auto body = w.method == QLatin1String("DELETE") ? std::nullopt : w.body;
-    co_await m_api->request(w.method.toLatin1(), w.path, body, {}, renew, options);
+    co_await m_api->request(w.method.toLatin1(), w.path, body, QueryParams(), renew, options);
 }
 
 QList<PendingWrite> OfflineQueue::pendingOfKind(const QString &kind) const {

@@ -81,7 +81,8 @@ QCoro::Task<QString> Session::accountIdFor(ApiClient *api, QJsonValue answer, QS
         RequestOptions options;
         options.bearer = access;
         options.opensSession = true;
-        me = co_await api->request("GET", QStringLiteral("/auth/me"), std::nullopt, {}, false, options);
+        me = co_await api->request("GET", QStringLiteral("/auth/me"), std::nullopt, QueryParams(), false,
+                                   options);
     } catch (...) {
         throw AccountUnknown();
     }

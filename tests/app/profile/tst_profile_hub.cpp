@@ -136,7 +136,8 @@ class ProfileHubTest : public QObject {
         server.script("POST", "/auth/logout", 200, QJsonObject{}, 1, 600);
         bool ended = false;
         auto run = [&]() -> QCoro::Task<void> {
-            co_await signOut(container.get(), [] { return true; });
+            const std::function<bool()> shown = [] { return true; };
+            co_await signOut(container.get(), shown);
             ended = true;
         };
         auto task = run();

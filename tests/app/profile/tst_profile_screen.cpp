@@ -79,13 +79,9 @@ class ProfileScreenTest : public QObject {
 
     void init() { server.reset(); }
 
-    // After the sign-out, tearing the QML engine down here sometimes frees
-    // one object wrapper twice (seen under Qt 6.4, not yet traced to a
-    // screen); the view is left to the process's end so the run's verdict
-    // stays about the screens.
     void cleanupTestCase() {
         ui.reset();
-        (void)view.release();
+        view.reset();
     }
 
     void ownerSeesTheManagerSections() {

@@ -278,7 +278,7 @@ QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
     QList<Invitation> list;
     bool unreadable = false;
     try {
-        co_await Preferences::instance().update(kInvitations, [&](const QVariant &stored) -> QVariant {
+        const auto addInvitation = [&](const QVariant &stored) -> QVariant {
             try {
                 list = parseList<Invitation>(stored.isValid() ? std::optional<QString>(stored.toString())
                                                               : std::nullopt);
@@ -291,7 +291,8 @@ QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
             for (const Invitation &i : list)
                 array.append(i.toJson());
             return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-        });
+        };
+        co_await Preferences::instance().update(kInvitations, addInvitation);
     } catch (const std::exception &e) {
         qWarning("Invitation %s not kept on the device: %s", qPrintable(invitation.code), e.what());
         co_return;

@@ -57,7 +57,7 @@ const ProviderDef espacesCountProvider(QStringLiteral("espacesCountProvider"), l
 QCoro::Task<void> signOut(ProviderContainer *container, std::function<bool()> stillShown) {
     // 1. The back end ends this session; the sign-out goes on whatever it says.
     try {
-        co_await container->notifier<ApiClient>()->post(QStringLiteral("/auth/logout"), QJsonObject{});
+        co_await container->notifier<ApiClient>()->post(QStringLiteral("/auth/logout"), QJsonObject());
     } catch (...) {
     }
     // 2. The tokens and the session's preferences. The tokens are forgotten in
@@ -328,7 +328,8 @@ QCoro::Task<void> ProfileHubModel::runSignOut() {
         co_return;
     setSigningOut(true);
     QPointer<ProfileHubModel> self(this);
-    co_await ::signOut(m_container, [self] { return !self.isNull(); });
+    const std::function<bool()> stillShown = [self] { return !self.isNull(); };
+    co_await ::signOut(m_container, stillShown);
     if (self)
         self->setSigningOut(false);
 }

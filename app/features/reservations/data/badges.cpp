@@ -120,7 +120,7 @@ QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationI
 QCoro::Task<void> patchRevoke(QPointer<BadgeActions> actions, QString reservationId, QString badgeId) {
     try {
         const QString path = revokePath(badgeId);
-        co_await api()->patch(path, QJsonObject{});
+        co_await api()->patch(path, QJsonObject());
         BadgesUi::reload(reservationId);
     } catch (...) {
         const QString failure = failureText(std::current_exception());
