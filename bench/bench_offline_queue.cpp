@@ -1,8 +1,11 @@
 // Time to queue one write with 100, 1 000 and 20 000 writes already queued,
 // each as a ratio to one durable single-row SQLite commit measured in the
 // same run on the same disk; then the time to read each queue back (off the
-// UI thread) and to replay 1 000 queued writes against the local back end.
-//   build/bin/bench_offline_queue
+// UI thread) and to replay 1 000 queued writes against the local back end:
+// the queue alone, and the queue as the running program replays it, with
+// the main screen and the lists built on the queue alive and watched, until
+// those lists are read again. The second is given as a ratio to the first.
+//   build/bin/bench_offline_queue [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -16,29 +19,37 @@
 #include <memory>
 
 #include "await.h"
-#include "durable_floor.h"
 #include "core/api/api_client.h"
+#include "core/features/module_flags.h"
 #include "core/offline/offline_queue.h"
+#include "core/permissions/roles.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
+#include "durable_floor.h"
 #include "fake_plugins.h"
+#include "features/dashboard/data/dashboard_providers.h"
+#include "features/main/data/main_screen_model.h"
+#include "features/reservations/data/reservations_providers.h"
 #include "plugins/shared_preferences_plugin.h"
 #include "test_server.h"
 
 namespace {
 constexpr int kSamples = 60;
+constexpr int kReplayed = 1000;
 const QString kReservations = QStringLiteral("/vovad/reservations");
 
 double durableCommitMs(const QString &path) {
-    return ::durableCommitMs(path, kSamples * 3,
-                             [](int i) { return QStringLiteral("{\"client\":\"Client %1\",\"montant\":25000}").arg(i); });
+    return ::durableCommitMs(path, kSamples * 3, [](int i) {
+        return QStringLiteral("{\"client\":\"Client %1\",\"montant\":25000}").arg(i);
+    });
 }
 
 QJsonObject body(int i) {
-    return {{QStringLiteral("client"), QStringLiteral("Client %1").arg(i)}, {QStringLiteral("montant"), 25000}};
+    return {{QStringLiteral("client"), QStringLiteral("Client %1").arg(i)},
+            {QStringLiteral("montant"), 25000}};
 }
 
 // Replaces the account's queue by `size` writes in one transaction, beside
@@ -103,6 +114,76 @@ Figures measureAt(const QString &path, int size) {
     ProviderContainer::setCurrent(nullptr);
     return f;
 }
+
+struct Replayed {
+    double ms = 0;
+    int sent = 0;
+    int left = 0;
+    int listReads = 0;      // GET /vovad/reservations
+    int dashboardReads = 0; // GET /vovad/reservations/dashboard, one per dashboard load
+};
+
+bool anyLoading(const QList<ProviderWatch *> &watches) {
+    return std::any_of(watches.begin(), watches.end(),
+                       [](ProviderWatch *w) { return w->entry()->loading(); });
+}
+
+// Runs the loop until no watched list is loading, nor about to.
+void waitUntilRead(const QList<ProviderWatch *> &watches) {
+    do {
+        while (anyLoading(watches))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(); // an invalidation still in the loop
+    } while (anyLoading(watches));
+}
+
+// A fresh account with kReplayed writes queued, read back as after a
+// restart; then the time from the replay's start until it is done and, when
+// `withScreens`, until what the main screen and the dashboard keep is read
+// again: the wait a user feels.
+Replayed replay(TestServer &server, const QString &path, bool withScreens) {
+    static int accounts = 0;
+    const TestServer::Account account =
+        server.registerAccount(QStringLiteral("replay%1@zelka.test").arg(++accounts));
+    await(Session::begin(account.access, account.refresh, account.id));
+    fillQueue(path, Preferences::instance().storageKey(QStringLiteral("offline_write_queue")), kReplayed);
+    ProviderContainer container;
+    ProviderContainer::setCurrent(&container);
+    installShellServices(&container);
+    OfflineQueue *queue = container.notifier<OfflineQueue>();
+    await(queue->current(), 120000);
+    std::unique_ptr<MainScreenModel> mainScreen;
+    QList<ProviderWatch *> watches;
+    if (withScreens) {
+        // As the running program keeps them: the main screen, the list of
+        // every status (the reservations screen), the one of "OPTION" and
+        // the dashboard's figures (the dashboard page).
+        mainScreen = std::make_unique<MainScreenModel>();
+        watches = {container.watch(reservationsProvider, QVariant()),
+                   container.watch(reservationsProvider, QStringLiteral("OPTION")),
+                   container.watch(dashboardProvider)};
+        // What the main screen reads for itself is in before the start too.
+        QList<ProviderWatch *> mainScreenReads{container.watch(currentRoleProvider),
+                                               container.watch(featuresProvider)};
+        waitUntilRead(watches + mainScreenReads);
+        qDeleteAll(mainScreenReads);
+    }
+    server.reset();
+    Replayed r;
+    QElapsedTimer timer;
+    timer.start();
+    r.sent = await(queue->synchroniser(), 600000);
+    waitUntilRead(watches);
+    r.ms = timer.nsecsElapsed() / 1e6;
+    r.left = queue->count();
+    for (const QJsonObject &request : server.requests(kReservations))
+        r.listReads += request.value(QStringLiteral("method")).toString() == u"GET";
+    r.dashboardReads = int(server.requests(QStringLiteral("/vovad/reservations/dashboard")).size());
+    qDeleteAll(watches);
+    mainScreen.reset();
+    ProviderContainer::setCurrent(nullptr);
+    return r;
+}
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -115,7 +196,8 @@ int main(int argc, char *argv[]) {
     }
     ApiConfig::setBaseUrl(server.apiBase());
     const QString path = data.filePath(QStringLiteral("preferences.sqlite"));
-    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"), new SharedPreferencesPlugin(path));
+    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
+                                              new SharedPreferencesPlugin(path));
     FakeSecureStorage::install();
     FakeConnectivity *network = FakeConnectivity::install({QStringLiteral("none")});
     const TestServer::Account account = server.registerAccount(QStringLiteral("bench@zelka.test"));
@@ -130,18 +212,32 @@ int main(int argc, char *argv[]) {
                     size, f.enqueueMs, f.enqueueMs / floorMs, f.loadMs);
     }
 
-    constexpr int kReplayed = 1000;
-    fillQueue(path, Preferences::instance().storageKey(QStringLiteral("offline_write_queue")), kReplayed);
-    ProviderContainer container;
-    ProviderContainer::setCurrent(&container);
-    installShellServices(&container);
-    OfflineQueue *queue = container.notifier<OfflineQueue>();
-    await(queue->current(), 120000);
     network->setTypes({QStringLiteral("ethernet")});
-    QElapsedTimer timer;
-    timer.start();
-    const int sent = await(queue->synchroniser(), 600000);
-    std::printf("replay %d queued writes: %.0f ms (%d sent, %d left)\n", kReplayed, timer.nsecsElapsed() / 1e6,
-                sent, queue->count());
-    return sent == kReplayed ? 0 : 1;
+    // Rounds of the two replays side by side, each on an account of its own
+    // so that every replay starts from an empty list on the back end.
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    QList<double> bare;
+    QList<double> watched;
+    Replayed last;
+    bool allSent = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool withScreens : {false, true}) {
+            const Replayed r = replay(server, path, withScreens);
+            allSent = allSent && r.sent == kReplayed && r.left == 0;
+            (withScreens ? watched : bare).append(r.ms);
+            if (withScreens)
+                last = r;
+        }
+    }
+    const double bareMs = median(bare);
+    const double watchedMs = median(watched);
+    std::printf("replay %d queued writes, queue alone (median of %d): %.0f ms\n", kReplayed, rounds, bareMs);
+    std::printf(
+        "replay %d queued writes with the main screen, the reservations (all, OPTION) and the dashboard "
+        "watched, until they are read again (median of %d): %.0f ms = %.2fx the queue alone (goal <= "
+        "1.5x)\n",
+        kReplayed, rounds, watchedMs, watchedMs / bareMs);
+    std::printf("  reads during that replay: %d GET /vovad/reservations, %d dashboard\n", last.listReads,
+                last.dashboardReads);
+    return allSent ? 0 : 1;
 }

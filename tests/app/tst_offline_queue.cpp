@@ -16,6 +16,9 @@
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/dashboard/data/dashboard_providers.h"
+#include "features/main/data/main_screen_model.h"
+#include "features/reservations/data/reservations_providers.h"
 #include "test_server.h"
 
 namespace {
@@ -26,9 +29,67 @@ QJsonObject reservation(const QString &name) {
     return {{QStringLiteral("client"), name}};
 }
 
+// A reservation as the form queues it: its list row shows the client's name.
+QJsonObject booking(const QString &name) {
+    return {{QStringLiteral("clientNom"), name}};
+}
+
 QCoro::Task<void> enqueueLater(OfflineQueue *queue, PendingWrite write) {
     co_await queue->enqueue(write);
 }
+
+// What the running program keeps while a replay runs: the main screen, the
+// reservations of every status (the reservations screen) and of "OPTION"
+// (the dashboard's "to confirm"), and the dashboard's figures.
+class WatchedScreens {
+  public:
+    explicit WatchedScreens(ProviderContainer *container) {
+        ProviderContainer::setCurrent(container);
+        m_main = std::make_unique<MainScreenModel>();
+        m_all.reset(container->watch(reservationsProvider));
+        m_option.reset(container->watch(reservationsProvider, QStringLiteral("OPTION")));
+        m_dashboard.reset(container->watch(dashboardProvider));
+        for (ProviderWatch *watch : {m_all.get(), m_option.get(), m_dashboard.get()})
+            QObject::connect(watch->entry(), &ProviderEntry::changed, watch, [this, watch] {
+                if (watch->entry()->loading()) // a load starts
+                    ++m_loads[watch];
+            });
+    }
+    ~WatchedScreens() { ProviderContainer::setCurrent(nullptr); }
+
+    // How many loads each has started since the last call: every status,
+    // "OPTION", the dashboard.
+    QList<int> takeLoads() {
+        const QList<int> loads{m_loads.value(m_all.get()), m_loads.value(m_option.get()),
+                               m_loads.value(m_dashboard.get())};
+        m_loads.clear();
+        return loads;
+    }
+
+    bool read() const {
+        return !m_all->entry()->loading() && !m_option->entry()->loading() &&
+               !m_dashboard->entry()->loading();
+    }
+    // The labels of the queued rows at the head of the list of every status,
+    // and how many rows come from the back end.
+    QStringList queuedRows() const {
+        QStringList labels;
+        for (const QVariant &row : m_all->entry()->value().toList())
+            if (row.toMap().value(QStringLiteral("_pending")).toBool())
+                labels.append(row.toMap().value(QStringLiteral("client")).toMap().value("nom").toString());
+        return labels;
+    }
+    int rowsFromTheBackEnd() const {
+        return int(m_all->entry()->value().toList().size() - queuedRows().size());
+    }
+
+  private:
+    std::unique_ptr<MainScreenModel> m_main;
+    std::unique_ptr<ProviderWatch> m_all;
+    std::unique_ptr<ProviderWatch> m_option;
+    std::unique_ptr<ProviderWatch> m_dashboard;
+    QHash<ProviderWatch *, int> m_loads;
+};
 } // namespace
 
 class OfflineQueueTest : public QObject {
@@ -85,7 +146,7 @@ class OfflineQueueTest : public QObject {
     void offlineWritesAreQueuedAtOnce() {
         network->setTypes({QStringLiteral("none")});
         const SendResult r =
-            await(queue->sendOrQueue(kReservations, reservation("Koffi"), "reservation", "Koffi"));
+            await(queue->sendOrQueue(kReservations, booking("Koffi"), "reservation", "Koffi"));
         QVERIFY(r.queued);
         QVERIFY(r.data.isUndefined());
         QCOMPARE(queue->count(), 1);
@@ -193,10 +254,13 @@ class OfflineQueueTest : public QObject {
     void unreadableQueueIsKeptAndReported_data() {
         QTest::addColumn<QString>("oldText");
         QTest::addColumn<QString>("record");
-        QTest::newRow("a list the move to rows could not read") << "{pas du json" << "";
-        QTest::newRow("a record that is not JSON") << "" << "{pas du json";
+        QTest::newRow("a list the move to rows could not read") << "{pas du json"
+                                                                << "";
+        QTest::newRow("a record that is not JSON") << ""
+                                                   << "{pas du json";
         QTest::newRow("a record without its path")
-            << "" << R"({"id":"1","method":"POST","createdAt":"2026-12-14T10:00:00.000"})";
+            << ""
+            << R"({"id":"1","method":"POST","createdAt":"2026-12-14T10:00:00.000"})";
     }
 
     void unreadableQueueIsKeptAndReported() {
@@ -339,6 +403,130 @@ class OfflineQueueTest : public QObject {
         const QStringList stored = prefs->records(queueKey());
         QCOMPARE(stored.size(), 1);
         QVERIFY(stored.first().contains(QStringLiteral("pendant")));
+    }
+
+    // ---- the lists read the queue again once per replay -------------------
+
+    // Answers for the replay's first POSTs in order, then the back end's
+    // own; how many writes go; whether the lists and the dashboard are read
+    // again (once) when the replay ends.
+    void replayRefreshesTheListsOnceWhenItEndsOrStops_data() {
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("a single write sent") << 1 << QList<int>{} << 1 << true;
+        QTest::newRow("every write sent") << 6 << QList<int>{} << 6 << true;
+        QTest::newRow("stopped halfway by a server error")
+            << 6 << QList<int>{201, 201, 201, 503} << 3 << true;
+        QTest::newRow("stopped at the first write: nothing changed") << 3 << QList<int>{503} << 0 << false;
+    }
+
+    void replayRefreshesTheListsOnceWhenItEndsOrStops() {
+        QFETCH(int, queued);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, sent);
+        QFETCH(bool, refreshed);
+        QStringList names;
+        for (int i = 0; i < queued; ++i) {
+            names.append(QStringLiteral("Client %1").arg(i));
+            await(queue->enqueue(PendingWrite::create(kReservations, booking(names.last()), "reservation",
+                                                      names.last(), QStringLiteral("cle-%1").arg(i))));
+        }
+        WatchedScreens screens(container.get());
+        QTRY_VERIFY(screens.read());
+        QCOMPARE(screens.queuedRows(), names);
+        server.reset(); // the log from here on
+        for (const int status : answers)
+            server.script("POST", kReservations, status, QJsonObject{{"id", "r"}});
+        // The pending count still follows each write.
+        QList<int> counts;
+        connect(queue, &OfflineQueue::changed, this, [&] { counts.append(queue->count()); });
+
+        QCOMPARE(await(queue->synchroniser()), sent);
+        QTRY_VERIFY(screens.read());
+        QList<int> expectedCounts;
+        for (int left = queued - 1; left >= queued - sent; --left)
+            expectedCounts.append(left);
+        QCOMPARE(counts, expectedCounts);
+        int listReads = 0;
+        for (const QJsonObject &request : server.requests(kReservations))
+            listReads += request.value("method").toString() == u"GET";
+        QCOMPARE(listReads, refreshed ? 2 : 0); // one per list
+        QCOMPARE(server.requests(QStringLiteral("/vovad/reservations/dashboard")).size(), refreshed ? 1 : 0);
+        // Read after the last write left: what waits, and what the back end has.
+        QCOMPARE(screens.queuedRows(), names.mid(sent));
+        QCOMPARE(screens.rowsFromTheBackEnd(), reservationsOnServer());
+        disconnect(queue, &OfflineQueue::changed, this, nullptr);
+    }
+
+    void aReplayCutShortRefreshesOnceAtThePause() {
+        // A back end of its own, so it can go away in the middle of the replay.
+        std::optional<TestServer> dying(std::in_place);
+        QVERIFY(dying->start());
+        ApiConfig::setBaseUrl(dying->apiBase());
+        signIn(dying->registerAccount(QStringLiteral("pause@zelka.test")));
+        const QStringList names{"un", "deux", "trois", "quatre"};
+        for (const QString &name : names)
+            await(queue->enqueue(
+                PendingWrite::create(kReservations, booking(name), "reservation", name, name)));
+        WatchedScreens screens(container.get());
+        QTRY_VERIFY(screens.read()); // the lists' answers are now stored too
+        screens.takeLoads();
+        dying->script("POST", kReservations, 201, QJsonObject{{"id", "1"}}, 2);
+        dying->script("POST", kReservations, 201, QJsonObject{{"id", "3"}}, 1, 10000);
+        bool done = false;
+        int sent = -1;
+        QCoro::connect(queue->synchroniser(), this, [&](int n) {
+            sent = n;
+            done = true;
+        });
+        const auto posts = [&dying] {
+            const QList<QJsonObject> log = dying->requests(kReservations);
+            return std::count_if(log.begin(), log.end(), [](const QJsonObject &r) {
+                return r.value("method").toString() == u"POST";
+            });
+        };
+        QTRY_COMPARE(posts(), 3);
+        QCOMPARE(screens.takeLoads(), (QList<int>{0, 0, 0})); // nothing read while it runs
+        dying.reset();                                        // the connection drops while the third waits
+        QTRY_VERIFY(done);
+        QCOMPARE(sent, 2);
+        QTRY_VERIFY(screens.read());
+        // Read again once, from what was stored, with what still waits on top.
+        QCOMPARE(screens.takeLoads(), (QList<int>{1, 1, 1}));
+        QCOMPARE(screens.queuedRows(), names.mid(2));
+        ApiConfig::setBaseUrl(server.apiBase());
+    }
+
+    // Someone just made the write: it shows at the head of the list at
+    // once, whether or not a replay runs.
+    void aQueuedWriteShowsAtOnce_data() {
+        QTest::addColumn<bool>("duringAReplay");
+        QTest::newRow("outside a replay") << false;
+        QTest::newRow("while a replay runs") << true;
+    }
+
+    void aQueuedWriteShowsAtOnce() {
+        QFETCH(bool, duringAReplay);
+        WatchedScreens screens(container.get());
+        if (duringAReplay) {
+            await(queue->enqueue(PendingWrite::create(kReservations, reservation("avant"), "reservation",
+                                                      "avant", QStringLiteral("cle-avant"))));
+            QTRY_VERIFY(screens.read());
+            // Answered slowly, so the replay still runs when the new write comes.
+            server.script("POST", kReservations, 201, QJsonObject{{"id", "lent"}}, 1, 3000);
+            QCoro::connect(queue->synchroniser(), this, [](int) {});
+            QTRY_VERIFY(server.requests(kReservations).last().value("method").toString() == u"POST");
+        }
+        QTRY_VERIFY(screens.read());
+        network->setTypes({QStringLiteral("none")});
+        await(queue->sendOrQueue(kReservations, booking("Koffi"), "reservation", "Koffi"));
+        QTRY_VERIFY(screens.queuedRows().contains(QStringLiteral("Koffi")));
+        QCOMPARE(queue->replaying(), duringAReplay);
+        QTRY_VERIFY(!queue->replaying());
+        QTRY_VERIFY(screens.read());
+        QCOMPARE(screens.queuedRows(), QStringList{"Koffi"});
     }
 
     // ---- a lost answer does not create the write twice --------------------

@@ -27,6 +27,7 @@ struct OfflineQueue::Replay : QObject {
     Q_OBJECT
   public:
     int sent = 0;
+    bool tookWritesOut = false; // the lists are told at the end
     std::exception_ptr error;
   signals:
     void done();
@@ -42,12 +43,24 @@ void OfflineQueue::setServices(ApiClient *api, Connectivity *connectivity) {
     m_connectivity = connectivity;
 }
 
+// The count follows every change. The lists built on the queue reload on
+// `settled`: at once, except for the writes a replay takes out, which they
+// hear of once at its end; a reload of every list per write sent made a
+// replay of 1 000 writes read each list 1 000 times.
+void OfflineQueue::noteChange(bool sentByTheReplay) {
+    emit changed();
+    if (sentByTheReplay && m_replay)
+        m_replay->tookWritesOut = true;
+    else
+        emit settled();
+}
+
 void OfflineQueue::reset() {
     m_loaded = false;
     m_failed = false;
     m_loadError.clear();
     m_writes.clear();
-    emit changed();
+    noteChange();
     ensureLoaded();
 }
 
@@ -79,7 +92,7 @@ QCoro::Task<void> OfflineQueue::ensureLoaded() {
     m_loadError = failure;
     m_failed = !failure.isEmpty();
     m_loaded = true;
-    emit changed();
+    noteChange();
 }
 
 QCoro::Task<QList<PendingWrite>> OfflineQueue::current() {
@@ -98,7 +111,8 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
         ++m_storeChanges;
     if (self && account == Preferences::instance().account() && m_loaded && !m_failed) {
         m_writes.append(write);
-        emit changed();
+        // Shown at once, even while a replay runs: someone just made it.
+        noteChange();
     }
 }
 
@@ -111,7 +125,7 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
         ++m_storeChanges;
     if (self && account == Preferences::instance().account() && m_loaded) {
         m_writes.removeIf([&id](const PendingWrite &w) { return w.id == id; });
-        emit changed();
+        noteChange(/*sentByTheReplay*/ true);
     }
 }
 
@@ -152,6 +166,10 @@ QCoro::Task<int> OfflineQueue::synchroniser() {
     }
     m_replay.reset();
     emit replayingChanged();
+    // Ended or stopped at a failure: the lists read what is left, once,
+    // before those waiting for the replay go on.
+    if (run->tookWritesOut)
+        emit settled();
     emit run->done();
     if (run->error)
         std::rethrow_exception(run->error);

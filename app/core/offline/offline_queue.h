@@ -30,6 +30,12 @@ struct SendResult {
 // Only one replay runs at a time: a replay asked for while one runs joins it
 // and gets its result, so no write is sent twice. The queue belongs to the
 // signed-in account.
+//
+// Two signals tell what changed: `changed` with every write added or taken
+// out (the pending count follows it), `settled` when the lists built on the
+// queue should read it again. The writes a replay sends are told to the
+// lists once, when the replay ends or stops at a failure; everything else at
+// once.
 class APP_EXPORT OfflineQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -60,6 +66,8 @@ class APP_EXPORT OfflineQueue : public QObject {
 
   signals:
     void changed();
+    // What the queue holds is worth reading again (see above).
+    void settled();
     void replayingChanged();
     void replayFinished(int sent);
 
@@ -69,6 +77,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<int> replayOnce();
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
+    void noteChange(bool sentByTheReplay = false);
     void reset();
 
     ApiClient *m_api = nullptr;

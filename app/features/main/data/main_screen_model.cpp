@@ -48,15 +48,16 @@ MainScreenModel::MainScreenModel(QObject *parent)
     watchQueue();
 }
 
+// Writes gone out change the dashboard's figures: it reads them again once
+// the queue has settled (once per replay, not per write). The reservations
+// lists follow the queue themselves.
 void MainScreenModel::watchQueue() {
     auto *queue = m_container->notifier<OfflineQueue>();
     m_lastQueueCount = queue->count();
-    connect(queue, &OfflineQueue::changed, this, [this, queue] {
+    connect(queue, &OfflineQueue::settled, this, [this, queue] {
         const int now = queue->count();
-        if (now < m_lastQueueCount) {
-            invalidateByName(m_container, "reservationsProvider");
+        if (now < m_lastQueueCount)
             invalidateByName(m_container, "dashboardProvider");
-        }
         m_lastQueueCount = now;
     });
 }

@@ -36,8 +36,9 @@ QVariantList mapsOf(const QJsonValue &answer) {
 QCoro::Task<QVariant> loadReservations(ProviderRef &ref) {
     const QString statut = ref.arg().toString();
     auto *queue = ref.container()->notifier<OfflineQueue>();
-    // A write queued or sent changes what goes in front of the list.
-    ref.listen(queue, &OfflineQueue::changed);
+    // A write queued or sent changes what goes in front of the list; a
+    // replay's writes are told once, at its end.
+    ref.listen(queue, &OfflineQueue::settled);
     QueryParams query;
     if (!statut.isEmpty())
         query.insert(QStringLiteral("statut"), statut);
@@ -54,7 +55,7 @@ QCoro::Task<QVariant> loadReservations(ProviderRef &ref) {
 // was queued. Once sent, it is found again under its own id from the list.
 QCoro::Task<QVariant> loadQueued(ProviderRef &ref, QString id) {
     auto *queue = ref.container()->notifier<OfflineQueue>();
-    ref.listen(queue, &OfflineQueue::changed);
+    ref.listen(queue, &OfflineQueue::settled);
     const QString writeId = id.mid(ReservationRecord::kPendingPrefix.size());
     for (const PendingWrite &write : co_await queue->current())
         if (write.id == writeId && write.kind == ReservationRecord::kQueueKind)
@@ -85,9 +86,10 @@ QCoro::Task<QVariant> loadReservation(ProviderRef &ref) {
 
 const bool screensRegistered = [] {
     const QString folder = QStringLiteral("features/reservations/presentation/");
-    for (const char *screen : {"ReservationsScreen", "ReservationDetailScreen", "ReservationFormScreen",
-                               "CalendrierScreen"})
-        Navigator::registerScreen(QLatin1String(screen), folder + QLatin1String(screen) + QStringLiteral(".qml"));
+    for (const char *screen :
+         {"ReservationsScreen", "ReservationDetailScreen", "ReservationFormScreen", "CalendrierScreen"})
+        Navigator::registerScreen(QLatin1String(screen),
+                                  folder + QLatin1String(screen) + QStringLiteral(".qml"));
     return true;
 }();
 } // namespace
