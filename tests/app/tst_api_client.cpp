@@ -120,12 +120,18 @@ class ApiClientTest : public QObject {
     void queryNamesAndValuesAreEncoded_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "statut" << "OPTION";
-        QTest::newRow("separators") << "a&b=c" << "x=1&y=2";
-        QTest::newRow("plus and space") << "q" << "1 + 1";
-        QTest::newRow("percent, hash, question") << "p%" << "50%#?";
-        QTest::newRow("accents") << "séjour" << "Abidjan–Cocody é";
-        QTest::newRow("empty value") << "vide" << "";
+        QTest::newRow("plain") << "statut"
+                               << "OPTION";
+        QTest::newRow("separators") << "a&b=c"
+                                    << "x=1&y=2";
+        QTest::newRow("plus and space") << "q"
+                                        << "1 + 1";
+        QTest::newRow("percent, hash, question") << "p%"
+                                                 << "50%#?";
+        QTest::newRow("accents") << "séjour"
+                                 << "Abidjan–Cocody é";
+        QTest::newRow("empty value") << "vide"
+                                     << "";
     }
 
     void queryNamesAndValuesAreEncoded() {
@@ -151,10 +157,14 @@ class ApiClientTest : public QObject {
     void missingIdentifiersAreNeverSent_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("empty, last") << "" << "";
-        QTest::newRow("empty, inside") << "" << "/calendrier";
-        QTest::newRow("blank") << " " << "";
-        QTest::newRow("tab") << "\t" << "/calendrier";
+        QTest::newRow("empty, last") << ""
+                                     << "";
+        QTest::newRow("empty, inside") << ""
+                                       << "/calendrier";
+        QTest::newRow("blank") << " "
+                               << "";
+        QTest::newRow("tab") << "\t"
+                             << "/calendrier";
     }
 
     void missingIdentifiersAreNeverSent() {
@@ -280,14 +290,16 @@ class ApiClientTest : public QObject {
 
     void renewalOutcomes_data() {
         QTest::addColumn<QString>("refreshToken"); // stored refresh token
-        QTest::addColumn<int>("refreshStatus");    // scripted answer of /auth/refresh (0 = real, -1 = unreachable)
+        QTest::addColumn<int>(
+            "refreshStatus"); // scripted answer of /auth/refresh (0 = real, -1 = unreachable)
         QTest::addColumn<QJsonValue>("refreshBody");
         QTest::addColumn<int>("status");   // what the caller gets
         QTest::addColumn<bool>("cleared"); // tokens and session keys gone, hook called
 
         QTest::newRow("only an access token: transient")
             << "r" << 200 << QJsonValue(QJsonObject{{"accessToken", "a2"}}) << 503 << false;
-        QTest::newRow("200 that is not JSON: transient") << "r" << 200 << QJsonValue("<html>") << 503 << false;
+        QTest::newRow("200 that is not JSON: transient")
+            << "r" << 200 << QJsonValue("<html>") << 503 << false;
         QTest::newRow("network error: transient") << "r" << -1 << QJsonValue() << 503 << false;
         QTest::newRow("server error: transient") << "r" << 500 << QJsonValue() << 503 << false;
         QTest::newRow("refused 401: invalid") << "r" << 401 << QJsonValue() << 401 << true;
@@ -368,8 +380,8 @@ class ApiClientTest : public QObject {
         QFETCH(bool, sameClient);
         const QString email = signInFresh(QStringLiteral("ensemble"));
         const QString renewed = server.signIn(email);
-        server.script(QStringLiteral("GET"), QStringLiteral("/auth/me"), 401, QJsonObject{{"message", "expiré"}},
-                      2);
+        server.script(QStringLiteral("GET"), QStringLiteral("/auth/me"), 401,
+                      QJsonObject{{"message", "expiré"}}, 2);
         server.script(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), 200,
                       QJsonObject{{"accessToken", renewed}, {"refreshToken", "r-neuf"}}, 1, 300);
         ApiClient shared;
@@ -463,27 +475,55 @@ class ApiClientTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(NetworkError, await(api.getCached(QStringLiteral("/jamais/lu"))));
     }
 
-    void emptyAnswersNeverReplaceTheStoredOne_data() {
+    // A 200 that says nothing, or not what the caller reads, is no good
+    // answer: the stored one is shown and kept, as for a failure.
+    void unusableAnswersGiveWayToTheStoredOne_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("empty body") << QByteArray();
-        QTest::newRow("null") << QByteArray("null");
+        QTest::addColumn<int>("expected"); // QJsonValue::Type the caller reads
+        QTest::newRow("empty body") << QByteArray() << int(QJsonValue::Undefined);
+        QTest::newRow("null") << QByteArray("null") << int(QJsonValue::Undefined);
+        QTest::newRow("null, an object expected") << QByteArray("null") << int(QJsonValue::Object);
+        QTest::newRow("a list where an object is read") << QByteArray("[1,2]") << int(QJsonValue::Object);
+        QTest::newRow("a text where an object is read") << QByteArray("\"ok\"") << int(QJsonValue::Object);
     }
 
-    void emptyAnswersNeverReplaceTheStoredOne() {
+    void unusableAnswersGiveWayToTheStoredOne() {
         QFETCH(QByteArray, body);
+        QFETCH(int, expected);
+        const auto type = QJsonValue::Type(expected);
         signInFresh(QStringLiteral("vide"));
-        prefs->seed(QStringLiteral("apicache_/vovad/finance/summary"), QStringLiteral("{\"total\":5}"));
-        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), 200, {}, 1, 0,
-                      QStringLiteral("application/json"), body);
+        const QString path = QStringLiteral("/vovad/finance/summary");
+        const QString key = QStringLiteral("apicache_/vovad/finance/summary");
         ApiClient api;
-        const QJsonValue answer = await(api.getCached(QStringLiteral("/vovad/finance/summary")));
-        QVERIFY(answer.isUndefined() || answer.isNull());
-        QCOMPARE(prefs->stored(QStringLiteral("apicache_/vovad/finance/summary")),
-                 QVariant(QStringLiteral("{\"total\":5}")));
-        // The next failure still shows the stored figures.
-        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), 500);
-        QCOMPARE(await(api.getCached(QStringLiteral("/vovad/finance/summary"))),
-                 QJsonValue(QJsonObject{{"total", 5}}));
+
+        // Nothing stored yet: the answer comes through as it is, and the
+        // caller says what is wrong with it.
+        server.script(QStringLiteral("GET"), path, 200, {}, 1, 0, QStringLiteral("application/json"), body);
+        const QJsonValue raw = await(api.getCached(path, QueryParams(), type));
+        const QJsonValue sent = body.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                               : QJsonDocument::fromJson("[" + body + "]").array().first();
+        QCOMPARE(raw, sent);
+        QVERIFY(!prefs->stored().contains(key));
+
+        prefs->seed(key, QStringLiteral("{\"total\":5}"));
+        server.script(QStringLiteral("GET"), path, 200, {}, 1, 0, QStringLiteral("application/json"), body);
+        QCOMPARE(await(api.getCached(path, QueryParams(), type)), QJsonValue(QJsonObject{{"total", 5}}));
+        QCOMPARE(prefs->stored(key), QVariant(QStringLiteral("{\"total\":5}")));
+
+        // A good answer replaces it as before.
+        server.script(QStringLiteral("GET"), path, 200, QJsonObject{{"total", 7}});
+        QCOMPARE(await(api.getCached(path, QueryParams(), type)), QJsonValue(QJsonObject{{"total", 7}}));
+        QCOMPARE(prefs->stored(key), QVariant(QStringLiteral("{\"total\":7}")));
+    }
+
+    // A stored answer of the wrong kind is no better than none.
+    void aStoredAnswerOfTheWrongKindIsNotShown() {
+        signInFresh(QStringLiteral("mauvais"));
+        prefs->seed(QStringLiteral("apicache_/vovad/espaces"), QStringLiteral("{\"total\":5}"));
+        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/espaces"), 500);
+        ApiClient api;
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(api.getCached(QStringLiteral("/vovad/espaces"),
+                                                                   QueryParams(), QJsonValue::Array)));
     }
 
     void cachedReadsNeverHideA401() {

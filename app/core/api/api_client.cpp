@@ -364,16 +364,25 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, RequestOptions options) {
     return request("DELETE", std::move(path), std::nullopt, {}, true, std::move(options));
 }
 
-QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
+// Whether an answer is worth keeping and showing: a 200 that says nothing
+// (an empty body, null) or whose JSON is not of the kind the caller reads
+// would otherwise replace the last good answer on screen with an error.
+bool ApiClient::isUsableAnswer(const QJsonValue &answer, QJsonValue::Type expected) {
+    if (answer.isUndefined() || answer.isNull())
+        return false;
+    return expected == QJsonValue::Undefined || answer.type() == expected;
+}
+
+QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, QJsonValue::Type expected) {
     const QString key = kCachePrefix + cacheKeyFor(path, query);
     std::exception_ptr failure;
+    QJsonValue answer;
     try {
-        const QJsonValue answer = co_await get(path, query);
-        // An empty or null answer says nothing worth keeping: the last good
-        // one stays for the next time the device is offline.
-        if (!answer.isUndefined() && !answer.isNull())
+        answer = co_await get(path, query);
+        if (isUsableAnswer(answer, expected)) {
             co_await Preferences::instance().setString(key, jsonText(answer));
-        co_return answer;
+            co_return answer;
+        }
     } catch (const ApiException &e) {
         if (e.statusCode == 401)
             throw;
@@ -381,6 +390,8 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     } catch (...) {
         failure = std::current_exception();
     }
+    // A failure, or an answer that is no good: the stored one, when there is
+    // a good one, stands in for it.
     std::optional<QJsonValue> kept;
     try {
         const std::optional<QString> stored = co_await Preferences::instance().getString(key);
@@ -389,7 +400,10 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     } catch (...) {
         // An unreadable copy is no copy: the failure itself is shown.
     }
-    if (!kept)
+    if (kept && isUsableAnswer(*kept, expected))
+        co_return *kept;
+    if (failure)
         std::rethrow_exception(failure);
-    co_return *kept;
+    // Nothing stored: the caller reads the answer as it came and says what is wrong with it.
+    co_return answer;
 }

@@ -56,7 +56,12 @@ class APP_EXPORT ApiClient : public QObject {
     explicit ApiClient(QObject *parent = nullptr);
 
     QCoro::Task<QJsonValue> get(QString path, QueryParams query = {});
-    QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {});
+    // A GET whose last good answer is kept under "apicache_" and the path
+    // with its sorted query; the kept answer stands in for a failure (not a
+    // 401) and for a 200 that is empty, null or, when `expected` names a
+    // JSON type, of another type.
+    QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {},
+                                      QJsonValue::Type expected = QJsonValue::Undefined);
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
                                  RequestOptions options = {});
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body, RequestOptions options = {});
@@ -72,6 +77,7 @@ class APP_EXPORT ApiClient : public QObject {
 
     // Pieces with rules of their own, public so they can be checked alone.
     static QString cacheKeyFor(const QString &path, const QueryParams &query);
+    static bool isUsableAnswer(const QJsonValue &answer, QJsonValue::Type expected);
     static QJsonValue handle(const RawAnswer &answer);
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     static QUrl urlFor(const QString &path, const QueryParams &query);

@@ -93,7 +93,9 @@ class DashboardDataTest : public QObject {
     }
 
     QString stored(const QString &key) { return await(Preferences::instance().getString(key)).value_or("-"); }
-    QStringList storedRecords(const QString &key) { return prefs->records(Preferences::instance().storageKey(key)); }
+    QStringList storedRecords(const QString &key) {
+        return prefs->records(Preferences::instance().storageKey(key));
+    }
 
   private slots:
     void initTestCase() {
@@ -205,14 +207,42 @@ class DashboardDataTest : public QObject {
             << "/auth/me" << QJsonValue(obj(R"({"user":{"firstName":3}})"));
     }
 
+    // With no earlier answer to show instead.
     void answersOfAnotherShapeFailTheLoad() {
         QFETCH(QString, path);
         QFETCH(QJsonValue, answer);
+        await(Preferences::instance().remove(QStringLiteral("apicache_") + path));
         server.script("GET", path, 200, answer);
         store(QStringLiteral("current_user"), QStringLiteral("before"));
         QVERIFY_THROWS_EXCEPTION(ProgrammingError, await(container->read(dashboardProvider)));
         // Nothing is stored from a load that failed.
         QCOMPARE(stored(QStringLiteral("current_user")), QStringLiteral("before"));
+    }
+
+    // An answer that says nothing, or is of another kind, gives way to the
+    // last good one: the figures stay on screen instead of an error.
+    void emptyOrWrongKindAnswersShowTheStoredFigures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty dashboard") << "/vovad/reservations/dashboard" << QByteArray();
+        QTest::newRow("null takings") << "/vovad/finance/summary" << QByteArray("null");
+        QTest::newRow("spaces are a map") << "/vovad/espaces" << QByteArray("{}");
+        QTest::newRow("account is a list") << "/auth/me" << QByteArray("[]");
+    }
+
+    void emptyOrWrongKindAnswersShowTheStoredFigures() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const DashboardData before = await(container->read(dashboardProvider)).value<DashboardData>();
+        const QString kept = stored(QStringLiteral("apicache_") + path);
+        QVERIFY(kept != QStringLiteral("-"));
+        server.script("GET", path, 200, {}, 1, 0, QStringLiteral("application/json"), body);
+        const DashboardData after = await(container->read(dashboardProvider)).value<DashboardData>();
+        QCOMPARE(after.totalReservations, before.totalReservations);
+        QCOMPARE(after.revenusMois, before.revenusMois);
+        QCOMPARE(after.aDesEspaces, before.aDesEspaces);
+        QCOMPARE(after.firstName, before.firstName);
+        QCOMPARE(stored(QStringLiteral("apicache_") + path), kept);
     }
 
     void oneFailedReadFailsTheLoadAfterAllFourEnded() {
@@ -232,7 +262,8 @@ class DashboardDataTest : public QObject {
     void todaysSalesCountOnlyTodayInKnownRegisters() {
         const QDateTime today = kNoon;
         store("pos_caisses",
-              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})", R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})",
+                    R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
         store("pos_ventes_default",
               list({sale("v1", today.addSecs(-3600)), sale("v2", today, /*annule*/ true),
                     sale("v3", QDateTime(today.date().addDays(-1), QTime(23, 59)))}));
@@ -296,7 +327,8 @@ class DashboardDataTest : public QObject {
 
     void eveningReportKeepsThePeriodsSales() {
         store("pos_caisses",
-              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})", R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})",
+                    R"({"id":"bar","nom":"Bar","createdAt":"2026-07-01T08:00:00.000"})"}));
         const QDateTime midnight(kNoon.date(), QTime(0, 0));
         store("pos_ventes_default",
               list({sale("a", midnight, false, 2500), sale("b", kNoon.addSecs(-60), true, 9000),
@@ -328,7 +360,8 @@ class DashboardDataTest : public QObject {
     }
 
     void todaysFiguresFollowTheDayAndTheSales() {
-        store("pos_caisses", list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})"}));
+        store("pos_caisses",
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})"}));
         store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60))}));
         std::unique_ptr<ProviderWatch> count(container->watch(posVentesCountProvider));
         QTRY_COMPARE(count->entry()->value().toInt(), 1);
@@ -394,7 +427,8 @@ class DashboardDataTest : public QObject {
         const QVariantList option =
             await(container->read(reservationsProvider, QStringLiteral("OPTION"))).toList();
         QCOMPARE(option.size(), 3);
-        QCOMPARE(option.first().toMap().value("client").toMap().value("nom").toString(), QStringLiteral("Koffi"));
+        QCOMPARE(option.first().toMap().value("client").toMap().value("nom").toString(),
+                 QStringLiteral("Koffi"));
         QCOMPARE(option.at(1).toMap().value("id").toString(), QStringLiteral("r1"));
         QCOMPARE(server.requests("/vovad/reservations")
                      .last()

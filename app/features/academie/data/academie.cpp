@@ -34,8 +34,8 @@ QString textOf(const QJsonValue &value) {
 }
 
 QCoro::Task<QVariant> loadGuides(ProviderRef &ref) {
-    const QJsonValue answer =
-        co_await ref.container()->notifier<ApiClient>()->getCached(kListPath, listQuery());
+    const QJsonValue answer = co_await ref.container()->notifier<ApiClient>()->getCached(
+        kListPath, listQuery(), QJsonValue::Object);
     QVariantList guides;
     for (const GuideSummary &guide : Academie::guidesFrom(answer))
         guides.append(guide.toVariant());
@@ -44,7 +44,8 @@ QCoro::Task<QVariant> loadGuides(ProviderRef &ref) {
 
 QCoro::Task<QVariant> loadGuide(ProviderRef &ref) {
     const QString path = Academie::guidePath(ref.arg().toString());
-    const QJsonValue answer = co_await ref.container()->notifier<ApiClient>()->getCached(path, guideQuery());
+    const QJsonValue answer =
+        co_await ref.container()->notifier<ApiClient>()->getCached(path, guideQuery(), QJsonValue::Object);
     co_return Academie::guideHtmlFrom(answer);
 }
 
@@ -67,7 +68,9 @@ GuideSummary GuideSummary::fromJson(const QJsonObject &item) {
 }
 
 QVariantMap GuideSummary::toVariant() const {
-    return {{QStringLiteral("slug"), slug}, {QStringLiteral("title"), title}, {QStringLiteral("excerpt"), excerpt}};
+    return {{QStringLiteral("slug"), slug},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("excerpt"), excerpt}};
 }
 
 QList<GuideSummary> Academie::guidesFrom(const QJsonValue &answer) {
@@ -150,7 +153,6 @@ QVariant GuideDocument::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> GuideDocument::roleNames() const {
-    return {{KindRole, "kind"},           {MarkerRole, "marker"},       {TextRole, "text"},
-            {PiecesRole, "pieces"},       {ContinuedRole, "continued"}, {ContinuesRole, "continues"}};
+    return {{KindRole, "kind"},     {MarkerRole, "marker"},       {TextRole, "text"},
+            {PiecesRole, "pieces"}, {ContinuedRole, "continued"}, {ContinuesRole, "continues"}};
 }
-

@@ -29,10 +29,12 @@ QCoro::Task<QJsonValue> settle(QCoro::Task<QJsonValue> read, std::exception_ptr 
 QCoro::Task<QVariant> loadDashboard(ProviderRef &ref) {
     ApiClient *api = ref.container()->notifier<ApiClient>();
     // Tasks start when called: the four reads run side by side.
-    auto reservations = api->getCached(QStringLiteral("/vovad/reservations/dashboard"));
-    auto finance = api->getCached(QStringLiteral("/vovad/finance/summary"));
-    auto espaces = api->getCached(QStringLiteral("/vovad/espaces"));
-    auto me = api->getCached(QStringLiteral("/auth/me"));
+    const QueryParams none;
+    auto reservations =
+        api->getCached(QStringLiteral("/vovad/reservations/dashboard"), none, QJsonValue::Object);
+    auto finance = api->getCached(QStringLiteral("/vovad/finance/summary"), none, QJsonValue::Object);
+    auto espaces = api->getCached(QStringLiteral("/vovad/espaces"), none, QJsonValue::Array);
+    auto me = api->getCached(QStringLiteral("/auth/me"), none, QJsonValue::Object);
     std::exception_ptr failure;
     DashboardAnswers answers;
     answers.reservations = co_await settle(std::move(reservations), &failure);

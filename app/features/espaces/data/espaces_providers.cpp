@@ -12,7 +12,8 @@ ApiClient *apiOf(ProviderRef &ref) {
 }
 
 QCoro::Task<QVariant> loadEspaces(ProviderRef &ref) {
-    const QJsonValue answer = co_await apiOf(ref)->getCached(QStringLiteral("/vovad/espaces"));
+    const QJsonValue answer =
+        co_await apiOf(ref)->getCached(QStringLiteral("/vovad/espaces"), QueryParams(), QJsonValue::Array);
     // A wrong shape will not fix itself: no retry.
     if (!answer.isArray())
         throw ProgrammingError("la liste des espaces n'est pas un tableau");

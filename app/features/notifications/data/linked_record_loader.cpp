@@ -158,7 +158,7 @@ QCoro::Task<void> LinkedRecordLoader::load(quint64 generation) {
         if (m_kind == QLatin1String("litige"))
             answer = co_await api->get(path);
         else
-            answer = co_await api->getCached(path);
+            answer = co_await api->getCached(path, QueryParams(), QJsonValue::Object);
         if (!answer.isObject())
             throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
         record = answer.toObject().toVariantMap();

@@ -12,9 +12,10 @@ namespace {
 
 // A refusal of the back end (an unknown id, no right to read) comes back
 // the same however often it is asked: shown at once, not retried.
-QCoro::Task<QJsonValue> readCached(ProviderRef &ref, QString path, QueryParams query = {}) {
+QCoro::Task<QJsonValue> readCached(ProviderRef &ref, QString path, QueryParams query,
+                                   QJsonValue::Type expected) {
     try {
-        co_return co_await ref.container()->notifier<ApiClient>()->getCached(path, query);
+        co_return co_await ref.container()->notifier<ApiClient>()->getCached(path, query, expected);
     } catch (const ApiException &e) {
         if (e.statusCode >= 400 && e.statusCode < 500 && e.statusCode != 408 && e.statusCode != 429)
             throw ProgrammingError(e.toString().toStdString());
@@ -42,7 +43,8 @@ QCoro::Task<QVariant> loadReservations(ProviderRef &ref) {
     QueryParams query;
     if (!statut.isEmpty())
         query.insert(QStringLiteral("statut"), statut);
-    const QJsonValue answer = co_await readCached(ref, QStringLiteral("/vovad/reservations"), query);
+    const QJsonValue answer =
+        co_await readCached(ref, QStringLiteral("/vovad/reservations"), query, QJsonValue::Array);
     QVariantList rows;
     if (showsQueuedReservations(statut))
         for (const PendingWrite &write : queue->pendingOfKind(ReservationRecord::kQueueKind))
@@ -78,7 +80,7 @@ QCoro::Task<QVariant> loadReservation(ProviderRef &ref) {
     if (ReservationRecord::isPendingId(id))
         co_return co_await loadQueued(ref, id);
     const QString path = recordPath(id);
-    const QJsonValue answer = co_await readCached(ref, path);
+    const QJsonValue answer = co_await readCached(ref, path, QueryParams(), QJsonValue::Object);
     if (!answer.isObject())
         throw ProgrammingError("la fiche de la réservation n'est pas un objet");
     co_return answer.toObject().toVariantMap();
