@@ -194,10 +194,12 @@ void TokenStorage::assumeSignedOut() {
 
 QCoro::Task<void> TokenStorage::forgetTokens() {
     co_await instance().eraseBoth();
+    emit instance().sessionCleared();
 }
 
 QCoro::Task<void> TokenStorage::clear() {
     co_await instance().eraseBoth();
+    emit instance().sessionCleared();
     Preferences &prefs = Preferences::instance();
     const QStringList keys = co_await prefs.keys();
     for (const QString &key : keys) {

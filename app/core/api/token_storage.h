@@ -54,6 +54,9 @@ class APP_EXPORT TokenStorage : public QObject {
     // A session's tokens were stored where there were none (a sign-in, not a
     // renewal): what belongs to one session can be read now.
     void sessionStored();
+    // The session's tokens are gone (a sign-out, a refused renewal, a start
+    // that does not keep the session): what it opened must close with it.
+    void sessionCleared();
 
   private:
     TokenStorage();

@@ -2,11 +2,15 @@
 #include <QTest>
 
 #include "await.h"
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session.h"
+#include "core/storage/device_record_list.h"
+#include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/booking_alert/data/booking_alert.h"
@@ -72,7 +76,7 @@ class PushServiceTest : public QObject {
 
     void init() {
         FakePreferences::install();
-        await(TokenStorage::save(account.access, account.refresh));
+        await(Session::begin(account.access, account.refresh, account.id));
         client = ScriptedPlugin::install(PushService::kChannel);
         client->answers[QStringLiteral("getToken")] = QStringLiteral("tok-1");
         client->answers[QStringLiteral("requestPermission")] = QVariantMap{{"authorized", true}};
@@ -159,14 +163,68 @@ class PushServiceTest : public QObject {
         QCOMPARE(server.requests(QStringLiteral("/notifications/device-token")).size(), 2);
     }
 
-    void registrationWhileSignedOutGoesWithoutBearer() {
+    // Signed out, there is no account to link the device to: nothing is
+    // registered and no stream opens until the next sign-in.
+    void signedOutNothingIsRegisteredNorListened() {
         startPush();
         await(TokenStorage::clear());
         server.reset();
+        const int opened = client->callsOf("configure").size();
         await(PushService::registerTokenNow()); // never throws
-        const QList<QJsonObject> sent = server.requests(QStringLiteral("/notifications/device-token"));
-        QCOMPARE(sent.size(), 1);
-        QVERIFY(!sent.first().value("authorization").toBool());
+        QVERIFY(server.requests(QStringLiteral("/notifications/device-token")).isEmpty());
+        QCOMPARE(client->callsOf("configure").size(), opened);
+    }
+
+    // The stream is the account's: it closes, and the device forgets its
+    // token, when the session ends, however it ends.
+    void theStreamClosesWithTheSession_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sign-out") << "sign-out";
+        QTest::newRow("refused renewal") << "refused renewal";
+        QTest::newRow("start without staying signed in") << "tokens forgotten";
+    }
+
+    void theStreamClosesWithTheSession() {
+        QFETCH(QString, how);
+        startPush();
+        QVERIFY(client->callsOf("deleteToken").isEmpty());
+        if (how == u"sign-out") {
+            await(TokenStorage::clear());
+        } else if (how == u"refused renewal") {
+            server.expireAccessTokens();
+            server.script("POST", "/auth/refresh", 401, QJsonObject{{"message", "Session invalide"}});
+            ApiClient api;
+            QVERIFY_THROWS_EXCEPTION(ApiException, await(api.get(QStringLiteral("/auth/me"))));
+        } else {
+            await(TokenStorage::forgetTokens());
+        }
+        QTRY_COMPARE(client->callsOf("deleteToken").size(), 1);
+        // Nothing opens it again on its own.
+        const int opened = client->callsOf("configure").size();
+        QTest::qWait(300);
+        QCOMPARE(client->callsOf("configure").size(), opened);
+
+        // The next sign-in registers the device and listens again. (A new
+        // account: the expired tokens of the first are no use to later cases.)
+        account = server.registerAccount(
+            QStringLiteral("push-suite%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        await(Session::begin(account.access, account.refresh, account.id));
+        await(PushService::registerTokenNow());
+        QCOMPARE(client->callsOf("configure").size(), opened + 1);
+    }
+
+    // A message the closing stream still delivers after the sign-out is for
+    // nobody here: it is not kept outside every account.
+    void aMessageAfterTheSignOutIsDropped() {
+        startPush();
+        QTRY_COMPARE(notifications().size(), 1); // the welcome item
+        await(TokenStorage::clear());
+        client->emitEvent(QStringLiteral("message"), message({{"type", "marketplace_vovad"}, {"id", "r9"}},
+                                                             {{"title", "Nouvelle réservation"}}));
+        QTest::qWait(200);
+        QVERIFY(!BookingAlert::instance()->showing());
+        const DeviceRecordList kept(QStringLiteral("app_notifications"), QStringLiteral("illisible"));
+        QVERIFY(await(kept.load(QString())).isEmpty());
     }
 
     // Signed out, the start registers nothing and opens no stream: there is

@@ -11,6 +11,7 @@
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "features/booking_alert/data/booking_alert.h"
 #include "notification_routes.h"
 #include "notifications_notifier.h"
@@ -82,6 +83,11 @@ NotifType PushService::typeFromData(const QString &type) {
 }
 
 void PushService::handleForeground(ProviderContainer *container, const QVariantMap &message) {
+    // One that comes in while nobody is signed in (the stream closing after
+    // a sign-out) is for nobody at this device: it would be kept outside
+    // any account.
+    if (Preferences::instance().account().isEmpty())
+        return;
     const QVariantMap data = message.value(QStringLiteral("data")).toMap();
     const QVariantMap notification = message.value(QStringLiteral("notification")).toMap();
     const QString route = routeFromData(data);
@@ -150,6 +156,7 @@ QCoro::Task<void> PushService::init(ProviderContainer *container) {
             co_return;
         // Listen first, then connect: no message slips between the two.
         listenToClient(guard);
+        closeWithTheSession(guard);
         if (session)
             co_await connectStream();
         co_await openInitialMessage();
@@ -174,12 +181,34 @@ QCoro::Task<bool> PushService::signedIn() {
 QCoro::Task<void> PushService::registerTokenNow() {
     if (!setUpFor())
         co_return;
+    // Registered and listened to for an account only: before a sign-in, or
+    // after a session ended, there is nobody to link the device to.
+    if (!co_await signedIn())
+        co_return;
     try {
         const QString token = (co_await invokePlugin(kChannel, QStringLiteral("getToken"))).toString();
         if (!token.isEmpty())
             co_await registerToken(token);
         co_await connectStream();
     } catch (...) {
+    }
+}
+
+// The stream carries the signed-in account's messages: it closes when the
+// session ends, and the device's token goes with it, so nothing sent to the
+// old account reaches this device. The next sign-in registers a new one.
+void PushService::closeWithTheSession(ProviderContainer *container) {
+    QObject::connect(&TokenStorage::instance(), &TokenStorage::sessionCleared, container, [] {
+        if (setUpFor())
+            closeStream();
+    });
+}
+
+QCoro::Task<void> PushService::closeStream() {
+    try {
+        co_await invokePlugin(kChannel, QStringLiteral("deleteToken"));
+    } catch (...) {
+        // Without a push client there is no stream to close.
     }
 }
 

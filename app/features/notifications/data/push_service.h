@@ -47,6 +47,8 @@ class APP_EXPORT PushService {
   private:
     static QCoro::Task<bool> signedIn();
     static QCoro::Task<void> connectStream();
+    static void closeWithTheSession(ProviderContainer *container);
+    static QCoro::Task<void> closeStream();
     static QCoro::Task<void> registerToken(QString token);
     static void listenToClient(ProviderContainer *container);
     static QCoro::Task<void> openInitialMessage();
