@@ -15,7 +15,9 @@ class ProviderContainer;
 // (the queue sends through the shared client and asks the shared monitor).
 APP_EXPORT void installShellServices(ProviderContainer *container);
 
-// QML's door to the shell's state holders of the running container.
+// QML's door to the shell's state holders of the running container. The
+// container owns them (their parent) and outlives the engine; read through
+// properties, they never pass to JavaScript's ownership.
 class APP_EXPORT Shell : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -34,6 +34,9 @@ class APP_EXPORT Navigator : public QObject {
     // As text: the stack takes a page's address only as a string.
     Q_INVOKABLE QString screenUrl(const QString &screen) const { return urlFor(screen).toString(); }
 
+    // An object among `properties` stays its owner's (the opening screen,
+    // a service): the page holds it in a typed property, which turns null
+    // when the owner frees it, and C++ that keeps it holds a QPointer.
     Q_INVOKABLE void push(const QString &screen, const QVariantMap &properties = {});
     Q_INVOKABLE void replace(const QString &screen, const QVariantMap &properties = {});
     // Pushes the screen and removes every route below it.

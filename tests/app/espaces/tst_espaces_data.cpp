@@ -3,8 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickImageProvider>
+#include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
+#include <atomic>
 #include <ctime>
 #include <memory>
 
@@ -191,8 +192,34 @@ class EspacesDataTest : public QObject {
         DataUrlImageProvider provider;
         std::unique_ptr<QQuickImageResponse> response(
             provider.requestImageResponse(source.section(QLatin1Char('/'), -1), QSize()));
-        QThreadPool::globalInstance()->waitForDone();
-        return response->errorString().isEmpty();
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        return finished.wait(5000) && response->errorString().isEmpty();
+    }
+
+    // The engine's image reader owns each response and frees it, in the
+    // response's own thread, as soon as it hears `finished`: a response that
+    // told it from the decoding thread could be freed while that thread was
+    // still emitting. The image is there when it is told.
+    void responseEndsInItsOwnThread() {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        const QString source = DataUrlImageProvider::sourceFor(EspaceBodies::dataUrl("b.png", png));
+        DataUrlImageProvider provider;
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(source.section(QLatin1Char('/'), -1), QSize()));
+        std::atomic<QThread *> toldIn = nullptr;
+        QString error = QStringLiteral("not read");
+        const auto told = [&] {
+            toldIn = QThread::currentThread();
+            error = response->errorString();
+        };
+        connect(response.get(), &QQuickImageResponse::finished, response.get(), told, Qt::DirectConnection);
+        QTRY_VERIFY(toldIn.load());
+        QCOMPARE(toldIn.load(), QThread::currentThread());
+        QCOMPARE(error, QString());
     }
 
     // Only the photos shown lately stay remembered; one pushed out is

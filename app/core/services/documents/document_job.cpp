@@ -146,10 +146,14 @@ void DocumentJob::showExportSheet(QQuickItem *context, DocumentJob *job, const Q
     if (!context || !job)
         return;
     // The documents shown before on this screen are done with: one sheet is
-    // open at a time and their actions have run.
+    // open at a time and their actions have run. Freed later, not here: the
+    // sheet holds the last of them until `show` below gives it this one.
     for (DocumentJob *earlier : context->findChildren<DocumentJob *>(Qt::FindDirectChildrenOnly))
         if (earlier != job)
             earlier->deleteLater();
+    // Made by a generator called from QML, so owned by JavaScript until
+    // now: from here the screen owns it, and the collector must leave it
+    // even once QML holds it no more (the sheet still acts on it).
     job->setParent(context);
     QQmlEngine::setObjectOwnership(job, QQmlEngine::CppOwnership);
     // One sheet per screen, shown again for each document.

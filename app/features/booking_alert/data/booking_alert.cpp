@@ -99,6 +99,8 @@ QCoro::Task<void> BookingAlert::present(QString title, QString body, std::functi
     emit stateChanged();
     ring(title, body);
 
+    // Ours (its parent), read by the page: freed with deleteLater once
+    // answered, since the page may still be on screen and reading it.
     auto *session = new BookingAlertSession(title, body, m_tickerFactory(nullptr), this);
     m_session = session;
     connect(session, &BookingAlertSession::countdownOver, this, [this] { stop(); });

@@ -1,12 +1,12 @@
 #include "dataurl_image_provider.h"
 
 #include <QCryptographicHash>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
-#include <QRunnable>
 #include <QStringList>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // A gallery of data-URL photos can be megabytes of text each; only the
@@ -49,14 +49,20 @@ QString lookUp(const QString &key) {
     return *found;
 }
 
-class DecodeResponse : public QQuickImageResponse, public QRunnable {
+// Handed to the engine's image reader, which owns it: it frees the response
+// in the response's own thread as soon as it hears `finished`. So the pool
+// thread only decodes and touches nothing of the response; the watcher,
+// living in the response's thread, takes the image and tells `finished`
+// there. Told from the pool thread, the reader could free the response while
+// that thread was still inside the emission.
+class DecodeResponse : public QQuickImageResponse {
   public:
-    DecodeResponse(QString dataUrl, QSize size) : m_dataUrl(std::move(dataUrl)), m_size(size) {
-        setAutoDelete(false);
-    }
-    void run() override {
-        m_image = DataUrlImageProvider::decode(m_dataUrl, m_size);
-        emit finished();
+    DecodeResponse(const QString &dataUrl, QSize size) {
+        connect(&m_decoding, &QFutureWatcher<QImage>::finished, this, [this] {
+            m_image = m_decoding.result();
+            emit finished();
+        });
+        m_decoding.setFuture(QtConcurrent::run(DataUrlImageProvider::decode, dataUrl, size));
     }
     QQuickTextureFactory *textureFactory() const override {
         return QQuickTextureFactory::textureFactoryForImage(m_image);
@@ -66,17 +72,14 @@ class DecodeResponse : public QQuickImageResponse, public QRunnable {
     }
 
   private:
-    QString m_dataUrl;
-    QSize m_size;
+    QFutureWatcher<QImage> m_decoding;
     QImage m_image;
 };
 } // namespace
 
 QQuickImageResponse *DataUrlImageProvider::requestImageResponse(const QString &id,
                                                                 const QSize &requestedSize) {
-    auto *response = new DecodeResponse(lookUp(id), requestedSize);
-    QThreadPool::globalInstance()->start(response);
-    return response;
+    return new DecodeResponse(lookUp(id), requestedSize);
 }
 
 QString DataUrlImageProvider::sourceFor(const QString &url) {

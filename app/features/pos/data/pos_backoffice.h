@@ -16,6 +16,9 @@
 // The four digits typed on a keypad, checked when the fourth comes. After
 // three wrong PINs in a row the keypad waits before the next try, longer at
 // each further mistake, so a PIN cannot be found by trying them all.
+// A member of the model that shows it, which QML reads through a property
+// only: never return it from a Q_INVOKABLE, or the collector would own it
+// and free a member.
 class APP_EXPORT PinPad : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

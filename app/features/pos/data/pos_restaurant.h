@@ -79,6 +79,8 @@ class APP_EXPORT TablesStore : public QObject {
 
 // The cards of the grid. A plan read again changes only the cards that
 // differ, so the grid keeps its place while a table's sheet stores changes.
+// A member of the plan's model, given to QML through a property only (see
+// PinPad).
 class APP_EXPORT TableCardsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS

@@ -19,6 +19,8 @@ class ProviderWatch;
 // The selling screen's product grid: the register's products filtered by a
 // search text (in the name, case ignored, accents kept) and a category, in
 // the catalogue's order. Filtering runs over names lowered once per load.
+// A member of PosVenteModel, given to QML through a property only (see
+// PinPad).
 class APP_EXPORT PosProduitsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -27,7 +27,8 @@ class APP_EXPORT BadgePdfGenerator : public QObject {
     static QByteArray generateSingle(const QVariantMap &badge, const QVariantMap &reservation);
     static QByteArray generateAll(const QVariantList &badges, const QVariantMap &reservation);
 
-    // The same as jobs for an export sheet (PdfExport).
+    // The same as jobs for an export sheet (PdfExport). JavaScript owns
+    // them: PdfExport::generate copies the routine and keeps no pointer.
     Q_INVOKABLE static PdfJob *single(const QVariantMap &badge, const QVariantMap &reservation);
     Q_INVOKABLE static PdfJob *all(const QVariantList &badges, const QVariantMap &reservation);
 

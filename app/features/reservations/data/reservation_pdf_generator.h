@@ -44,6 +44,8 @@ class APP_EXPORT ReservationPdfGenerator : public QObject {
     Q_INVOKABLE static QString fileName(const QString &prefix, const QVariantMap &reservation);
 
     // Documents waiting for the export sheet: generated when it opens.
+    // Parentless, so JavaScript owns a new job (the collector frees it if it
+    // is never shown) until showExportSheet gives it to a screen.
     Q_INVOKABLE static DocumentJob *contrat(const QVariantMap &reservation, const QString &nom,
                                             const QByteArray &signaturePng = QByteArray());
     Q_INVOKABLE static DocumentJob *facture(const QVariantMap &reservation);
