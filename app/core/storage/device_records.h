@@ -15,6 +15,9 @@ inline const QStringList &deviceRecordKeyPrefixes() {
         QStringLiteral("pos_serveurs"),
         QStringLiteral("pos_clients"),
         QStringLiteral("pos_tables"),
+        // The registers' open orders: a bar's open tabs are still there
+        // when the account signs in again.
+        QStringLiteral("pos_sessions_en_cours"),
         // Field mode: the day's incidents and equipment departures, noted
         // here and never sent, and the counter their ids come from.
         QStringLiteral("incidents_all"),
@@ -36,8 +39,6 @@ inline bool isDeviceRecordKey(const QString &key) {
 inline const QStringList &sessionRecordLists() {
     static const QStringList lists{
         QStringLiteral("app_notifications"),
-        // Open orders of the registers: no one else at this device sees them.
-        QStringLiteral("pos_sessions_en_cours"),
     };
     return lists;
 }
