@@ -12,6 +12,12 @@ inline const QStringList &deviceRecordKeyPrefixes() {
         QStringLiteral("offline_write_queue"),
         QStringLiteral("pos_caisses"),
         QStringLiteral("pos_ventes"),
+        // Marks that go with the stored sales: the sales of older versions
+        // were set aside once (without it, the next sign-in would take the
+        // sales still waiting for finance as old and mark them sent), and
+        // the sale ids a run may have used (a reused id replaces a sale).
+        QStringLiteral("pos_sync_historique_migre"),
+        QStringLiteral("pos_ids_vente_reserves"),
         QStringLiteral("pos_serveurs"),
         QStringLiteral("pos_clients"),
         QStringLiteral("pos_tables"),

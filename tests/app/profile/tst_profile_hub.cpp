@@ -133,6 +133,8 @@ class ProfileHubTest : public QObject {
         prefs->seed(ns + "current_user", "{\"firstName\":\"Awa\"}");
         prefs->seed(ns + "offline_write_queue", "[]");
         prefs->seed(ns + "pos_caisses", "[{\"id\":\"default\",\"nom\":\"Caisse principale\"}]");
+        prefs->seed(ns + "pos_sync_historique_migre", true);
+        prefs->seed(ns + "pos_ids_vente_reserves", "1784000000000");
         prefs->seed(ns + "pos_sessions_en_cours",
                     R"([{"caisse":{"id":"default","nom":"Caisse principale","createdAt":"2026-07-14T09:00:00.000"},)"
                     R"("tickets":[{"label":"Commande 1","lignes":[{"produit":{"id":"p","nom":"Jus","prix":500},"quantite":1}]}]}])");
@@ -168,6 +170,8 @@ class ProfileHubTest : public QObject {
         QCOMPARE(prefs->stored("onboarding_premiers_pas_masque"), QVariant(true));
         QVERIFY(prefs->stored().contains(ns + "offline_write_queue"));
         QVERIFY(prefs->stored().contains(ns + "pos_caisses"));
+        QCOMPARE(prefs->stored(ns + "pos_sync_historique_migre"), QVariant(true));
+        QCOMPARE(prefs->stored(ns + "pos_ids_vente_reserves"), QVariant("1784000000000"));
         QVERIFY(!prefs->stored().contains(ns + "current_user"));
         QVERIFY(!prefs->stored().contains(ns + "pos_sessions_en_cours"));
         QCOMPARE(prefs->records(ns + "pos_sessions_en_cours").size(), 1);
