@@ -56,7 +56,8 @@ void afterFirstFrame(QQuickView *view, QObject *context, std::function<void()> s
 
 void Startup::installSessionExpiredHook() {
     ApiClient::setSessionExpiredCallback([] {
-        PosSessions::instance()->vider();
+        // The registers close; their open orders stay with the account.
+        PosSessions::instance()->fermerTout();
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"),
                                           {{QStringLiteral("notice"), Startup::kSessionExpiredNotice}});
     });
@@ -88,7 +89,8 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
     installSessionExpiredHook();
     // The account whose records the device shows (before anything reads them).
     co_await Session::restore();
-    // 4. Open register sessions, without waiting.
+    // 4. Open register sessions, without waiting (a sign-in later loads its
+    // own account's).
     PosSessions::instance()->load();
     // 5. Orientation: a desktop window has none to lock.
     // 6. The provider container.

@@ -12,9 +12,18 @@ inline const QStringList &deviceRecordKeyPrefixes() {
         QStringLiteral("offline_write_queue"),
         QStringLiteral("pos_caisses"),
         QStringLiteral("pos_ventes"),
+        // Marks that go with the stored sales: the sales of older versions
+        // were set aside once (without it, the next sign-in would take the
+        // sales still waiting for finance as old and mark them sent), and
+        // the sale ids a run may have used (a reused id replaces a sale).
+        QStringLiteral("pos_sync_historique_migre"),
+        QStringLiteral("pos_ids_vente_reserves"),
         QStringLiteral("pos_serveurs"),
         QStringLiteral("pos_clients"),
         QStringLiteral("pos_tables"),
+        // The registers' open orders: a bar's open tabs are still there
+        // when the account signs in again.
+        QStringLiteral("pos_sessions_en_cours"),
         // Field mode: the day's incidents and equipment departures, noted
         // here and never sent, and the counter their ids come from.
         QStringLiteral("incidents_all"),
@@ -36,8 +45,6 @@ inline bool isDeviceRecordKey(const QString &key) {
 inline const QStringList &sessionRecordLists() {
     static const QStringList lists{
         QStringLiteral("app_notifications"),
-        // Open orders of the registers: no one else at this device sees them.
-        QStringLiteral("pos_sessions_en_cours"),
     };
     return lists;
 }

@@ -25,6 +25,13 @@ Item {
 
     signal clicked()
 
+    // Gives the button the keyboard focus, ring shown (a dialog's first
+    // choice). A button that kept its focus while busy gets the ring back too.
+    function focusFromKeyboard() {
+        button.forceActiveFocus(Qt.TabFocusReason)
+        button.focusReason = Qt.TabFocusReason
+    }
+
     function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
     function fillColor() {
         if (!filled)
@@ -50,6 +57,9 @@ Item {
         font: AppTheme.titleMedium
         Material.elevation: 0
         onClicked: root.clicked()
+        // Enter works like Space on a button that has the keyboard focus.
+        Keys.onReturnPressed: root.clicked()
+        Keys.onEnterPressed: root.clicked()
 
         background: Rectangle {
             radius: 12

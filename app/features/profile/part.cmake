@@ -2,6 +2,7 @@
 list(APPEND PART_SOURCES
   features/profile/data/profile_rules.h features/profile/data/profile_rules.cpp
   features/profile/data/profile_hub.h features/profile/data/profile_hub.cpp
+  features/profile/data/sign_out_check.h features/profile/data/sign_out_check.cpp
 )
 list(APPEND PART_QML
   features/profile/presentation/ProfileScreen.qml
@@ -13,4 +14,5 @@ list(APPEND PART_QML
   features/profile/presentation/ChangePasswordDialog.qml
   features/profile/presentation/LanguageSheet.qml
   features/profile/presentation/AboutDialog.qml
+  features/profile/presentation/SignOutDialog.qml
 )

@@ -300,12 +300,15 @@ class DashboardDataTest : public QObject {
         // device's older sales were already taken as pushed).
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
         QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 1);
-        // The records stay on the device when the session ends.
+        // The records stay on the device when the session ends, and the
+        // waiting sale still waits: the count follows the account.
         await(TokenStorage::clear());
         Preferences::instance().setAccount(QString());
+        QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 0);
         await(AuthFlows::signIn(container.get(), email, kPassword));
         QVERIFY(storedRecords("pos_ventes_default").join(',').contains("old1"));
         QVERIFY(storedRecords("pos_caisses").join(',').contains("Caisse principale"));
+        QCOMPARE(await(container->read(ventesNonSyncProvider)).toInt(), 1);
     }
 
     // A sale that cannot be read fails the load with the list's own message,

@@ -62,7 +62,7 @@ class PosSessionsTest : public QObject {
     void init() {
         prefs = FakePreferences::install();
         Preferences::instance().setAccount(QStringLiteral("compte-1"));
-        await(PosSessions::instance()->vider());
+        await(PosSessions::instance()->fermerTout());
     }
 
     // What a register's orders add up to, discount included.
@@ -483,22 +483,78 @@ class PosSessionsTest : public QObject {
             QTEST(*registry->position(), "position");
     }
 
-    // Sign-out or an expired session: nothing stays for the next person,
-    // except where the bubble stood.
-    void viderForgetsEverything() {
+    // Sign-out or an expired session: the registers close and the bubble
+    // goes off, but the orders stay stored, the last change included.
+    void closingKeepsTheStoredOrders() {
         PosSessions *registry = PosSessions::instance();
         registry->setConnecte(true);
         registry->ouvrir(caisse("v"), std::nullopt)->selection().ajouter(produit("p", 100));
         registry->fermer("v");
         registry->deplacer(0.5, 0.5);
-        QCOMPARE(rows().size(), 1);
-        await(registry->vider());
+        registry->session("v")->selection().ajouter(produit("p", 100));
+        registry->changed(); // not written yet when the session ends
+        await(registry->fermerTout());
         QVERIFY(!registry->connecte());
         QCOMPARE(registry->openCount(), 0);
-        QCOMPARE(rows().size(), 0);
+        QVERIFY(registry->bulle().isEmpty());
         QCOMPARE(*registry->position(), QPointF(0.5, 0.5));
         QTest::qWait(450);
-        QCOMPARE(rows().size(), 0);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(restart()->session("v")->selection().quantiteDe("p"), 2);
+    }
+
+    // Each account has its own registers: a change made just before the
+    // account changes is written to the account it was made under, another
+    // account starts with none, and the first finds its orders again.
+    void ordersFollowTheirAccount() {
+        Preferences &accounts = Preferences::instance();
+        PosSessions *registry = PosSessions::instance();
+        registry->ouvrir(caisse("bar"), std::nullopt)->selection().ajouter(produit("p", 100));
+        registry->changed();
+        const QString awa = physical(PosSessions::kSessionsKey);
+
+        accounts.setAccount(QString()); // signed out
+        QCOMPARE(registry->openCount(), 0);
+        await(registry->load());
+        QCOMPARE(registry->openCount(), 0);
+        QTest::qWait(450);
+        QCOMPARE(prefs->records(awa).size(), 1);
+        QVERIFY(prefs->records(PosSessions::kSessionsKey).isEmpty());
+
+        accounts.setAccount(QStringLiteral("compte-2"));
+        QTest::qWait(50);
+        QCOMPARE(registry->openCount(), 0);
+        QCOMPARE(await(registry->nombreCommandesOuvertes()), 0);
+        registry->ouvrir(caisse("terrasse"), std::nullopt)->selection().ajouter(produit("q", 100));
+        registry->fermer("terrasse");
+        QCOMPARE(rows().size(), 1);
+
+        accounts.setAccount(QStringLiteral("compte-1"));
+        QTRY_COMPARE(registry->openCount(), 1);
+        QVERIFY(registry->session("bar"));
+        QVERIFY(!registry->session("terrasse"));
+        QCOMPARE(prefs->records(awa).size(), 1);
+    }
+
+    // What a sign-out would leave: the orders with a line, in memory and
+    // only stored alike, a register counted once, memory winning.
+    void countsTheOpenOrders() {
+        PosSessions older(nullptr);
+        PosSession *stored = older.ouvrir(caisse("cave"), std::nullopt);
+        stored->selection().ajouter(produit("p", 100));
+        stored->tickets.append(PosTicket(QStringLiteral("Table 2")));
+        stored->tickets[1].ajouter(produit("p", 100));
+        stored->tickets.append(PosTicket(QStringLiteral("vide")));
+        older.fermer("cave");
+        older.ouvrir(caisse("bar"), std::nullopt)->selection().ajouter(produit("p", 100));
+        older.fermer("bar");
+
+        PosSessions registry(nullptr); // not loaded: both are only stored
+        QCOMPARE(await(registry.nombreCommandesOuvertes()), 3);
+        registry.ouvrir(caisse("bar"), std::nullopt)->tickets.append(PosTicket(QStringLiteral("Commande 2")));
+        registry.session("bar")->tickets[0].ajouter(produit("q", 100));
+        registry.session("bar")->tickets[1].ajouter(produit("q", 100));
+        QCOMPARE(await(registry.nombreCommandesOuvertes()), 4);
     }
 
     // The real store, the real quit: a line added 50 ms before the app

@@ -6,6 +6,7 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
+#include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -14,9 +15,11 @@
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/auth/data/auth_flows.h"
 #include "features/payout/data/org_branding_provider.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/profile/data/profile_hub.h"
+#include "main/startup.h"
 #include "test_server.h"
 
 namespace {
@@ -48,7 +51,10 @@ class ProfileHubTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY2(server.start(), "the local back end did not start"); }
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        MarketplaceConfig::setBaseUrl(server.origin());
+    }
     void init() { signInFresh(); }
     void cleanup() { ProviderContainer::setCurrent(nullptr); }
 
@@ -114,8 +120,10 @@ class ProfileHubTest : public QObject {
     }
 
     // The order: the back end hears of it while the tokens are still there,
-    // then tokens and session preferences go, then the registers, then the
-    // sign-in screen; the device's keys and the account's device-only records stay.
+    // then tokens and session preferences go, then the registers close, then
+    // the sign-in screen; the device's keys and the account's device-only
+    // records stay, its open orders (an older version's text, moved to
+    // records when read) included.
     void signOutOrderAndWhatSurvives() {
         FakePreferences *prefs = FakePreferences::install();
         const QString ns = Preferences::instance().storageKey(QStringLiteral("x")).chopped(1);
@@ -125,6 +133,8 @@ class ProfileHubTest : public QObject {
         prefs->seed(ns + "current_user", "{\"firstName\":\"Awa\"}");
         prefs->seed(ns + "offline_write_queue", "[]");
         prefs->seed(ns + "pos_caisses", "[{\"id\":\"default\",\"nom\":\"Caisse principale\"}]");
+        prefs->seed(ns + "pos_sync_historique_migre", true);
+        prefs->seed(ns + "pos_ids_vente_reserves", "1784000000000");
         prefs->seed(ns + "pos_sessions_en_cours",
                     R"([{"caisse":{"id":"default","nom":"Caisse principale","createdAt":"2026-07-14T09:00:00.000"},)"
                     R"("tickets":[{"label":"Commande 1","lignes":[{"produit":{"id":"p","nom":"Jus","prix":500},"quantite":1}]}]}])");
@@ -160,10 +170,57 @@ class ProfileHubTest : public QObject {
         QCOMPARE(prefs->stored("onboarding_premiers_pas_masque"), QVariant(true));
         QVERIFY(prefs->stored().contains(ns + "offline_write_queue"));
         QVERIFY(prefs->stored().contains(ns + "pos_caisses"));
+        QCOMPARE(prefs->stored(ns + "pos_sync_historique_migre"), QVariant(true));
+        QCOMPARE(prefs->stored(ns + "pos_ids_vente_reserves"), QVariant("1784000000000"));
         QVERIFY(!prefs->stored().contains(ns + "current_user"));
         QVERIFY(!prefs->stored().contains(ns + "pos_sessions_en_cours"));
-        QVERIFY(prefs->records(ns + "pos_sessions_en_cours").isEmpty());
+        QCOMPARE(prefs->records(ns + "pos_sessions_en_cours").size(), 1);
         QVERIFY(!prefs->stored().contains("session_account"));
+    }
+
+    // However the session ends, a bar's open tab outlives it: the registers
+    // close and the bubble goes off, another account signing in on the
+    // device finds none, and the account finds it again at its next sign-in.
+    void openOrdersStayWithTheirAccount_data() {
+        QTest::addColumn<bool>("refusedRenewal");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("refused renewal") << true;
+    }
+    void openOrdersStayWithTheirAccount() {
+        QFETCH(bool, refusedRenewal);
+        PosSessions *registry = PosSessions::instance();
+        const Caisse bar{QStringLiteral("bar"), QStringLiteral("Bar"), QDateTime::currentDateTime()};
+        const Produit biere{
+            QStringLiteral("b1"), QStringLiteral("Bière"), CategorieProduit::boisson, 1000, {}, {}};
+        registry->ouvrir(bar, std::nullopt)->selection().ajouter(biere);
+        registry->fermer(bar.id);
+        registry->setConnecte(true);
+        QCOMPARE(registry->bulle().size(), 1);
+
+        if (refusedRenewal) {
+            Startup::installSessionExpiredHook();
+            server.expireAccessTokens();
+            server.script("POST", "/auth/refresh", 401, QJsonObject{{"message", "Session invalide"}});
+            QVERIFY_THROWS_EXCEPTION(
+                ApiException, await(container->notifier<ApiClient>()->get(QStringLiteral("/auth/me"))));
+        } else {
+            await(signOut(container.get(), [] { return true; }));
+        }
+        QTRY_VERIFY(!registry->connecte());
+        QCOMPARE(registry->openCount(), 0);
+        QVERIFY(registry->bulle().isEmpty());
+
+        const TestServer::Account other = server.registerAccount(
+            QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()), kPassword);
+        await(Session::begin(other.access, other.refresh, other.id));
+        QCOMPARE(await(registry->nombreCommandesOuvertes()), 0);
+        QCOMPARE(registry->openCount(), 0);
+        await(signOut(container.get(), [] { return true; }));
+
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        QTRY_COMPARE(registry->openCount(), 1);
+        QCOMPARE(registry->session(bar.id)->selection().quantiteDe(biere.id), 1);
+        QCOMPARE(registry->bulle().size(), 1);
     }
 
     // The organisation's logo is kept for the whole run: it must not outlive

@@ -7,6 +7,7 @@
 #include "await.h"
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
+#include "core/offline/offline_queue.h"
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
@@ -14,6 +15,8 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_storage.h"
 #include "screen_driver.h"
 #include "test_server.h"
 
@@ -25,6 +28,7 @@ class ProfileScreenTest : public QObject {
     TestServer server;
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<ScreenDriver> ui;
+    FakeConnectivity *network = nullptr;
 
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
 
@@ -66,10 +70,47 @@ class ProfileScreenTest : public QObject {
 
     ThemeModeNotifier *theme() { return ProviderContainer::current()->notifier<ThemeModeNotifier>(); }
 
+    // The dialog's lines as shown, top to bottom, each item after a bullet.
+    QString dialogMessage() const {
+        QQuickItem *message = ui->anyItem(QStringLiteral("signOutMessage"));
+        if (!message)
+            return {};
+        QList<QQuickItem *> rows = message->childItems();
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QStringList lines;
+        for (QQuickItem *row : rows) {
+            const QList<QQuickItem *> parts = row->childItems();
+            if (parts.size() != 2 || !row->isVisible())
+                continue;
+            lines.append((parts.at(0)->isVisible() ? QStringLiteral("• ") : QString()) +
+                         parts.at(1)->property("text").toString());
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    void queueWrite(const QString &name) {
+        const PendingWrite write =
+            PendingWrite::create(QStringLiteral("/vovad/reservations"), QJsonObject{{"nomEvenement", name}},
+                                 QStringLiteral("reservation"), name, name + "-cle");
+        await(ProviderContainer::current()->notifier<OfflineQueue>()->enqueue(write));
+    }
+
+    void openSignOut() {
+        ui->click(QStringLiteral("signOutButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QTest::qWait(250); // the dialog fades in
+    }
+
+    void pressKey(Qt::Key key) {
+        QTest::keyClick(view.get(), key);
+        QTest::qWait(50);
+    }
+
   private slots:
     void initTestCase() {
         QVERIFY2(server.start(), "the local back end did not start");
         signInFreshOwner(server, QStringLiteral("profil-ui"));
+        network = FakeConnectivity::install();
         QString error;
         view = ScreenDriver::startApp(QSize(1280, 800), &error);
         QVERIFY2(view, qPrintable(error));
@@ -225,6 +266,84 @@ class ProfileScreenTest : public QObject {
 
         await(Preferences::instance().remove(QStringLiteral("current_employee_role")));
         ProviderContainer::current()->invalidate(currentRoleProvider);
+    }
+
+    // Work still on the device is named before leaving. Online, "Envoyer
+    // d'abord" (the keyboard's first choice) sends it; a refusal is said,
+    // then what is left is shown; open orders stay for the account. Escape
+    // closes without signing out.
+    void signOutSaysWhatIsLeft() {
+        reopen();
+        await(Preferences::instance().setBool(QStringLiteral("pos_sync_historique_migre"), true));
+        queueWrite(QStringLiteral("Mariage Yao"));
+        for (const char *id : {"9000000000001", "9000000000002"}) {
+            Vente sale;
+            sale.id = QString::fromLatin1(id);
+            sale.caisseId = QStringLiteral("default");
+            sale.lignes = {LigneVente{QStringLiteral("Bière"), CategorieProduit::boisson, 1000, 1, {}}};
+            sale.total = sale.totalBrut = 1000;
+            sale.createdAt = QDateTime::currentDateTime();
+            await(ajouterVente(sale.caisseId, sale));
+        }
+        const Caisse bar{QStringLiteral("bar"), QStringLiteral("Bar"), QDateTime::currentDateTime()};
+        const Produit jus{QStringLiteral("p"), QStringLiteral("Jus"), CategorieProduit::boisson, 500, {}, {}};
+        PosSessions::instance()->ouvrir(bar, std::nullopt)->selection().ajouter(jus);
+        PosSessions::instance()->fermer(bar.id);
+        const QString order =
+            QStringLiteral("• 1 commande ouverte (gardée sur cet appareil pour votre compte)");
+
+        openSignOut();
+        QCOMPARE(dialogMessage(), QStringLiteral("Des éléments ne sont pas encore envoyés :\n"
+                                                 "• 1 opération en attente d'envoi\n"
+                                                 "• 2 ventes non envoyées à la finance\n") +
+                                      order + QStringLiteral("\nVoulez-vous vous déconnecter ?"));
+        QVERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
+        ui->grabWidthsAndThemes(QStringLiteral("profile"), QStringLiteral("signout-pending"));
+
+        server.script("POST", "/vovad/reservations", 503, QJsonObject{{"message", "Maintenance"}});
+        server.script("POST", "/vovad/finance/transactions", 503, QJsonObject{{"message", "Maintenance"}});
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(dialogMessage().contains(QStringLiteral("L'envoi n'a pas abouti")));
+        QVERIFY(dialogMessage().contains(QStringLiteral("• 2 ventes non envoyées à la finance")));
+        QTest::qWait(100);
+        ui->grab(QStringLiteral("profile-signout-refused-1280"));
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+        QVERIFY(server.requests("/auth/logout").isEmpty());
+
+        openSignOut();
+        ui->tap(QStringLiteral("sendFirstButton"));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("sendFirstButton")));
+        QCOMPARE(dialogMessage(),
+                 QStringLiteral("Tout a été envoyé.\nDes commandes ne sont pas terminées :\n") + order +
+                     QStringLiteral("\nVoulez-vous vous déconnecter ?"));
+        QCOMPARE(server.requests("/vovad/finance/transactions").size(), 3);
+        ui->grab(QStringLiteral("profile-signout-sent-1280"));
+        // Nothing left to send: the keyboard starts on "Annuler", and Tab
+        // goes round the dialog's buttons without leaving it.
+        QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("cancelButtonInner"));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("confirmButtonInner"));
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("cancelButtonInner"));
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+        QVERIFY(server.requests("/auth/logout").isEmpty());
+
+        // Offline: nothing is offered to send, and the user is told when it goes.
+        network->setTypes({QStringLiteral("none")});
+        queueWrite(QStringLiteral("Baptême Koné"));
+        openSignOut();
+        QVERIFY(!ui->anyItem(QStringLiteral("sendFirstButton")));
+        QVERIFY(dialogMessage().contains(
+            QStringLiteral("\nHors ligne : ils seront envoyés à votre prochaine connexion.\n")));
+        ui->grabWidthsAndThemes(QStringLiteral("profile"), QStringLiteral("signout-offline"));
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+
+        network->setTypes({QStringLiteral("wifi")});
+        QTRY_COMPARE(ProviderContainer::current()->notifier<OfflineQueue>()->count(), 0);
+        PosSessions::instance()->abandonner({bar.id});
     }
 
     // Last: it ends the session.

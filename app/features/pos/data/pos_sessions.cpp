@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/api/api_exception.h"
+#include "core/api/token_storage.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
@@ -317,10 +318,39 @@ PosSessions *PosSessions::create(QQmlEngine *, QJSEngine *) {
     return instance();
 }
 
-PosSessions::PosSessions(QObject *parent) : QObject(parent) {
+PosSessions::PosSessions(QObject *parent) : QObject(parent), m_account(Preferences::instance().account()) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDelaiSauvegardeMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { save(); });
+    // Each account sees its own registers only, and finds its open orders
+    // again when it signs back in.
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, &PosSessions::suivreCompte);
+    connect(&TokenStorage::instance(), &TokenStorage::sessionStored, this, [this] { load(); });
+}
+
+void PosSessions::suivreCompte() {
+    const QString account = Preferences::instance().account();
+    if (account == m_account)
+        return;
+    // What was changed under the old account is written there first.
+    flush();
+    oublierEnMemoire();
+    m_account = account;
+    if (!account.isEmpty())
+        load();
+}
+
+void PosSessions::oublierEnMemoire() {
+    m_timer.stop();
+    m_connecte = false;
+    m_sessions.clear();
+    m_masquees.clear();
+    m_ouvertes.clear();
+    m_stored.clear();
+    m_storedUnknown = false;
+    m_loadedFor.reset();
+    ++m_closings;
+    emit sessionsChanged();
 }
 
 void PosSessions::setConnecte(bool connecte) {
@@ -524,11 +554,19 @@ SavePlan planSave(const QList<QPair<QString, QString>> &before, const QList<QPai
 QJsonObject identity(const QJsonObject &object) {
     return object;
 }
+
+// The transform that removes a preference.
+QVariant absent(const QVariant &) {
+    return {};
+}
 } // namespace
 
 // The registry as it stands when the save runs: one record per register
-// with an unfinished order.
+// with an unfinished order, in the account the registry belongs to.
 QCoro::Task<void> PosSessions::save() {
+    // Nobody signed in: no register is anyone's to keep.
+    if (m_account.isEmpty())
+        co_return;
     QList<QPair<QString, QString>> wanted;
     QList<QJsonObject> objects;
     for (const PosSession &s : m_sessions) {
@@ -541,7 +579,9 @@ QCoro::Task<void> PosSessions::save() {
     const SavePlan plan = planSave(m_stored, wanted, objects, m_storedUnknown);
     m_stored = wanted;
     m_storedUnknown = false;
-    const QString account = Preferences::instance().account();
+    const QString account = m_account;
+    const quint64 closings = m_closings;
+    QPointer<PosSessions> self(this);
     try {
         if (plan.rewrite) {
             co_await storedSessions().replaceAll(account, plan.rows);
@@ -552,8 +592,11 @@ QCoro::Task<void> PosSessions::save() {
         for (const DeviceRecordList::Row &row : plan.puts)
             co_await storedSessions().put(account, row.id, row.record);
     } catch (...) {
-        // The registry goes on from memory; the next save writes the whole list again.
-        m_storedUnknown = true;
+        // The registry goes on from memory; the next save writes the whole
+        // list again, unless the registry was closed meanwhile: another
+        // account's list must not be rewritten from what memory holds.
+        if (self && closings == m_closings)
+            m_storedUnknown = true;
     }
 }
 
@@ -565,7 +608,9 @@ QCoro::Task<QList<PosSession>> PosSessions::lireSessions(QString account) {
     if (legacy) {
         const QList<PosSession> read = sessionsOfText(*legacy);
         co_await storedSessions().replaceAll(account, rowsOf(read));
-        co_await prefs.remove(kSessionsKey);
+        // In the account it was read from, even if the session changed meanwhile.
+        const Preferences::Transform removeText = &absent;
+        co_await prefs.updateFor(account, kSessionsKey, removeText);
         co_return read;
     }
     const DeviceRecordList::Readable<QJsonObject> rows =
@@ -594,52 +639,87 @@ void PosSessions::restaurer(const QList<PosSession> &restored) {
     }
 }
 
-QCoro::Task<void> PosSessions::lirePosition() {
+QCoro::Task<std::optional<QPointF>> PosSessions::lirePosition() {
     const QVariant stored = co_await Preferences::instance().value(kPositionKey);
     const QStringList texts = stored.toStringList();
     if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
-        co_return;
+        co_return std::nullopt;
     if (texts.size() != 2)
-        co_return;
+        co_return std::nullopt;
     bool okX = false;
     bool okY = false;
     const double x = texts.at(0).toDouble(&okX);
     const double y = texts.at(1).toDouble(&okY);
-    m_position = QPointF(okX ? x : 0, okY ? y : 1);
+    co_return QPointF(okX ? x : 0, okY ? y : 1);
 }
 
 QCoro::Task<void> PosSessions::load() {
-    if (m_loaded)
+    const QString account = m_account;
+    if (m_loadedFor == account)
         co_return;
-    m_loaded = true;
+    m_loadedFor = account;
+    if (account.isEmpty())
+        co_return;
+    // A closing while this reads (a sign-out) makes what it read stale.
+    const quint64 closings = m_closings;
     QPointer<PosSessions> self(this);
     try {
-        const QList<PosSession> restored = co_await lireSessions(Preferences::instance().account());
+        const QList<PosSession> restored = co_await lireSessions(account);
         if (!self)
             co_return;
-        restaurer(restored);
+        if (closings == m_closings)
+            restaurer(restored);
     } catch (...) {
     }
     try {
-        co_await lirePosition();
+        const std::optional<QPointF> position = co_await lirePosition();
+        if (self && position && closings == m_closings)
+            m_position = position;
     } catch (...) {
     }
     if (self)
         emit sessionsChanged();
 }
 
-QCoro::Task<void> PosSessions::vider() {
-    m_connecte = false;
-    m_sessions.clear();
-    m_masquees.clear();
-    m_ouvertes.clear();
-    m_stored.clear();
-    m_storedUnknown = false;
-    emit sessionsChanged();
-    const QString account = Preferences::instance().account();
-    try {
-        co_await storedSessions().clear(account);
-        co_await Preferences::instance().remove(kSessionsKey);
-    } catch (...) {
+QCoro::Task<void> PosSessions::fermerTout() {
+    if (!m_timer.isActive()) {
+        oublierEnMemoire();
+        co_return;
     }
+    // The last changes are taken as they stand, for the account they were
+    // made under, before memory is emptied.
+    m_timer.stop();
+    QCoro::Task<void> saving = save();
+    oublierEnMemoire();
+    co_await saving;
+}
+
+QCoro::Task<int> PosSessions::nombreCommandesOuvertes() {
+    const QString account = m_account;
+    QList<PosSession> stored;
+    if (!account.isEmpty()) {
+        try {
+            const DeviceRecordList::Readable<QJsonObject> rows =
+                co_await storedSessions().loadReadableAs<QJsonObject>(account, identity);
+            for (const QJsonObject &row : rows.records) {
+                try {
+                    stored.append(PosSession::fromJson(row));
+                } catch (...) {
+                }
+            }
+        } catch (...) {
+            // Unreadable, or still an older version's text: memory is what counts.
+        }
+    }
+    // Memory is newer than the store for the registers it holds.
+    int count = 0;
+    QSet<QString> inMemory;
+    for (const PosSession &s : m_sessions) {
+        inMemory.insert(s.caisse.id);
+        count += int(s.enCours().size());
+    }
+    for (const PosSession &s : stored)
+        if (!inMemory.contains(s.caisse.id))
+            count += int(s.enCours().size());
+    co_return count;
 }

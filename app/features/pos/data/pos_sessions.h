@@ -113,8 +113,11 @@ struct APP_EXPORT BulleGeometrie {
 
 // The registry of open register sessions: one per register, each with its
 // open orders. Sessions that hold a line are kept on the device, one record
-// per register under "pos_sessions_en_cours", written 400 ms after the last
-// change, and at once when a selling screen closes or the app quits.
+// per register under "pos_sessions_en_cours" in the signed-in account's own
+// space, written 400 ms after the last change, and at once when a selling
+// screen closes, the app quits or the account changes. A bar's open tabs
+// outlive a sign-out: they come back when the same account signs in again,
+// and nobody else signing in on the device sees them.
 class APP_EXPORT PosSessions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -172,10 +175,18 @@ class APP_EXPORT PosSessions : public QObject {
     int bulleCommandes() const;
     QString bulleTotal() const;
 
-    // Restores the stored sessions and the bubble's position, once per run.
+    // Restores the signed-in account's stored sessions and the bubble's
+    // position: at start, and again when a session begins; once per account
+    // while it stays signed in. Nobody signed in: nothing to restore.
     QCoro::Task<void> load();
-    // Forgets every session and removes the stored ones.
-    QCoro::Task<void> vider();
+    // Closes every register in memory (a sign-out, an expired session): the
+    // bubble goes off and nothing shows until an account loads its own. A
+    // pending save is written first, to the account it was made under; what
+    // that account stored stays for its next sign-in.
+    QCoro::Task<void> fermerTout();
+    // The open orders (those with a line) of the account's registers, the
+    // ones only stored on the device included: what a sign-out leaves here.
+    QCoro::Task<int> nombreCommandesOuvertes();
     // Writes a pending save now (the app is quitting, a screen closed).
     Q_INVOKABLE void flush();
     bool savePending() const { return m_timer.isActive(); }
@@ -187,10 +198,19 @@ class APP_EXPORT PosSessions : public QObject {
     QCoro::Task<void> save();
     void restaurer(const QList<PosSession> &restored);
     QCoro::Task<QList<PosSession>> lireSessions(QString account);
-    QCoro::Task<void> lirePosition();
+    QCoro::Task<std::optional<QPointF>> lirePosition();
     int indexOf(const QString &caisseId) const;
+    void suivreCompte();
+    void oublierEnMemoire();
 
-    bool m_loaded = false;
+    // The account whose sessions the registry holds: saves go there, even
+    // when they run after the session changed.
+    QString m_account;
+    // The account whose stored sessions were read (none: read them at the
+    // next load), and a count of closings, so a load that ends after one
+    // restores nothing.
+    std::optional<QString> m_loadedFor;
+    quint64 m_closings = 0;
     bool m_connecte = false;
     QList<PosSession> m_sessions;
     QSet<QString> m_ouvertes;

@@ -229,9 +229,14 @@ void VentesNonSyncNotifier::lancer() {
     runDetached(this);
 }
 
+// Kept for the whole run, so it follows the account: another account's
+// badge never shows this one's count, and nobody signed in has none.
 const ProviderDef ventesNonSyncProvider(
     QStringLiteral("ventesNonSyncProvider"),
     [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+        ref.listen(&Preferences::instance(), &Preferences::accountChanged);
+        if (Preferences::instance().account().isEmpty())
+            co_return 0;
         co_return co_await ref.container()->notifier<PosSyncService>()->nombreNonSynchronisees();
     },
     false);

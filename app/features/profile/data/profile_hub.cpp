@@ -66,8 +66,9 @@ QCoro::Task<void> signOut(ProviderContainer *container, std::function<bool()> st
         co_await TokenStorage::clear();
     } catch (...) {
     }
-    // 3. No register stays open for the next person at this device.
-    co_await PosSessions::instance()->vider();
+    // 3. No register stays open for the next person at this device; the
+    // open orders stay stored with the account for its next sign-in.
+    co_await PosSessions::instance()->fermerTout();
     // 4. Nothing of the old session can be reached with "back".
     if (stillShown())
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));

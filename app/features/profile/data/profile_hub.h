@@ -22,7 +22,7 @@ APP_EXPORT extern const ProviderDef espacesCountProvider;
 // Ends the session the user chose to leave, in this order: tells the back
 // end (whatever it answers, or if it never does), forgets the tokens and the
 // session's preferences (the device's own and the account's device-only
-// records stay), empties the open register sessions, and — only if the
+// records stay, open orders included), closes the registers, and — only if the
 // screen that asked is still shown — replaces the whole navigation with the
 // sign-in screen.
 APP_EXPORT QCoro::Task<void> signOut(ProviderContainer *container, std::function<bool()> stillShown);

@@ -22,6 +22,11 @@ PageScaffold {
     property bool notifications: true
 
     ProfileHubModel { id: hub }
+    // What a sign-out would leave on the device, counted before asking.
+    SignOutCheck {
+        id: signOutCheck
+        onReady: confirmSignOut.open()
+    }
 
     // The hub's entries pass their own label ("Profil") as a title; the
     // page keeps its own.
@@ -66,8 +71,8 @@ PageScaffold {
         iconName: "logout"
         iconColor: AppColors.error
         toolTip: "Déconnexion"
-        enabled: !hub.signingOut
-        onClicked: confirmSignOut.open()
+        enabled: !hub.signingOut && !signOutCheck.checking
+        onClicked: signOutCheck.check()
     }
 
     Flickable {
@@ -208,19 +213,15 @@ PageScaffold {
                 variant: "danger"
                 iconName: "logout"
                 text: "Se déconnecter"
-                busy: hub.signingOut
-                onClicked: confirmSignOut.open()
+                busy: hub.signingOut || signOutCheck.checking
+                onClicked: signOutCheck.check()
             }
         }
     }
 
-    ConfirmDialog {
+    SignOutDialog {
         id: confirmSignOut
-        objectName: "signOutDialog"
-        title: "Déconnexion"
-        message: "Voulez-vous vous déconnecter ?"
-        confirmText: "Déconnexion"
-        destructive: true
+        check: signOutCheck
         onAnswered: yes => { if (yes) hub.signOut() }
     }
 

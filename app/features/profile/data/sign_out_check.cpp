@@ -1,0 +1,167 @@
+#include "sign_out_check.h"
+
+#include <QStringList>
+
+#include "core/offline/connectivity.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_sync_service.h"
+
+namespace {
+// "1 vente non envoyée", "2 ventes non envoyées".
+SignOutLine counted(int n, const char *one, const char *several) {
+    return {QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : several)), true};
+}
+
+SignOutLine said(const QString &text) {
+    return {text, false};
+}
+} // namespace
+
+QList<SignOutLine> signOutLines(const SignOutWork &work, bool offline, SignOutSend send) {
+    QList<SignOutLine> lines;
+    if (send == SignOutSend::Sent && !work.aEnvoyer())
+        lines.append(said(QStringLiteral("Tout a été envoyé.")));
+    if (!work.vide()) {
+        lines.append(said(work.aEnvoyer() ? QStringLiteral("Des éléments ne sont pas encore envoyés :")
+                                          : QStringLiteral("Des commandes ne sont pas terminées :")));
+        if (work.ecritures > 0)
+            lines.append(
+                counted(work.ecritures, "opération en attente d'envoi", "opérations en attente d'envoi"));
+        if (work.ventes > 0)
+            lines.append(
+                counted(work.ventes, "vente non envoyée à la finance", "ventes non envoyées à la finance"));
+        if (work.commandes > 0)
+            lines.append(counted(work.commandes,
+                                 "commande ouverte (gardée sur cet appareil pour votre compte)",
+                                 "commandes ouvertes (gardées sur cet appareil pour votre compte)"));
+        if (work.aEnvoyer() && offline)
+            lines.append(
+                said(QStringLiteral("Hors ligne : ils seront envoyés à votre prochaine connexion.")));
+        else if (work.aEnvoyer() && send == SignOutSend::Failed)
+            lines.append(said(
+                QStringLiteral("L'envoi n'a pas abouti : ils restent sur cet appareil pour votre compte.")));
+    }
+    lines.append(said(QStringLiteral("Voulez-vous vous déconnecter ?")));
+    return lines;
+}
+
+QString signOutMessage(const SignOutWork &work, bool offline, SignOutSend send) {
+    QStringList texts;
+    for (const SignOutLine &line : signOutLines(work, offline, send))
+        texts.append(line.item ? QStringLiteral("• ") + line.text : line.text);
+    return texts.join(QLatin1Char('\n'));
+}
+
+SignOutCheck::SignOutCheck(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+    if (m_container)
+        connect(m_container->notifier<Connectivity>(), &Connectivity::offlineChanged, this,
+                &SignOutCheck::changed);
+}
+
+bool SignOutCheck::offline() const {
+    return m_container && m_container->notifier<Connectivity>()->offline();
+}
+
+bool SignOutCheck::canSend() const {
+    return m_work.aEnvoyer() && !offline();
+}
+
+QString SignOutCheck::message() const {
+    return signOutMessage(m_work, offline(), m_send);
+}
+
+QVariantList SignOutCheck::lines() const {
+    QVariantList rows;
+    for (const SignOutLine &line : signOutLines(m_work, offline(), m_send))
+        rows.append(QVariantMap{{QStringLiteral("text"), line.text}, {QStringLiteral("item"), line.item}});
+    return rows;
+}
+
+void SignOutCheck::check() {
+    if (m_checking || !m_container)
+        return;
+    // A send the user left running: the dialog opens on it, busy.
+    if (m_sending) {
+        emit ready();
+        return;
+    }
+    [](SignOutCheck *check) -> QCoro::Task<void> {
+        QPointer<SignOutCheck> self(check);
+        check->m_checking = true;
+        check->m_send = SignOutSend::NotTried;
+        emit check->changed();
+        co_await check->count();
+        if (!self)
+            co_return;
+        check->m_checking = false;
+        emit check->changed();
+        emit check->ready();
+    }(this);
+}
+
+void SignOutCheck::sendFirst() {
+    send();
+}
+
+// Each count is read from where the work is kept, not from a figure shown
+// elsewhere: what the user is told must be what leaves with the session.
+QCoro::Task<void> SignOutCheck::count() {
+    QPointer<SignOutCheck> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    if (!container)
+        co_return;
+    SignOutWork work;
+    OfflineQueue *queue = container->notifier<OfflineQueue>();
+    try {
+        co_await queue->current();
+        work.ecritures = queue->count();
+    } catch (...) {
+        // An unreadable queue stays stored as it is; it cannot be counted.
+    }
+    if (!container)
+        co_return;
+    try {
+        work.ventes = co_await container->notifier<PosSyncService>()->nombreNonSynchronisees();
+    } catch (...) {
+    }
+    try {
+        work.commandes = co_await PosSessions::instance()->nombreCommandesOuvertes();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    m_work = work;
+    emit changed();
+}
+
+// The queue first, then the sales: each goes as far as the back end takes
+// it, and what it refuses stays for a later run. The user sees what is left
+// and chooses again.
+QCoro::Task<void> SignOutCheck::send() {
+    if (m_sending || m_checking || !m_container)
+        co_return;
+    QPointer<SignOutCheck> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    m_sending = true;
+    emit changed();
+    try {
+        co_await container->notifier<OfflineQueue>()->synchroniser();
+    } catch (...) {
+    }
+    if (container) {
+        try {
+            co_await container->notifier<VentesNonSyncNotifier>()->synchroniser();
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    co_await count();
+    if (!self)
+        co_return;
+    m_send = m_work.aEnvoyer() ? SignOutSend::Failed : SignOutSend::Sent;
+    m_sending = false;
+    emit changed();
+}
