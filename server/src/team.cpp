@@ -10,7 +10,7 @@ namespace zelka::server::team {
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT id, organization_id, nom, role, telephone, espace_id, code,"
+const QString kMemberSelect = QStringLiteral("SELECT id, organization_id, nom, role, telephone, espace_id, code,"
                                        " code_expires_at, code_used_at, created_at FROM team_members ");
 
 Member readMember(const QSqlQuery &q) {
@@ -86,7 +86,7 @@ Member createInvitation(Database &db, const QString &organizationId, const QStri
 }
 
 QList<Member> listMembers(Database &db, const QString &organizationId) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral("WHERE organization_id = ? ORDER BY created_at, rowid"),
+    QSqlQuery q = db.exec(kMemberSelect + QStringLiteral("WHERE organization_id = ? ORDER BY created_at, rowid"),
                           {organizationId});
     QList<Member> members;
     while (q.next())
@@ -96,14 +96,14 @@ QList<Member> listMembers(Database &db, const QString &organizationId) {
 
 std::optional<Member> findMember(Database &db, const QString &organizationId, const QString &id) {
     QSqlQuery q =
-        db.exec(kSelect + QStringLiteral("WHERE organization_id = ? AND id = ?"), {organizationId, id});
+        db.exec(kMemberSelect + QStringLiteral("WHERE organization_id = ? AND id = ?"), {organizationId, id});
     if (!q.next())
         return std::nullopt;
     return readMember(q);
 }
 
 std::optional<Member> findOpenInvitation(Database &db, const QString &code) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral("WHERE code = ? AND code_used_at IS NULL"
+    QSqlQuery q = db.exec(kMemberSelect + QStringLiteral("WHERE code = ? AND code_used_at IS NULL"
                                                    " AND code_expires_at > ?"),
                           {code, nowMs()});
     if (!q.next())
