@@ -18,8 +18,10 @@ cmake --build build-san -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Qt keeps caches for the whole process that it never frees: a leak check
 # would report only those, so it is off. Any other finding ends the program
-# with a report, and so fails its test.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1
+# with a report, and so fails its test. Stack frames used after their
+# function returned and globals read before their initialisation are looked
+# for too.
+export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tokens go to a real Secret Service: a private D-Bus session with a throwaway
 # keyring is started around the tests.
