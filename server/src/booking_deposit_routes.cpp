@@ -49,8 +49,9 @@ std::optional<QJsonObject> deposit(Database &db, const QString &organizationId, 
 }
 
 HttpResponse listDeposits(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(kDepositSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
-                                       {ctx.member().organizationId});
+    QSqlQuery q =
+        ctx.services.db.exec(kDepositSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
+                             {ctx.member().organizationId});
     QJsonArray out;
     while (q.next())
         out.append(depositFrom(q));

@@ -25,9 +25,10 @@ const QString kTargetEspace = QStringLiteral("espace");
 constexpr int kMaxConditions = 120;
 constexpr qint64 kMaxDurationMs = 366LL * 24 * 3600 * 1000;
 
-const QString kPromotionSelect = QStringLiteral("SELECT id, target_type, target_id, title, discount_pct, conditions,"
-                                       " ends_at, active, views, created_at FROM promotions"
-                                       " WHERE organization_id = ?");
+const QString kPromotionSelect =
+    QStringLiteral("SELECT id, target_type, target_id, title, discount_pct, conditions,"
+                   " ends_at, active, views, created_at FROM promotions"
+                   " WHERE organization_id = ?");
 
 struct Promotion {
     QString id;
@@ -118,8 +119,9 @@ QJsonArray targets(RequestContext &ctx) {
 }
 
 HttpResponse listPromotions(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(kPromotionSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
-                                       {ctx.member().organizationId});
+    QSqlQuery q =
+        ctx.services.db.exec(kPromotionSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
+                             {ctx.member().organizationId});
     QJsonArray items;
     while (q.next())
         items.append(presentOne(ctx, promotionFrom(q)));
