@@ -20,9 +20,10 @@ export QT_QPA_PLATFORM=offscreen
 # would report only those, so it is off. Any other finding ends the program
 # with a report, and so fails its test. Stack frames used after their
 # function returned and globals read before their initialisation are looked
-# for too.
-export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# for too. A finding exits with a code of its own, so a child program that
+# tests expect to fail with 1 or 2 cannot pass for one that failed that way.
+export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 # Tokens go to a real Secret Service: a private D-Bus session with a throwaway
 # keyring is started around the tests.
 scripts/with-keyring.sh ctest --test-dir build-san --output-on-failure -j"$(nproc)"
