@@ -52,9 +52,9 @@ Access writers() {
     return Access::managementAnd({roles::receptionniste});
 }
 
-const QString kSelect = QStringLiteral("SELECT id, reservation_id, nom_invite, telephone, type_badge, "
-                                       "table_assignee, code_qr, statut, checked_in, created_at "
-                                       "FROM qr_badges WHERE organization_id = ?");
+const QString kBadgeSelect = QStringLiteral("SELECT id, reservation_id, nom_invite, telephone, type_badge, "
+                                            "table_assignee, code_qr, statut, checked_in, created_at "
+                                            "FROM qr_badges WHERE organization_id = ?");
 
 QJsonObject present(const QSqlQuery &q) {
     QJsonObject badge{{"id", q.value(0).toString()},
@@ -73,7 +73,7 @@ QJsonObject present(const QSqlQuery &q) {
 }
 
 std::optional<QJsonObject> findBadge(Database &db, const QString &org, const QString &id) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" AND id = ?"), {org, id});
+    QSqlQuery q = db.exec(kBadgeSelect + QStringLiteral(" AND id = ?"), {org, id});
     if (!q.next())
         return std::nullopt;
     return present(q);
@@ -192,8 +192,9 @@ HttpResponse listBadges(RequestContext &ctx) {
     const QString reservationId = ctx.param("id");
     if (!isReservationOf(ctx.services.db, org, reservationId))
         return errors::resourceNotFound();
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" AND reservation_id = ? ORDER BY created_at, rowid"),
-                                       {org, reservationId});
+    QSqlQuery q = ctx.services.db.exec(
+        kBadgeSelect + QStringLiteral(" AND reservation_id = ? ORDER BY created_at, rowid"),
+        {org, reservationId});
     QJsonArray badges;
     while (q.next())
         badges.append(present(q));

@@ -20,13 +20,9 @@ namespace booking {
 
 namespace {
 
-const QString kSelect = QStringLiteral(
+const QString kDepositSelect = QStringLiteral(
     "SELECT id, link_id, espace_id, reservation_id, reference, client_nom, amount, status, paid_out,"
     " created_at, settled_at FROM booking_deposits WHERE organization_id = ?");
-
-QJsonValue textOrNull(const QVariant &value) {
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
 
 QJsonObject depositFrom(const QSqlQuery &q) {
     return QJsonObject{
@@ -46,15 +42,16 @@ QJsonObject depositFrom(const QSqlQuery &q) {
 }
 
 std::optional<QJsonObject> deposit(Database &db, const QString &organizationId, const QString &id) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" AND id = ?"), {organizationId, id});
+    QSqlQuery q = db.exec(kDepositSelect + QStringLiteral(" AND id = ?"), {organizationId, id});
     if (!q.next())
         return std::nullopt;
     return depositFrom(q);
 }
 
 HttpResponse listDeposits(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
-                                       {ctx.member().organizationId});
+    QSqlQuery q =
+        ctx.services.db.exec(kDepositSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
+                             {ctx.member().organizationId});
     QJsonArray out;
     while (q.next())
         out.append(depositFrom(q));

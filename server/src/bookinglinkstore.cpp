@@ -26,10 +26,6 @@ QString newCode() {
     return code;
 }
 
-QJsonValue textOrNull(const QVariant &value) {
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
 QJsonObject linkFrom(const QSqlQuery &q, const QHash<QString, QString> &spaceNames, const QString &origin) {
     const QString espaceId = q.value(1).toString();
     const QString code = q.value(3).toString();

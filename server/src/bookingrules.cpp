@@ -77,4 +77,8 @@ QString promotionCountdown(qint64 msLeft) {
            countOf(qMax<qint64>(1, msLeft / kMinuteMs), QStringLiteral("minute"));
 }
 
+QJsonValue textOrNull(const QVariant &value) {
+    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
+}
+
 } // namespace zelka::server::booking

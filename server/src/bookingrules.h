@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -48,5 +50,8 @@ QStringList promotionTitles();
 QString promotionPreview(const QString &title, std::optional<int> discountPct, const QString &conditions);
 // Time left before the end, in the largest whole unit: "Plus que 3 jours".
 QString promotionCountdown(qint64 msLeft);
+
+// A stored text as JSON: null when the column is.
+QJsonValue textOrNull(const QVariant &value);
 
 } // namespace zelka::server::booking

@@ -43,8 +43,9 @@ constexpr double kMaxPrix = 100'000'000;
 constexpr qint64 kMaxStock = 10'000'000;
 constexpr int kMaxImport = 500;
 
-const QString kSelect = QStringLiteral("SELECT id, nom, categorie, prix, stock, image_url FROM pos_produits"
-                                       " WHERE organization_id = ?");
+const QString kProduitSelect =
+    QStringLiteral("SELECT id, nom, categorie, prix, stock, image_url FROM pos_produits"
+                   " WHERE organization_id = ?");
 
 QJsonObject present(const QSqlQuery &q) {
     QJsonObject produit{{"id", q.value(0).toString()},
@@ -59,7 +60,7 @@ QJsonObject present(const QSqlQuery &q) {
 }
 
 std::optional<QJsonObject> findProduit(Database &db, const QString &org, const QString &id) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral(" AND id = ?"), {org, id});
+    QSqlQuery q = db.exec(kProduitSelect + QStringLiteral(" AND id = ?"), {org, id});
     if (!q.next())
         return std::nullopt;
     return present(q);
@@ -153,8 +154,9 @@ HttpResponse listProduits(RequestContext &ctx) {
     const QString caisseId = ctx.request.query.queryItemValue(QStringLiteral("caisseId"), QUrl::FullyDecoded);
     if (auto problem = caisseProblem(caisseId))
         return errors::validation(*problem);
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" AND caisse_id = ? ORDER BY created_at, rowid"),
-                                       {ctx.member().organizationId, caisseId});
+    QSqlQuery q =
+        ctx.services.db.exec(kProduitSelect + QStringLiteral(" AND caisse_id = ? ORDER BY created_at, rowid"),
+                             {ctx.member().organizationId, caisseId});
     QJsonArray out;
     while (q.next())
         out.append(present(q));

@@ -25,9 +25,10 @@ const QString kTargetEspace = QStringLiteral("espace");
 constexpr int kMaxConditions = 120;
 constexpr qint64 kMaxDurationMs = 366LL * 24 * 3600 * 1000;
 
-const QString kSelect = QStringLiteral("SELECT id, target_type, target_id, title, discount_pct, conditions,"
-                                       " ends_at, active, views, created_at FROM promotions"
-                                       " WHERE organization_id = ?");
+const QString kPromotionSelect =
+    QStringLiteral("SELECT id, target_type, target_id, title, discount_pct, conditions,"
+                   " ends_at, active, views, created_at FROM promotions"
+                   " WHERE organization_id = ?");
 
 struct Promotion {
     QString id;
@@ -85,7 +86,7 @@ QJsonObject present(const Promotion &p, const std::optional<QJsonObject> &target
 }
 
 std::optional<Promotion> findPromotion(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" AND id = ?"),
+    QSqlQuery q = ctx.services.db.exec(kPromotionSelect + QStringLiteral(" AND id = ?"),
                                        {ctx.member().organizationId, ctx.param("id")});
     if (!q.next())
         return std::nullopt;
@@ -118,8 +119,9 @@ QJsonArray targets(RequestContext &ctx) {
 }
 
 HttpResponse listPromotions(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
-                                       {ctx.member().organizationId});
+    QSqlQuery q =
+        ctx.services.db.exec(kPromotionSelect + QStringLiteral(" ORDER BY created_at DESC, rowid DESC"),
+                             {ctx.member().organizationId});
     QJsonArray items;
     while (q.next())
         items.append(presentOne(ctx, promotionFrom(q)));

@@ -10,8 +10,9 @@ namespace zelka::server::team {
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT id, organization_id, nom, role, telephone, espace_id, code,"
-                                       " code_expires_at, code_used_at, created_at FROM team_members ");
+const QString kMemberSelect =
+    QStringLiteral("SELECT id, organization_id, nom, role, telephone, espace_id, code,"
+                   " code_expires_at, code_used_at, created_at FROM team_members ");
 
 Member readMember(const QSqlQuery &q) {
     Member m;
@@ -86,8 +87,9 @@ Member createInvitation(Database &db, const QString &organizationId, const QStri
 }
 
 QList<Member> listMembers(Database &db, const QString &organizationId) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral("WHERE organization_id = ? ORDER BY created_at, rowid"),
-                          {organizationId});
+    QSqlQuery q =
+        db.exec(kMemberSelect + QStringLiteral("WHERE organization_id = ? ORDER BY created_at, rowid"),
+                {organizationId});
     QList<Member> members;
     while (q.next())
         members.append(readMember(q));
@@ -96,15 +98,15 @@ QList<Member> listMembers(Database &db, const QString &organizationId) {
 
 std::optional<Member> findMember(Database &db, const QString &organizationId, const QString &id) {
     QSqlQuery q =
-        db.exec(kSelect + QStringLiteral("WHERE organization_id = ? AND id = ?"), {organizationId, id});
+        db.exec(kMemberSelect + QStringLiteral("WHERE organization_id = ? AND id = ?"), {organizationId, id});
     if (!q.next())
         return std::nullopt;
     return readMember(q);
 }
 
 std::optional<Member> findOpenInvitation(Database &db, const QString &code) {
-    QSqlQuery q = db.exec(kSelect + QStringLiteral("WHERE code = ? AND code_used_at IS NULL"
-                                                   " AND code_expires_at > ?"),
+    QSqlQuery q = db.exec(kMemberSelect + QStringLiteral("WHERE code = ? AND code_used_at IS NULL"
+                                                         " AND code_expires_at > ?"),
                           {code, nowMs()});
     if (!q.next())
         return std::nullopt;

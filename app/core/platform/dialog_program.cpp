@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QWindow>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
 
 namespace {
 const QString kProgramName = QStringLiteral("zelka-dialogs");
@@ -21,6 +23,39 @@ struct Answer {
 };
 
 bool g_dialogOpen = false;
+
+// Resumes the awaiting coroutine once the process has ended, or failed to
+// start (which ends without "finished"). QProcess tells both only through
+// stateChanged, a signal with a private tag argument: a queued slot of it,
+// as QCoro's signal awaiter makes, gets that argument through a null
+// pointer. The state is read here in a direct slot instead, and only the
+// resumption is queued, so the process is never destroyed inside its own
+// signal.
+class ProcessEnd {
+  public:
+    explicit ProcessEnd(QProcess &process) : m_process(process) {}
+    ~ProcessEnd() { QObject::disconnect(m_connection); }
+
+    bool await_ready() const { return m_process.state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        m_connection = QObject::connect(&m_process, &QProcess::stateChanged, &m_process,
+                                        [this, awaiting](QProcess::ProcessState state) {
+                                            if (state == QProcess::NotRunning)
+                                                resumeLater(awaiting);
+                                        });
+    }
+    void await_resume() const {}
+
+  private:
+    void resumeLater(std::coroutine_handle<> awaiting) {
+        QObject::disconnect(m_connection);
+        QMetaObject::invokeMethod(
+            &m_process, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+    }
+
+    QProcess &m_process;
+    QMetaObject::Connection m_connection;
+};
 
 // The window the dialog stays above: the one the user works in, else the
 // app's first shown window.
@@ -69,10 +104,7 @@ QCoro::Task<Answer> run(QStringList arguments, QString key, QString unavailable)
     // Qt's warnings from the dialogs stay visible in the app's own log.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(path, withParentWindow(std::move(arguments)), QIODevice::ReadOnly);
-    // A program that never starts ends without "finished": wait for the
-    // state instead.
-    while (process.state() != QProcess::NotRunning)
-        co_await qCoro(&process, &QProcess::stateChanged);
+    co_await ProcessEnd(process);
     g_dialogOpen = false;
     if (process.error() == QProcess::FailedToStart)
         co_return Answer{{}, unavailable};

@@ -41,6 +41,7 @@ class TestDialogProgram : public QObject {
     void argumentsCarryTheDialog();
     void dialogStaysAboveTheAppWindow();
     void oneDialogAtATime();
+    void programThatCannotStartIsUnavailable();
     void printingHandsThePdfThroughThePrivateFolder();
     void printingFailuresAreDocumentErrors_data();
     void printingFailuresAreDocumentErrors();
@@ -180,6 +181,20 @@ void TestDialogProgram::oneDialogAtATime() {
     QCOMPARE(QCoro::waitFor(first).paths, QStringList{QStringLiteral("/a.png")});
     // Once closed, the next one opens.
     QCOMPARE(QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("Photos"), {}, false)).error, QString());
+}
+
+// A program that is there but cannot start (its interpreter is gone) ends
+// without "finished": the dialog is unavailable, and the next one may open.
+void TestDialogProgram::programThatCannotStartIsUnavailable() {
+    useProgram(QString());
+    QFile script(m_dir.filePath(QStringLiteral("zelka-dialogs")));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/nonexistent/interpreter\n");
+    script.close();
+    QVERIFY(DialogProgram::available());
+    for (int attempt = 0; attempt < 2; ++attempt)
+        QCOMPARE(QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("Photos"), {}, false)).error,
+                 QStringLiteral("Sélection de fichiers indisponible"));
 }
 
 void TestDialogProgram::printingHandsThePdfThroughThePrivateFolder() {

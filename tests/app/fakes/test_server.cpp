@@ -23,7 +23,9 @@ bool TestServer::start(const QStringList &extraArgs) {
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--test-routes"),
                      QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")};
     args += extraArgs;
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The back end is quiet on its error output: what it does write there (a
+    // sanitiser's report above all) shows in the test's own output.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(ZELKA_SERVER_BIN), args);
     if (!m_process.waitForStarted(5000))
         return false;
