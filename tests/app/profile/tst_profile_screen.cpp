@@ -95,10 +95,18 @@ class ProfileScreenTest : public QObject {
         await(ProviderContainer::current()->notifier<OfflineQueue>()->enqueue(write));
     }
 
+    // The dialog is a popup, not an item of the screen: found as an object.
+    QObject *signOutDialog() const {
+        return ui->item(QStringLiteral("profileScreen"))
+            ->findChild<QObject *>(QStringLiteral("signOutDialog"));
+    }
+
+    // Opened once the last one has fully gone (its fading overlay would
+    // take the click) and the new one has faded in.
     void openSignOut() {
+        QTRY_VERIFY(!signOutDialog()->property("visible").toBool());
         ui->click(QStringLiteral("signOutButton"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
-        QTest::qWait(250); // the dialog fades in
+        QTRY_VERIFY(signOutDialog()->property("opened").toBool());
     }
 
     void pressKey(Qt::Key key) {
@@ -128,11 +136,26 @@ class ProfileScreenTest : public QObject {
     void ownerSeesTheManagerSections() {
         reopen();
         QTRY_VERIFY(ui->showsText(QStringLiteral("0 espaces")));
-        for (const char *text : {"Mon profil", "Awa", "Mon compte", "Non renseigné", "Mes espaces", "Mon équipe",
-                                 "Paiements", "Mon portefeuille", "Mes montants à recevoir", "Configuration",
-                                 "Aide", "Réglages", "Sécurité", "Légal", "Se déconnecter", "Version 1.0.2",
-                                 "Ajouter votre logo (affiches QR)", "Mettez vos espaces en avant sur Zelka",
-                                 "Réclamations sur les réservations du site", "Mode sombre"})
+        for (const char *text : {"Mon profil",
+                                 "Awa",
+                                 "Mon compte",
+                                 "Non renseigné",
+                                 "Mes espaces",
+                                 "Mon équipe",
+                                 "Paiements",
+                                 "Mon portefeuille",
+                                 "Mes montants à recevoir",
+                                 "Configuration",
+                                 "Aide",
+                                 "Réglages",
+                                 "Sécurité",
+                                 "Légal",
+                                 "Se déconnecter",
+                                 "Version 1.0.2",
+                                 "Ajouter votre logo (affiches QR)",
+                                 "Mettez vos espaces en avant sur Zelka",
+                                 "Réclamations sur les réservations du site",
+                                 "Mode sombre"})
             QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun employé pour l'instant")));
         QVERIFY(!ui->showsText(QStringLiteral("Administration")));
@@ -162,12 +185,10 @@ class ProfileScreenTest : public QObject {
             const char *item;
             const char *request;
         };
-        for (const Lead &lead : {Lead{"manageTeamButton", "push:TeamScreen"},
-                                 Lead{"tile_monActivite", "push:MonActiviteScreen"},
-                                 Lead{"tile_academie", "push:AcademieScreen"},
-                                 Lead{"tile_disputes", "push:DisputesScreen"},
-                                 Lead{"tile_wallet", "push:WalletScreen"},
-                                 Lead{"tile_terms", "push:TermsScreen"}}) {
+        for (const Lead &lead :
+             {Lead{"manageTeamButton", "push:TeamScreen"}, Lead{"tile_monActivite", "push:MonActiviteScreen"},
+              Lead{"tile_academie", "push:AcademieScreen"}, Lead{"tile_disputes", "push:DisputesScreen"},
+              Lead{"tile_wallet", "push:WalletScreen"}, Lead{"tile_terms", "push:TermsScreen"}}) {
             ui->click(QString::fromLatin1(lead.item));
             QTRY_COMPARE(Navigator::instance()->lastRequest(), QString::fromLatin1(lead.request));
             QTRY_VERIFY(!ui->isShown(QStringLiteral("profileScreen")));
@@ -223,7 +244,8 @@ class ProfileScreenTest : public QObject {
         QTest::qWait(300);
 
         ui->click(QStringLiteral("tile_about"));
-        QTRY_VERIFY(ui->anyText(QStringLiteral("Gérez vos espaces événementiels et réservations depuis votre mobile.")));
+        QTRY_VERIFY(ui->anyText(
+            QStringLiteral("Gérez vos espaces événementiels et réservations depuis votre mobile.")));
         QTest::qWait(300);
         ui->grab(QStringLiteral("profile-about-1280"));
         ui->tap(QStringLiteral("aboutCloseButton"));
@@ -308,7 +330,7 @@ class ProfileScreenTest : public QObject {
         QTest::qWait(100);
         ui->grab(QStringLiteral("profile-signout-refused-1280"));
         pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+        QTRY_VERIFY(!signOutDialog()->property("visible").toBool());
         QVERIFY(server.requests("/auth/logout").isEmpty());
 
         openSignOut();
@@ -327,7 +349,7 @@ class ProfileScreenTest : public QObject {
         pressKey(Qt::Key_Tab);
         QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("cancelButtonInner"));
         pressKey(Qt::Key_Return);
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+        QTRY_VERIFY(!signOutDialog()->property("visible").toBool());
         QVERIFY(server.requests("/auth/logout").isEmpty());
 
         // Offline: nothing is offered to send, and the user is told when it goes.
@@ -339,7 +361,7 @@ class ProfileScreenTest : public QObject {
             QStringLiteral("\nHors ligne : ils seront envoyés à votre prochaine connexion.\n")));
         ui->grabWidthsAndThemes(QStringLiteral("profile"), QStringLiteral("signout-offline"));
         pressKey(Qt::Key_Escape);
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("signOutDialog")));
+        QTRY_VERIFY(!signOutDialog()->property("visible").toBool());
 
         network->setTypes({QStringLiteral("wifi")});
         QTRY_COMPARE(ProviderContainer::current()->notifier<OfflineQueue>()->count(), 0);
