@@ -114,6 +114,8 @@ class TestPreferences : public QObject {
     void killedSaleWriterLosesNoneAndDoublesNone();
     void patchesSetOnlyTheirKeys();
     void aDayIsReadThroughItsTime();
+    void salesAreFoundByTheirState_data();
+    void salesAreFoundByTheirState();
     void killedWriterLeavesAWholeValue_data();
     void killedWriterLeavesAWholeValue();
 
@@ -816,6 +818,85 @@ void TestPreferences::aDayIsReadThroughItsTime() {
     for (const QString &row : day.value.toStringList())
         ids.append(QJsonDocument::fromJson(row.toUtf8()).object().value("id").toString());
     QCOMPARE(ids, (QStringList{"b", "d", "e"}));
+    // The sales stored before the state existed have theirs too.
+    const PluginAnswer counts =
+        callPlugin(&preferences, QStringLiteral("countByState"),
+                   {{"key", "acct/u1/pos_ventes_default"}, {"states", QStringList{"attente", "illisible"}}});
+    QCOMPARE(counts.value.toMap(), (QVariantMap{{"attente", 4}, {"illisible", 1}}));
+}
+
+void TestPreferences::salesAreFoundByTheirState_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("state"); // "" for none
+
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_bar");
+    QTest::newRow("new") << sales << R"({"id":"x","total":1})"
+                         << "attente";
+    QTest::newRow("new, flags written false")
+        << sales << R"({"id":"x","synced":false,"annule":false,"syncReversed":false})"
+        << "attente";
+    QTest::newRow("sent") << sales << R"({"id":"x","synced":true})"
+                          << "envoyee";
+    QTest::newRow("cancelled before its push") << sales << R"({"id":"x","annule":true})"
+                                               << "annulee";
+    QTest::newRow("sent, then cancelled") << sales << R"({"id":"x","synced":true,"annule":true})"
+                                          << "a_contrepasser";
+    QTest::newRow("reversed") << sales << R"({"id":"x","synced":true,"annule":true,"syncReversed":true})"
+                              << "annulee";
+    QTest::newRow("a flag that is not true or false") << sales << R"({"id":"x","synced":1})"
+                                                      << "illisible";
+    QTest::newRow("a null flag") << sales << R"({"id":"x","annule":null})"
+                                 << "illisible";
+    QTest::newRow("not an object") << sales << R"([{"id":"x"}])"
+                                   << "illisible";
+    QTest::newRow("not JSON") << sales << "pas du json"
+                              << "illisible";
+    QTest::newRow("the older single register's list") << "pos_ventes"
+                                                      << R"({"id":"x"})"
+                                                      << "attente";
+    QTest::newRow("another list") << "acct/u1/offline_write_queue"
+                                  << R"({"id":"x"})"
+                                  << "";
+}
+
+// The store keeps each sale's state for the push beside it, from its own
+// flags and through its changes; the waiting sales and the counts are read
+// by state, a count only within a day when asked.
+void TestPreferences::salesAreFoundByTheirState() {
+    QFETCH(QString, list);
+    QFETCH(QString, text);
+    QFETCH(QString, state);
+    const QStringList every{"attente", "envoyee", "a_contrepasser", "annulee", "illisible"};
+    SharedPreferencesPlugin preferences(databasePath());
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("hasRecords"), keyArgs(list)).value, QVariant(false));
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                       {{"key", list}, {"id", "x"}, {"value", text}, {"at", "2026-07-14T09:00:00.000"}})
+                .ok);
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("hasRecords"), keyArgs(list)).value, QVariant(true));
+    const auto counts = [&](const QString &from, const QString &to) {
+        return callPlugin(&preferences, QStringLiteral("countByState"),
+                          {{"key", list}, {"states", every}, {"from", from}, {"to", to}})
+            .value.toMap();
+    };
+    const QVariantMap expected = state.isEmpty() ? QVariantMap() : QVariantMap{{state, 1}};
+    QCOMPARE(counts(QString(), QString()), expected);
+    QCOMPARE(counts("2026-07-14", "2026-07-15"), expected);
+    QCOMPARE(counts("2026-07-15", "2026-07-16"), QVariantMap());
+    const PluginAnswer found = callPlugin(&preferences, QStringLiteral("recordsInStates"),
+                                          {{"key", list}, {"states", QStringList{state}}});
+    QCOMPARE(found.value.toStringList(), state.isEmpty() ? QStringList() : QStringList{text});
+
+    // A change of one flag moves the sale to its new state.
+    if (state == QLatin1String("attente")) {
+        QCOMPARE(
+            callPlugin(&preferences, QStringLiteral("patchRecords"),
+                       {{"key", list},
+                        {"patches", QVariantList{QVariantMap{{"id", "x"}, {"value", R"({"synced":true})"}}}}})
+                .value.toInt(),
+            1);
+        QCOMPARE(counts(QString(), QString()), (QVariantMap{{"envoyee", 1}}));
+    }
 }
 
 void TestPreferences::textsRoundTripExactly_data() {
