@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -61,6 +62,28 @@ class APP_EXPORT DeviceRecordList {
         co_return std::move(**records);
     }
 
+    // The records whose state (the store keeps one beside each sale: see
+    // the host's preferences store) is one of `states`, in stored order:
+    // the few a task needs out of a long list, read without the rest.
+    template <typename Record>
+    QCoro::Task<QList<Record>> loadInStatesAs(QString account, QStringList states,
+                                              std::function<Record(const QJsonObject &)> read) const {
+        const QStringList texts = co_await storedTextsInStates(account, states);
+        const auto records = std::make_shared<std::optional<QList<Record>>>();
+        co_await runAway(decodeJob<Record>(texts, read, records));
+        if (!*records)
+            throwUnreadable();
+        co_return std::move(**records);
+    }
+
+    // How many records are in each of `states` (absent: none), counted by
+    // the store without reading one; `from` and `to`, when both are set,
+    // keep those placed in [from, to) only.
+    QCoro::Task<QHash<QString, int>> countByState(QString account, QStringList states, QString from,
+                                                  QString to) const;
+    // Whether the list holds at least one record, without reading any.
+    QCoro::Task<bool> hasRecords(QString account) const;
+
     // put, with the record's place in time for loadBetweenAs (an ISO text).
     QCoro::Task<void> putAt(QString account, QString id, QJsonObject record, QString at) const;
 
@@ -108,6 +131,8 @@ class APP_EXPORT DeviceRecordList {
   private:
     QCoro::Task<QStringList> storedTexts(QString account) const;
     QCoro::Task<QStringList> storedTextsBetween(QString account, QString from, QString to) const;
+    QCoro::Task<QStringList> storedTextsInStates(QString account, QStringList states) const;
+    QCoro::Task<void> refuseListKeptAsOneText(QString physicalKey) const;
     [[noreturn]] void throwUnreadable() const;
 
     // The work of decoding every text, to run on a worker thread: leaves

@@ -12,6 +12,29 @@ void finish(QObject *reply, const QVariant &result) {
     QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, result));
 }
 
+// The state the host's store keeps beside each sale (its generated column
+// "state"), by the same rule: NULL (empty here) outside the sales lists.
+QString stateOf(const QString &list, const QString &text) {
+    const QString logical =
+        list.startsWith(QLatin1String("acct/")) ? list.mid(list.indexOf(u'/', 5) + 1) : list;
+    if (!logical.startsWith(QLatin1String("pos_ventes")))
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return QStringLiteral("illisible");
+    const QJsonObject sale = doc.object();
+    for (const char *key : {"annule", "synced", "syncReversed"})
+        if (sale.contains(QLatin1String(key)) && !sale.value(QLatin1String(key)).isBool())
+            return QStringLiteral("illisible");
+    const bool annule = sale.value("annule").toBool();
+    const bool synced = sale.value("synced").toBool();
+    const bool reversed = sale.value("syncReversed").toBool();
+    if (annule)
+        return synced && !reversed ? QStringLiteral("a_contrepasser") : QStringLiteral("annulee");
+    return synced ? QStringLiteral("envoyee") : QStringLiteral("attente");
+}
+
 void fail(QObject *reply, const QString &code, const QString &message) {
     QMetaObject::invokeMethod(reply, "fail", Qt::DirectConnection, Q_ARG(QString, code),
                               Q_ARG(QString, message));
@@ -79,6 +102,15 @@ void FakePreferences::answer(const Call &call) {
         replaceRecords(key, call.args.value(QStringLiteral("records")).toList());
         return finish(call.reply, true);
     }
+    if (call.method == QLatin1String("recordsInStates"))
+        return finish(call.reply,
+                      recordsInStates(key, call.args.value(QStringLiteral("states")).toStringList()));
+    if (call.method == QLatin1String("countByState"))
+        return finish(call.reply, countByState(key, call.args.value(QStringLiteral("states")).toStringList(),
+                                               call.args.value(QStringLiteral("from")).toString(),
+                                               call.args.value(QStringLiteral("to")).toString()));
+    if (call.method == QLatin1String("hasRecords"))
+        return finish(call.reply, !m_records.value(key).isEmpty());
     if (call.method == QLatin1String("removeRecord")) {
         const QString id = call.args.value(QStringLiteral("id")).toString();
         m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
@@ -163,4 +195,25 @@ void FakePreferences::replaceRecords(const QString &list, const QVariantList &re
                      record.value(QStringLiteral("at")).toString()});
     }
     m_records.insert(list, rows);
+}
+
+QStringList FakePreferences::recordsInStates(const QString &list, const QStringList &states) const {
+    QStringList texts;
+    for (const Record &r : m_records.value(list))
+        if (states.contains(stateOf(list, r.text)))
+            texts.append(r.text);
+    return texts;
+}
+
+QVariantMap FakePreferences::countByState(const QString &list, const QStringList &states, const QString &from,
+                                          const QString &to) const {
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    QVariantMap counts;
+    for (const Record &r : m_records.value(list)) {
+        const QString state = stateOf(list, r.text);
+        if (!states.contains(state) || (ranged && (r.at.isEmpty() || r.at < from || r.at >= to)))
+            continue;
+        counts.insert(state, counts.value(state).toInt() + 1);
+    }
+    return counts;
 }
