@@ -29,14 +29,21 @@ BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
     return bilan;
 }
 
-const ProviderDef bilanProvider(QStringLiteral("bilanProvider"),
-                                [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-                                    const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
-                                    QList<Vente> ventes;
-                                    const QStringList ids = co_await caisseIdsWithDefault();
-                                    for (const QString &id : ids) {
-                                        const QList<Vente> ofCaisse = co_await loadVentesCaisse(id);
-                                        ventes.append(ofCaisse);
-                                    }
-                                    co_return QVariant::fromValue(buildBilan(ventes, period));
-                                });
+namespace {
+// Only the period's sales of each register are read, through their place
+// in time, and summed register by register.
+QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
+    const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
+    BilanData bilan;
+    const QStringList ids = co_await caisseIdsWithDefault();
+    for (const QString &id : ids) {
+        const QList<Vente> ventes = co_await loadVentesCaisseEntre(id, period.start, period.end);
+        const BilanData ofCaisse = buildBilan(ventes, period);
+        bilan.total += ofCaisse.total;
+        bilan.nbVentes += ofCaisse.nbVentes;
+    }
+    co_return QVariant::fromValue(bilan);
+}
+} // namespace
+
+const ProviderDef bilanProvider(QStringLiteral("bilanProvider"), loadBilan);
