@@ -60,6 +60,13 @@ QByteArray PdfExport::run(const PdfJob::Build &build) {
     }
 }
 
+QCoro::Task<QByteArray> PdfExport::runAway(PdfJob::Build build) {
+    const Built built = co_await QtConcurrent::run(buildJob(std::move(build)));
+    if (!built.error.isEmpty())
+        throw DocumentError(built.error);
+    co_return built.bytes;
+}
+
 void PdfExport::setState(bool loading, QByteArray bytes, QString error) {
     m_loading = loading;
     m_bytes = std::move(bytes);

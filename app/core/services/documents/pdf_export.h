@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <functional>
 
+#include <QCoro/QCoroTask>
+
 #include "app_export.h"
 
 // A document to make: the routine that builds the PDF's bytes, handed from
@@ -57,6 +59,10 @@ class APP_EXPORT PdfExport : public QObject {
     // Runs `build` and returns its bytes, or throws DocumentError with the
     // text to show (any other failure included).
     static QByteArray run(const PdfJob::Build &build);
+    // The same on a worker thread (the faces registered there too, the
+    // first time), resuming on the caller's: for a document a screen shows
+    // as soon as it is built, without holding up the UI meanwhile.
+    static QCoro::Task<QByteArray> runAway(PdfJob::Build build);
 
     void finish(quint64 generation, const QByteArray &bytes, const QString &error);
 
