@@ -1,5 +1,6 @@
 #include "pos_storage.h"
 
+#include <QSet>
 #include <stdexcept>
 
 #include "core/api/api_exception.h"
@@ -144,14 +145,22 @@ QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
         co_await source.remove(owner, vente.id);
 }
 
+// The accounts whose older sales this run found taken over: nothing writes
+// the older list again, so it is not read again for them.
+QSet<QString> &oldSalesTakenOver() {
+    static QSet<QString> accounts;
+    return accounts;
+}
+
 // Older sales not yet taken over by the default register are few, read
 // alone; once taken over their list is empty.
 QCoro::Task<void> adoptOldSalesOf(QString owner, QString caisseId) {
-    if (caisseId != kDefaultId)
+    if (caisseId != kDefaultId || oldSalesTakenOver().contains(owner))
         co_return;
     const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
     if (!old.isEmpty())
         co_await adoptOldSales(owner, old);
+    oldSalesTakenOver().insert(owner);
 }
 
 QCoro::Task<QHash<QString, int>> countsOf(QString owner, QString caisseId, QStringList states, QString from,
