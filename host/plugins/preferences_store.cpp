@@ -655,6 +655,44 @@ StoreResult PreferencesStore::countByState(const QString &list, const QStringLis
     return StoreResult::success(counts);
 }
 
+StoreResult PreferencesStore::sumByState(const QString &list, const QStringList &states, const QString &path,
+                                         const QString &from, const QString &to) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    QVariantMap sums;
+    if (states.isEmpty())
+        return StoreResult::success(sums);
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    // An unreadable record may not be JSON at all, where json_type would
+    // fail the read: CASE keeps it away.
+    const QByteArray sql =
+        "SELECT state, count(*),"
+        " total(CASE WHEN state = 'illisible' THEN NULL"
+        "  WHEN json_type(value, ?) IN ('integer', 'real') THEN json_extract(value, ?) END),"
+        " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real') THEN 0 "
+        "ELSE 1 END)"
+        " FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
+        placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") + " GROUP BY state";
+    SqliteStatement query(m_db, sql.constData());
+    int index = 1;
+    for (int i = 0; i < 3; ++i)
+        query.bind(index++, path);
+    query.bind(index++, list);
+    for (const QString &state : states)
+        query.bind(index++, state);
+    if (ranged) {
+        query.bind(index++, from);
+        query.bind(index++, to);
+    }
+    while (query.next())
+        sums.insert(query.text(0), QVariantMap{{QStringLiteral("count"), query.integer(1)},
+                                               {QStringLiteral("sum"), query.text(2).toDouble()},
+                                               {QStringLiteral("notNumbers"), query.integer(3)}});
+    if (query.failed())
+        return storageError(query.error().message);
+    return StoreResult::success(sums);
+}
+
 StoreResult PreferencesStore::hasRecords(const QString &list) {
     if (!m_openFailure.isEmpty())
         return storageError(m_openFailure);

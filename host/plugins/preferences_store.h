@@ -88,6 +88,14 @@ class PreferencesStore {
     // [from, to). Counted in the index, without reading a record.
     StoreResult countByState(const QString &list, const QStringList &states, const QString &from,
                              const QString &to);
+    // For each of `states`, how many records of one list are in it and the
+    // sum of the number at `path` (a JSON path such as "$.total") over them,
+    // as a map from the state to {"count", "sum", "notNumbers"} (how many
+    // hold no number there, left out of the sum); when `from` and `to` are
+    // both given, only the records whose `at` lies in [from, to). A day's
+    // figures without handing its records over.
+    StoreResult sumByState(const QString &list, const QStringList &states, const QString &path,
+                           const QString &from, const QString &to);
     // Whether one list holds at least one record.
     StoreResult hasRecords(const QString &list);
 

@@ -21,6 +21,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("replaceRecords"), &SharedPreferencesPlugin::replaceRecords);
     addMethod(QStringLiteral("recordsInStates"), &SharedPreferencesPlugin::recordsInStates);
     addMethod(QStringLiteral("countByState"), &SharedPreferencesPlugin::countByState);
+    addMethod(QStringLiteral("sumByState"), &SharedPreferencesPlugin::sumByState);
     addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
 
     m_reader = new RecordListReader(databasePath);
@@ -259,6 +260,20 @@ void SharedPreferencesPlugin::countByState(const QVariantMap &args, QObject *rep
     const QString to = args.value(QStringLiteral("to")).toString();
     readAway(reply, [key, states, from, to](PreferencesStore &store) {
         return store.countByState(key, states, from, to);
+    });
+}
+
+// "states", "path" (a JSON path), and optionally "from" and "to".
+void SharedPreferencesPlugin::sumByState(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QStringList states = args.value(QStringLiteral("states")).toStringList();
+    const QString path = args.value(QStringLiteral("path")).toString();
+    const QString from = args.value(QStringLiteral("from")).toString();
+    const QString to = args.value(QStringLiteral("to")).toString();
+    readAway(reply, [key, states, path, from, to](PreferencesStore &store) {
+        return store.sumByState(key, states, path, from, to);
     });
 }
 

@@ -38,9 +38,9 @@ class RecordListReader : public QObject {
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
 // clearRecords, recordsBetween / patchRecords / replaceRecords, and recordsInStates / countByState /
-// hasRecords (the reads of record lists answer later, from the reader's thread; the others at once). update
-// takes a "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
-// while the write lock is held.
+// sumByState / hasRecords (the reads of record lists answer later, from the reader's thread; the others at
+// once). update takes a "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes
+// the new value while the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
     Q_OBJECT
 
@@ -69,6 +69,7 @@ class SharedPreferencesPlugin : public PluginBase {
     void replaceRecords(const QVariantMap &args, QObject *reply);
     void recordsInStates(const QVariantMap &args, QObject *reply);
     void countByState(const QVariantMap &args, QObject *reply);
+    void sumByState(const QVariantMap &args, QObject *reply);
     void hasRecords(const QVariantMap &args, QObject *reply);
     void readAway(QObject *reply, std::function<StoreResult(PreferencesStore &)> read);
     quint64 awaitRead(QObject *reply);

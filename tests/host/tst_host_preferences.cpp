@@ -116,6 +116,7 @@ class TestPreferences : public QObject {
     void aDayIsReadThroughItsTime();
     void salesAreFoundByTheirState_data();
     void salesAreFoundByTheirState();
+    void aDaysSalesAreSummedByTheStore();
     void killedWriterLeavesAWholeValue_data();
     void killedWriterLeavesAWholeValue();
 
@@ -897,6 +898,42 @@ void TestPreferences::salesAreFoundByTheirState() {
             1);
         QCOMPARE(counts(QString(), QString()), (QVariantMap{{"envoyee", 1}}));
     }
+}
+
+// The number at a path is summed per state within a day; what holds no
+// number there, or is not JSON at all, is counted apart, never summed.
+void TestPreferences::aDaysSalesAreSummedByTheStore() {
+    SharedPreferencesPlugin preferences(databasePath());
+    const QString list = QStringLiteral("acct/u1/pos_ventes_default");
+    const QList<std::array<QString, 3>> sales = {
+        {"a", R"({"id":"a","total":1500})", "2026-07-14T08:00:00.000"},
+        {"b", R"({"id":"b","total":2500.5,"synced":true})", "2026-07-14T09:00:00.000"},
+        {"c", R"({"id":"c","total":900,"annule":true})", "2026-07-14T10:00:00.000"},
+        {"d", R"({"id":"d","total":"mille"})", "2026-07-14T11:00:00.000"},
+        {"e", "pas du json", "2026-07-14T12:00:00.000"},
+        {"f", R"({"id":"f","total":7000})", "2026-07-15T00:00:00.000"},
+    };
+    for (const auto &[id, value, at] : sales)
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           {{"key", list}, {"id", id}, {"value", value}, {"at", at}})
+                    .ok);
+    const PluginAnswer day = callPlugin(&preferences, QStringLiteral("sumByState"),
+                                        {{"key", list},
+                                         {"states", QStringList{"attente", "envoyee", "illisible"}},
+                                         {"path", "$.total"},
+                                         {"from", "2026-07-14"},
+                                         {"to", "2026-07-15"}});
+    QVERIFY(day.ok);
+    const QVariantMap sums = day.value.toMap();
+    QCOMPARE(sums.keys(), (QStringList{"attente", "envoyee", "illisible"}));
+    const auto figures = [&](const char *state) {
+        const QVariantMap sum = sums.value(state).toMap();
+        return QList<double>{sum.value("count").toDouble(), sum.value("sum").toDouble(),
+                             sum.value("notNumbers").toDouble()};
+    };
+    QCOMPARE(figures("attente"), (QList<double>{2, 1500, 1}));
+    QCOMPARE(figures("envoyee"), (QList<double>{1, 2500.5, 0}));
+    QCOMPARE(figures("illisible"), (QList<double>{1, 0, 1}));
 }
 
 void TestPreferences::textsRoundTripExactly_data() {

@@ -127,6 +127,29 @@ QCoro::Task<QHash<QString, int>> DeviceRecordList::countByState(QString account,
     co_return counts;
 }
 
+QCoro::Task<QHash<QString, DeviceRecordList::StateSum>>
+DeviceRecordList::sumByState(QString account, QStringList states, QString path, QString from,
+                             QString to) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    co_await refuseListKeptAsOneText(physical);
+    QVariantMap args = statesArgs(physical, states);
+    args.insert(QStringLiteral("path"), path);
+    if (!from.isEmpty() && !to.isEmpty()) {
+        args.insert(QStringLiteral("from"), from);
+        args.insert(QStringLiteral("to"), to);
+    }
+    const QVariant answer = co_await invokePlugin(kChannel, QStringLiteral("sumByState"), args);
+    QHash<QString, StateSum> sums;
+    const QVariantMap map = answer.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QVariantMap sum = it.value().toMap();
+        sums.insert(it.key(), StateSum{sum.value(QStringLiteral("count")).toInt(),
+                                       sum.value(QStringLiteral("sum")).toDouble(),
+                                       sum.value(QStringLiteral("notNumbers")).toInt()});
+    }
+    co_return sums;
+}
+
 QCoro::Task<bool> DeviceRecordList::hasRecords(QString account) const {
     const QString physical = Preferences::storageKeyFor(account, m_key);
     co_await refuseListKeptAsOneText(physical);

@@ -81,6 +81,17 @@ class APP_EXPORT DeviceRecordList {
     // keep those placed in [from, to) only.
     QCoro::Task<QHash<QString, int>> countByState(QString account, QStringList states, QString from,
                                                   QString to) const;
+    // For each of `states`, how many records are in it and the sum of the
+    // number at `path` (a JSON path, "$.total") over them, summed by the
+    // store; `notNumbers` counts those without a number there. `from` and
+    // `to`, when both are set, keep those placed in [from, to) only.
+    struct StateSum {
+        int count = 0;
+        double sum = 0;
+        int notNumbers = 0;
+    };
+    QCoro::Task<QHash<QString, StateSum>> sumByState(QString account, QStringList states, QString path,
+                                                     QString from, QString to) const;
     // Whether the list holds at least one record, without reading any.
     QCoro::Task<bool> hasRecords(QString account) const;
 

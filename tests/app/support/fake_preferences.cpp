@@ -109,6 +109,11 @@ void FakePreferences::answer(const Call &call) {
         return finish(call.reply, countByState(key, call.args.value(QStringLiteral("states")).toStringList(),
                                                call.args.value(QStringLiteral("from")).toString(),
                                                call.args.value(QStringLiteral("to")).toString()));
+    if (call.method == QLatin1String("sumByState"))
+        return finish(call.reply, sumByState(key, call.args.value(QStringLiteral("states")).toStringList(),
+                                             call.args.value(QStringLiteral("path")).toString(),
+                                             call.args.value(QStringLiteral("from")).toString(),
+                                             call.args.value(QStringLiteral("to")).toString()));
     if (call.method == QLatin1String("hasRecords"))
         return finish(call.reply, !m_records.value(key).isEmpty());
     if (call.method == QLatin1String("removeRecord")) {
@@ -216,4 +221,26 @@ QVariantMap FakePreferences::countByState(const QString &list, const QStringList
         counts.insert(state, counts.value(state).toInt() + 1);
     }
     return counts;
+}
+
+// The paths used are of one key ("$.total").
+QVariantMap FakePreferences::sumByState(const QString &list, const QStringList &states, const QString &path,
+                                        const QString &from, const QString &to) const {
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    const QString key = path.mid(2);
+    QVariantMap sums;
+    for (const Record &r : m_records.value(list)) {
+        const QString state = stateOf(list, r.text);
+        if (!states.contains(state) || (ranged && (r.at.isEmpty() || r.at < from || r.at >= to)))
+            continue;
+        QVariantMap sum = sums.value(state).toMap();
+        sum.insert("count", sum.value("count").toInt() + 1);
+        const QJsonValue number = QJsonDocument::fromJson(r.text.toUtf8()).object().value(key);
+        if (state != QLatin1String("illisible") && number.isDouble())
+            sum.insert("sum", sum.value("sum").toDouble() + number.toDouble());
+        else
+            sum.insert("notNumbers", sum.value("notNumbers").toInt() + 1);
+        sums.insert(state, sum);
+    }
+    return sums;
 }

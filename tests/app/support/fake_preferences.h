@@ -10,7 +10,7 @@
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
 // putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
-// replaceRecords, recordsInStates, countByState, hasRecords for record
+// replaceRecords, recordsInStates, countByState, sumByState, hasRecords for record
 // lists, with the state the host keeps beside each sale) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
@@ -70,6 +70,8 @@ class FakePreferences : public QObject {
     QStringList recordsInStates(const QString &list, const QStringList &states) const;
     QVariantMap countByState(const QString &list, const QStringList &states, const QString &from,
                              const QString &to) const;
+    QVariantMap sumByState(const QString &list, const QStringList &states, const QString &path,
+                           const QString &from, const QString &to) const;
     void replaceRecords(const QString &list, const QVariantList &records);
 
     QVariantMap m_values;

@@ -30,17 +30,16 @@ BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
 }
 
 namespace {
-// Only the period's sales of each register are read, through their place
-// in time, and summed register by register.
+// Each register's sales of the period are counted and summed by the store,
+// through their place in time, without one being read.
 QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
     const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
     BilanData bilan;
     const QStringList ids = co_await caisseIdsWithDefault();
     for (const QString &id : ids) {
-        const QList<Vente> ventes = co_await loadVentesCaisseEntre(id, period.start, period.end);
-        const BilanData ofCaisse = buildBilan(ventes, period);
+        const VentesValides ofCaisse = co_await totaliserVentesValides(id, period.start, period.end);
         bilan.total += ofCaisse.total;
-        bilan.nbVentes += ofCaisse.nbVentes;
+        bilan.nbVentes += ofCaisse.nombre;
     }
     co_return QVariant::fromValue(bilan);
 }

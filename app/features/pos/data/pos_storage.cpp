@@ -290,13 +290,6 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     co_return co_await ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
 }
 
-QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin) {
-    const QString owner = account();
-    co_await adoptOldSalesOf(owner, caisseId);
-    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    co_return co_await ventes.loadBetweenAs<Vente>(owner, placeOf(debut), placeOf(fin), &Vente::fromJson);
-}
-
 QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId) {
     co_await adoptOldSalesOf(compte, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
@@ -314,6 +307,23 @@ QCoro::Task<int> compterVentesValidesDuJour(QString caisseId, QDate jour) {
     const QString to = jour.addDays(1).toString(Qt::ISODate);
     const QHash<QString, int> counts = co_await countsOf(account(), caisseId, etatsValides(), from, to);
     co_return compteSur(counts);
+}
+
+QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut, QDateTime fin) {
+    const QString owner = account();
+    co_await adoptOldSalesOf(owner, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const QHash<QString, DeviceRecordList::StateSum> sums = co_await ventes.sumByState(
+        owner, etatsValides(), QStringLiteral("$.total"), placeOf(debut), placeOf(fin));
+    VentesValides valides;
+    for (auto it = sums.begin(); it != sums.end(); ++it) {
+        // A sale without a readable total fails the figures as it fails the loaders.
+        if (it.key() == kIllisible || it.value().notNumbers > 0)
+            throw FormatError(kVentesIllisibles);
+        valides.nombre += it.value().count;
+        valides.total += it.value().sum;
+    }
+    co_return valides;
 }
 
 QCoro::Task<bool> caisseAVentes(QString caisseId) {

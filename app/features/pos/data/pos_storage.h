@@ -47,9 +47,6 @@ APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId);
 // The register's sales recorded on one local day, in stored order, read
 // without the rest of the list.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour);
-// The register's sales recorded in [debut, fin), in stored order, read
-// without the rest of the list.
-APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin);
 APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes);
 
 // The store keeps beside each sale its state for the push to finance, so
@@ -64,6 +61,14 @@ APP_EXPORT QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString
 APP_EXPORT QCoro::Task<int> compterVentesEnAttente(QString caisseId);
 // How many of the register's sales of one local day were not cancelled.
 APP_EXPORT QCoro::Task<int> compterVentesValidesDuJour(QString caisseId, QDate jour);
+// The number and the sum of the totals of the register's sales not
+// cancelled recorded in [debut, fin), summed by the store.
+struct APP_EXPORT VentesValides {
+    int nombre = 0;
+    double total = 0;
+};
+APP_EXPORT QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut,
+                                                             QDateTime fin);
 // Whether the register holds any sale at all.
 APP_EXPORT QCoro::Task<bool> caisseAVentes(QString caisseId);
 // The push's mark on one sale of `compte`: its transaction, or its
