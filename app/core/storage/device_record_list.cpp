@@ -195,6 +195,11 @@ QCoro::Task<void> DeviceRecordList::clear(QString account) const {
     co_await invokePlugin(kChannel, QStringLiteral("clearRecords"), args);
 }
 
-QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work) {
+QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work, qsizetype records) {
+    constexpr qsizetype kDecodedInPlace = 16;
+    if (records <= kDecodedInPlace) {
+        work();
+        co_return;
+    }
     co_await QtConcurrent::run(std::move(work));
 }

@@ -16,7 +16,7 @@
 // One device list kept one record per row in the preferences store: the
 // offline write queue, and every other list of records that live only on
 // this device. Adding, changing or removing one record is one small durable
-// commit, whatever the length of the list, and a whole list is read and
+// commit, whatever the length of the list, and a long list is read and
 // decoded away from the UI thread.
 //
 // The list lives in the namespace of the account it is given, so a task
@@ -42,7 +42,7 @@ class APP_EXPORT DeviceRecordList {
                                       std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTexts(account);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
-        co_await runAway(decodeJob<Record>(texts, read, records));
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
         if (!*records)
             throwUnreadable();
         co_return std::move(**records);
@@ -56,7 +56,7 @@ class APP_EXPORT DeviceRecordList {
                                              std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTextsBetween(account, from, to);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
-        co_await runAway(decodeJob<Record>(texts, read, records));
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
         if (!*records)
             throwUnreadable();
         co_return std::move(**records);
@@ -70,7 +70,7 @@ class APP_EXPORT DeviceRecordList {
                                               std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTextsInStates(account, states);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
-        co_await runAway(decodeJob<Record>(texts, read, records));
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
         if (!*records)
             throwUnreadable();
         co_return std::move(**records);
@@ -128,7 +128,7 @@ class APP_EXPORT DeviceRecordList {
                                                  std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTexts(account);
         const auto readable = std::make_shared<Readable<Record>>();
-        co_await runAway(lenientDecodeJob<Record>(texts, read, readable));
+        co_await runAway(lenientDecodeJob<Record>(texts, read, readable), texts.size());
         co_return std::move(*readable);
     }
 
@@ -189,8 +189,10 @@ class APP_EXPORT DeviceRecordList {
         };
     }
 
-    // Runs `work` on Qt's thread pool and resumes on the caller's thread.
-    static QCoro::Task<void> runAway(std::function<void()> work);
+    // Runs the decoding of `records` records on Qt's thread pool and resumes
+    // on the caller's thread; a few are decoded in place, in less time than
+    // the trip to another thread takes.
+    static QCoro::Task<void> runAway(std::function<void()> work, qsizetype records);
 
     static std::optional<QJsonObject> objectOf(const QString &text);
 
