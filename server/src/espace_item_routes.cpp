@@ -11,6 +11,7 @@
 #include "espaceroutes.h"
 #include "espacerules.h"
 #include "espacestore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "serverconfig.h"
 
@@ -70,6 +71,9 @@ HttpResponse addItem(RequestContext &ctx, const QString &key, Normaliser normali
     QJsonArray items = record->value(key).toArray();
     items.append(item);
     record->insert(key, items);
+    // Each item makes the space's record longer: it stays a record any list can carry.
+    if (auto problem = bounds::recordProblem(*record))
+        return errors::validation(*problem);
     save(ctx.services.db, ctx.member().organizationId, *record);
     return jsonResponse(201, item);
 }

@@ -14,6 +14,7 @@
 #include "espacerules.h"
 #include "espacestore.h"
 #include "imagestore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "routes.h"
 #include "serverconfig.h"
@@ -168,6 +169,8 @@ HttpResponse createEspace(RequestContext &ctx) {
         if (auto problem = publicationProblem(record))
             return errors::validation(*problem);
     }
+    if (auto problem = bounds::recordProblem(record))
+        return errors::validation(*problem);
     const QJsonObject created =
         insert(ctx.services.db, ctx.member().organizationId, ctx.member().accountId, record);
     return jsonResponse(201, present(ctx, created));
@@ -200,6 +203,8 @@ HttpResponse updateEspace(RequestContext &ctx) {
         if (auto problem = publicationProblem(*record))
             return errors::validation(*problem);
     }
+    if (auto problem = bounds::recordProblem(*record))
+        return errors::validation(*problem);
     save(ctx.services.db, ctx.member().organizationId, *record);
     return jsonResponse(200, present(ctx, *record));
 }

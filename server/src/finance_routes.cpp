@@ -11,6 +11,7 @@
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "amounts.h"
 #include "jsonrecords.h"
+#include "recordbounds.h"
 #include "references.h"
 #include "router.h"
 #include "routes.h"
@@ -73,15 +74,17 @@ std::optional<QString> roleRefusal(const Caller &caller, const QJsonObject &body
     return std::nullopt;
 }
 
-constexpr int kMaxReference = 120;
-
-std::optional<QString> referenceProblem(const QJsonObject &body) {
-    const QJsonValue reference = body.value("reference");
-    if (reference.isUndefined() || reference.isNull())
-        return std::nullopt;
-    if (!reference.isString() || reference.toString().size() > kMaxReference)
-        return QStringLiteral("« reference » doit être un texte d'au plus %1 caractères").arg(kMaxReference);
-    return std::nullopt;
+std::optional<QString> textProblem(const QJsonObject &body) {
+    using bounds::Text;
+    return bounds::textsProblem(body, {{"reference", Text::Code},
+                                       {"libelle", Text::Name},
+                                       {"notes", Text::Note},
+                                       {"categorie", Text::Code},
+                                       {"modePaiement", Text::Code},
+                                       {"datePaiement", Text::Code},
+                                       {"date", Text::Code},
+                                       {"statut", Text::Code},
+                                       {"reservationId", Text::Code}});
 }
 
 QString referenceOf(const QJsonObject &body) {
@@ -106,12 +109,14 @@ HttpResponse createTransaction(RequestContext &ctx) {
         return errors::validation(*problem);
     if (auto refusal = roleRefusal(ctx.member(), body))
         return errors::forbidden(*refusal);
-    if (auto problem = referenceProblem(body))
+    if (auto problem = textProblem(body))
         return errors::validation(*problem);
-    if (auto refusal = refuseForeignReferences(ctx.services.db, ctx.member().organizationId, body))
-        return *refusal;
+    if (auto problem = bounds::recordProblem(body))
+        return errors::validation(*problem);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
+    if (auto refusal = refuseForeignReferences(db, org, body))
+        return *refusal;
     if (auto first = transactionWithReference(db, org, referenceOf(body)))
         return jsonResponse(200, *first);
     const QJsonObject created = transactions().create(db, org, ctx.member().accountId, body);

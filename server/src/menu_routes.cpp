@@ -14,6 +14,7 @@
 #include "espacestore.h"
 #include "jsonrecords.h"
 #include "menuproduitstore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "routes.h"
 
@@ -56,6 +57,8 @@ HttpResponse createProduit(RequestContext &ctx) {
     if (auto problem = espaceProblem(espaceId))
         return errors::validation(*problem);
     if (auto problem = menuProduits::problemOf(body))
+        return errors::validation(*problem);
+    if (auto problem = bounds::recordProblem(body)) // "options" are free-form
         return errors::validation(*problem);
     const QString org = ctx.member().organizationId;
     if (!espaces::find(ctx.services.db, org, espaceId))

@@ -11,6 +11,7 @@
 #include "amounts.h"
 #include "espacestore.h"
 #include "jsonrecords.h"
+#include "recordbounds.h"
 #include "references.h"
 #include "router.h"
 #include "routes.h"
@@ -74,13 +75,18 @@ HttpResponse getReservation(RequestContext &ctx) {
 }
 
 std::optional<QString> textProblem(const QJsonObject &body) {
-    for (const char *key : {"clientNom", "clientTelephone", "clientEmail", "typeEvenement", "nomEvenement",
-                            "dateDebut", "dateFin", "notes", "statut", "espaceId", "reference"}) {
-        const QJsonValue value = body.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull() && !value.isString())
-            return QStringLiteral("« %1 » doit être un texte").arg(QLatin1String(key));
-    }
-    return std::nullopt;
+    using bounds::Text;
+    return bounds::textsProblem(body, {{"clientNom", Text::Name},
+                                       {"clientTelephone", Text::Phone},
+                                       {"clientEmail", Text::Email},
+                                       {"typeEvenement", Text::Code},
+                                       {"nomEvenement", Text::Name},
+                                       {"dateDebut", Text::Code},
+                                       {"dateFin", Text::Code},
+                                       {"notes", Text::Note},
+                                       {"statut", Text::Code},
+                                       {"espaceId", Text::Code},
+                                       {"reference", Text::Code}});
 }
 
 std::optional<QString> guestProblem(const QJsonObject &body) {
@@ -173,6 +179,8 @@ HttpResponse createReservation(RequestContext &ctx) {
     if (auto refusal = refuseForeignReferences(ctx.services.db, organizationId, body))
         return *refusal;
     const QJsonObject record = recordFrom(ctx.services.db, organizationId, body);
+    if (auto problem = bounds::recordProblem(record))
+        return errors::validation(*problem);
     const QJsonObject created = reservations().create(ctx.services.db, organizationId, ctx.member().accountId,
                                                       record, kStatuts.first());
     return jsonResponse(201, created);

@@ -9,6 +9,7 @@
 #include "idempotency.h"
 #include "imagestore.h"
 #include "pushhub.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "routes.h"
 #include "testhooks.h"
@@ -320,6 +321,9 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (route.options.bodyMustBeObject && !doc.isObject())
             return errors::bodyMustBeObject();
         ctx.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        // Whatever a route keeps of it, it stays readable in every list.
+        if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
+            return errors::validation(bounds::tooDeepMessage());
     }
 
     if (route.deferred) {
