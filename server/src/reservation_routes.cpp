@@ -99,8 +99,22 @@ std::optional<QString> guestProblem(const QJsonObject &body) {
     return std::nullopt;
 }
 
+QString statutMessage() {
+    return QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE");
+}
+
+// A status sent at creation follows the rule of a status change.
+std::optional<QString> statutProblem(const QJsonObject &body) {
+    const QJsonValue statut = body.value("statut");
+    if (statut.isUndefined() || statut.isNull() || kStatuts.contains(statut.toString()))
+        return std::nullopt;
+    return statutMessage();
+}
+
 std::optional<QString> creationProblem(QJsonObject &body) {
     if (auto problem = textProblem(body))
+        return problem;
+    if (auto problem = statutProblem(body))
         return problem;
     if (auto problem = guestProblem(body))
         return problem;
@@ -109,6 +123,10 @@ std::optional<QString> creationProblem(QJsonObject &body) {
         if (auto problem = amounts::normalise(body, QLatin1String(key)))
             return problem;
     }
+    // More paid ahead than the whole price would show a negative balance everywhere.
+    if (body.value("montantTotal").isDouble() && body.value("acompteVerse").isDouble() &&
+        body.value("acompteVerse").toDouble() > body.value("montantTotal").toDouble())
+        return QStringLiteral("« acompteVerse » ne peut pas dépasser « montantTotal »");
     return std::nullopt;
 }
 
@@ -189,7 +207,7 @@ HttpResponse createReservation(RequestContext &ctx) {
 HttpResponse changeStatut(RequestContext &ctx) {
     const QJsonValue statut = ctx.body().value("statut");
     if (!statut.isString() || !kStatuts.contains(statut.toString()))
-        return errors::validation(QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE"));
+        return errors::validation(statutMessage());
     const QString organizationId = ctx.member().organizationId;
     auto record = reservations().find(ctx.services.db, organizationId, ctx.param("id"));
     if (!record)

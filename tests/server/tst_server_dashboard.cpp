@@ -76,7 +76,7 @@ void TestServerDashboard::dashboardFromReservations() {
                      .status,
                  201);
     }
-    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"statut", "ANNULEE"}})
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"statut", "ANNULE"}})
                  .status,
              201);
 

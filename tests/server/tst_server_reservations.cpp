@@ -121,6 +121,13 @@ void TestServerReservations::creationRefusesWrongTypes_data() {
     QTest::newRow("guests as text") << QJsonObject{{"nbInvites", "30"}} << guests;
     QTest::newRow("negative total") << QJsonObject{{"montantTotal", -5}} << QString();
     QTest::newRow("deposit as text") << QJsonObject{{"acompteVerse", "abc"}} << QString();
+    QTest::newRow("deposit above the total")
+        << QJsonObject{{"montantTotal", 100000}, {"acompteVerse", 150000}}
+        << "« acompteVerse » ne peut pas dépasser « montantTotal »";
+    const QString statuts = QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE");
+    QTest::newRow("unknown status") << QJsonObject{{"statut", "PAYE"}} << statuts;
+    QTest::newRow("blank status") << QJsonObject{{"statut", ""}} << statuts;
+    QTest::newRow("status in lower case") << QJsonObject{{"statut", "confirme"}} << statuts;
     QTest::newRow("name past its bound")
         << QJsonObject{{"clientNom", QString(201, u'a')}} << "« clientNom » : 200 caractères au plus";
     QTest::newRow("phone past its bound") << QJsonObject{{"clientTelephone", QString(41, u'7')}}
