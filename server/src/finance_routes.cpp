@@ -5,9 +5,12 @@
 //   POST management and the accountant: any transaction; the till staff
 //        (caissier, serveur): the point-of-sale sales and their reversals
 //        only; the front desk (receptionniste): a reservation's payment only.
-//        A "reference" is unique in the organisation: a transaction sent
-//        again with the reference of a stored one is answered with that one
-//        (200) and stores nothing.
+//        A transaction sent again (same reference, amount, date, type,
+//        category and reservation, stored by someone the caller may read) is
+//        answered with the stored one (200) and stores nothing; any other
+//        transaction is stored, whatever reference it shares. A till's
+//        reversal ("SORTIE" of a "vente_pos") names its sale and is at most
+//        its amount.
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "amounts.h"
 #include "jsonrecords.h"
@@ -91,16 +94,85 @@ QString referenceOf(const QJsonObject &body) {
     return body.value("reference").toString();
 }
 
-std::optional<QJsonObject> transactionWithReference(Database &db, const QString &org, const QString &reference) {
+QString typeOf(const QJsonObject &transaction) {
+    return transaction.value("type").toString(kEntree);
+}
+
+// The day the transaction says it happened, as it was sent.
+QJsonValue dateOf(const QJsonObject &transaction) {
+    return transaction.contains("datePaiement") ? transaction.value("datePaiement")
+                                                : transaction.value("date");
+}
+
+struct StoredTransaction {
+    QJsonObject record;
+    QString createdBy; // the account that recorded it
+};
+
+// The stored transactions that carry this reference: several registers may
+// number their sales alike, and a reference is only what its sender calls it.
+QList<StoredTransaction> withReference(Database &db, const QString &org, const QString &reference) {
+    QList<StoredTransaction> found;
     if (reference.isEmpty())
+        return found;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT t.data, t.created_by FROM finance_references r"
+                               " JOIN finance_transactions t"
+                               " ON t.id = r.transaction_id AND t.organization_id = r.organization_id"
+                               " WHERE r.organization_id = ? AND r.reference = ? ORDER BY t.rowid"),
+                {org, reference});
+    while (q.next())
+        found.append(
+            {QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object(), q.value(1).toString()});
+    return found;
+}
+
+// A caller is answered with a stored transaction only if it could read it
+// anyway: the books' keepers read them all, everyone else what they recorded.
+bool mayRead(const Caller &caller, const StoredTransaction &stored) {
+    return financeReaders().allows(caller) || stored.createdBy == caller.accountId;
+}
+
+// The same money moving: sent again after a lost answer, not another
+// transaction that happens to carry the reference.
+bool isSameTransaction(const QJsonObject &sent, const QJsonObject &stored) {
+    return sent.value("montant").toDouble() == stored.value("montant").toDouble() &&
+           typeOf(sent) == typeOf(stored) && dateOf(sent) == dateOf(stored) &&
+           sent.value("categorie") == stored.value("categorie") &&
+           sent.value("reservationId") == stored.value("reservationId");
+}
+
+std::optional<QJsonObject> sameTransaction(Database &db, const Caller &caller, const QJsonObject &body) {
+    for (const StoredTransaction &stored : withReference(db, caller.organizationId, referenceOf(body))) {
+        if (mayRead(caller, stored) && isSameTransaction(body, stored.record))
+            return stored.record;
+    }
+    return std::nullopt;
+}
+
+const QString kReversalSuffix = QStringLiteral("-annulation");
+
+// A till's reversal takes back one of its sales, named by the sale's
+// reference followed by "-annulation", and never more than that sale brought in.
+std::optional<QString> reversalProblem(Database &db, const Caller &caller, const QJsonObject &body) {
+    if (typeOf(body) != kSortie || body.value("categorie") != kVentePos)
         return std::nullopt;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT t.data FROM finance_references r JOIN finance_transactions t"
-                                         " ON t.id = r.transaction_id AND t.organization_id = r.organization_id"
-                                         " WHERE r.organization_id = ? AND r.reference = ?"),
-                          {org, reference});
-    if (!q.next())
-        return std::nullopt;
-    return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+    const QString reference = referenceOf(body);
+    const QString saleReference =
+        reference.endsWith(kReversalSuffix) ? reference.chopped(kReversalSuffix.size()) : QString();
+    std::optional<double> largest;
+    for (const StoredTransaction &stored : withReference(db, caller.organizationId, saleReference)) {
+        const QJsonObject &sale = stored.record;
+        if (mayRead(caller, stored) && typeOf(sale) == kEntree && sale.value("categorie") == kVentePos)
+            largest = std::max(largest.value_or(0), sale.value("montant").toDouble());
+    }
+    if (!largest)
+        return QStringLiteral("Contre-passation sans vente : « reference » doit être celle de la vente, "
+                              "suivie de « -annulation »");
+    if (body.value("montant").toDouble() > *largest)
+        return QStringLiteral("Une contre-passation ne dépasse pas le montant de sa vente (%1 FCFA)")
+            .arg(qint64(*largest));
+    return std::nullopt;
 }
 
 HttpResponse createTransaction(RequestContext &ctx) {
@@ -117,8 +189,10 @@ HttpResponse createTransaction(RequestContext &ctx) {
     const QString org = ctx.member().organizationId;
     if (auto refusal = refuseForeignReferences(db, org, body))
         return *refusal;
-    if (auto first = transactionWithReference(db, org, referenceOf(body)))
+    if (auto first = sameTransaction(db, ctx.member(), body))
         return jsonResponse(200, *first);
+    if (auto problem = reversalProblem(db, ctx.member(), body))
+        return errors::validation(*problem);
     const QJsonObject created = transactions().create(db, org, ctx.member().accountId, body);
     if (!referenceOf(body).isEmpty())
         db.exec(QStringLiteral("INSERT INTO finance_references (organization_id, reference, transaction_id)"

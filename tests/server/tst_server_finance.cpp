@@ -1,5 +1,6 @@
-// Money: who records which finance transaction, and the bounds every amount
-// and percentage must keep, on each route that takes one.
+// Money: who records which finance transaction, what a reference shared by
+// two transactions means, how much a till's reversal takes back, and the
+// bounds every amount and percentage must keep, on each route that takes one.
 #include "espacesupport.h"
 #include "permissions.h"
 #include "testsupport.h"
@@ -41,6 +42,20 @@ QJsonObject with(QJsonObject body, const QString &key, const QJsonValue &value) 
     return body;
 }
 
+// A register's sale as the till sends it: its reference is the sale's number
+// on the device (a millisecond count), and two registers can share it.
+const QString kSaleNumber = QStringLiteral("1765000000000");
+const QString kSoldAt = QStringLiteral("2025-12-06T08:26:40.000+00:00");
+
+QJsonObject tillSale(double montant = 3500) {
+    return with(with(with(posSale(), "reference", kSaleNumber), "datePaiement", kSoldAt), "montant", montant);
+}
+
+QJsonObject tillReversal(double montant, const QString &reference) {
+    return with(with(with(tillSale(montant), "type", "SORTIE"), "reference", reference), "libelle",
+                "Annulation vente POS");
+}
+
 } // namespace
 
 class TestServerFinance : public QObject {
@@ -54,6 +69,10 @@ class TestServerFinance : public QObject {
     void hugeAmountsLeaveTheSummaryANumber();
     void everyAmountAndPercentageIsBounded_data();
     void everyAmountAndPercentageIsBounded();
+    void aReferenceAnswersOnlyTheSameTransaction_data();
+    void aReferenceAnswersOnlyTheSameTransaction();
+    void aReversalTakesBackAtMostItsSale_data();
+    void aReversalTakesBackAtMostItsSale();
 
   private:
     QString tokenOf(const QString &role);
@@ -99,7 +118,7 @@ void TestServerFinance::eachRoleRecordsItsOwnMoney_data() {
     QTest::newRow("accountant, a salary") << roles::comptable << salary() << 201;
     QTest::newRow("accountant, a payment") << roles::comptable << reservationPayment() << 201;
     QTest::newRow("cashier, a sale") << roles::caissier << posSale() << 201;
-    QTest::newRow("cashier, a reversal") << roles::caissier << posReversal() << 201;
+    QTest::newRow("cashier, a reversal of no sale") << roles::caissier << posReversal() << 400;
     QTest::newRow("cashier, a salary") << roles::caissier << salary() << 403;
     QTest::newRow("cashier, no category")
         << roles::caissier << with(posSale(), "categorie", QJsonValue()) << 403;
@@ -272,6 +291,94 @@ void TestServerFinance::everyAmountAndPercentageIsBounded() {
         if (it->isDouble())
             QCOMPARE(reply.object().value(it.key()).toDouble(), std::round(it->toDouble()));
     }
+}
+
+void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction_data() {
+    QTest::addColumn<QString>("firstRole"); // empty: the owner
+    QTest::addColumn<QJsonObject>("first");
+    QTest::addColumn<QString>("secondRole"); // "same": the first sender's session
+    QTest::addColumn<QJsonObject>("second");
+    QTest::addColumn<int>("status"); // 200: answered with the first; 201: stored as well
+    QTest::newRow("a till's sale bearing the accountant's reference")
+        << QString(roles::comptable) << with(salary(), "reference", kSaleNumber) << QString(roles::caissier)
+        << tillSale() << 201;
+    QTest::newRow("two registers' sales in the same millisecond")
+        << QString(roles::caissier) << tillSale() << QString(roles::caissier) << tillSale() << 201;
+    QTest::newRow("two registers of one till, other amounts")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same") << tillSale(1200) << 201;
+    QTest::newRow("the same number another day")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same")
+        << with(tillSale(), "datePaiement", "2025-12-07T08:26:40.000+00:00") << 201;
+    QTest::newRow("the same sale sent again")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same") << tillSale() << 200;
+    QTest::newRow("the same sale sent again by the owner")
+        << QString(roles::caissier) << tillSale() << QString() << tillSale() << 200;
+}
+
+// The ledger keeps every sale that reached it: a reference repeats the first
+// answer only for the very same transaction, sent again by someone who may
+// read it.
+void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction() {
+    QFETCH(QString, firstRole);
+    QFETCH(QJsonObject, first);
+    QFETCH(QString, secondRole);
+    QFETCH(QJsonObject, second);
+    QFETCH(int, status);
+    auto firstSender = m_server->newClient();
+    firstSender->bearer = tokenOf(firstRole);
+    const ApiReply stored = firstSender->post("/vovad/finance/transactions", first);
+    QCOMPARE(stored.status, 201);
+    auto secondSender = m_server->newClient();
+    secondSender->bearer = secondRole == u"same" ? firstSender->bearer : tokenOf(secondRole);
+
+    const ApiReply reply = secondSender->post("/vovad/finance/transactions", second);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.object().value("montant"), second.value("montant"));
+    QCOMPARE(reply.object().value("id") == stored.object().value("id"), status == 200);
+    const QJsonArray all = ledger();
+    QCOMPARE(all.size(), status == 200 ? 1 : 2);
+    double total = 0;
+    for (const QJsonValue &transaction : all)
+        total += transaction.toObject().value("montant").toDouble();
+    QCOMPARE(total,
+             first.value("montant").toDouble() + (status == 200 ? 0 : second.value("montant").toDouble()));
+}
+
+void TestServerFinance::aReversalTakesBackAtMostItsSale_data() {
+    QTest::addColumn<QString>("role"); // "same": the till that sold
+    QTest::addColumn<QJsonObject>("reversal");
+    QTest::addColumn<int>("status");
+    const QString ofTheSale = kSaleNumber + QStringLiteral("-annulation");
+    QTest::newRow("the whole sale") << QStringLiteral("same") << tillReversal(3500, ofTheSale) << 201;
+    QTest::newRow("part of it") << QStringLiteral("same") << tillReversal(1000, ofTheSale) << 201;
+    QTest::newRow("more than the sale") << QStringLiteral("same") << tillReversal(3501, ofTheSale) << 400;
+    QTest::newRow("ten million from a small sale")
+        << QStringLiteral("same") << tillReversal(10'000'000, ofTheSale) << 400;
+    QTest::newRow("no sale named") << QStringLiteral("same") << tillReversal(3500, QString()) << 400;
+    QTest::newRow("a sale never made")
+        << QStringLiteral("same") << tillReversal(3500, QStringLiteral("42-annulation")) << 400;
+    QTest::newRow("another till's sale") << QString(roles::caissier) << tillReversal(3500, ofTheSale) << 400;
+    QTest::newRow("the manager takes it back")
+        << QString(roles::manager) << tillReversal(3500, ofTheSale) << 201;
+}
+
+void TestServerFinance::aReversalTakesBackAtMostItsSale() {
+    QFETCH(QString, role);
+    QFETCH(QJsonObject, reversal);
+    QFETCH(int, status);
+    auto till = m_server->newClient();
+    till->bearer = tokenOf(roles::caissier);
+    QCOMPARE(till->post("/vovad/finance/transactions", tillSale()).status, 201);
+    auto sender = m_server->newClient();
+    sender->bearer = role == u"same" ? till->bearer : tokenOf(role);
+
+    const ApiReply reply = sender->post("/vovad/finance/transactions", reversal);
+    QCOMPARE(reply.status, status);
+    if (status == 400)
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+    QCOMPARE(ledger().size(), status == 201 ? 2 : 1);
+    const QJsonObject summary = m_api->get("/vovad/finance/summary?mois=12&annee=2025").object();
+    QCOMPARE(summary.value("sorties").toDouble(), status == 201 ? reversal.value("montant").toDouble() : 0.0);
 }
 
 QTEST_GUILESS_MAIN(TestServerFinance)
