@@ -10,8 +10,9 @@
 //                                  -> {imported}: the space's digital menu copied onto
 //                                  the register, skipping names it already has; 404
 //                                  for a space of another organisation
-//   PATCH  /{id}                   management: any field; the till staff: "stock" only.
-//                                  {ajoutStock: n} adds n to the stock as stored now
+//   PATCH  /{id}                   management: any field; {ajoutStock: n} adds n to the stock
+//                                  as stored now. The till staff change the stock only
+//                                  through their sales (decrement-stock)
 //   POST   /{id}/decrement-stock   management and the till staff: {quantite} -> the product,
 //                                  its stock lowered by that much (never below 0) in
 //                                  one statement, so sales from two devices both count;
@@ -258,16 +259,6 @@ HttpResponse importMenu(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
-// The till staff change only the stock (a sale taken, a delivery counted).
-std::optional<QString> patchRefusal(const Caller &caller, const QJsonObject &body) {
-    if (caller.isManagement())
-        return std::nullopt;
-    for (const QString &key : body.keys())
-        if (key != QLatin1String("stock") && key != QLatin1String("ajoutStock"))
-            return QStringLiteral("La caisse ne peut modifier que le stock d'un produit");
-    return std::nullopt;
-}
-
 // "ajoutStock": units delivered, added to the stock as it stands now, so a
 // sale recorded since the sender last read the product is kept. A stock not
 // counted so far starts at the quantity added.
@@ -287,8 +278,6 @@ std::optional<QString> applyAjout(const QJsonObject &body, QJsonObject &merged) 
 
 HttpResponse patchProduit(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
-    if (auto refusal = patchRefusal(ctx.member(), body))
-        return errors::forbidden(*refusal);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     const std::optional<QJsonObject> current = findProduit(db, org, ctx.param("id"));
@@ -348,7 +337,9 @@ void registerPosProduitRoutes(Router &router) {
     router.add(QStringLiteral("POST"), base, createProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/import-menu"), importMenu, till);
-    router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, till);
+    // Counting the stock, restocking or no longer counting it is the management's:
+    // the till only takes its sales off.
+    router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/{id}/decrement-stock"), decrementStock, till);
     router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
 }

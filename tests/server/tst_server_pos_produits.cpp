@@ -112,8 +112,14 @@ void TestServerPosProduits::eachRoleChangesWhatItMay_data() {
     const QJsonObject price{{"prix", 10}};
     QTest::newRow("manager creates") << roles::manager << QByteArray("POST") << biere() << 201;
     QTest::newRow("cashier creates") << roles::caissier << QByteArray("POST") << biere() << 403;
-    QTest::newRow("cashier counts stock") << roles::caissier << QByteArray("PATCH") << stock << 200;
-    QTest::newRow("waiter counts stock") << roles::serveur << QByteArray("PATCH") << stock << 200;
+    // The till lowers the stock by selling (decrement-stock), never by writing it.
+    QTest::newRow("cashier sets the stock") << roles::caissier << QByteArray("PATCH") << stock << 403;
+    QTest::newRow("waiter sets the stock") << roles::serveur << QByteArray("PATCH") << stock << 403;
+    QTest::newRow("cashier stops counting")
+        << roles::caissier << QByteArray("PATCH") << QJsonObject{{"stock", QJsonValue::Null}} << 403;
+    QTest::newRow("manager stops counting")
+        << roles::manager << QByteArray("PATCH") << QJsonObject{{"stock", QJsonValue::Null}} << 200;
+    QTest::newRow("manager counts stock") << roles::manager << QByteArray("PATCH") << stock << 200;
     QTest::newRow("cashier changes a price") << roles::caissier << QByteArray("PATCH") << price << 403;
     QTest::newRow("manager changes a price") << roles::manager << QByteArray("PATCH") << price << 200;
     QTest::newRow("cashier deletes") << roles::caissier << QByteArray("DELETE") << QJsonObject() << 403;
@@ -246,7 +252,8 @@ void TestServerPosProduits::restockAddsToTheStockAsStoredNow_data() {
     QTest::newRow("counted") << QJsonValue(24) << QString() << ajout(5) << 200 << QJsonValue(29);
     QTest::newRow("not counted starts at the quantity") << QJsonValue() << QString() << ajout(5) << 200 << QJsonValue(5);
     QTest::newRow("sold out") << QJsonValue(0) << QString() << ajout(12) << 200 << QJsonValue(12);
-    QTest::newRow("cashier") << QJsonValue(24) << roles::caissier << ajout(6) << 200 << QJsonValue(30);
+    QTest::newRow("manager") << QJsonValue(24) << roles::manager << ajout(6) << 200 << QJsonValue(30);
+    QTest::newRow("cashier") << QJsonValue(24) << roles::caissier << ajout(6) << 403 << QJsonValue(24);
     QTest::newRow("zero") << QJsonValue(24) << QString() << ajout(0) << 400 << QJsonValue(24);
     QTest::newRow("negative") << QJsonValue(24) << QString() << ajout(-3) << 400 << QJsonValue(24);
     QTest::newRow("fraction") << QJsonValue(24) << QString() << ajout(2.5) << 400 << QJsonValue(24);
