@@ -147,8 +147,17 @@ void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcp
     watcher->setFuture(future);
 }
 
+// The rule the request gate follows, so that both agree on what leaves HTTP.
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    QByteArray upgrade;
+    QList<QByteArray> connection;
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("upgrade", Qt::CaseInsensitive) == 0)
+            upgrade = value;
+        else if (name.compare("connection", Qt::CaseInsensitive) == 0)
+            connection.append(value);
+    }
+    return RequestGate::isWebSocketHandshake(upgrade, connection);
 }
 
 // QAbstractHttpServer parses HTTP and calls handleRequest once per complete
@@ -427,22 +436,28 @@ bool Server::start() {
     d->front = new HttpFrontEnd(
         [impl](const QHttpServerRequest &request, QTcpSocket *socket) { impl->onRequest(request, socket); },
         this);
-    // Qt hands WebSocket upgrades over before any routing; the hub checks
-    // the path and the device token itself.
-    QAbstractHttpServer *front = d->front;
-    PushHub *push = d->push.get();
-    connect(front, &QAbstractHttpServer::newWebSocketConnection, push, [front, push]() {
-        while (front->hasPendingWebSocketConnections())
-            push->accept(front->nextPendingWebSocketConnection());
-    });
     RequestGate::Rules rules;
     rules.bodyLimit = [impl](const QByteArray &method, const QByteArray &target) {
         return impl->bodyLimit(method, target);
     };
     rules.hostAllowed = [impl](const QByteArray &host) { return impl->hostAllowed(host); };
+    rules.headerTimeoutMs = d->config.headerTimeoutMs;
+    rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
                                   d->config.idleTimeoutMs};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
+    // Qt hands WebSocket upgrades over before any routing; the hub checks
+    // the path and the device token itself. A stream announced here has
+    // completed its handshake: only then does it leave the gate.
+    QAbstractHttpServer *front = d->front;
+    PushHub *push = d->push.get();
+    connect(front, &QAbstractHttpServer::newWebSocketConnection, push, [front, push, tcp]() {
+        while (front->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> stream = front->nextPendingWebSocketConnection();
+            tcp->releaseStream(stream->peerAddress(), stream->peerPort());
+            push->accept(std::move(stream));
+        }
+    });
     if (!tcp->listen(address, d->config.port)) {
         d->error = QStringLiteral("Impossible d'écouter sur %1:%2").arg(d->config.host).arg(d->config.port);
         delete tcp;

@@ -47,6 +47,8 @@ struct ServerConfig {
     // The HTTP front end (see "Limits" in server/README.md).
     qint64 maxJsonBodyBytes = 1024 * 1024; // a photo route takes photoBodyLimit() instead
     qint64 idleTimeoutMs = 30000;          // a connection with no request in progress closes then
+    qint64 headerTimeoutMs = 10000;        // a request's line and headers, from its first byte
+    qint64 minBodyBytesPerSecond = 1024;   // a body brings at least this much over each such period
     int maxConnectionsPerAddress = 64;
     int maxConnections = 512;  // in all, kept well below the process's file limit
     QStringList publicHosts;   // names this server also answers to in "Host" (besides its own address)

@@ -1,9 +1,11 @@
 // Pieces of the back end that need no HTTP: password hashing, tokens,
-// sign-in identifiers, roles, routing, command line.
+// sign-in identifiers, roles, routing, command line, the request gate's
+// clock and what it takes for a WebSocket handshake.
 #include "auth.h"
 #include "crypto.h"
 #include "database.h"
 #include "permissions.h"
+#include "requestgate.h"
 #include "router.h"
 #include "serverconfig.h"
 
@@ -34,6 +36,9 @@ class TestServerUnits : public QObject {
     void arguments();
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
+    void gateTimesHeadersAndBodies();
+    void webSocketHandshakes_data();
+    void webSocketHandshakes();
 };
 
 void TestServerUnits::pbkdf2Vectors_data() {
@@ -314,6 +319,86 @@ void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
     // A team member's account has neither e-mail nor password.
     db.exec(QStringLiteral("INSERT INTO accounts (id, first_name, organization_id, role, created_at)"
                            " VALUES ('acc-2', 'Koffi', 'org-1', 'serveur', 2)"));
+}
+
+namespace {
+RequestGate testGate() {
+    RequestGate::Rules rules;
+    rules.bodyLimit = [](const QByteArray &, const QByteArray &) { return qint64(1'000'000); };
+    rules.hostAllowed = [](const QByteArray &) { return true; };
+    rules.headerTimeoutMs = 10'000;
+    rules.minBodyBytesPerSecond = 1000; // 10 000 bytes each 10 s
+    return RequestGate(rules);
+}
+} // namespace
+
+// Bytes never buy time: the headers have 10 s from the request's first byte,
+// and a body must bring its 10 000 bytes in every 10 s that it takes.
+void TestServerUnits::gateTimesHeadersAndBodies() {
+    RequestGate trickled = testGate();
+    QVERIFY(!trickled.midRequest());
+    for (qint64 at = 0; at < 10'000; at += 1000)
+        QVERIFY(!trickled.feed("G", at).refusal);
+    QCOMPARE(trickled.deadlineMs(), 10'000);
+    QVERIFY(!trickled.checkTime(9'999));
+    const auto late = trickled.checkTime(10'000);
+    QVERIFY(late);
+    QCOMPARE(late->status, 408);
+
+    RequestGate body = testGate();
+    QVERIFY(!body.feed("POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 50000\r\n\r\n", 4'000).refusal);
+    QCOMPARE(body.deadlineMs(), 14'000); // the body's first period starts with it
+    QVERIFY(!body.feed(QByteArray(12'000, 'a'), 5'000).refusal);
+    QVERIFY(!body.checkTime(14'000)); // enough came: a new period
+    QCOMPARE(body.deadlineMs(), 24'000);
+    QVERIFY(!body.feed(QByteArray(9'999, 'a'), 23'999).refusal);
+    QCOMPARE(body.deadlineMs(), 24'000);
+    QCOMPARE(body.checkTime(24'000)->status, 408);
+
+    // A whole request ends its clock; the next one starts its own.
+    RequestGate quick = testGate();
+    const RequestGate::Outcome done = quick.feed("GET / HTTP/1.1\r\nHost: h\r\n\r\n", 0);
+    QCOMPARE(done.completed, 1);
+    QVERIFY(!quick.midRequest());
+    QVERIFY(!quick.checkTime(60'000));
+    QVERIFY(!quick.feed("GET", 60'000).refusal);
+    QCOMPARE(quick.deadlineMs(), 70'000);
+}
+
+void TestServerUnits::webSocketHandshakes_data() {
+    QTest::addColumn<QByteArray>("upgrade");
+    QTest::addColumn<QList<QByteArray>>("connection");
+    QTest::addColumn<bool>("handshake");
+    QTest::newRow("as a browser sends it") << QByteArray("websocket") << QList<QByteArray>{"Upgrade"} << true;
+    QTest::newRow("among other tokens")
+        << QByteArray("WebSocket") << QList<QByteArray>{"keep-alive, upgrade"} << true;
+    QTest::newRow("in a second Connection header")
+        << QByteArray("websocket") << QList<QByteArray>{"keep-alive", "Upgrade"} << true;
+    QTest::newRow("Upgrade alone") << QByteArray("websocket") << QList<QByteArray>{} << false;
+    QTest::newRow("Upgrade with keep-alive")
+        << QByteArray("websocket") << QList<QByteArray>{"keep-alive"} << false;
+    QTest::newRow("a token that only starts alike")
+        << QByteArray("websocket") << QList<QByteArray>{"upgraded"} << false;
+    QTest::newRow("another protocol") << QByteArray("h2c") << QList<QByteArray>{"Upgrade"} << false;
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << false;
+}
+
+void TestServerUnits::webSocketHandshakes() {
+    QFETCH(QByteArray, upgrade);
+    QFETCH(QList<QByteArray>, connection);
+    QFETCH(bool, handshake);
+    QCOMPARE(RequestGate::isWebSocketHandshake(upgrade, connection), handshake);
+    // The gate hands a handshake over without a body, and refuses one that carries a body.
+    RequestGate gate = testGate();
+    QByteArray head = "GET /api/v1/notifications/stream HTTP/1.1\r\nHost: h\r\nUpgrade: " + upgrade + "\r\n";
+    for (const QByteArray &value : connection)
+        head += "Connection: " + value + "\r\n";
+    const RequestGate::Outcome outcome = gate.feed(head + "\r\n", 0);
+    QCOMPARE(outcome.upgrade, handshake);
+    QCOMPARE(outcome.completed, handshake ? 0 : 1);
+    RequestGate withBody = testGate();
+    const RequestGate::Outcome refused = withBody.feed(head + "Content-Length: 4\r\n\r\nabcd", 0);
+    QCOMPARE(refused.refusal.has_value(), handshake);
 }
 
 QTEST_GUILESS_MAIN(TestServerUnits)
