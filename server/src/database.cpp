@@ -328,6 +328,21 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("DROP TABLE finance_references"),
             QStringLiteral("ALTER TABLE finance_references_new RENAME TO finance_references"),
         },
+        // 12: the lists are read a slice at a time, oldest first, and a
+        // reservation's payments and a space's bookings by what they name.
+        {
+            QStringLiteral("CREATE INDEX reservations_created ON reservations(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX finance_transactions_created"
+                           " ON finance_transactions(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX espaces_created ON espaces(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX menu_commandes_created ON menu_commandes(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX finance_transactions_reservation"
+                " ON finance_transactions(organization_id, json_extract(data, '$.reservationId'))"),
+            QStringLiteral("CREATE INDEX reservations_espace"
+                           " ON reservations(organization_id, json_extract(data, '$.espaceId'))"),
+        },
     };
     return steps;
 }

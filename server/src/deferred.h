@@ -1,5 +1,7 @@
-// Going on with the result of work done on another thread (password hashing)
-// on the thread of a given object, the event loop's, where the database lives.
+// Going on with the result of work done on another thread (password hashing,
+// images) on the thread of a given object, the event loop's, where the
+// database lives; and the other way round, handing what the event loop read
+// to a worker thread that builds the answer from it.
 //
 // QFuture::then(context, ...) of Qt 6.4 is not used: it can run its
 // continuation twice, and crash, when the future finishes while the
@@ -11,6 +13,8 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <memory>
@@ -40,6 +44,43 @@ auto continueOn(QObject *context, const QFuture<T> &future, Step step)
                          }
                          promise->finish();
                          watcher->deleteLater();
+                     });
+    watcher->setFuture(future);
+    return next;
+}
+
+// The future of work(result of future), run on a thread of pool once future
+// is done; the event loop only forwards the value. A failure is passed on.
+template <typename T, typename Work>
+auto continueOffLoop(QObject *context, QThreadPool *pool, const QFuture<T> &future, Work work)
+    -> QFuture<std::invoke_result_t<Work &, const T &>> {
+    using Result = std::invoke_result_t<Work &, const T &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> next = promise->future();
+    promise->start();
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, promise, pool, work = std::move(work)]() mutable {
+                         watcher->deleteLater();
+                         try {
+                             watcher->waitForFinished();
+                             if (watcher->future().resultCount() == 0) {
+                                 promise->finish();
+                                 return;
+                             }
+                             const T value = watcher->result();
+                             QtConcurrent::run(pool, [promise, value, work = std::move(work)]() mutable {
+                                 try {
+                                     promise->addResult(work(value));
+                                 } catch (...) {
+                                     promise->setException(std::current_exception());
+                                 }
+                                 promise->finish();
+                             });
+                         } catch (...) {
+                             promise->setException(std::current_exception());
+                             promise->finish();
+                         }
                      });
     watcher->setFuture(future);
     return next;

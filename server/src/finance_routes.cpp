@@ -36,19 +36,25 @@ const JsonRecordTable &transactions() {
     return table;
 }
 
-// "reservationId" narrows the ledger to the payments of one reservation.
-HttpResponse listTransactions(RequestContext &ctx) {
+// "reservationId" narrows the ledger to the payments of one reservation. The
+// ledger is read a slice at a time and written out on a worker.
+QFuture<HttpResponse> listTransactions(RequestContext &ctx) {
     const QUrlQuery &query = ctx.request.query;
     const QString statut = query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    const QJsonArray all = transactions().list(ctx.services.db, ctx.member().organizationId, statut);
-    if (!query.hasQueryItem(QStringLiteral("reservationId")))
-        return jsonResponse(200, all);
+    const bool narrowed = query.hasQueryItem(QStringLiteral("reservationId"));
     const QString reservationId = query.queryItemValue(QStringLiteral("reservationId"), QUrl::FullyDecoded);
-    QJsonArray matching;
-    for (const QJsonValue &value : all)
-        if (value.toObject().value("reservationId").toString() == reservationId)
-            matching.append(value);
-    return jsonResponse(200, matching);
+    return answerFromRows(ctx.services.db, ctx.services.loop,
+                          {transactions().listQuery(ctx.member().organizationId, statut)},
+                          [narrowed, reservationId](const QList<Rows> &rows) {
+                              const QJsonArray all = objectsOf(rows.value(0));
+                              if (!narrowed)
+                                  return jsonResponse(200, all);
+                              QJsonArray matching;
+                              for (const QJsonValue &value : all)
+                                  if (value.toObject().value("reservationId").toString() == reservationId)
+                                      matching.append(value);
+                              return jsonResponse(200, matching);
+                          });
 }
 
 std::optional<QString> fieldProblem(QJsonObject &body) {
@@ -213,8 +219,8 @@ void registerFinanceRoutes(Router &router) {
     RouteOptions writers;
     writers.access =
         Access::managementAnd({roles::comptable, roles::caissier, roles::serveur, roles::receptionniste});
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), listTransactions,
-               readers);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), listTransactions,
+                       readers);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/finance/transactions"), createTransaction,
                writers);
 }

@@ -24,6 +24,7 @@
 #include "menuproduitstore.h"
 #include "router.h"
 #include "routes.h"
+#include "slicedread.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -44,19 +45,28 @@ constexpr double kMaxPrix = 100'000'000;
 constexpr qint64 kMaxStock = 10'000'000;
 constexpr int kMaxImport = 500;
 
-const QString kSelect = QStringLiteral("SELECT id, nom, categorie, prix, stock, image_url FROM pos_produits"
-                                       " WHERE organization_id = ?");
+const QString kColumns = QStringLiteral("id, nom, categorie, prix, stock, image_url");
+const QString kSelect =
+    QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM pos_produits WHERE organization_id = ?");
+
+// A product from its row (the columns above), on any thread.
+QJsonObject present(const QVariantList &row) {
+    QJsonObject produit{{"id", row.value(0).toString()},
+                        {"nom", row.value(1).toString()},
+                        {"categorie", row.value(2).toString()},
+                        {"prix", row.value(3).toDouble()}};
+    if (!row.value(4).isNull())
+        produit.insert("stock", row.value(4).toLongLong());
+    if (!row.value(5).toString().isEmpty())
+        produit.insert("imageUrl", row.value(5).toString());
+    return produit;
+}
 
 QJsonObject present(const QSqlQuery &q) {
-    QJsonObject produit{{"id", q.value(0).toString()},
-                        {"nom", q.value(1).toString()},
-                        {"categorie", q.value(2).toString()},
-                        {"prix", q.value(3).toDouble()}};
-    if (!q.value(4).isNull())
-        produit.insert("stock", q.value(4).toLongLong());
-    if (!q.value(5).toString().isEmpty())
-        produit.insert("imageUrl", q.value(5).toString());
-    return produit;
+    QVariantList row;
+    for (int i = 0; i < 6; ++i)
+        row.append(q.value(i));
+    return present(row);
 }
 
 std::optional<QJsonObject> findProduit(Database &db, const QString &org, const QString &id) {
@@ -150,16 +160,22 @@ QString insertProduit(Database &db, const QString &org, const QString &caisseId,
     return id;
 }
 
-HttpResponse listProduits(RequestContext &ctx) {
+// A register may hold tens of thousands of products: read a slice at a
+// time and written out on a worker.
+QFuture<HttpResponse> listProduits(RequestContext &ctx) {
     const QString caisseId = ctx.request.query.queryItemValue(QStringLiteral("caisseId"), QUrl::FullyDecoded);
     if (auto problem = caisseProblem(caisseId))
-        return errors::validation(*problem);
-    QSqlQuery q = ctx.services.db.exec(kSelect + QStringLiteral(" AND caisse_id = ? ORDER BY created_at, rowid"),
-                                       {ctx.member().organizationId, caisseId});
-    QJsonArray out;
-    while (q.next())
-        out.append(present(q));
-    return jsonResponse(200, out);
+        return QtFuture::makeReadyFuture(errors::validation(*problem));
+    const SliceQuery query{QStringLiteral("pos_produits"),
+                           kColumns,
+                           QStringLiteral("organization_id = ? AND caisse_id = ?"),
+                           {ctx.member().organizationId, caisseId}};
+    return answerFromRows(ctx.services.db, ctx.services.loop, {query}, [](const QList<Rows> &rows) {
+        QJsonArray out;
+        for (const QVariantList &row : rows.value(0))
+            out.append(present(row));
+        return jsonResponse(200, out);
+    });
 }
 
 HttpResponse createProduit(RequestContext &ctx) {
@@ -333,7 +349,7 @@ void registerPosProduitRoutes(Router &router) {
     RouteOptions readers;
     readers.access = Access::managementAnd({roles::caissier, roles::serveur, roles::comptable});
     const QString base = QStringLiteral("/vovad/pos/produits");
-    router.add(QStringLiteral("GET"), base, listProduits, readers);
+    router.addDeferred(QStringLiteral("GET"), base, listProduits, readers);
     router.add(QStringLiteral("POST"), base, createProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/import-menu"), importMenu, till);

@@ -48,7 +48,7 @@ Access writers() {
 // The payments recorded for the reservation: money in that names it.
 QJsonArray paymentsOf(Database &db, const QString &organizationId, const QString &reservationId) {
     QJsonArray payments;
-    for (const QJsonValue &value : transactions().list(db, organizationId)) {
+    for (const QJsonValue &value : transactions().ofReservation(db, organizationId, reservationId)) {
         const QJsonObject transaction = value.toObject();
         if (transaction.value("reservationId").toString() != reservationId)
             continue;
@@ -59,9 +59,13 @@ QJsonArray paymentsOf(Database &db, const QString &organizationId, const QString
     return payments;
 }
 
-HttpResponse listReservations(RequestContext &ctx) {
+// Read a slice at a time and written out on a worker: a large list never
+// holds the other requests.
+QFuture<HttpResponse> listReservations(RequestContext &ctx) {
     const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    return jsonResponse(200, reservations().list(ctx.services.db, ctx.member().organizationId, statut));
+    return answerFromRows(
+        ctx.services.db, ctx.services.loop, {reservations().listQuery(ctx.member().organizationId, statut)},
+        [](const QList<Rows> &rows) { return jsonResponse(200, objectsOf(rows.value(0))); });
 }
 
 HttpResponse getReservation(RequestContext &ctx) {
@@ -222,7 +226,7 @@ HttpResponse changeStatut(RequestContext &ctx) {
 void registerReservationRoutes(Router &router) {
     RouteOptions writing;
     writing.access = writers();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), createReservation, writing);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/{id}"), getReservation);
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/reservations/{id}/statut"), changeStatut, writing);

@@ -5,6 +5,7 @@
 #include "auth.h"
 #include "connectionguard.h"
 #include "database.h"
+#include "deferred.h"
 #include "http.h"
 #include "idempotency.h"
 #include "imagestore.h"
@@ -13,6 +14,7 @@
 #include "router.h"
 #include "routes.h"
 #include "testhooks.h"
+#include "workpool.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>
@@ -194,6 +196,19 @@ struct Server::Impl {
           services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
     using Later = std::optional<QFuture<HttpResponse>>;
+    // What a write's Idempotency-Key binds it to; no scope: no key.
+    struct KeyedWrite {
+        QString scope;
+        QString key;
+        QString method;
+        QString path;
+        QString bodyHash;
+        bool secret = false;
+    };
+    std::optional<HttpResponse> keptAnswer(const KeyedWrite &write);
+    // Runs the write and keeps its answer under its key: both land together
+    // or not at all. A key seen before gets the first answer instead.
+    HttpResponse writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work);
     // `loseAnswer`: a test script asks that the answer never leaves.
     HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
     qint64 bodyLimit(const Route *route) const;
@@ -210,6 +225,8 @@ struct Server::Impl {
     std::unique_ptr<TestHooks> testHooks;
     std::unique_ptr<PushHub> push;
     std::unique_ptr<ImageStore> images;
+    std::unique_ptr<WorkPool> imageWork; // after the store: its jobs write to it, so it goes first
+    QObject loopContext;
     Services services;
     Router router;
     QList<std::function<void(Router &)>> extraRoutes;
@@ -345,32 +362,53 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     if (key.size() > 255)
         return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
-    QString scope;
+    KeyedWrite write{QString(), key, request.method, request.path, QString(), route.options.secretResponse};
     if (!key.isEmpty()) {
         if (ctx.caller)
-            scope = QStringLiteral("account:") + ctx.caller->accountId;
+            write.scope = QStringLiteral("account:") + ctx.caller->accountId;
         else if (route.options.anonymousIdempotencyScope)
-            scope = route.options.anonymousIdempotencyScope(ctx);
+            write.scope = route.options.anonymousIdempotencyScope(ctx);
     }
+    if (!write.scope.isEmpty())
+        write.bodyHash = IdempotencyStore::bodyHash(ctx.json, request.body);
 
-    // A write and the record of its answer land together or not at all.
+    if (!route.offloaded)
+        return writeOnce(write, [&]() { return route.handler(ctx); });
+    // A write sent again gets its first answer without the slow work.
+    if (auto kept = keptAnswer(write))
+        return *kept;
+    const Offload started = route.offloaded(ctx);
+    if (started.now)
+        return writeOnce(write, started.now);
+    *later = continueOn(&loopContext, started.work,
+                        [this, write](const FinishStep &finish) { return writeOnce(write, finish); });
+    return {};
+}
+
+std::optional<HttpResponse> Server::Impl::keptAnswer(const KeyedWrite &write) {
+    if (write.scope.isEmpty())
+        return std::nullopt;
+    const auto previous = idempotency.find(write.scope, write.key);
+    if (!previous)
+        return std::nullopt;
+    if (!previous->isSameRequest(write.method, write.path, write.bodyHash))
+        return IdempotencyStore::mismatch();
+    HttpResponse replay = previous->response;
+    replay.addHeader("Idempotent-Replayed", "true");
+    return replay;
+}
+
+HttpResponse Server::Impl::writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work) {
     Transaction tx(db);
-    const QString bodyHash = scope.isEmpty() ? QString() : IdempotencyStore::bodyHash(ctx.json, request.body);
-    if (!scope.isEmpty()) {
-        if (const auto previous = idempotency.find(scope, key)) {
-            tx.commit();
-            if (!previous->isSameRequest(request.method, request.path, bodyHash))
-                return IdempotencyStore::mismatch();
-            HttpResponse replay = previous->response;
-            replay.addHeader("Idempotent-Replayed", "true");
-            return replay;
-        }
+    if (auto kept = keptAnswer(write)) {
+        tx.commit();
+        return *kept;
     }
-    HttpResponse response = route.handler(ctx);
-    if (!scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
-        idempotency.save(scope, key,
-                         IdempotencyRecord{request.method, request.path, bodyHash, response, nowMs()},
-                         route.options.secretResponse);
+    HttpResponse response = work();
+    if (!write.scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
+        idempotency.save(write.scope, write.key,
+                         IdempotencyRecord{write.method, write.path, write.bodyHash, response, nowMs()},
+                         write.secret);
     tx.commit();
     return response;
 }
@@ -405,6 +443,9 @@ bool Server::start() {
             : QFileInfo(d->config.dbPath).absoluteDir().filePath(QStringLiteral("uploads")),
         ImageQuota(d->config.imageQuotaCount, d->config.imageQuotaBytes, d->config.imageQuotaWindowSeconds));
     d->services.images = d->images.get();
+    d->imageWork = std::make_unique<WorkPool>(d->config.imageWorkers, d->config.imageQueue);
+    d->services.imageWork = d->imageWork.get();
+    d->services.loop = &d->loopContext;
 
     registerAuthRoutes(d->router);
     registerAccountRoutes(d->router);

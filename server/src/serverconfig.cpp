@@ -28,6 +28,8 @@ const QList<NumericOption> &numericOptions() {
         {u"--image-quota-count",
          [](ServerConfig &c, qint64 n) { c.imageQuotaCount = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--image-quota-bytes", [](ServerConfig &c, qint64 n) { c.imageQuotaBytes = n; }},
+        {u"--image-workers", [](ServerConfig &c, qint64 n) { c.imageWorkers = int(qMin<qint64>(n, 64)); }},
+        {u"--image-queue", [](ServerConfig &c, qint64 n) { c.imageQueue = int(qMin<qint64>(n, 1000)); }},
         {u"--idle-timeout", [](ServerConfig &c, qint64 n) { c.idleTimeoutMs = n * 1000; }},
         {u"--header-timeout", [](ServerConfig &c, qint64 n) { c.headerTimeoutMs = n * 1000; }},
         {u"--min-body-rate", [](ServerConfig &c, qint64 n) { c.minBodyBytesPerSecond = n; }},
@@ -66,6 +68,7 @@ QString usageText() {
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
+        "                    [--image-workers N] [--image-queue N]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
         "                    [--login-max-failures N] [--login-address-max-failures N]\n"
         "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
@@ -86,6 +89,8 @@ QString usageText() {
         "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
         "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
         "  --image-quota-bytes OCTETS      octets d'images par organisation et par 24 h (500 Mo par défaut)\n"
+        "  --image-workers N               images décodées en même temps (2 par défaut)\n"
+        "  --image-queue N                 images en attente au-delà, puis 503 (8 par défaut)\n"
         "  --idle-timeout SECONDES         fermeture d'une connexion inactive (30 par défaut)\n"
         "  --header-timeout SECONDES       en-têtes d'une requête complets après son premier octet (10)\n"
         "  --min-body-rate OCTETS          débit minimal d'un corps, par seconde (1024 par défaut)\n"

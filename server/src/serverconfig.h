@@ -43,6 +43,10 @@ struct ServerConfig {
     int imageQuotaCount = 200;
     qint64 imageQuotaBytes = 500LL * 1024 * 1024;
     qint64 imageQuotaWindowSeconds = 24 * 3600;
+    // Images are decoded and encoded anew on worker threads, this many at
+    // once; this many more may wait their turn, the rest get 503.
+    int imageWorkers = 2;
+    int imageQueue = 8;
 
     // The HTTP front end (see "Limits" in server/README.md).
     qint64 maxJsonBodyBytes = 1024 * 1024; // a photo route takes photoBodyLimit() instead

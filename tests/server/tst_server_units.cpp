@@ -290,6 +290,14 @@ void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
             "CREATE TABLE idempotency_keys (scope TEXT NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL,"
             " path TEXT NOT NULL, status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,"
             " created_at INTEGER NOT NULL, PRIMARY KEY (scope, key))",
+            "CREATE TABLE reservations (id TEXT PRIMARY KEY, organization_id TEXT NOT NULL REFERENCES"
+            " organizations(id), statut TEXT, data TEXT NOT NULL, created_by TEXT, created_at INTEGER NOT "
+            "NULL,"
+            " updated_at INTEGER NOT NULL)",
+            "CREATE TABLE finance_transactions (id TEXT PRIMARY KEY, organization_id TEXT NOT NULL REFERENCES"
+            " organizations(id), statut TEXT, data TEXT NOT NULL, created_by TEXT, created_at INTEGER NOT "
+            "NULL,"
+            " updated_at INTEGER NOT NULL)",
             "INSERT INTO organizations VALUES ('org-1', 'Chez Awa', 'acc-1', 1)",
             "INSERT INTO accounts VALUES ('acc-1', 'awa@x.ci', NULL, 'h', 'Awa', '', 'org-1', NULL, 1)",
             "INSERT INTO tokens (account_id, kind, token_hash, created_at, expires_at)"
