@@ -343,6 +343,12 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX reservations_espace"
                            " ON reservations(organization_id, json_extract(data, '$.espaceId'))"),
         },
+        // 13: an import looks each name up among the register's products, in
+        // any case: by index, however many the register holds.
+        {
+            QStringLiteral(
+                "CREATE INDEX pos_produits_nom ON pos_produits(organization_id, caisse_id, lower(nom))"),
+        },
     };
     return steps;
 }

@@ -190,6 +190,7 @@ HttpResponse createProduit(RequestContext &ctx) {
     return jsonResponse(201, *findProduit(ctx.services.db, org, id));
 }
 
+// lower(nom) as the index pos_produits_nom has it, so the look-up is by index.
 bool registerHasName(Database &db, const QString &org, const QString &caisseId, const QString &nom) {
     return db
         .exec(QStringLiteral("SELECT 1 FROM pos_produits WHERE organization_id = ? AND caisse_id = ?"
