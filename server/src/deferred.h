@@ -14,8 +14,10 @@
 #include <QObject>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -47,6 +49,30 @@ auto continueOn(QObject *context, const QFuture<T> &future, Step step)
                      });
     watcher->setFuture(future);
     return next;
+}
+
+// The future of work(), run on a worker thread once waitMs have passed on
+// context's timer; at once when waitMs is 0.
+template <typename Work>
+auto runAfter(QObject *context, qint64 waitMs, Work work) -> QFuture<std::invoke_result_t<Work &>> {
+    using Result = std::invoke_result_t<Work &>;
+    if (waitMs <= 0)
+        return QtConcurrent::run(std::move(work));
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> later = promise->future();
+    promise->start();
+    QTimer::singleShot(std::chrono::milliseconds(waitMs), context,
+                       [promise, work = std::move(work)]() mutable {
+                           QtConcurrent::run([promise, work = std::move(work)]() mutable {
+                               try {
+                                   promise->addResult(work());
+                               } catch (...) {
+                                   promise->setException(std::current_exception());
+                               }
+                               promise->finish();
+                           });
+                       });
+    return later;
 }
 
 // The future of work(result of future), run on a thread of pool once future

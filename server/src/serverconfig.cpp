@@ -39,6 +39,10 @@ const QList<NumericOption> &numericOptions() {
          [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--login-max-failures",
          [](ServerConfig &c, qint64 n) { c.loginMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-slow-after",
+         [](ServerConfig &c, qint64 n) { c.loginSlowAfterFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-delay", [](ServerConfig &c, qint64 n) { c.loginDelayMs = n * 1000; }},
+        {u"--login-max-delay", [](ServerConfig &c, qint64 n) { c.loginMaxDelayMs = n * 1000; }},
         {u"--login-address-max-failures",
          [](ServerConfig &c, qint64 n) { c.loginAddressMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--join-max-failures",
@@ -71,6 +75,7 @@ QString usageText() {
         "                    [--image-workers N] [--image-queue N]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
         "                    [--login-max-failures N] [--login-address-max-failures N]\n"
+        "                    [--login-slow-after N] [--login-delay SECONDES] [--login-max-delay SECONDES]\n"
         "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
@@ -98,6 +103,10 @@ QString usageText() {
         "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n"
         "  --login-max-failures N          échecs de connexion par identifiant et adresse (5)\n"
         "  --login-address-max-failures N  échecs de connexion par adresse, tous identifiants (20)\n"
+        "  --login-slow-after N            échecs par identifiant, toutes adresses, avant d'espacer les "
+        "essais (10)\n"
+        "  --login-delay SECONDES          premier délai entre deux essais sur un identifiant (1)\n"
+        "  --login-max-delay SECONDES      délai le plus long, au-delà 429 (60)\n"
         "  --join-max-failures N           codes d'invitation erronés par adresse (5)\n"
         "  --join-overall-max-failures N   codes d'invitation erronés, toutes adresses (20)\n"
         "  (les limites d'échecs valent sur 10 minutes glissantes)\n");

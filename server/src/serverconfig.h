@@ -21,6 +21,13 @@ struct ServerConfig {
     int loginMaxFailures = 5;         // failed sign-ins per login from one client address ...
     int loginAddressMaxFailures = 20; // ... and per client address, whatever the login, ...
     qint64 loginWindowSeconds = 600;  // ... within this window before 429
+    // Failed sign-ins for one login from every address together, within the
+    // same window, before guesses from addresses that have not signed in to
+    // it wait their turn, each at least loginDelayMs after the one before,
+    // doubling up to loginMaxDelayMs (a turn further off than that: 429).
+    int loginSlowAfterFailures = 10;
+    qint64 loginDelayMs = 1000;
+    qint64 loginMaxDelayMs = 60'000;
     qint64 idempotencyTtlSeconds = 24 * 3600;
     qint64 marketplaceTokenTtlSeconds = 120; // single-use tokens of the marketplace sign-in
     qint64 invitationTtlSeconds = 30LL * 24 * 3600;

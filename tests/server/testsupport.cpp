@@ -122,7 +122,10 @@ ServerThread::~ServerThread() {
 }
 
 PendingRequest::PendingRequest(const QUrl &base, const QByteArray &method, const QString &path,
-                               const QByteArray &body, const QByteArray &contentType, const QString &bearer) {
+                               const QByteArray &body, const QByteArray &contentType, const QString &bearer,
+                               const QString &from) {
+    if (!from.isEmpty())
+        m_socket.bind(QHostAddress(from));
     m_socket.connectToHost(base.host(), quint16(base.port()));
     if (!m_socket.waitForConnected(5000))
         return;

@@ -122,9 +122,10 @@ class ServerThread {
 // finishes them.
 class PendingRequest {
   public:
+    // from: the loopback address to send from (the whole 127/8 block is local).
     PendingRequest(const QUrl &base, const QByteArray &method, const QString &path,
                    const QByteArray &body = {}, const QByteArray &contentType = {},
-                   const QString &bearer = {});
+                   const QString &bearer = {}, const QString &from = {});
 
     // Whether the first bytes of the answer have arrived, looking now.
     bool answerStarted();
