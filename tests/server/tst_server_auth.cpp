@@ -103,7 +103,7 @@ void TestServerAuth::registerMeRefreshLogout() {
     api->bearer = access2;
     QCOMPARE(api->get("/auth/me").status, 200);
 
-    // Logout revokes the refresh tokens and this access token.
+    // Logout ends this session: its access token and its refresh token.
     const ApiReply out = api->post("/auth/logout", QJsonObject{});
     QCOMPARE(out.status, 200);
     QCOMPARE(out.object(), QJsonObject{});
