@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace zelka::server {
 
@@ -116,14 +117,17 @@ Offload uploadImage(RequestContext &ctx) {
     return Offload::later(*work);
 }
 
-HttpResponse servedImage(RequestContext &ctx) {
-    const auto image = ctx.services.images->load(ctx.param("name"));
-    if (!image)
-        return errors::notFound();
-    HttpResponse response;
-    response.contentType = image->mimeType;
-    response.body = image->bytes; // every answer carries "X-Content-Type-Options: nosniff"
-    return response;
+// A stored file is read on a worker: a large picture never holds the others.
+QFuture<HttpResponse> servedImage(RequestContext &ctx) {
+    return QtConcurrent::run([store = ctx.services.images, name = ctx.param("name")]() {
+        const auto image = store->load(name);
+        if (!image)
+            return errors::notFound();
+        HttpResponse response;
+        response.contentType = image->mimeType;
+        response.body = image->bytes; // every answer carries "X-Content-Type-Options: nosniff"
+        return response;
+    });
 }
 
 } // namespace
@@ -137,7 +141,7 @@ void registerUploadRoutes(Router &router) {
                                 uploadImage, upload);
     RouteOptions open;
     open.requiresAuth = false;
-    router.addAbsolute(QStringLiteral("GET"), QStringLiteral("/uploads/{name}"), servedImage, open);
+    router.addAbsoluteDeferred(QStringLiteral("GET"), QStringLiteral("/uploads/{name}"), servedImage, open);
 }
 
 } // namespace zelka::server

@@ -33,6 +33,8 @@ class TestServerUnits : public QObject {
     void arguments_data();
     void failureLimitArguments_data();
     void failureLimitArguments();
+    void pacingAndWorkArguments_data();
+    void pacingAndWorkArguments();
     void arguments();
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
@@ -227,6 +229,43 @@ void TestServerUnits::failureLimitArguments() {
         {"--login-address-max-failures", {c.loginAddressMaxFailures, defaults.loginAddressMaxFailures}},
         {"--join-max-failures", {c.joinMaxFailures, defaults.joinMaxFailures}},
         {"--join-overall-max-failures", {c.joinOverallMaxFailures, defaults.joinOverallMaxFailures}}};
+    for (const auto &[name, values] : limits)
+        QCOMPARE(values.first, name == flag ? expected : values.second);
+}
+
+// The limits of slow clients, image work and sign-in pacing: each flag sets
+// its own field, in milliseconds where the flag counts seconds.
+void TestServerUnits::pacingAndWorkArguments_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("expected"); // 0: refused
+    const QList<QPair<const char *, qint64>> flags{
+        {"--header-timeout", 7000}, {"--min-body-rate", 7},  {"--image-workers", 7},     {"--image-queue", 7},
+        {"--login-slow-after", 7},  {"--login-delay", 7000}, {"--login-max-delay", 7000}};
+    for (const auto &[flag, seven] : flags) {
+        QTest::addRow("%s 7", flag) << flag << "7" << seven;
+        QTest::addRow("%s 0", flag) << flag << "0" << qint64(0);
+    }
+}
+
+void TestServerUnits::pacingAndWorkArguments() {
+    QFETCH(QString, flag);
+    QFETCH(QString, value);
+    QFETCH(qint64, expected);
+    const ParsedArgs parsed = parseArguments({QStringLiteral("ZelkaServer"), flag, value});
+    QCOMPARE(parsed.ok, expected > 0);
+    if (!parsed.ok)
+        return;
+    const ServerConfig &c = parsed.config;
+    const ServerConfig defaults;
+    const QList<QPair<QString, QPair<qint64, qint64>>> limits{
+        {"--header-timeout", {c.headerTimeoutMs, defaults.headerTimeoutMs}},
+        {"--min-body-rate", {c.minBodyBytesPerSecond, defaults.minBodyBytesPerSecond}},
+        {"--image-workers", {c.imageWorkers, defaults.imageWorkers}},
+        {"--image-queue", {c.imageQueue, defaults.imageQueue}},
+        {"--login-slow-after", {c.loginSlowAfterFailures, defaults.loginSlowAfterFailures}},
+        {"--login-delay", {c.loginDelayMs, defaults.loginDelayMs}},
+        {"--login-max-delay", {c.loginMaxDelayMs, defaults.loginMaxDelayMs}}};
     for (const auto &[name, values] : limits)
         QCOMPARE(values.first, name == flag ? expected : values.second);
 }
