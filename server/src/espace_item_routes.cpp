@@ -80,8 +80,10 @@ Offload addPhoto(RequestContext &ctx) {
     const QJsonValue caption = ctx.body().value("caption");
     const QString spaceId = ctx.param("id");
     const qint64 maxBytes = services->config.maxImageBytes;
+    // The worker touches the image store alone; the rest waits for the event loop.
+    ImageStore *store = services->images;
     auto work = services->imageWork->tryRun([=]() -> FinishStep {
-        const StoredPhotos stored = storePhotos(QJsonArray{image}, maxBytes, services->images);
+        const StoredPhotos stored = storePhotos(QJsonArray{image}, maxBytes, store);
         return [=]() { return attachPhoto(*services, caller, spaceId, stored, caption); };
     });
     if (!work)

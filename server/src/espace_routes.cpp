@@ -210,8 +210,11 @@ Offload createEspace(RequestContext &ctx) {
     if (auto refused = photoQuotaRefusal(*services->images, caller.organizationId, int(dataUrls.size()), 0))
         return Offload::answer(*refused);
     const qint64 maxBytes = services->config.maxImageBytes;
-    auto work = services->imageWork->tryRun([dataUrls, maxBytes, services, caller, record]() -> FinishStep {
-        const StoredPhotos stored = storePhotos(dataUrls, maxBytes, services->images);
+    // The worker touches the image store alone; the rest waits for the event loop.
+    ImageStore *store = services->images;
+    auto work = services->imageWork->tryRun([dataUrls, maxBytes, store, services, caller,
+                                             record]() -> FinishStep {
+        const StoredPhotos stored = storePhotos(dataUrls, maxBytes, store);
         return [services, caller, record, stored]() { return storeSpace(*services, caller, record, stored); };
     });
     if (!work)

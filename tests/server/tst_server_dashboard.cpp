@@ -275,6 +275,7 @@ void TestServerDashboard::largeReadsHoldNoOtherRequest_data() {
     QTest::newRow("reservations") << "/vovad/reservations";
     QTest::newRow("ledger") << "/vovad/finance/transactions";
     QTest::newRow("spaces and their bookings") << "/vovad/espaces";
+    QTest::newRow("occupation control") << "/vovad/booking-links/occupations";
 }
 
 // Twenty thousand bookings and as many transactions: the answer is built
