@@ -8,9 +8,10 @@
 //        A transaction sent again (same reference, amount, date, type,
 //        category and reservation, stored by someone the caller may read) is
 //        answered with the stored one (200) and stores nothing; any other
-//        transaction is stored, whatever reference it shares. A till's
-//        reversal ("SORTIE" of a "vente_pos") names its sale and is at most
-//        its amount.
+//        transaction is stored, whatever reference it shares. A reversal
+//        ("SORTIE" of a "vente_pos") names its sale and takes back at most
+//        what the sale brought in; a reversal of a sale the ledger never had
+//        stores nothing (200 {}).
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "amounts.h"
 #include "jsonrecords.h"
@@ -110,6 +111,8 @@ QJsonValue dateOf(const QJsonObject &transaction) {
                                                 : transaction.value("date");
 }
 
+const QString kReversalSuffix = QStringLiteral("-annulation");
+
 struct StoredTransaction {
     QJsonObject record;
     QString createdBy; // the account that recorded it
@@ -156,29 +159,37 @@ std::optional<QJsonObject> sameTransaction(Database &db, const Caller &caller, c
     return std::nullopt;
 }
 
-const QString kReversalSuffix = QStringLiteral("-annulation");
+// What a reversal ("SORTIE" of a "vente_pos") may take back: its sale,
+// named by the sale's reference followed by "-annulation", recorded by any
+// device of the organisation (staff share the tills). Nothing when the ledger
+// never had that sale (sales from before the tills sent them), which leaves
+// nothing to take back; else what the sales of that reference brought in,
+// less the reversals already recorded for them.
+struct ReversalRoom {
+    bool saleFound = false;
+    double left = 0;
+};
 
-// A till's reversal takes back one of its sales, named by the sale's
-// reference followed by "-annulation", and never more than that sale brought in.
-std::optional<QString> reversalProblem(Database &db, const Caller &caller, const QJsonObject &body) {
-    if (typeOf(body) != kSortie || body.value("categorie") != kVentePos)
-        return std::nullopt;
-    const QString reference = referenceOf(body);
-    const QString saleReference =
-        reference.endsWith(kReversalSuffix) ? reference.chopped(kReversalSuffix.size()) : QString();
-    std::optional<double> largest;
-    for (const StoredTransaction &stored : withReference(db, caller.organizationId, saleReference)) {
-        const QJsonObject &sale = stored.record;
-        if (mayRead(caller, stored) && typeOf(sale) == kEntree && sale.value("categorie") == kVentePos)
-            largest = std::max(largest.value_or(0), sale.value("montant").toDouble());
+bool isReversal(const QJsonObject &body) {
+    return typeOf(body) == kSortie && body.value("categorie") == kVentePos;
+}
+
+ReversalRoom reversalRoom(Database &db, const QString &org, const QString &reference) {
+    ReversalRoom room;
+    if (!reference.endsWith(kReversalSuffix))
+        return room;
+    for (const StoredTransaction &stored :
+         withReference(db, org, reference.chopped(kReversalSuffix.size()))) {
+        if (typeOf(stored.record) == kEntree && stored.record.value("categorie") == kVentePos) {
+            room.saleFound = true;
+            room.left += stored.record.value("montant").toDouble();
+        }
     }
-    if (!largest)
-        return QStringLiteral("Contre-passation sans vente : « reference » doit être celle de la vente, "
-                              "suivie de « -annulation »");
-    if (body.value("montant").toDouble() > *largest)
-        return QStringLiteral("Une contre-passation ne dépasse pas le montant de sa vente (%1 FCFA)")
-            .arg(qint64(*largest));
-    return std::nullopt;
+    for (const StoredTransaction &stored : withReference(db, org, reference)) {
+        if (isReversal(stored.record))
+            room.left -= stored.record.value("montant").toDouble();
+    }
+    return room;
 }
 
 HttpResponse createTransaction(RequestContext &ctx) {
@@ -197,8 +208,15 @@ HttpResponse createTransaction(RequestContext &ctx) {
         return *refusal;
     if (auto first = sameTransaction(db, ctx.member(), body))
         return jsonResponse(200, *first);
-    if (auto problem = reversalProblem(db, ctx.member(), body))
-        return errors::validation(*problem);
+    if (isReversal(body)) {
+        const ReversalRoom room = reversalRoom(db, org, referenceOf(body));
+        // Nothing to take back; the till is told so, or it would send it again forever.
+        if (!room.saleFound)
+            return jsonResponse(200, QJsonObject());
+        if (body.value("montant").toDouble() > room.left)
+            return errors::validation(
+                QStringLiteral("Une contre-passation ne reprend pas plus que ce que sa vente a apporté"));
+    }
     const QJsonObject created = transactions().create(db, org, ctx.member().accountId, body);
     if (!referenceOf(body).isEmpty())
         db.exec(QStringLiteral("INSERT INTO finance_references (organization_id, reference, transaction_id)"

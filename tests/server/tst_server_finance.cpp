@@ -118,7 +118,7 @@ void TestServerFinance::eachRoleRecordsItsOwnMoney_data() {
     QTest::newRow("accountant, a salary") << roles::comptable << salary() << 201;
     QTest::newRow("accountant, a payment") << roles::comptable << reservationPayment() << 201;
     QTest::newRow("cashier, a sale") << roles::caissier << posSale() << 201;
-    QTest::newRow("cashier, a reversal of no sale") << roles::caissier << posReversal() << 400;
+    QTest::newRow("cashier, a reversal of no sale") << roles::caissier << posReversal() << 200;
     QTest::newRow("cashier, a salary") << roles::caissier << salary() << 403;
     QTest::newRow("cashier, no category")
         << roles::caissier << with(posSale(), "categorie", QJsonValue()) << 403;
@@ -149,7 +149,7 @@ void TestServerFinance::eachRoleRecordsItsOwnMoney() {
 
     const ApiReply reply = client->post("/vovad/finance/transactions", body);
     QCOMPARE(reply.status, status);
-    QVERIFY(status == 201 || !reply.errorMessage().isEmpty());
+    QVERIFY(status < 400 || !reply.errorMessage().isEmpty());
     QCOMPARE(ledger().size(), status == 201 ? 1 : 0);
     // Only those who keep the books read them back.
     const bool readsTheLedger = role.isEmpty() || role == roles::manager || role == roles::comptable;
@@ -346,29 +346,44 @@ void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction() {
 
 void TestServerFinance::aReversalTakesBackAtMostItsSale_data() {
     QTest::addColumn<QString>("role"); // "same": the till that sold
+    QTest::addColumn<double>("earlier"); // a reversal already recorded, 0: none
     QTest::addColumn<QJsonObject>("reversal");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("status"); // 200: nothing to take back, nothing stored
     const QString ofTheSale = kSaleNumber + QStringLiteral("-annulation");
-    QTest::newRow("the whole sale") << QStringLiteral("same") << tillReversal(3500, ofTheSale) << 201;
-    QTest::newRow("part of it") << QStringLiteral("same") << tillReversal(1000, ofTheSale) << 201;
-    QTest::newRow("more than the sale") << QStringLiteral("same") << tillReversal(3501, ofTheSale) << 400;
+    const QString same = QStringLiteral("same");
+    QTest::newRow("the whole sale") << same << 0.0 << tillReversal(3500, ofTheSale) << 201;
+    QTest::newRow("part of it") << same << 0.0 << tillReversal(1000, ofTheSale) << 201;
+    QTest::newRow("more than the sale") << same << 0.0 << tillReversal(3501, ofTheSale) << 400;
     QTest::newRow("ten million from a small sale")
-        << QStringLiteral("same") << tillReversal(10'000'000, ofTheSale) << 400;
-    QTest::newRow("no sale named") << QStringLiteral("same") << tillReversal(3500, QString()) << 400;
-    QTest::newRow("a sale never made")
-        << QStringLiteral("same") << tillReversal(3500, QStringLiteral("42-annulation")) << 400;
-    QTest::newRow("another till's sale") << QString(roles::caissier) << tillReversal(3500, ofTheSale) << 400;
+        << same << 0.0 << tillReversal(10'000'000, ofTheSale) << 400;
+    QTest::newRow("the rest after a part") << same << 1000.0 << tillReversal(2500, ofTheSale) << 201;
+    QTest::newRow("more than the rest") << same << 1000.0 << tillReversal(2501, ofTheSale) << 400;
+    QTest::newRow("the whole sale twice") << same << 3500.0 << tillReversal(3500, ofTheSale) << 400;
+    QTest::newRow("no sale named") << same << 0.0 << tillReversal(3500, QString()) << 200;
+    QTest::newRow("a sale the ledger never had")
+        << same << 0.0 << tillReversal(3500, QStringLiteral("42-annulation")) << 200;
+    QTest::newRow("another till of the staff")
+        << QString(roles::caissier) << 0.0 << tillReversal(3500, ofTheSale) << 201;
     QTest::newRow("the manager takes it back")
-        << QString(roles::manager) << tillReversal(3500, ofTheSale) << 201;
+        << QString(roles::manager) << 0.0 << tillReversal(3500, ofTheSale) << 201;
 }
 
+// A till's reversal takes back its sale, never more than what the sale
+// brought in, however it is split; one of a sale the ledger never had (sold
+// before the tills sent their sales) takes nothing back and is not stored.
 void TestServerFinance::aReversalTakesBackAtMostItsSale() {
     QFETCH(QString, role);
+    QFETCH(double, earlier);
     QFETCH(QJsonObject, reversal);
     QFETCH(int, status);
     auto till = m_server->newClient();
     till->bearer = tokenOf(roles::caissier);
     QCOMPARE(till->post("/vovad/finance/transactions", tillSale()).status, 201);
+    if (earlier > 0) {
+        const QJsonObject first = with(tillReversal(earlier, reversal.value("reference").toString()),
+                                       "datePaiement", "2025-12-06T09:00:00.000+00:00");
+        QCOMPARE(till->post("/vovad/finance/transactions", first).status, 201);
+    }
     auto sender = m_server->newClient();
     sender->bearer = role == u"same" ? till->bearer : tokenOf(role);
 
@@ -376,9 +391,11 @@ void TestServerFinance::aReversalTakesBackAtMostItsSale() {
     QCOMPARE(reply.status, status);
     if (status == 400)
         QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
-    QCOMPARE(ledger().size(), status == 201 ? 2 : 1);
+    const int before = earlier > 0 ? 2 : 1;
+    QCOMPARE(ledger().size(), status == 201 ? before + 1 : before);
     const QJsonObject summary = m_api->get("/vovad/finance/summary?mois=12&annee=2025").object();
-    QCOMPARE(summary.value("sorties").toDouble(), status == 201 ? reversal.value("montant").toDouble() : 0.0);
+    QCOMPARE(summary.value("sorties").toDouble(),
+             earlier + (status == 201 ? reversal.value("montant").toDouble() : 0.0));
 }
 
 QTEST_GUILESS_MAIN(TestServerFinance)
