@@ -72,7 +72,7 @@ class ConnectionWatch : public QObject {
 
     // The handshake completed and the push hub has the stream.
     void leaveGate() {
-        if (m_phase != Phase::Handshake)
+        if (m_phase == Phase::Refused || m_phase == Phase::Stream)
             return;
         m_phase = Phase::Stream;
         m_timer.stop();
