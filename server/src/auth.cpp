@@ -396,7 +396,8 @@ QJsonObject AuthService::userJson(const Account &account) {
         {"nom", fullName},
         {"phone", account.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.phone)},
         {"role", account.role ? QJsonValue(*account.role) : QJsonValue(QJsonValue::Null)},
-        {"avatarUrl", account.avatarUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.avatarUrl)},
+        {"avatarUrl",
+         account.avatarUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.avatarUrl)},
     };
 }
 

@@ -245,9 +245,8 @@ PhotoDecoding decodePhotoDataUrl(const QJsonValue &value, qint64 maxBytes) {
     if (decoded.decoded.size() > maxBytes)
         return {std::nullopt, QStringLiteral("Photo trop volumineuse : %1 octets au maximum").arg(maxBytes)};
     const auto info = inspectImage(decoded.decoded);
-    const auto image = info && info->mimeType == match.captured(1).toLatin1()
-                           ? reencodeImage(decoded.decoded)
-                           : std::nullopt;
+    const auto image = info && info->mimeType == match.captured(1).toLatin1() ? reencodeImage(decoded.decoded)
+                                                                              : std::nullopt;
     if (!image)
         return {std::nullopt, QStringLiteral("Le contenu de la photo n'est pas une image %1 lisible")
                                   .arg(match.captured(1) == u"image/png" ? u"PNG" : u"JPEG")};

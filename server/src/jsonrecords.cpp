@@ -69,12 +69,13 @@ QJsonObject JsonRecordTable::create(Database &db, const QString &organizationId,
 
 bool JsonRecordTable::replace(Database &db, const QString &organizationId, const QJsonObject &record) const {
     const QJsonValue statut = record.value("statut");
-    QSqlQuery q = db.exec(
-        QStringLiteral("UPDATE %1 SET statut = ?, data = ?, updated_at = ? WHERE organization_id = ? AND id = ?")
-            .arg(m_table),
-        {statut.isString() ? QVariant(statut.toString()) : QVariant(),
-         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), nowMs(), organizationId,
-         record.value("id").toString()});
+    QSqlQuery q =
+        db.exec(QStringLiteral(
+                    "UPDATE %1 SET statut = ?, data = ?, updated_at = ? WHERE organization_id = ? AND id = ?")
+                    .arg(m_table),
+                {statut.isString() ? QVariant(statut.toString()) : QVariant(),
+                 QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), nowMs(),
+                 organizationId, record.value("id").toString()});
     return q.numRowsAffected() > 0;
 }
 

@@ -154,9 +154,10 @@ std::optional<QString> readProduit(const QJsonObject &body, Fields &out) {
 QString insertProduit(Database &db, const QString &org, const QString &caisseId, const Fields &f) {
     const QString id = crypto::newId();
     const qint64 now = nowMs();
-    db.exec(QStringLiteral("INSERT INTO pos_produits (id, organization_id, caisse_id, nom, categorie, prix,"
-                           " stock, image_url, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, org, caisseId, f.nom, f.categorie, f.prix, f.stock, f.imageUrl, now, now});
+    db.exec(
+        QStringLiteral("INSERT INTO pos_produits (id, organization_id, caisse_id, nom, categorie, prix,"
+                       " stock, image_url, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, org, caisseId, f.nom, f.categorie, f.prix, f.stock, f.imageUrl, now, now});
     return id;
 }
 
@@ -217,7 +218,8 @@ HttpResponse bulkImport(RequestContext &ctx) {
         return errors::validation(*problem);
     const QJsonArray items = body.value("produits").toArray();
     if (!body.value("produits").isArray() || items.size() > kMaxImport)
-        return errors::validation(QStringLiteral("« produits » doit être une liste d'au plus %1 produits").arg(kMaxImport));
+        return errors::validation(
+            QStringLiteral("« produits » doit être une liste d'au plus %1 produits").arg(kMaxImport));
     // Every product is checked before any is stored: an import is taken whole or not at all.
     QList<Fields> produits;
     for (const QJsonValue &item : items) {
@@ -228,8 +230,8 @@ HttpResponse bulkImport(RequestContext &ctx) {
             return errors::validation(*problem);
         produits.append(fields);
     }
-    const int imported = addMissing(ctx.services.db, ctx.member().organizationId, body.value("caisseId").toString(),
-                                    produits);
+    const int imported =
+        addMissing(ctx.services.db, ctx.member().organizationId, body.value("caisseId").toString(), produits);
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
@@ -265,14 +267,16 @@ HttpResponse importMenu(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString espaceId = body.value("espaceId").toString();
     if (!body.value("espaceId").isString() || espaceId.trimmed().isEmpty() || espaceId.size() > kMaxEspaceId)
-        return errors::validation(QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId));
+        return errors::validation(
+            QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId));
     if (auto problem = caisseProblem(body.value("caisseId")))
         return errors::validation(*problem);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     if (!espaces::find(db, org, espaceId))
         return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Espace introuvable"));
-    const int imported = addMissing(db, org, body.value("caisseId").toString(), menuItemsOf(db, org, espaceId));
+    const int imported =
+        addMissing(db, org, body.value("caisseId").toString(), menuItemsOf(db, org, espaceId));
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
@@ -308,10 +312,11 @@ HttpResponse patchProduit(RequestContext &ctx) {
     Fields fields;
     if (auto problem = readProduit(merged, fields))
         return errors::validation(*problem);
-    db.exec(QStringLiteral("UPDATE pos_produits SET nom = ?, categorie = ?, prix = ?, stock = ?, image_url = ?,"
-                           " updated_at = ? WHERE organization_id = ? AND id = ?"),
-            {fields.nom, fields.categorie, fields.prix, fields.stock, fields.imageUrl, nowMs(), org,
-             ctx.param("id")});
+    db.exec(
+        QStringLiteral("UPDATE pos_produits SET nom = ?, categorie = ?, prix = ?, stock = ?, image_url = ?,"
+                       " updated_at = ? WHERE organization_id = ? AND id = ?"),
+        {fields.nom, fields.categorie, fields.prix, fields.stock, fields.imageUrl, nowMs(), org,
+         ctx.param("id")});
     return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
 }
 
@@ -321,7 +326,8 @@ HttpResponse decrementStock(RequestContext &ctx) {
     const QJsonValue value = ctx.body().value("quantite");
     const double quantite = value.toDouble(-1);
     if (!value.isDouble() || quantite != std::trunc(quantite) || quantite < 1 || quantite > kMaxStock)
-        return errors::validation(QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
+        return errors::validation(
+            QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     if (!findProduit(db, org, ctx.param("id")))
@@ -333,8 +339,9 @@ HttpResponse decrementStock(RequestContext &ctx) {
 }
 
 HttpResponse deleteProduit(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
-                                       {ctx.member().organizationId, ctx.param("id")});
+    QSqlQuery q =
+        ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
+                             {ctx.member().organizationId, ctx.param("id")});
     if (q.numRowsAffected() == 0)
         return errors::resourceNotFound();
     return jsonResponse(200, QJsonObject{});

@@ -50,9 +50,9 @@ std::optional<qint64> hexadecimal(const QByteArray &text) {
 
 namespace errors {
 HttpResponse payloadTooLarge(qint64 limit) {
-    HttpResponse r = errorResponse(
-        413, QStringLiteral("PAYLOAD_TOO_LARGE"),
-        QStringLiteral("Requête trop volumineuse : %1 au maximum").arg(readableSize(limit)));
+    HttpResponse r =
+        errorResponse(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                      QStringLiteral("Requête trop volumineuse : %1 au maximum").arg(readableSize(limit)));
     return r;
 }
 HttpResponse badRequestFraming() {

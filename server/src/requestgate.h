@@ -81,9 +81,9 @@ class RequestGate {
     QByteArray m_upgrade;           // the "Upgrade" header
     QList<QByteArray> m_connection; // every "Connection" header
     qint64 m_limit = 0;
-    qint64 m_remaining = 0; // of the fixed body or of the current chunk
-    qint64 m_bodyBytes = 0; // chunk data received so far
-    qint64 m_startedMs = 0; // the request's first byte
+    qint64 m_remaining = 0;     // of the fixed body or of the current chunk
+    qint64 m_bodyBytes = 0;     // chunk data received so far
+    qint64 m_startedMs = 0;     // the request's first byte
     qint64 m_periodStartMs = 0; // the body's current period
     qint64 m_periodBytes = 0;   // body bytes received in it
 };

@@ -229,7 +229,8 @@ void registerReservationRoutes(Router &router) {
     router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), createReservation, writing);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/{id}"), getReservation);
-    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/reservations/{id}/statut"), changeStatut, writing);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/reservations/{id}/statut"), changeStatut,
+               writing);
 }
 
 } // namespace zelka::server

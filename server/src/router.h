@@ -104,7 +104,7 @@ struct Route {
     QStringList segments;
     Handler handler;
     RouteOptions options;
-    DeferredHandler deferred; // set instead of handler for answers that come later
+    DeferredHandler deferred;   // set instead of handler for answers that come later
     OffloadedHandler offloaded; // set instead of handler for writes whose slow part runs on a worker
 };
 

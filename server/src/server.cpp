@@ -93,12 +93,14 @@ void sendResponse(QTcpSocket *socket, const HttpResponse &response, bool close) 
 // "application/json" or a "+json" type, any parameters aside.
 bool isJsonContentType(const QByteArray &contentType) {
     const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
-    return mediaType == "application/json" || (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
+    return mediaType == "application/json" ||
+           (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
 }
 
 HttpResponse unsupportedMediaType() {
-    return errorResponse(415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"),
-                         QStringLiteral("Type de contenu refusé : envoyez du JSON (Content-Type: application/json)"));
+    return errorResponse(
+        415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"),
+        QStringLiteral("Type de contenu refusé : envoyez du JSON (Content-Type: application/json)"));
 }
 
 // The host part of a Host header, lower-cased, and its port (0 when absent);
@@ -312,8 +314,8 @@ bool Server::Impl::hostAllowed(const QByteArray &header) const {
     const auto &[name, hostPort] = *host;
     if (config.publicHosts.contains(name))
         return true;
-    const bool local = name == u"localhost" || name == u"127.0.0.1" || name == u"::1" ||
-                       name == config.host.toLower();
+    const bool local =
+        name == u"localhost" || name == u"127.0.0.1" || name == u"::1" || name == config.host.toLower();
     return local && (hostPort == 0 || hostPort == port);
 }
 

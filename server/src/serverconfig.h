@@ -61,8 +61,8 @@ struct ServerConfig {
     qint64 headerTimeoutMs = 10000;        // a request's line and headers, from its first byte
     qint64 minBodyBytesPerSecond = 1024;   // a body brings at least this much over each such period
     int maxConnectionsPerAddress = 64;
-    int maxConnections = 512;  // in all, kept well below the process's file limit
-    QStringList publicHosts;   // names this server also answers to in "Host" (besides its own address)
+    int maxConnections = 512; // in all, kept well below the process's file limit
+    QStringList publicHosts;  // names this server also answers to in "Host" (besides its own address)
 };
 
 // The largest body of a route that carries one photo: the photo in base64

@@ -52,8 +52,9 @@ std::optional<HttpResponse> checkUpload(const QList<multipart::Part> &parts, con
 
 HttpResponse quotaExceeded(qint64 retryAfterSeconds) {
     HttpResponse r = jsonResponse(
-        429, QJsonObject{{"error", QJsonObject{{"message", QStringLiteral("Quota d'envoi d'images atteint pour "
-                                                                         "cette adresse : réessayez plus tard")}}}});
+        429, QJsonObject{
+                 {"error", QJsonObject{{"message", QStringLiteral("Quota d'envoi d'images atteint pour "
+                                                                  "cette adresse : réessayez plus tard")}}}});
     r.addHeader("Retry-After", QByteArray::number(retryAfterSeconds));
     return r;
 }

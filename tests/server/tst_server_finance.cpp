@@ -345,7 +345,7 @@ void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction() {
 }
 
 void TestServerFinance::aReversalTakesBackAtMostItsSale_data() {
-    QTest::addColumn<QString>("role"); // "same": the till that sold
+    QTest::addColumn<QString>("role");   // "same": the till that sold
     QTest::addColumn<double>("earlier"); // a reversal already recorded, 0: none
     QTest::addColumn<QJsonObject>("reversal");
     QTest::addColumn<int>("status"); // 200: nothing to take back, nothing stored

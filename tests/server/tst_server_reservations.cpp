@@ -104,17 +104,19 @@ void TestServerReservations::createAndList() {
     // References are numbered within the organisation; one brought along is kept.
     QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{}).object().value("reference").toString(),
              QStringLiteral("VUZ-%1-00002").arg(QDate::currentDate().year()));
-    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"reference", "DEV-12"}}).object().value("reference"),
-             QJsonValue("DEV-12"));
+    QCOMPARE(
+        m_api->post("/vovad/reservations", QJsonObject{{"reference", "DEV-12"}}).object().value("reference"),
+        QJsonValue("DEV-12"));
 }
 
 void TestServerReservations::creationRefusesWrongTypes_data() {
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("name as a number") << QJsonObject{{"clientNom", 12}} << "« clientNom » doit être un texte";
-    QTest::newRow("start as a number") << QJsonObject{{"dateDebut", 1700000000}}
-                                       << "« dateDebut » doit être un texte";
-    QTest::newRow("reference as a number") << QJsonObject{{"reference", 7}} << "« reference » doit être un texte";
+    QTest::newRow("start as a number")
+        << QJsonObject{{"dateDebut", 1700000000}} << "« dateDebut » doit être un texte";
+    QTest::newRow("reference as a number")
+        << QJsonObject{{"reference", 7}} << "« reference » doit être un texte";
     const QString guests = QStringLiteral("« nbInvites » doit être un nombre entier de 0 à 1 000 000");
     QTest::newRow("negative guests") << QJsonObject{{"nbInvites", -1}} << guests;
     QTest::newRow("half a guest") << QJsonObject{{"nbInvites", 2.5}} << guests;
@@ -212,7 +214,8 @@ void TestServerReservations::paymentsComeBackWithTheReservation() {
     elsewhere.insert("reservationId", other);
     QCOMPARE(m_api->post("/vovad/finance/transactions", elsewhere).status, 201);
 
-    const QJsonArray payments = m_api->get("/vovad/reservations/" + mine).object().value("transactions").toArray();
+    const QJsonArray payments =
+        m_api->get("/vovad/reservations/" + mine).object().value("transactions").toArray();
     QCOMPARE(payments.size(), 2);
     const QJsonObject first = payments.first().toObject();
     QCOMPARE(first.value("libelle").toString(), QStringLiteral("Acompte"));
@@ -255,8 +258,8 @@ void TestServerReservations::paymentsShowOnlyToThoseWhoHandleMoney() {
     const ApiReply one = member->get("/vovad/reservations/" + id);
     QCOMPARE(one.status, 200);
     QCOMPARE(one.object().contains("transactions"), sees);
-    const ApiReply patch =
-        member->sendJson("PATCH", "/vovad/reservations/" + id + "/statut", QJsonObject{{"statut", "CONFIRME"}});
+    const ApiReply patch = member->sendJson("PATCH", "/vovad/reservations/" + id + "/statut",
+                                            QJsonObject{{"statut", "CONFIRME"}});
     QCOMPARE(patch.status, mayChangeStatut ? 200 : 403);
     QCOMPARE(member->post("/vovad/reservations", QJsonObject{}).status, mayChangeStatut ? 201 : 403);
 }
@@ -280,12 +283,13 @@ void TestServerReservations::statutFilter() {
         const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{});
         QCOMPARE(created.status, 201);
         if (*statut)
-            QCOMPARE(m_api
-                         ->sendJson("PATCH", "/vovad/reservations/" + created.object().value("id").toString() +
-                                                 "/statut",
-                                    QJsonObject{{"statut", statut}})
-                         .status,
-                     200);
+            QCOMPARE(
+                m_api
+                    ->sendJson("PATCH",
+                               "/vovad/reservations/" + created.object().value("id").toString() + "/statut",
+                               QJsonObject{{"statut", statut}})
+                    .status,
+                200);
     }
     const ApiReply list = m_api->get("/vovad/reservations" + query);
     QCOMPARE(list.status, 200);

@@ -173,7 +173,8 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
     QTest::newRow("unknown path: the JSON limit too")
         << head("POST /api/v1/nulle-part HTTP/1.1", "H", {"Content-Length: 5000"}) << 413;
     QTest::newRow("upload over the photo limit")
-        << head(kUpload, "H", {"Content-Type: multipart/form-data; boundary=B", "Content-Length: 200000"}) << 413;
+        << head(kUpload, "H", {"Content-Type: multipart/form-data; boundary=B", "Content-Length: 200000"})
+        << 413;
     QTest::newRow("chunks adding up over the limit")
         << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                chunk(QByteArray(3000, ' ')) + chunk(QByteArray(3000, ' '))
@@ -210,18 +211,20 @@ void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status");
     const QByteArray login = R"({"login":"personne@x.ci","password":")" + QByteArray(3000, 'p') + "\"}";
-    QTest::newRow("JSON under its limit") << head(kLogin, "H",
-                                                  {"Content-Type: application/json",
-                                                   "Content-Length: " + QByteArray::number(login.size())}) +
-                                                 login
-                                          << 401;
-    QTest::newRow("JSON in chunks") << head(kLogin, "H",
-                                            {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+    QTest::newRow("JSON under its limit")
+        << head(kLogin, "H",
+                {"Content-Type: application/json", "Content-Length: " + QByteArray::number(login.size())}) +
+               login
+        << 401;
+    QTest::newRow("JSON in chunks") << head(
+                                           kLogin, "H",
+                                           {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                                            chunk(login.left(100)) + chunk(login.mid(100)) + "0\r\n\r\n"
                                     << 401;
-    const QByteArray form = "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
-                            "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +
-                            QByteArray(12000, 'x') + "\r\n--B--\r\n";
+    const QByteArray form =
+        "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
+        "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +
+        QByteArray(12000, 'x') + "\r\n--B--\r\n";
     QTest::newRow("upload far over the JSON limit, within the photo's")
         << head(kUpload, "H",
                 {"Content-Type: multipart/form-data; boundary=B",
@@ -299,9 +302,9 @@ void TestServerTransport::jsonRoutesTakeJsonOnly() {
     ServerFixture server;
     QVERIFY(server.started());
     ApiClient api = server.client();
-    const ApiReply owner = api.post("/auth/register", QJsonObject{{"email", "patron@x.ci"},
-                                                                  {"password", "motdepasse1"},
-                                                                  {"firstName", "Awa"}});
+    const ApiReply owner =
+        api.post("/auth/register",
+                 QJsonObject{{"email", "patron@x.ci"}, {"password", "motdepasse1"}, {"firstName", "Awa"}});
     QCOMPARE(owner.status, 201);
 
     RawClient client(server.baseUrl());
@@ -321,9 +324,10 @@ void TestServerTransport::jsonRoutesTakeJsonOnly() {
             client.send(head(kLogin, hostOf(server.baseUrl()), headers) + body);
             QCOMPARE(client.answer().status, 415);
         }
-        QCOMPARE(api.post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
-                     .status,
-                 200);
+        QCOMPARE(
+            api.post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
+                .status,
+            200);
     }
 }
 

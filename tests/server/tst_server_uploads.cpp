@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
-#include <QImage>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -193,9 +193,11 @@ void TestServerUploads::refusedUploads_data() {
     QTest::newRow("not an image") << upload("<html>bonjour</html>") << "JPEG ou PNG";
     QTest::newRow("gif") << upload("GIF89a\x01\x00\x01\x00") << "JPEG ou PNG";
     QTest::newRow("a PNG signature before other bytes")
-        << upload(QByteArray("\x89PNG\r\n\x1a\n", 8) + "<html><script>alert(1)</script></html>") << "illisible";
+        << upload(QByteArray("\x89PNG\r\n\x1a\n", 8) + "<html><script>alert(1)</script></html>")
+        << "illisible";
     QTest::newRow("a JPEG signature before other bytes")
-        << upload(QByteArray("\xFF\xD8\xFF\xE0", 4) + "<html><script>alert(1)</script></html>") << "illisible";
+        << upload(QByteArray("\xFF\xD8\xFF\xE0", 4) + "<html><script>alert(1)</script></html>")
+        << "illisible";
     QTest::newRow("too large") << upload(encoded({8, 8}, "PNG") + QByteArray(2048, 'x')) << "volumineux";
 }
 
@@ -288,7 +290,8 @@ void TestServerUploads::uploadsHaveAQuota() {
         // What one upload weighs once stored: room for two and a half.
         ServerFixture probe;
         QVERIFY(probe.started());
-        const qint64 stored = postForm(uploadUrl(probe), upload(jpegBytes())).object().value("bytes").toInteger();
+        const qint64 stored =
+            postForm(uploadUrl(probe), upload(jpegBytes())).object().value("bytes").toInteger();
         QVERIFY(stored > 0);
         config.imageQuotaBytes = stored * 5 / 2;
     } else {
