@@ -29,6 +29,11 @@ bool AttemptLimiter::isThrottled(const QString &key, qint64 *retryAfterSeconds) 
     return true;
 }
 
+int AttemptLimiter::failures(const QString &key) {
+    prune(key, nowMs());
+    return int(m_failures.value(key).size());
+}
+
 void AttemptLimiter::recordFailure(const QString &key) {
     const qint64 now = nowMs();
     // Keep the table small when many different keys fail.
@@ -66,6 +71,29 @@ bool GuessLimiter::isThrottled(const QString &address, qint64 *retryAfterSeconds
 void GuessLimiter::recordFailure(const QString &address) {
     m_perAddress.recordFailure(address);
     m_overall.recordFailure(kEveryone);
+}
+
+GuessPacer::Turn GuessPacer::take(const QString &key, qint64 nowMs) {
+    const int failures = m_failures.failures(key);
+    Turn turn;
+    if (failures >= m_free) {
+        const int doublings = qMin(failures - m_free, 30);
+        const qint64 delay = qMin(m_delayMs << doublings, m_maxDelayMs);
+        const qint64 start = qMax(nowMs, m_nextTurnMs.value(key));
+        if (start - nowMs > m_maxDelayMs) {
+            turn.refusedForSeconds = (start - nowMs + 999) / 1000;
+            return turn;
+        }
+        turn.waitMs = start - nowMs;
+        m_nextTurnMs.insert(key, start + delay);
+    }
+    // Keep the table small when many different keys are guessed.
+    if (m_nextTurnMs.size() > 10000) {
+        for (auto it = m_nextTurnMs.begin(); it != m_nextTurnMs.end();)
+            it = it.value() < nowMs ? m_nextTurnMs.erase(it) : std::next(it);
+    }
+    m_failures.recordFailure(key);
+    return turn;
 }
 
 } // namespace zelka::server

@@ -25,6 +25,8 @@ class AttemptLimiter {
     void withdrawLatest(const QString &key);
     void clear(const QString &key) { m_failures.remove(key); }
     void reset() { m_failures.clear(); }
+    // The failures of key within the window.
+    int failures(const QString &key);
 
   private:
     void prune(const QString &key, qint64 now);
@@ -55,6 +57,39 @@ class GuessLimiter {
   private:
     AttemptLimiter m_perAddress;
     AttemptLimiter m_overall; // one key for everyone
+};
+
+// Guessing one key from many places (a login's password from many client
+// addresses): past a number of free failures the guesses wait their turn,
+// one at a time, each at least a delay after the one before, the delay
+// doubling with every failure up to a cap. A guess whose turn would come
+// later than the cap is refused with the time to wait instead. It slows
+// guessing down without locking anyone out: every turn is taken in the end.
+class GuessPacer {
+  public:
+    GuessPacer(int freeFailures, qint64 delayMs, qint64 maxDelayMs, qint64 windowSeconds)
+        : m_failures(freeFailures, windowSeconds), m_free(freeFailures), m_delayMs(qMax<qint64>(1, delayMs)),
+          m_maxDelayMs(qMax(maxDelayMs, m_delayMs)) {}
+
+    struct Turn {
+        qint64 waitMs = 0;            // before the guess is tried
+        qint64 refusedForSeconds = 0; // > 0: refused, come back then
+    };
+    // Takes a turn for a guess at key, counted as a failure from now on.
+    Turn take(const QString &key, qint64 nowMs);
+    // A guess that turned out right takes back its own failure.
+    void withdrawLatest(const QString &key) { m_failures.withdrawLatest(key); }
+    void reset() {
+        m_failures.reset();
+        m_nextTurnMs.clear();
+    }
+
+  private:
+    AttemptLimiter m_failures;
+    int m_free;
+    qint64 m_delayMs;
+    qint64 m_maxDelayMs;
+    QHash<QString, qint64> m_nextTurnMs; // key -> when its next guess may be tried
 };
 
 } // namespace zelka::server

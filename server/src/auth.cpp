@@ -128,22 +128,35 @@ void AuthService::disableAccount(const QString &accountId) {
 
 QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, const QString &password,
                                                     const QString &clientAddress) {
-    const QString login = normaliseLogin(rawLogin);
+    QString login = normaliseLogin(rawLogin);
     // Text that normalises to nothing still counts, under its raw form.
-    const QString loginKey = (login.isEmpty() ? rawLogin.trimmed() : login) + u'\n' + clientAddress;
+    if (login.isEmpty())
+        login = rawLogin.trimmed();
+    const QString loginKey = login + u'\n' + clientAddress;
 
+    SignInResult throttled;
+    throttled.outcome = SignInResult::Outcome::Throttled;
     qint64 loginRetry = 0;
     qint64 addressRetry = 0;
     const bool loginLocked = m_loginAttempts.isThrottled(loginKey, &loginRetry);
     const bool addressLocked = m_addressAttempts.isThrottled(clientAddress, &addressRetry);
     if (loginLocked || addressLocked) {
-        SignInResult throttled;
-        throttled.outcome = SignInResult::Outcome::Throttled;
         throttled.retryAfterSeconds = qMax(loginLocked ? loginRetry : 0, addressLocked ? addressRetry : 0);
         return QtFuture::makeReadyFuture(throttled);
     }
+    // The owner's own devices are not held back by guesses from elsewhere.
+    qint64 waitMs = 0;
+    const bool known = isKnownAddress(login, clientAddress);
+    if (!known) {
+        const GuessPacer::Turn turn = m_loginGuesses.take(login, nowMs());
+        if (turn.refusedForSeconds > 0) {
+            throttled.retryAfterSeconds = turn.refusedForSeconds;
+            return QtFuture::makeReadyFuture(throttled);
+        }
+        waitMs = turn.waitMs;
+    }
     // Counted as failed until the check says otherwise, so that checks still
-    // running count against the limits too.
+    // running or waiting their turn count against the limits too.
     m_loginAttempts.recordFailure(loginKey);
     m_addressAttempts.recordFailure(clientAddress);
 
@@ -152,19 +165,23 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     // tell which accounts exist.
     const QString encoded = account && !account->passwordHash.isEmpty() ? account->passwordHash : QString();
     const int iterations = m_config.passwordIterations;
-    const QFuture<bool> check = QtConcurrent::run([password, encoded, iterations]() {
+    const QFuture<bool> check = runAfter(&m_eventLoopContext, waitMs, [password, encoded, iterations]() {
         if (!encoded.isEmpty())
             return crypto::verifyPassword(password, encoded);
         (void)crypto::pbkdf2Sha256(password.toUtf8(), crypto::randomBytes(16), iterations);
         return false;
     });
-    return continueOn(&m_eventLoopContext, check, [this, loginKey, clientAddress, account](bool passwordOk) {
-        return finishSignIn(passwordOk, loginKey, clientAddress, account);
-    });
+    return continueOn(
+        &m_eventLoopContext, check, [this, login, loginKey, clientAddress, account, known](bool passwordOk) {
+            const SignInResult result = finishSignIn(passwordOk, login, loginKey, clientAddress, account);
+            if (result.outcome == SignInResult::Outcome::Accepted && !known)
+                m_loginGuesses.withdrawLatest(login);
+            return result;
+        });
 }
 
-SignInResult AuthService::finishSignIn(bool passwordOk, const QString &loginKey, const QString &clientAddress,
-                                       const std::optional<Account> &account) {
+SignInResult AuthService::finishSignIn(bool passwordOk, const QString &login, const QString &loginKey,
+                                       const QString &clientAddress, const std::optional<Account> &account) {
     SignInResult result;
     // The account may have gone while its password was being checked.
     result.account = passwordOk && account ? findById(account->id) : std::nullopt;
@@ -172,8 +189,23 @@ SignInResult AuthService::finishSignIn(bool passwordOk, const QString &loginKey,
         return result;
     m_loginAttempts.clear(loginKey);
     m_addressAttempts.withdrawLatest(clientAddress);
+    rememberAddress(login, clientAddress);
     result.outcome = SignInResult::Outcome::Accepted;
     return result;
+}
+
+bool AuthService::isKnownAddress(const QString &login, const QString &clientAddress) {
+    const qint64 since = m_knownAddresses.value(login).value(clientAddress, -1);
+    return since >= 0 && since > nowMs() - m_config.refreshTtlSeconds * 1000;
+}
+
+void AuthService::rememberAddress(const QString &login, const QString &clientAddress) {
+    const qint64 now = nowMs();
+    QHash<QString, qint64> &addresses = m_knownAddresses[login];
+    addresses.removeIf([cutoff = now - m_config.refreshTtlSeconds * 1000](const auto &entry) {
+        return entry.value() <= cutoff;
+    });
+    addresses.insert(clientAddress, now);
 }
 
 QFuture<QString> AuthService::hashPassword(const QString &password) const {
@@ -364,7 +396,8 @@ QJsonObject AuthService::userJson(const Account &account) {
         {"nom", fullName},
         {"phone", account.phone.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.phone)},
         {"role", account.role ? QJsonValue(*account.role) : QJsonValue(QJsonValue::Null)},
-        {"avatarUrl", account.avatarUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.avatarUrl)},
+        {"avatarUrl",
+         account.avatarUrl.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account.avatarUrl)},
     };
 }
 

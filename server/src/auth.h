@@ -55,7 +55,9 @@ class AuthService {
   public:
     AuthService(Database &db, const ServerConfig &config)
         : m_db(db), m_config(config), m_loginAttempts(config.loginMaxFailures, config.loginWindowSeconds),
-          m_addressAttempts(config.loginAddressMaxFailures, config.loginWindowSeconds) {}
+          m_addressAttempts(config.loginAddressMaxFailures, config.loginWindowSeconds),
+          m_loginGuesses(config.loginSlowAfterFailures, config.loginDelayMs, config.loginMaxDelayMs,
+                         config.loginWindowSeconds) {}
 
     // Sign-in identifiers: trimmed; e-mails lower-cased; phone numbers keep
     // their digits and a leading "+".
@@ -88,7 +90,11 @@ class AuthService {
     // count against the login from that client address, and against the
     // address whatever the login, so nobody elsewhere can lock an owner out
     // and one address cannot sweep many logins. A success forgets the
-    // failures of its login and address.
+    // failures of its login and address. Failures also count against the
+    // login from every address together: past a few, guesses from addresses
+    // that have not signed in to it lately wait their turn (GuessPacer), so
+    // spreading guesses over many addresses buys no speed, while the owner's
+    // own devices are never held back by a stranger.
     // The password is checked on a worker thread (a check costs a large part
     // of a second by design); the result comes on the event loop's thread.
     QFuture<SignInResult> checkCredentials(const QString &rawLogin, const QString &password,
@@ -139,6 +145,7 @@ class AuthService {
     void resetSlowDowns() {
         m_loginAttempts.reset();
         m_addressAttempts.reset();
+        m_loginGuesses.reset();
     }
 
   private:
@@ -147,13 +154,19 @@ class AuthService {
     void endFamily(const QString &familyId, qint64 now);
     // The sign-in family of an access token ("" for a token older than families).
     QString familyOf(qint64 accessTokenId);
-    SignInResult finishSignIn(bool passwordOk, const QString &loginKey, const QString &clientAddress,
-                              const std::optional<Account> &account);
+    SignInResult finishSignIn(bool passwordOk, const QString &login, const QString &loginKey,
+                              const QString &clientAddress, const std::optional<Account> &account);
+    // Whether that address signed in to the login lately.
+    bool isKnownAddress(const QString &login, const QString &clientAddress);
+    void rememberAddress(const QString &login, const QString &clientAddress);
 
     Database &m_db;
     const ServerConfig &m_config;
     AttemptLimiter m_loginAttempts;   // per normalised login and client address
     AttemptLimiter m_addressAttempts; // per client address, any login
+    GuessPacer m_loginGuesses;        // per normalised login, every address together
+    // The addresses that signed in to each login, and when they last did.
+    QHash<QString, QHash<QString, qint64>> m_knownAddresses;
     QObject m_eventLoopContext;
 };
 

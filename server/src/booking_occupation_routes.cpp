@@ -11,9 +11,12 @@
 #include "database.h"
 #include "espacerules.h"
 #include "espacestore.h"
+#include "slicedread.h"
 
 #include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace zelka::server::booking {
 
@@ -32,15 +35,14 @@ QJsonObject verdict(const QJsonObject &reservation) {
                        {"reference", reference.isString() ? reference : reservation.value("id")}};
 }
 
-// The occupation as the app reads it, with the verdict of the day.
-QJsonObject present(RequestContext &ctx, const Occupation &o, const QHash<QString, QString> &names) {
-    const auto reservations =
-        espaces::reservationsOf(ctx.services.db, ctx.member().organizationId, o.espaceId);
+// The occupation as the app reads it, with the verdict of the day from the
+// reservations of its space.
+QJsonObject present(const Occupation &o, const QString &espaceNom, const QList<QJsonObject> &reservations) {
     const auto covering = reservationCovering(o.dateMs, reservations);
     QJsonObject out{
         {"id", o.id},
         {"espaceId", o.espaceId},
-        {"espaceNom", names.value(o.espaceId)},
+        {"espaceNom", espaceNom},
         {"date", isoUtc(o.dateMs)},
         {"anomalie", !covering},
         {"reservation", covering ? QJsonValue(verdict(*covering)) : QJsonValue(QJsonValue::Null)}};
@@ -49,36 +51,52 @@ QJsonObject present(RequestContext &ctx, const Occupation &o, const QHash<QStrin
     return out;
 }
 
-QHash<QString, QString> spaceNames(RequestContext &ctx) {
+QHash<QString, QString> spaceNames(const QJsonArray &espaces) {
     QHash<QString, QString> names;
-    for (const QJsonValue &space : espaces::list(ctx.services.db, ctx.member().organizationId))
+    for (const QJsonValue &space : espaces)
         names.insert(space["id"].toString(), space["nom"].toString());
     return names;
 }
 
-QList<Occupation> occupations(RequestContext &ctx) {
-    QSqlQuery q =
-        ctx.services.db.exec(QStringLiteral("SELECT id, espace_id, date, note FROM booking_occupations"
-                                            " WHERE organization_id = ? ORDER BY date DESC, rowid DESC"),
-                             {ctx.member().organizationId});
-    QList<Occupation> out;
-    while (q.next())
-        out.append(
-            {q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString()});
-    return out;
-}
-
-// Latest day first: the owner checks what just happened.
-HttpResponse listOccupations(RequestContext &ctx) {
-    const auto names = spaceNames(ctx);
-    QJsonArray shown;
-    int anomalies = 0;
-    for (const Occupation &o : occupations(ctx)) {
-        const QJsonObject item = present(ctx, o, names);
-        anomalies += item.value("anomalie").toBool() ? 1 : 0;
-        shown.append(item);
-    }
-    return jsonResponse(200, QJsonObject{{"anomalies", anomalies}, {"occupations", shown}});
+// Latest day first: the owner checks what just happened. The noted days, the
+// spaces and their reservations are read a slice at a time, and each day is
+// checked on a worker against its space's reservations, parsed once.
+QFuture<HttpResponse> listOccupations(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const QList<SliceQuery> queries{
+        {QStringLiteral("booking_occupations"),
+         QStringLiteral("id, espace_id, date, note"),
+         QStringLiteral("organization_id = ?"),
+         {org}},
+        {QStringLiteral("espaces"), QStringLiteral("data"), QStringLiteral("organization_id = ?"), {org}},
+        {QStringLiteral("reservations"),
+         QStringLiteral("data"),
+         QStringLiteral("organization_id = ?"),
+         {org}}};
+    return answerFromRows(ctx.services.db, ctx.services.loop, queries, [](const QList<Rows> &rows) {
+        QList<Occupation> days;
+        for (const QVariantList &row : rows.value(0))
+            days.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toLongLong(),
+                         row.value(3).toString()});
+        // Newest noted first among days alike, as they were always listed.
+        std::reverse(days.begin(), days.end());
+        std::stable_sort(days.begin(), days.end(),
+                         [](const Occupation &a, const Occupation &b) { return a.dateMs > b.dateMs; });
+        const QHash<QString, QString> names = spaceNames(objectsOf(rows.value(1)));
+        QHash<QString, QList<QJsonObject>> bySpace;
+        for (const QJsonValue &value : objectsOf(rows.value(2))) {
+            const QJsonObject reservation = value.toObject();
+            bySpace[reservation.value("espaceId").toString()].append(reservation);
+        }
+        QJsonArray shown;
+        int anomalies = 0;
+        for (const Occupation &o : days) {
+            const QJsonObject item = present(o, names.value(o.espaceId), bySpace.value(o.espaceId));
+            anomalies += item.value("anomalie").toBool() ? 1 : 0;
+            shown.append(item);
+        }
+        return jsonResponse(200, QJsonObject{{"anomalies", anomalies}, {"occupations", shown}});
+    });
 }
 
 HttpResponse addOccupation(RequestContext &ctx) {
@@ -99,7 +117,10 @@ HttpResponse addOccupation(RequestContext &ctx) {
                        " note, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {o.id, ctx.member().organizationId, o.espaceId, o.dateMs,
          o.note.isEmpty() ? QVariant() : QVariant(o.note), ctx.member().accountId, nowMs()});
-    return jsonResponse(201, present(ctx, o, spaceNames(ctx)));
+    const QString org = ctx.member().organizationId;
+    const auto space = espaces::find(ctx.services.db, org, o.espaceId);
+    return jsonResponse(201, present(o, space ? space->value("nom").toString() : QString(),
+                                     espaces::reservationsOf(ctx.services.db, org, o.espaceId)));
 }
 
 HttpResponse removeOccupation(RequestContext &ctx) {
@@ -116,8 +137,8 @@ HttpResponse removeOccupation(RequestContext &ctx) {
 void registerOccupationRoutes(Router &router) {
     RouteOptions management;
     management.access = Access::management();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/booking-links/occupations"), listOccupations,
-               management);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/booking-links/occupations"),
+                       listOccupations, management);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/booking-links/occupations"), addOccupation,
                management);
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/booking-links/occupations/{id}/delete"),

@@ -1,8 +1,11 @@
 #include "connectionguard.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sys/socket.h>
 
@@ -14,7 +17,21 @@ namespace {
 // written, our side shut for writing, and what still arrives is read and
 // dropped for a moment, so the client reads the answer instead of a reset.
 constexpr int kLingerMs = 2000;
-constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;
+constexpr qint64 kAnswerTimeoutMs = 5 * 60 * 1000;
+
+// Deadlines follow a clock that never jumps with the wall clock.
+qint64 monotonicMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+QString peerKey(const QHostAddress &address, quint16 port) {
+    return address.toString() + u'|' + QString::number(port);
+}
 
 HttpResponse tooManyConnections() {
     HttpResponse r = errorResponse(429, QStringLiteral("TOO_MANY_CONNECTIONS"),
@@ -30,67 +47,135 @@ HttpResponse serverBusy() {
     return r;
 }
 
-// One accepted connection: its idle timer, its request gate and its place in
-// the counts. A child of the socket, so it goes with it.
+// One accepted connection: its deadlines, its request gate and its place in
+// the counts. A child of the socket, so it goes with it. One timer holds the
+// deadline that applies now, and bytes never push it back: between requests
+// the idle time-out, during a request its headers' time and its body's rate,
+// while an answer is pending a generous bound, and during a WebSocket
+// handshake the headers' time again.
 class ConnectionWatch : public QObject {
   public:
     ConnectionWatch(QTcpSocket *socket, const RequestGate::Rules &rules, qint64 idleTimeoutMs,
                     std::function<void()> release)
         : QObject(socket), m_socket(socket), m_gate(rules), m_release(std::move(release)),
-          m_idleTimeoutMs(int(qBound(qint64(1), idleTimeoutMs, qint64(INT_MAX / 10)))) {
-        m_idle.setSingleShot(true);
-        connect(&m_idle, &QTimer::timeout, this, &ConnectionWatch::closeIdle);
+          m_idleTimeoutMs(qMax<qint64>(1, idleTimeoutMs)),
+          m_headerTimeoutMs(qMax<qint64>(1, rules.headerTimeoutMs)), m_maxHeaderBytes(rules.maxHeaderBytes) {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &ConnectionWatch::onTimer);
         connect(socket, &QIODevice::readyRead, this, &ConnectionWatch::onReadyRead);
         connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::onBytesWritten);
-        restartIdle();
+        m_idleSinceMs = monotonicMs();
+        rearm(m_idleSinceMs);
     }
     ~ConnectionWatch() override { m_release(); }
 
+    // The handshake completed and the push hub has the stream.
+    void leaveGate() {
+        if (m_phase == Phase::Refused || m_phase == Phase::Stream)
+            return;
+        m_phase = Phase::Stream;
+        m_timer.stop();
+        // The stream's own reader caps each message.
+        m_socket->setReadBufferSize(0);
+    }
+
   private:
+    enum class Phase { Http, Handshake, Stream, Refused };
+
     void onReadyRead() {
-        if (m_refused) {
+        if (m_phase == Phase::Refused) {
             discardInput();
             return;
         }
+        if (m_phase != Phase::Http)
+            return;
+        const qint64 now = monotonicMs();
         // Qt HttpServer reads inside a transaction of its own: what it has not
         // read yet is exactly what arrived since the last signal.
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
-        const RequestGate::Outcome outcome = m_gate.feed(fresh);
+        const RequestGate::Outcome outcome = m_gate.feed(fresh, now);
         if (outcome.refusal) {
             refuse(*outcome.refusal);
             return;
         }
         if (outcome.upgrade) {
-            // The push hub takes the socket over; it has its own liveness.
-            m_idle.stop();
-            disconnect(m_socket, nullptr, this, nullptr);
+            // Until the push hub has the stream, nothing more may arrive (a
+            // client waits for the handshake's answer), so what is buffered
+            // stays within a header's size, and the handshake has the
+            // headers' time to complete. The library disconnects this watch
+            // from the socket's signals as it hands the socket over.
+            m_phase = Phase::Handshake;
+            m_handshakeDeadlineMs = now + m_headerTimeoutMs;
+            m_socket->setReadBufferSize(m_maxHeaderBytes);
+            rearm(now);
             return;
         }
-        if (outcome.completed > 0)
+        if (outcome.completed > 0 && !m_awaitingAnswer) {
             m_awaitingAnswer = true;
-        restartIdle();
-    }
-
-    // An answer may take longer than the idle time-out (scripted delays);
-    // it still gets a bound, should the library drop a request unanswered.
-    void restartIdle() {
-        m_idle.start(m_awaitingAnswer ? qMax(m_idleTimeoutMs * 10, kAnswerTimeoutMs) : m_idleTimeoutMs);
+            m_answerDeadlineMs = now + qMax(m_idleTimeoutMs * 10, kAnswerTimeoutMs);
+        }
+        rearm(now);
     }
 
     void onBytesWritten() {
         if (m_socket->bytesToWrite() > 0)
             return;
-        if (m_refused) {
+        if (m_phase == Phase::Refused) {
             ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
             return;
         }
+        if (m_phase != Phase::Http)
+            return;
+        const qint64 now = monotonicMs();
         m_awaitingAnswer = false;
-        restartIdle();
+        m_idleSinceMs = now;
+        rearm(now);
+    }
+
+    qint64 deadlineMs() const {
+        if (m_phase == Phase::Handshake)
+            return m_handshakeDeadlineMs;
+        if (m_gate.midRequest())
+            return m_gate.deadlineMs();
+        // An answer may take longer than the idle time-out (scripted delays);
+        // it still gets a bound, should the library drop a request unanswered.
+        if (m_awaitingAnswer)
+            return m_answerDeadlineMs;
+        return m_idleSinceMs + m_idleTimeoutMs;
+    }
+
+    void rearm(qint64 now) {
+        const qint64 wait = deadlineMs() - now;
+        m_timer.start(int(std::clamp<qint64>(wait, 0, INT_MAX)));
+    }
+
+    void onTimer() {
+        const qint64 now = monotonicMs();
+        if (now < deadlineMs()) {
+            rearm(now);
+            return;
+        }
+        if (m_phase == Phase::Handshake) {
+            m_socket->abort(); // the handshake never completed
+            return;
+        }
+        if (m_phase != Phase::Http)
+            return;
+        if (m_gate.midRequest()) {
+            if (auto late = m_gate.checkTime(now))
+                refuse(*late);
+            else
+                rearm(now);
+            return;
+        }
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->disconnectFromHost();
     }
 
     void refuse(const HttpResponse &answer) {
-        m_refused = true;
-        m_idle.stop();
+        m_phase = Phase::Refused;
+        m_timer.stop();
         discardInput();
         m_socket->write(serializeResponse(answer, true));
         QTimer::singleShot(kLingerMs, m_socket, [socket = QPointer<QTcpSocket>(m_socket)]() {
@@ -107,18 +192,18 @@ class ConnectionWatch : public QObject {
         m_socket->skip(m_socket->bytesAvailable());
     }
 
-    void closeIdle() {
-        if (m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->disconnectFromHost();
-    }
-
     QTcpSocket *m_socket;
     RequestGate m_gate;
     std::function<void()> m_release;
-    int m_idleTimeoutMs;
-    QTimer m_idle;
-    bool m_refused = false;
+    qint64 m_idleTimeoutMs;
+    qint64 m_headerTimeoutMs;
+    qint64 m_maxHeaderBytes;
+    QTimer m_timer;
+    Phase m_phase = Phase::Http;
     bool m_awaitingAnswer = false;
+    qint64 m_idleSinceMs = 0;
+    qint64 m_answerDeadlineMs = 0;
+    qint64 m_handshakeDeadlineMs = 0;
 };
 
 void refuseAtOnce(QTcpSocket *socket, const HttpResponse &answer) {
@@ -152,12 +237,21 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
     }
     ++m_counts->open;
     ++m_counts->perAddress[address];
-    new ConnectionWatch(socket, m_rules, m_limits.idleTimeoutMs, [counts = m_counts, address]() {
-        --counts->open;
-        if (--counts->perAddress[address] <= 0)
-            counts->perAddress.remove(address);
-    });
+    const QString peer = peerKey(socket->peerAddress(), socket->peerPort());
+    auto *watch =
+        new ConnectionWatch(socket, m_rules, m_limits.idleTimeoutMs, [counts = m_counts, address, peer]() {
+            --counts->open;
+            if (--counts->perAddress[address] <= 0)
+                counts->perAddress.remove(address);
+            counts->watches.remove(peer);
+        });
+    m_counts->watches.insert(peer, watch);
     addPendingConnection(socket);
+}
+
+void GuardedTcpServer::releaseStream(const QHostAddress &peerAddress, quint16 peerPort) {
+    if (QObject *watch = m_counts->watches.value(peerKey(peerAddress, peerPort)))
+        static_cast<ConnectionWatch *>(watch)->leaveGate();
 }
 
 } // namespace zelka::server

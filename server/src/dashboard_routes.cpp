@@ -7,26 +7,34 @@
 #include "jsonrecords.h"
 #include "router.h"
 #include "routes.h"
+#include "slicedread.h"
 
 namespace zelka::server {
 
 namespace {
 
-QJsonArray recordsOf(RequestContext &ctx, const QString &table) {
-    return JsonRecordTable(table).list(ctx.services.db, ctx.member().organizationId);
+// Every record of the organisation in that table, read a slice at a time.
+SliceQuery recordsOf(RequestContext &ctx, const QString &table) {
+    return JsonRecordTable(table).listQuery(ctx.member().organizationId);
 }
 
-QHash<QString, QJsonObject> espacesById(RequestContext &ctx) {
+QHash<QString, QJsonObject> espacesById(const QJsonArray &espaces) {
     QHash<QString, QJsonObject> byId;
-    for (const QJsonValue &value : recordsOf(ctx, QStringLiteral("espaces")))
+    for (const QJsonValue &value : espaces)
         byId.insert(value.toObject().value("id").toString(), value.toObject());
     return byId;
 }
 
-HttpResponse reservationsDashboard(RequestContext &ctx) {
-    return jsonResponse(200,
-                        dashboard::reservationsDashboard(recordsOf(ctx, QStringLiteral("reservations")),
-                                                         QDateTime::currentDateTime(), espacesById(ctx)));
+// The figures are computed on a worker from rows read a slice at a time.
+QFuture<HttpResponse> reservationsDashboard(RequestContext &ctx) {
+    const QDateTime now = QDateTime::currentDateTime();
+    return answerFromRows(
+        ctx.services.db, ctx.services.loop,
+        {recordsOf(ctx, QStringLiteral("reservations")), recordsOf(ctx, QStringLiteral("espaces"))},
+        [now](const QList<Rows> &rows) {
+            return jsonResponse(200, dashboard::reservationsDashboard(objectsOf(rows.value(0)), now,
+                                                                      espacesById(objectsOf(rows.value(1)))));
+        });
 }
 
 // The finance screen asks for a given month ("mois" 1-12, "annee"); the
@@ -45,23 +53,30 @@ std::optional<QDate> requestedMonth(const QUrlQuery &query) {
     return first;
 }
 
-HttpResponse financeSummary(RequestContext &ctx) {
+QFuture<HttpResponse> financeSummary(RequestContext &ctx) {
     const auto month = requestedMonth(ctx.request.query);
     if (!month)
-        return errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » doivent être des nombres"));
-    return jsonResponse(200,
-                        dashboard::financeSummary(recordsOf(ctx, QStringLiteral("finance_transactions")),
-                                                  recordsOf(ctx, QStringLiteral("reservations")), *month));
+        return QtFuture::makeReadyFuture(
+            errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » doivent être des nombres")));
+    return answerFromRows(ctx.services.db, ctx.services.loop,
+                          {recordsOf(ctx, QStringLiteral("finance_transactions")),
+                           recordsOf(ctx, QStringLiteral("reservations"))},
+                          [month = *month](const QList<Rows> &rows) {
+                              return jsonResponse(200,
+                                                  dashboard::financeSummary(objectsOf(rows.value(0)),
+                                                                            objectsOf(rows.value(1)), month));
+                          });
 }
 
 } // namespace
 
 void registerDashboardRoutes(Router &router) {
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/dashboard"), reservationsDashboard);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/dashboard"),
+                       reservationsDashboard);
     RouteOptions ledgerReaders;
     ledgerReaders.access = financeReaders();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), financeSummary,
-               ledgerReaders);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/finance/summary"), financeSummary,
+                       ledgerReaders);
 }
 
 } // namespace zelka::server

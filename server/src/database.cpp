@@ -268,7 +268,8 @@ const QList<QStringList> &migrationSteps() {
                            " image_url TEXT,"
                            " created_at INTEGER NOT NULL,"
                            " updated_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX pos_produits_caisse ON pos_produits(organization_id, caisse_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX pos_produits_caisse ON pos_produits(organization_id, caisse_id, created_at)"),
             QStringLiteral("CREATE TABLE finance_references ("
                            " organization_id TEXT NOT NULL REFERENCES organizations(id),"
                            " reference TEXT NOT NULL,"
@@ -296,7 +297,8 @@ const QList<QStringList> &migrationSteps() {
                            " statut TEXT NOT NULL,"
                            " checked_in INTEGER NOT NULL DEFAULT 0,"
                            " created_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX qr_badges_reservation ON qr_badges(organization_id, reservation_id, created_at)"),
+            QStringLiteral("CREATE INDEX qr_badges_reservation ON qr_badges(organization_id, reservation_id, "
+                           "created_at)"),
         },
         // 10: the products of each space's digital menu, which a register can
         // copy into its catalogue; they go with their space.
@@ -309,7 +311,43 @@ const QList<QStringList> &migrationSteps() {
                            " data TEXT NOT NULL,"
                            " created_at INTEGER NOT NULL,"
                            " updated_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX menu_produits_espace ON menu_produits(organization_id, espace_id, ordre)"),
+            QStringLiteral(
+                "CREATE INDEX menu_produits_espace ON menu_produits(organization_id, espace_id, ordre)"),
+        },
+        // 11: a reference no longer names one transaction only: two registers
+        // may number their sales alike, and each sale must reach the ledger.
+        {
+            QStringLiteral("CREATE TABLE finance_references_new ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reference TEXT NOT NULL,"
+                           " transaction_id TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, reference, transaction_id))"),
+            QStringLiteral(
+                "INSERT INTO finance_references_new SELECT organization_id, reference, transaction_id"
+                " FROM finance_references"),
+            QStringLiteral("DROP TABLE finance_references"),
+            QStringLiteral("ALTER TABLE finance_references_new RENAME TO finance_references"),
+        },
+        // 12: the lists are read a slice at a time, oldest first, and a
+        // reservation's payments and a space's bookings by what they name.
+        {
+            QStringLiteral("CREATE INDEX reservations_created ON reservations(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX finance_transactions_created"
+                           " ON finance_transactions(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX espaces_created ON espaces(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX menu_commandes_created ON menu_commandes(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX finance_transactions_reservation"
+                " ON finance_transactions(organization_id, json_extract(data, '$.reservationId'))"),
+            QStringLiteral("CREATE INDEX reservations_espace"
+                           " ON reservations(organization_id, json_extract(data, '$.espaceId'))"),
+        },
+        // 13: an import looks each name up among the register's products, in
+        // any case: by index, however many the register holds.
+        {
+            QStringLiteral(
+                "CREATE INDEX pos_produits_nom ON pos_produits(organization_id, caisse_id, lower(nom))"),
         },
     };
     return steps;

@@ -11,8 +11,10 @@
 #include "espaceroutes.h"
 #include "espacerules.h"
 #include "espacestore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "serverconfig.h"
+#include "workpool.h"
 
 namespace zelka::server::espaces {
 
@@ -26,32 +28,67 @@ HttpResponse listPhotos(RequestContext &ctx) {
         return errors::resourceNotFound();
     QJsonArray photos;
     for (const QJsonValue &photo : record->value("photos").toArray())
-        photos.append(presentPhoto(ctx, photo.toObject()));
+        photos.append(presentPhoto(ctx.services.origin, photo.toObject()));
     return jsonResponse(200, photos);
 }
 
-// The limit is checked against what is stored, whatever the app counted.
-HttpResponse addPhoto(RequestContext &ctx) {
-    auto record = spaceOf(ctx);
+// The photo a worker stored, added to the space as it stands now: the space
+// may have gone, or filled up, while the photo was being decoded. A refusal
+// takes the photo back from the store.
+HttpResponse attachPhoto(Services &services, const Caller &caller, const QString &spaceId,
+                         const StoredPhotos &stored, const QJsonValue &caption) {
+    if (stored.refused >= 0)
+        return errors::validation(stored.problem);
+    if (stored.writeFailed)
+        return errors::internal();
+    const QString org = caller.organizationId;
+    const auto refuse = [&](const HttpResponse &refusal) {
+        services.images->remove(stored.names);
+        return refusal;
+    };
+    auto record = find(services.db, org, spaceId);
     if (!record)
-        return errors::resourceNotFound();
+        return refuse(errors::resourceNotFound());
     QJsonArray photos = record->value("photos").toArray();
     if (photos.size() >= photoLimit(*record))
-        return errors::validation(photoLimitMessage(*record));
-    const PhotoDecoding decoding =
-        decodePhotoDataUrl(ctx.body().value("image"), ctx.services.config.maxImageBytes);
-    if (!decoding.photo)
-        return errors::validation(decoding.problem);
-    if (auto refused = photoQuotaRefusal(ctx, {*decoding.photo}))
-        return *refused;
-    const auto photo = savePhoto(ctx, *decoding.photo, ctx.body().value("caption"));
-    if (!photo)
-        return errors::internal();
-    photos.append(*photo);
+        return refuse(errors::validation(photoLimitMessage(*record)));
+    if (auto refused = photoQuotaRefusal(*services.images, org, 1, stored.bytes()))
+        return refuse(*refused);
+    photos.append(photoObject(stored.names.value(0), caption));
     electMainPhoto(photos);
     record->insert("photos", photos);
-    save(ctx.services.db, ctx.member().organizationId, *record);
-    return jsonResponse(201, present(ctx, *record));
+    if (auto problem = bounds::recordProblem(*record))
+        return refuse(errors::validation(*problem));
+    recordInQuota(*services.images, org, stored);
+    save(services.db, org, *record);
+    return jsonResponse(201, present(services, org, *record));
+}
+
+// The limit is checked against what is stored, whatever the app counted,
+// before the photo is decoded on a worker, and again after.
+Offload addPhoto(RequestContext &ctx) {
+    const auto record = spaceOf(ctx);
+    if (!record)
+        return Offload::answer(errors::resourceNotFound());
+    if (record->value("photos").toArray().size() >= photoLimit(*record))
+        return Offload::answer(errors::validation(photoLimitMessage(*record)));
+    Services *services = &ctx.services;
+    const Caller caller = ctx.member();
+    if (auto refused = photoQuotaRefusal(*services->images, caller.organizationId, 1, 0))
+        return Offload::answer(*refused);
+    const QJsonValue image = ctx.body().value("image");
+    const QJsonValue caption = ctx.body().value("caption");
+    const QString spaceId = ctx.param("id");
+    const qint64 maxBytes = services->config.maxImageBytes;
+    // The worker touches the image store alone; the rest waits for the event loop.
+    ImageStore *store = services->images;
+    auto work = services->imageWork->tryRun([=]() -> FinishStep {
+        const StoredPhotos stored = storePhotos(QJsonArray{image}, maxBytes, store);
+        return [=]() { return attachPhoto(*services, caller, spaceId, stored, caption); };
+    });
+    if (!work)
+        return Offload::answer(WorkPool::busy());
+    return Offload::later(*work);
 }
 
 HttpResponse listItems(RequestContext &ctx, const QString &key) {
@@ -70,6 +107,9 @@ HttpResponse addItem(RequestContext &ctx, const QString &key, Normaliser normali
     QJsonArray items = record->value(key).toArray();
     items.append(item);
     record->insert(key, items);
+    // Each item makes the space's record longer: it stays a record any list can carry.
+    if (auto problem = bounds::recordProblem(*record))
+        return errors::validation(*problem);
     save(ctx.services.db, ctx.member().organizationId, *record);
     return jsonResponse(201, item);
 }
@@ -102,7 +142,7 @@ void registerItemRoutes(Router &router) {
     router.add(QStringLiteral("GET"), base + QLatin1String("photos"), listPhotos);
     RouteOptions onePhoto = management;
     onePhoto.carriesPhoto = true;
-    router.add(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, onePhoto);
+    router.addOffloaded(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, onePhoto);
     const QList<QPair<QString, Normaliser>> lists{{"tarifs", normaliseTarif},
                                                   {"equipements", normaliseEquipement}};
     for (const auto &[key, normalise] : lists) {

@@ -14,11 +14,17 @@
 #include "espacerules.h"
 #include "espacestore.h"
 #include "imagestore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "routes.h"
 #include "serverconfig.h"
+#include "slicedread.h"
+#include "workpool.h"
 
 #include <QJsonArray>
+#include <QSqlQuery>
+
+#include <numeric>
 
 namespace zelka::server {
 
@@ -41,11 +47,19 @@ const QStringList &listKeys() {
 
 const QString kUploadsPrefix = QStringLiteral("/uploads/");
 
-int reservationCount(RequestContext &ctx, const QString &espaceId) {
-    const auto reservations = reservationsOf(ctx.services.db, ctx.member().organizationId, espaceId);
-    // A cancelled booking no longer occupies the space.
-    return int(std::count_if(reservations.begin(), reservations.end(),
-                             [](const QJsonObject &r) { return !dashboard::isCancelled(r); }));
+// A cancelled booking no longer occupies the space.
+bool occupies(const QVariant &statut) {
+    return !dashboard::isCancelled(QJsonObject{{"statut", statut.toString()}});
+}
+
+int reservationCount(Database &db, const QString &organizationId, const QString &espaceId) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT statut FROM reservations WHERE organization_id = ?"
+                                         " AND json_extract(data, '$.espaceId') = ?"),
+                          {organizationId, espaceId});
+    int count = 0;
+    while (q.next())
+        count += occupies(q.value(0)) ? 1 : 0;
+    return count;
 }
 
 QJsonObject withoutKeys(QJsonObject body, const QStringList &keys) {
@@ -93,31 +107,6 @@ ListResult normalisedList(const QJsonObject &body, const QString &key,
     return result;
 }
 
-struct PhotosResult {
-    QList<DecodedPhoto> photos;
-    QString problem;
-};
-
-// Every photo is checked before any is stored, so a refused creation leaves
-// nothing behind.
-PhotosResult decodedPhotos(RequestContext &ctx, const QJsonObject &record, const QJsonValue &value) {
-    if (value.isUndefined())
-        return {};
-    if (!value.isArray())
-        return {{}, QStringLiteral("« photos » doit être une liste de data URL")};
-    const QJsonArray list = value.toArray();
-    if (list.size() > photoLimit(record))
-        return {{}, photoLimitMessage(record)};
-    PhotosResult result;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        PhotoDecoding decoding = decodePhotoDataUrl(list[i], ctx.services.config.maxImageBytes);
-        if (!decoding.photo)
-            return {{}, QStringLiteral("Photo n° %1 : %2").arg(i + 1).arg(decoding.problem)};
-        result.photos.append(*decoding.photo);
-    }
-    return result;
-}
-
 std::optional<QString> checkCreation(QJsonObject &body) {
     if (auto problem = fieldProblem(body))
         return problem;
@@ -126,11 +115,30 @@ std::optional<QString> checkCreation(QJsonObject &body) {
     return std::nullopt;
 }
 
-HttpResponse listEspaces(RequestContext &ctx) {
-    QJsonArray out;
-    for (const QJsonValue &record : list(ctx.services.db, ctx.member().organizationId))
-        out.append(present(ctx, record.toObject()));
-    return jsonResponse(200, out);
+// Read a slice at a time with the reservations that occupy each space, and
+// shaped on a worker thread: an organisation's spaces never hold the others.
+QFuture<HttpResponse> listEspaces(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const QString origin = ctx.services.origin;
+    const QList<SliceQuery> queries{
+        {QStringLiteral("espaces"), QStringLiteral("data"), QStringLiteral("organization_id = ?"), {org}},
+        {QStringLiteral("reservations"),
+         QStringLiteral("json_extract(data, '$.espaceId'), statut"),
+         QStringLiteral("organization_id = ?"),
+         {org}}};
+    return answerFromRows(ctx.services.db, ctx.services.loop, queries, [origin](const QList<Rows> &rows) {
+        QHash<QString, int> occupied;
+        for (const QVariantList &reservation : rows.value(1)) {
+            if (occupies(reservation.value(1)))
+                ++occupied[reservation.value(0).toString()];
+        }
+        QJsonArray out;
+        for (const QJsonValue &value : objectsOf(rows.value(0))) {
+            const QJsonObject record = value.toObject();
+            out.append(presented(origin, record, occupied.value(record.value("id").toString())));
+        }
+        return jsonResponse(200, out);
+    });
 }
 
 HttpResponse getEspace(RequestContext &ctx) {
@@ -138,39 +146,80 @@ HttpResponse getEspace(RequestContext &ctx) {
     return record ? jsonResponse(200, present(ctx, *record)) : errors::resourceNotFound();
 }
 
-HttpResponse createEspace(RequestContext &ctx) {
+// The space stored with the photos a worker stored for it; a refusal takes
+// them back from the store.
+HttpResponse storeSpace(Services &services, const Caller &caller, QJsonObject record,
+                        const StoredPhotos &photos) {
+    if (photos.refused >= 0)
+        return errors::validation(
+            QStringLiteral("Photo n° %1 : %2").arg(photos.refused + 1).arg(photos.problem));
+    if (photos.writeFailed)
+        return errors::internal();
+    const QString org = caller.organizationId;
+    const auto refuse = [&](const HttpResponse &refusal) {
+        services.images->remove(photos.names);
+        return refusal;
+    };
+    if (auto refused = photoQuotaRefusal(*services.images, org, int(photos.names.size()), photos.bytes()))
+        return refuse(*refused);
+    QJsonArray photoObjects;
+    for (const QString &name : photos.names)
+        photoObjects.append(photoObject(name, QJsonValue()));
+    electMainPhoto(photoObjects);
+    record.insert("photos", photoObjects);
+    if (record.value("visibleSurZelka").toBool()) {
+        if (auto problem = publicationProblem(record))
+            return refuse(errors::validation(*problem));
+    }
+    if (auto problem = bounds::recordProblem(record))
+        return refuse(errors::validation(*problem));
+    recordInQuota(*services.images, org, photos);
+    const QJsonObject created = insert(services.db, org, caller.accountId, record);
+    return jsonResponse(201, present(services, org, created));
+}
+
+// The photos are decoded and encoded anew on a worker; the space is stored
+// once they are.
+Offload createEspace(RequestContext &ctx) {
     QJsonObject body = ctx.body();
     if (auto problem = checkCreation(body))
-        return errors::validation(*problem);
+        return Offload::answer(errors::validation(*problem));
     QJsonObject record = withDefaults(withoutKeys(body, serverKeys() + listKeys()));
     record.insert("nom", body.value("nom").toString().trimmed());
     const ListResult tarifs = normalisedList(body, "tarifs", normaliseTarif);
     const ListResult equipements = normalisedList(body, "equipements", normaliseEquipement);
-    const PhotosResult photos = decodedPhotos(ctx, record, body.value("photos"));
-    for (const QString &problem : {tarifs.problem, equipements.problem, photos.problem}) {
+    for (const QString &problem : {tarifs.problem, equipements.problem}) {
         if (!problem.isEmpty())
-            return errors::validation(problem);
+            return Offload::answer(errors::validation(problem));
     }
-    if (auto refused = photoQuotaRefusal(ctx, photos.photos))
-        return *refused;
-    QJsonArray photoObjects;
-    for (const DecodedPhoto &photo : photos.photos) {
-        const auto saved = savePhoto(ctx, photo, QJsonValue());
-        if (!saved)
-            return errors::internal();
-        photoObjects.append(*saved);
-    }
-    electMainPhoto(photoObjects);
-    record.insert("photos", photoObjects);
     record.insert("tarifs", tarifs.items);
     record.insert("equipements", equipements.items);
-    if (record.value("visibleSurZelka").toBool()) {
-        if (auto problem = publicationProblem(record))
-            return errors::validation(*problem);
-    }
-    const QJsonObject created =
-        insert(ctx.services.db, ctx.member().organizationId, ctx.member().accountId, record);
-    return jsonResponse(201, present(ctx, created));
+    const QJsonValue photos = body.value("photos");
+    if (!photos.isUndefined() && !photos.isArray())
+        return Offload::answer(
+            errors::validation(QStringLiteral("« photos » doit être une liste de data URL")));
+    const QJsonArray dataUrls = photos.toArray();
+    if (dataUrls.size() > photoLimit(record))
+        return Offload::answer(errors::validation(photoLimitMessage(record)));
+
+    Services *services = &ctx.services;
+    const Caller caller = ctx.member();
+    if (dataUrls.isEmpty())
+        return Offload::at(
+            [services, caller, record]() { return storeSpace(*services, caller, record, {}); });
+    if (auto refused = photoQuotaRefusal(*services->images, caller.organizationId, int(dataUrls.size()), 0))
+        return Offload::answer(*refused);
+    const qint64 maxBytes = services->config.maxImageBytes;
+    // The worker touches the image store alone; the rest waits for the event loop.
+    ImageStore *store = services->images;
+    auto work = services->imageWork->tryRun([dataUrls, maxBytes, store, services, caller,
+                                             record]() -> FinishStep {
+        const StoredPhotos stored = storePhotos(dataUrls, maxBytes, store);
+        return [services, caller, record, stored]() { return storeSpace(*services, caller, record, stored); };
+    });
+    if (!work)
+        return Offload::answer(WorkPool::busy());
+    return Offload::later(*work);
 }
 
 std::optional<QString> checkUpdate(const QJsonObject &stored, QJsonObject &body) {
@@ -200,6 +249,8 @@ HttpResponse updateEspace(RequestContext &ctx) {
         if (auto problem = publicationProblem(*record))
             return errors::validation(*problem);
     }
+    if (auto problem = bounds::recordProblem(*record))
+        return errors::validation(*problem);
     save(ctx.services.db, ctx.member().organizationId, *record);
     return jsonResponse(200, present(ctx, *record));
 }
@@ -216,35 +267,70 @@ std::optional<QJsonObject> spaceOf(RequestContext &ctx) {
     return find(ctx.services.db, ctx.member().organizationId, ctx.param("id"));
 }
 
-QJsonObject presentPhoto(RequestContext &ctx, QJsonObject photo) {
+QJsonObject presentPhoto(const QString &origin, QJsonObject photo) {
     const QString url = photo.value("url").toString();
     if (url.startsWith(kUploadsPrefix))
-        photo.insert("url", ctx.services.origin + url);
+        photo.insert("url", origin + url);
     return photo;
 }
 
-QJsonObject present(RequestContext &ctx, QJsonObject record) {
+QJsonObject presented(const QString &origin, QJsonObject record, int reservations) {
     QJsonArray photos;
     for (const QJsonValue &photo : record.value("photos").toArray())
-        photos.append(presentPhoto(ctx, photo.toObject()));
+        photos.append(presentPhoto(origin, photo.toObject()));
     record.insert("photos", photos);
-    record.insert("_count",
-                  QJsonObject{{"reservations", reservationCount(ctx, record.value("id").toString())}});
+    record.insert("_count", QJsonObject{{"reservations", reservations}});
     return record;
 }
 
+QJsonObject present(Services &services, const QString &organizationId, QJsonObject record) {
+    const int reservations = reservationCount(services.db, organizationId, record.value("id").toString());
+    return presented(services.origin, std::move(record), reservations);
+}
+
+QJsonObject present(RequestContext &ctx, QJsonObject record) {
+    return present(ctx.services, ctx.member().organizationId, std::move(record));
+}
+
+qint64 StoredPhotos::bytes() const {
+    return std::accumulate(sizes.begin(), sizes.end(), qint64(0));
+}
+
+StoredPhotos storePhotos(const QJsonArray &dataUrls, qint64 maxBytes, ImageStore *store) {
+    StoredPhotos stored;
+    // Every photo is checked before any is stored, so a refused one leaves nothing behind.
+    QList<DecodedPhoto> decoded;
+    for (qsizetype i = 0; i < dataUrls.size(); ++i) {
+        PhotoDecoding decoding = decodePhotoDataUrl(dataUrls[i], maxBytes);
+        if (!decoding.photo) {
+            stored.refused = int(i);
+            stored.problem = decoding.problem;
+            return stored;
+        }
+        decoded.append(*decoding.photo);
+    }
+    for (const DecodedPhoto &photo : decoded) {
+        const QString name = store->write(photo.bytes, photo.info);
+        if (name.isEmpty()) {
+            store->remove(stored.names);
+            return StoredPhotos{{}, {}, -1, QString(), true};
+        }
+        stored.names.append(name);
+        stored.sizes.append(photo.bytes.size());
+    }
+    return stored;
+}
+
 namespace {
-QString quotaOwner(const RequestContext &ctx) {
-    return QStringLiteral("organization:") + ctx.member().organizationId;
+QString quotaOwner(const QString &organizationId) {
+    return QStringLiteral("organization:") + organizationId;
 }
 } // namespace
 
-std::optional<HttpResponse> photoQuotaRefusal(RequestContext &ctx, const QList<DecodedPhoto> &photos) {
-    qint64 bytes = 0;
-    for (const DecodedPhoto &photo : photos)
-        bytes += photo.bytes.size();
-    const auto wait = ctx.services.images->quota().exceededBy(quotaOwner(ctx), int(photos.size()), bytes);
-    if (!wait || photos.isEmpty())
+std::optional<HttpResponse> photoQuotaRefusal(ImageStore &images, const QString &organizationId, int count,
+                                              qint64 bytes) {
+    const auto wait = images.quota().exceededBy(quotaOwner(organizationId), count, bytes);
+    if (!wait || count == 0)
         return std::nullopt;
     HttpResponse r = errorResponse(
         429, QStringLiteral("IMAGE_QUOTA_EXCEEDED"),
@@ -253,13 +339,14 @@ std::optional<HttpResponse> photoQuotaRefusal(RequestContext &ctx, const QList<D
     return r;
 }
 
+void recordInQuota(ImageStore &images, const QString &organizationId, const StoredPhotos &photos) {
+    for (const qint64 size : photos.sizes)
+        images.quota().record(quotaOwner(organizationId), size);
+}
+
 // The stored address is relative: the server's port may change between runs
 // while the database stays.
-std::optional<QJsonObject> savePhoto(RequestContext &ctx, const DecodedPhoto &photo,
-                                     const QJsonValue &caption) {
-    const QString name = ctx.services.images->save(photo.bytes, photo.info, quotaOwner(ctx));
-    if (name.isEmpty())
-        return std::nullopt;
+QJsonObject photoObject(const QString &name, const QJsonValue &caption) {
     QJsonObject object{{"id", crypto::newId()}, {"url", kUploadsPrefix + name}, {"estPrincipale", false}};
     if (caption.isString() && !caption.toString().trimmed().isEmpty())
         object.insert("caption", caption.toString().trimmed());
@@ -283,10 +370,10 @@ void registerEspaceRoutes(Router &router) {
     using namespace espaces;
     RouteOptions management;
     management.access = Access::management();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/espaces"), listEspaces);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/espaces"), listEspaces);
     RouteOptions withPhotos = management; // the creation may carry photos as data URLs
     withPhotos.carriesPhoto = true;
-    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/espaces"), createEspace, withPhotos);
+    router.addOffloaded(QStringLiteral("POST"), QStringLiteral("/vovad/espaces"), createEspace, withPhotos);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/espaces/{id}"), getEspace);
     router.add(QStringLiteral("PUT"), QStringLiteral("/vovad/espaces/{id}"), updateEspace, management);
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/espaces/{id}"), updateEspace, management);

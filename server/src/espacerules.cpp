@@ -1,6 +1,7 @@
 #include "espacerules.h"
 
 #include "amounts.h"
+#include "recordbounds.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -47,19 +48,23 @@ QString quoted(const QString &key) {
 }
 
 std::optional<QString> textProblem(const QJsonObject &body) {
-    static const QStringList keys{"nom",
-                                  "type",
-                                  "description",
-                                  "adresse",
-                                  "quartier",
-                                  "commune",
-                                  "horaireOuverture",
-                                  "horaireFermeture",
-                                  "reglesInternes",
-                                  "videoUrl"};
-    for (const QString &key : keys) {
-        if (body.contains(key) && !body.value(key).isString())
-            return QStringLiteral("%1 doit être un texte").arg(quoted(key));
+    using bounds::Text;
+    if (auto problem = bounds::textsProblem(body, {{"nom", Text::Name},
+                                                   {"type", Text::Code},
+                                                   {"description", Text::Note},
+                                                   {"adresse", Text::Note},
+                                                   {"quartier", Text::Name},
+                                                   {"commune", Text::Name},
+                                                   {"horaireOuverture", Text::Code},
+                                                   {"horaireFermeture", Text::Code},
+                                                   {"reglesInternes", Text::Note},
+                                                   {"videoUrl", Text::Url}}))
+        return problem;
+    // null clears nothing: a known key keeps its kind.
+    for (const char *key : {"nom", "type", "description", "adresse", "quartier", "commune",
+                            "horaireOuverture", "horaireFermeture", "reglesInternes", "videoUrl"}) {
+        if (body.contains(QLatin1String(key)) && !body.value(QLatin1String(key)).isString())
+            return QStringLiteral("%1 doit être un texte").arg(quoted(QLatin1String(key)));
     }
     if (body.contains("nom") && body.value("nom").toString().trimmed().isEmpty())
         return QStringLiteral("Le nom de l'espace est requis");
@@ -87,9 +92,12 @@ std::optional<QString> otherProblem(const QJsonObject &body) {
     if (body.contains("equipementsInclus")) {
         const QJsonValue list = body.value("equipementsInclus");
         const QJsonArray items = list.toArray();
-        if (!list.isArray() ||
-            !std::all_of(items.begin(), items.end(), [](const QJsonValue &v) { return v.isString(); }))
-            return QStringLiteral("« equipementsInclus » doit être une liste de textes");
+        if (!list.isArray() || !std::all_of(items.begin(), items.end(), [](const QJsonValue &v) {
+                return v.isString() && v.toString().size() <= bounds::maxLength(bounds::Text::Name);
+            }))
+            return QStringLiteral(
+                       "« equipementsInclus » doit être une liste de textes de %1 caractères au plus")
+                .arg(bounds::maxLength(bounds::Text::Name));
     }
     return std::nullopt;
 }
@@ -98,6 +106,8 @@ std::optional<QString> requiredText(QJsonObject &item, const QString &key, const
     const QString text = item.value(key).toString().trimmed();
     if (!item.value(key).isString() || text.isEmpty())
         return missing;
+    if (auto problem = bounds::textProblem(item, key, bounds::Text::Name))
+        return problem;
     item.insert(key, text);
     return std::nullopt;
 }
@@ -210,6 +220,8 @@ std::optional<QString> normaliseEquipement(QJsonObject &item) {
     if (item.contains("marque")) {
         if (!item.value("marque").isString())
             return QStringLiteral("« marque » doit être un texte");
+        if (auto problem = bounds::textProblem(item, QStringLiteral("marque"), bounds::Text::Name))
+            return problem;
         item.insert("marque", item.value("marque").toString().trimmed());
     }
     // Nothing is out on hire when an item is first recorded.
@@ -233,9 +245,8 @@ PhotoDecoding decodePhotoDataUrl(const QJsonValue &value, qint64 maxBytes) {
     if (decoded.decoded.size() > maxBytes)
         return {std::nullopt, QStringLiteral("Photo trop volumineuse : %1 octets au maximum").arg(maxBytes)};
     const auto info = inspectImage(decoded.decoded);
-    const auto image = info && info->mimeType == match.captured(1).toLatin1()
-                           ? reencodeImage(decoded.decoded)
-                           : std::nullopt;
+    const auto image = info && info->mimeType == match.captured(1).toLatin1() ? reencodeImage(decoded.decoded)
+                                                                              : std::nullopt;
     if (!image)
         return {std::nullopt, QStringLiteral("Le contenu de la photo n'est pas une image %1 lisible")
                                   .arg(match.captured(1) == u"image/png" ? u"PNG" : u"JPEG")};

@@ -156,10 +156,10 @@ bool ImageStore::isStoreName(const QString &name) {
     return re.match(name).hasMatch();
 }
 
-QString ImageStore::save(const QByteArray &bytes, const ImageInfo &info, const QString &owner) {
-    m_quota.record(owner, bytes.size());
+QString ImageStore::write(const QByteArray &bytes, const ImageInfo &info) {
     const QString name = QString::fromLatin1(crypto::randomBytes(16).toHex()) + u'.' + info.format;
     if (m_folder.isEmpty()) {
+        const QMutexLocker locker(&m_memoryLock);
         m_memory.insert(name, {bytes, info.mimeType});
         return name;
     }
@@ -171,10 +171,24 @@ QString ImageStore::save(const QByteArray &bytes, const ImageInfo &info, const Q
     return name;
 }
 
+void ImageStore::remove(const QStringList &names) {
+    for (const QString &name : names) {
+        if (!isStoreName(name))
+            continue;
+        if (m_folder.isEmpty()) {
+            const QMutexLocker locker(&m_memoryLock);
+            m_memory.remove(name);
+        } else {
+            QFile::remove(QDir(m_folder).filePath(name));
+        }
+    }
+}
+
 std::optional<StoredImage> ImageStore::load(const QString &name) const {
     if (!isStoreName(name))
         return std::nullopt;
     if (m_folder.isEmpty()) {
+        const QMutexLocker locker(&m_memoryLock);
         const auto it = m_memory.constFind(name);
         return it == m_memory.constEnd() ? std::nullopt : std::optional<StoredImage>(*it);
     }

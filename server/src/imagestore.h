@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -69,10 +71,15 @@ class ImageStore {
     ImageStore(QString folder, ImageQuota quota) : m_folder(std::move(folder)), m_quota(std::move(quota)) {}
 
     // Stores the image under a new random name ("<32 hex>.<format>") and
-    // returns that name; empty when the file cannot be written. The image
-    // counts in its owner's quota.
-    QString save(const QByteArray &bytes, const ImageInfo &info, const QString &owner);
+    // returns that name; empty when the file cannot be written. Safe from any
+    // thread: the workers that encode images store them too, so that a
+    // file's write never holds the event loop.
+    QString write(const QByteArray &bytes, const ImageInfo &info);
+    // Takes back images written for a request that was refused afterwards.
+    void remove(const QStringList &names);
 
+    // What each owner stored lately; the event loop's alone. An image counts
+    // once its request is accepted.
     ImageQuota &quota() { return m_quota; }
 
     // Only names this store generates are looked up, so a request can never
@@ -84,6 +91,7 @@ class ImageStore {
   private:
     QString m_folder;
     ImageQuota m_quota;
+    mutable QMutex m_memoryLock;
     QHash<QString, StoredImage> m_memory;
 };
 

@@ -14,15 +14,23 @@ QJsonObject parseObject(const QVariant &text) {
 }
 } // namespace
 
-QJsonArray JsonRecordTable::list(Database &db, const QString &organizationId, const QString &statut) const {
-    QString sql = QStringLiteral("SELECT data FROM %1 WHERE organization_id = ?").arg(m_table);
-    QVariantList values{organizationId};
+SliceQuery JsonRecordTable::listQuery(const QString &organizationId, const QString &statut) const {
+    SliceQuery query{
+        m_table, QStringLiteral("data"), QStringLiteral("organization_id = ?"), {organizationId}};
     if (!statut.isEmpty()) {
-        sql += QStringLiteral(" AND statut = ?");
-        values.append(statut);
+        query.where += QStringLiteral(" AND statut = ?");
+        query.values.append(statut);
     }
-    sql += QStringLiteral(" ORDER BY created_at, rowid");
-    QSqlQuery q = db.exec(sql, values);
+    return query;
+}
+
+QJsonArray JsonRecordTable::ofReservation(Database &db, const QString &organizationId,
+                                          const QString &reservationId) const {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT data FROM %1 WHERE organization_id = ?"
+                               " AND json_extract(data, '$.reservationId') = ? ORDER BY created_at, rowid")
+                    .arg(m_table),
+                {organizationId, reservationId});
     QJsonArray out;
     while (q.next())
         out.append(parseObject(q.value(0)));
@@ -61,12 +69,13 @@ QJsonObject JsonRecordTable::create(Database &db, const QString &organizationId,
 
 bool JsonRecordTable::replace(Database &db, const QString &organizationId, const QJsonObject &record) const {
     const QJsonValue statut = record.value("statut");
-    QSqlQuery q = db.exec(
-        QStringLiteral("UPDATE %1 SET statut = ?, data = ?, updated_at = ? WHERE organization_id = ? AND id = ?")
-            .arg(m_table),
-        {statut.isString() ? QVariant(statut.toString()) : QVariant(),
-         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), nowMs(), organizationId,
-         record.value("id").toString()});
+    QSqlQuery q =
+        db.exec(QStringLiteral(
+                    "UPDATE %1 SET statut = ?, data = ?, updated_at = ? WHERE organization_id = ? AND id = ?")
+                    .arg(m_table),
+                {statut.isString() ? QVariant(statut.toString()) : QVariant(),
+                 QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), nowMs(),
+                 organizationId, record.value("id").toString()});
     return q.numRowsAffected() > 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database.h"
+#include "slicedread.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,7 +20,11 @@ class JsonRecordTable {
     // table is a constant of the calling feature, never user input.
     explicit JsonRecordTable(QString table) : m_table(std::move(table)) {}
 
-    QJsonArray list(Database &db, const QString &organizationId, const QString &statut = {}) const;
+    // The organisation's records, with that "statut" when one is given, as
+    // readSliced reads them (oldest first), a row's "data" first.
+    SliceQuery listQuery(const QString &organizationId, const QString &statut = {}) const;
+    // The records that name the reservation under "reservationId", oldest first.
+    QJsonArray ofReservation(Database &db, const QString &organizationId, const QString &reservationId) const;
     std::optional<QJsonObject> find(Database &db, const QString &organizationId, const QString &id) const;
     // Stores body with a new "id" and "createdAt"; "statut" gets defaultStatut
     // when the body has none (and stays absent when defaultStatut is empty).

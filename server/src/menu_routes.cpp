@@ -14,6 +14,7 @@
 #include "espacestore.h"
 #include "jsonrecords.h"
 #include "menuproduitstore.h"
+#include "recordbounds.h"
 #include "router.h"
 #include "routes.h"
 
@@ -23,9 +24,11 @@ namespace {
 
 constexpr int kMaxEspaceId = 64;
 
-HttpResponse listCommandes(RequestContext &ctx) {
+QFuture<HttpResponse> listCommandes(RequestContext &ctx) {
     const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    return jsonResponse(200, menuCommandes().list(ctx.services.db, ctx.member().organizationId, statut));
+    return answerFromRows(
+        ctx.services.db, ctx.services.loop, {menuCommandes().listQuery(ctx.member().organizationId, statut)},
+        [](const QList<Rows> &rows) { return jsonResponse(200, objectsOf(rows.value(0))); });
 }
 
 std::optional<QString> espaceProblem(const QString &espaceId) {
@@ -57,6 +60,8 @@ HttpResponse createProduit(RequestContext &ctx) {
         return errors::validation(*problem);
     if (auto problem = menuProduits::problemOf(body))
         return errors::validation(*problem);
+    if (auto problem = bounds::recordProblem(body)) // "options" are free-form
+        return errors::validation(*problem);
     const QString org = ctx.member().organizationId;
     if (!espaces::find(ctx.services.db, org, espaceId))
         return spaceNotFound();
@@ -73,7 +78,7 @@ const JsonRecordTable &menuCommandes() {
 void registerMenuRoutes(Router &router) {
     RouteOptions management;
     management.access = Access::management();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/commandes"), listCommandes);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/menu/commandes"), listCommandes);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/produits"), listProduits);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/produits"), createProduit, management);
 }

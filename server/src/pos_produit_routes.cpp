@@ -10,8 +10,9 @@
 //                                  -> {imported}: the space's digital menu copied onto
 //                                  the register, skipping names it already has; 404
 //                                  for a space of another organisation
-//   PATCH  /{id}                   management: any field; the till staff: "stock" only.
-//                                  {ajoutStock: n} adds n to the stock as stored now
+//   PATCH  /{id}                   management: any field; {ajoutStock: n} adds n to the stock
+//                                  as stored now. The till staff change the stock only
+//                                  through their sales (decrement-stock)
 //   POST   /{id}/decrement-stock   management and the till staff: {quantite} -> the product,
 //                                  its stock lowered by that much (never below 0) in
 //                                  one statement, so sales from two devices both count;
@@ -23,6 +24,7 @@
 #include "menuproduitstore.h"
 #include "router.h"
 #include "routes.h"
+#include "slicedread.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
@@ -43,20 +45,28 @@ constexpr double kMaxPrix = 100'000'000;
 constexpr qint64 kMaxStock = 10'000'000;
 constexpr int kMaxImport = 500;
 
+const QString kProduitColumns = QStringLiteral("id, nom, categorie, prix, stock, image_url");
 const QString kProduitSelect =
-    QStringLiteral("SELECT id, nom, categorie, prix, stock, image_url FROM pos_produits"
-                   " WHERE organization_id = ?");
+    QStringLiteral("SELECT ") + kProduitColumns + QStringLiteral(" FROM pos_produits WHERE organization_id = ?");
+
+// A product from its row (the columns above), on any thread.
+QJsonObject present(const QVariantList &row) {
+    QJsonObject produit{{"id", row.value(0).toString()},
+                        {"nom", row.value(1).toString()},
+                        {"categorie", row.value(2).toString()},
+                        {"prix", row.value(3).toDouble()}};
+    if (!row.value(4).isNull())
+        produit.insert("stock", row.value(4).toLongLong());
+    if (!row.value(5).toString().isEmpty())
+        produit.insert("imageUrl", row.value(5).toString());
+    return produit;
+}
 
 QJsonObject present(const QSqlQuery &q) {
-    QJsonObject produit{{"id", q.value(0).toString()},
-                        {"nom", q.value(1).toString()},
-                        {"categorie", q.value(2).toString()},
-                        {"prix", q.value(3).toDouble()}};
-    if (!q.value(4).isNull())
-        produit.insert("stock", q.value(4).toLongLong());
-    if (!q.value(5).toString().isEmpty())
-        produit.insert("imageUrl", q.value(5).toString());
-    return produit;
+    QVariantList row;
+    for (int i = 0; i < 6; ++i)
+        row.append(q.value(i));
+    return present(row);
 }
 
 std::optional<QJsonObject> findProduit(Database &db, const QString &org, const QString &id) {
@@ -144,23 +154,29 @@ std::optional<QString> readProduit(const QJsonObject &body, Fields &out) {
 QString insertProduit(Database &db, const QString &org, const QString &caisseId, const Fields &f) {
     const QString id = crypto::newId();
     const qint64 now = nowMs();
-    db.exec(QStringLiteral("INSERT INTO pos_produits (id, organization_id, caisse_id, nom, categorie, prix,"
-                           " stock, image_url, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, org, caisseId, f.nom, f.categorie, f.prix, f.stock, f.imageUrl, now, now});
+    db.exec(
+        QStringLiteral("INSERT INTO pos_produits (id, organization_id, caisse_id, nom, categorie, prix,"
+                       " stock, image_url, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, org, caisseId, f.nom, f.categorie, f.prix, f.stock, f.imageUrl, now, now});
     return id;
 }
 
-HttpResponse listProduits(RequestContext &ctx) {
+// A register may hold tens of thousands of products: read a slice at a
+// time and written out on a worker.
+QFuture<HttpResponse> listProduits(RequestContext &ctx) {
     const QString caisseId = ctx.request.query.queryItemValue(QStringLiteral("caisseId"), QUrl::FullyDecoded);
     if (auto problem = caisseProblem(caisseId))
-        return errors::validation(*problem);
-    QSqlQuery q =
-        ctx.services.db.exec(kProduitSelect + QStringLiteral(" AND caisse_id = ? ORDER BY created_at, rowid"),
-                             {ctx.member().organizationId, caisseId});
-    QJsonArray out;
-    while (q.next())
-        out.append(present(q));
-    return jsonResponse(200, out);
+        return QtFuture::makeReadyFuture(errors::validation(*problem));
+    const SliceQuery query{QStringLiteral("pos_produits"),
+                           kProduitColumns,
+                           QStringLiteral("organization_id = ? AND caisse_id = ?"),
+                           {ctx.member().organizationId, caisseId}};
+    return answerFromRows(ctx.services.db, ctx.services.loop, {query}, [](const QList<Rows> &rows) {
+        QJsonArray out;
+        for (const QVariantList &row : rows.value(0))
+            out.append(present(row));
+        return jsonResponse(200, out);
+    });
 }
 
 HttpResponse createProduit(RequestContext &ctx) {
@@ -175,6 +191,7 @@ HttpResponse createProduit(RequestContext &ctx) {
     return jsonResponse(201, *findProduit(ctx.services.db, org, id));
 }
 
+// lower(nom) as the index pos_produits_nom has it, so the look-up is by index.
 bool registerHasName(Database &db, const QString &org, const QString &caisseId, const QString &nom) {
     return db
         .exec(QStringLiteral("SELECT 1 FROM pos_produits WHERE organization_id = ? AND caisse_id = ?"
@@ -201,7 +218,8 @@ HttpResponse bulkImport(RequestContext &ctx) {
         return errors::validation(*problem);
     const QJsonArray items = body.value("produits").toArray();
     if (!body.value("produits").isArray() || items.size() > kMaxImport)
-        return errors::validation(QStringLiteral("« produits » doit être une liste d'au plus %1 produits").arg(kMaxImport));
+        return errors::validation(
+            QStringLiteral("« produits » doit être une liste d'au plus %1 produits").arg(kMaxImport));
     // Every product is checked before any is stored: an import is taken whole or not at all.
     QList<Fields> produits;
     for (const QJsonValue &item : items) {
@@ -212,8 +230,8 @@ HttpResponse bulkImport(RequestContext &ctx) {
             return errors::validation(*problem);
         produits.append(fields);
     }
-    const int imported = addMissing(ctx.services.db, ctx.member().organizationId, body.value("caisseId").toString(),
-                                    produits);
+    const int imported =
+        addMissing(ctx.services.db, ctx.member().organizationId, body.value("caisseId").toString(), produits);
     return jsonResponse(200, QJsonObject{{"imported", imported}});
 }
 
@@ -249,25 +267,17 @@ HttpResponse importMenu(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
     const QString espaceId = body.value("espaceId").toString();
     if (!body.value("espaceId").isString() || espaceId.trimmed().isEmpty() || espaceId.size() > kMaxEspaceId)
-        return errors::validation(QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId));
+        return errors::validation(
+            QStringLiteral("« espaceId » est requis (au plus %1 caractères)").arg(kMaxEspaceId));
     if (auto problem = caisseProblem(body.value("caisseId")))
         return errors::validation(*problem);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     if (!espaces::find(db, org, espaceId))
         return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Espace introuvable"));
-    const int imported = addMissing(db, org, body.value("caisseId").toString(), menuItemsOf(db, org, espaceId));
+    const int imported =
+        addMissing(db, org, body.value("caisseId").toString(), menuItemsOf(db, org, espaceId));
     return jsonResponse(200, QJsonObject{{"imported", imported}});
-}
-
-// The till staff change only the stock (a sale taken, a delivery counted).
-std::optional<QString> patchRefusal(const Caller &caller, const QJsonObject &body) {
-    if (caller.isManagement())
-        return std::nullopt;
-    for (const QString &key : body.keys())
-        if (key != QLatin1String("stock") && key != QLatin1String("ajoutStock"))
-            return QStringLiteral("La caisse ne peut modifier que le stock d'un produit");
-    return std::nullopt;
 }
 
 // "ajoutStock": units delivered, added to the stock as it stands now, so a
@@ -289,8 +299,6 @@ std::optional<QString> applyAjout(const QJsonObject &body, QJsonObject &merged) 
 
 HttpResponse patchProduit(RequestContext &ctx) {
     const QJsonObject body = ctx.body();
-    if (auto refusal = patchRefusal(ctx.member(), body))
-        return errors::forbidden(*refusal);
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     const std::optional<QJsonObject> current = findProduit(db, org, ctx.param("id"));
@@ -304,10 +312,11 @@ HttpResponse patchProduit(RequestContext &ctx) {
     Fields fields;
     if (auto problem = readProduit(merged, fields))
         return errors::validation(*problem);
-    db.exec(QStringLiteral("UPDATE pos_produits SET nom = ?, categorie = ?, prix = ?, stock = ?, image_url = ?,"
-                           " updated_at = ? WHERE organization_id = ? AND id = ?"),
-            {fields.nom, fields.categorie, fields.prix, fields.stock, fields.imageUrl, nowMs(), org,
-             ctx.param("id")});
+    db.exec(
+        QStringLiteral("UPDATE pos_produits SET nom = ?, categorie = ?, prix = ?, stock = ?, image_url = ?,"
+                       " updated_at = ? WHERE organization_id = ? AND id = ?"),
+        {fields.nom, fields.categorie, fields.prix, fields.stock, fields.imageUrl, nowMs(), org,
+         ctx.param("id")});
     return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
 }
 
@@ -317,7 +326,8 @@ HttpResponse decrementStock(RequestContext &ctx) {
     const QJsonValue value = ctx.body().value("quantite");
     const double quantite = value.toDouble(-1);
     if (!value.isDouble() || quantite != std::trunc(quantite) || quantite < 1 || quantite > kMaxStock)
-        return errors::validation(QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
+        return errors::validation(
+            QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
     Database &db = ctx.services.db;
     const QString org = ctx.member().organizationId;
     if (!findProduit(db, org, ctx.param("id")))
@@ -329,8 +339,9 @@ HttpResponse decrementStock(RequestContext &ctx) {
 }
 
 HttpResponse deleteProduit(RequestContext &ctx) {
-    QSqlQuery q = ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
-                                       {ctx.member().organizationId, ctx.param("id")});
+    QSqlQuery q =
+        ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
+                             {ctx.member().organizationId, ctx.param("id")});
     if (q.numRowsAffected() == 0)
         return errors::resourceNotFound();
     return jsonResponse(200, QJsonObject{});
@@ -346,11 +357,13 @@ void registerPosProduitRoutes(Router &router) {
     RouteOptions readers;
     readers.access = Access::managementAnd({roles::caissier, roles::serveur, roles::comptable});
     const QString base = QStringLiteral("/vovad/pos/produits");
-    router.add(QStringLiteral("GET"), base, listProduits, readers);
+    router.addDeferred(QStringLiteral("GET"), base, listProduits, readers);
     router.add(QStringLiteral("POST"), base, createProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/bulk-import"), bulkImport, till);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/import-menu"), importMenu, till);
-    router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, till);
+    // Counting the stock, restocking or no longer counting it is the management's:
+    // the till only takes its sales off.
+    router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/{id}/decrement-stock"), decrementStock, till);
     router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
 }

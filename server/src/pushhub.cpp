@@ -25,6 +25,8 @@ PushHub::~PushHub() {
 void PushHub::accept(std::unique_ptr<QWebSocket> owned) {
     QWebSocket *socket = owned.release();
     socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(kMaxDeviceMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxDeviceMessageBytes);
     const QUrl url = socket->requestUrl();
     if (url.path() != QLatin1String(kStreamPath)) {
         refuse(socket, QStringLiteral("Chemin inconnu"));

@@ -24,6 +24,9 @@ class PushHub : public QObject {
     ~PushHub() override;
 
     static constexpr char kStreamPath[] = "/api/v1/notifications/stream";
+    // A device only listens; anything larger it sends closes its stream
+    // (close code 1009) before it is held in memory.
+    static constexpr qint64 kMaxDeviceMessageBytes = 64 * 1024;
 
     // Takes over a socket the HTTP front end upgraded.
     void accept(std::unique_ptr<QWebSocket> socket);

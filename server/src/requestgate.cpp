@@ -50,9 +50,9 @@ std::optional<qint64> hexadecimal(const QByteArray &text) {
 
 namespace errors {
 HttpResponse payloadTooLarge(qint64 limit) {
-    HttpResponse r = errorResponse(
-        413, QStringLiteral("PAYLOAD_TOO_LARGE"),
-        QStringLiteral("Requête trop volumineuse : %1 au maximum").arg(readableSize(limit)));
+    HttpResponse r =
+        errorResponse(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                      QStringLiteral("Requête trop volumineuse : %1 au maximum").arg(readableSize(limit)));
     return r;
 }
 HttpResponse badRequestFraming() {
@@ -62,16 +62,23 @@ HttpResponse misdirected() {
     return errorResponse(421, QStringLiteral("MISDIRECTED_REQUEST"),
                          QStringLiteral("Cette requête ne s'adresse pas à ce serveur (en-tête Host refusé)"));
 }
+HttpResponse requestTimeout() {
+    return errorResponse(408, QStringLiteral("REQUEST_TIMEOUT"),
+                         QStringLiteral("Requête trop lente : la connexion est fermée"));
+}
 } // namespace errors
 
-RequestGate::Outcome RequestGate::feed(QByteArrayView bytes) {
+RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
     Outcome outcome;
     qsizetype pos = 0;
     while (pos < bytes.size() && !outcome.refusal && !outcome.upgrade) {
+        if (!midRequest())
+            m_startedMs = nowMs; // the first byte of a request: its headers' time starts
         if (m_state == State::FixedBody || m_state == State::ChunkData) {
             const qint64 take = qMin<qint64>(m_remaining, bytes.size() - pos);
             pos += take;
             m_remaining -= take;
+            m_periodBytes += take;
             if (m_remaining > 0)
                 continue;
             if (m_state == State::FixedBody)
@@ -100,12 +107,42 @@ RequestGate::Outcome RequestGate::feed(QByteArrayView bytes) {
         QByteArray line = std::move(m_line);
         m_line.clear();
         line.chop(line.endsWith("\r\n") ? 2 : 1);
-        outcome.refusal = takeLine(line, outcome);
+        outcome.refusal = takeLine(line, outcome, nowMs);
     }
     return outcome;
 }
 
-std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcome &outcome) {
+qint64 RequestGate::deadlineMs() const {
+    return (inBody() ? m_periodStartMs : m_startedMs) + m_rules.headerTimeoutMs;
+}
+
+std::optional<HttpResponse> RequestGate::checkTime(qint64 nowMs) {
+    if (!midRequest() || nowMs < deadlineMs())
+        return std::nullopt;
+    if (!inBody())
+        return errors::requestTimeout();
+    // Chunk sizes and line breaks count too: they are the body's bytes on the wire.
+    if (m_periodBytes * 1000 < m_rules.minBodyBytesPerSecond * m_rules.headerTimeoutMs)
+        return errors::requestTimeout();
+    m_periodStartMs = nowMs;
+    m_periodBytes = 0;
+    return std::nullopt;
+}
+
+bool RequestGate::isWebSocketHandshake(const QByteArray &upgrade,
+                                       const QList<QByteArray> &connectionHeaders) {
+    if (upgrade.trimmed().compare("websocket", Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QByteArray &header : connectionHeaders) {
+        for (const QByteArray &token : header.split(',')) {
+            if (token.trimmed().compare("upgrade", Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcome &outcome, qint64 nowMs) {
     switch (m_state) {
     case State::RequestLine: {
         if (line.isEmpty()) { // stray line breaks between requests are allowed
@@ -121,13 +158,15 @@ std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcom
         m_hostCount = 0;
         m_contentLength.reset();
         m_chunked = false;
-        m_upgrade = false;
+        m_upgrade.clear();
+        m_connection.clear();
         m_state = State::Headers;
         return std::nullopt;
     }
     case State::Headers:
-        return line.isEmpty() ? startBody(outcome) : headerLine(line);
+        return line.isEmpty() ? startBody(outcome, nowMs) : headerLine(line);
     case State::ChunkSize:
+        m_periodBytes += line.size() + 2;
         return chunkSizeLine(line, outcome);
     case State::ChunkEnd:
         if (!line.isEmpty())
@@ -165,12 +204,14 @@ std::optional<HttpResponse> RequestGate::headerLine(const QByteArray &line) {
         m_host = value;
         ++m_hostCount;
     } else if (name == "upgrade") {
-        m_upgrade = value.compare("websocket", Qt::CaseInsensitive) == 0;
+        m_upgrade = value;
+    } else if (name == "connection") {
+        m_connection.append(value);
     }
     return std::nullopt;
 }
 
-std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome) {
+std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowMs) {
     m_headerBytes = 0;
     if (m_hostCount != 1)
         return m_hostCount == 0 ? errors::misdirected() : errors::badRequestFraming();
@@ -179,11 +220,17 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome) {
     // Both framings at once is how requests get smuggled past a proxy.
     if (m_chunked && m_contentLength)
         return errors::badRequestFraming();
-    if (m_upgrade) {
+    if (isWebSocketHandshake(m_upgrade, m_connection)) {
+        // A handshake has no body: what follows it belongs to the stream,
+        // which the client may only send once the handshake is answered.
+        if (m_chunked || m_contentLength.value_or(0) > 0)
+            return errors::badRequestFraming();
         outcome.upgrade = true;
         return std::nullopt;
     }
     m_limit = m_rules.bodyLimit(m_method, m_target);
+    m_periodStartMs = nowMs;
+    m_periodBytes = 0;
     if (m_chunked) {
         m_bodyBytes = 0;
         m_state = State::ChunkSize;

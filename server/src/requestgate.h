@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -22,30 +23,50 @@ class RequestGate {
         // Whether a Host header names this server.
         std::function<bool(const QByteArray &host)> hostAllowed;
         qint64 maxHeaderBytes = 64 * 1024;
+        // The request line and headers arrive within this time of the
+        // request's first byte; a body then brings at least
+        // minBodyBytesPerSecond over each such period. More bytes never buy
+        // more time than that, so a client trickling bytes cannot hold a
+        // connection.
+        qint64 headerTimeoutMs = 10'000;
+        qint64 minBodyBytesPerSecond = 1024;
     };
 
     explicit RequestGate(Rules rules) : m_rules(std::move(rules)) {}
 
     struct Outcome {
         std::optional<HttpResponse> refusal; // answer and close: the request is not passed on
-        bool upgrade = false;                // a WebSocket handshake: stop watching
+        bool upgrade = false;                // a WebSocket handshake: the push hub takes it from here
         int completed = 0;                   // requests fully received in this chunk
     };
 
-    // Takes the next bytes received on the connection.
-    Outcome feed(QByteArrayView bytes);
+    // Takes the next bytes received on the connection, at nowMs.
+    Outcome feed(QByteArrayView bytes, qint64 nowMs);
 
     // True between the first byte of a request and its last one.
     bool midRequest() const { return m_state != State::RequestLine || !m_line.isEmpty(); }
 
+    // While midRequest(): when the request must next have made progress
+    // (checkTime() then says whether it did).
+    qint64 deadlineMs() const;
+    // At or after deadlineMs(): 408 when the headers are late or the body
+    // too slow; else nothing, and the body's next period has begun.
+    std::optional<HttpResponse> checkTime(qint64 nowMs);
+
+    // A WebSocket handshake is a GET that asks to upgrade its connection:
+    // "Upgrade: websocket" and "upgrade" among the tokens of a "Connection"
+    // header. Anything else carrying "Upgrade" is an ordinary request.
+    static bool isWebSocketHandshake(const QByteArray &upgrade, const QList<QByteArray> &connectionHeaders);
+
   private:
     enum class State { RequestLine, Headers, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailers };
 
-    std::optional<HttpResponse> takeLine(const QByteArray &line, Outcome &outcome);
-    std::optional<HttpResponse> startBody(Outcome &outcome);
+    std::optional<HttpResponse> takeLine(const QByteArray &line, Outcome &outcome, qint64 nowMs);
+    std::optional<HttpResponse> startBody(Outcome &outcome, qint64 nowMs);
     std::optional<HttpResponse> headerLine(const QByteArray &line);
     std::optional<HttpResponse> chunkSizeLine(const QByteArray &line, Outcome &outcome);
     void finishRequest(Outcome &outcome);
+    bool inBody() const { return m_state != State::RequestLine && m_state != State::Headers; }
 
     Rules m_rules;
     State m_state = State::RequestLine;
@@ -57,16 +78,21 @@ class RequestGate {
     int m_hostCount = 0;
     std::optional<qint64> m_contentLength;
     bool m_chunked = false;
-    bool m_upgrade = false;
+    QByteArray m_upgrade;           // the "Upgrade" header
+    QList<QByteArray> m_connection; // every "Connection" header
     qint64 m_limit = 0;
-    qint64 m_remaining = 0; // of the fixed body or of the current chunk
-    qint64 m_bodyBytes = 0; // chunk data received so far
+    qint64 m_remaining = 0;     // of the fixed body or of the current chunk
+    qint64 m_bodyBytes = 0;     // chunk data received so far
+    qint64 m_startedMs = 0;     // the request's first byte
+    qint64 m_periodStartMs = 0; // the body's current period
+    qint64 m_periodBytes = 0;   // body bytes received in it
 };
 
 namespace errors {
 HttpResponse payloadTooLarge(qint64 limit); // 413 PAYLOAD_TOO_LARGE
 HttpResponse badRequestFraming();           // 400 BAD_REQUEST
 HttpResponse misdirected();                 // 421 MISDIRECTED_REQUEST (a Host not ours)
+HttpResponse requestTimeout();              // 408 REQUEST_TIMEOUT (headers late, body too slow)
 } // namespace errors
 
 } // namespace zelka::server

@@ -11,6 +11,7 @@
 #include "amounts.h"
 #include "espacestore.h"
 #include "jsonrecords.h"
+#include "recordbounds.h"
 #include "references.h"
 #include "router.h"
 #include "routes.h"
@@ -47,7 +48,7 @@ Access writers() {
 // The payments recorded for the reservation: money in that names it.
 QJsonArray paymentsOf(Database &db, const QString &organizationId, const QString &reservationId) {
     QJsonArray payments;
-    for (const QJsonValue &value : transactions().list(db, organizationId)) {
+    for (const QJsonValue &value : transactions().ofReservation(db, organizationId, reservationId)) {
         const QJsonObject transaction = value.toObject();
         if (transaction.value("reservationId").toString() != reservationId)
             continue;
@@ -58,9 +59,13 @@ QJsonArray paymentsOf(Database &db, const QString &organizationId, const QString
     return payments;
 }
 
-HttpResponse listReservations(RequestContext &ctx) {
+// Read a slice at a time and written out on a worker: a large list never
+// holds the other requests.
+QFuture<HttpResponse> listReservations(RequestContext &ctx) {
     const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    return jsonResponse(200, reservations().list(ctx.services.db, ctx.member().organizationId, statut));
+    return answerFromRows(
+        ctx.services.db, ctx.services.loop, {reservations().listQuery(ctx.member().organizationId, statut)},
+        [](const QList<Rows> &rows) { return jsonResponse(200, objectsOf(rows.value(0))); });
 }
 
 HttpResponse getReservation(RequestContext &ctx) {
@@ -74,13 +79,18 @@ HttpResponse getReservation(RequestContext &ctx) {
 }
 
 std::optional<QString> textProblem(const QJsonObject &body) {
-    for (const char *key : {"clientNom", "clientTelephone", "clientEmail", "typeEvenement", "nomEvenement",
-                            "dateDebut", "dateFin", "notes", "statut", "espaceId", "reference"}) {
-        const QJsonValue value = body.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull() && !value.isString())
-            return QStringLiteral("« %1 » doit être un texte").arg(QLatin1String(key));
-    }
-    return std::nullopt;
+    using bounds::Text;
+    return bounds::textsProblem(body, {{"clientNom", Text::Name},
+                                       {"clientTelephone", Text::Phone},
+                                       {"clientEmail", Text::Email},
+                                       {"typeEvenement", Text::Code},
+                                       {"nomEvenement", Text::Name},
+                                       {"dateDebut", Text::Code},
+                                       {"dateFin", Text::Code},
+                                       {"notes", Text::Note},
+                                       {"statut", Text::Code},
+                                       {"espaceId", Text::Code},
+                                       {"reference", Text::Code}});
 }
 
 std::optional<QString> guestProblem(const QJsonObject &body) {
@@ -93,8 +103,22 @@ std::optional<QString> guestProblem(const QJsonObject &body) {
     return std::nullopt;
 }
 
+QString statutMessage() {
+    return QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE");
+}
+
+// A status sent at creation follows the rule of a status change.
+std::optional<QString> statutProblem(const QJsonObject &body) {
+    const QJsonValue statut = body.value("statut");
+    if (statut.isUndefined() || statut.isNull() || kStatuts.contains(statut.toString()))
+        return std::nullopt;
+    return statutMessage();
+}
+
 std::optional<QString> creationProblem(QJsonObject &body) {
     if (auto problem = textProblem(body))
+        return problem;
+    if (auto problem = statutProblem(body))
         return problem;
     if (auto problem = guestProblem(body))
         return problem;
@@ -103,6 +127,10 @@ std::optional<QString> creationProblem(QJsonObject &body) {
         if (auto problem = amounts::normalise(body, QLatin1String(key)))
             return problem;
     }
+    // More paid ahead than the whole price would show a negative balance everywhere.
+    if (body.value("montantTotal").isDouble() && body.value("acompteVerse").isDouble() &&
+        body.value("acompteVerse").toDouble() > body.value("montantTotal").toDouble())
+        return QStringLiteral("« acompteVerse » ne peut pas dépasser « montantTotal »");
     return std::nullopt;
 }
 
@@ -173,6 +201,8 @@ HttpResponse createReservation(RequestContext &ctx) {
     if (auto refusal = refuseForeignReferences(ctx.services.db, organizationId, body))
         return *refusal;
     const QJsonObject record = recordFrom(ctx.services.db, organizationId, body);
+    if (auto problem = bounds::recordProblem(record))
+        return errors::validation(*problem);
     const QJsonObject created = reservations().create(ctx.services.db, organizationId, ctx.member().accountId,
                                                       record, kStatuts.first());
     return jsonResponse(201, created);
@@ -181,7 +211,7 @@ HttpResponse createReservation(RequestContext &ctx) {
 HttpResponse changeStatut(RequestContext &ctx) {
     const QJsonValue statut = ctx.body().value("statut");
     if (!statut.isString() || !kStatuts.contains(statut.toString()))
-        return errors::validation(QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE"));
+        return errors::validation(statutMessage());
     const QString organizationId = ctx.member().organizationId;
     auto record = reservations().find(ctx.services.db, organizationId, ctx.param("id"));
     if (!record)
@@ -196,10 +226,11 @@ HttpResponse changeStatut(RequestContext &ctx) {
 void registerReservationRoutes(Router &router) {
     RouteOptions writing;
     writing.access = writers();
-    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), listReservations);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/reservations"), createReservation, writing);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/reservations/{id}"), getReservation);
-    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/reservations/{id}/statut"), changeStatut, writing);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/reservations/{id}/statut"), changeStatut,
+               writing);
 }
 
 } // namespace zelka::server

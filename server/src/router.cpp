@@ -30,6 +30,18 @@ void Router::addAbsoluteDeferred(const QString &method, const QString &pattern, 
         Route{method.toUpper(), pattern, split(pattern), Handler(), std::move(options), std::move(handler)});
 }
 
+void Router::addOffloaded(const QString &method, const QString &pattern, OffloadedHandler handler,
+                          RouteOptions options) {
+    addAbsoluteOffloaded(method, underApiPrefix(pattern), std::move(handler), std::move(options));
+}
+
+void Router::addAbsoluteOffloaded(const QString &method, const QString &pattern, OffloadedHandler handler,
+                                  RouteOptions options) {
+    Route route{method.toUpper(), pattern, split(pattern), Handler(), std::move(options), DeferredHandler()};
+    route.offloaded = std::move(handler);
+    m_routes.append(std::move(route));
+}
+
 void Router::addAbsolute(const QString &method, const QString &pattern, Handler handler,
                          RouteOptions options) {
     m_routes.append(Route{method.toUpper(), pattern, split(pattern), std::move(handler), std::move(options)});

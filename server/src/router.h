@@ -26,6 +26,7 @@ class IdempotencyStore;
 class ImageStore;
 class PushHub;
 class TestHooks;
+class WorkPool;
 struct ServerConfig;
 
 // The services a handler may use.
@@ -39,6 +40,8 @@ struct Services {
     PushHub *push = nullptr;        // open device connections
     ImageStore *images = nullptr;   // the image service stand-in
     QString origin = QString();     // http://127.0.0.1:<port>, once listening
+    QObject *loop = nullptr;        // lives on the event loop's thread, where the database is
+    WorkPool *imageWork = nullptr;  // decoding and encoding images, a few at once
 };
 
 struct RequestContext {
@@ -62,6 +65,25 @@ using Handler = std::function<HttpResponse(RequestContext &)>;
 // context are gone by then: capture what the answer needs by value.
 using DeferredHandler = std::function<QFuture<HttpResponse>(RequestContext &)>;
 
+// A write whose slow part (decoding an image) runs on a worker thread. The
+// handler checks what it can on the event loop and either finishes at once
+// (`now`) or starts the work (`work`), which ends with the step to finish
+// with. The pipeline runs that step on the event loop, inside the request's
+// transaction and with its Idempotency-Key, like any other write; a step that
+// comes after the work checks again what may have changed meanwhile (the
+// record gone, the quota used).
+using FinishStep = std::function<HttpResponse()>;
+struct Offload {
+    FinishStep now;           // set: nothing slow to do
+    QFuture<FinishStep> work; // else: the worker's
+    static Offload answer(HttpResponse response) {
+        return {[response = std::move(response)]() { return response; }, {}};
+    }
+    static Offload at(FinishStep step) { return {std::move(step), {}}; }
+    static Offload later(QFuture<FinishStep> work) { return {FinishStep(), std::move(work)}; }
+};
+using OffloadedHandler = std::function<Offload(RequestContext &)>;
+
 struct RouteOptions {
     bool requiresAuth = true;            // "Authorization: Bearer <access>"
     Access access = Access::anyMember(); // checked after the bearer
@@ -82,7 +104,8 @@ struct Route {
     QStringList segments;
     Handler handler;
     RouteOptions options;
-    DeferredHandler deferred; // set instead of handler for answers that come later
+    DeferredHandler deferred;   // set instead of handler for answers that come later
+    OffloadedHandler offloaded; // set instead of handler for writes whose slow part runs on a worker
 };
 
 class Router {
@@ -94,11 +117,18 @@ class Router {
     void addAbsolute(const QString &method, const QString &pattern, Handler handler,
                      RouteOptions options = {});
     // Routes whose answer comes later (see DeferredHandler). They take no
-    // Idempotency-Key: they are the sign-in routes, which never replay.
+    // Idempotency-Key: they are the sign-in routes, which never replay, and
+    // reads.
     void addDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
                      RouteOptions options = {});
     void addAbsoluteDeferred(const QString &method, const QString &pattern, DeferredHandler handler,
                              RouteOptions options = {});
+    // Writes whose slow part runs on a worker (see OffloadedHandler). They
+    // take an Idempotency-Key like any write.
+    void addOffloaded(const QString &method, const QString &pattern, OffloadedHandler handler,
+                      RouteOptions options = {});
+    void addAbsoluteOffloaded(const QString &method, const QString &pattern, OffloadedHandler handler,
+                              RouteOptions options = {});
 
     // What is registered, in the order it was added: "GET" and the full
     // pattern ("/api/v1/vovad/espaces/{id}").

@@ -9,8 +9,11 @@
 #include "router.h"
 #include "routes.h"
 #include "serverconfig.h"
+#include "workpool.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace zelka::server {
 
@@ -49,50 +52,83 @@ std::optional<HttpResponse> checkUpload(const QList<multipart::Part> &parts, con
 
 HttpResponse quotaExceeded(qint64 retryAfterSeconds) {
     HttpResponse r = jsonResponse(
-        429, QJsonObject{{"error", QJsonObject{{"message", QStringLiteral("Quota d'envoi d'images atteint pour "
-                                                                         "cette adresse : réessayez plus tard")}}}});
+        429, QJsonObject{
+                 {"error", QJsonObject{{"message", QStringLiteral("Quota d'envoi d'images atteint pour "
+                                                                  "cette adresse : réessayez plus tard")}}}});
     r.addHeader("Retry-After", QByteArray::number(retryAfterSeconds));
     return r;
 }
 
-HttpResponse uploadImage(RequestContext &ctx) {
-    const auto parts = formParts(ctx.request);
-    if (!parts)
-        return serviceError(QStringLiteral("Envoi multipart/form-data attendu"));
-    if (auto refused = checkUpload(*parts, ctx.services.config))
-        return *refused;
-    const multipart::Part file = *multipart::find(*parts, QStringLiteral("file"));
-    const auto image = reencodeImage(file.data);
-    if (!image)
-        return serviceError(QStringLiteral("Image illisible : le fichier n'a pas pu être décodé"));
-    // The upload carries no account: its quota is its client address's.
-    const QString owner = QStringLiteral("address:") + ctx.request.remoteAddress;
-    if (const auto wait = ctx.services.images->quota().exceededBy(owner, 1, image->bytes.size()))
+// The image the worker encoded and stored, counted in its address's quota
+// as it stands now; past the quota it is taken back.
+HttpResponse acceptUpload(ImageStore &store, const QString &owner, const QString &name,
+                          const CleanImage &image, const QString &origin, const QString &fileName) {
+    if (const auto wait = store.quota().exceededBy(owner, 1, image.bytes.size())) {
+        store.remove({name});
         return quotaExceeded(*wait);
-    const QString name = ctx.services.images->save(image->bytes, image->info, owner);
-    if (name.isEmpty())
-        return errors::internal();
-    const QString publicId = QFileInfo(name).completeBaseName();
+    }
+    store.quota().record(owner, image.bytes.size());
     return jsonResponse(200, QJsonObject{
-                                 {"public_id", publicId},
-                                 {"secure_url", ctx.services.origin + QStringLiteral("/uploads/") + name},
-                                 {"width", image->info.width},
-                                 {"height", image->info.height},
-                                 {"format", image->info.format},
-                                 {"bytes", image->bytes.size()},
+                                 {"public_id", QFileInfo(name).completeBaseName()},
+                                 {"secure_url", origin + QStringLiteral("/uploads/") + name},
+                                 {"width", image.info.width},
+                                 {"height", image.info.height},
+                                 {"format", image.info.format},
+                                 {"bytes", image.bytes.size()},
                                  {"resource_type", "image"},
-                                 {"original_filename", QFileInfo(file.fileName).completeBaseName()},
+                                 {"original_filename", QFileInfo(fileName).completeBaseName()},
                              });
 }
 
-HttpResponse servedImage(RequestContext &ctx) {
-    const auto image = ctx.services.images->load(ctx.param("name"));
-    if (!image)
-        return errors::notFound();
-    HttpResponse response;
-    response.contentType = image->mimeType;
-    response.body = image->bytes; // every answer carries "X-Content-Type-Options: nosniff"
-    return response;
+// Decoding and encoding the picture anew runs on a worker, a few at once.
+Offload uploadImage(RequestContext &ctx) {
+    const auto parts = formParts(ctx.request);
+    if (!parts)
+        return Offload::answer(serviceError(QStringLiteral("Envoi multipart/form-data attendu")));
+    if (auto refused = checkUpload(*parts, ctx.services.config))
+        return Offload::answer(*refused);
+    const multipart::Part file = *multipart::find(*parts, QStringLiteral("file"));
+    // The upload carries no account: its quota is its client address's.
+    const QString owner = QStringLiteral("address:") + ctx.request.remoteAddress;
+    ImageStore *store = ctx.services.images;
+    if (const auto wait = store->quota().exceededBy(owner, 1, 0))
+        return Offload::answer(quotaExceeded(*wait));
+    const QString origin = ctx.services.origin;
+    auto work = ctx.services.imageWork->tryRun([bytes = file.data, fileName = file.fileName, store, owner,
+                                                origin]() -> FinishStep {
+        const auto image = reencodeImage(bytes);
+        if (!image)
+            return [] {
+                return serviceError(QStringLiteral("Image illisible : le fichier n'a pas pu être décodé"));
+            };
+        const QString name = store->write(image->bytes, image->info);
+        if (name.isEmpty())
+            return [] { return errors::internal(); };
+        return [=, image = *image]() { return acceptUpload(*store, owner, name, image, origin, fileName); };
+    });
+    if (!work) {
+        // The service's own shape, with the busy answer's status and wait.
+        HttpResponse busy = WorkPool::busy();
+        const QString message =
+            QJsonDocument::fromJson(busy.body).object().value("error").toObject().value("message").toString();
+        busy.body = QJsonDocument(QJsonObject{{"error", QJsonObject{{"message", message}}}})
+                        .toJson(QJsonDocument::Compact);
+        return Offload::answer(busy);
+    }
+    return Offload::later(*work);
+}
+
+// A stored file is read on a worker: a large picture never holds the others.
+QFuture<HttpResponse> servedImage(RequestContext &ctx) {
+    return QtConcurrent::run([store = ctx.services.images, name = ctx.param("name")]() {
+        const auto image = store->load(name);
+        if (!image)
+            return errors::notFound();
+        HttpResponse response;
+        response.contentType = image->mimeType;
+        response.body = image->bytes; // every answer carries "X-Content-Type-Options: nosniff"
+        return response;
+    });
 }
 
 } // namespace
@@ -102,11 +138,11 @@ void registerUploadRoutes(Router &router) {
     upload.requiresAuth = false;
     upload.jsonBody = false;
     upload.carriesPhoto = true;
-    router.addAbsolute(QStringLiteral("POST"), QStringLiteral("/v1_1/{cloud}/image/upload"), uploadImage,
-                       upload);
+    router.addAbsoluteOffloaded(QStringLiteral("POST"), QStringLiteral("/v1_1/{cloud}/image/upload"),
+                                uploadImage, upload);
     RouteOptions open;
     open.requiresAuth = false;
-    router.addAbsolute(QStringLiteral("GET"), QStringLiteral("/uploads/{name}"), servedImage, open);
+    router.addAbsoluteDeferred(QStringLiteral("GET"), QStringLiteral("/uploads/{name}"), servedImage, open);
 }
 
 } // namespace zelka::server
