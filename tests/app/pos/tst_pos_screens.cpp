@@ -151,8 +151,7 @@ class PosScreensTest : public QObject {
     void cancellationWithoutWaiters() {
         QVERIFY(ui->isShown(QStringLiteral("annulerVente_v299")));
         ui->click(QStringLiteral("annulerVente_v299"));
-        QTRY_VERIFY(shown("confirmerAnnulation"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmerAnnulation"))); // the sheet rises
         QVERIFY(ui->anyText(QStringLiteral("1 article(s) — ") + Formats::money(vente(299, kNow).total)));
         QVERIFY(!shown("annulationKeypad"));
         ui->tap(QStringLiteral("motif_1"));
@@ -174,8 +173,7 @@ class PosScreensTest : public QObject {
         await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));
         await(enregistrerServeur(Serveur::nouveau("s2", "Koné", "2222", true)));
         ui->click(QStringLiteral("annulerVente_v298"));
-        QTRY_VERIFY(shown("annulationKeypad"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("annulationKeypad"))); // the sheet rises
         QVERIFY(!shown("confirmerAnnulation"));
         typePin("1111", "annulationKey_");
         QTRY_VERIFY(shown("annulationKey_error")); // a waiter, not a manager
@@ -193,8 +191,7 @@ class PosScreensTest : public QObject {
     void pinSheetChecksTheChosenWaiter() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
         ui->click(QStringLiteral("ouvrir_0"));
-        QTRY_VERIFY(shown("serveurChip_1"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("serveurChip_1"))); // the sheet rises
         QVERIFY(!shown("serveurPinKeypad")); // nothing before a chip
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
@@ -217,9 +214,9 @@ class PosScreensTest : public QObject {
 
     // Three wrong PINs in a row and the keypad waits, even for the right one.
     void repeatedWrongPinsMakeTheSheetWait() {
+        QVERIFY(ui->waitUntilStill(QStringLiteral("ouvrir_0"))); // back from the register
         ui->click(QStringLiteral("ouvrir_0"));
-        QTRY_VERIFY(shown("serveurChip_0"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("serveurChip_0"))); // the sheet rises
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
         for (int attempt = 0; attempt < 3; ++attempt)
