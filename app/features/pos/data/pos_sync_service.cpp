@@ -9,6 +9,10 @@
 namespace {
 const QString kTransactionsPath = QStringLiteral("/vovad/finance/transactions");
 const QString kMigrationFlag = QStringLiteral("pos_sync_historique_migre");
+// For the device, not an account: the history from before the push is set
+// aside once on a device and never again, whoever signs in later.
+const bool kMigrationFlagDeclared = KeyLifetimes::declare(
+    kMigrationFlag, KeyLifetime::Device, "the sales from before the push were set aside, once per device");
 
 QString financeMode(ModePaiement mode) {
     switch (mode) {
