@@ -1,6 +1,7 @@
 // How long each stored key lives, and what signing out keeps: the session's
 // keys go, the device's and the account's stay, and so does any key nobody
 // declared.
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
 
@@ -17,7 +18,8 @@ Q_DECLARE_METATYPE(std::optional<KeyLifetime>)
 
 namespace {
 // Declared here only, so the rules of the registry show apart from the app's
-// own keys. These are seeded, never written.
+// own keys. These are seeded, never written: the check that follows the
+// tests knows the app's declarations, not these.
 const bool kDeclared =
     KeyLifetimes::declarePrefix(QStringLiteral("tst_prefixe_"), KeyLifetime::Session, "a prefix") &&
     KeyLifetimes::declarePrefix(QStringLiteral("tst_prefixe_long_"), KeyLifetime::Account,
@@ -158,6 +160,21 @@ class KeyLifetimesTest : public QObject {
         QCOMPARE(await(list(QStringLiteral("pos_clients")).load(p.account())).size(), 1);
         QCOMPARE(await(p.getString(QStringLiteral("current_user"))), std::optional<QString>());
         await(TokenStorage::clear());
+    }
+
+    // Under ctest, what this process writes is noted for the check of
+    // declared lifetimes that runs after the tests; run by hand, it is not.
+    void writtenKeysAreNotedForTheCheck() {
+        const QString path = qEnvironmentVariable("ZELKA_WRITTEN_KEYS");
+        if (path.isEmpty())
+            QSKIP("run outside ctest: no note is kept");
+        await(Preferences::instance().setBool(QStringLiteral("onboarding_premiers_pas_masque"), true));
+        await(list(QStringLiteral("pos_tables")).put(QStringLiteral("u3"), QStringLiteral("1"), record("1")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList noted = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QVERIFY(noted.contains(QStringLiteral("onboarding_premiers_pas_masque")));
+        QVERIFY(noted.contains(space(QStringLiteral("u3")) + QStringLiteral("pos_tables")));
     }
 };
 
