@@ -10,7 +10,7 @@ QList<KeyLifetimes::Declaration> &registry() {
 }
 
 bool add(const QString &name, KeyLifetimes::Shape shape, KeyLifetime lifetime, const char *reason) {
-    for (const KeyLifetimes::Declaration &known : registry()) {
+    for (KeyLifetimes::Declaration &known : registry()) {
         if (known.name != name ||
             (known.shape == KeyLifetimes::Shape::Prefix) != (shape == KeyLifetimes::Shape::Prefix))
             continue;
@@ -18,6 +18,9 @@ bool add(const QString &name, KeyLifetimes::Shape shape, KeyLifetime lifetime, c
             qFatal("Stored key \"%s\" declared both %s and %s", qPrintable(name),
                    qPrintable(KeyLifetimes::nameOf(known.lifetime)),
                    qPrintable(KeyLifetimes::nameOf(lifetime)));
+        // A key that is also a record list's name is cleared as a list too.
+        if (shape == KeyLifetimes::Shape::Records)
+            known.shape = shape;
         return true;
     }
     registry().append({name, shape, lifetime, QString::fromUtf8(reason)});
