@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "written_keys.h"
+
 SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Opening opening, QObject *parent)
     : PluginBase(parent), m_path(databasePath) {
     if (opening == Opening::AtOnce)
@@ -83,8 +85,10 @@ void SharedPreferencesPlugin::get(const QVariantMap &args, QObject *reply) {
 
 void SharedPreferencesPlugin::set(const QVariantMap &args, QObject *reply) {
     QString key;
-    if (takeKey(args, reply, &key))
-        answer(reply, store().set(key, args.value(QStringLiteral("value"))));
+    if (!takeKey(args, reply, &key))
+        return;
+    noteWrittenKey(key);
+    answer(reply, store().set(key, args.value(QStringLiteral("value"))));
 }
 
 void SharedPreferencesPlugin::remove(const QVariantMap &args, QObject *reply) {
@@ -101,6 +105,7 @@ void SharedPreferencesPlugin::update(const QVariantMap &args, QObject *reply) {
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     const QPointer<QObject> transform = args.value(QStringLiteral("transform")).value<QObject *>();
     if (!transform) {
         fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Transformation manquante"));
@@ -140,6 +145,7 @@ void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply)
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     const QString id = args.value(QStringLiteral("id")).toString();
     const QVariant value = args.value(QStringLiteral("value"));
     if (id.isEmpty() || value.typeId() != QMetaType::QString) {
@@ -191,6 +197,7 @@ void SharedPreferencesPlugin::patchRecords(const QVariantMap &args, QObject *rep
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     QList<QPair<QString, QString>> patches;
     for (const QVariant &item : args.value(QStringLiteral("patches")).toList()) {
         const QVariantMap patch = item.toMap();
@@ -210,6 +217,7 @@ void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *r
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     QList<PreferencesStore::RecordText> records;
     for (const QVariant &item : args.value(QStringLiteral("records")).toList()) {
         const QVariantMap record = item.toMap();

@@ -10,10 +10,13 @@
 #include "core/storage/preferences.h"
 
 namespace {
+const QString kQueueKey = QStringLiteral("offline_write_queue");
+const bool kQueueKeyDeclared = KeyLifetimes::declareRecords(
+    kQueueKey, KeyLifetime::Account, "writes not yet sent: lost to the back end if dropped");
+
 // One row per queued write, in queue order.
 const DeviceRecordList &queueList() {
-    static const DeviceRecordList list(QStringLiteral("offline_write_queue"),
-                                       QStringLiteral("File d'attente hors-ligne illisible"));
+    static const DeviceRecordList list(kQueueKey, QStringLiteral("File d'attente hors-ligne illisible"));
     return list;
 }
 

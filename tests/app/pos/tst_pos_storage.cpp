@@ -252,19 +252,62 @@ class PosStorageTest : public QObject {
         QVERIFY(posts().isEmpty());
     }
 
-    void olderSalesAreTakenAsPushedOnce() {
-        await(Preferences::instance().remove("pos_sync_historique_migre"));
-        await(ajouterVente("default", vente("ancienne", kNoon)));
-        Vente cancelled = vente("annulee", kNoon);
-        cancelled.annule = true;
-        cancelled.synced = true;
-        await(ajouterVente("default", cancelled));
+    // The sales stored before the push are taken as pushed once per device.
+    // The device's mark, set too where there were none, keeps that from
+    // ever running over sales that wait, though the account's own flag
+    // (where older versions kept it) is gone.
+    void olderSalesAreTakenAsPushedOncePerDevice_data() {
+        QTest::addColumn<bool>("deviceMark");   // the device already set its history aside
+        QTest::addColumn<QString>("olderList"); // where sales from before the push lie, without its mark
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("set aside before") << true << QString() << 1;
+        QTest::newRow("nothing from before the push") << false << QString() << 1;
+        QTest::newRow("a store older than the push") << false << "pos_ventes_default" << 0;
+        QTest::newRow("older, under the single-register key") << false << "pos_ventes" << 0;
+    }
+    void olderSalesAreTakenAsPushedOncePerDevice() {
+        QFETCH(bool, deviceMark);
+        QFETCH(QString, olderList);
+        QFETCH(int, waiting);
+        // Where older versions kept the flag, in the account's space: absent.
+        const QString accountFlag = physical("x").chopped(1) + "pos_sync_historique_migre";
+        QVERIFY(!prefs->stored().contains(accountFlag));
+        if (!deviceMark)
+            await(Preferences::instance().remove("pos_sync_historique_migre"));
+        // A sale that waits (the default register's older sales are read
+        // only while its own list is empty).
+        if (olderList != QLatin1String("pos_ventes"))
+            await(ajouterVente("default", vente("attente", kNoon)));
+        if (!olderList.isEmpty()) {
+            QJsonObject ancienne = vente("ancienne", kNoon).toJson();
+            ancienne.remove("synced");
+            Vente cancelled = vente("annulee", kNoon);
+            cancelled.annule = true;
+            QJsonObject annulee = cancelled.toJson();
+            annulee.remove("synced");
+            prefs->seedRecord(physical(olderList), "ancienne",
+                              QString::fromUtf8(QJsonDocument(ancienne).toJson()));
+            prefs->seedRecord(physical(olderList), "annulee",
+                              QString::fromUtf8(QJsonDocument(annulee).toJson()));
+        }
+
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), waiting);
+        // The device's mark, whoever signs in next.
+        QCOMPARE(prefs->stored("pos_sync_historique_migre"), QVariant(true));
+        QVERIFY(!prefs->stored().contains(accountFlag));
+        await(ajouterVente("default", vente("nouvelle", kNoon.addSecs(60))));
+        QCOMPARE(await(sync()->synchroniser()), waiting + 1);
         QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
-        QCOMPARE(await(sync()->synchroniser()), 0);
-        QVERIFY(posts().isEmpty());
-        QVERIFY(Vente::fromJson(row("pos_ventes_default", 1)).syncReversed);
-        await(ajouterVente("default", vente("nouvelle", kNoon)));
-        QCOMPARE(await(sync()->synchroniser()), 1);
+        if (!olderList.isEmpty()) {
+            QCOMPARE(posts().size(), 1);
+            QCOMPARE(posts().first().value("body").toObject().value("reference").toString(),
+                     QStringLiteral("nouvelle"));
+            const QList<Vente> stored = await(loadVentesCaisse("default"));
+            const auto annulee = std::find_if(stored.begin(), stored.end(), [](const Vente &v) {
+                return v.id == QLatin1String("annulee");
+            });
+            QVERIFY(annulee != stored.end() && annulee->synced && annulee->syncReversed);
+        }
     }
 
     // The demo products go to the back end once; products saved on the

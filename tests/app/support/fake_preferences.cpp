@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/platform/plugin_registry.h"
+#include "plugins/written_keys.h"
 
 namespace {
 void finish(QObject *reply, const QVariant &result) {
@@ -27,6 +28,13 @@ FakePreferences *FakePreferences::install() {
 void FakePreferences::handle(const QString &method, const QVariantMap &args, QObject *reply) {
     const QString key = args.value(QStringLiteral("key")).toString();
     m_calls.append(key.isEmpty() ? method : method + QLatin1Char(':') + key);
+    // As the host's store does: every key written is noted for the check of
+    // declared lifetimes that follows the tests.
+    static const QStringList writes{QStringLiteral("set"), QStringLiteral("update"),
+                                    QStringLiteral("putRecord"), QStringLiteral("patchRecords"),
+                                    QStringLiteral("replaceRecords")};
+    if (!key.isEmpty() && writes.contains(method))
+        noteWrittenKey(key);
     const Call call{method, args, reply};
     if (m_holding)
         m_held.append(call);

@@ -219,6 +219,9 @@ namespace {
 // killed) inside its block never lets the next one reuse an id, which would
 // replace a stored sale. One write per block, not per sale.
 const QString kIdsVenteReserves = QStringLiteral("pos_ids_vente_reserves");
+const bool kIdsVenteReservesDeclared =
+    KeyLifetimes::declare(kIdsVenteReserves, KeyLifetime::Account,
+                          "ids the account's stored sales may hold: a reused one replaces a sale");
 constexpr qint64 kBlocIdsVente = 60'000;
 qint64 g_dernierIdVente = 0;
 qint64 g_idsVenteReserves = 0; // ids below this are this run's to give

@@ -17,6 +17,11 @@ const QString PosSessions::kSessionsKey = QStringLiteral("pos_sessions_en_cours"
 const QString PosSessions::kPositionKey = QStringLiteral("pos_bulle_position");
 
 namespace {
+const bool kSessionsKeyDeclared = KeyLifetimes::declareRecords(
+    PosSessions::kSessionsKey, KeyLifetime::Account, "the registers' open orders: a bar's tabs still open");
+const bool kPositionKeyDeclared = KeyLifetimes::declare(PosSessions::kPositionKey, KeyLifetime::Device,
+                                                        "where the register bubble sits on this screen");
+
 const DeviceRecordList &storedSessions() {
     static const DeviceRecordList list(PosSessions::kSessionsKey,
                                        QStringLiteral("Commandes en cours illisibles"));

@@ -10,6 +10,20 @@
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
 const QString kDefaultId = QStringLiteral("default");
+// The point of sale's lists live only on this device: kept with the account.
+const bool kVentesDeclared =
+    KeyLifetimes::declarePrefix(kOldVentesKey + QLatin1Char('_'), KeyLifetime::Account,
+                                "a register's sales, some not yet sent to finance");
+const bool kOldVentesDeclared = KeyLifetimes::declareRecords(kOldVentesKey, KeyLifetime::Account,
+                                                             "sales of an older version, not yet moved");
+const bool kCaissesDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_caisses"), KeyLifetime::Account, "the registers made on this device");
+const bool kServeursDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_serveurs"), KeyLifetime::Account, "the waiters and their PINs, known only here");
+const bool kClientsDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_clients"), KeyLifetime::Account, "customers remembered from past sales");
+const bool kTablesDeclared = KeyLifetimes::declareRecords(QStringLiteral("pos_tables"), KeyLifetime::Account,
+                                                          "the table plan and each table's order");
 
 QString account() {
     return Preferences::instance().account();

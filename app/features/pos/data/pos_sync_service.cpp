@@ -3,12 +3,17 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "pos_storage.h"
 
 namespace {
 const QString kTransactionsPath = QStringLiteral("/vovad/finance/transactions");
 const QString kMigrationFlag = QStringLiteral("pos_sync_historique_migre");
+// For the device, not an account: the history from before the push is set
+// aside once on a device and never again, whoever signs in later.
+const bool kMigrationFlagDeclared = KeyLifetimes::declare(
+    kMigrationFlag, KeyLifetime::Device, "the sales from before the push were set aside, once per device");
 
 QString financeMode(ModePaiement mode) {
     switch (mode) {
@@ -54,6 +59,28 @@ QString saleNotes(const Vente &vente) {
     if (vente.remise)
         notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt();
     return notes + QStringLiteral(" \u00B7 ") + paymentNotes(vente);
+}
+
+// Whether the account holds sales stored before the push existed. Every sale
+// stored since carries its push mark ("synced", false until pushed), so a
+// sale without one was never looked at by the push. The lists are read as
+// stored, before anything rewrites them: "pos_ventes_" + each register's id,
+// and for the default register, while its own list is empty, the older
+// "pos_ventes" it takes its sales from.
+QCoro::Task<bool> ventesAnterieuresALaPoussee(QList<Caisse> caisses) {
+    const QString account = Preferences::instance().account();
+    const QString unreadable = QStringLiteral("Liste des ventes illisible");
+    const DeviceRecordList older(QStringLiteral("pos_ventes"), unreadable);
+    for (const Caisse &caisse : caisses) {
+        const DeviceRecordList ventes(QStringLiteral("pos_ventes_") + caisse.id, unreadable);
+        QList<QJsonObject> stored = co_await ventes.load(account);
+        if (stored.isEmpty() && caisse.id == QLatin1String("default"))
+            stored = co_await older.load(account);
+        for (const QJsonObject &vente : stored)
+            if (!vente.contains(QLatin1String("synced")))
+                co_return true;
+    }
+    co_return false;
 }
 
 QCoro::Task<void> marquer(QString caisseId, QString venteId, bool reversal) {
@@ -119,6 +146,12 @@ QCoro::Task<void> PosSyncService::migrerHistoriqueSiNecessaire() {
     if (done.value_or(false))
         co_return;
     const QList<Caisse> caisses = co_await loadCaisses();
+    if (!co_await ventesAnterieuresALaPoussee(caisses)) {
+        // A fresh device, or a history set aside already (its mark lost):
+        // sales that wait are the push's to send, now and at every sign-in.
+        co_await Preferences::instance().setBool(kMigrationFlag, true);
+        co_return;
+    }
     for (const Caisse &caisse : caisses) {
         const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
         for (const Vente &vente : ventes) {
