@@ -223,6 +223,16 @@ QCoro::Task<void> ajouterVente(QString caisseId, Vente vente) {
     salesChanged();
 }
 
+void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente) {
+    const DeviceRecordList ventes = ventesList(ventesKey(vente.caisseId));
+    lot.requireAbsent(ventes, vente.id);
+    lot.put(ventes, vente.id, vente.toJson(), posMomentText(vente.createdAt));
+}
+
+void ventesModifiees() {
+    salesChanged();
+}
+
 QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes) {
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
     const int changed = co_await ventes.patch(account(), onePatch(venteId, Vente::keysOf(changes)));
