@@ -10,6 +10,11 @@
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
 const QString kDefaultId = QStringLiteral("default");
+// Set with every write of the register list: rows cannot tell a list
+// emptied on purpose from one never stored, which gets the default
+// register. Lives as long as the list it speaks of: with the account's
+// records, across sign-outs.
+const QString kCaissesInitialisees = QStringLiteral("pos_caisses_initialisees");
 
 QString account() {
     return Preferences::instance().account();
@@ -111,18 +116,32 @@ QCoro::Task<QList<Caisse>> loadCaisses() {
     const QList<Caisse> caisses = co_await storedCaisses(owner);
     if (!caisses.isEmpty())
         co_return caisses;
+    const std::optional<bool> stored = co_await Preferences::instance().getBool(kCaissesInitialisees);
+    if (stored.value_or(false))
+        co_return caisses;
     // Stored under its fixed id: two first readers store the same single row.
     const Caisse first = defaultCaisse(QDateTime::currentDateTime());
-    co_await caissesList().put(owner, first.id, first.toJson());
+    DeviceRecordList::Batch lot(owner);
+    lot.put(caissesList(), first.id, first.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
     co_return co_await storedCaisses(owner);
 }
 
 QCoro::Task<void> saveCaisses(QList<Caisse> caisses) {
-    co_await caissesList().replaceAll(account(), rowsOf(caisses, caisseId));
+    DeviceRecordList::Batch lot(account());
+    lot.clear(caissesList());
+    for (const DeviceRecordList::Row &row : rowsOf(caisses, caisseId))
+        lot.put(caissesList(), row.id, row.record);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
-    co_await caissesList().put(account(), caisse.id, caisse.toJson());
+    DeviceRecordList::Batch lot(account());
+    lot.put(caissesList(), caisse.id, caisse.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> supprimerCaisse(QString caisseId) {
@@ -131,7 +150,10 @@ QCoro::Task<void> supprimerCaisse(QString caisseId) {
         if (PosSyncService::enAttente(vente))
             throw std::runtime_error(
                 "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.");
-    co_await caissesList().remove(account(), caisseId);
+    DeviceRecordList::Batch lot(account());
+    lot.remove(caissesList(), caisseId);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<QList<Serveur>> loadServeurs() {

@@ -21,7 +21,8 @@
 // change. The whole-list savers remain for screens that really replace a
 // list; they are one commit too, but rewrite every row.
 
-// Registers. A device without any gets the default register, stored at once.
+// Registers. A device that never stored any gets the default register,
+// stored at once; a list emptied on purpose stays empty.
 APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
 APP_EXPORT QCoro::Task<void> saveCaisses(QList<Caisse> caisses);
 APP_EXPORT QCoro::Task<void> enregistrerCaisse(Caisse caisse);
