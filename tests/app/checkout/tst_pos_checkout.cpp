@@ -200,6 +200,13 @@ void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
                               << QJsonObject{{"remise", QJsonObject{{"estPourcentage", true}, {"valeur", 10}, {"motif", "fidelite"}}}}
                               << 0 << QList<qint64>() << 5600.0 << 5040.0 << 0 << 0 << 1 << QString()
                               << QHash<QString, int>{{"soda", 8}, {"vip", 99}};
+    // A fixed 2 500.5: the sheet names 2 501 off, and 7 499 is charged.
+    QTest::newRow("fixed discount with a half")
+        << QStringList{"biere"} << QList<int>{10}
+        << QJsonObject{{"remise",
+                        QJsonObject{{"estPourcentage", false}, {"valeur", 2500.5}, {"motif", "promotion"}}}}
+        << 0 << QList<qint64>() << 10000.0 << 7499.0 << 0 << 0 << 0 << QString()
+        << QHash<QString, int>{{"biere", 14}};
     QTest::newRow("ticket lines expand per unit") << QStringList{"vip", "biere"} << QList<int>{3, 1} << QJsonObject() << 1
                                                   << QList<qint64>() << 16000.0 << 16000.0 << 1 << 0 << 3 << QString()
                                                   << QHash<QString, int>{{"vip", 97}, {"biere", 23}};
@@ -236,6 +243,12 @@ void PosCheckoutTest::ordersBecomeOneStoredSale() {
     PosCheckout checkout;
     QVERIFY(checkout.ouvrir(caisse(), {{"id", "s1"}, {"nom", "Awa"}}, commande(lignes, extra), "cle-1"));
     QCOMPARE(checkout.totalBrut(), totalBrut);
+    QCOMPARE(checkout.total(), total);
+    // What the sheet shows adds up: the discount it names is what comes off.
+    if (checkout.aRemise())
+        QVERIFY2(checkout.remiseTexte().endsWith(QStringLiteral("Économie : ") +
+                                                 Formats::money(totalBrut - total)),
+                 qPrintable(checkout.remiseTexte()));
     checkout.setMode(mode);
     if (!mixte.isEmpty()) {
         const QVariantList split = partsOf(mixte, checkout.total());
