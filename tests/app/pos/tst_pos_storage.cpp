@@ -175,10 +175,16 @@ class PosStorageTest : public QObject {
         const DeviceRecordList caisses(QStringLiteral("pos_caisses"), QStringLiteral("illisible"));
         await(caisses.clear(Preferences::instance().account()));
         await(Preferences::instance().remove("pos_caisses_initialisees"));
-        const QList<Caisse> first = await(loadCaisses());
+        // Two first readers at once (the home screen and the push, say).
+        QCoro::Task<QList<Caisse>> one = loadCaisses();
+        QCoro::Task<QList<Caisse>> two = loadCaisses();
+        const QList<Caisse> first = await(std::move(one));
         QCOMPARE(first.size(), 1);
         QCOMPARE(first.at(0).id, QStringLiteral("default"));
         QCOMPARE(first.at(0).nom, QStringLiteral("Caisse principale"));
+        const QList<Caisse> second = await(std::move(two));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.at(0).createdAt, first.at(0).createdAt);
         QCOMPARE(await(loadCaisses()).at(0).createdAt, first.at(0).createdAt);
 
         await(saveCaisses({}));

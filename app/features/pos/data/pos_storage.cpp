@@ -113,15 +113,17 @@ QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
     const QString owner = account();
-    const QList<Caisse> caisses = co_await storedCaisses(owner);
-    if (!caisses.isEmpty())
-        co_return caisses;
+    // The mark first: the rows read after it are at least as new, since
+    // every write of the list sets it in the same commit.
     const std::optional<bool> stored = co_await Preferences::instance().getBool(kCaissesInitialisees);
-    if (stored.value_or(false))
+    const QList<Caisse> caisses = co_await storedCaisses(owner);
+    if (!caisses.isEmpty() || stored.value_or(false))
         co_return caisses;
-    // Stored under its fixed id: two first readers store the same single row.
+    // Under its fixed id, added only where absent: of two first readers,
+    // the second finds the first one's register and keeps it as stored.
     const Caisse first = defaultCaisse(QDateTime::currentDateTime());
     DeviceRecordList::Batch lot(owner);
+    lot.requireAbsent(caissesList(), first.id);
     lot.put(caissesList(), first.id, first.toJson());
     lot.setValue(kCaissesInitialisees, true);
     co_await lot.commit();
