@@ -130,6 +130,11 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     }
 }
 
+bool OfflineQueue::holds(const QString &id) const {
+    return std::any_of(m_writes.cbegin(), m_writes.cend(),
+                       [&id](const PendingWrite &w) { return w.id == id; });
+}
+
 void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
     if (writes.isEmpty())
         return;
@@ -147,9 +152,7 @@ QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> wri
     for (const PendingWrite &w : writes) {
         if (!self || account != Preferences::instance().account())
             co_return;
-        const bool queued = std::any_of(m_writes.cbegin(), m_writes.cend(),
-                                        [&w](const PendingWrite &q) { return q.id == w.id; });
-        if (!queued || m_inFlight.contains(w.id))
+        if (!holds(w.id) || m_inFlight.contains(w.id))
             continue; // sent already, or being sent by a replay
         m_inFlight.insert(w.id);
         bool answered = true;
@@ -240,8 +243,8 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
     for (const PendingWrite &w : working) {
         if (account != Preferences::instance().account())
             break; // the session ended: the rest waits for its own account
-        if (m_inFlight.contains(w.id))
-            continue; // being sent on its own (sendNow), which takes it out
+        if (m_inFlight.contains(w.id) || !holds(w.id))
+            continue; // being sent on its own (sendNow), or sent already
         // Each write leaves the store as soon as its answer is in, so a
         // replay cut short (a crash, a kill) sends again at most the one
         // that was in flight.

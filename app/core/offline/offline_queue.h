@@ -100,6 +100,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
     void noteChange(bool sentByTheReplay = false);
+    bool holds(const QString &id) const;
     void reset();
 
     ApiClient *m_api = nullptr;
