@@ -254,8 +254,7 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
             co_await send(w);
             ++sent;
         } catch (const ApiException &e) {
-            // refused for good: dropped, not counted
-            stop = stopsTheReplay(e);
+            stop = stopsTheReplay(e); // else refused for good: dropped, not counted
         } catch (...) {
             stop = true; // no network, time-out: this write and the rest wait
         }

@@ -216,9 +216,9 @@ class APP_EXPORT PosSessions : public QObject {
     Q_INVOKABLE void flush();
     bool savePending() const { return m_timer.isActive(); }
 
-    // Checkout. Adds to the sale's batch the register's record as the sale leaves
-    // it, the sold lines out; nothing when the registry holds no such order
-    // under the sale's account.
+    // Checkout. Adds to the sale's batch the register's record as the sale
+    // leaves it, the sold lines out; nothing when the registry holds no such
+    // order under the sale's account.
     void preparerVente(VenteDeCommande &vente, DeviceRecordList::Batch &lot) const;
     // The batch is committed: the sold lines leave the order in memory too,
     // whether a selling screen still shows it or not.
