@@ -21,6 +21,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("recordsBetween"), &SharedPreferencesPlugin::recordsBetween);
     addMethod(QStringLiteral("patchRecords"), &SharedPreferencesPlugin::patchRecords);
     addMethod(QStringLiteral("replaceRecords"), &SharedPreferencesPlugin::replaceRecords);
+    addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -231,4 +232,57 @@ void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *r
                         record.value(QStringLiteral("at")).toString()});
     }
     answer(reply, store().replaceRecords(key, records));
+}
+
+namespace {
+using Step = PreferencesStore::BatchStep;
+
+// The step an item of "steps" names, or nothing when it is not one.
+std::optional<Step> stepOf(const QVariantMap &item) {
+    static const QHash<QString, Step::Kind> kinds{{QStringLiteral("put"), Step::Kind::PutRecord},
+                                                  {QStringLiteral("remove"), Step::Kind::RemoveRecord},
+                                                  {QStringLiteral("patch"), Step::Kind::PatchRecord},
+                                                  {QStringLiteral("clear"), Step::Kind::ClearRecords},
+                                                  {QStringLiteral("set"), Step::Kind::SetValue},
+                                                  {QStringLiteral("unset"), Step::Kind::RemoveValue},
+                                                  {QStringLiteral("absent"), Step::Kind::RecordAbsent}};
+    const auto kind = kinds.constFind(item.value(QStringLiteral("op")).toString());
+    if (kind == kinds.constEnd())
+        return std::nullopt;
+    Step step;
+    step.kind = *kind;
+    step.key = item.value(QStringLiteral("key")).toString();
+    step.id = item.value(QStringLiteral("id")).toString();
+    step.at = item.value(QStringLiteral("at")).toString();
+    const QVariant value = item.value(QStringLiteral("value"));
+    const bool needsId = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::RemoveRecord ||
+                         step.kind == Step::Kind::PatchRecord || step.kind == Step::Kind::RecordAbsent;
+    const bool needsText = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::PatchRecord;
+    if (step.key.isEmpty() || (needsId && step.id.isEmpty()) ||
+        (needsText && value.typeId() != QMetaType::QString))
+        return std::nullopt;
+    if (step.kind == Step::Kind::SetValue)
+        step.preference = value;
+    else
+        step.value = value.toString();
+    return step;
+}
+} // namespace
+
+// "steps": a list of {"op", "key", "id", "value", "at"}, applied in order in
+// one commit (see PreferencesStore::applyBatch): "put", "remove", "patch" and
+// "absent" name a record of the list "key", "clear" the whole list, "set" and
+// "unset" the preference "key". One step that cannot be read refuses the
+// whole batch before anything is written.
+void SharedPreferencesPlugin::batch(const QVariantMap &args, QObject *reply) {
+    QList<Step> steps;
+    for (const QVariant &item : args.value(QStringLiteral("steps")).toList()) {
+        const std::optional<Step> step = stepOf(item.toMap());
+        if (!step) {
+            fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Étape de lot illisible"));
+            return;
+        }
+        steps.append(*step);
+    }
+    answer(reply, store().applyBatch(steps));
 }

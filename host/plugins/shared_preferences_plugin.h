@@ -31,9 +31,11 @@ class RecordListReader : public QObject {
 
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
-// clearRecords, recordsBetween / patchRecords / replaceRecords (records and recordsBetween answer later, from the reader's thread; the others at once). update takes a
-// "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value while
-// the write lock is held.
+// clearRecords, recordsBetween / patchRecords / replaceRecords, and batch (several
+// of these changes across lists in one commit). records and recordsBetween answer
+// later, from the reader's thread; the others at once. update takes a "transform"
+// object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new
+// value while the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
     Q_OBJECT
 
@@ -60,6 +62,7 @@ class SharedPreferencesPlugin : public PluginBase {
     void recordsBetween(const QVariantMap &args, QObject *reply);
     void patchRecords(const QVariantMap &args, QObject *reply);
     void replaceRecords(const QVariantMap &args, QObject *reply);
+    void batch(const QVariantMap &args, QObject *reply);
     quint64 awaitRead(QObject *reply);
     void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 

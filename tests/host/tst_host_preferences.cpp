@@ -113,6 +113,8 @@ class TestPreferences : public QObject {
     void updatesFromTwoProcessesAreNeverLost();
     void killedSaleWriterLosesNoneAndDoublesNone();
     void patchesSetOnlyTheirKeys();
+    void batchAppliesEveryStepOrNone_data();
+    void batchAppliesEveryStepOrNone();
     void aDayIsReadThroughItsTime();
     void killedWriterLeavesAWholeValue_data();
     void killedWriterLeavesAWholeValue();
@@ -786,6 +788,98 @@ void TestPreferences::patchesSetOnlyTheirKeys() {
     QCOMPARE(sale.value("annule"), QJsonValue(true));
     QCOMPARE(sale.value("synced"), QJsonValue(true));
     QCOMPARE(sale.value("total"), QJsonValue(500));
+}
+
+namespace {
+QVariantMap step(const QString &op, const QString &key, const QString &id = {}, const QVariant &value = {}) {
+    QVariantMap step{{"op", op}, {"key", key}};
+    if (!id.isEmpty())
+        step.insert("id", id);
+    if (value.isValid())
+        step.insert("value", value);
+    return step;
+}
+} // namespace
+
+// A sale stored and its order emptied, with the mark of its id: lists and a
+// preference in one batch. Every step lands, or, when one fails, is
+// refused or finds a record it required absent, none does, even the steps
+// before it; what is written is there after reopening the file.
+void TestPreferences::batchAppliesEveryStepOrNone_data() {
+    QTest::addColumn<QVariantList>("steps");
+    QTest::addColumn<QVariant>("answer"); // true, false, or the error code
+    QTest::addColumn<QStringList>("sales");
+    QTest::addColumn<QStringList>("orders");
+    QTest::addColumn<QVariant>("mark");
+
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_c1");
+    const QString orders = QStringLiteral("acct/u1/pos_sessions_en_cours");
+    const QString mark = QStringLiteral("acct/u1/pos_ids_vente_reserves");
+    const QStringList salesBefore{R"({"id":"v1"})"};
+    const QStringList ordersBefore{R"({"caisse":"c1","lignes":[1]})", R"({"caisse":"c2"})"};
+    const QVariant markBefore(QStringLiteral("100"));
+
+    QTest::newRow("every step") << QVariantList{step("absent", sales, "v2"),
+                                                step("put", sales, "v2", R"({"id":"v2"})"),
+                                                step("patch", orders, "c1", R"({"lignes":[]})"),
+                                                step("remove", orders, "c2"),
+                                                step("remove", orders, "absente"),
+                                                step("set", mark, {}, QStringLiteral("200"))}
+                                << QVariant(true) << QStringList{R"({"id":"v1"})", R"({"id":"v2"})"}
+                                << QStringList{R"({"caisse":"c1","lignes":[]})"}
+                                << QVariant(QStringLiteral("200"));
+    QTest::newRow("a list cleared, a mark removed")
+        << QVariantList{step("clear", orders), step("unset", mark),
+                        step("put", orders, "c3", R"({"caisse":"c3"})")}
+        << QVariant(true) << salesBefore << QStringList{R"({"caisse":"c3"})"} << QVariant();
+    QTest::newRow("a record required absent is there")
+        << QVariantList{step("remove", orders, "c1"), step("absent", sales, "v1"),
+                        step("put", sales, "v1", "{}")}
+        << QVariant(false) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("a step the store cannot write")
+        << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("remove", orders, "c1"),
+                        step("set", mark, {}, QVariantMap{{"pas", "une valeur"}})}
+        << QVariant(QStringLiteral("storage_error")) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("a step that cannot be read")
+        << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("put", orders, {}, "{}")}
+        << QVariant(QStringLiteral("invalid_argument")) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("an unknown step") << QVariantList{step("remove", orders, "c1"),
+                                                     step("rename", orders, "c2")}
+                                     << QVariant(QStringLiteral("invalid_argument")) << salesBefore
+                                     << ordersBefore << markBefore;
+}
+
+void TestPreferences::batchAppliesEveryStepOrNone() {
+    QFETCH(QVariantList, steps);
+    QFETCH(QVariant, answer);
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_c1");
+    const QString orders = QStringLiteral("acct/u1/pos_sessions_en_cours");
+    const QString mark = QStringLiteral("acct/u1/pos_ids_vente_reserves");
+    {
+        SharedPreferencesPlugin preferences(databasePath());
+        QVERIFY(
+            callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(sales, "v1", R"({"id":"v1"})"))
+                .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           recordArgs(orders, "c1", R"({"caisse":"c1","lignes":[1]})"))
+                    .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           recordArgs(orders, "c2", R"({"caisse":"c2"})"))
+                    .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(mark, QStringLiteral("100"))).ok);
+        const PluginAnswer batch = callPlugin(&preferences, QStringLiteral("batch"), {{"steps", steps}});
+        if (answer.typeId() == QMetaType::Bool) {
+            QVERIFY2(batch.ok, qPrintable(batch.message));
+            QCOMPARE(batch.value, answer);
+        } else {
+            QCOMPARE(batch.code, answer.toString());
+            QCOMPARE(batch.answerCount, 1);
+        }
+    }
+    SharedPreferencesPlugin reopened(databasePath());
+    QTEST(recordsOf(&reopened, sales), "sales");
+    QTEST(recordsOf(&reopened, orders), "orders");
+    QTEST(callPlugin(&reopened, QStringLiteral("get"), keyArgs(mark)).value, "mark");
 }
 
 // Sales stored before their time was indexed get it on opening; a day is

@@ -154,6 +154,8 @@ class PosRecordsTest : public QObject {
         QTest::newRow("150% never exceeds the gross") << true << 150.0 << 2000.0 << 2000.0 << "-150%";
         QTest::newRow("negative percentage is no surcharge") << true << -20.0 << 2000.0 << 0.0 << "--20%";
         QTest::newRow("5000 F on 3000") << false << 5000.0 << 3000.0 << 3000.0 << "-5000 F";
+        // FCFA has no cents: 2 500.5 F comes off as the 2 501 its label shows.
+        QTest::newRow("2 500.5 F takes what it shows") << false << 2500.5 << 10000.0 << 2501.0 << "-2501 F";
         QTest::newRow("-100 F") << false << -100.0 << 3000.0 << 0.0 << "--100 F";
         QTest::newRow("anything on nothing") << false << 500.0 << 0.0 << 0.0 << "-500 F";
     }

@@ -168,6 +168,38 @@ class PosScreensTest : public QObject {
         QTest::qWait(300);
     }
 
+    // The sheet is titled with the cancel icon in the error colour. Dismissed
+    // while it saves, its cancellation is stored all the same, but the
+    // history neither reloads nor starts the push for a sheet gone.
+    void aCancellationDismissedWhileSavingStartsNothing() {
+        server.reset();
+        ui->click(QStringLiteral("annulerVente_v298"));
+        QTRY_VERIFY(shown("confirmerAnnulation"));
+        QTest::qWait(300); // the sheet rises
+        QQuickItem *icon = nullptr;
+        for (QQuickItem *in = ui->anyItem(QStringLiteral("annulationResume")); in && !icon;
+             in = in->parentItem())
+            icon = ui->anyItem(QStringLiteral("sheetTitleIcon"), in);
+        QVERIFY(icon && icon->isVisible());
+        QCOMPARE(icon->property("name").toString(), QStringLiteral("cancel"));
+        QTRY_COMPARE(icon->property("color").value<QColor>(), AppColors::error());
+        QCOMPARE(ui->anyItem(QStringLiteral("confirmerAnnulation"))->property("iconName").toString(),
+                 QStringLiteral("cancel"));
+
+        prefs->hold(true); // the disk is slow
+        ui->tap(QStringLiteral("confirmerAnnulation"));
+        QTRY_VERIFY(prefs->heldCount() > 0);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown("annulationSheet"));
+        prefs->hold(false);
+        prefs->releaseHeld();
+        QTRY_VERIFY(await(loadVentesCaisse("default")).at(298).annule);
+        QTest::qWait(500);
+        QCOMPARE(historique()->nbValides(), 298); // not read again
+        QVERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
+        QVERIFY(server.requests("/vovad/finance/transactions").isEmpty()); // no push
+    }
+
     // With waiters, only a manager's PIN unlocks, and wrong PINs slow down.
     void cancellationNeedsAManagersPin() {
         await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,8 +189,9 @@ class PosSessionsTest : public QObject {
         QVERIFY(!PosSessions::instance()->session("c1"));
     }
 
-    // A checkout holds an order by its uid: emptying it after the sale
-    // finds that order even when another one is selected meanwhile.
+    // A checkout holds an order by its uid: the commit that stores its sale
+    // empties that order, found even when another one is selected meanwhile,
+    // and the screen shows it emptied.
     void saleEmptiesTheOrderItWasFor() {
         PosVenteModel vente;
         vente.setCaisse(caisse("c2").toJson().toVariantMap());
@@ -200,10 +202,23 @@ class PosSessionsTest : public QObject {
         vente.setReservation("r9", "R-9 — Awa");
         vente.setRemise({{"estPourcentage", false}, {"valeur", 100}, {"motif", "autre"}});
         const double sold = vente.selectedUid();
+        const QList<LignePanier> lignes = PosSessions::instance()->session("c2")->selection().lignes;
         vente.addTicket();
         vente.addProduit("a");
-        QVERIFY(vente.viderCommande(sold));
-        QVERIFY(!vente.viderCommande(123456789));
+        QSignalSpy shown(&vente, &PosVenteModel::changed);
+        VenteDeCommande gone{"c2", 123456789, lignes, QStringLiteral("compte-1")};
+        VenteDeCommande commande{"c2", quint64(sold), lignes, QStringLiteral("compte-1")};
+        DeviceRecordList::Batch lot(QStringLiteral("compte-1"));
+        PosSessions::instance()->preparerVente(gone, lot);
+        QVERIFY(!gone.trouvee && lot.isEmpty());
+        PosSessions::instance()->preparerVente(commande, lot);
+        QVERIFY(commande.trouvee);
+        QVERIFY(await(lot.commit()));
+        PosSessions::instance()->venteEnregistree(commande);
+        QVERIFY(!shown.isEmpty());
+        // Stored with the sale: the register's record without the sold lines.
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(PosSession::fromJson(jsonOf(rows().first())).tickets.at(0).nbArticles(), 0);
         QCOMPARE(vente.nbArticles(), 1); // the selected order is untouched
         vente.switchTicket(0);
         QCOMPARE(vente.nbArticles(), 0);

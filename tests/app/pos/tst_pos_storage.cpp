@@ -9,6 +9,7 @@
 #include "core/api/api_client.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
@@ -166,6 +167,37 @@ class PosStorageTest : public QObject {
         const QList<TableResto> tables = await(loadTables());
         QCOMPARE(tables.size(), 12);
         QCOMPARE(tables.at(2).statut, StatutTable::occupee);
+    }
+
+    // A device that never stored a register gets the default one, once; a
+    // list emptied on purpose stays empty, until a register is added.
+    void onlyANeverStoredRegisterListGetsTheDefault() {
+        const DeviceRecordList caisses(QStringLiteral("pos_caisses"), QStringLiteral("illisible"));
+        await(caisses.clear(Preferences::instance().account()));
+        await(Preferences::instance().remove("pos_caisses_initialisees"));
+        // Two first readers at once (the home screen and the push, say).
+        QCoro::Task<QList<Caisse>> one = loadCaisses();
+        QCoro::Task<QList<Caisse>> two = loadCaisses();
+        const QList<Caisse> first = await(std::move(one));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.at(0).id, QStringLiteral("default"));
+        QCOMPARE(first.at(0).nom, QStringLiteral("Caisse principale"));
+        const QList<Caisse> second = await(std::move(two));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.at(0).createdAt, first.at(0).createdAt);
+        QCOMPARE(await(loadCaisses()).at(0).createdAt, first.at(0).createdAt);
+
+        await(saveCaisses({}));
+        QCOMPARE(await(loadCaisses()).size(), 0);
+        QCOMPARE(await(loadCaisses()).size(), 0); // still none created
+        QCOMPARE(await(caisses.load(Preferences::instance().account())).size(), 0);
+        await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
+        await(supprimerCaisse("bar"));
+        QCOMPARE(await(loadCaisses()).size(), 0);
+        await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
+        const QList<Caisse> added = await(loadCaisses());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).id, QStringLiteral("bar"));
     }
 
     void registerWithWaitingSalesIsNotDeleted() {

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 #include "core/platform/plugin_registry.h"
@@ -86,6 +87,13 @@ void FakePreferences::answer(const Call &call) {
     if (call.method == QLatin1String("replaceRecords")) {
         replaceRecords(key, call.args.value(QStringLiteral("records")).toList());
         return finish(call.reply, true);
+    }
+    if (call.method == QLatin1String("batch")) {
+        const std::optional<bool> applied = batch(call.args.value(QStringLiteral("steps")).toList());
+        if (!applied)
+            return fail(call.reply, QStringLiteral("invalid_argument"),
+                        QStringLiteral("Étape de lot illisible"));
+        return finish(call.reply, *applied);
     }
     if (call.method == QLatin1String("removeRecord")) {
         const QString id = call.args.value(QStringLiteral("id")).toString();
@@ -171,4 +179,43 @@ void FakePreferences::replaceRecords(const QString &list, const QVariantList &re
                      record.value(QStringLiteral("at")).toString()});
     }
     m_records.insert(list, rows);
+}
+
+std::optional<bool> FakePreferences::batch(const QVariantList &steps) {
+    const QVariantMap valuesBefore = m_values;
+    const QHash<QString, QList<Record>> recordsBefore = m_records;
+    const auto restore = [&] {
+        m_values = valuesBefore;
+        m_records = recordsBefore;
+    };
+    for (const QVariant &item : steps) {
+        const QVariantMap step = item.toMap();
+        const QString op = step.value(QStringLiteral("op")).toString();
+        const QString key = step.value(QStringLiteral("key")).toString();
+        const QString id = step.value(QStringLiteral("id")).toString();
+        const QVariant value = step.value(QStringLiteral("value"));
+        if (op == QLatin1String("put")) {
+            putRecord(key, id, value.toString(), step.value(QStringLiteral("at")).toString());
+        } else if (op == QLatin1String("remove")) {
+            m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
+        } else if (op == QLatin1String("patch")) {
+            patchRecords(key, {QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("value"), value}}});
+        } else if (op == QLatin1String("clear")) {
+            m_records.remove(key);
+        } else if (op == QLatin1String("set")) {
+            m_values.insert(key, value);
+        } else if (op == QLatin1String("unset")) {
+            m_values.remove(key);
+        } else if (op == QLatin1String("absent")) {
+            const QList<Record> &rows = m_records[key];
+            if (std::any_of(rows.begin(), rows.end(), [&id](const Record &r) { return r.id == id; })) {
+                restore();
+                return false;
+            }
+        } else {
+            restore();
+            return std::nullopt;
+        }
+    }
+    return true;
 }

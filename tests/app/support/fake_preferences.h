@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
 // putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
-// replaceRecords for record lists) and lets a test
+// replaceRecords for record lists, and batch) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //
@@ -67,6 +68,9 @@ class FakePreferences : public QObject {
     QStringList recordsBetween(const QString &list, const QString &from, const QString &to) const;
     int patchRecords(const QString &list, const QVariantList &patches);
     void replaceRecords(const QString &list, const QVariantList &records);
+    // Every step, kept only when all applied: true, false when a required
+    // absence did not hold (nothing kept), nothing for an unknown step.
+    std::optional<bool> batch(const QVariantList &steps);
 
     QVariantMap m_values;
     QHash<QString, QList<Record>> m_records;

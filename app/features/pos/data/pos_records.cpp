@@ -306,7 +306,9 @@ QJsonObject LignePanier::toJson() const {
 double Remise::calculer(double brut) const {
     if (brut <= 0)
         return 0;
-    const double remise = estPourcentage ? wholeAmount(brut * valeur / 100) : valeur;
+    // Whole FCFA either way: a fixed 2 500.5 takes off the 2 501 its label
+    // shows, so the discount and the total charged add up to the gross.
+    const double remise = wholeAmount(estPourcentage ? brut * valeur / 100 : valeur);
     // Never more than what is due, never a surcharge: a total stays between 0 and the gross.
     return std::clamp(remise, 0.0, brut);
 }

@@ -105,7 +105,7 @@ struct APP_EXPORT Remise {
     MotifRemise motif = MotifRemise::autre;
     QString accordePar; // empty when none
 
-    // The discount on `brut`, never below 0 nor above `brut`.
+    // The discount on `brut` in whole FCFA, never below 0 nor above `brut`.
     double calculer(double brut) const;
     QString labelCourt() const;
     static Remise fromJson(const QJsonObject &object);

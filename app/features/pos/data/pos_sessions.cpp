@@ -134,6 +134,13 @@ void PosTicket::viderPanier() {
     remise.reset();
 }
 
+void PosTicket::retirerVendu(const QList<LignePanier> &vendues) {
+    for (const LignePanier &vendue : vendues)
+        changerQuantite(vendue.produit.id, -vendue.quantite);
+    remise.reset();
+    venteId.reset();
+}
+
 int PosTicket::nbArticles() const {
     int n = 0;
     for (const LignePanier &l : lignes)
@@ -163,6 +170,7 @@ QJsonObject PosTicket::toJson() const {
     insertIfSet(object, QStringLiteral("reservationLabel"), reservationLabel);
     insertIfSet(object, QStringLiteral("clientNom"), clientNom);
     insertIfSet(object, QStringLiteral("clientTel"), clientTel);
+    insertIfSet(object, QStringLiteral("venteId"), venteId);
     return object;
 }
 
@@ -189,6 +197,7 @@ PosTicket PosTicket::fromJson(const QJsonObject &object) {
     ticket.reservationLabel = optionalText(object, QStringLiteral("reservationLabel"));
     ticket.clientNom = optionalText(object, QStringLiteral("clientNom"));
     ticket.clientTel = optionalText(object, QStringLiteral("clientTel"));
+    ticket.venteId = optionalText(object, QStringLiteral("venteId"));
     return ticket;
 }
 
@@ -572,6 +581,8 @@ QCoro::Task<void> PosSessions::save() {
     // Nobody signed in: no register is anyone's to keep.
     if (m_account.isEmpty())
         co_return;
+    ++m_savesStarted;
+    ++m_savesRunning;
     QList<QPair<QString, QString>> wanted;
     QList<QJsonObject> objects;
     for (const PosSession &s : m_sessions) {
@@ -590,12 +601,12 @@ QCoro::Task<void> PosSessions::save() {
     try {
         if (plan.rewrite) {
             co_await storedSessions().replaceAll(account, plan.rows);
-            co_return;
+        } else {
+            for (const QString &id : plan.removes)
+                co_await storedSessions().remove(account, id);
+            for (const DeviceRecordList::Row &row : plan.puts)
+                co_await storedSessions().put(account, row.id, row.record);
         }
-        for (const QString &id : plan.removes)
-            co_await storedSessions().remove(account, id);
-        for (const DeviceRecordList::Row &row : plan.puts)
-            co_await storedSessions().put(account, row.id, row.record);
     } catch (...) {
         // The registry goes on from memory; the next save writes the whole
         // list again, unless the registry was closed meanwhile: another
@@ -603,6 +614,70 @@ QCoro::Task<void> PosSessions::save() {
         if (self && closings == m_closings)
             m_storedUnknown = true;
     }
+    if (self)
+        --m_savesRunning;
+}
+
+void PosSessions::preparerVente(VenteDeCommande &vente, DeviceRecordList::Batch &lot) const {
+    vente.trouvee = false;
+    if (m_account.isEmpty() || vente.account != m_account)
+        return;
+    const int i = indexOf(vente.caisseId);
+    if (i < 0)
+        return;
+    PosSession after = m_sessions.at(i);
+    PosTicket *t = after.ticketParUid(vente.uid);
+    if (!t)
+        return;
+    t->retirerVendu(vente.lignes);
+    vente.trouvee = true;
+    vente.sauvegardesAvant = m_savesStarted;
+    vente.sauvegardeEnCours = m_savesRunning > 0;
+    vente.fermeturesAvant = m_closings;
+    // Only registers with an unfinished order are kept.
+    if (after.aFinir()) {
+        vente.record = after.toJson();
+        lot.put(storedSessions(), vente.caisseId, *vente.record);
+    } else {
+        vente.record.reset();
+        lot.remove(storedSessions(), vente.caisseId);
+    }
+}
+
+void PosSessions::venteEnregistree(const VenteDeCommande &vente) {
+    // Memory closed since (a sign-out): the next load reads what the commit stored.
+    if (!vente.trouvee || vente.account != m_account || vente.fermeturesAvant != m_closings)
+        return;
+    // What the device holds for the register now, for the next save to
+    // write only what differs. A save of ours that ran across the commit
+    // may have written its older record after it: that one is written
+    // again from memory.
+    const auto stored =
+        std::find_if(m_stored.begin(), m_stored.end(), [&vente](const QPair<QString, QString> &entry) {
+            return entry.first == vente.caisseId;
+        });
+    const bool sure = !vente.sauvegardeEnCours && vente.sauvegardesAvant == m_savesStarted;
+    const QString text = !sure ? QStringLiteral("?") : vente.record ? compact(*vente.record) : QString();
+    if (sure && !vente.record) {
+        if (stored != m_stored.end())
+            m_stored.erase(stored);
+    } else if (stored != m_stored.end()) {
+        stored->second = text;
+    } else {
+        m_stored.append({vente.caisseId, text});
+    }
+    const int i = indexOf(vente.caisseId);
+    if (i >= 0) {
+        if (PosTicket *t = m_sessions[i].ticketParUid(vente.uid))
+            t->retirerVendu(vente.lignes);
+        // As when its screen closes: a register left with nothing to finish goes.
+        if (!m_ouvertes.contains(vente.caisseId) && !m_sessions.at(i).aFinir())
+            m_sessions.removeAt(i);
+    }
+    if (!sure)
+        m_timer.start();
+    emit sessionsChanged();
+    emit commandeVendue(vente.caisseId);
 }
 
 QCoro::Task<QList<PosSession>> PosSessions::lireSessions(QString account) {

@@ -24,6 +24,14 @@ const bool kClientsDeclared = KeyLifetimes::declareRecords(
     QStringLiteral("pos_clients"), KeyLifetime::Account, "customers remembered from past sales");
 const bool kTablesDeclared = KeyLifetimes::declareRecords(QStringLiteral("pos_tables"), KeyLifetime::Account,
                                                           "the table plan and each table's order");
+// Set with every write of the register list: rows cannot tell a list
+// emptied on purpose from one never stored, which gets the default
+// register. Lives as long as the list it speaks of: with the account's
+// records, across sign-outs.
+const QString kCaissesInitialisees = QStringLiteral("pos_caisses_initialisees");
+const bool kCaissesInitialiseesDeclared =
+    KeyLifetimes::declare(kCaissesInitialisees, KeyLifetime::Account,
+                          "whether the register list was ever stored: an emptied one stays empty");
 
 QString account() {
     return Preferences::instance().account();
@@ -122,21 +130,37 @@ QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
     const QString owner = account();
+    // The mark first: the rows read after it are at least as new, since
+    // every write of the list sets it in the same commit.
+    const std::optional<bool> stored = co_await Preferences::instance().getBool(kCaissesInitialisees);
     const QList<Caisse> caisses = co_await storedCaisses(owner);
-    if (!caisses.isEmpty())
+    if (!caisses.isEmpty() || stored.value_or(false))
         co_return caisses;
-    // Stored under its fixed id: two first readers store the same single row.
+    // Under its fixed id, added only where absent: of two first readers,
+    // the second finds the first one's register and keeps it as stored.
     const Caisse first = defaultCaisse(QDateTime::currentDateTime());
-    co_await caissesList().put(owner, first.id, first.toJson());
+    DeviceRecordList::Batch lot(owner);
+    lot.requireAbsent(caissesList(), first.id);
+    lot.put(caissesList(), first.id, first.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
     co_return co_await storedCaisses(owner);
 }
 
 QCoro::Task<void> saveCaisses(QList<Caisse> caisses) {
-    co_await caissesList().replaceAll(account(), rowsOf(caisses, caisseId));
+    DeviceRecordList::Batch lot(account());
+    lot.clear(caissesList());
+    for (const DeviceRecordList::Row &row : rowsOf(caisses, caisseId))
+        lot.put(caissesList(), row.id, row.record);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
-    co_await caissesList().put(account(), caisse.id, caisse.toJson());
+    DeviceRecordList::Batch lot(account());
+    lot.put(caissesList(), caisse.id, caisse.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> supprimerCaisse(QString caisseId) {
@@ -145,7 +169,10 @@ QCoro::Task<void> supprimerCaisse(QString caisseId) {
         if (PosSyncService::enAttente(vente))
             throw std::runtime_error(
                 "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.");
-    co_await caissesList().remove(account(), caisseId);
+    DeviceRecordList::Batch lot(account());
+    lot.remove(caissesList(), caisseId);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<QList<Serveur>> loadServeurs() {
@@ -234,6 +261,16 @@ QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes) {
 QCoro::Task<void> ajouterVente(QString caisseId, Vente vente) {
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
     co_await ventes.putAt(account(), vente.id, vente.toJson(), posMomentText(vente.createdAt));
+    salesChanged();
+}
+
+void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente) {
+    const DeviceRecordList ventes = ventesList(ventesKey(vente.caisseId));
+    lot.requireAbsent(ventes, vente.id);
+    lot.put(ventes, vente.id, vente.toJson(), posMomentText(vente.createdAt));
+}
+
+void ventesModifiees() {
     salesChanged();
 }
 
