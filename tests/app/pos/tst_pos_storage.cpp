@@ -182,7 +182,9 @@ class PosStorageTest : public QObject {
     // waits, and the next run starts again with the second.
     void aRefusedSaleHoldsBackTheRestOfItsRegister() {
         await(ajouterVente("default", vente("r1", kNoon, 1000)));
-        await(ajouterVente("default", vente("r2", kNoon.addSecs(1), -5))); // the back end refuses it
+        Vente refused = vente("r2", kNoon.addSecs(1));
+        refused.reservationId = QStringLiteral("inconnue"); // the back end refuses it
+        await(ajouterVente("default", refused));
         await(ajouterVente("default", vente("r3", kNoon.addSecs(2), 3000)));
         QCOMPARE(await(sync()->synchroniser()), 1);
         QCOMPARE(posts().size(), 2);
