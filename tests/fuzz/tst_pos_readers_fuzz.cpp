@@ -166,6 +166,8 @@ class Mutator {
                                               QStringLiteral("2026-07-14T12:00:00Z"),
                                               QStringLiteral("9999-12-31T23:59:59.999"),
                                               QStringLiteral("0001-01-01T00:00:00.000"),
+                                              QStringLiteral("9999-12-31T23:59:59-14:00"),
+                                              QStringLiteral("0001-01-01T00:00:00+14:00"),
                                               QStringLiteral("2026-02-30T12:00:00"),
                                               QStringLiteral("2026-07-14T12:00:00.1234567"),
                                               true,

@@ -93,6 +93,13 @@ class PosRecordsTest : public QObject {
         QTest::newRow("quantity with a fraction") << "Vente" << R"({"id":"1","lignes":[{"nomProduit":"Jus","prixUnitaire":1,"quantite":1.5}],"total":5,"createdAt":"2026-07-14T12:00:00"})";
         QTest::newRow("waiter without any PIN") << "Serveur" << R"({"id":"s","nom":"Awa"})";
         QTest::newRow("register without date") << "Caisse" << R"({"id":"c","nom":"Bar"})";
+        // Kept in local time, it could not be written back in a form any reader takes.
+        QTest::newRow("date past year 9999 once local")
+            << "Caisse"
+            << R"({"id":"c","nom":"Bar","createdAt":"9999-12-31T23:59:59-14:00"})";
+        QTest::newRow("date before year 1 once local")
+            << "Vente"
+            << R"({"id":"1","lignes":[],"total":5,"createdAt":"0001-01-01T00:00:00+14:00"})";
     }
     void unreadableRecordsFail() {
         QFETCH(QString, kind);

@@ -101,10 +101,17 @@ struct Reader {
             return {};
         if (!value.isString())
             unreadable(record, key);
-        QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
         if (!parsed.isValid())
             unreadable(record, key);
-        return parsed.toLocalTime();
+        // Kept as local time, which is how it is written back: an offset
+        // that moves it past year 9999 or before year 1 would be written in
+        // a form no reader takes, and the next save of the list would make
+        // every sale of it unreadable.
+        const QDateTime local = parsed.toLocalTime();
+        if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999)
+            unreadable(record, key);
+        return local;
     }
     QJsonArray array(const QString &key) const {
         const QJsonValue value = at(key);
