@@ -1,13 +1,14 @@
 // libFuzzer target for the point of sale's record readers (clang only, see
-// tests/fuzz/README.md):
-//   build-fuzz/bin/fuzz_pos_readers -dict=tests/fuzz/pos_readers.dict \
-//       build-fuzz/fuzz-corpus tests/fuzz/corpus/pos_readers
+// tests/fuzz/README.md).
 #include <QByteArray>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pos_readers_fuzz.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -17,4 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
     }
     return 0;
+}
+
+// Half of the changes are libFuzzer's own; the other half replace whole
+// values of the JSON, as the replay test does: byte changes alone seldom
+// keep a record readable past its first key.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t maxSize, unsigned int seed) {
+    if (seed % 2 == 0)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<QByteArray> seeds{input};
+    PosReadersMutator mutator(seed, seeds);
+    const QByteArray changed = mutator.mutate(input);
+    if (changed.isEmpty() || size_t(changed.size()) > maxSize)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    std::memcpy(data, changed.constData(), size_t(changed.size()));
+    return size_t(changed.size());
 }
