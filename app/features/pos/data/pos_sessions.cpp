@@ -65,7 +65,8 @@ int selectedIndexOf(const QJsonObject &session) {
     const QJsonValue value = session.value(QStringLiteral("idx"));
     if (value.isUndefined() || value.isNull())
         return 0;
-    // Qt keeps a JSON integer as one; 1.5 or 1e3 is a double.
+    // Qt keeps a whole JSON number of the 64-bit range as an integer (1e10
+    // too); 1.5, or a figure past 64 bits, is a double.
     const QVariant raw = value.toVariant();
     const bool whole = raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int;
     if (!whole || raw.toLongLong() < 0 || raw.toLongLong() > PosLimites::kIndexMax)
