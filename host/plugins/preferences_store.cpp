@@ -8,8 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-
-#include <cmath>
+#include <QVariant>
 
 namespace {
 
@@ -58,11 +57,14 @@ enum class Ids { TextOnly, TextOrWholeNumber };
 std::optional<QString> idOf(const QJsonValue &id, Ids ids) {
     if (id.isString())
         return id.toString();
+    // Qt's parser keeps a whole number of the 64-bit range as that exact
+    // integer. Its double would round one above 2^53 to a neighbour, which
+    // may be another record's id: the exact digits are taken instead. Any
+    // other number (a fraction, or beyond 64 bits) is no id.
     if (ids == Ids::TextOrWholeNumber && id.isDouble()) {
-        constexpr double kLimit = 9223372036854775808.0; // 2^63: beyond it the conversion is undefined
-        const double number = id.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && number >= -kLimit && number < kLimit)
-            return QString::number(qint64(number));
+        const QVariant whole = id.toVariant();
+        if (whole.typeId() == QMetaType::LongLong)
+            return QString::number(whole.toLongLong());
     }
     return std::nullopt;
 }

@@ -598,30 +598,44 @@ void TestPreferences::deviceListsMoveToRowsOnce_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("rows"); // empty: left as it was
+    QTest::addColumn<QStringList>("ids");  // each row's id, in order
 
     QTest::newRow("registers")
         << QStringLiteral("acct/u1/pos_caisses")
         << QStringLiteral(R"([{"id":"default","nom":"Caisse principale"},{"id":"bar","nom":"Bar"}])")
-        << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"};
+        << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}
+        << QStringList{"default", "bar"};
     QTest::newRow("one register's sales")
         << QStringLiteral("acct/u1/pos_ventes_bar")
         << QStringLiteral(R"([{"id":"v2","total":5},{"id":"v1","total":3}])")
-        << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"};
+        << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"} << QStringList{"v2", "v1"};
+    // Neighbours above 2^53, which one double cannot tell apart.
+    QTest::newRow("whole-number ids above 2^53 keep their digits")
+        << QStringLiteral("acct/u1/pos_ventes_bar")
+        << QStringLiteral(R"([{"id":12345678901234567,"total":5},{"id":12345678901234568,"total":3}])")
+        << QStringList{R"({"id":12345678901234567,"total":5})", R"({"id":12345678901234568,"total":3})"}
+        << QStringList{"12345678901234567", "12345678901234568"};
     QTest::newRow("older single-register sales, outside any account")
         << QStringLiteral("pos_ventes") << QStringLiteral(R"([{"id":"old1"}])")
-        << QStringList{R"({"id":"old1"})"};
+        << QStringList{R"({"id":"old1"})"} << QStringList{"old1"};
     QTest::newRow("not a list") << QStringLiteral("acct/u1/pos_caisses") << QStringLiteral("{pas une liste")
-                                << QStringList();
-    QTest::newRow("a record without id") << QStringLiteral("acct/u1/pos_ventes_default")
-                                         << QStringLiteral(R"([{"id":"v1"},{"total":3}])") << QStringList();
+                                << QStringList() << QStringList();
+    QTest::newRow("a record without id")
+        << QStringLiteral("acct/u1/pos_ventes_default") << QStringLiteral(R"([{"id":"v1"},{"total":3}])")
+        << QStringList() << QStringList();
+    QTest::newRow("an id beyond 64 bits")
+        << QStringLiteral("acct/u1/pos_ventes_default") << QStringLiteral(R"([{"id":"v1"},{"id":1e19}])")
+        << QStringList() << QStringList();
     QTest::newRow("a key that only looks alike")
-        << QStringLiteral("acct/u1/pos_ventesx") << QStringLiteral(R"([{"id":"v1"}])") << QStringList();
+        << QStringLiteral("acct/u1/pos_ventesx") << QStringLiteral(R"([{"id":"v1"}])") << QStringList()
+        << QStringList();
 }
 
 void TestPreferences::deviceListsMoveToRowsOnce() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QStringList, rows);
+    QFETCH(QStringList, ids);
     const QString schemaAtVersion2[] = {
         QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -647,6 +661,12 @@ void TestPreferences::deviceListsMoveToRowsOnce() {
             QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(key, "neuf", "{}")).ok);
             rows.append(QStringLiteral("{}"));
         }
+    }
+    // Each moved record answers to its own id, and to no other's.
+    SharedPreferencesPlugin preferences(databasePath());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(key, ids.at(i))).ok);
+        QCOMPARE(recordsOf(&preferences, key), rows.mid(i + 1));
     }
 }
 

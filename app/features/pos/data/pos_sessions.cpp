@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
@@ -49,11 +51,6 @@ void insertIfSet(QJsonObject &object, const QString &key, const std::optional<QS
         object.insert(key, *value);
 }
 
-// Whole FCFA, a half away from zero.
-qint64 wholeFcfa(double amount) {
-    return qint64(std::llround(amount));
-}
-
 // A session of an older version may still carry the waiter's PIN in clear.
 bool hasClearPin(const QJsonObject &session) {
     return session.value(QStringLiteral("serveur")).toObject().contains(QStringLiteral("pin"));
@@ -65,6 +62,23 @@ QList<DeviceRecordList::Row> rowsOf(const QList<PosSession> &sessions) {
     for (const PosSession &session : sessions)
         rows.append({session.caisse.id, session.toJson(), {}});
     return rows;
+}
+
+// The selected order: a whole number from 0 up, which the session brings
+// within its orders. Anything else is damage, refused like the rest.
+int selectedIndexOf(const QJsonObject &session) {
+    const QJsonValue value = session.value(QStringLiteral("idx"));
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    // Qt keeps a whole JSON number of the 64-bit range as an integer (1e10
+    // too); 1.5, or a figure past 64 bits, is a double.
+    const QVariant raw = value.toVariant();
+    const bool whole = raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int;
+    if (!whole || raw.toLongLong() < 0 || raw.toLongLong() > PosLimites::kIndexMax)
+        throw FormatError(
+            QStringLiteral("Commandes en cours illisibles : « idx » hors des bornes (de 0 à %1)")
+                .arg(QLocale(QLocale::French).toString(PosLimites::kIndexMax)));
+    return int(raw.toLongLong());
 }
 
 QList<PosSession> sessionsOfText(const QString &text) {
@@ -142,10 +156,12 @@ void PosTicket::retirerVendu(const QList<LignePanier> &vendues) {
 }
 
 int PosTicket::nbArticles() const {
-    int n = 0;
+    // Each line is bounded, not their number: counted wide, shown at most
+    // as the largest int.
+    qint64 n = 0;
     for (const LignePanier &l : lignes)
         n += l.quantite;
-    return n;
+    return int(std::min<qint64>(n, std::numeric_limits<int>::max()));
 }
 
 double PosTicket::totalBrut() const {
@@ -177,14 +193,10 @@ QJsonObject PosTicket::toJson() const {
 PosTicket PosTicket::fromJson(const QJsonObject &object) {
     PosTicket ticket(object.value(QStringLiteral("label")).toString(QStringLiteral("Commande")));
     for (const QJsonValue &row : object.value(QStringLiteral("lignes")).toArray()) {
-        const QJsonObject line = row.toObject();
-        const QJsonValue quantite = line.value(QStringLiteral("quantite"));
-        if (!quantite.isDouble())
-            throw FormatError(QStringLiteral("Ligne de commande illisible : « quantite » manquant ou invalide"));
-        const Produit produit = Produit::fromJson(line.value(QStringLiteral("produit")).toObject());
-        const LignePanier read{produit, int(quantite.toDouble())};
+        // Read as every cart line is: a whole quantity within bounds.
+        const LignePanier read = LignePanier::fromJson(row.toObject());
         // A later line of the same product replaces an earlier one.
-        const int i = ticket.indexOf(produit.id);
+        const int i = ticket.indexOf(read.produit.id);
         if (i < 0)
             ticket.lignes.append(read);
         else
@@ -267,15 +279,17 @@ PosSession PosSession::fromJson(const QJsonObject &object) {
         serveur = Serveur{w.value(QStringLiteral("id")).toString(), w.value(QStringLiteral("nom")).toString(), {}, {},
                           false, false};
     }
-    const int idx = int(object.value(QStringLiteral("idx")).toDouble(0));
-    return PosSession(caisse, serveur, idx, tickets);
+    return PosSession(caisse, serveur, selectedIndexOf(object), tickets);
 }
 
 // ------------------------------------------------------------ formatFcfa
 
 QString formatFcfa(double amount) {
-    const qint64 whole = wholeFcfa(amount);
-    QString digits = QString::number(whole < 0 ? -whole : whole);
+    // Rounded and written as a double, so no figure can overflow an integer
+    // on the way; not a number shows as 0, as every amount on screen. Adding
+    // 0 turns -0 (a small negative rounded) into 0.
+    const double whole = std::isfinite(amount) ? std::round(amount) + 0.0 : 0.0;
+    QString digits = QString::number(std::fabs(whole), 'f', 0);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(' '));
     return (whole < 0 ? QStringLiteral("-") : QString()) + digits + QStringLiteral(" F");

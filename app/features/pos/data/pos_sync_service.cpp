@@ -49,7 +49,7 @@ QString paymentNotes(const Vente &vente) {
 }
 
 QString saleNotes(const Vente &vente) {
-    int articles = 0;
+    qint64 articles = 0; // each line is bounded, not their number
     QStringList lignes;
     for (const LigneVente &ligne : vente.lignes) {
         articles += ligne.quantite;
