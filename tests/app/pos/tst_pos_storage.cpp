@@ -545,10 +545,6 @@ class PosStorageTest : public QObject {
                 std::count_if(list.begin(), list.end(), [&nom](const Produit &p) { return p.nom == nom; }));
         };
         const QList<Produit> first = await(loadProduitsCaisse("default"));
-        QEXPECT_FAIL("",
-                     "a sign-out erases \"pos_produits_default\" and its marks until the registry of "
-                     "how long each stored key lives keeps them with the account",
-                     Abort);
         QCOMPARE(named(first), 1);
         QCOMPARE(named(await(loadProduitsCaisse("default"))), 1);
         // One import, which carried it, and one product on the back end.
