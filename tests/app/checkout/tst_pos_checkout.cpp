@@ -156,6 +156,7 @@ class PosCheckoutTest : public QObject {
     void ordersBecomeOneStoredSale();
     void aSecondConfirmationOfTheSameOrderMakesNoSecondSale();
     void aFailedStoreKeepsTheOrderAndSaysSo();
+    void aSaleItsListCouldNotReadIsNotStored();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
     void writersRunningTogetherKeepEachOthersChanges();
     void mixedPaymentMeetsTheTotalAsShown_data();
@@ -351,6 +352,23 @@ void PosCheckoutTest::aFailedStoreKeepsTheOrderAndSaysSo() {
     await(checkout.confirmation());
     QCOMPARE(paid.size(), 1);
     QCOMPARE(ventes().size(), 1);
+}
+
+// 1 001 units at 100 millions: a total past what any sale may hold. Stored,
+// it would make the register's whole list unreadable; it is refused, the
+// order kept, and the sales already stored still read.
+void PosCheckoutTest::aSaleItsListCouldNotReadIsNotStored() {
+    QJsonObject cher = produits.value("biere");
+    cher.insert("prix", 100'000'000.0);
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(cher, 1001)}), "table-9"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    const int before = int(ventes().size());
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 0);
+    QVERIFY2(checkout.erreur().contains(QStringLiteral("« total »")), qPrintable(checkout.erreur()));
+    QVERIFY(checkout.erreur().endsWith("La commande est conservée."));
+    QCOMPARE(ventes().size(), before);
 }
 
 // Offline, then a back end failing for now: the decreases wait in the

@@ -404,6 +404,10 @@ QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande dema
         ticket->venteId = id;
     resultat.vente = construireVente(demande.commande, demande.caisseId, demande.serveurNom, demande.mode,
                                      demande.mixte, id);
+    // Stored only in a form its reader takes back: a sale past the bounds
+    // (a total over 100 milliards FCFA) would make its register's whole
+    // list unreadable. The order stays, and the message says why.
+    Vente::fromJson(resultat.vente.toJson());
     resultat.stocks = baissesDeStock(resultat.vente, demande.commande.lignes);
 
     VenteDeCommande commande;
