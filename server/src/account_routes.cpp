@@ -6,9 +6,9 @@
 // Each member changes only their own account, whatever their role.
 #include "auth.h"
 #include "authreplies.h"
-#include "database.h"
-#include "deferred.h"
-#include "router.h"
+#include "core/database.h"
+#include "http/deferred.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QRegularExpression>

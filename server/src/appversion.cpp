@@ -1,6 +1,6 @@
 #include "appversion.h"
 
-#include "router.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "attemptlimiter.h"
 
-#include "http.h"
+#include "http/http.h"
 
 #include <QStringList>
 

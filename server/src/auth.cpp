@@ -1,8 +1,8 @@
 #include "auth.h"
 
-#include "crypto.h"
-#include "deferred.h"
-#include "http.h"
+#include "core/crypto.h"
+#include "http/deferred.h"
+#include "http/http.h"
 
 #include <QSqlQuery>
 #include <QtConcurrent/QtConcurrentRun>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "attemptlimiter.h"
-#include "database.h"
-#include "permissions.h"
+#include "core/database.h"
+#include "http/permissions.h"
 #include "serverconfig.h"
 
 #include <QFuture>

@@ -2,9 +2,9 @@
 // The marketplace sign-in and its exchange are in marketplace_routes.cpp.
 #include "auth.h"
 #include "authreplies.h"
-#include "database.h"
-#include "deferred.h"
-#include "router.h"
+#include "core/database.h"
+#include "http/deferred.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QFuture>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "auth.h"
-#include "http.h"
+#include "http/http.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -8,9 +8,9 @@
 //
 // The QR payload ("codeQr") is what the entrance accepts, so it is drawn
 // from the system's cryptographic source and never from the client.
-#include "crypto.h"
-#include "database.h"
-#include "router.h"
+#include "core/crypto.h"
+#include "core/database.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QBuffer>

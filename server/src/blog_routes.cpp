@@ -5,7 +5,7 @@
 //   GET /blog/posts/guide/{slug}?site=event               every member:
 //       {slug, title, excerpt, category, readingMinutes, contentHtml}; 404 for an unknown slug
 #include "blogguides.h"
-#include "router.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QJsonArray>

@@ -5,11 +5,11 @@
 //   PATCH /vovad/booking-links/deposits/{id}/release   management -> 200 the deposit, "RELEASED"; 409
 //   PATCH /vovad/booking-links/deposits/{id}/refund    management -> 200 the deposit, "REFUNDED"; 409
 //   POST  /_test/booking-links/deposits (test routes, bearer)  a deposit as a customer's payment makes it
-#include "amounts.h"
 #include "bookingroutes.h"
 #include "bookingrules.h"
-#include "crypto.h"
-#include "database.h"
+#include "core/amounts.h"
+#include "core/crypto.h"
+#include "core/database.h"
 #include "routes.h"
 
 #include <QSqlQuery>

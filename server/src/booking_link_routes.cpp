@@ -11,13 +11,13 @@
 //   GET   /reserver/{code} (outside /api/v1, no bearer)   what a customer's page shows of a link
 // Occupations and deposits live under the same path (booking_occupation_routes.cpp,
 // booking_deposit_routes.cpp).
-#include "amounts.h"
 #include "bookinglinkstore.h"
 #include "bookingroutes.h"
 #include "bookingrules.h"
+#include "core/amounts.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "router.h"
+#include "http/router.h"
 #include "routes.h"
 
 namespace zelka::server {

@@ -7,11 +7,11 @@
 //   PATCH /vovad/booking-links/occupations/{id}/delete   management -> 200 {}
 #include "bookingroutes.h"
 #include "bookingrules.h"
-#include "crypto.h"
-#include "database.h"
+#include "core/crypto.h"
+#include "core/database.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "slicedread.h"
+#include "http/slicedread.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "bookinglinkstore.h"
 
 #include "bookingrules.h"
-#include "crypto.h"
+#include "core/crypto.h"
 #include "espacestore.h"
-#include "http.h"
+#include "http/http.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 // once the space is gone; while the space exists its current name is shown.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // What the booking route files share.
 #pragma once
 
-#include "router.h"
+#include "http/router.h"
 
 namespace zelka::server::booking {
 

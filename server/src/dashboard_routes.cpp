@@ -3,11 +3,11 @@
 //   GET /vovad/finance/summary[?mois=M&annee=Y]  {entrees, sorties, net, enAttente}, for those who
 //       read the ledger
 // Both are computed on each read from the organisation's records (see dashboard.h).
+#include "core/jsonrecords.h"
 #include "dashboard.h"
-#include "jsonrecords.h"
-#include "router.h"
+#include "http/router.h"
+#include "http/slicedread.h"
 #include "routes.h"
-#include "slicedread.h"
 
 namespace zelka::server {
 

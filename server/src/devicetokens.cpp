@@ -1,7 +1,7 @@
 #include "devicetokens.h"
 
-#include "crypto.h"
-#include "http.h"
+#include "core/crypto.h"
+#include "http/http.h"
 
 namespace zelka::server::devices {
 

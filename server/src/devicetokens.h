@@ -3,7 +3,7 @@
 // follows the latest account that registered it. Only its SHA-256 hash is kept.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "espaceroutes.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "router.h"
+#include "http/router.h"
 
 #include <QDateTime>
 

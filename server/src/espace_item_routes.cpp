@@ -7,14 +7,14 @@
 //   200 the space GET    /vovad/espaces/{id}/equipements             every member POST
 //   /vovad/espaces/{id}/equipements             management: {nom, categorie, quantiteTotale, marque?} DELETE
 //   /vovad/espaces/{id}/equipements/{itemId}    management -> 200 the space
-#include "crypto.h"
+#include "core/crypto.h"
+#include "core/recordbounds.h"
 #include "espaceroutes.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "recordbounds.h"
-#include "router.h"
+#include "http/router.h"
+#include "http/workpool.h"
 #include "serverconfig.h"
-#include "workpool.h"
 
 namespace zelka::server::espaces {
 

@@ -8,18 +8,18 @@
 //   DELETE /vovad/espaces/{id}   management -> 200 {}
 // The photos, tariffs, equipment and calendar live under the same path
 // (espace_item_routes.cpp, espace_calendar_routes.cpp).
-#include "crypto.h"
+#include "core/crypto.h"
+#include "core/imagestore.h"
+#include "core/recordbounds.h"
 #include "dashboard.h"
 #include "espaceroutes.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "imagestore.h"
-#include "recordbounds.h"
-#include "router.h"
+#include "http/router.h"
+#include "http/slicedread.h"
+#include "http/workpool.h"
 #include "routes.h"
 #include "serverconfig.h"
-#include "slicedread.h"
-#include "workpool.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>

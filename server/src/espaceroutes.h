@@ -3,7 +3,7 @@
 #pragma once
 
 #include "espacerules.h"
-#include "router.h"
+#include "http/router.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

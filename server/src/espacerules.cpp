@@ -1,7 +1,7 @@
 #include "espacerules.h"
 
-#include "amounts.h"
-#include "recordbounds.h"
+#include "core/amounts.h"
+#include "core/recordbounds.h"
 
 #include <QDateTime>
 #include <QJsonArray>

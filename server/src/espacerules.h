@@ -4,7 +4,7 @@
 // every rule can be checked without a server.
 #pragma once
 
-#include "imagestore.h"
+#include "core/imagestore.h"
 
 #include <QByteArray>
 #include <QJsonObject>

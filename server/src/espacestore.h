@@ -4,7 +4,7 @@
 // record; blocked ranges get their own rows so that a month can be queried.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

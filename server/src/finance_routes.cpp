@@ -13,11 +13,11 @@
 //        what the sale brought in; a reversal of a sale the ledger never had
 //        stores nothing (200 {}).
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
-#include "amounts.h"
-#include "jsonrecords.h"
-#include "recordbounds.h"
-#include "references.h"
-#include "router.h"
+#include "core/amounts.h"
+#include "core/jsonrecords.h"
+#include "core/recordbounds.h"
+#include "core/references.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QJsonDocument>

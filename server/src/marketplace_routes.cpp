@@ -7,9 +7,9 @@
 //   POST /api/v1/auth/app-token-exchange          {token, deviceName} -> session
 #include "auth.h"
 #include "authreplies.h"
-#include "deferred.h"
+#include "http/deferred.h"
+#include "http/router.h"
 #include "marketplacetokens.h"
-#include "router.h"
 #include "routes.h"
 
 namespace zelka::server {

@@ -1,7 +1,7 @@
 #include "marketplacetokens.h"
 
-#include "crypto.h"
-#include "http.h"
+#include "core/crypto.h"
+#include "http/http.h"
 
 #include <QSqlQuery>
 

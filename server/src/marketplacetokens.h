@@ -3,7 +3,7 @@
 // They live two minutes, serve once and are stored only as SHA-256 hashes.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QString>
 

@@ -11,11 +11,11 @@
 //         ordre?, options?, typeArticle?, caution?, stock?}
 //                      management -> 201 the product; 404 for a space of
 //                      another organisation
+#include "core/jsonrecords.h"
+#include "core/recordbounds.h"
 #include "espacestore.h"
-#include "jsonrecords.h"
+#include "http/router.h"
 #include "menuproduitstore.h"
-#include "recordbounds.h"
-#include "router.h"
 #include "routes.h"
 
 namespace zelka::server {

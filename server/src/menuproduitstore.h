@@ -4,7 +4,7 @@
 // can be listed in order and goes with its space.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

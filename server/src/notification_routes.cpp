@@ -3,9 +3,9 @@
 //   POST /notifications/test  sends a test message to the caller's open devices
 // Delivery itself goes over the WebSocket stream of PushHub.
 #include "devicetokens.h"
+#include "http/router.h"
 #include "pushhub.h"
 #include "pushmessage.h"
-#include "router.h"
 #include "routes.h"
 
 namespace zelka::server {

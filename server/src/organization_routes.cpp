@@ -4,9 +4,9 @@
 //   GET/PUT /organization/branding  {"logoUrl": address or null}
 // Every member reads them (the app builds its navigation from them); only
 // management changes them.
-#include "database.h"
-#include "http.h"
-#include "router.h"
+#include "core/database.h"
+#include "http/http.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QJsonArray>

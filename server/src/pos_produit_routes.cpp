@@ -18,13 +18,13 @@
 //                                  one statement, so sales from two devices both count;
 //                                  a product whose stock is not counted is unchanged
 //   DELETE /{id}                   management
-#include "crypto.h"
-#include "database.h"
+#include "core/crypto.h"
+#include "core/database.h"
 #include "espacestore.h"
+#include "http/router.h"
+#include "http/slicedread.h"
 #include "menuproduitstore.h"
-#include "router.h"
 #include "routes.h"
-#include "slicedread.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>

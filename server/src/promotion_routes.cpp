@@ -6,13 +6,13 @@
 //                                        conditions, endsAt} -> 201 the item
 //   PATCH  /host/promotions/{id}        management: {active} -> 200 the item
 //   DELETE /host/promotions/{id}        management -> 200 {}
-#include "amounts.h"
 #include "bookingrules.h"
-#include "crypto.h"
-#include "database.h"
+#include "core/amounts.h"
+#include "core/crypto.h"
+#include "core/database.h"
 #include "espacerules.h"
 #include "espacestore.h"
-#include "router.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "pushhub.h"
 
-#include "crypto.h"
+#include "core/crypto.h"
 #include "devicetokens.h"
 #include "pushmessage.h"
 

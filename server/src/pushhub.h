@@ -5,7 +5,7 @@
 // closed with the policy close code (1008).
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QJsonObject>
 #include <QMultiHash>

@@ -1,6 +1,6 @@
 #include "pushmessage.h"
 
-#include "crypto.h"
+#include "core/crypto.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

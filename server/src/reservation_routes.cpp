@@ -8,12 +8,12 @@
 // The app sends a creation with flat keys ("clientNom", "espaceId"...); the
 // record read back nests the customer under "client" and the space under
 // "espace", and carries the back end's "reference".
-#include "amounts.h"
+#include "core/amounts.h"
+#include "core/jsonrecords.h"
+#include "core/recordbounds.h"
+#include "core/references.h"
 #include "espacestore.h"
-#include "jsonrecords.h"
-#include "recordbounds.h"
-#include "references.h"
-#include "router.h"
+#include "http/router.h"
 #include "routes.h"
 
 #include <QDate>

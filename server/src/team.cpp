@@ -1,7 +1,7 @@
 #include "team.h"
 
-#include "crypto.h"
-#include "http.h"
+#include "core/crypto.h"
+#include "http/http.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>

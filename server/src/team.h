@@ -4,7 +4,7 @@
 // the account that redeeming creates.
 #pragma once
 
-#include "database.h"
+#include "core/database.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -10,9 +10,9 @@
 #include "attemptlimiter.h"
 #include "auth.h"
 #include "authreplies.h"
+#include "core/references.h"
+#include "http/router.h"
 #include "pushhub.h"
-#include "references.h"
-#include "router.h"
 #include "routes.h"
 #include "team.h"
 

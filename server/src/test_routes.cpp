@@ -10,10 +10,10 @@
 //   POST /_test/menu/commandes (bearer)    a menu order in the caller's organisation
 #include "attemptlimiter.h"
 #include "auth.h"
-#include "jsonrecords.h"
+#include "core/jsonrecords.h"
+#include "http/router.h"
 #include "marketplacetokens.h"
 #include "pushhub.h"
-#include "router.h"
 #include "routes.h"
 #include "team.h"
 #include "testhooks.h"

@@ -1,7 +1,7 @@
 #include "testhooks.h"
 
-#include "multipart.h"
-#include "router.h"
+#include "http/multipart.h"
+#include "http/router.h"
 
 #include <QJsonObject>
 

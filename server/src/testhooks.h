@@ -3,7 +3,7 @@
 // Only created with --test-routes.
 #pragma once
 
-#include "http.h"
+#include "http/http.h"
 
 #include <QJsonArray>
 #include <QList>

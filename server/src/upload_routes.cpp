@@ -4,12 +4,12 @@
 //        -> 400 {"error": {"message": ...}}, the service's error shape
 //   GET  /uploads/{name}             the stored image
 // No bearer: the real service takes unsigned uploads authorised by the preset.
-#include "imagestore.h"
-#include "multipart.h"
-#include "router.h"
+#include "core/imagestore.h"
+#include "http/multipart.h"
+#include "http/router.h"
+#include "http/workpool.h"
 #include "routes.h"
 #include "serverconfig.h"
-#include "workpool.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 // The arithmetic and parsing behind the home-screen figures, push
 // messages, image uploads and the release settings, checked without a server.
 #include "appversion.h"
+#include "core/imagestore.h"
 #include "dashboard.h"
-#include "imagestore.h"
-#include "multipart.h"
+#include "http/multipart.h"
 #include "pushmessage.h"
 #include "serverconfig.h"
 

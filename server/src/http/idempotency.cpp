@@ -1,4 +1,4 @@
-#include "idempotency.h"
+#include "http/idempotency.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

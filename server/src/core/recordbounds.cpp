@@ -1,4 +1,4 @@
-#include "recordbounds.h"
+#include "core/recordbounds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

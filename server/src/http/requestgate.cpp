@@ -1,4 +1,4 @@
-#include "requestgate.h"
+#include "http/requestgate.h"
 
 #include <QLocale>
 

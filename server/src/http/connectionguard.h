@@ -7,7 +7,7 @@
 // watch only as a push stream whose handshake completed.
 #pragma once
 
-#include "requestgate.h"
+#include "http/requestgate.h"
 
 #include <QHash>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
-#include "jsonrecords.h"
+#include "core/jsonrecords.h"
 
-#include "crypto.h"
-#include "http.h"
+#include "core/crypto.h"
+#include "http/http.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 // from their own files (see routes.h).
 #pragma once
 
-#include "http.h"
-#include "permissions.h"
+#include "http/http.h"
+#include "http/permissions.h"
 
 #include <QFuture>
 #include <QHash>

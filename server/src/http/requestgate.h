@@ -4,7 +4,7 @@
 // here, on the request line, the headers and the bytes received so far.
 #pragma once
 
-#include "http.h"
+#include "http/http.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "connectionguard.h"
+#include "http/connectionguard.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "imagestore.h"
+#include "core/imagestore.h"
 
-#include "crypto.h"
+#include "core/crypto.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -4,8 +4,8 @@
 // another organisation's data.
 #pragma once
 
-#include "database.h"
-#include "http.h"
+#include "core/database.h"
+#include "http/http.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "workpool.h"
+#include "http/workpool.h"
 
 namespace zelka::server {
 

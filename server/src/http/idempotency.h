@@ -4,8 +4,8 @@
 // key can never fetch the answer of a request that was not made.
 #pragma once
 
-#include "database.h"
-#include "http.h"
+#include "core/database.h"
+#include "http/http.h"
 
 #include <QHash>
 #include <QJsonValue>

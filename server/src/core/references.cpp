@@ -1,4 +1,4 @@
-#include "references.h"
+#include "core/references.h"
 
 #include "espacestore.h"
 

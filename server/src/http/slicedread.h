@@ -10,9 +10,9 @@
 // list is being read shows in it if it comes after the slices already read.
 #pragma once
 
-#include "database.h"
-#include "deferred.h"
-#include "http.h"
+#include "core/database.h"
+#include "http/deferred.h"
+#include "http/http.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "slicedread.h"
+#include "http/slicedread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

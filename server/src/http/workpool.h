@@ -4,7 +4,7 @@
 // delay behind work nobody will wait for.
 #pragma once
 
-#include "http.h"
+#include "http/http.h"
 
 #include <QFuture>
 #include <QThreadPool>

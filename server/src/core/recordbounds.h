@@ -6,7 +6,7 @@
 // it. Routes that take free-form keys check their record here before storing.
 #pragma once
 
-#include "amounts.h"
+#include "core/amounts.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "amounts.h"
+#include "core/amounts.h"
 
 #include <QLocale>
 

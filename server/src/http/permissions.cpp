@@ -1,4 +1,4 @@
-#include "permissions.h"
+#include "http/permissions.h"
 
 namespace zelka::server {
 

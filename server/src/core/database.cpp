@@ -1,6 +1,6 @@
-#include "database.h"
+#include "core/database.h"
 
-#include "crypto.h"
+#include "core/crypto.h"
 
 #include <QSqlError>
 #include <QStringList>

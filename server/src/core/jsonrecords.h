@@ -4,8 +4,8 @@
 // until they get columns of their own.
 #pragma once
 
-#include "database.h"
-#include "slicedread.h"
+#include "core/database.h"
+#include "http/slicedread.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
