@@ -2,10 +2,10 @@
 //   POST /notifications/device-token {token, app, platform}  links this device to the caller
 //   POST /notifications/test  sends a test message to the caller's open devices
 // Delivery itself goes over the WebSocket stream of PushHub.
-#include "devicetokens.h"
+#include "accounts/devicetokens.h"
+#include "accounts/pushhub.h"
+#include "accounts/pushmessage.h"
 #include "http/router.h"
-#include "pushhub.h"
-#include "pushmessage.h"
 #include "routes.h"
 
 namespace zelka::server {

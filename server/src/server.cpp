@@ -1,8 +1,9 @@
 #include "server.h"
 
+#include "accounts/attemptlimiter.h"
+#include "accounts/auth.h"
+#include "accounts/pushhub.h"
 #include "appversion.h"
-#include "attemptlimiter.h"
-#include "auth.h"
 #include "core/database.h"
 #include "core/imagestore.h"
 #include "core/recordbounds.h"
@@ -12,7 +13,6 @@
 #include "http/idempotency.h"
 #include "http/router.h"
 #include "http/workpool.h"
-#include "pushhub.h"
 #include "routes.h"
 #include "testhooks.h"
 

@@ -8,14 +8,14 @@
 //   POST /_test/expire-invitation {code}   that open invitation code expires now
 //   POST /_test/push {email | accountId, message}  delivers a push message to that account's devices
 //   POST /_test/menu/commandes (bearer)    a menu order in the caller's organisation
-#include "attemptlimiter.h"
-#include "auth.h"
+#include "accounts/attemptlimiter.h"
+#include "accounts/auth.h"
+#include "accounts/marketplacetokens.h"
+#include "accounts/pushhub.h"
+#include "accounts/team.h"
 #include "core/jsonrecords.h"
 #include "http/router.h"
-#include "marketplacetokens.h"
-#include "pushhub.h"
 #include "routes.h"
-#include "team.h"
 #include "testhooks.h"
 
 #include <QJsonDocument>

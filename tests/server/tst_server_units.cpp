@@ -1,7 +1,7 @@
 // Pieces of the back end that need no HTTP: password hashing, tokens,
 // sign-in identifiers, roles, routing, command line, the request gate's
 // clock and what it takes for a WebSocket handshake.
-#include "auth.h"
+#include "accounts/auth.h"
 #include "core/crypto.h"
 #include "core/database.h"
 #include "http/permissions.h"

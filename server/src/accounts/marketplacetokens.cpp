@@ -1,4 +1,4 @@
-#include "marketplacetokens.h"
+#include "accounts/marketplacetokens.h"
 
 #include "core/crypto.h"
 #include "http/http.h"

@@ -1,4 +1,4 @@
-#include "devicetokens.h"
+#include "accounts/devicetokens.h"
 
 #include "core/crypto.h"
 #include "http/http.h"

@@ -1,4 +1,4 @@
-#include "authreplies.h"
+#include "accounts/authreplies.h"
 
 namespace zelka::server {
 

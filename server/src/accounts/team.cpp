@@ -1,4 +1,4 @@
-#include "team.h"
+#include "accounts/team.h"
 
 #include "core/crypto.h"
 #include "http/http.h"

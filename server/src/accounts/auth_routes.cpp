@@ -1,7 +1,7 @@
 // /auth/*: registration, sign-in, token refresh, the signed-in member, sign-out.
 // The marketplace sign-in and its exchange are in marketplace_routes.cpp.
-#include "auth.h"
-#include "authreplies.h"
+#include "accounts/auth.h"
+#include "accounts/authreplies.h"
 #include "core/database.h"
 #include "http/deferred.h"
 #include "http/router.h"

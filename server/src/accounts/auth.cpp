@@ -1,4 +1,4 @@
-#include "auth.h"
+#include "accounts/auth.h"
 
 #include "core/crypto.h"
 #include "http/deferred.h"

@@ -2,7 +2,7 @@
 // sign-in, the marketplace sign-in and its exchange, and joining a team.
 #pragma once
 
-#include "auth.h"
+#include "accounts/auth.h"
 #include "http/http.h"
 
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "pushmessage.h"
+#include "accounts/pushmessage.h"
 
 #include "core/crypto.h"
 

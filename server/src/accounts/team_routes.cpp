@@ -7,14 +7,14 @@
 // A manager runs the team but cannot create, promote to, change or remove a
 // gérant; nobody changes or removes their own membership, so a team cannot
 // lock itself out by accident.
-#include "attemptlimiter.h"
-#include "auth.h"
-#include "authreplies.h"
+#include "accounts/attemptlimiter.h"
+#include "accounts/auth.h"
+#include "accounts/authreplies.h"
+#include "accounts/pushhub.h"
+#include "accounts/team.h"
 #include "core/references.h"
 #include "http/router.h"
-#include "pushhub.h"
 #include "routes.h"
-#include "team.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 // failed sign-ins.
 #pragma once
 
-#include "attemptlimiter.h"
+#include "accounts/attemptlimiter.h"
 #include "core/database.h"
 #include "http/permissions.h"
 #include "serverconfig.h"

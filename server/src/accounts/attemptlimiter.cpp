@@ -1,4 +1,4 @@
-#include "attemptlimiter.h"
+#include "accounts/attemptlimiter.h"
 
 #include "http/http.h"
 

@@ -4,8 +4,8 @@
 //   POST /auth/change-password   {currentPassword, newPassword} -> {}; the
 //                                account's other sessions end
 // Each member changes only their own account, whatever their role.
-#include "auth.h"
-#include "authreplies.h"
+#include "accounts/auth.h"
+#include "accounts/authreplies.h"
 #include "core/database.h"
 #include "http/deferred.h"
 #include "http/router.h"

@@ -5,11 +5,11 @@
 // login forms, same password check, same slow-down, counted together).
 //   POST /wp-json/zelka-resi/v1/auth/app-token   {login, password} -> {token}
 //   POST /api/v1/auth/app-token-exchange          {token, deviceName} -> session
-#include "auth.h"
-#include "authreplies.h"
+#include "accounts/auth.h"
+#include "accounts/authreplies.h"
+#include "accounts/marketplacetokens.h"
 #include "http/deferred.h"
 #include "http/router.h"
-#include "marketplacetokens.h"
 #include "routes.h"
 
 namespace zelka::server {

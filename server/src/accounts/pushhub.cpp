@@ -1,8 +1,8 @@
-#include "pushhub.h"
+#include "accounts/pushhub.h"
 
+#include "accounts/devicetokens.h"
+#include "accounts/pushmessage.h"
 #include "core/crypto.h"
-#include "devicetokens.h"
-#include "pushmessage.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
