@@ -3,7 +3,7 @@
 #include "accounts/attemptlimiter.h"
 #include "accounts/auth.h"
 #include "accounts/pushhub.h"
-#include "appversion.h"
+#include "appversion/appversion.h"
 #include "core/database.h"
 #include "core/imagestore.h"
 #include "core/recordbounds.h"
@@ -14,7 +14,7 @@
 #include "http/router.h"
 #include "http/workpool.h"
 #include "routes.h"
-#include "testhooks.h"
+#include "testing/testhooks.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>

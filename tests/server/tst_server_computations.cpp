@@ -1,9 +1,9 @@
 // The arithmetic and parsing behind the home-screen figures, push
 // messages, image uploads and the release settings, checked without a server.
 #include "accounts/pushmessage.h"
-#include "appversion.h"
+#include "appversion/appversion.h"
 #include "core/imagestore.h"
-#include "dashboard.h"
+#include "dashboard/dashboard.h"
 #include "http/multipart.h"
 #include "serverconfig.h"
 

@@ -1,7 +1,7 @@
 // Marketplace promotions: how an offer reads, which spaces can carry one,
 // what creation refuses, when an offer is live, suspending and deleting, and
 // the limits of the organisation and of the staff.
-#include "bookingrules.h"
+#include "booking_link/bookingrules.h"
 #include "bookingsupport.h"
 
 #include <QRegularExpression>

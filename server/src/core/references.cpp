@@ -1,6 +1,6 @@
 #include "core/references.h"
 
-#include "espacestore.h"
+#include "espaces/espacestore.h"
 
 #include <QSqlQuery>
 
