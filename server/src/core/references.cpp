@@ -1,7 +1,5 @@
 #include "core/references.h"
 
-#include "espaces/espacestore.h"
-
 #include <QSqlQuery>
 
 #include <functional>
@@ -17,7 +15,9 @@ bool isReservationOf(Database &db, const QString &organizationId, const QString 
 }
 
 bool isSpaceOf(Database &db, const QString &organizationId, const QString &id) {
-    return espaces::find(db, organizationId, id).has_value();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT 1 FROM espaces WHERE organization_id = ? AND id = ?"),
+                          {organizationId, id});
+    return q.next();
 }
 
 // Absent or null: nothing named. Anything else must be the id of a record.
