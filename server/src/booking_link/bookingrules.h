@@ -1,7 +1,7 @@
-// The rules behind booking links, occupation control, deposits and
-// promotions that do not need a database: whether a reservation covers a day
-// noted as used, which deposit moves are allowed, and how a promotion reads
-// on the marketplace. Pure functions, so that each rule is checked alone.
+// The rules behind booking links, occupation control and deposits that do
+// not need a database: whether a reservation covers a day noted as used and
+// which deposit moves are allowed. Pure functions, so that each rule is
+// checked alone.
 #pragma once
 
 #include <QJsonObject>
@@ -43,13 +43,6 @@ bool coversNotedDay(qint64 notedMs, qint64 startMs, qint64 endMs);
 // The first reservation (not cancelled, with a readable start) that covers
 // the noted day, among those of the space.
 std::optional<QJsonObject> reservationCovering(qint64 notedMs, const QList<QJsonObject> &reservations);
-
-// The offer titles a promotion may take.
-QStringList promotionTitles();
-// "−15 % · Offre week-end (en semaine)": the offer as customers read it.
-QString promotionPreview(const QString &title, std::optional<int> discountPct, const QString &conditions);
-// Time left before the end, in the largest whole unit: "Plus que 3 jours".
-QString promotionCountdown(qint64 msLeft);
 
 // A stored text as JSON: null when the column is.
 QJsonValue textOrNull(const QVariant &value);

@@ -1,5 +1,7 @@
 #include "dashboard/dashboard.h"
 
+#include "core/recordfields.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -8,14 +10,8 @@ namespace zelka::server::dashboard {
 
 namespace {
 
-QString foldedStatus(const QJsonObject &record) {
-    QString s = record.value("statut").toString().trimmed().toUpper();
-    s.replace(QChar(0x00C9), u'E'); // "ANNULÉE" and "ANNULEE" are the same status
-    return s;
-}
-
 std::optional<QDate> localDateOf(const QJsonValue &value) {
-    const auto instant = parseInstant(value);
+    const auto instant = records::parseInstant(value);
     if (!instant)
         return std::nullopt;
     return instant->toLocalTime().date();
@@ -38,33 +34,12 @@ struct Upcoming {
 
 } // namespace
 
-std::optional<QDateTime> parseInstant(const QJsonValue &value) {
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!instant.isValid())
-        instant = QDateTime::fromString(text, Qt::ISODate);
-    if (!instant.isValid()) {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (!day.isValid())
-            return std::nullopt;
-        instant = day.startOfDay();
-    }
-    return instant;
-}
-
 double amountOf(const QJsonValue &value) {
     if (value.isDouble())
         return value.toDouble();
     bool ok = false;
     const double parsed = value.toString().trimmed().toDouble(&ok);
     return ok ? parsed : 0.0;
-}
-
-bool isCancelled(const QJsonObject &record) {
-    const QString status = foldedStatus(record);
-    return status == u"ANNULEE" || status == u"ANNULE";
 }
 
 QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTime &now,
@@ -74,9 +49,9 @@ QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTim
     QList<Upcoming> upcoming;
     for (const QJsonValue &value : reservations) {
         const QJsonObject reservation = value.toObject();
-        if (isCancelled(reservation))
+        if (records::isCancelled(reservation))
             continue;
-        const auto start = parseInstant(reservation.value("dateDebut"));
+        const auto start = records::parseInstant(reservation.value("dateDebut"));
         if (!start)
             continue;
         if (start->toLocalTime().date() == today)
@@ -105,7 +80,7 @@ QHash<QString, double> paidByReservation(const QJsonArray &transactions) {
     for (const QJsonValue &value : transactions) {
         const QJsonObject transaction = value.toObject();
         const QString reservationId = transaction.value("reservationId").toString();
-        if (reservationId.isEmpty() || isCancelled(transaction))
+        if (reservationId.isEmpty() || records::isCancelled(transaction))
             continue;
         const QString type = transaction.value("type").toString();
         const double amount = amountOf(transaction.value("montant"));
@@ -132,7 +107,8 @@ QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &res
     for (const QJsonValue &value : transactions) {
         const QJsonObject transaction = value.toObject();
         const auto day = transactionDate(transaction);
-        if (!day || day->year() != month.year() || day->month() != month.month() || isCancelled(transaction))
+        if (!day || day->year() != month.year() || day->month() != month.month() ||
+            records::isCancelled(transaction))
             continue;
         // A transaction without a type counts as money in, as the finance screens show it.
         const QString type = transaction.value("type").toString(QStringLiteral("ENTREE"));
@@ -146,7 +122,7 @@ QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &res
     double enAttente = 0;
     for (const QJsonValue &value : reservations) {
         const QJsonObject reservation = value.toObject();
-        if (!isCancelled(reservation))
+        if (!records::isCancelled(reservation))
             enAttente += balanceDue(reservation, paid.value(reservation.value("id").toString()));
     }
     return QJsonObject{

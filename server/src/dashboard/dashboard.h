@@ -16,15 +16,8 @@ namespace zelka::server::dashboard {
 // How many upcoming reservations the home screen lists.
 inline constexpr qsizetype kUpcomingCount = 5;
 
-// An instant written as ISO 8601 (with or without a zone) or a bare date
-// (taken as local midnight); nothing for anything else.
-std::optional<QDateTime> parseInstant(const QJsonValue &value);
-
 // A number, or a numeric text ("250000", "250.5"); 0 for anything else.
 double amountOf(const QJsonValue &value);
-
-// A cancelled record ("ANNULEE", "annulée", ...) no longer counts anywhere.
-bool isCancelled(const QJsonObject &record);
 
 // {"totalReservations", "reservationsAujourdhui", "prochaines"} at `now`
 // (local time). Today's and upcoming reservations leave out cancelled ones;

@@ -4,7 +4,7 @@
 //   POST   /vovad/espaces/{id}/blocages                   management: {dateDebut, dateFin, motif?} -> 201
 //   DELETE /vovad/espaces/{id}/blocages/{blocageId}       management -> 200 {}
 // Instants are UTC, "2025-03-01T00:00:00.000Z".
-#include "dashboard/dashboard.h"
+#include "core/recordfields.h"
 #include "espaces/espaceroutes.h"
 #include "espaces/espacerules.h"
 #include "espaces/espacestore.h"
@@ -42,12 +42,12 @@ std::optional<Window> monthWindow(const QUrlQuery &query) {
 // A reservation without an end is a one-day booking: it gets "dateFin" so
 // that the calendar marks its day.
 std::optional<QJsonObject> reservationInWindow(QJsonObject reservation, const Window &window) {
-    if (dashboard::isCancelled(reservation))
+    if (records::isCancelled(reservation))
         return std::nullopt;
-    const auto start = dashboard::parseInstant(reservation.value("dateDebut"));
+    const auto start = records::parseInstant(reservation.value("dateDebut"));
     if (!start)
         return std::nullopt;
-    const auto end = dashboard::parseInstant(reservation.value("dateFin"));
+    const auto end = records::parseInstant(reservation.value("dateFin"));
     if (!end)
         reservation.insert("dateFin", reservation.value("dateDebut"));
     const qint64 startMs = start->toMSecsSinceEpoch();

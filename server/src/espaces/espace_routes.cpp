@@ -11,7 +11,7 @@
 #include "core/crypto.h"
 #include "core/imagestore.h"
 #include "core/recordbounds.h"
-#include "dashboard/dashboard.h"
+#include "core/recordfields.h"
 #include "espaces/espaceroutes.h"
 #include "espaces/espacerules.h"
 #include "espaces/espacestore.h"
@@ -49,7 +49,7 @@ const QString kUploadsPrefix = QStringLiteral("/uploads/");
 
 // A cancelled booking no longer occupies the space.
 bool occupies(const QVariant &statut) {
-    return !dashboard::isCancelled(QJsonObject{{"statut", statut.toString()}});
+    return !records::isCancelled(QJsonObject{{"statut", statut.toString()}});
 }
 
 int reservationCount(Database &db, const QString &organizationId, const QString &espaceId) {

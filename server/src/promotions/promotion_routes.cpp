@@ -6,13 +6,13 @@
 //                                        conditions, endsAt} -> 201 the item
 //   PATCH  /host/promotions/{id}        management: {active} -> 200 the item
 //   DELETE /host/promotions/{id}        management -> 200 {}
-#include "booking_link/bookingrules.h"
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
 #include "espaces/espacerules.h"
 #include "espaces/espacestore.h"
 #include "http/router.h"
+#include "promotions/promotionrules.h"
 #include "routes.h"
 
 #include <QSqlQuery>
@@ -73,7 +73,7 @@ QJsonObject present(const Promotion &p, const std::optional<QJsonObject> &target
         {"title", p.title},
         {"discountPct", p.discountPct ? QJsonValue(*p.discountPct) : QJsonValue(QJsonValue::Null)},
         {"conditions", p.conditions},
-        {"preview", booking::promotionPreview(p.title, p.discountPct, p.conditions)},
+        {"preview", promotions::promotionPreview(p.title, p.discountPct, p.conditions)},
         {"endsAt", isoUtc(p.endsAtMs)},
         {"active", p.active},
         {"live", live},
@@ -81,7 +81,7 @@ QJsonObject present(const Promotion &p, const std::optional<QJsonObject> &target
         {"views", p.views},
         {"createdAt", isoUtc(p.createdAtMs)}};
     if (live)
-        out.insert("countdown", booking::promotionCountdown(left));
+        out.insert("countdown", promotions::promotionCountdown(left));
     return out;
 }
 
@@ -125,9 +125,10 @@ HttpResponse listPromotions(RequestContext &ctx) {
     QJsonArray items;
     while (q.next())
         items.append(presentOne(ctx, promotionFrom(q)));
-    return jsonResponse(200, QJsonObject{{"items", items},
-                                         {"targets", targets(ctx)},
-                                         {"titles", QJsonArray::fromStringList(booking::promotionTitles())}});
+    return jsonResponse(200,
+                        QJsonObject{{"items", items},
+                                    {"targets", targets(ctx)},
+                                    {"titles", QJsonArray::fromStringList(promotions::promotionTitles())}});
 }
 
 struct PromotionInput {
@@ -153,7 +154,7 @@ PromotionInput readPromotion(const QJsonObject &body) {
     if (p.targetType != kTargetEspace || p.targetId.isEmpty())
         return {{}, QStringLiteral("Choisissez un espace à promouvoir.")};
     p.title = body.value("title").toString();
-    if (!booking::promotionTitles().contains(p.title))
+    if (!promotions::promotionTitles().contains(p.title))
         return {{}, QStringLiteral("Type d'offre inconnu.")};
     if (auto problem = readDiscount(body, p))
         return {{}, *problem};
