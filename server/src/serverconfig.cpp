@@ -1,6 +1,6 @@
 #include "serverconfig.h"
 
-#include "appversion.h"
+#include "appversion/appversion.h"
 
 #include <QHostAddress>
 #include <QList>

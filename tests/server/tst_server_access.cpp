@@ -13,7 +13,7 @@
 // The server runs as it ships (no test routes); the records are made
 // beforehand by a server with test routes on the same database.
 #include "espacesupport.h"
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Occupation control: which reservation covers a day noted on a device
 // anywhere from UTC-12 to UTC+14, the verdict given on every read, what a
 // noted day refuses, removal, and the limits of the organisation.
-#include "bookingrules.h"
+#include "booking_link/bookingrules.h"
 #include "bookingsupport.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // finance summary, the spaces and the pending menu orders, each limited to
 // the caller's organisation; and read from large stored data without holding
 // any other request.
-#include "jsonrecords.h"
+#include "core/jsonrecords.h"
 #include "testsupport.h"
 
 #include <QDateTime>

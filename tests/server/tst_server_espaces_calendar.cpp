@@ -1,6 +1,6 @@
 // A space's month and its blocked dates: the UTC instants accepted, the
 // ranges and reservations a month shows, and removal.
-#include "espacerules.h"
+#include "espaces/espacerules.h"
 #include "espacesupport.h"
 
 #include <QTest>

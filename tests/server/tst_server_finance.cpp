@@ -2,7 +2,7 @@
 // two transactions means, how much a till's reversal takes back, and the
 // bounds every amount and percentage must keep, on each route that takes one.
 #include "espacesupport.h"
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QTest>

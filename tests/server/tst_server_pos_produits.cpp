@@ -1,7 +1,7 @@
 // The point of sale's back end: each register's catalogue, who may change
 // it, the bounds of its fields, restocks, the copy of a space's menu, and
 // one finance transaction per reference.
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QTest>

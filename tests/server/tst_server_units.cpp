@@ -1,12 +1,12 @@
 // Pieces of the back end that need no HTTP: password hashing, tokens,
 // sign-in identifiers, roles, routing, command line, the request gate's
 // clock and what it takes for a WebSocket handshake.
-#include "auth.h"
-#include "crypto.h"
-#include "database.h"
-#include "permissions.h"
-#include "requestgate.h"
-#include "router.h"
+#include "accounts/auth.h"
+#include "core/crypto.h"
+#include "core/database.h"
+#include "http/permissions.h"
+#include "http/requestgate.h"
+#include "http/router.h"
 #include "serverconfig.h"
 
 #include <QRegularExpression>
