@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "multipart.h"
+#include "http/multipart.h"
 
 namespace {
 

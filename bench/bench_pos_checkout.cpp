@@ -1,5 +1,6 @@
-// One complete checkout, from "Confirmer l'encaissement" to the sale stored
-// and handed back for its order to be emptied, with 100 000 sales already
+// One complete checkout of an open order of the register, from "Confirmer
+// l'encaissement" to the sale stored with its order emptied and its stock
+// change queued (one commit) and handed back, with 100 000 sales already
 // stored in the register and the back end on loopback, as a ratio to one
 // durable single-row SQLite commit measured in the same run on the same
 // disk; beside it the steps after the sale (stock lowered on the back end,
@@ -46,6 +47,7 @@
 #include "features/dashboard/data/dashboard_texts.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_recu.h"
+#include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
 #include "longest_block.h"
@@ -519,9 +521,20 @@ int main(int argc, char *argv[]) {
     QList<double> toStored;
     QList<double> toDone;
     QElapsedTimer timer;
+    // The register is open with a few orders, as at a bar; each sample sells
+    // a new one.
+    PosSessions *registry = PosSessions::instance();
+    PosSession *session = registry->ouvrir(defaultCaisse(QDateTime::currentDateTime()), std::nullopt);
+    for (int i = 0; i < 5; ++i)
+        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, 100 + i))));
     for (int i = 0; i < kSamples; ++i) {
+        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, i))));
+        const PosTicket &open = session->tickets.last();
+        registry->changed();
+        registry->flush();
         PosCheckout checkout;
-        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, order(produit, i), QStringLiteral("bench-%1").arg(i));
+        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, open.toJson().toVariantMap(),
+                        QString::number(open.uid()));
         double storedMs = 0;
         QObject::connect(&checkout, &PosCheckout::encaisse, [&] { storedMs = timer.nsecsElapsed() / 1e6; });
         timer.start();
@@ -531,7 +544,8 @@ int main(int argc, char *argv[]) {
     }
     const double checkoutMs = median(toStored);
     std::printf("one durable single-row SQLite commit (median of %d): %.3f ms\n", kSamples * 3, floorMs);
-    std::printf("checkout with %d stored sales, confirmation to sale stored and handed back (median of %d): "
+    std::printf("checkout with %d stored sales, confirmation to sale stored with its order emptied and "
+                "handed back (median of %d): "
                 "%.3f ms = %.1fx the commit (goal <= 10x)\n",
                 kStored, kSamples, checkoutMs, checkoutMs / floorMs);
     std::printf("  with the steps after it (customer, stock on the back end, push started): %.3f ms\n",

@@ -5,12 +5,15 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelka-ridad)
 set(CPACK_PACKAGE_VENDOR Zelka)
-set(CPACK_PACKAGE_CONTACT "Zelka")
+set(CPACK_PACKAGE_CONTACT "Zelka Ridad <contact@zelka-ridad.ci>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelka Ridad <contact@zelka-ridad.ci>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Gestion d'établissement : réservations, caisse, événements et finances")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Zelka Ridad gère les réservations, la caisse, les événements et les finances des salles, maquis, restaurants et traiteurs. Interface en français, montants en FCFA.")
+# One line per line of the package's description, each under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "Zelka Ridad gère les réservations, la caisse, les événements et les
+finances des salles, maquis, restaurants et traiteurs. Interface en
+français, montants en FCFA.")
 # Installed through DESTDIR with the final prefix, so the launcher written at
 # install time names /usr/bin/zelka-ridad, not the packaging folder.
 set(CPACK_SET_DESTDIR ON)

@@ -7,7 +7,7 @@
 # The tests get a build of their own in build-san/ (ZELKA_SANITIZE=ON); the
 # benchmarks are left out of it, since sanitised figures mean nothing.
 # scripts/run.sh, the install and the benchmarks use build/, which has no
-# sanitiser.
+# sanitiser; the Debian package is built and checked in build-package/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +27,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 # Tokens go to a real Secret Service: a private D-Bus session with a throwaway
 # keyring is started around the tests.
 scripts/with-keyring.sh ctest --test-dir build-san --output-on-failure -j"$(nproc)"
+
+# The Debian package, built without sanitiser as it ships, and checked as
+# Debian checks packages.
+bash scripts/check-package.sh

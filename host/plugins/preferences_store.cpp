@@ -8,8 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-
-#include <cmath>
+#include <QVariant>
 
 namespace {
 
@@ -58,11 +57,14 @@ enum class Ids { TextOnly, TextOrWholeNumber };
 std::optional<QString> idOf(const QJsonValue &id, Ids ids) {
     if (id.isString())
         return id.toString();
+    // Qt's parser keeps a whole number of the 64-bit range as that exact
+    // integer. Its double would round one above 2^53 to a neighbour, which
+    // may be another record's id: the exact digits are taken instead. Any
+    // other number (a fraction, or beyond 64 bits) is no id.
     if (ids == Ids::TextOrWholeNumber && id.isDouble()) {
-        constexpr double kLimit = 9223372036854775808.0; // 2^63: beyond it the conversion is undefined
-        const double number = id.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && number >= -kLimit && number < kLimit)
-            return QString::number(qint64(number));
+        const QVariant whole = id.toVariant();
+        if (whole.typeId() == QMetaType::LongLong)
+            return QString::number(whole.toLongLong());
     }
     return std::nullopt;
 }
@@ -588,6 +590,100 @@ StoreResult PreferencesStore::clearRecords(const QString &list) {
         clear.bind(1, list);
         return clear.run() || fail(clear, failure);
     });
+}
+
+bool PreferencesStore::patchRecord(const QString &list, const QString &id, const QString &patch,
+                                   QString *failure) {
+    SqliteStatement read(m_db,
+                         "SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?");
+    read.bind(1, list);
+    read.bind(2, id);
+    QList<QPair<qint64, QString>> rows;
+    while (read.next())
+        rows.append({read.integer(0), read.text(1)});
+    if (read.failed())
+        return fail(read, failure);
+    SqliteStatement write(m_db, "UPDATE records SET value = ? WHERE list = ? AND seq = ?");
+    for (const auto &[seq, stored] : rows) {
+        const std::optional<QString> next = patched(stored, patch);
+        if (!next)
+            continue;
+        write.bind(1, *next);
+        write.bind(2, list);
+        write.bind(3, seq);
+        if (!write.run())
+            return fail(write, failure);
+    }
+    return true;
+}
+
+std::optional<bool> PreferencesStore::recordExists(const QString &list, const QString &id, QString *failure) {
+    SqliteStatement query(m_db,
+                          "SELECT 1 FROM records INDEXED BY records_by_id WHERE list = ? AND id = ? LIMIT 1");
+    query.bind(1, list);
+    query.bind(2, id);
+    if (query.next())
+        return true;
+    if (query.failed()) {
+        fail(query, failure);
+        return std::nullopt;
+    }
+    return false;
+}
+
+// One step under the batch's transaction; false on a failure, with
+// `absentFailed` set when a required absence did not hold.
+bool PreferencesStore::applyStep(const BatchStep &step, bool *absentFailed, QString *failure) {
+    switch (step.kind) {
+    case BatchStep::Kind::PutRecord:
+        return writeRecord(step.key, step.id, step.value, step.at, failure);
+    case BatchStep::Kind::RemoveRecord: {
+        SqliteStatement remove(m_db, "DELETE FROM records WHERE list = ? AND id = ?");
+        remove.bind(1, step.key);
+        remove.bind(2, step.id);
+        return remove.run() || fail(remove, failure);
+    }
+    case BatchStep::Kind::PatchRecord:
+        return patchRecord(step.key, step.id, step.value, failure);
+    case BatchStep::Kind::ClearRecords: {
+        SqliteStatement clear(m_db, "DELETE FROM records WHERE list = ?");
+        clear.bind(1, step.key);
+        return clear.run() || fail(clear, failure);
+    }
+    case BatchStep::Kind::SetValue:
+        return writeValue(step.key, step.preference, failure);
+    case BatchStep::Kind::RemoveValue:
+        return deleteValue(step.key, failure);
+    case BatchStep::Kind::RecordAbsent: {
+        const std::optional<bool> exists = recordExists(step.key, step.id, failure);
+        if (!exists)
+            return false;
+        *absentFailed = *exists;
+        return !*exists;
+    }
+    }
+    *failure = QStringLiteral("étape inconnue");
+    return false;
+}
+
+StoreResult PreferencesStore::applyBatch(const QList<BatchStep> &steps) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    if (!beginWrite())
+        return storageError(m_lastSqlError);
+    for (const BatchStep &step : steps) {
+        bool absentFailed = false;
+        QString failure;
+        if (applyStep(step, &absentFailed, &failure))
+            continue;
+        if (!absentFailed)
+            return failWrite(failure);
+        rollback();
+        return StoreResult::success(false);
+    }
+    if (!commit())
+        return storageError(m_lastSqlError);
+    return StoreResult::success(true);
 }
 
 StoreResult PreferencesStore::writeRecordUnderLock(const std::function<bool(QString *failure)> &change) {

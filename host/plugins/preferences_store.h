@@ -99,6 +99,34 @@ class PreferencesStore {
     // Whether one list holds at least one record.
     StoreResult hasRecords(const QString &list);
 
+    // One step of a batch: a record put, removed or patched, a list cleared,
+    // a preference set or removed, or a record required absent.
+    struct BatchStep {
+        enum class Kind {
+            PutRecord,
+            RemoveRecord,
+            PatchRecord,
+            ClearRecords,
+            SetValue,
+            RemoveValue,
+            RecordAbsent
+        };
+        Kind kind = Kind::PutRecord;
+        QString key;         // the list, or the preference's key
+        QString id;          // the record's id
+        QString value;       // the record's text, or the JSON object of the keys a patch sets
+        QString at;          // the record's place in time (PutRecord)
+        QVariant preference; // SetValue
+    };
+    // Applies the steps in order in one transaction, across any lists and
+    // preferences: every step or none, so a change that spans two lists (a
+    // record added to one, another emptied in the other) is never half
+    // done, even by a kill. A RecordAbsent step that finds its record stops
+    // the batch without an error: nothing is written and the answer is
+    // false, so "add it unless it is there" is checked and written at once.
+    // Answers true once committed.
+    StoreResult applyBatch(const QList<BatchStep> &steps);
+
   private:
     enum class CurrentValue { Read, Ignored };
 
@@ -115,6 +143,9 @@ class PreferencesStore {
     void rollback();
     bool writeRecord(const QString &list, const QString &id, const QString &value, const QString &at,
                      QString *failure);
+    bool patchRecord(const QString &list, const QString &id, const QString &patch, QString *failure);
+    std::optional<bool> recordExists(const QString &list, const QString &id, QString *failure);
+    bool applyStep(const BatchStep &step, bool *absentFailed, QString *failure);
     StoreResult writeRecordUnderLock(const std::function<bool(QString *failure)> &change);
     StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
     StoreResult failWrite(const QString &message);

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "written_keys.h"
+
 SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Opening opening, QObject *parent)
     : PluginBase(parent), m_path(databasePath) {
     if (opening == Opening::AtOnce)
@@ -23,6 +25,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("countByState"), &SharedPreferencesPlugin::countByState);
     addMethod(QStringLiteral("sumByState"), &SharedPreferencesPlugin::sumByState);
     addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
+    addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -87,8 +90,10 @@ void SharedPreferencesPlugin::get(const QVariantMap &args, QObject *reply) {
 
 void SharedPreferencesPlugin::set(const QVariantMap &args, QObject *reply) {
     QString key;
-    if (takeKey(args, reply, &key))
-        answer(reply, store().set(key, args.value(QStringLiteral("value"))));
+    if (!takeKey(args, reply, &key))
+        return;
+    noteWrittenKey(key);
+    answer(reply, store().set(key, args.value(QStringLiteral("value"))));
 }
 
 void SharedPreferencesPlugin::remove(const QVariantMap &args, QObject *reply) {
@@ -105,6 +110,7 @@ void SharedPreferencesPlugin::update(const QVariantMap &args, QObject *reply) {
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     const QPointer<QObject> transform = args.value(QStringLiteral("transform")).value<QObject *>();
     if (!transform) {
         fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Transformation manquante"));
@@ -144,6 +150,7 @@ void SharedPreferencesPlugin::putRecord(const QVariantMap &args, QObject *reply)
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     const QString id = args.value(QStringLiteral("id")).toString();
     const QVariant value = args.value(QStringLiteral("value"));
     if (id.isEmpty() || value.typeId() != QMetaType::QString) {
@@ -195,6 +202,7 @@ void SharedPreferencesPlugin::patchRecords(const QVariantMap &args, QObject *rep
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     QList<QPair<QString, QString>> patches;
     for (const QVariant &item : args.value(QStringLiteral("patches")).toList()) {
         const QVariantMap patch = item.toMap();
@@ -214,6 +222,7 @@ void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *r
     QString key;
     if (!takeKey(args, reply, &key))
         return;
+    noteWrittenKey(key);
     QList<PreferencesStore::RecordText> records;
     for (const QVariant &item : args.value(QStringLiteral("records")).toList()) {
         const QVariantMap record = item.toMap();
@@ -282,4 +291,57 @@ void SharedPreferencesPlugin::hasRecords(const QVariantMap &args, QObject *reply
     if (!takeKey(args, reply, &key))
         return;
     readAway(reply, [key](PreferencesStore &store) { return store.hasRecords(key); });
+}
+
+namespace {
+using Step = PreferencesStore::BatchStep;
+
+// The step an item of "steps" names, or nothing when it is not one.
+std::optional<Step> stepOf(const QVariantMap &item) {
+    static const QHash<QString, Step::Kind> kinds{{QStringLiteral("put"), Step::Kind::PutRecord},
+                                                  {QStringLiteral("remove"), Step::Kind::RemoveRecord},
+                                                  {QStringLiteral("patch"), Step::Kind::PatchRecord},
+                                                  {QStringLiteral("clear"), Step::Kind::ClearRecords},
+                                                  {QStringLiteral("set"), Step::Kind::SetValue},
+                                                  {QStringLiteral("unset"), Step::Kind::RemoveValue},
+                                                  {QStringLiteral("absent"), Step::Kind::RecordAbsent}};
+    const auto kind = kinds.constFind(item.value(QStringLiteral("op")).toString());
+    if (kind == kinds.constEnd())
+        return std::nullopt;
+    Step step;
+    step.kind = *kind;
+    step.key = item.value(QStringLiteral("key")).toString();
+    step.id = item.value(QStringLiteral("id")).toString();
+    step.at = item.value(QStringLiteral("at")).toString();
+    const QVariant value = item.value(QStringLiteral("value"));
+    const bool needsId = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::RemoveRecord ||
+                         step.kind == Step::Kind::PatchRecord || step.kind == Step::Kind::RecordAbsent;
+    const bool needsText = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::PatchRecord;
+    if (step.key.isEmpty() || (needsId && step.id.isEmpty()) ||
+        (needsText && value.typeId() != QMetaType::QString))
+        return std::nullopt;
+    if (step.kind == Step::Kind::SetValue)
+        step.preference = value;
+    else
+        step.value = value.toString();
+    return step;
+}
+} // namespace
+
+// "steps": a list of {"op", "key", "id", "value", "at"}, applied in order in
+// one commit (see PreferencesStore::applyBatch): "put", "remove", "patch" and
+// "absent" name a record of the list "key", "clear" the whole list, "set" and
+// "unset" the preference "key". One step that cannot be read refuses the
+// whole batch before anything is written.
+void SharedPreferencesPlugin::batch(const QVariantMap &args, QObject *reply) {
+    QList<Step> steps;
+    for (const QVariant &item : args.value(QStringLiteral("steps")).toList()) {
+        const std::optional<Step> step = stepOf(item.toMap());
+        if (!step) {
+            fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Étape de lot illisible"));
+            return;
+        }
+        steps.append(*step);
+    }
+    answer(reply, store().applyBatch(steps));
 }

@@ -1,4 +1,6 @@
-// Each feature adds its routes from its own file.
+// The routes of each folder. Each folder registers its routes from its own
+// files; Server's constructor (server.cpp) calls these, the test routes only
+// with --test-routes.
 #pragma once
 
 namespace zelka::server {
@@ -6,33 +8,39 @@ namespace zelka::server {
 class Access;
 class JsonRecordTable;
 class Router;
-class TestHooks;
 
+// accounts/
 void registerAuthRoutes(Router &router);         // auth_routes.cpp
 void registerAccountRoutes(Router &router);      // account_routes.cpp
-void registerReservationRoutes(Router &router);  // reservation_routes.cpp
-void registerBadgeRoutes(Router &router);        // badge_routes.cpp
-void registerFinanceRoutes(Router &router);      // finance_routes.cpp
 void registerMarketplaceRoutes(Router &router);  // marketplace_routes.cpp
 void registerOrganizationRoutes(Router &router); // organization_routes.cpp
 void registerTeamRoutes(Router &router);         // team_routes.cpp
-void registerDashboardRoutes(Router &router);    // dashboard_routes.cpp
-void registerEspaceRoutes(Router &router);       // espace_routes.cpp
-void registerBookingLinkRoutes(Router &router);  // booking_link_routes.cpp (occupations, deposits too)
-void registerPromotionRoutes(Router &router);    // promotion_routes.cpp
-void registerMenuRoutes(Router &router);         // menu_routes.cpp
-void registerPosProduitRoutes(Router &router);   // pos_produit_routes.cpp
-void registerNotificationRoutes(Router &router); // notification_routes.cpp
-void registerAppVersionRoutes(Router &router);   // appversion.cpp
-void registerUploadRoutes(Router &router);       // upload_routes.cpp
-void registerBlogRoutes(Router &router);         // blog_routes.cpp
-void registerTestRoutes(Router &router);         // test_routes.cpp (only with --test-routes)
-void registerBookingTestRoutes(Router &router);  // booking_deposit_routes.cpp (with the test routes)
+
+// Features, one folder each.
+void registerReservationRoutes(Router &router);  // reservations/reservation_routes.cpp
+void registerBadgeRoutes(Router &router);        // reservations/badge_routes.cpp
+void registerFinanceRoutes(Router &router);      // finance/finance_routes.cpp
+void registerDashboardRoutes(Router &router);    // dashboard/dashboard_routes.cpp
+void registerEspaceRoutes(Router &router);       // espaces/espace_routes.cpp (items and calendar too)
+void registerBookingLinkRoutes(Router &router);  // booking_link/booking_link_routes.cpp (and the others)
+void registerPromotionRoutes(Router &router);    // promotions/promotion_routes.cpp
+void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
+void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
+void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
+void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
+
+// The server's own services.
+void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
+void registerUploadRoutes(Router &router);     // uploads/upload_routes.cpp
+void registerTestRoutes(Router &router);       // testing/test_routes.cpp (only with --test-routes)
+// The test route that creates a customer's deposit, registered with the test
+// routes (booking_link/booking_deposit_routes.cpp).
+void registerBookingTestRoutes(Router &router);
 
 // Who reads the ledger and its monthly summary.
-Access financeReaders(); // finance_routes.cpp
+Access financeReaders(); // finance/finance_routes.cpp
 
 // The menu orders' table, shared with the test route that creates orders.
-const JsonRecordTable &menuCommandes(); // menu_routes.cpp
+const JsonRecordTable &menuCommandes(); // menu/menu_routes.cpp
 
 } // namespace zelka::server

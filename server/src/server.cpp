@@ -1,17 +1,20 @@
 #include "server.h"
 
-#include "appversion.h"
-#include "attemptlimiter.h"
-#include "auth.h"
-#include "connectionguard.h"
-#include "database.h"
-#include "http.h"
-#include "idempotency.h"
-#include "imagestore.h"
-#include "pushhub.h"
-#include "router.h"
+#include "accounts/attemptlimiter.h"
+#include "accounts/auth.h"
+#include "accounts/pushhub.h"
+#include "appversion/appversion.h"
+#include "core/database.h"
+#include "core/imagestore.h"
+#include "core/recordbounds.h"
+#include "http/connectionguard.h"
+#include "http/deferred.h"
+#include "http/http.h"
+#include "http/idempotency.h"
+#include "http/router.h"
+#include "http/workpool.h"
 #include "routes.h"
-#include "testhooks.h"
+#include "testing/testhooks.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>
@@ -90,12 +93,14 @@ void sendResponse(QTcpSocket *socket, const HttpResponse &response, bool close) 
 // "application/json" or a "+json" type, any parameters aside.
 bool isJsonContentType(const QByteArray &contentType) {
     const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
-    return mediaType == "application/json" || (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
+    return mediaType == "application/json" ||
+           (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
 }
 
 HttpResponse unsupportedMediaType() {
-    return errorResponse(415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"),
-                         QStringLiteral("Type de contenu refusé : envoyez du JSON (Content-Type: application/json)"));
+    return errorResponse(
+        415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"),
+        QStringLiteral("Type de contenu refusé : envoyez du JSON (Content-Type: application/json)"));
 }
 
 // The host part of a Host header, lower-cased, and its port (0 when absent);
@@ -146,8 +151,17 @@ void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcp
     watcher->setFuture(future);
 }
 
+// The rule the request gate follows, so that both agree on what leaves HTTP.
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    QByteArray upgrade;
+    QList<QByteArray> connection;
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("upgrade", Qt::CaseInsensitive) == 0)
+            upgrade = value;
+        else if (name.compare("connection", Qt::CaseInsensitive) == 0)
+            connection.append(value);
+    }
+    return RequestGate::isWebSocketHandshake(upgrade, connection);
 }
 
 // QAbstractHttpServer parses HTTP and calls handleRequest once per complete
@@ -184,6 +198,19 @@ struct Server::Impl {
           services{db, auth, idempotency, config, joinAttempts, nullptr} {}
 
     using Later = std::optional<QFuture<HttpResponse>>;
+    // What a write's Idempotency-Key binds it to; no scope: no key.
+    struct KeyedWrite {
+        QString scope;
+        QString key;
+        QString method;
+        QString path;
+        QString bodyHash;
+        bool secret = false;
+    };
+    std::optional<HttpResponse> keptAnswer(const KeyedWrite &write);
+    // Runs the write and keeps its answer under its key: both land together
+    // or not at all. A key seen before gets the first answer instead.
+    HttpResponse writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work);
     // `loseAnswer`: a test script asks that the answer never leaves.
     HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
     qint64 bodyLimit(const Route *route) const;
@@ -200,6 +227,8 @@ struct Server::Impl {
     std::unique_ptr<TestHooks> testHooks;
     std::unique_ptr<PushHub> push;
     std::unique_ptr<ImageStore> images;
+    std::unique_ptr<WorkPool> imageWork; // after the store: its jobs write to it, so it goes first
+    QObject loopContext;
     Services services;
     Router router;
     QList<std::function<void(Router &)>> extraRoutes;
@@ -285,8 +314,8 @@ bool Server::Impl::hostAllowed(const QByteArray &header) const {
     const auto &[name, hostPort] = *host;
     if (config.publicHosts.contains(name))
         return true;
-    const bool local = name == u"localhost" || name == u"127.0.0.1" || name == u"::1" ||
-                       name == config.host.toLower();
+    const bool local =
+        name == u"localhost" || name == u"127.0.0.1" || name == u"::1" || name == config.host.toLower();
     return local && (hostPort == 0 || hostPort == port);
 }
 
@@ -320,6 +349,9 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (route.options.bodyMustBeObject && !doc.isObject())
             return errors::bodyMustBeObject();
         ctx.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        // Whatever a route keeps of it, it stays readable in every list.
+        if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
+            return errors::validation(bounds::tooDeepMessage());
     }
 
     if (route.deferred) {
@@ -332,32 +364,53 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     if (key.size() > 255)
         return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
-    QString scope;
+    KeyedWrite write{QString(), key, request.method, request.path, QString(), route.options.secretResponse};
     if (!key.isEmpty()) {
         if (ctx.caller)
-            scope = QStringLiteral("account:") + ctx.caller->accountId;
+            write.scope = QStringLiteral("account:") + ctx.caller->accountId;
         else if (route.options.anonymousIdempotencyScope)
-            scope = route.options.anonymousIdempotencyScope(ctx);
+            write.scope = route.options.anonymousIdempotencyScope(ctx);
     }
+    if (!write.scope.isEmpty())
+        write.bodyHash = IdempotencyStore::bodyHash(ctx.json, request.body);
 
-    // A write and the record of its answer land together or not at all.
+    if (!route.offloaded)
+        return writeOnce(write, [&]() { return route.handler(ctx); });
+    // A write sent again gets its first answer without the slow work.
+    if (auto kept = keptAnswer(write))
+        return *kept;
+    const Offload started = route.offloaded(ctx);
+    if (started.now)
+        return writeOnce(write, started.now);
+    *later = continueOn(&loopContext, started.work,
+                        [this, write](const FinishStep &finish) { return writeOnce(write, finish); });
+    return {};
+}
+
+std::optional<HttpResponse> Server::Impl::keptAnswer(const KeyedWrite &write) {
+    if (write.scope.isEmpty())
+        return std::nullopt;
+    const auto previous = idempotency.find(write.scope, write.key);
+    if (!previous)
+        return std::nullopt;
+    if (!previous->isSameRequest(write.method, write.path, write.bodyHash))
+        return IdempotencyStore::mismatch();
+    HttpResponse replay = previous->response;
+    replay.addHeader("Idempotent-Replayed", "true");
+    return replay;
+}
+
+HttpResponse Server::Impl::writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work) {
     Transaction tx(db);
-    const QString bodyHash = scope.isEmpty() ? QString() : IdempotencyStore::bodyHash(ctx.json, request.body);
-    if (!scope.isEmpty()) {
-        if (const auto previous = idempotency.find(scope, key)) {
-            tx.commit();
-            if (!previous->isSameRequest(request.method, request.path, bodyHash))
-                return IdempotencyStore::mismatch();
-            HttpResponse replay = previous->response;
-            replay.addHeader("Idempotent-Replayed", "true");
-            return replay;
-        }
+    if (auto kept = keptAnswer(write)) {
+        tx.commit();
+        return *kept;
     }
-    HttpResponse response = route.handler(ctx);
-    if (!scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
-        idempotency.save(scope, key,
-                         IdempotencyRecord{request.method, request.path, bodyHash, response, nowMs()},
-                         route.options.secretResponse);
+    HttpResponse response = work();
+    if (!write.scope.isEmpty() && IdempotencyStore::isWorthKeeping(response.status))
+        idempotency.save(write.scope, write.key,
+                         IdempotencyRecord{write.method, write.path, write.bodyHash, response, nowMs()},
+                         write.secret);
     tx.commit();
     return response;
 }
@@ -392,6 +445,9 @@ bool Server::start() {
             : QFileInfo(d->config.dbPath).absoluteDir().filePath(QStringLiteral("uploads")),
         ImageQuota(d->config.imageQuotaCount, d->config.imageQuotaBytes, d->config.imageQuotaWindowSeconds));
     d->services.images = d->images.get();
+    d->imageWork = std::make_unique<WorkPool>(d->config.imageWorkers, d->config.imageQueue);
+    d->services.imageWork = d->imageWork.get();
+    d->services.loop = &d->loopContext;
 
     registerAuthRoutes(d->router);
     registerAccountRoutes(d->router);
@@ -423,22 +479,28 @@ bool Server::start() {
     d->front = new HttpFrontEnd(
         [impl](const QHttpServerRequest &request, QTcpSocket *socket) { impl->onRequest(request, socket); },
         this);
-    // Qt hands WebSocket upgrades over before any routing; the hub checks
-    // the path and the device token itself.
-    QAbstractHttpServer *front = d->front;
-    PushHub *push = d->push.get();
-    connect(front, &QAbstractHttpServer::newWebSocketConnection, push, [front, push]() {
-        while (front->hasPendingWebSocketConnections())
-            push->accept(front->nextPendingWebSocketConnection());
-    });
     RequestGate::Rules rules;
     rules.bodyLimit = [impl](const QByteArray &method, const QByteArray &target) {
         return impl->bodyLimit(method, target);
     };
     rules.hostAllowed = [impl](const QByteArray &host) { return impl->hostAllowed(host); };
+    rules.headerTimeoutMs = d->config.headerTimeoutMs;
+    rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
                                   d->config.idleTimeoutMs};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
+    // Qt hands WebSocket upgrades over before any routing; the hub checks
+    // the path and the device token itself. A stream announced here has
+    // completed its handshake: only then does it leave the gate.
+    QAbstractHttpServer *front = d->front;
+    PushHub *push = d->push.get();
+    connect(front, &QAbstractHttpServer::newWebSocketConnection, push, [front, push, tcp]() {
+        while (front->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> stream = front->nextPendingWebSocketConnection();
+            tcp->releaseStream(stream->peerAddress(), stream->peerPort());
+            push->accept(std::move(stream));
+        }
+    });
     if (!tcp->listen(address, d->config.port)) {
         d->error = QStringLiteral("Impossible d'écouter sur %1:%2").arg(d->config.host).arg(d->config.port);
         delete tcp;

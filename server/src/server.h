@@ -2,7 +2,7 @@
 // HTTP front end. main() and the tests both start it through this class.
 #pragma once
 
-#include "router.h"
+#include "http/router.h"
 #include "serverconfig.h"
 
 #include <QObject>

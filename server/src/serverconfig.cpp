@@ -1,6 +1,6 @@
 #include "serverconfig.h"
 
-#include "appversion.h"
+#include "appversion/appversion.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -25,16 +25,28 @@ const QList<NumericOption> &numericOptions() {
     static const QList<NumericOption> options{
         {u"--max-json-body", [](ServerConfig &c, qint64 n) { c.maxJsonBodyBytes = n; }},
         {u"--max-image-bytes", [](ServerConfig &c, qint64 n) { c.maxImageBytes = n; }},
-        {u"--image-quota-count", [](ServerConfig &c, qint64 n) { c.imageQuotaCount = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--image-quota-count",
+         [](ServerConfig &c, qint64 n) { c.imageQuotaCount = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--image-quota-bytes", [](ServerConfig &c, qint64 n) { c.imageQuotaBytes = n; }},
+        {u"--image-workers", [](ServerConfig &c, qint64 n) { c.imageWorkers = int(qMin<qint64>(n, 64)); }},
+        {u"--image-queue", [](ServerConfig &c, qint64 n) { c.imageQueue = int(qMin<qint64>(n, 1000)); }},
         {u"--idle-timeout", [](ServerConfig &c, qint64 n) { c.idleTimeoutMs = n * 1000; }},
+        {u"--header-timeout", [](ServerConfig &c, qint64 n) { c.headerTimeoutMs = n * 1000; }},
+        {u"--min-body-rate", [](ServerConfig &c, qint64 n) { c.minBodyBytesPerSecond = n; }},
         {u"--max-connections-per-address",
          [](ServerConfig &c, qint64 n) { c.maxConnectionsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
-        {u"--max-connections", [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
-        {u"--login-max-failures", [](ServerConfig &c, qint64 n) { c.loginMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--max-connections",
+         [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-max-failures",
+         [](ServerConfig &c, qint64 n) { c.loginMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-slow-after",
+         [](ServerConfig &c, qint64 n) { c.loginSlowAfterFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--login-delay", [](ServerConfig &c, qint64 n) { c.loginDelayMs = n * 1000; }},
+        {u"--login-max-delay", [](ServerConfig &c, qint64 n) { c.loginMaxDelayMs = n * 1000; }},
         {u"--login-address-max-failures",
          [](ServerConfig &c, qint64 n) { c.loginAddressMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
-        {u"--join-max-failures", [](ServerConfig &c, qint64 n) { c.joinMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--join-max-failures",
+         [](ServerConfig &c, qint64 n) { c.joinMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--join-overall-max-failures",
          [](ServerConfig &c, qint64 n) { c.joinOverallMaxFailures = int(qMin<qint64>(n, INT_MAX)); }},
     };
@@ -59,8 +71,11 @@ QString usageText() {
         "                    [--app-notes TEXTE] [--upload-preset NOM] [--public-host NOM]\n"
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
+        "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
+        "                    [--image-workers N] [--image-queue N]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
         "                    [--login-max-failures N] [--login-address-max-failures N]\n"
+        "                    [--login-slow-after N] [--login-delay SECONDES] [--login-max-delay SECONDES]\n"
         "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
         "  --port N              port d'écoute (0 ou absent : un port libre)\n"
         "  --host ADRESSE        adresse de boucle locale (127.0.0.1 par défaut)\n"
@@ -79,11 +94,19 @@ QString usageText() {
         "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
         "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
         "  --image-quota-bytes OCTETS      octets d'images par organisation et par 24 h (500 Mo par défaut)\n"
+        "  --image-workers N               images décodées en même temps (2 par défaut)\n"
+        "  --image-queue N                 images en attente au-delà, puis 503 (8 par défaut)\n"
         "  --idle-timeout SECONDES         fermeture d'une connexion inactive (30 par défaut)\n"
+        "  --header-timeout SECONDES       en-têtes d'une requête complets après son premier octet (10)\n"
+        "  --min-body-rate OCTETS          débit minimal d'un corps, par seconde (1024 par défaut)\n"
         "  --max-connections-per-address N connexions ouvertes par adresse (64 par défaut)\n"
         "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n"
         "  --login-max-failures N          échecs de connexion par identifiant et adresse (5)\n"
         "  --login-address-max-failures N  échecs de connexion par adresse, tous identifiants (20)\n"
+        "  --login-slow-after N            échecs par identifiant, toutes adresses, avant d'espacer les "
+        "essais (10)\n"
+        "  --login-delay SECONDES          premier délai entre deux essais sur un identifiant (1)\n"
+        "  --login-max-delay SECONDES      délai le plus long, au-delà 429 (60)\n"
         "  --join-max-failures N           codes d'invitation erronés par adresse (5)\n"
         "  --join-overall-max-failures N   codes d'invitation erronés, toutes adresses (20)\n"
         "  (les limites d'échecs valent sur 10 minutes glissantes)\n");

@@ -21,6 +21,13 @@ struct ServerConfig {
     int loginMaxFailures = 5;         // failed sign-ins per login from one client address ...
     int loginAddressMaxFailures = 20; // ... and per client address, whatever the login, ...
     qint64 loginWindowSeconds = 600;  // ... within this window before 429
+    // Failed sign-ins for one login from every address together, within the
+    // same window, before guesses from addresses that have not signed in to
+    // it wait their turn, each at least loginDelayMs after the one before,
+    // doubling up to loginMaxDelayMs (a turn further off than that: 429).
+    int loginSlowAfterFailures = 10;
+    qint64 loginDelayMs = 1000;
+    qint64 loginMaxDelayMs = 60'000;
     qint64 idempotencyTtlSeconds = 24 * 3600;
     qint64 marketplaceTokenTtlSeconds = 120; // single-use tokens of the marketplace sign-in
     qint64 invitationTtlSeconds = 30LL * 24 * 3600;
@@ -43,13 +50,19 @@ struct ServerConfig {
     int imageQuotaCount = 200;
     qint64 imageQuotaBytes = 500LL * 1024 * 1024;
     qint64 imageQuotaWindowSeconds = 24 * 3600;
+    // Images are decoded and encoded anew on worker threads, this many at
+    // once; this many more may wait their turn, the rest get 503.
+    int imageWorkers = 2;
+    int imageQueue = 8;
 
     // The HTTP front end (see "Limits" in server/README.md).
     qint64 maxJsonBodyBytes = 1024 * 1024; // a photo route takes photoBodyLimit() instead
     qint64 idleTimeoutMs = 30000;          // a connection with no request in progress closes then
+    qint64 headerTimeoutMs = 10000;        // a request's line and headers, from its first byte
+    qint64 minBodyBytesPerSecond = 1024;   // a body brings at least this much over each such period
     int maxConnectionsPerAddress = 64;
-    int maxConnections = 512;  // in all, kept well below the process's file limit
-    QStringList publicHosts;   // names this server also answers to in "Host" (besides its own address)
+    int maxConnections = 512; // in all, kept well below the process's file limit
+    QStringList publicHosts;  // names this server also answers to in "Host" (besides its own address)
 };
 
 // The largest body of a route that carries one photo: the photo in base64

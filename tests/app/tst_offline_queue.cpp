@@ -405,6 +405,33 @@ class OfflineQueueTest : public QObject {
         QVERIFY(stored.first().contains(QStringLiteral("pendant")));
     }
 
+    // Writes a batch stored beside other changes show at once; sent at once
+    // while a replay runs over them, each goes out once and leaves the queue.
+    void writesSentAtOnceDuringAReplayGoOnce() {
+        const PendingWrite first =
+            PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
+        const PendingWrite second =
+            PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        DeviceRecordList::Batch batch(account.id);
+        OfflineQueue::addTo(batch, first);
+        OfflineQueue::addTo(batch, second);
+        QVERIFY(await(batch.commit()));
+        await(queue->current());
+        queue->adopt(account.id, {first, second});
+        QCOMPARE(queue->count(), 2);
+        QCOMPARE(prefs->records(queueKey()).size(), 2);
+
+        server.script("POST", kReservations, 201, QJsonObject{{"id", "lent"}}, 1, 400); // the first is slow
+        bool replayed = false;
+        bool sent = false;
+        QCoro::connect(queue->synchroniser(), this, [&replayed](int) { replayed = true; });
+        QCoro::connect(queue->sendNow(account.id, {first, second}), this, [&sent] { sent = true; });
+        QTRY_VERIFY(replayed && sent);
+        QCOMPARE(server.requests(kReservations).size(), 2);
+        QCOMPARE(queue->count(), 0);
+        QCOMPARE(prefs->records(queueKey()).size(), 0);
+    }
+
     // ---- the lists read the queue again once per replay -------------------
 
     // Answers for the replay's first POSTs in order, then the back end's

@@ -6,9 +6,10 @@
 # the PATH, a launcher that validates and names that command, the icon, and
 # that the installed programs start from there (offscreen): Runner draws its
 # first frame without ever loading Qt Widgets.
-#   check_install.sh BUILD_DIR
+#   check_install.sh BUILD_DIR PROGRAM_DIR (relative to the prefix)
 set -euo pipefail
 build=$1
+program_dir=$2
 work=$(mktemp -d)
 prefix="$work/pré fixe" # a space and an accent: the launcher must quote the command
 pid=""
@@ -24,16 +25,16 @@ fail() { echo "ÉCHEC : $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 
-program="$prefix/lib/zelka-ridad/Runner"
-[ -x "$program" ] || fail "Runner n'est pas installé dans lib/zelka-ridad"
-[ -f "$prefix/lib/zelka-ridad/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
+program="$prefix/$program_dir/Runner"
+[ -x "$program" ] || fail "Runner n'est pas installé dans $program_dir"
+[ -f "$prefix/$program_dir/libApp.so" ] || fail "libApp.so n'est pas à côté de Runner"
 # The modules libApp.so loads on first use (sound and camera, reading codes).
 for module in libAppMedia.so libAppCodes.so; do
-    [ -f "$prefix/lib/zelka-ridad/$module" ] || fail "$module n'est pas à côté de libApp.so"
+    [ -f "$prefix/$program_dir/$module" ] || fail "$module n'est pas à côté de libApp.so"
 done
 # The dialogs (open files, save as, print) run in a program of their own
 # beside Runner; asked nothing, it says so in JSON.
-dialogs="$prefix/lib/zelka-ridad/zelka-dialogs"
+dialogs="$prefix/$program_dir/zelka-dialogs"
 [ -x "$dialogs" ] || fail "zelka-dialogs n'est pas à côté de Runner"
 status=0
 QT_QPA_PLATFORM=offscreen "$dialogs" >"$work/dialogs.out" 2>"$work/dialogs.err" || status=$?
@@ -41,7 +42,7 @@ QT_QPA_PLATFORM=offscreen "$dialogs" >"$work/dialogs.out" 2>"$work/dialogs.err" 
     { cat "$work/dialogs.err" >&2; fail "zelka-dialogs ne démarre pas (code $status) : $(cat "$work/dialogs.out")"; }
 # Qt Widgets is for the dialog program only: neither Runner nor libApp.so
 # may load it at start.
-for binary in "$program" "$prefix/lib/zelka-ridad/libApp.so"; do
+for binary in "$program" "$prefix/$program_dir/libApp.so"; do
     needed=$(readelf -d "$binary") || fail "$(basename "$binary") illisible"
     ! grep -q 'NEEDED.*libQt6Widgets' <<<"$needed" || fail "$(basename "$binary") dépend de Qt Widgets"
 done
@@ -49,6 +50,10 @@ done
     fail "la commande bin/zelka-ridad ne mène pas à Runner"
 for icon in scalable/apps/zelka-ridad.svg 48x48/apps/zelka-ridad.png 256x256/apps/zelka-ridad.png; do
     [ -f "$prefix/share/icons/hicolor/$icon" ] || fail "icône absente : $icon"
+done
+for doc in metainfo/ci.zelka_ridad.ZelkaRidad.metainfo.xml man/man1/zelka-ridad.1.gz \
+    doc/zelka-ridad/copyright doc/zelka-ridad/changelog.gz; do
+    [ -f "$prefix/share/$doc" ] || fail "document absent : $doc"
 done
 
 launcher="$prefix/share/applications/zelka-ridad.desktop"
@@ -69,7 +74,7 @@ for _ in $(seq 1 600); do
     sleep 0.1
 done
 grep -q "Frame rendered" "$work/err.log" || { cat "$work/err.log" >&2; fail "aucune image affichée"; }
-grep -qF "$prefix/lib/zelka-ridad/libApp.so" "/proc/$pid/maps" ||
+grep -qF "$prefix/$program_dir/libApp.so" "/proc/$pid/maps" ||
     fail "le programme installé n'a pas chargé la bibliothèque installée"
 ! grep -q "libQt6Widgets" "/proc/$pid/maps" || fail "le programme installé a chargé Qt Widgets"
 echo "installation correcte : $prefix"

@@ -113,6 +113,8 @@ class TestPreferences : public QObject {
     void updatesFromTwoProcessesAreNeverLost();
     void killedSaleWriterLosesNoneAndDoublesNone();
     void patchesSetOnlyTheirKeys();
+    void batchAppliesEveryStepOrNone_data();
+    void batchAppliesEveryStepOrNone();
     void aDayIsReadThroughItsTime();
     void salesAreFoundByTheirState_data();
     void salesAreFoundByTheirState();
@@ -599,30 +601,44 @@ void TestPreferences::deviceListsMoveToRowsOnce_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("rows"); // empty: left as it was
+    QTest::addColumn<QStringList>("ids");  // each row's id, in order
 
     QTest::newRow("registers")
         << QStringLiteral("acct/u1/pos_caisses")
         << QStringLiteral(R"([{"id":"default","nom":"Caisse principale"},{"id":"bar","nom":"Bar"}])")
-        << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"};
+        << QStringList{R"({"id":"default","nom":"Caisse principale"})", R"({"id":"bar","nom":"Bar"})"}
+        << QStringList{"default", "bar"};
     QTest::newRow("one register's sales")
         << QStringLiteral("acct/u1/pos_ventes_bar")
         << QStringLiteral(R"([{"id":"v2","total":5},{"id":"v1","total":3}])")
-        << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"};
+        << QStringList{R"({"id":"v2","total":5})", R"({"id":"v1","total":3})"} << QStringList{"v2", "v1"};
+    // Neighbours above 2^53, which one double cannot tell apart.
+    QTest::newRow("whole-number ids above 2^53 keep their digits")
+        << QStringLiteral("acct/u1/pos_ventes_bar")
+        << QStringLiteral(R"([{"id":12345678901234567,"total":5},{"id":12345678901234568,"total":3}])")
+        << QStringList{R"({"id":12345678901234567,"total":5})", R"({"id":12345678901234568,"total":3})"}
+        << QStringList{"12345678901234567", "12345678901234568"};
     QTest::newRow("older single-register sales, outside any account")
         << QStringLiteral("pos_ventes") << QStringLiteral(R"([{"id":"old1"}])")
-        << QStringList{R"({"id":"old1"})"};
+        << QStringList{R"({"id":"old1"})"} << QStringList{"old1"};
     QTest::newRow("not a list") << QStringLiteral("acct/u1/pos_caisses") << QStringLiteral("{pas une liste")
-                                << QStringList();
-    QTest::newRow("a record without id") << QStringLiteral("acct/u1/pos_ventes_default")
-                                         << QStringLiteral(R"([{"id":"v1"},{"total":3}])") << QStringList();
+                                << QStringList() << QStringList();
+    QTest::newRow("a record without id")
+        << QStringLiteral("acct/u1/pos_ventes_default") << QStringLiteral(R"([{"id":"v1"},{"total":3}])")
+        << QStringList() << QStringList();
+    QTest::newRow("an id beyond 64 bits")
+        << QStringLiteral("acct/u1/pos_ventes_default") << QStringLiteral(R"([{"id":"v1"},{"id":1e19}])")
+        << QStringList() << QStringList();
     QTest::newRow("a key that only looks alike")
-        << QStringLiteral("acct/u1/pos_ventesx") << QStringLiteral(R"([{"id":"v1"}])") << QStringList();
+        << QStringLiteral("acct/u1/pos_ventesx") << QStringLiteral(R"([{"id":"v1"}])") << QStringList()
+        << QStringList();
 }
 
 void TestPreferences::deviceListsMoveToRowsOnce() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QStringList, rows);
+    QFETCH(QStringList, ids);
     const QString schemaAtVersion2[] = {
         QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"),
         QStringLiteral("CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -648,6 +664,12 @@ void TestPreferences::deviceListsMoveToRowsOnce() {
             QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(key, "neuf", "{}")).ok);
             rows.append(QStringLiteral("{}"));
         }
+    }
+    // Each moved record answers to its own id, and to no other's.
+    SharedPreferencesPlugin preferences(databasePath());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(key, ids.at(i))).ok);
+        QCOMPARE(recordsOf(&preferences, key), rows.mid(i + 1));
     }
 }
 
@@ -789,6 +811,98 @@ void TestPreferences::patchesSetOnlyTheirKeys() {
     QCOMPARE(sale.value("annule"), QJsonValue(true));
     QCOMPARE(sale.value("synced"), QJsonValue(true));
     QCOMPARE(sale.value("total"), QJsonValue(500));
+}
+
+namespace {
+QVariantMap step(const QString &op, const QString &key, const QString &id = {}, const QVariant &value = {}) {
+    QVariantMap step{{"op", op}, {"key", key}};
+    if (!id.isEmpty())
+        step.insert("id", id);
+    if (value.isValid())
+        step.insert("value", value);
+    return step;
+}
+} // namespace
+
+// A sale stored and its order emptied, with the mark of its id: lists and a
+// preference in one batch. Every step lands, or, when one fails, is
+// refused or finds a record it required absent, none does, even the steps
+// before it; what is written is there after reopening the file.
+void TestPreferences::batchAppliesEveryStepOrNone_data() {
+    QTest::addColumn<QVariantList>("steps");
+    QTest::addColumn<QVariant>("answer"); // true, false, or the error code
+    QTest::addColumn<QStringList>("sales");
+    QTest::addColumn<QStringList>("orders");
+    QTest::addColumn<QVariant>("mark");
+
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_c1");
+    const QString orders = QStringLiteral("acct/u1/pos_sessions_en_cours");
+    const QString mark = QStringLiteral("acct/u1/pos_ids_vente_reserves");
+    const QStringList salesBefore{R"({"id":"v1"})"};
+    const QStringList ordersBefore{R"({"caisse":"c1","lignes":[1]})", R"({"caisse":"c2"})"};
+    const QVariant markBefore(QStringLiteral("100"));
+
+    QTest::newRow("every step") << QVariantList{step("absent", sales, "v2"),
+                                                step("put", sales, "v2", R"({"id":"v2"})"),
+                                                step("patch", orders, "c1", R"({"lignes":[]})"),
+                                                step("remove", orders, "c2"),
+                                                step("remove", orders, "absente"),
+                                                step("set", mark, {}, QStringLiteral("200"))}
+                                << QVariant(true) << QStringList{R"({"id":"v1"})", R"({"id":"v2"})"}
+                                << QStringList{R"({"caisse":"c1","lignes":[]})"}
+                                << QVariant(QStringLiteral("200"));
+    QTest::newRow("a list cleared, a mark removed")
+        << QVariantList{step("clear", orders), step("unset", mark),
+                        step("put", orders, "c3", R"({"caisse":"c3"})")}
+        << QVariant(true) << salesBefore << QStringList{R"({"caisse":"c3"})"} << QVariant();
+    QTest::newRow("a record required absent is there")
+        << QVariantList{step("remove", orders, "c1"), step("absent", sales, "v1"),
+                        step("put", sales, "v1", "{}")}
+        << QVariant(false) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("a step the store cannot write")
+        << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("remove", orders, "c1"),
+                        step("set", mark, {}, QVariantMap{{"pas", "une valeur"}})}
+        << QVariant(QStringLiteral("storage_error")) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("a step that cannot be read")
+        << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("put", orders, {}, "{}")}
+        << QVariant(QStringLiteral("invalid_argument")) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("an unknown step") << QVariantList{step("remove", orders, "c1"),
+                                                     step("rename", orders, "c2")}
+                                     << QVariant(QStringLiteral("invalid_argument")) << salesBefore
+                                     << ordersBefore << markBefore;
+}
+
+void TestPreferences::batchAppliesEveryStepOrNone() {
+    QFETCH(QVariantList, steps);
+    QFETCH(QVariant, answer);
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_c1");
+    const QString orders = QStringLiteral("acct/u1/pos_sessions_en_cours");
+    const QString mark = QStringLiteral("acct/u1/pos_ids_vente_reserves");
+    {
+        SharedPreferencesPlugin preferences(databasePath());
+        QVERIFY(
+            callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(sales, "v1", R"({"id":"v1"})"))
+                .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           recordArgs(orders, "c1", R"({"caisse":"c1","lignes":[1]})"))
+                    .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           recordArgs(orders, "c2", R"({"caisse":"c2"})"))
+                    .ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(mark, QStringLiteral("100"))).ok);
+        const PluginAnswer batch = callPlugin(&preferences, QStringLiteral("batch"), {{"steps", steps}});
+        if (answer.typeId() == QMetaType::Bool) {
+            QVERIFY2(batch.ok, qPrintable(batch.message));
+            QCOMPARE(batch.value, answer);
+        } else {
+            QCOMPARE(batch.code, answer.toString());
+            QCOMPARE(batch.answerCount, 1);
+        }
+    }
+    SharedPreferencesPlugin reopened(databasePath());
+    QTEST(recordsOf(&reopened, sales), "sales");
+    QTEST(recordsOf(&reopened, orders), "orders");
+    QTEST(callPlugin(&reopened, QStringLiteral("get"), keyArgs(mark)).value, "mark");
 }
 
 // Sales stored before their time was indexed get it on opening; a day is

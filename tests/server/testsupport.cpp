@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -94,6 +95,71 @@ QString ServerFixture::errorString() const {
 
 QUrl ServerFixture::baseUrl() const {
     return m_server->baseUrl();
+}
+
+ServerThread::ServerThread(ServerConfig config, const std::function<void(Router &)> &extraRoutes)
+    : m_thread(std::make_unique<QThread>()), m_onThread(std::make_unique<QObject>()) {
+    m_onThread->moveToThread(m_thread.get());
+    m_thread->start();
+    // Made, started and destroyed on its thread, where its database lives.
+    QMetaObject::invokeMethod(
+        m_onThread.get(),
+        [this, config = std::move(config), extraRoutes]() {
+            m_server = new Server(config);
+            if (extraRoutes)
+                m_server->addRoutes(extraRoutes);
+            m_started = m_server->start();
+            m_baseUrl = m_server->baseUrl();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+ServerThread::~ServerThread() {
+    QMetaObject::invokeMethod(
+        m_onThread.get(), [this]() { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+PendingRequest::PendingRequest(const QUrl &base, const QByteArray &method, const QString &path,
+                               const QByteArray &body, const QByteArray &contentType, const QString &bearer,
+                               const QString &from) {
+    if (!from.isEmpty())
+        m_socket.bind(QHostAddress(from));
+    m_socket.connectToHost(base.host(), quint16(base.port()));
+    if (!m_socket.waitForConnected(5000))
+        return;
+    const QString full =
+        path.startsWith(u"/api/") || path.startsWith(u"/v1_1/") ? path : QStringLiteral("/api/v1") + path;
+    QByteArray head = method + ' ' + full.toUtf8() + " HTTP/1.1\r\nHost: " + base.host().toLatin1() + ':' +
+                      QByteArray::number(base.port()) +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!contentType.isEmpty())
+        head += "Content-Type: " + contentType + "\r\n";
+    if (!bearer.isEmpty())
+        head += "Authorization: Bearer " + bearer.toLatin1() + "\r\n";
+    m_socket.write(head + "\r\n" + body);
+    m_socket.waitForBytesWritten(5000);
+    while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(5000)) {
+    }
+}
+
+bool PendingRequest::answerStarted() {
+    m_socket.waitForReadyRead(0);
+    m_received += m_socket.readAll();
+    return !m_received.isEmpty();
+}
+
+int PendingRequest::waitForStatus(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_received.contains("\r\n\r\n") && clock.elapsed() < timeoutMs) {
+        if (m_socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - clock.elapsed()))))
+            m_received += m_socket.readAll();
+        else if (m_socket.state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    return m_received.contains("\r\n") ? m_received.split(' ').value(1).toInt() : 0;
 }
 
 Session registerAccount(ApiClient &client, const QString &email, const QString &password,

@@ -15,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
+#include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -90,6 +92,51 @@ class ServerFixture {
   private:
     std::unique_ptr<Server> m_server;
     bool m_started = false;
+};
+
+// A server started on a thread of its own, so that a test can watch it
+// answer one client while it works for another: a test that shares the
+// server's thread waits whenever the server does. Stops when destroyed.
+class ServerThread {
+  public:
+    explicit ServerThread(ServerConfig config = ServerFixture::defaultConfig(),
+                          const std::function<void(Router &)> &extraRoutes = {});
+    ~ServerThread();
+
+    bool started() const { return m_started; }
+    QUrl baseUrl() const { return m_baseUrl; }
+    std::unique_ptr<ApiClient> newClient() const { return std::make_unique<ApiClient>(m_baseUrl); }
+
+  private:
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_onThread; // what runs there is queued to it
+    Server *m_server = nullptr;          // lives on m_thread
+    bool m_started = false;
+    QUrl m_baseUrl;
+};
+
+// A request sent on a socket of its own and left to run while the test goes
+// on. With the server on its own thread (ServerThread), whether any of its
+// answer has come yet shows whether another request was answered while the
+// server still worked on this one: the server writes answers in the order it
+// finishes them.
+class PendingRequest {
+  public:
+    // from: the loopback address to send from (the whole 127/8 block is local).
+    PendingRequest(const QUrl &base, const QByteArray &method, const QString &path,
+                   const QByteArray &body = {}, const QByteArray &contentType = {},
+                   const QString &bearer = {}, const QString &from = {});
+
+    // Whether the first bytes of the answer have arrived, looking now.
+    bool answerStarted();
+    // The answer's status once its head has come; 0 when it did not in time.
+    int waitForStatus(int timeoutMs = 60000);
+    // What came of the answer so far.
+    const QByteArray &received() const { return m_received; }
+
+  private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
 };
 
 // Registers an owner account; the session is empty (ok() false) on failure.

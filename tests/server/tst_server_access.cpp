@@ -13,7 +13,7 @@
 // The server runs as it ships (no test routes); the records are made
 // beforehand by a server with test routes on the same database.
 #include "espacesupport.h"
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -152,12 +152,13 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/produits"), kEveryMember},
         {"POST", api("/vovad/menu/produits"), kManagement},
 
-        // A register's catalogue: the till reads it and counts its stock.
+        // A register's catalogue: the till reads it and sells from it; only
+        // management sets or restocks what is counted.
         {"GET", api("/vovad/pos/produits"), kTillReaders},
         {"POST", api("/vovad/pos/produits"), kManagement},
         {"POST", api("/vovad/pos/produits/bulk-import"), kTill},
         {"POST", api("/vovad/pos/produits/import-menu"), kTill},
-        {"PATCH", api("/vovad/pos/produits/{id}"), kTill},
+        {"PATCH", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/vovad/pos/produits/{id}/decrement-stock"), kTill},
         {"DELETE", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/notifications/device-token"), kEveryMember},

@@ -41,6 +41,7 @@ class TestServerAuth : public QObject {
     void spentRefreshTokenEndsItsFamily();
     void lockOutIsPerLoginAndAddress();
     void addressLimitedAcrossLogins();
+    void guessesFromManyAddressesWaitTheirTurn();
 
   private:
     std::unique_ptr<ServerFixture> m_server;
@@ -102,7 +103,7 @@ void TestServerAuth::registerMeRefreshLogout() {
     api->bearer = access2;
     QCOMPARE(api->get("/auth/me").status, 200);
 
-    // Logout revokes the refresh tokens and this access token.
+    // Logout ends this session: its access token and its refresh token.
     const ApiReply out = api->post("/auth/logout", QJsonObject{});
     QCOMPARE(out.status, 200);
     QCOMPARE(out.object(), QJsonObject{});
@@ -500,6 +501,45 @@ void TestServerAuth::addressLimitedAcrossLogins() {
         postFrom("127.0.0.4", base, kLoginPath, QJsonObject{{"login", "x@x.ci"}, {"password", "p"}}).status,
         401);
     QCOMPARE(postFrom("127.0.0.4", base, kLoginPath, right).status, 429);
+}
+
+// Thirty addresses each guessing the owner's password once: past three
+// failures the guesses wait their turn, each longer than the one before, and
+// a guess whose turn is too far off is refused. The owner, on the device
+// that signed in before, is not held back meanwhile.
+void TestServerAuth::guessesFromManyAddressesWaitTheirTurn() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.loginSlowAfterFailures = 3;
+    config.loginDelayMs = 1500;
+    config.loginMaxDelayMs = 2000;
+    ServerThread server(config);
+    QVERIFY(server.started());
+    auto owner = server.newClient();
+    QVERIFY(registerAccount(*owner, "cible@x.ci").ok());
+    const QJsonObject right{{"login", "cible@x.ci"}, {"password", "motdepasse1"}};
+    QCOMPARE(owner->post(kLoginPath, right).status, 200);
+
+    const QByteArray guess =
+        QJsonDocument(QJsonObject{{"login", "cible@x.ci"}, {"password", "devine!!"}}).toJson();
+    std::vector<std::unique_ptr<PendingRequest>> guesses;
+    for (int i = 1; i <= 30; ++i)
+        guesses.push_back(std::make_unique<PendingRequest>(server.baseUrl(), "POST", kLoginPath, guess,
+                                                           "application/json", QString(),
+                                                           QStringLiteral("127.0.1.%1").arg(i)));
+    QTest::qWait(300);
+    QCOMPARE(owner->post(kLoginPath, right).status, 200);
+    const auto waiting =
+        std::count_if(guesses.begin(), guesses.end(), [](const auto &g) { return !g->answerStarted(); });
+    QCOMPARE(waiting, 1); // its turn has not come yet
+
+    QList<int> statuses;
+    for (const auto &g : guesses) {
+        statuses.append(g->waitForStatus());
+        if (statuses.last() == 429)
+            QVERIFY(g->received().toLower().contains("\r\nretry-after: "));
+    }
+    QCOMPARE(statuses.count(401), 5); // three free, then two turns
+    QCOMPARE(statuses.count(429), 25);
 }
 
 QTEST_GUILESS_MAIN(TestServerAuth)

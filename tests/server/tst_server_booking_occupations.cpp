@@ -1,7 +1,7 @@
 // Occupation control: which reservation covers a day noted on a device
 // anywhere from UTC-12 to UTC+14, the verdict given on every read, what a
 // noted day refuses, removal, and the limits of the organisation.
-#include "bookingrules.h"
+#include "booking_link/bookingrules.h"
 #include "bookingsupport.h"
 
 #include <QTest>
@@ -95,7 +95,7 @@ void TestServerBookingOccupations::verdictFollowsTheReservations() {
     reserve({{"reference", "RES-0042"},
              {"dateDebut", "2030-06-10T17:00:00.000Z"},
              {"dateFin", "2030-06-10T23:00:00.000Z"}});
-    reserve({{"reference", "RES-0043"}, {"dateDebut", "2030-06-12T17:00:00.000Z"}, {"statut", "ANNULEE"}});
+    reserve({{"reference", "RES-0043"}, {"dateDebut", "2030-06-12T17:00:00.000Z"}, {"statut", "ANNULE"}});
 
     const ApiReply covered = note("2030-06-10T12:00:00.000Z", "  Mariage Koné ");
     QCOMPARE(covered.status, 201);

@@ -1,10 +1,10 @@
 // The arithmetic and parsing behind the home-screen figures, push
 // messages, image uploads and the release settings, checked without a server.
-#include "appversion.h"
-#include "dashboard.h"
-#include "imagestore.h"
-#include "multipart.h"
-#include "pushmessage.h"
+#include "accounts/pushmessage.h"
+#include "appversion/appversion.h"
+#include "core/imagestore.h"
+#include "dashboard/dashboard.h"
+#include "http/multipart.h"
 #include "serverconfig.h"
 
 #include <QJsonArray>

@@ -1,6 +1,8 @@
 // The home screen's reads over HTTP: the reservations dashboard, the month's
 // finance summary, the spaces and the pending menu orders, each limited to
-// the caller's organisation.
+// the caller's organisation; and read from large stored data without holding
+// any other request.
+#include "core/jsonrecords.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -13,6 +15,28 @@ namespace {
 
 QString inDays(int days) {
     return QDateTime::currentDateTimeUtc().addDays(days).toString(Qt::ISODate);
+}
+
+// POST /api/v1/_seed {table, count, padding}: that many records of the caller's
+// organisation at once, numbered in "n", each carrying `padding` characters of
+// notes, as years of bookings and sales would leave them.
+void seedRoute(Router &router) {
+    router.add(QStringLiteral("POST"), QStringLiteral("/_seed"), [](RequestContext &ctx) {
+        const QJsonObject body = ctx.body();
+        const JsonRecordTable table(body.value("table").toString());
+        const QString today = QDateTime::currentDateTime().toString(Qt::ISODate);
+        for (int n = 0; n < body.value("count").toInt(); ++n) {
+            table.create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
+                         QJsonObject{{"n", n},
+                                     {"notes", QString(body.value("padding").toInt(), u'x')},
+                                     {"dateDebut", today},
+                                     {"datePaiement", today},
+                                     {"type", "ENTREE"},
+                                     {"montant", 1000},
+                                     {"montantTotal", 1000}});
+        }
+        return jsonResponse(201, QJsonObject{});
+    });
 }
 
 } // namespace
@@ -31,15 +55,19 @@ class TestServerDashboard : public QObject {
     void espaceCreationRules();
     void pendingMenuOrders();
     void organisationsDoNotSeeEachOther();
+    void largeReadsHoldNoOtherRequest_data();
+    void largeReadsHoldNoOtherRequest();
+    void listsStayWholeAcrossSlices();
 
   private:
+    bool seed(const QString &table, int count, int padding);
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<ApiClient> m_api;
     Session m_owner;
 };
 
 void TestServerDashboard::init() {
-    m_server = std::make_unique<ServerFixture>();
+    m_server = std::make_unique<ServerFixture>(ServerFixture::defaultConfig(), seedRoute);
     QVERIFY2(m_server->started(), qPrintable(m_server->errorString()));
     m_api = m_server->newClient();
     m_owner = registerAccount(*m_api, "maquis@x.ci");
@@ -76,7 +104,7 @@ void TestServerDashboard::dashboardFromReservations() {
                      .status,
                  201);
     }
-    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"statut", "ANNULEE"}})
+    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"dateDebut", inDays(1)}, {"statut", "ANNULE"}})
                  .status,
              201);
 
@@ -233,6 +261,54 @@ void TestServerDashboard::organisationsDoNotSeeEachOther() {
     QCOMPARE(m_api->get("/vovad/menu/commandes?statut=EN_ATTENTE").array(), QJsonArray{});
     QCOMPARE(m_api->get("/vovad/reservations/dashboard").object().value("totalReservations").toInt(), 0);
     QCOMPARE(m_api->get("/vovad/finance/summary").object().value("enAttente").toDouble(), 0.0);
+}
+
+bool TestServerDashboard::seed(const QString &table, int count, int padding) {
+    return m_api->post("/_seed", QJsonObject{{"table", table}, {"count", count}, {"padding", padding}})
+               .status == 201;
+}
+
+void TestServerDashboard::largeReadsHoldNoOtherRequest_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("dashboard") << "/vovad/reservations/dashboard";
+    QTest::newRow("finance summary") << "/vovad/finance/summary";
+    QTest::newRow("reservations") << "/vovad/reservations";
+    QTest::newRow("ledger") << "/vovad/finance/transactions";
+    QTest::newRow("spaces and their bookings") << "/vovad/espaces";
+    QTest::newRow("occupation control") << "/vovad/booking-links/occupations";
+}
+
+// Twenty thousand bookings and as many transactions: the answer is built
+// from them while another client is answered.
+void TestServerDashboard::largeReadsHoldNoOtherRequest() {
+    QFETCH(QString, path);
+    ServerThread server(ServerFixture::defaultConfig(), seedRoute);
+    QVERIFY(server.started());
+    auto owner = server.newClient();
+    owner->bearer = registerAccount(*owner, "maquis@x.ci").accessToken;
+    for (const char *table : {"reservations", "finance_transactions"})
+        QCOMPARE(
+            owner->post("/_seed", QJsonObject{{"table", table}, {"count", 20'000}, {"padding", 1000}}).status,
+            201);
+    PendingRequest slow(server.baseUrl(), "GET", path, {}, {}, owner->bearer);
+    QTest::qWait(50); // the request has arrived and its answer is being built
+
+    auto other = server.newClient();
+    QCOMPARE(other->get("/app-version?app=event").status, 200);
+    QVERIFY2(!slow.answerStarted(), "building the answer held another client's request");
+    QCOMPARE(slow.waitForStatus(), 200);
+}
+
+// Read a slice at a time, a list is still every record once, in the order
+// they were made, many of them in the same millisecond.
+void TestServerDashboard::listsStayWholeAcrossSlices() {
+    QVERIFY(seed(QStringLiteral("reservations"), 1234, 3000));
+    const QJsonArray all = m_api->get("/vovad/reservations").array();
+    QCOMPARE(all.size(), 1234);
+    for (int n = 0; n < all.size(); ++n)
+        QCOMPARE(all[n].toObject().value("n").toInt(), n);
+    QCOMPARE(m_api->get("/vovad/reservations?statut=OPTION").array().size(), 0);
+    QCOMPARE(m_api->get("/vovad/reservations/dashboard").object().value("totalReservations").toInt(), 1234);
 }
 
 QTEST_GUILESS_MAIN(TestServerDashboard)

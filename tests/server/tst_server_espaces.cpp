@@ -250,7 +250,7 @@ void TestServerEspaces::reservationCount() {
     const QString id = createSpace(managementSpaceBody());
     const QString other = createSpace(listingBody());
     for (const QJsonObject &r : {QJsonObject{{"espaceId", id}}, QJsonObject{{"espaceId", id}},
-                                 QJsonObject{{"espaceId", id}, {"statut", "ANNULEE"}},
+                                 QJsonObject{{"espaceId", id}, {"statut", "ANNULE"}},
                                  QJsonObject{{"espaceId", other}}, QJsonObject{}})
         QCOMPARE(m_api->post("/vovad/reservations", r).status, 201);
     QCOMPARE(

@@ -1,6 +1,6 @@
 // A space's month and its blocked dates: the UTC instants accepted, the
 // ranges and reservations a month shows, and removal.
-#include "espacerules.h"
+#include "espaces/espacerules.h"
 #include "espacesupport.h"
 
 #include <QTest>
@@ -184,7 +184,7 @@ void TestServerEspacesCalendar::monthKeepsToItsSpace() {
          {"dateDebut", "2030-06-10T10:00:00.000Z"},
          {"dateFin", "2030-06-10T22:00:00.000Z"}},
         {{"espaceId", m_space}, {"dateDebut", "2030-06-12T10:00:00Z"}}, // a one-day booking
-        {{"espaceId", m_space}, {"dateDebut", "2030-06-14T10:00:00.000Z"}, {"statut", "ANNULEE"}},
+        {{"espaceId", m_space}, {"dateDebut", "2030-06-14T10:00:00.000Z"}, {"statut", "ANNULE"}},
         {{"espaceId", m_space}, {"dateDebut", "pas une date"}},
         {{"espaceId", other}, {"dateDebut", "2030-06-16T10:00:00.000Z"}},
         {{"dateDebut", "2030-06-18T10:00:00.000Z"}},

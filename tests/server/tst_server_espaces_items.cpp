@@ -1,6 +1,6 @@
 // What a space holds: photos sent as data URLs (their checks, the limits of
 // each channel, the main photo), tariffs and equipment items.
-#include "espacerules.h"
+#include "espaces/espacerules.h"
 #include "espacesupport.h"
 
 #include <QImage>

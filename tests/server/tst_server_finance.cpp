@@ -1,7 +1,8 @@
-// Money: who records which finance transaction, and the bounds every amount
-// and percentage must keep, on each route that takes one.
+// Money: who records which finance transaction, what a reference shared by
+// two transactions means, how much a till's reversal takes back, and the
+// bounds every amount and percentage must keep, on each route that takes one.
 #include "espacesupport.h"
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -41,6 +42,20 @@ QJsonObject with(QJsonObject body, const QString &key, const QJsonValue &value) 
     return body;
 }
 
+// A register's sale as the till sends it: its reference is the sale's number
+// on the device (a millisecond count), and two registers can share it.
+const QString kSaleNumber = QStringLiteral("1765000000000");
+const QString kSoldAt = QStringLiteral("2025-12-06T08:26:40.000+00:00");
+
+QJsonObject tillSale(double montant = 3500) {
+    return with(with(with(posSale(), "reference", kSaleNumber), "datePaiement", kSoldAt), "montant", montant);
+}
+
+QJsonObject tillReversal(double montant, const QString &reference) {
+    return with(with(with(tillSale(montant), "type", "SORTIE"), "reference", reference), "libelle",
+                "Annulation vente POS");
+}
+
 } // namespace
 
 class TestServerFinance : public QObject {
@@ -54,6 +69,10 @@ class TestServerFinance : public QObject {
     void hugeAmountsLeaveTheSummaryANumber();
     void everyAmountAndPercentageIsBounded_data();
     void everyAmountAndPercentageIsBounded();
+    void aReferenceAnswersOnlyTheSameTransaction_data();
+    void aReferenceAnswersOnlyTheSameTransaction();
+    void aReversalTakesBackAtMostItsSale_data();
+    void aReversalTakesBackAtMostItsSale();
 
   private:
     QString tokenOf(const QString &role);
@@ -99,7 +118,7 @@ void TestServerFinance::eachRoleRecordsItsOwnMoney_data() {
     QTest::newRow("accountant, a salary") << roles::comptable << salary() << 201;
     QTest::newRow("accountant, a payment") << roles::comptable << reservationPayment() << 201;
     QTest::newRow("cashier, a sale") << roles::caissier << posSale() << 201;
-    QTest::newRow("cashier, a reversal") << roles::caissier << posReversal() << 201;
+    QTest::newRow("cashier, a reversal of no sale") << roles::caissier << posReversal() << 200;
     QTest::newRow("cashier, a salary") << roles::caissier << salary() << 403;
     QTest::newRow("cashier, no category")
         << roles::caissier << with(posSale(), "categorie", QJsonValue()) << 403;
@@ -130,7 +149,7 @@ void TestServerFinance::eachRoleRecordsItsOwnMoney() {
 
     const ApiReply reply = client->post("/vovad/finance/transactions", body);
     QCOMPARE(reply.status, status);
-    QVERIFY(status == 201 || !reply.errorMessage().isEmpty());
+    QVERIFY(status < 400 || !reply.errorMessage().isEmpty());
     QCOMPARE(ledger().size(), status == 201 ? 1 : 0);
     // Only those who keep the books read them back.
     const bool readsTheLedger = role.isEmpty() || role == roles::manager || role == roles::comptable;
@@ -272,6 +291,111 @@ void TestServerFinance::everyAmountAndPercentageIsBounded() {
         if (it->isDouble())
             QCOMPARE(reply.object().value(it.key()).toDouble(), std::round(it->toDouble()));
     }
+}
+
+void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction_data() {
+    QTest::addColumn<QString>("firstRole"); // empty: the owner
+    QTest::addColumn<QJsonObject>("first");
+    QTest::addColumn<QString>("secondRole"); // "same": the first sender's session
+    QTest::addColumn<QJsonObject>("second");
+    QTest::addColumn<int>("status"); // 200: answered with the first; 201: stored as well
+    QTest::newRow("a till's sale bearing the accountant's reference")
+        << QString(roles::comptable) << with(salary(), "reference", kSaleNumber) << QString(roles::caissier)
+        << tillSale() << 201;
+    QTest::newRow("two registers' sales in the same millisecond")
+        << QString(roles::caissier) << tillSale() << QString(roles::caissier) << tillSale() << 201;
+    QTest::newRow("two registers of one till, other amounts")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same") << tillSale(1200) << 201;
+    QTest::newRow("the same number another day")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same")
+        << with(tillSale(), "datePaiement", "2025-12-07T08:26:40.000+00:00") << 201;
+    QTest::newRow("the same sale sent again")
+        << QString(roles::caissier) << tillSale() << QStringLiteral("same") << tillSale() << 200;
+    QTest::newRow("the same sale sent again by the owner")
+        << QString(roles::caissier) << tillSale() << QString() << tillSale() << 200;
+}
+
+// The ledger keeps every sale that reached it: a reference repeats the first
+// answer only for the very same transaction, sent again by someone who may
+// read it.
+void TestServerFinance::aReferenceAnswersOnlyTheSameTransaction() {
+    QFETCH(QString, firstRole);
+    QFETCH(QJsonObject, first);
+    QFETCH(QString, secondRole);
+    QFETCH(QJsonObject, second);
+    QFETCH(int, status);
+    auto firstSender = m_server->newClient();
+    firstSender->bearer = tokenOf(firstRole);
+    const ApiReply stored = firstSender->post("/vovad/finance/transactions", first);
+    QCOMPARE(stored.status, 201);
+    auto secondSender = m_server->newClient();
+    secondSender->bearer = secondRole == u"same" ? firstSender->bearer : tokenOf(secondRole);
+
+    const ApiReply reply = secondSender->post("/vovad/finance/transactions", second);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.object().value("montant"), second.value("montant"));
+    QCOMPARE(reply.object().value("id") == stored.object().value("id"), status == 200);
+    const QJsonArray all = ledger();
+    QCOMPARE(all.size(), status == 200 ? 1 : 2);
+    double total = 0;
+    for (const QJsonValue &transaction : all)
+        total += transaction.toObject().value("montant").toDouble();
+    QCOMPARE(total,
+             first.value("montant").toDouble() + (status == 200 ? 0 : second.value("montant").toDouble()));
+}
+
+void TestServerFinance::aReversalTakesBackAtMostItsSale_data() {
+    QTest::addColumn<QString>("role");   // "same": the till that sold
+    QTest::addColumn<double>("earlier"); // a reversal already recorded, 0: none
+    QTest::addColumn<QJsonObject>("reversal");
+    QTest::addColumn<int>("status"); // 200: nothing to take back, nothing stored
+    const QString ofTheSale = kSaleNumber + QStringLiteral("-annulation");
+    const QString same = QStringLiteral("same");
+    QTest::newRow("the whole sale") << same << 0.0 << tillReversal(3500, ofTheSale) << 201;
+    QTest::newRow("part of it") << same << 0.0 << tillReversal(1000, ofTheSale) << 201;
+    QTest::newRow("more than the sale") << same << 0.0 << tillReversal(3501, ofTheSale) << 400;
+    QTest::newRow("ten million from a small sale")
+        << same << 0.0 << tillReversal(10'000'000, ofTheSale) << 400;
+    QTest::newRow("the rest after a part") << same << 1000.0 << tillReversal(2500, ofTheSale) << 201;
+    QTest::newRow("more than the rest") << same << 1000.0 << tillReversal(2501, ofTheSale) << 400;
+    QTest::newRow("the whole sale twice") << same << 3500.0 << tillReversal(3500, ofTheSale) << 400;
+    QTest::newRow("no sale named") << same << 0.0 << tillReversal(3500, QString()) << 200;
+    QTest::newRow("a sale the ledger never had")
+        << same << 0.0 << tillReversal(3500, QStringLiteral("42-annulation")) << 200;
+    QTest::newRow("another till of the staff")
+        << QString(roles::caissier) << 0.0 << tillReversal(3500, ofTheSale) << 201;
+    QTest::newRow("the manager takes it back")
+        << QString(roles::manager) << 0.0 << tillReversal(3500, ofTheSale) << 201;
+}
+
+// A till's reversal takes back its sale, never more than what the sale
+// brought in, however it is split; one of a sale the ledger never had (sold
+// before the tills sent their sales) takes nothing back and is not stored.
+void TestServerFinance::aReversalTakesBackAtMostItsSale() {
+    QFETCH(QString, role);
+    QFETCH(double, earlier);
+    QFETCH(QJsonObject, reversal);
+    QFETCH(int, status);
+    auto till = m_server->newClient();
+    till->bearer = tokenOf(roles::caissier);
+    QCOMPARE(till->post("/vovad/finance/transactions", tillSale()).status, 201);
+    if (earlier > 0) {
+        const QJsonObject first = with(tillReversal(earlier, reversal.value("reference").toString()),
+                                       "datePaiement", "2025-12-06T09:00:00.000+00:00");
+        QCOMPARE(till->post("/vovad/finance/transactions", first).status, 201);
+    }
+    auto sender = m_server->newClient();
+    sender->bearer = role == u"same" ? till->bearer : tokenOf(role);
+
+    const ApiReply reply = sender->post("/vovad/finance/transactions", reversal);
+    QCOMPARE(reply.status, status);
+    if (status == 400)
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+    const int before = earlier > 0 ? 2 : 1;
+    QCOMPARE(ledger().size(), status == 201 ? before + 1 : before);
+    const QJsonObject summary = m_api->get("/vovad/finance/summary?mois=12&annee=2025").object();
+    QCOMPARE(summary.value("sorties").toDouble(),
+             earlier + (status == 201 ? reversal.value("montant").toDouble() : 0.0));
 }
 
 QTEST_GUILESS_MAIN(TestServerFinance)

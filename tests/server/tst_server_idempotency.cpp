@@ -2,7 +2,7 @@
 // work is done once, a key reused for another request (another caller,
 // method, path or body) is refused, and the routes that open a session never
 // hand a kept answer back.
-#include "router.h"
+#include "http/router.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

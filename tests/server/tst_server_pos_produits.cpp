@@ -1,7 +1,7 @@
 // The point of sale's back end: each register's catalogue, who may change
 // it, the bounds of its fields, restocks, the copy of a space's menu, and
 // one finance transaction per reference.
-#include "permissions.h"
+#include "http/permissions.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -25,7 +25,7 @@ QJsonObject with(QJsonObject body, const QString &key, const QJsonValue &value) 
 }
 
 QJsonObject sale(const QString &reference) {
-    return {{"libelle", "Vente POS"}, {"type", "ENTREE"},        {"categorie", "vente_pos"},
+    return {{"libelle", "Vente POS"}, {"type", "ENTREE"},          {"categorie", "vente_pos"},
             {"montant", 3500},        {"modePaiement", "especes"}, {"reference", reference}};
 }
 } // namespace
@@ -112,8 +112,14 @@ void TestServerPosProduits::eachRoleChangesWhatItMay_data() {
     const QJsonObject price{{"prix", 10}};
     QTest::newRow("manager creates") << roles::manager << QByteArray("POST") << biere() << 201;
     QTest::newRow("cashier creates") << roles::caissier << QByteArray("POST") << biere() << 403;
-    QTest::newRow("cashier counts stock") << roles::caissier << QByteArray("PATCH") << stock << 200;
-    QTest::newRow("waiter counts stock") << roles::serveur << QByteArray("PATCH") << stock << 200;
+    // The till lowers the stock by selling (decrement-stock), never by writing it.
+    QTest::newRow("cashier sets the stock") << roles::caissier << QByteArray("PATCH") << stock << 403;
+    QTest::newRow("waiter sets the stock") << roles::serveur << QByteArray("PATCH") << stock << 403;
+    QTest::newRow("cashier stops counting")
+        << roles::caissier << QByteArray("PATCH") << QJsonObject{{"stock", QJsonValue::Null}} << 403;
+    QTest::newRow("manager stops counting")
+        << roles::manager << QByteArray("PATCH") << QJsonObject{{"stock", QJsonValue::Null}} << 200;
+    QTest::newRow("manager counts stock") << roles::manager << QByteArray("PATCH") << stock << 200;
     QTest::newRow("cashier changes a price") << roles::caissier << QByteArray("PATCH") << price << 403;
     QTest::newRow("manager changes a price") << roles::manager << QByteArray("PATCH") << price << 200;
     QTest::newRow("cashier deletes") << roles::caissier << QByteArray("DELETE") << QJsonObject() << 403;
@@ -135,7 +141,7 @@ void TestServerPosProduits::eachRoleChangesWhatItMay() {
     if (method == "GET")
         path = kBase + QStringLiteral("?caisseId=bar");
     const ApiReply reply = method == "DELETE" || method == "GET" ? client->send(method, path)
-                                                                  : client->sendJson(method, path, body);
+                                                                 : client->sendJson(method, path, body);
     QCOMPARE(reply.status, status);
 }
 
@@ -164,8 +170,9 @@ void TestServerPosProduits::fieldsKeepTheirBounds() {
 }
 
 void TestServerPosProduits::importSentTwiceAddsNothingTheSecondTime() {
-    const QJsonArray produits{QJsonObject{{"id", "p1"}, {"nom", "Ticket VIP"}, {"categorie", "ticket"}, {"prix", 5000}},
-                              QJsonObject{{"id", "p3"}, {"nom", "Bière Castel"}, {"categorie", "boisson"}, {"prix", 1000}}};
+    const QJsonArray produits{
+        QJsonObject{{"id", "p1"}, {"nom", "Ticket VIP"}, {"categorie", "ticket"}, {"prix", 5000}},
+        QJsonObject{{"id", "p3"}, {"nom", "Bière Castel"}, {"categorie", "boisson"}, {"prix", 1000}}};
     const QJsonObject body{{"caisseId", "default"}, {"produits", produits}};
     const ApiReply first = m_api->post(kBase + QStringLiteral("/bulk-import"), body);
     QCOMPARE(first.status, 200);
@@ -175,13 +182,16 @@ void TestServerPosProduits::importSentTwiceAddsNothingTheSecondTime() {
     // One bad product refuses the whole import.
     QJsonArray bad = produits;
     bad.append(QJsonObject{{"nom", "Eau"}, {"prix", -5}});
-    QCOMPARE(m_api->post(kBase + QStringLiteral("/bulk-import"), QJsonObject{{"caisseId", "bar"}, {"produits", bad}}).status,
+    QCOMPARE(m_api
+                 ->post(kBase + QStringLiteral("/bulk-import"),
+                        QJsonObject{{"caisseId", "bar"}, {"produits", bad}})
+                 .status,
              400);
     QCOMPARE(catalogue(*m_api, "bar").size(), 0);
 }
 
 void TestServerPosProduits::menuImportChecksSpaceBodyAndRole_data() {
-    QTest::addColumn<QString>("role"); // empty: the owner
+    QTest::addColumn<QString>("role");  // empty: the owner
     QTest::addColumn<QString>("space"); // "ours", "theirs", or the id sent as is
     QTest::addColumn<QJsonValue>("caisseId");
     QTest::addColumn<int>("status");
@@ -204,8 +214,10 @@ void TestServerPosProduits::menuImportChecksSpaceBodyAndRole() {
     QFETCH(int, status);
     auto other = m_server->newClient();
     other->bearer = registerAccount(*other, QStringLiteral("voisin@x.ci")).accessToken;
-    const QString theirs = other->post("/vovad/espaces", QJsonObject{{"nom", "Leur salle"}}).object().value("id").toString();
-    const QString ours = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    const QString theirs =
+        other->post("/vovad/espaces", QJsonObject{{"nom", "Leur salle"}}).object().value("id").toString();
+    const QString ours =
+        m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
     QVERIFY(!theirs.isEmpty() && !ours.isEmpty());
     auto client = m_server->newClient();
     client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
@@ -244,16 +256,20 @@ void TestServerPosProduits::restockAddsToTheStockAsStoredNow_data() {
     QTest::addColumn<QJsonValue>("after");
     const auto ajout = [](const QJsonValue &n) { return QJsonObject{{"ajoutStock", n}}; };
     QTest::newRow("counted") << QJsonValue(24) << QString() << ajout(5) << 200 << QJsonValue(29);
-    QTest::newRow("not counted starts at the quantity") << QJsonValue() << QString() << ajout(5) << 200 << QJsonValue(5);
+    QTest::newRow("not counted starts at the quantity")
+        << QJsonValue() << QString() << ajout(5) << 200 << QJsonValue(5);
     QTest::newRow("sold out") << QJsonValue(0) << QString() << ajout(12) << 200 << QJsonValue(12);
-    QTest::newRow("cashier") << QJsonValue(24) << roles::caissier << ajout(6) << 200 << QJsonValue(30);
+    QTest::newRow("manager") << QJsonValue(24) << roles::manager << ajout(6) << 200 << QJsonValue(30);
+    QTest::newRow("cashier") << QJsonValue(24) << roles::caissier << ajout(6) << 403 << QJsonValue(24);
     QTest::newRow("zero") << QJsonValue(24) << QString() << ajout(0) << 400 << QJsonValue(24);
     QTest::newRow("negative") << QJsonValue(24) << QString() << ajout(-3) << 400 << QJsonValue(24);
     QTest::newRow("fraction") << QJsonValue(24) << QString() << ajout(2.5) << 400 << QJsonValue(24);
     QTest::newRow("text") << QJsonValue(24) << QString() << ajout("5") << 400 << QJsonValue(24);
-    QTest::newRow("past the bound") << QJsonValue(9'999'999) << QString() << ajout(3) << 400 << QJsonValue(9'999'999);
-    QTest::newRow("with an absolute stock") << QJsonValue(24) << QString()
-                                            << QJsonObject{{"ajoutStock", 5}, {"stock", 3}} << 400 << QJsonValue(24);
+    QTest::newRow("past the bound") << QJsonValue(9'999'999) << QString() << ajout(3) << 400
+                                    << QJsonValue(9'999'999);
+    QTest::newRow("with an absolute stock")
+        << QJsonValue(24) << QString() << QJsonObject{{"ajoutStock", 5}, {"stock", 3}} << 400
+        << QJsonValue(24);
     QTest::newRow("security") << QJsonValue(24) << roles::securite << ajout(5) << 403 << QJsonValue(24);
 }
 
@@ -276,16 +292,27 @@ void TestServerPosProduits::restockAddsToTheStockAsStoredNow() {
     const ApiReply reply = client->sendJson("PATCH", path, change);
     QCOMPARE(reply.status, status);
     const int sold = counted && stock.toInt() > 1 ? 1 : 0;
-    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInteger(), after.toInteger() - sold);
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInteger(),
+             after.toInteger() - sold);
 }
 
 void TestServerPosProduits::menuImportCopiesWhatTheSpaceSells() {
-    const QString salle = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
-    const QString jardin = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Jardin"}}).object().value("id").toString();
+    const QString salle =
+        m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    const QString jardin =
+        m_api->post("/vovad/espaces", QJsonObject{{"nom", "Jardin"}}).object().value("id").toString();
     const auto dish = [](const QString &espaceId, const QString &nom, const QString &categorie, int prix) {
-        return QJsonObject{{"espaceId", espaceId}, {"nom", nom}, {"prix", prix}, {"categorie", categorie},
-                           {"images", QJsonArray{}}, {"disponible", true}, {"ordre", 0}, {"options", QJsonArray{}},
-                           {"typeArticle", "VENTE"}, {"caution", 0}, {"stock", QJsonValue::Null}};
+        return QJsonObject{{"espaceId", espaceId},
+                           {"nom", nom},
+                           {"prix", prix},
+                           {"categorie", categorie},
+                           {"images", QJsonArray{}},
+                           {"disponible", true},
+                           {"ordre", 0},
+                           {"options", QJsonArray{}},
+                           {"typeArticle", "VENTE"},
+                           {"caution", 0},
+                           {"stock", QJsonValue::Null}};
     };
     QJsonObject poulet = dish(salle, "Poulet braisé", "grillade", 4500);
     poulet.insert("images", QJsonArray{"https://img.example/poulet.jpg", "https://img.example/poulet2.jpg"});
@@ -293,8 +320,9 @@ void TestServerPosProduits::menuImportCopiesWhatTheSpaceSells() {
     chaise.insert("typeArticle", "LOCATION");
     chaise.insert("caution", 2000);
     chaise.insert("stock", 40);
-    for (const QJsonObject &body : {poulet, dish(salle, "Jus de bissap", "boisson", 800), chaise,
-                                    dish(salle, "bière", "boisson", 1200), dish(jardin, "Glace", "dessert", 1500)})
+    for (const QJsonObject &body :
+         {poulet, dish(salle, "Jus de bissap", "boisson", 800), chaise, dish(salle, "bière", "boisson", 1200),
+          dish(jardin, "Glace", "dessert", 1500)})
         QCOMPARE(m_api->post("/vovad/menu/produits", body).status, 201);
     QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + salle).array().size(), 4);
     QCOMPARE(m_api->post(kBase, biere()).status, 201); // "Bière" is on the register already
@@ -332,7 +360,8 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
     QTest::newRow("no name") << QString() << with(plat, "nom", " ") << 400;
     QTest::newRow("price as text") << QString() << with(plat, "prix", "3000") << 400;
     QTest::newRow("unknown category") << QString() << with(plat, "categorie", "vin") << 400;
-    QTest::newRow("image not http") << QString() << with(plat, "images", QJsonArray{"file:///etc/passwd"}) << 400;
+    QTest::newRow("image not http") << QString() << with(plat, "images", QJsonArray{"file:///etc/passwd"})
+                                    << 400;
     QTest::newRow("fractional stock") << QString() << with(plat, "stock", 1.5) << 400;
     QTest::newRow("unknown article type") << QString() << with(plat, "typeArticle", "DON") << 400;
 }
@@ -341,12 +370,14 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped() {
     QFETCH(QString, role);
     QFETCH(QJsonObject, body);
     QFETCH(int, status);
-    const QString salle = m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    const QString salle =
+        m_api->post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
     auto client = m_server->newClient();
     if (role == u"other")
         client->bearer = registerAccount(*client, QStringLiteral("voisin@x.ci")).accessToken;
     else
-        client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+        client->bearer =
+            role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
     body.insert("espaceId", salle);
     QCOMPARE(client->post("/vovad/menu/produits", body).status, status);
     QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + salle).array().size(), status == 201 ? 1 : 0);
@@ -376,9 +407,10 @@ void TestServerPosProduits::salesFromTwoTillsBothLowerTheStock() {
     QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(), 0);
 
     // A product whose stock is not counted stays uncounted.
-    const QString free = m_api->post(kBase, with(biere(), "stock", QJsonValue())).object().value("id").toString();
-    const ApiReply uncounted = m_api->post(kBase + QLatin1Char('/') + free + QStringLiteral("/decrement-stock"),
-                                           QJsonObject{{"quantite", 1}});
+    const QString free =
+        m_api->post(kBase, with(biere(), "stock", QJsonValue())).object().value("id").toString();
+    const ApiReply uncounted = m_api->post(
+        kBase + QLatin1Char('/') + free + QStringLiteral("/decrement-stock"), QJsonObject{{"quantite", 1}});
     QCOMPARE(uncounted.status, 200);
     QVERIFY(!uncounted.object().contains("stock"));
 }
@@ -409,7 +441,8 @@ void TestServerPosProduits::stockDecreaseChecksItsQuantity() {
     if (theirs)
         client->bearer = registerAccount(*client, QStringLiteral("voisin@x.ci")).accessToken;
     else
-        client->bearer = role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
+        client->bearer =
+            role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
     QVERIFY(!client->bearer.isEmpty());
     const ApiReply reply = client->post(kBase + QLatin1Char('/') + id + QStringLiteral("/decrement-stock"),
                                         with(QJsonObject{}, "quantite", quantite));

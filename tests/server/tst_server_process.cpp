@@ -1,7 +1,7 @@
 // The ZelkaServer program itself: the "Listening on" line, the flags, the
 // database file and its schema, refusing what it must refuse, and sign-ins
 // at their real cost not holding other requests up.
-#include "database.h"
+#include "core/database.h"
 #include "testsupport.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 // Marketplace promotions: how an offer reads, which spaces can carry one,
 // what creation refuses, when an offer is live, suspending and deleting, and
 // the limits of the organisation and of the staff.
-#include "bookingrules.h"
 #include "bookingsupport.h"
+#include "promotions/promotionrules.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -50,9 +50,9 @@ void TestServerPromotions::preview() {
     QFETCH(int, discount);
     QFETCH(QString, conditions);
     QFETCH(QString, expected);
-    QCOMPARE(
-        booking::promotionPreview(title, discount ? std::optional<int>(discount) : std::nullopt, conditions),
-        expected);
+    QCOMPARE(promotions::promotionPreview(title, discount ? std::optional<int>(discount) : std::nullopt,
+                                          conditions),
+             expected);
 }
 
 void TestServerPromotions::countdown_data() {
@@ -69,7 +69,7 @@ void TestServerPromotions::countdown_data() {
 void TestServerPromotions::countdown() {
     QFETCH(qint64, left);
     QFETCH(QString, expected);
-    QCOMPARE(booking::promotionCountdown(left), expected);
+    QCOMPARE(promotions::promotionCountdown(left), expected);
 }
 
 void TestServerPromotions::init() {

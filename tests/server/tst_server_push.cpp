@@ -1,5 +1,6 @@
 // Push messaging over our own WebSocket stream: registering device tokens,
-// who receives which message, refusing unknown devices, and the test message.
+// who receives which message, refusing unknown devices, the test message, and
+// the bound on what a device may send up the stream.
 #include "testsupport.h"
 
 #include <QJsonDocument>
@@ -76,6 +77,8 @@ class TestServerPush : public QObject {
     void registrationRules();
     void pushRouteNeedsAKnownAccount();
     void removedMemberLosesTheStream();
+    void aDeviceMessagePastItsBoundClosesTheStream_data();
+    void aDeviceMessagePastItsBoundClosesTheStream();
 
   private:
     bool registerToken(const QString &accessToken, const QString &token);
@@ -265,6 +268,42 @@ void TestServerPush::removedMemberLosesTheStream() {
     // ... and the device's token opens nothing any more.
     Device again;
     QVERIFY(!again.open(m_server->baseUrl(), kStream, "appareil-serveur"));
+}
+
+void TestServerPush::aDeviceMessagePastItsBoundClosesTheStream_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("a small text") << 1024 << false << false;
+    QTest::newRow("text at the bound") << 64 * 1024 << false << false;
+    QTest::newRow("text past the bound") << 64 * 1024 + 1 << false << true;
+    QTest::newRow("a megabyte of binary") << 1024 * 1024 << true << true;
+}
+
+// A device only listens: what it sends is never kept, and a message past
+// 64 KB closes its stream (1009, too much data) rather than fill the memory.
+void TestServerPush::aDeviceMessagePastItsBoundClosesTheStream() {
+    QFETCH(int, bytes);
+    QFETCH(bool, binary);
+    QFETCH(bool, closed);
+    QVERIFY(registerToken(m_owner.accessToken, "appareil-1"));
+    Device device;
+    QVERIFY(device.open(m_server->baseUrl(), kStream, "appareil-1"));
+    QSignalSpy disconnected(device.socket.get(), &QWebSocket::disconnected);
+    if (binary)
+        device.socket->sendBinaryMessage(QByteArray(bytes, 'b'));
+    else
+        device.socket->sendTextMessage(QString(bytes, u't'));
+    if (closed) {
+        QVERIFY(disconnected.wait(10000));
+        QCOMPARE(device.socket->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        return;
+    }
+    // Still listening: a message for the account arrives.
+    QCOMPARE(
+        push(QJsonObject{{"email", "patron@x.ci"}}, QJsonObject{{"data", QJsonObject{{"type", "test"}}}}), 1);
+    QVERIFY(device.waitForMessages(1));
+    QVERIFY(disconnected.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestServerPush)

@@ -35,6 +35,8 @@ class TestServerReservations : public QObject {
     void badBodies();
     void referencesStayInTheOrganisation_data();
     void referencesStayInTheOrganisation();
+    void freeFormRecordsStayReadable_data();
+    void freeFormRecordsStayReadable();
 
   private:
     QString newSpace(ApiClient &api) {
@@ -102,23 +104,38 @@ void TestServerReservations::createAndList() {
     // References are numbered within the organisation; one brought along is kept.
     QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{}).object().value("reference").toString(),
              QStringLiteral("VUZ-%1-00002").arg(QDate::currentDate().year()));
-    QCOMPARE(m_api->post("/vovad/reservations", QJsonObject{{"reference", "DEV-12"}}).object().value("reference"),
-             QJsonValue("DEV-12"));
+    QCOMPARE(
+        m_api->post("/vovad/reservations", QJsonObject{{"reference", "DEV-12"}}).object().value("reference"),
+        QJsonValue("DEV-12"));
 }
 
 void TestServerReservations::creationRefusesWrongTypes_data() {
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("name as a number") << QJsonObject{{"clientNom", 12}} << "« clientNom » doit être un texte";
-    QTest::newRow("start as a number") << QJsonObject{{"dateDebut", 1700000000}}
-                                       << "« dateDebut » doit être un texte";
-    QTest::newRow("reference as a number") << QJsonObject{{"reference", 7}} << "« reference » doit être un texte";
+    QTest::newRow("start as a number")
+        << QJsonObject{{"dateDebut", 1700000000}} << "« dateDebut » doit être un texte";
+    QTest::newRow("reference as a number")
+        << QJsonObject{{"reference", 7}} << "« reference » doit être un texte";
     const QString guests = QStringLiteral("« nbInvites » doit être un nombre entier de 0 à 1 000 000");
     QTest::newRow("negative guests") << QJsonObject{{"nbInvites", -1}} << guests;
     QTest::newRow("half a guest") << QJsonObject{{"nbInvites", 2.5}} << guests;
     QTest::newRow("guests as text") << QJsonObject{{"nbInvites", "30"}} << guests;
     QTest::newRow("negative total") << QJsonObject{{"montantTotal", -5}} << QString();
     QTest::newRow("deposit as text") << QJsonObject{{"acompteVerse", "abc"}} << QString();
+    QTest::newRow("deposit above the total")
+        << QJsonObject{{"montantTotal", 100000}, {"acompteVerse", 150000}}
+        << "« acompteVerse » ne peut pas dépasser « montantTotal »";
+    const QString statuts = QStringLiteral("« statut » doit valoir OPTION, CONFIRME, TERMINE ou ANNULE");
+    QTest::newRow("unknown status") << QJsonObject{{"statut", "PAYE"}} << statuts;
+    QTest::newRow("blank status") << QJsonObject{{"statut", ""}} << statuts;
+    QTest::newRow("status in lower case") << QJsonObject{{"statut", "confirme"}} << statuts;
+    QTest::newRow("name past its bound")
+        << QJsonObject{{"clientNom", QString(201, u'a')}} << "« clientNom » : 200 caractères au plus";
+    QTest::newRow("phone past its bound") << QJsonObject{{"clientTelephone", QString(41, u'7')}}
+                                          << "« clientTelephone » : 40 caractères au plus";
+    QTest::newRow("notes past their bound")
+        << QJsonObject{{"notes", QString(10'001, u'n')}} << "« notes » : 10000 caractères au plus";
 }
 
 void TestServerReservations::creationRefusesWrongTypes() {
@@ -197,7 +214,8 @@ void TestServerReservations::paymentsComeBackWithTheReservation() {
     elsewhere.insert("reservationId", other);
     QCOMPARE(m_api->post("/vovad/finance/transactions", elsewhere).status, 201);
 
-    const QJsonArray payments = m_api->get("/vovad/reservations/" + mine).object().value("transactions").toArray();
+    const QJsonArray payments =
+        m_api->get("/vovad/reservations/" + mine).object().value("transactions").toArray();
     QCOMPARE(payments.size(), 2);
     const QJsonObject first = payments.first().toObject();
     QCOMPARE(first.value("libelle").toString(), QStringLiteral("Acompte"));
@@ -240,8 +258,8 @@ void TestServerReservations::paymentsShowOnlyToThoseWhoHandleMoney() {
     const ApiReply one = member->get("/vovad/reservations/" + id);
     QCOMPARE(one.status, 200);
     QCOMPARE(one.object().contains("transactions"), sees);
-    const ApiReply patch =
-        member->sendJson("PATCH", "/vovad/reservations/" + id + "/statut", QJsonObject{{"statut", "CONFIRME"}});
+    const ApiReply patch = member->sendJson("PATCH", "/vovad/reservations/" + id + "/statut",
+                                            QJsonObject{{"statut", "CONFIRME"}});
     QCOMPARE(patch.status, mayChangeStatut ? 200 : 403);
     QCOMPARE(member->post("/vovad/reservations", QJsonObject{}).status, mayChangeStatut ? 201 : 403);
 }
@@ -265,12 +283,13 @@ void TestServerReservations::statutFilter() {
         const ApiReply created = m_api->post("/vovad/reservations", QJsonObject{});
         QCOMPARE(created.status, 201);
         if (*statut)
-            QCOMPARE(m_api
-                         ->sendJson("PATCH", "/vovad/reservations/" + created.object().value("id").toString() +
-                                                 "/statut",
-                                    QJsonObject{{"statut", statut}})
-                         .status,
-                     200);
+            QCOMPARE(
+                m_api
+                    ->sendJson("PATCH",
+                               "/vovad/reservations/" + created.object().value("id").toString() + "/statut",
+                               QJsonObject{{"statut", statut}})
+                    .status,
+                200);
     }
     const ApiReply list = m_api->get("/vovad/reservations" + query);
     QCOMPARE(list.status, 200);
@@ -430,6 +449,68 @@ void TestServerReservations::referencesStayInTheOrganisation() {
     accepted.insert(reference, mine);
     QCOMPARE(m_api->post(path, accepted).status, 201);
     QCOMPARE(count(), before + 1);
+}
+
+namespace {
+// {"nomEvenement": "Fête", "x": {"x": ... 1 ...}} with `levels` objects in all.
+QByteArray nested(int levels) {
+    QByteArray inner = "1";
+    for (int i = 1; i < levels; ++i)
+        inner = "{\"x\":" + inner + "}";
+    return "{\"nomEvenement\":\"Fête\",\"x\":" + inner + "}";
+}
+
+QByteArray withKeys(int count, int length) {
+    QByteArray body = "{\"nomEvenement\":\"Fête\"";
+    for (int i = 0; i < count; ++i)
+        body += ",\"cle" + QByteArray::number(i) + "\":\"" + QByteArray(length, 'y') + '"';
+    return body + '}';
+}
+} // namespace
+
+void TestServerReservations::freeFormRecordsStayReadable_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message"); // empty: stored
+    const QString tooDeep = QStringLiteral("Données trop imbriquées : 16 niveaux au plus");
+    for (const QString &path :
+         {QStringLiteral("/vovad/reservations"), QStringLiteral("/vovad/finance/transactions"),
+          QStringLiteral("/vovad/espaces")}) {
+        QTest::addRow("%s, 1 023 levels", qPrintable(path)) << path << nested(1023) << tooDeep;
+        QTest::addRow("%s, 17 levels", qPrintable(path)) << path << nested(17) << tooDeep;
+        QTest::addRow("%s, 16 levels", qPrintable(path)) << path << nested(16) << QString();
+        QTest::addRow("%s, a free text past a note", qPrintable(path))
+            << path << withKeys(1, 10'001) << QStringLiteral("Texte trop long : 10000 caractères au plus");
+        QTest::addRow("%s, free texts past a record", qPrintable(path))
+            << path << withKeys(8, 9000) << QStringLiteral("Enregistrement trop volumineux : 64 Ko au plus");
+    }
+}
+
+// A record no JSON reader can take back would break every later list of the
+// organisation, and nothing could remove it: it is refused when written.
+void TestServerReservations::freeFormRecordsStayReadable() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    if (path.endsWith(u"transactions"))
+        body.replace("{\"nomEvenement\"", "{\"montant\":5000,\"nomEvenement\"");
+    if (path.endsWith(u"espaces"))
+        body.replace("\"nomEvenement\"", "\"nom\"");
+    const ApiReply reply = m_api->send("POST", path, body);
+    QCOMPARE(reply.status, message.isEmpty() ? 201 : 400);
+    if (!message.isEmpty()) {
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        QCOMPARE(reply.errorMessage(), message);
+    }
+    // The list, and for reservations the dashboard, read back whole.
+    for (const QString &read : {path, QStringLiteral("/vovad/reservations/dashboard")}) {
+        const ApiReply list = m_api->get(read);
+        QCOMPARE(list.status, 200);
+        QJsonParseError error{};
+        QJsonDocument::fromJson(list.body, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+    }
+    QCOMPARE(m_api->get(path).array().size(), message.isEmpty() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerReservations)

@@ -1,6 +1,7 @@
 // The HTTP front end as a hostile or careless client meets it: body sizes
 // refused on what is declared or received so far, foreign Host names, bodies
-// that are not JSON, idle connections and too many connections from one
+// that are not JSON, idle connections, requests trickled in byte by byte,
+// "Upgrade" headers that are no handshake, and too many connections from one
 // address. Raw sockets, so that every byte sent is the test's own.
 #include "testsupport.h"
 
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <vector>
@@ -98,6 +100,32 @@ QByteArray chunk(const QByteArray &data) {
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
+// Sends its bytes a few at a time from a timer, as a slow or hostile client
+// does, until they are all out or the server has closed the connection.
+class Trickle {
+  public:
+    Trickle(RawClient &client, QByteArray bytes, int perTick, int everyMs)
+        : m_client(client), m_bytes(std::move(bytes)), m_perTick(perTick) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_sent >= m_bytes.size() || !m_client.isOpen()) {
+                m_timer.stop();
+                return;
+            }
+            m_client.send(m_bytes.mid(m_sent, m_perTick));
+            m_sent += m_perTick;
+        });
+        m_timer.start(everyMs);
+    }
+    bool done() const { return m_sent >= m_bytes.size(); }
+
+  private:
+    RawClient &m_client;
+    QByteArray m_bytes;
+    int m_perTick;
+    qsizetype m_sent = 0;
+    QTimer m_timer;
+};
+
 const QByteArray kLogin = "POST /api/v1/auth/app-login HTTP/1.1";
 const QByteArray kUpload = "POST /v1_1/zelka/image/upload HTTP/1.1";
 constexpr qint64 kJsonLimit = 4096;
@@ -125,6 +153,12 @@ class TestServerTransport : public QObject {
     void idleConnectionsClose();
     void aSlowAnswerIsNotCutAndPushStreamsStay();
     void connectionsPerAddressAreCapped();
+    void upgradeWithoutHandshakeIsAnOrdinaryRequest_data();
+    void upgradeWithoutHandshakeIsAnOrdinaryRequest();
+    void aHandshakeCarriesNoBody();
+    void slowRequestsAreCut_data();
+    void slowRequestsAreCut();
+    void tricklingConnectionsDoNotShutOthersOut();
 };
 
 // Only the head is sent (and for chunks, only what is shown): the refusal
@@ -139,7 +173,8 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
     QTest::newRow("unknown path: the JSON limit too")
         << head("POST /api/v1/nulle-part HTTP/1.1", "H", {"Content-Length: 5000"}) << 413;
     QTest::newRow("upload over the photo limit")
-        << head(kUpload, "H", {"Content-Type: multipart/form-data; boundary=B", "Content-Length: 200000"}) << 413;
+        << head(kUpload, "H", {"Content-Type: multipart/form-data; boundary=B", "Content-Length: 200000"})
+        << 413;
     QTest::newRow("chunks adding up over the limit")
         << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                chunk(QByteArray(3000, ' ')) + chunk(QByteArray(3000, ' '))
@@ -176,18 +211,20 @@ void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status");
     const QByteArray login = R"({"login":"personne@x.ci","password":")" + QByteArray(3000, 'p') + "\"}";
-    QTest::newRow("JSON under its limit") << head(kLogin, "H",
-                                                  {"Content-Type: application/json",
-                                                   "Content-Length: " + QByteArray::number(login.size())}) +
-                                                 login
-                                          << 401;
-    QTest::newRow("JSON in chunks") << head(kLogin, "H",
-                                            {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+    QTest::newRow("JSON under its limit")
+        << head(kLogin, "H",
+                {"Content-Type: application/json", "Content-Length: " + QByteArray::number(login.size())}) +
+               login
+        << 401;
+    QTest::newRow("JSON in chunks") << head(
+                                           kLogin, "H",
+                                           {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                                            chunk(login.left(100)) + chunk(login.mid(100)) + "0\r\n\r\n"
                                     << 401;
-    const QByteArray form = "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
-                            "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +
-                            QByteArray(12000, 'x') + "\r\n--B--\r\n";
+    const QByteArray form =
+        "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
+        "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +
+        QByteArray(12000, 'x') + "\r\n--B--\r\n";
     QTest::newRow("upload far over the JSON limit, within the photo's")
         << head(kUpload, "H",
                 {"Content-Type: multipart/form-data; boundary=B",
@@ -265,9 +302,9 @@ void TestServerTransport::jsonRoutesTakeJsonOnly() {
     ServerFixture server;
     QVERIFY(server.started());
     ApiClient api = server.client();
-    const ApiReply owner = api.post("/auth/register", QJsonObject{{"email", "patron@x.ci"},
-                                                                  {"password", "motdepasse1"},
-                                                                  {"firstName", "Awa"}});
+    const ApiReply owner =
+        api.post("/auth/register",
+                 QJsonObject{{"email", "patron@x.ci"}, {"password", "motdepasse1"}, {"firstName", "Awa"}});
     QCOMPARE(owner.status, 201);
 
     RawClient client(server.baseUrl());
@@ -287,15 +324,17 @@ void TestServerTransport::jsonRoutesTakeJsonOnly() {
             client.send(head(kLogin, hostOf(server.baseUrl()), headers) + body);
             QCOMPARE(client.answer().status, 415);
         }
-        QCOMPARE(api.post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
-                     .status,
-                 200);
+        QCOMPARE(
+            api.post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
+                .status,
+            200);
     }
 }
 
 void TestServerTransport::idleConnectionsClose() {
     ServerConfig config = ServerFixture::defaultConfig();
     config.idleTimeoutMs = 300;
+    config.headerTimeoutMs = 300;
     ServerFixture server(config);
     QVERIFY(server.started());
 
@@ -315,6 +354,13 @@ void TestServerTransport::idleConnectionsClose() {
     used.send(head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()), {}));
     QCOMPARE(used.answer().status, 200);
     QVERIFY(used.waitForClose(5000));
+
+    // Blank lines between requests are no request: they do not restart the idle time.
+    RawClient blank(server.baseUrl());
+    QVERIFY(blank.connected());
+    Trickle lines(blank, QByteArray(400, '\n'), 1, 50);
+    QVERIFY(blank.waitForClose(5000));
+    QVERIFY(!lines.done());
 }
 
 // Idleness is the client's: a scripted answer slower than the time-out still
@@ -389,6 +435,137 @@ void TestServerTransport::connectionsPerAddressAreCapped() {
             return again.answer(2000).status == 200;
         },
         5000));
+}
+
+void TestServerTransport::upgradeWithoutHandshakeIsAnOrdinaryRequest_data() {
+    QTest::addColumn<QByteArrayList>("headers");
+    QTest::newRow("Upgrade without Connection") << QByteArrayList{"Upgrade: websocket"};
+    QTest::newRow("Upgrade with keep-alive")
+        << QByteArrayList{"Upgrade: websocket", "Connection: keep-alive"};
+    QTest::newRow("Upgrade to another protocol") << QByteArrayList{"Upgrade: h2c", "Connection: keep-alive"};
+}
+
+// Only a completed push handshake leaves HTTP: any other request that
+// carries "Upgrade" is answered, and its connection keeps the body limit and
+// the idle time-out.
+void TestServerTransport::upgradeWithoutHandshakeIsAnOrdinaryRequest() {
+    QFETCH(QByteArrayList, headers);
+    ServerConfig config = smallLimits();
+    config.idleTimeoutMs = 300;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    const QByteArray host = hostOf(server.baseUrl());
+
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    client.send(head("GET /api/v1/app-version HTTP/1.1", host, headers));
+    QCOMPARE(client.answer().status, 200);
+    client.send(
+        head(kLogin, host,
+             headers + QByteArrayList{"Content-Type: application/json", "Content-Length: 1000000000"}));
+    const SocketReply refused = client.answer();
+    QCOMPARE(refused.status, 413);
+    QVERIFY(client.waitForClose(5000));
+
+    RawClient quiet(server.baseUrl());
+    QVERIFY(quiet.connected());
+    quiet.send(head("GET /api/v1/app-version HTTP/1.1", host, headers));
+    QCOMPARE(quiet.answer().status, 200);
+    QVERIFY(quiet.waitForClose(5000));
+}
+
+// What follows a handshake belongs to the stream, which only opens once the
+// handshake is answered: a handshake with a body is refused as it stands.
+void TestServerTransport::aHandshakeCarriesNoBody() {
+    ServerFixture server;
+    QVERIFY(server.started());
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    client.send(head("GET /api/v1/notifications/stream?deviceToken=t HTTP/1.1", hostOf(server.baseUrl()),
+                     {"Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Version: 13",
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Content-Length: 1000000000"}));
+    const SocketReply reply = client.answer();
+    QCOMPARE(reply.status, 400);
+    QVERIFY(client.waitForClose(5000));
+}
+
+void TestServerTransport::slowRequestsAreCut_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("perTick"); // bytes sent every 50 ms
+    QTest::addColumn<int>("status");
+    const QByteArray login = R"({"login":"personne@x.ci","password":"motdepasse1"})" + QByteArray(3000, ' ');
+    const QByteArray post =
+        head(kLogin, "H",
+             {"Content-Type: application/json", "Content-Length: " + QByteArray::number(login.size())}) +
+        login;
+    QTest::newRow("headers a byte at a time")
+        << head("GET /api/v1/app-version HTTP/1.1", "H", {"X-Lent: " + QByteArray(400, 'a')}) << 1 << 408;
+    QTest::newRow("a body at 100 bytes a second") << post << 5 << 408;
+    QTest::newRow("a body at a fair pace") << post << 400 << 401;
+}
+
+// The headers have their time from the request's first byte and a body its
+// rate; a client that keeps sending a little never buys more.
+void TestServerTransport::slowRequestsAreCut() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, perTick);
+    QFETCH(int, status);
+    ServerConfig config = smallLimits();
+    config.headerTimeoutMs = 500;
+    config.minBodyBytesPerSecond = 1000; // 500 bytes each half second
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    RawClient client(server.baseUrl());
+    QVERIFY(client.connected());
+    request.replace("Host: H\r\n", "Host: " + hostOf(server.baseUrl()) + "\r\n");
+    // The request line and headers of a body's request come at once.
+    const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
+    if (request.size() > headEnd)
+        client.send(request.left(headEnd));
+    Trickle trickle(client, request.size() > headEnd ? request.mid(headEnd) : request, perTick, 50);
+    const SocketReply reply = client.answer(20000);
+    QCOMPARE(reply.status, status);
+    if (status == 408) {
+        QCOMPARE(reply.json.value("error").toObject().value("code").toString(), "REQUEST_TIMEOUT");
+        QVERIFY(client.waitForClose(5000));
+        QVERIFY(!trickle.done());
+    }
+}
+
+// Every connection sending a byte now and then no longer holds its place:
+// once they are cut, others are served again.
+void TestServerTransport::tricklingConnectionsDoNotShutOthersOut() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.maxConnections = 4;
+    config.headerTimeoutMs = 500;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    const QByteArray request = head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()),
+                                    {"X-Lent: " + QByteArray(1000, 'a')});
+    std::vector<std::unique_ptr<RawClient>> slow;
+    std::vector<std::unique_ptr<Trickle>> trickles;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(
+            std::make_unique<RawClient>(server.baseUrl(), QStringLiteral("127.0.0.%1").arg(20 + i)));
+        QVERIFY(slow.back()->connected());
+        trickles.push_back(std::make_unique<Trickle>(*slow.back(), request, 1, 100));
+    }
+    QTest::qWait(100);
+    RawClient turnedAway(server.baseUrl(), QStringLiteral("127.0.0.30"));
+    QCOMPARE(turnedAway.answer().status, 503);
+
+    for (const auto &client : slow)
+        QVERIFY(client->waitForClose(5000));
+    // A refused connection keeps its place while its answer lingers, a moment.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawClient served(server.baseUrl(), QStringLiteral("127.0.0.30"));
+            served.send(head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()), {}));
+            return served.answer(2000).status == 200;
+        },
+        10000));
+    for (const auto &trickle : trickles)
+        QVERIFY(!trickle->done());
 }
 
 QTEST_GUILESS_MAIN(TestServerTransport)

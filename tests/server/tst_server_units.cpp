@@ -1,10 +1,12 @@
 // Pieces of the back end that need no HTTP: password hashing, tokens,
-// sign-in identifiers, roles, routing, command line.
-#include "auth.h"
-#include "crypto.h"
-#include "database.h"
-#include "permissions.h"
-#include "router.h"
+// sign-in identifiers, roles, routing, command line, the request gate's
+// clock and what it takes for a WebSocket handshake.
+#include "accounts/auth.h"
+#include "core/crypto.h"
+#include "core/database.h"
+#include "http/permissions.h"
+#include "http/requestgate.h"
+#include "http/router.h"
 #include "serverconfig.h"
 
 #include <QRegularExpression>
@@ -31,9 +33,14 @@ class TestServerUnits : public QObject {
     void arguments_data();
     void failureLimitArguments_data();
     void failureLimitArguments();
+    void pacingAndWorkArguments_data();
+    void pacingAndWorkArguments();
     void arguments();
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
+    void gateTimesHeadersAndBodies();
+    void webSocketHandshakes_data();
+    void webSocketHandshakes();
 };
 
 void TestServerUnits::pbkdf2Vectors_data() {
@@ -226,6 +233,43 @@ void TestServerUnits::failureLimitArguments() {
         QCOMPARE(values.first, name == flag ? expected : values.second);
 }
 
+// The limits of slow clients, image work and sign-in pacing: each flag sets
+// its own field, in milliseconds where the flag counts seconds.
+void TestServerUnits::pacingAndWorkArguments_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("expected"); // 0: refused
+    const QList<QPair<const char *, qint64>> flags{
+        {"--header-timeout", 7000}, {"--min-body-rate", 7},  {"--image-workers", 7},     {"--image-queue", 7},
+        {"--login-slow-after", 7},  {"--login-delay", 7000}, {"--login-max-delay", 7000}};
+    for (const auto &[flag, seven] : flags) {
+        QTest::addRow("%s 7", flag) << flag << "7" << seven;
+        QTest::addRow("%s 0", flag) << flag << "0" << qint64(0);
+    }
+}
+
+void TestServerUnits::pacingAndWorkArguments() {
+    QFETCH(QString, flag);
+    QFETCH(QString, value);
+    QFETCH(qint64, expected);
+    const ParsedArgs parsed = parseArguments({QStringLiteral("ZelkaServer"), flag, value});
+    QCOMPARE(parsed.ok, expected > 0);
+    if (!parsed.ok)
+        return;
+    const ServerConfig &c = parsed.config;
+    const ServerConfig defaults;
+    const QList<QPair<QString, QPair<qint64, qint64>>> limits{
+        {"--header-timeout", {c.headerTimeoutMs, defaults.headerTimeoutMs}},
+        {"--min-body-rate", {c.minBodyBytesPerSecond, defaults.minBodyBytesPerSecond}},
+        {"--image-workers", {c.imageWorkers, defaults.imageWorkers}},
+        {"--image-queue", {c.imageQueue, defaults.imageQueue}},
+        {"--login-slow-after", {c.loginSlowAfterFailures, defaults.loginSlowAfterFailures}},
+        {"--login-delay", {c.loginDelayMs, defaults.loginDelayMs}},
+        {"--login-max-delay", {c.loginMaxDelayMs, defaults.loginMaxDelayMs}}};
+    for (const auto &[name, values] : limits)
+        QCOMPARE(values.first, name == flag ? expected : values.second);
+}
+
 void TestServerUnits::arguments() {
     QFETCH(QStringList, args);
     QFETCH(bool, ok);
@@ -285,6 +329,14 @@ void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
             "CREATE TABLE idempotency_keys (scope TEXT NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL,"
             " path TEXT NOT NULL, status INTEGER NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,"
             " created_at INTEGER NOT NULL, PRIMARY KEY (scope, key))",
+            "CREATE TABLE reservations (id TEXT PRIMARY KEY, organization_id TEXT NOT NULL REFERENCES"
+            " organizations(id), statut TEXT, data TEXT NOT NULL, created_by TEXT, created_at INTEGER NOT "
+            "NULL,"
+            " updated_at INTEGER NOT NULL)",
+            "CREATE TABLE finance_transactions (id TEXT PRIMARY KEY, organization_id TEXT NOT NULL REFERENCES"
+            " organizations(id), statut TEXT, data TEXT NOT NULL, created_by TEXT, created_at INTEGER NOT "
+            "NULL,"
+            " updated_at INTEGER NOT NULL)",
             "INSERT INTO organizations VALUES ('org-1', 'Chez Awa', 'acc-1', 1)",
             "INSERT INTO accounts VALUES ('acc-1', 'awa@x.ci', NULL, 'h', 'Awa', '', 'org-1', NULL, 1)",
             "INSERT INTO tokens (account_id, kind, token_hash, created_at, expires_at)"
@@ -314,6 +366,86 @@ void TestServerUnits::upgradeKeepsAccountsAndTheirTokens() {
     // A team member's account has neither e-mail nor password.
     db.exec(QStringLiteral("INSERT INTO accounts (id, first_name, organization_id, role, created_at)"
                            " VALUES ('acc-2', 'Koffi', 'org-1', 'serveur', 2)"));
+}
+
+namespace {
+RequestGate testGate() {
+    RequestGate::Rules rules;
+    rules.bodyLimit = [](const QByteArray &, const QByteArray &) { return qint64(1'000'000); };
+    rules.hostAllowed = [](const QByteArray &) { return true; };
+    rules.headerTimeoutMs = 10'000;
+    rules.minBodyBytesPerSecond = 1000; // 10 000 bytes each 10 s
+    return RequestGate(rules);
+}
+} // namespace
+
+// Bytes never buy time: the headers have 10 s from the request's first byte,
+// and a body must bring its 10 000 bytes in every 10 s that it takes.
+void TestServerUnits::gateTimesHeadersAndBodies() {
+    RequestGate trickled = testGate();
+    QVERIFY(!trickled.midRequest());
+    for (qint64 at = 0; at < 10'000; at += 1000)
+        QVERIFY(!trickled.feed("G", at).refusal);
+    QCOMPARE(trickled.deadlineMs(), 10'000);
+    QVERIFY(!trickled.checkTime(9'999));
+    const auto late = trickled.checkTime(10'000);
+    QVERIFY(late);
+    QCOMPARE(late->status, 408);
+
+    RequestGate body = testGate();
+    QVERIFY(!body.feed("POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 50000\r\n\r\n", 4'000).refusal);
+    QCOMPARE(body.deadlineMs(), 14'000); // the body's first period starts with it
+    QVERIFY(!body.feed(QByteArray(12'000, 'a'), 5'000).refusal);
+    QVERIFY(!body.checkTime(14'000)); // enough came: a new period
+    QCOMPARE(body.deadlineMs(), 24'000);
+    QVERIFY(!body.feed(QByteArray(9'999, 'a'), 23'999).refusal);
+    QCOMPARE(body.deadlineMs(), 24'000);
+    QCOMPARE(body.checkTime(24'000)->status, 408);
+
+    // A whole request ends its clock; the next one starts its own.
+    RequestGate quick = testGate();
+    const RequestGate::Outcome done = quick.feed("GET / HTTP/1.1\r\nHost: h\r\n\r\n", 0);
+    QCOMPARE(done.completed, 1);
+    QVERIFY(!quick.midRequest());
+    QVERIFY(!quick.checkTime(60'000));
+    QVERIFY(!quick.feed("GET", 60'000).refusal);
+    QCOMPARE(quick.deadlineMs(), 70'000);
+}
+
+void TestServerUnits::webSocketHandshakes_data() {
+    QTest::addColumn<QByteArray>("upgrade");
+    QTest::addColumn<QList<QByteArray>>("connection");
+    QTest::addColumn<bool>("handshake");
+    QTest::newRow("as a browser sends it") << QByteArray("websocket") << QList<QByteArray>{"Upgrade"} << true;
+    QTest::newRow("among other tokens")
+        << QByteArray("WebSocket") << QList<QByteArray>{"keep-alive, upgrade"} << true;
+    QTest::newRow("in a second Connection header")
+        << QByteArray("websocket") << QList<QByteArray>{"keep-alive", "Upgrade"} << true;
+    QTest::newRow("Upgrade alone") << QByteArray("websocket") << QList<QByteArray>{} << false;
+    QTest::newRow("Upgrade with keep-alive")
+        << QByteArray("websocket") << QList<QByteArray>{"keep-alive"} << false;
+    QTest::newRow("a token that only starts alike")
+        << QByteArray("websocket") << QList<QByteArray>{"upgraded"} << false;
+    QTest::newRow("another protocol") << QByteArray("h2c") << QList<QByteArray>{"Upgrade"} << false;
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << false;
+}
+
+void TestServerUnits::webSocketHandshakes() {
+    QFETCH(QByteArray, upgrade);
+    QFETCH(QList<QByteArray>, connection);
+    QFETCH(bool, handshake);
+    QCOMPARE(RequestGate::isWebSocketHandshake(upgrade, connection), handshake);
+    // The gate hands a handshake over without a body, and refuses one that carries a body.
+    RequestGate gate = testGate();
+    QByteArray head = "GET /api/v1/notifications/stream HTTP/1.1\r\nHost: h\r\nUpgrade: " + upgrade + "\r\n";
+    for (const QByteArray &value : connection)
+        head += "Connection: " + value + "\r\n";
+    const RequestGate::Outcome outcome = gate.feed(head + "\r\n", 0);
+    QCOMPARE(outcome.upgrade, handshake);
+    QCOMPARE(outcome.completed, handshake ? 0 : 1);
+    RequestGate withBody = testGate();
+    const RequestGate::Outcome refused = withBody.feed(head + "Content-Length: 4\r\n\r\nabcd", 0);
+    QCOMPARE(refused.refusal.has_value(), handshake);
 }
 
 QTEST_GUILESS_MAIN(TestServerUnits)

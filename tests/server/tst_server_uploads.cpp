@@ -1,12 +1,13 @@
 // The image service stand-in (multipart upload, then the stored file served
-// back) and the release record of the update check.
+// back), pictures decoded off the event loop a few at once, and the release
+// record of the update check.
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
-#include <QImage>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -85,6 +86,25 @@ QList<Field> upload(const QByteArray &bytes, const QByteArray &preset = "zelka_m
     return {{"upload_preset", preset, QString()}, {"file", bytes, QStringLiteral("IMG_1.jpg")}};
 }
 
+// A small file whose decoding takes long: 5 000 × 5 000 pixels of one colour.
+const QByteArray &slowPicture() {
+    static const QByteArray bytes = encoded({5000, 5000}, "PNG");
+    return bytes;
+}
+
+QByteArray uploadForm(const QByteArray &bytes) {
+    return "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
+           "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
+           "Content-Type: application/octet-stream\r\n\r\n" +
+           bytes + "\r\n--B--\r\n";
+}
+
+const QByteArray kFormType = "multipart/form-data; boundary=B";
+
+QString dataUrlOf(const QByteArray &png) {
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
 } // namespace
 
 class TestServerUploads : public QObject {
@@ -100,6 +120,9 @@ class TestServerUploads : public QObject {
     void bytesGluedBehindAnImageAreNeverServed();
     void uploadsHaveAQuota_data();
     void uploadsHaveAQuota();
+    void decodingHoldsNoOtherRequest_data();
+    void decodingHoldsNoOtherRequest();
+    void picturesBeyondTheQueueAreTurnedAway();
     void releaseRecord();
     void downloadAddressInClearIsRefusedAtStart();
 };
@@ -170,9 +193,11 @@ void TestServerUploads::refusedUploads_data() {
     QTest::newRow("not an image") << upload("<html>bonjour</html>") << "JPEG ou PNG";
     QTest::newRow("gif") << upload("GIF89a\x01\x00\x01\x00") << "JPEG ou PNG";
     QTest::newRow("a PNG signature before other bytes")
-        << upload(QByteArray("\x89PNG\r\n\x1a\n", 8) + "<html><script>alert(1)</script></html>") << "illisible";
+        << upload(QByteArray("\x89PNG\r\n\x1a\n", 8) + "<html><script>alert(1)</script></html>")
+        << "illisible";
     QTest::newRow("a JPEG signature before other bytes")
-        << upload(QByteArray("\xFF\xD8\xFF\xE0", 4) + "<html><script>alert(1)</script></html>") << "illisible";
+        << upload(QByteArray("\xFF\xD8\xFF\xE0", 4) + "<html><script>alert(1)</script></html>")
+        << "illisible";
     QTest::newRow("too large") << upload(encoded({8, 8}, "PNG") + QByteArray(2048, 'x')) << "volumineux";
 }
 
@@ -265,7 +290,8 @@ void TestServerUploads::uploadsHaveAQuota() {
         // What one upload weighs once stored: room for two and a half.
         ServerFixture probe;
         QVERIFY(probe.started());
-        const qint64 stored = postForm(uploadUrl(probe), upload(jpegBytes())).object().value("bytes").toInteger();
+        const qint64 stored =
+            postForm(uploadUrl(probe), upload(jpegBytes())).object().value("bytes").toInteger();
         QVERIFY(stored > 0);
         config.imageQuotaBytes = stored * 5 / 2;
     } else {
@@ -279,6 +305,71 @@ void TestServerUploads::uploadsHaveAQuota() {
     QCOMPARE(refused.status, 429);
     QVERIFY2(refused.object().value("error").toObject().value("message").toString().contains("Quota"),
              refused.body.constData());
+}
+
+void TestServerUploads::decodingHoldsNoOtherRequest_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the image service") << "upload" << 200;
+    QTest::newRow("a space created with its photo") << "space" << 201;
+    QTest::newRow("a photo added to a space") << "photo" << 201;
+}
+
+// Each route that takes a picture decodes and encodes it anew on a worker:
+// meanwhile the event loop answers everyone else.
+void TestServerUploads::decodingHoldsNoOtherRequest() {
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    ServerThread server;
+    QVERIFY(server.started());
+    ApiClient api(server.baseUrl());
+    api.bearer = registerAccount(api, QStringLiteral("patron@x.ci")).accessToken;
+    const QString space =
+        api.post("/vovad/espaces", QJsonObject{{"nom", "Salle"}}).object().value("id").toString();
+    QVERIFY(!space.isEmpty());
+    std::unique_ptr<PendingRequest> slow;
+    if (route == u"upload") {
+        slow = std::make_unique<PendingRequest>(server.baseUrl(), "POST", kUploadPath,
+                                                uploadForm(slowPicture()), kFormType);
+    } else if (route == u"space") {
+        const QJsonObject body{{"nom", "Terrasse"}, {"photos", QJsonArray{dataUrlOf(slowPicture())}}};
+        slow = std::make_unique<PendingRequest>(server.baseUrl(), "POST", "/vovad/espaces",
+                                                QJsonDocument(body).toJson(), "application/json", api.bearer);
+    } else {
+        const QJsonObject body{{"image", dataUrlOf(slowPicture())}};
+        slow =
+            std::make_unique<PendingRequest>(server.baseUrl(), "POST", "/vovad/espaces/" + space + "/photos",
+                                             QJsonDocument(body).toJson(), "application/json", api.bearer);
+    }
+    QTest::qWait(200); // the picture has arrived and its decoding begun
+
+    ApiClient other(server.baseUrl());
+    QCOMPARE(other.get("/app-version?app=event").status, 200);
+    QVERIFY2(!slow->answerStarted(), "the picture's decoding held another client's request");
+    QCOMPARE(slow->waitForStatus(), status);
+}
+
+// One picture decoded at a time and one waiting: a third is turned away at
+// once with a time to come back, and nothing is lost for the others.
+void TestServerUploads::picturesBeyondTheQueueAreTurnedAway() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.imageWorkers = 1;
+    config.imageQueue = 1;
+    ServerThread server(config);
+    QVERIFY(server.started());
+    std::vector<std::unique_ptr<PendingRequest>> uploads;
+    for (int i = 0; i < 3; ++i)
+        uploads.push_back(std::make_unique<PendingRequest>(server.baseUrl(), "POST", kUploadPath,
+                                                           uploadForm(slowPicture()), kFormType));
+    QList<int> statuses;
+    for (const auto &upload : uploads) {
+        statuses.append(upload->waitForStatus());
+        if (statuses.last() == 503)
+            QVERIFY(upload->received().toLower().contains("retry-after:"));
+    }
+    std::sort(statuses.begin(), statuses.end());
+    QCOMPARE(statuses, (QList<int>{200, 200, 503}));
+    QCOMPARE(postForm(QUrl(server.baseUrl().toString() + kUploadPath), upload(jpegBytes())).status, 200);
 }
 
 void TestServerUploads::releaseRecord() {

@@ -18,6 +18,8 @@ namespace {
 std::function<void()> g_sessionExpired;
 
 const QString kCachePrefix = QStringLiteral("apicache_");
+const bool kCacheDeclared = KeyLifetimes::declarePrefix(
+    kCachePrefix, KeyLifetime::Session, "copies of the back end's answers, read again at the next sign-in");
 const QString kSessionExpired = QStringLiteral("Session expirée. Veuillez vous reconnecter.");
 
 QByteArray charsetOf(const QByteArray &contentType) {

@@ -5,7 +5,7 @@
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/device_record_list.h"
-#include "core/storage/device_records.h"
+#include "core/storage/key_lifetimes.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -200,16 +200,18 @@ QCoro::Task<void> TokenStorage::forgetTokens() {
 QCoro::Task<void> TokenStorage::clear() {
     co_await instance().eraseBoth();
     emit instance().sessionCleared();
+    // Only what is declared for the session goes: the device's keys, the
+    // account's (kept in its space, where nobody else sees them) and any key
+    // nobody declared stay.
     Preferences &prefs = Preferences::instance();
     const QStringList keys = co_await prefs.keys();
-    for (const QString &key : keys) {
-        if (Preferences::isDeviceKey(key) || isDeviceRecordKey(key))
-            continue;
-        co_await prefs.remove(key);
-    }
-    for (const QString &list : sessionRecordLists())
+    for (const QString &key : keys)
+        if (KeyLifetimes::endsWithSession(key))
+            co_await prefs.remove(key);
+    const QStringList lists = KeyLifetimes::recordLists(KeyLifetime::Session);
+    for (const QString &list : lists)
         co_await DeviceRecordList(list, QString()).clear(prefs.account());
-    // The account's device records stay in its namespace; nobody else sees them.
+    // Nobody is signed in on the device any more.
     co_await prefs.remove(QStringLiteral("session_account"));
     prefs.setAccount(QString());
 }

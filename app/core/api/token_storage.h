@@ -25,11 +25,10 @@ class APP_EXPORT TokenStorage : public QObject {
     static QCoro::Task<std::optional<QString>> getAccess();
     static QCoro::Task<std::optional<QString>> getRefresh();
 
-    // Ends the stored session: removes both tokens, the cached answers and
-    // every key of the session, keeping the device keys (theme,
-    // "stay_connected", the hidden onboarding card) and the records that
-    // exist only on this device (the offline queue, ...), which stay under
-    // their account and come back when it signs in again.
+    // Ends the stored session: removes both tokens and the keys and record
+    // lists declared for the session (KeyLifetimes: the cached answers, the
+    // role, ...). The device's keys stay, and so do the account's, in its
+    // space, until it signs in again; a key nobody declared is kept too.
     static QCoro::Task<void> clear();
     // Removes the two tokens only (a stored session that lost its account).
     static QCoro::Task<void> forgetTokens();

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QUuid>
+#include <algorithm>
 
 #include "connectivity.h"
 #include "core/api/api_client.h"
@@ -10,17 +11,33 @@
 #include "core/storage/preferences.h"
 
 namespace {
+const QString kQueueKey = QStringLiteral("offline_write_queue");
+const bool kQueueKeyDeclared = KeyLifetimes::declareRecords(
+    kQueueKey, KeyLifetime::Account, "writes not yet sent: lost to the back end if dropped");
+
 // One row per queued write, in queue order.
 const DeviceRecordList &queueList() {
-    static const DeviceRecordList list(QStringLiteral("offline_write_queue"),
-                                       QStringLiteral("File d'attente hors-ligne illisible"));
+    static const DeviceRecordList list(kQueueKey, QStringLiteral("File d'attente hors-ligne illisible"));
     return list;
 }
 
 bool stopsTheReplay(const ApiException &e) {
     return e.statusCode == 401 || e.statusCode >= 500;
 }
+
+QHash<QString, OfflineQueue::Sender> &senders() {
+    static QHash<QString, OfflineQueue::Sender> byKind;
+    return byKind;
+}
 } // namespace
+
+void OfflineQueue::setSender(const QString &kind, Sender sender) {
+    senders().insert(kind, sender);
+}
+
+void OfflineQueue::addTo(DeviceRecordList::Batch &batch, const PendingWrite &write) {
+    batch.put(queueList(), write.id, write.toJson());
+}
 
 // One running replay; those who ask while it runs wait for its end.
 struct OfflineQueue::Replay : QObject {
@@ -116,6 +133,48 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     }
 }
 
+bool OfflineQueue::holds(const QString &id) const {
+    return std::any_of(m_writes.cbegin(), m_writes.cend(),
+                       [&id](const PendingWrite &w) { return w.id == id; });
+}
+
+void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
+    if (writes.isEmpty())
+        return;
+    // A load under way may have read the list before the batch: it reads again.
+    ++m_storeChanges;
+    if (account != Preferences::instance().account() || !m_loaded || m_failed)
+        return;
+    m_writes.append(writes);
+    noteChange();
+}
+
+QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> writes) {
+    const QPointer<OfflineQueue> self(this);
+    co_await current();
+    for (const PendingWrite &w : writes) {
+        if (!self || account != Preferences::instance().account())
+            co_return;
+        if (!holds(w.id) || m_inFlight.contains(w.id))
+            continue; // sent already, or being sent by a replay
+        m_inFlight.insert(w.id);
+        bool answered = true;
+        try {
+            co_await send(w);
+        } catch (const ApiException &e) {
+            answered = !stopsTheReplay(e);
+        } catch (...) {
+            answered = false;
+        }
+        if (!self)
+            co_return;
+        m_inFlight.remove(w.id);
+        if (!answered)
+            co_return;
+        co_await removeFromStore(w.id, account);
+    }
+}
+
 // Removes one write from the replay's own account: a session that ended
 // meanwhile (a refused renewal) must not make us touch another account's list.
 QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
@@ -187,19 +246,24 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
     for (const PendingWrite &w : working) {
         if (account != Preferences::instance().account())
             break; // the session ended: the rest waits for its own account
+        if (m_inFlight.contains(w.id) || !holds(w.id))
+            continue; // being sent on its own (sendNow), or sent already
         // Each write leaves the store as soon as its answer is in, so a
         // replay cut short (a crash, a kill) sends again at most the one
         // that was in flight.
+        m_inFlight.insert(w.id);
+        bool stop = false;
         try {
             co_await send(w);
             ++sent;
         } catch (const ApiException &e) {
-            if (stopsTheReplay(e))
-                break;
-            // refused for good: dropped, not counted
+            stop = stopsTheReplay(e); // else refused for good: dropped, not counted
         } catch (...) {
-            break; // no network, time-out: this write and the rest wait
+            stop = true; // no network, time-out: this write and the rest wait
         }
+        m_inFlight.remove(w.id);
+        if (stop)
+            break;
         co_await removeFromStore(w.id, account);
     }
     co_return sent;
@@ -207,6 +271,10 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
 
 // A write with a method we do not know sends nothing and counts as sent.
 QCoro::Task<void> OfflineQueue::send(PendingWrite w) {
+    if (const Sender own = senders().value(w.kind)) {
+        co_await own(m_api, w);
+        co_return;
+    }
     RequestOptions options;
     options.idempotencyKey = w.idempotencyKey;
     const bool isPost = w.method == QLatin1String("POST");

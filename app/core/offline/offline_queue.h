@@ -3,12 +3,14 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QVariantList>
 #include <memory>
 
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/storage/device_record_list.h"
 #include "pending_write.h"
 
 class ApiClient;
@@ -58,6 +60,26 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<void> enqueue(PendingWrite write);
     QCoro::Task<SendResult> sendOrQueue(QString path, QJsonObject body, QString kind, QString label);
     QCoro::Task<int> synchroniser();
+
+    // Queues a write in a batch that commits it with other changes (see
+    // DeviceRecordList::Batch), so it is stored if and only if they are.
+    static void addTo(DeviceRecordList::Batch &batch, const PendingWrite &write);
+    // Writes such a batch has just committed to `account`'s queue: shown
+    // at once, then sent like any other.
+    void adopt(QString account, QList<PendingWrite> writes);
+    // Sends these queued writes now, in order, each taken out of the queue
+    // once answered or refused for good, as a replay would; the first one
+    // left without an answer stops here and waits, with the rest, for a
+    // replay. A write that a replay is sending meanwhile is left to it.
+    QCoro::Task<void> sendNow(QString account, QList<PendingWrite> writes);
+
+    // The writes of one kind are sent by a routine of their own, for a
+    // feature that knows what to do when the back end lacks their route.
+    // Like a plain send it throws ApiException for an answer outside 2xx
+    // (a refusal for good unless 401 or 5xx) and anything else when there
+    // is no answer.
+    using Sender = QCoro::Task<void> (*)(ApiClient *api, PendingWrite write);
+    static void setSender(const QString &kind, Sender sender);
     // The queued writes of one kind, in queue order; empty while loading.
     QList<PendingWrite> pendingOfKind(const QString &kind) const;
 
@@ -78,6 +100,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
     void noteChange(bool sentByTheReplay = false);
+    bool holds(const QString &id) const;
     void reset();
 
     ApiClient *m_api = nullptr;
@@ -88,4 +111,5 @@ class APP_EXPORT OfflineQueue : public QObject {
     quint64 m_storeChanges = 0; // writes stored or removed by this queue
     QString m_loadError;
     std::shared_ptr<Replay> m_replay;
+    QSet<QString> m_inFlight; // ids of the writes being sent now
 };

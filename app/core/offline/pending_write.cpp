@@ -55,6 +55,7 @@ PendingWrite PendingWrite::fromJson(const QJsonObject &o) {
     // Writes queued before keys existed get one derived from their id, the
     // same on every replay.
     w.idempotencyKey = o.value(QStringLiteral("idempotencyKey")).toString(QStringLiteral("queued-") + w.id);
+    w.context = o.value(QStringLiteral("context")).toObject();
     return w;
 }
 
@@ -68,5 +69,7 @@ QJsonObject PendingWrite::toJson() const {
                   {QStringLiteral("idempotencyKey"), idempotencyKey}};
     if (body)
         o.insert(QStringLiteral("body"), *body);
+    if (!context.isEmpty())
+        o.insert(QStringLiteral("context"), context);
     return o;
 }

@@ -19,6 +19,9 @@ struct APP_EXPORT PendingWrite {
     // Sent as "Idempotency-Key" on the first send and on every replay, so a
     // write whose answer was lost is not created twice.
     QString idempotencyKey;
+    // What the sender of its kind needs beyond the request (see
+    // OfflineQueue::setSender); kept with the write, never sent.
+    QJsonObject context;
 
     static PendingWrite create(const QString &path, const std::optional<QJsonObject> &body,
                                const QString &kind, const QString &label, const QString &idempotencyKey);

@@ -4,6 +4,8 @@
 
 namespace {
 const QString kRoleKey = QStringLiteral("current_employee_role");
+const bool kRoleKeyDeclared = KeyLifetimes::declare(
+    kRoleKey, KeyLifetime::Session, "the role of the member signed in; the next one gets their own");
 
 struct RoleInfo {
     EmployeeRole role;

@@ -9,6 +9,9 @@
 
 namespace {
 const QString kSessionAccount = QStringLiteral("session_account");
+// Read at start, before any account is known; removed when the session ends.
+const bool kSessionAccountDeclared =
+    KeyLifetimes::declare(kSessionAccount, KeyLifetime::Device, "which account the device's session is");
 
 QString idText(const QJsonValue &v) {
     if (v.isString())

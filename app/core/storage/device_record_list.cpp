@@ -195,6 +195,53 @@ QCoro::Task<void> DeviceRecordList::clear(QString account) const {
     co_await invokePlugin(kChannel, QStringLiteral("clearRecords"), args);
 }
 
+void DeviceRecordList::Batch::add(const QString &op, const QString &key, const QString &id,
+                                  const QVariant &value, const QString &at) {
+    QVariantMap step{{QStringLiteral("op"), op}, {QStringLiteral("key"), key}};
+    if (!id.isEmpty())
+        step.insert(QStringLiteral("id"), id);
+    if (value.isValid())
+        step.insert(QStringLiteral("value"), value);
+    if (!at.isEmpty())
+        step.insert(QStringLiteral("at"), at);
+    m_steps.append(step);
+}
+
+void DeviceRecordList::Batch::put(const DeviceRecordList &list, const QString &id, const QJsonObject &record,
+                                  const QString &at) {
+    add(QStringLiteral("put"), Preferences::storageKeyFor(m_account, list.key()), id, compact(record), at);
+}
+
+void DeviceRecordList::Batch::remove(const DeviceRecordList &list, const QString &id) {
+    add(QStringLiteral("remove"), Preferences::storageKeyFor(m_account, list.key()), id, {});
+}
+
+void DeviceRecordList::Batch::patch(const DeviceRecordList &list, const QString &id,
+                                    const QJsonObject &keys) {
+    add(QStringLiteral("patch"), Preferences::storageKeyFor(m_account, list.key()), id, compact(keys));
+}
+
+void DeviceRecordList::Batch::clear(const DeviceRecordList &list) {
+    add(QStringLiteral("clear"), Preferences::storageKeyFor(m_account, list.key()), {}, {});
+}
+
+void DeviceRecordList::Batch::setValue(const QString &key, const QVariant &value) {
+    add(QStringLiteral("set"), Preferences::storageKeyFor(m_account, key), {}, value);
+}
+
+void DeviceRecordList::Batch::requireAbsent(const DeviceRecordList &list, const QString &id) {
+    add(QStringLiteral("absent"), Preferences::storageKeyFor(m_account, list.key()), id, {});
+}
+
+QCoro::Task<bool> DeviceRecordList::Batch::commit() const {
+    if (m_steps.isEmpty())
+        co_return true;
+    QVariantMap args;
+    args.insert(QStringLiteral("steps"), m_steps);
+    const QVariant applied = co_await invokePlugin(kChannel, QStringLiteral("batch"), args);
+    co_return applied.toBool();
+}
+
 QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work, qsizetype records) {
     constexpr qsizetype kDecodedInPlace = 16;
     if (records <= kDecodedInPlace) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,46 @@ class APP_EXPORT DeviceRecordList {
         co_await runAway(lenientDecodeJob<Record>(texts, read, readable), texts.size());
         co_return std::move(*readable);
     }
+
+    // Changes to several lists (and preferences) of one account, applied in
+    // one durable commit: all of them, or none when one fails or a kill
+    // comes in the middle. For a change that spans lists, such as a sale
+    // stored and its order emptied.
+    //
+    //   DeviceRecordList::Batch batch(account);
+    //   batch.requireAbsent(sales, sale.id);
+    //   batch.put(sales, sale.id, sale.toJson());
+    //   batch.remove(orders, orderId);
+    //   const bool applied = co_await batch.commit();
+    class APP_EXPORT Batch {
+      public:
+        explicit Batch(QString account) : m_account(std::move(account)) {}
+        QString account() const { return m_account; }
+        bool isEmpty() const { return m_steps.isEmpty(); }
+
+        // As the list's own put (with its place in time), remove and patch.
+        void put(const DeviceRecordList &list, const QString &id, const QJsonObject &record,
+                 const QString &at = {});
+        void remove(const DeviceRecordList &list, const QString &id);
+        void patch(const DeviceRecordList &list, const QString &id, const QJsonObject &keys);
+        // Every record of the list goes (puts after it start it again).
+        void clear(const DeviceRecordList &list);
+        // A preference of the account (see Preferences::storageKeyFor).
+        void setValue(const QString &key, const QVariant &value);
+        // The batch applies only if the list holds no record with this id.
+        void requireAbsent(const DeviceRecordList &list, const QString &id);
+
+        // True once every step is committed; false when a required absence
+        // did not hold, and then nothing is written. Throws when the store
+        // fails, and then nothing is written either.
+        QCoro::Task<bool> commit() const;
+
+      private:
+        void add(const QString &op, const QString &key, const QString &id, const QVariant &value,
+                 const QString &at = {});
+        QString m_account;
+        QVariantList m_steps;
+    };
 
     // Replaces the record with this id where it stands, or adds it at the end.
     QCoro::Task<void> put(QString account, QString id, QJsonObject record) const;

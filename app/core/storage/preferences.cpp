@@ -6,14 +6,6 @@ namespace {
 const QString kChannel = QStringLiteral("shared_preferences");
 const QString kAccountPrefix = QStringLiteral("acct/");
 
-// Device keys outlive every sign-out and are never tied to one account.
-const QStringList &deviceKeys() {
-    static const QStringList keys{QStringLiteral("app_theme_dark"), QStringLiteral("stay_connected"),
-                                  QStringLiteral("onboarding_premiers_pas_masque"),
-                                  QStringLiteral("session_account")};
-    return keys;
-}
-
 QString namespaceOf(const QString &account) {
     return kAccountPrefix + account + QLatin1Char('/');
 }
@@ -25,7 +17,7 @@ Preferences &Preferences::instance() {
 }
 
 bool Preferences::isDeviceKey(const QString &key) {
-    return deviceKeys().contains(key);
+    return KeyLifetimes::isDevice(key);
 }
 
 void Preferences::setAccount(const QString &accountId) {
@@ -42,7 +34,11 @@ QString Preferences::storageKeyFor(const QString &account, const QString &key) {
 }
 
 QCoro::Task<QVariant> Preferences::value(QString key) {
-    const QVariantMap args{{QStringLiteral("key"), storageKey(key)}};
+    co_return co_await valueFor(m_account, std::move(key));
+}
+
+QCoro::Task<QVariant> Preferences::valueFor(QString account, QString key) {
+    const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)}};
     co_return co_await invokePlugin(kChannel, QStringLiteral("get"), args);
 }
 

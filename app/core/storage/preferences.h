@@ -9,14 +9,16 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "key_lifetimes.h"
 
 // The app's view of the key-value preferences store (the "shared_preferences"
 // plug-in). Every read and write is awaited; each write is its own durable
 // transaction on the plug-in's side.
 //
 // Keys belong to one of two worlds:
-//  - device keys (the theme, "stay_connected", the hidden onboarding card,
-//    the remembered account) are shared by everyone who uses the device;
+//  - keys declared for the device (KeyLifetimes: the theme, "stay_connected",
+//    the hidden onboarding card, the remembered account) are shared by
+//    everyone who uses the device;
 //  - every other key belongs to the signed-in account and is stored under
 //    that account's namespace, so one account never sees, shows or replays
 //    another account's records, and a record kept across a sign-out comes
@@ -33,6 +35,9 @@ class APP_EXPORT Preferences : public QObject {
     void setAccount(const QString &accountId);
 
     QCoro::Task<QVariant> value(QString key);
+    // The value in the namespace of a given account, for work that began
+    // under that account (see updateFor).
+    QCoro::Task<QVariant> valueFor(QString account, QString key);
     QCoro::Task<std::optional<QString>> getString(QString key);
     QCoro::Task<std::optional<bool>> getBool(QString key);
     QCoro::Task<std::optional<qint64>> getInt(QString key);

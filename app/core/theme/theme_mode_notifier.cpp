@@ -6,6 +6,11 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 
+namespace {
+const bool kPreferenceKeyDeclared = KeyLifetimes::declare(
+    ThemeModeNotifier::kPreferenceKey, KeyLifetime::Device, "how this screen looks, whoever signs in");
+} // namespace
+
 ThemeModeNotifier::ThemeModeNotifier(QObject *parent) : QObject(parent) {
     // Not awaited: the app opens dark and switches when the value arrives.
     loadStoredChoice();

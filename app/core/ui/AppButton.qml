@@ -6,7 +6,9 @@ import Zelka.App
 // The app's button. `variant` is "primary" (filled accent), "outlined",
 // "text" or "danger" (filled error colour). While `busy` it shows a
 // spinner in place of its icon and takes no clicks, so a request cannot be
-// sent twice; `enabled` still works as usual on top of that.
+// sent twice; `enabled` still works as usual on top of that. A button
+// whose text is its whole content (an app bar's "Créer") shows the spinner
+// in place of the text instead (`busyHidesText`).
 //
 //   AppButton { Layout.fillWidth: true; text: "Se connecter"; busy: login.busy
 //               onClicked: login.submit() }
@@ -17,6 +19,8 @@ Item {
     property string iconName: ""
     property string variant: "primary"
     property bool busy: false
+    property bool busyHidesText: false
+    property real spinnerSize: 22
     property alias font: button.font
     readonly property bool filled: variant === "primary" || variant === "danger"
     // The accent unless given (a green "done" action, say).
@@ -90,8 +94,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.busy
                     running: root.busy
-                    implicitWidth: 22
-                    implicitHeight: 22
+                    implicitWidth: root.spinnerSize
+                    implicitHeight: root.spinnerSize
                     padding: 0
                     Material.accent: root.foreground
                 }
@@ -104,7 +108,9 @@ Item {
                 }
                 Label {
                     id: label
+                    objectName: root.objectName ? root.objectName + "Label" : ""
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: !(root.busy && root.busyHidesText)
                     text: root.text
                     font: button.font
                     color: root.enabled ? root.foreground : AppColors.textMuted

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zelka.App
 
 // A modal sheet that rises from the bottom of the window: a drag handle, a
-// title, the content, and an optional full-width primary button. A tap
+// title (with an icon when given), the content, and an optional full-width primary button. A tap
 // outside, Escape or a pull down on the handle closes it.
 //
 //   BottomSheet {
@@ -22,6 +22,9 @@ Popup {
     id: sheet
 
     property string title: ""
+    // An icon before the title, in its own colour (none by default).
+    property string titleIcon: ""
+    property color titleIconColor: AppColors.textPrimary
     default property alias content: body.data
     property string primaryText: ""
     property bool primaryBusy: false
@@ -110,17 +113,30 @@ Popup {
             }
         }
 
-        Label {
-            objectName: "sheetTitle"
+        RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.bottomMargin: 12
             visible: sheet.title !== ""
-            text: sheet.title
-            font: AppTheme.titleLarge
-            color: AppColors.textPrimary
-            elide: Text.ElideRight
+            spacing: 10
+
+            AppIcon {
+                objectName: "sheetTitleIcon"
+                visible: sheet.titleIcon !== ""
+                name: sheet.titleIcon
+                color: sheet.titleIconColor
+                size: 24
+            }
+
+            Label {
+                objectName: "sheetTitle"
+                Layout.fillWidth: true
+                text: sheet.title
+                font: AppTheme.titleLarge
+                color: AppColors.textPrimary
+                elide: Text.ElideRight
+            }
         }
 
         Flickable {

@@ -41,6 +41,7 @@ set(UI_RESOURCES
   core/ui/icons/calendar.svg
   core/ui/icons/calendar_check.svg
   core/ui/icons/camera.svg
+  core/ui/icons/cancel.svg
   core/ui/icons/cart_plus.svg
   core/ui/icons/celebration.svg
   core/ui/icons/check.svg

@@ -15,6 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
 #include "core/shell.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "fake_launcher.h"
@@ -22,8 +23,10 @@
 #include "fake_preferences.h"
 #include "features/auth/data/auth_flows.h"
 #include "features/pos/data/pos_checkout.h"
+#include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
+#include "features/pos/data/pos_vente.h"
 #include "test_server.h"
 
 namespace {
@@ -82,6 +85,39 @@ class PosCheckoutTest : public QObject {
 
     QList<Vente> ventes() { return await(loadVentesCaisse(kCaisse)); }
     OfflineQueue *queue() { return container->notifier<OfflineQueue>(); }
+    Produit produit(const QString &name) { return Produit::fromJson(produits.value(name)); }
+    QString stockPath(const QString &name) {
+        return "/vovad/pos/produits/" + produits.value(name).value("id").toString() + "/decrement-stock";
+    }
+
+    // The register's open orders as the device holds them (its one record).
+    QList<PosTicket> storedOrders() {
+        const QStringList rows =
+            prefs->records(Preferences::instance().storageKey(PosSessions::kSessionsKey));
+        for (const QString &row : rows) {
+            const PosSession session = PosSession::fromJson(QJsonDocument::fromJson(row.toUtf8()).object());
+            if (session.caisse.id == kCaisse)
+                return session.tickets;
+        }
+        return {};
+    }
+    int storedLines() {
+        int lines = 0;
+        for (const PosTicket &ticket : storedOrders())
+            lines += int(ticket.lignes.size());
+        return lines;
+    }
+
+    // A register's session in `registry` with one order of `quantite` of `name`, saved.
+    PosTicket &openOrder(PosSessions &registry, const QString &name, int quantite) {
+        PosSession *session =
+            registry.ouvrir(Caisse::fromJson(QJsonObject::fromVariantMap(caisse())), std::nullopt);
+        for (int i = 0; i < quantite; ++i)
+            session->selection().ajouter(produit(name));
+        registry.changed();
+        registry.flush();
+        return session->selection();
+    }
 
   private slots:
     void initTestCase() {
@@ -120,6 +156,7 @@ class PosCheckoutTest : public QObject {
     void ordersBecomeOneStoredSale();
     void aSecondConfirmationOfTheSameOrderMakesNoSecondSale();
     void aFailedStoreKeepsTheOrderAndSaysSo();
+    void aSaleItsListCouldNotReadIsNotStored();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
     void writersRunningTogetherKeepEachOthersChanges();
     void mixedPaymentMeetsTheTotalAsShown_data();
@@ -128,7 +165,12 @@ class PosCheckoutTest : public QObject {
     void whatsAppReceiptTextAndLink();
     void receiptIsMarkedSentOnlyWhenWhatsAppTookIt_data();
     void receiptIsMarkedSentOnlyWhenWhatsAppTookIt();
-    void saleIdsStayBelowTheDevicesMark();
+    void saleIdsFollowTheClockAcrossRestarts();
+    void aSaleAndItsOrderAreOneCommit();
+    void anOrderAlreadySoldIsNotChargedAgainAfterARestart();
+    void closingTheSellingScreenMidCheckoutStillEmptiesTheOrder();
+    void stockGoesDownWithOrWithoutTheRelativeRoute_data();
+    void stockGoesDownWithOrWithoutTheRelativeRoute();
 };
 
 void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
@@ -159,6 +201,13 @@ void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
                               << QJsonObject{{"remise", QJsonObject{{"estPourcentage", true}, {"valeur", 10}, {"motif", "fidelite"}}}}
                               << 0 << QList<qint64>() << 5600.0 << 5040.0 << 0 << 0 << 1 << QString()
                               << QHash<QString, int>{{"soda", 8}, {"vip", 99}};
+    // A fixed 2 500.5: the sheet names 2 501 off, and 7 499 is charged.
+    QTest::newRow("fixed discount with a half")
+        << QStringList{"biere"} << QList<int>{10}
+        << QJsonObject{{"remise",
+                        QJsonObject{{"estPourcentage", false}, {"valeur", 2500.5}, {"motif", "promotion"}}}}
+        << 0 << QList<qint64>() << 10000.0 << 7499.0 << 0 << 0 << 0 << QString()
+        << QHash<QString, int>{{"biere", 14}};
     QTest::newRow("ticket lines expand per unit") << QStringList{"vip", "biere"} << QList<int>{3, 1} << QJsonObject() << 1
                                                   << QList<qint64>() << 16000.0 << 16000.0 << 1 << 0 << 3 << QString()
                                                   << QHash<QString, int>{{"vip", 97}, {"biere", 23}};
@@ -195,6 +244,12 @@ void PosCheckoutTest::ordersBecomeOneStoredSale() {
     PosCheckout checkout;
     QVERIFY(checkout.ouvrir(caisse(), {{"id", "s1"}, {"nom", "Awa"}}, commande(lignes, extra), "cle-1"));
     QCOMPARE(checkout.totalBrut(), totalBrut);
+    QCOMPARE(checkout.total(), total);
+    // What the sheet shows adds up: the discount it names is what comes off.
+    if (checkout.aRemise())
+        QVERIFY2(checkout.remiseTexte().endsWith(QStringLiteral("Économie : ") +
+                                                 Formats::money(totalBrut - total)),
+                 qPrintable(checkout.remiseTexte()));
     checkout.setMode(mode);
     if (!mixte.isEmpty()) {
         const QVariantList split = partsOf(mixte, checkout.total());
@@ -297,6 +352,23 @@ void PosCheckoutTest::aFailedStoreKeepsTheOrderAndSaysSo() {
     await(checkout.confirmation());
     QCOMPARE(paid.size(), 1);
     QCOMPARE(ventes().size(), 1);
+}
+
+// 1 001 units at 100 millions: a total past what any sale may hold. Stored,
+// it would make the register's whole list unreadable; it is refused, the
+// order kept, and the sales already stored still read.
+void PosCheckoutTest::aSaleItsListCouldNotReadIsNotStored() {
+    QJsonObject cher = produits.value("biere");
+    cher.insert("prix", 100'000'000.0);
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(cher, 1001)}), "table-9"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    const int before = int(ventes().size());
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 0);
+    QVERIFY2(checkout.erreur().contains(QStringLiteral("« total »")), qPrintable(checkout.erreur()));
+    QVERIFY(checkout.erreur().endsWith("La commande est conservée."));
+    QCOMPARE(ventes().size(), before);
 }
 
 // Offline, then a back end failing for now: the decreases wait in the
@@ -480,18 +552,218 @@ void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
 }
 
 // A sale's id is never one a later run could give again, even after a kill
-// or a clock set back: the device keeps a mark past every id handed out,
-// written before the sale itself.
-void PosCheckoutTest::saleIdsStayBelowTheDevicesMark() {
+// or a clock set back: the device keeps the highest id given, written in the
+// sale's own commit. And since that is what was given, not a block reserved
+// ahead, each restart's ids follow the clock.
+void PosCheckoutTest::saleIdsFollowTheClockAcrossRestarts() {
+    const auto sell = [this](const QString &cle) {
+        PosCheckout checkout;
+        checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("eau"), 1)}), cle);
+        QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+        await(checkout.confirmation());
+        return paid.size() == 1 ? paid.first().first().toMap().value("id").toString().toLongLong() : -1;
+    };
+    const auto mark = [] {
+        return await(Preferences::instance().getString("pos_ids_vente_reserves"))
+            .value_or(QString())
+            .toLongLong();
+    };
+    qint64 previous = 0;
+    for (int run = 0; run < 3; ++run) {
+        oublierIdsVente(); // a restart
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const qint64 id = sell(QStringLiteral("ids-%1").arg(run));
+        QVERIFY(id > previous);
+        QVERIFY2(id >= before && id <= QDateTime::currentMSecsSinceEpoch() + 2000,
+                 qPrintable(QStringLiteral("run %1: sale %2, clock %3").arg(run).arg(id).arg(before)));
+        QCOMPARE(mark(), id);
+        previous = id;
+    }
+    // The clock was set back an hour since the last sale: still past it.
+    const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3600000;
+    await(Preferences::instance().setString("pos_ids_vente_reserves", QString::number(ahead)));
+    oublierIdsVente();
+    QCOMPARE(sell(QStringLiteral("ids-back")), ahead + 1);
+    QCOMPARE(mark(), ahead + 1);
+    await(Preferences::instance().remove("pos_ids_vente_reserves"));
+    oublierIdsVente();
+}
+
+// The sale, its order emptied, its stock change queued and the id's mark
+// are one commit: a store that fails it leaves the sales, the order and the
+// queue as they were, and once the store answers the same order is stored
+// once, emptied on the device and on screen, its stock lowered.
+void PosCheckoutTest::aSaleAndItsOrderAreOneCommit() {
+    PosSessions registry(nullptr);
+    PosTicket &order = openOrder(registry, "biere", 2);
+    const quint64 uid = order.uid();
+    const QStringList storedBefore =
+        prefs->records(Preferences::instance().storageKey(PosSessions::kSessionsKey));
+    const int queuedBefore = int(await(queue()->current()).size());
     PosCheckout checkout;
-    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 1)}), "table-ids"));
+    checkout.setSessions(&registry);
+    QVERIFY(checkout.ouvrir(caisse(), {}, order.toJson().toVariantMap(), QString::number(uid)));
     QSignalSpy paid(&checkout, &PosCheckout::encaisse);
-    checkout.confirmer();
-    QTRY_COMPARE(paid.size(), 1);
-    const qint64 id = paid.first().first().toMap().value("id").toString().toLongLong();
-    const std::optional<QString> mark = await(Preferences::instance().getString("pos_ids_vente_reserves"));
-    QVERIFY(mark);
-    QVERIFY2(id < mark->toLongLong(), qPrintable(QStringLiteral("sale %1, mark %2").arg(id).arg(*mark)));
+
+    prefs->failWith(QStringLiteral("disk-full"));
+    await(checkout.confirmation());
+    prefs->failWith({});
+    QCOMPARE(paid.size(), 0);
+    QVERIFY(checkout.erreur().endsWith("La commande est conservée."));
+    QCOMPARE(ventes().size(), 0);
+    QCOMPARE(prefs->records(Preferences::instance().storageKey(PosSessions::kSessionsKey)), storedBefore);
+    QCOMPARE(storedLines(), 1);
+    QCOMPARE(registry.session(kCaisse)->ticketParUid(uid)->nbArticles(), 2);
+    QCOMPARE(await(queue()->current()).size(), queuedBefore);
+    QCOMPARE(stockOf("biere"), 24);
+
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(ventes().size(), 1);
+    QCOMPARE(ventes().first().lignes.first().quantite, 2);
+    QCOMPARE(storedLines(), 0); // the register had nothing else: its record went
+    QCOMPARE(registry.session(kCaisse)->ticketParUid(uid)->nbArticles(), 0);
+    QCOMPARE(stockOf("biere"), 22);
+    QCOMPARE(await(queue()->current()).size(), queuedBefore); // sent, then out of the queue
+}
+
+// An order that comes back after a restart with the lines of a sale already
+// stored (here a save of the registry that landed after the sale's commit,
+// carrying the sale's id) is not sold again: nothing is stored, charged or
+// queued, the sheet says so, and the order is emptied.
+void PosCheckoutTest::anOrderAlreadySoldIsNotChargedAgainAfterARestart() {
+    QString soldId;
+    {
+        PosSessions registry(nullptr);
+        PosTicket &order = openOrder(registry, "soda", 3);
+        const QJsonObject before = registry.session(kCaisse)->toJson();
+        PosCheckout checkout;
+        checkout.setSessions(&registry);
+        QVERIFY(checkout.ouvrir(caisse(), {}, order.toJson().toVariantMap(), QString::number(order.uid())));
+        QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+        await(checkout.confirmation());
+        QCOMPARE(paid.size(), 1);
+        soldId = paid.first().first().toMap().value("id").toString();
+        // The late save: the order with its lines and the id of its sale.
+        QJsonObject late = before;
+        QJsonArray tickets = late.value("tickets").toArray();
+        QJsonObject ticket = tickets.at(0).toObject();
+        ticket.insert("venteId", soldId);
+        tickets.replace(0, ticket);
+        late.insert("tickets", tickets);
+        const DeviceRecordList orders(PosSessions::kSessionsKey, QStringLiteral("illisible"));
+        await(orders.put(Preferences::instance().account(), kCaisse, late));
+    } // the app is killed here
+    QCOMPARE(storedLines(), 1);
+    QCOMPARE(stockOf("soda"), 7);
+    const int queuedBefore = int(await(queue()->current()).size());
+
+    PosSessions restarted(nullptr);
+    await(restarted.load());
+    PosSession *session = restarted.session(kCaisse);
+    QVERIFY(session);
+    const PosTicket &back = session->tickets.at(0);
+    QCOMPARE(back.nbArticles(), 3);
+    QCOMPARE(back.venteId, std::optional<QString>(soldId));
+    PosCheckout again;
+    again.setSessions(&restarted);
+    QVERIFY(again.ouvrir(caisse(), {}, back.toJson().toVariantMap(), QString::number(back.uid())));
+    QSignalSpy paidAgain(&again, &PosCheckout::encaisse);
+    QSignalSpy refused(&again, &PosCheckout::echec);
+    await(again.confirmation());
+    QCOMPARE(paidAgain.size(), 0);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(again.erreur().startsWith("Cette commande a déjà été encaissée"), qPrintable(again.erreur()));
+    QVERIFY(!again.pret());
+    QCOMPARE(ventes().size(), 1);
+    QCOMPARE(ventes().first().id, soldId);
+    QCOMPARE(storedLines(), 0);
+    QCOMPARE(restarted.session(kCaisse) ? restarted.session(kCaisse)->tickets.at(0).nbArticles() : 0, 0);
+    QCOMPARE(await(queue()->current()).size(), queuedBefore);
+    QCOMPARE(stockOf("soda"), 7);
+}
+
+// The selling screen and its checkout sheet are closed while the sale is
+// being stored: the checkout still ends, its order emptied in the registry
+// and on the device, its stock lowered.
+void PosCheckoutTest::closingTheSellingScreenMidCheckoutStillEmptiesTheOrder() {
+    auto screen = std::make_unique<PosVenteModel>();
+    screen->setCaisse(caisse());
+    screen->ouvrir();
+    screen->setProduits({produit("biere")});
+    screen->addProduit(produit("biere").id);
+    screen->addProduit(produit("biere").id);
+    const double uid = screen->selectedUid();
+    auto checkout = std::make_unique<PosCheckout>();
+    QVERIFY(checkout->ouvrir(caisse(), {}, screen->commande(uid), QString::number(quint64(uid))));
+    prefs->hold(true);
+    checkout->confirmer();
+    checkout.reset(); // the sheet, then its screen, go
+    screen.reset();
+    QVERIFY(prefs->heldCount() > 0);
+    prefs->hold(false);
+    prefs->releaseHeld();
+    QTRY_COMPARE(ventes().size(), 1);
+    QTRY_VERIFY(!PosSessions::instance()->session(kCaisse));
+    QTRY_COMPARE(storedLines(), 0);
+    QTRY_COMPARE(stockOf("biere"), 22);
+}
+
+// The stock change of a sale goes into the queue with the sale, and is
+// sent at once online or when the device is back online. A back end that
+// answers 404 to the relative decrease (one that knows only the catalogue's
+// routes) gets the catalogue's own update: the product's stock read again
+// just before, lowered by the quantity, so another till's sale made
+// meanwhile is kept.
+void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("route");
+    QTest::newRow("online, relative decrease") << false << true;
+    QTest::newRow("online, catalogue's update only") << false << false;
+    QTest::newRow("back online, relative decrease") << true << true;
+    QTest::newRow("back online, catalogue's update only") << true << false;
+}
+
+void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute() {
+    QFETCH(bool, offline);
+    QFETCH(bool, route);
+    server.reset();
+    const int queuedBefore = int(queue()->pendingOfKind("stock").size());
+    if (!route && !offline)
+        server.script("POST", stockPath("biere"), 404, QJsonObject{{"message", "Route inconnue"}});
+    network->setTypes({offline ? QStringLiteral("none") : QStringLiteral("wifi")});
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {},
+                            commande({ligne(produits.value("biere"), 3), ligne(produits.value("eau"), 1)}),
+                            "stock-1"));
+    QSignalSpy done(&checkout, &PosCheckout::apresVenteTermine);
+    await(checkout.confirmation());
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(ventes().size(), 1);
+    if (offline) {
+        // Queued with the sale, one write for the one counted product.
+        const QList<PendingWrite> queued = queue()->pendingOfKind("stock");
+        QCOMPARE(queued.size(), queuedBefore + 1);
+        QCOMPARE(queued.last().idempotencyKey, "stock-" + ventes().first().id + "-" + produit("biere").id);
+        QCOMPARE(stockOf("biere"), 24);
+        // Another till sells 4 meanwhile.
+        QCOMPARE(
+            server.call("PATCH", "/vovad/pos/produits/" + produit("biere").id, {{"stock", 20}}, token).status,
+            200);
+        if (!route)
+            server.script("POST", stockPath("biere"), 404, QJsonObject{{"message", "Route inconnue"}});
+        network->setTypes({QStringLiteral("wifi")});
+        await(queue()->synchroniser());
+    }
+    QCOMPARE(stockOf("biere"), offline ? 17 : 21);
+    QCOMPARE(queue()->pendingOfKind("stock").size(), queuedBefore);
+    QList<QJsonObject> patches;
+    for (const QJsonObject &request : server.requests("/vovad/pos/produits/" + produit("biere").id))
+        if (request.value("method").toString() == "PATCH")
+            patches.append(request);
+    QCOMPARE(patches.size(), (offline ? 1 : 0) + (route ? 0 : 1));
+    if (!route)
+        QCOMPARE(patches.last().value("body").toObject(), (QJsonObject{{"stock", offline ? 17 : 21}}));
 }
 
 QTEST_MAIN(PosCheckoutTest)

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QJsonArray>
@@ -12,9 +13,12 @@
 
 #include "test_server.h"
 
-// A till killed again and again while it checks out 500 orders: every
-// sale it said was paid is stored, no order is sold twice, no sale is
-// stored twice, and the store file stays sound.
+// A till killed again and again while it checks out 500 open orders, each
+// of them again after every restart: every sale it said was paid is
+// stored, no order is sold twice, no sale is stored twice, every stored
+// sale has its stock change queued with it (and no other is queued), the
+// sale ids follow the clock across the restarts, and the store file stays
+// sound.
 class PosCheckoutCrashTest : public QObject {
     Q_OBJECT
     static constexpr int kOrders = 500;
@@ -26,6 +30,8 @@ class PosCheckoutCrashTest : public QObject {
         QString integrity;
         QHash<QString, int> idCount;    // sale id -> rows
         QHash<QString, int> orderCount; // sold order -> sales
+        QHash<QString, QString> productOf; // sale id -> its product's id
+        QHash<QString, int> stockKeys;     // idempotency key of a queued stock change -> writes
         int rows = 0;
     };
 
@@ -44,6 +50,14 @@ class PosCheckoutCrashTest : public QObject {
                 ++s.idCount[vente.value("id").toString()];
                 const QString order = vente.value("lignes").toArray().at(0).toObject().value("nomProduit").toString();
                 ++s.orderCount[order];
+                s.productOf.insert(vente.value("id").toString(), QStringLiteral("p") + order.section(' ', 1));
+            }
+            query.exec(QStringLiteral("SELECT value FROM records WHERE list LIKE '%offline_write_queue'"));
+            while (query.next()) {
+                const QJsonObject write =
+                    QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+                if (write.value("kind").toString() == QStringLiteral("stock"))
+                    ++s.stockKeys[write.value("idempotencyKey").toString()];
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
@@ -65,6 +79,7 @@ class PosCheckoutCrashTest : public QObject {
         qInfo("seed %u", seed);
 
         QHash<QString, QString> paid; // sale id -> order, as the till said
+        const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
         int kills = 0;
         bool finished = false;
         while (!finished) {
@@ -89,8 +104,19 @@ class PosCheckoutCrashTest : public QObject {
             // Only whole lines count: a line cut by the kill was never shown.
             for (const QByteArray &line : till.readAllStandardOutput().split('\n')) {
                 const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() == 3 && parts[0] == "PAID")
-                    paid.insert(QString::fromLatin1(parts[2]), QStringLiteral("Commande ") + QString::fromLatin1(parts[1]));
+                if (parts.size() != 3 || parts[0] != "PAID")
+                    continue;
+                paid.insert(QString::fromLatin1(parts[2]),
+                            QStringLiteral("Commande ") + QString::fromLatin1(parts[1]));
+                // Shown during this run: its id is the clock of that moment,
+                // not a block ahead of it for each restart before.
+                const qint64 id = parts[2].toLongLong();
+                QVERIFY2(id >= startedAt && id <= QDateTime::currentMSecsSinceEpoch() + 2000,
+                         qPrintable(QStringLiteral("sale id %1 after %2 kills, the clock at %3, seed %4")
+                                        .arg(id)
+                                        .arg(kills)
+                                        .arg(QDateTime::currentMSecsSinceEpoch())
+                                        .arg(seed)));
             }
         }
 
@@ -106,6 +132,16 @@ class PosCheckoutCrashTest : public QObject {
             QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 sold %2 times, seed %3").arg(it.key()).arg(it.value()).arg(seed)));
         QCOMPARE(stored.orderCount.size(), kOrders);
         QCOMPARE(stored.rows, kOrders);
+        // Each sale's stock change went into the queue in the sale's commit.
+        for (auto it = stored.productOf.cbegin(); it != stored.productOf.cend(); ++it) {
+            const QString key = QStringLiteral("stock-%1-%2").arg(it.key(), it.value());
+            QVERIFY2(stored.stockKeys.value(key) == 1,
+                     qPrintable(QStringLiteral("sale %1: its stock change queued %2 times, seed %3")
+                                    .arg(it.key())
+                                    .arg(stored.stockKeys.value(key))
+                                    .arg(seed)));
+        }
+        QCOMPARE(stored.stockKeys.size(), kOrders);
         qInfo("%d kills, %lld sales shown as paid before a kill or the end", kills, qint64(paid.size()));
     }
 };

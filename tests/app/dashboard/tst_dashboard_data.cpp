@@ -400,9 +400,10 @@ class DashboardDataTest : public QObject {
         std::unique_ptr<ProviderWatch> count(container->watch(posVentesCountProvider));
         QTRY_VERIFY(count->entry()->hasValue() && !count->entry()->loading());
         QCOMPARE(count->entry()->value().toInt(), 0);
-        const QString counted =
-            QStringLiteral("countByState:") + Preferences::instance().storageKey("pos_ventes_default");
-        const qsizetype before = prefs->calls().count(counted);
+        // Its own loads: the count of sales waiting for the push reads the
+        // same list after the burst too.
+        int loads = 0;
+        QObject::connect(count->entry(), &ProviderEntry::settled, container.get(), [&loads] { ++loads; });
         std::vector<QCoro::Task<void>> writes;
         for (int i = 0; i < 5; ++i) {
             const QString id = QStringLiteral("rafale%1").arg(i);
@@ -413,7 +414,7 @@ class DashboardDataTest : public QObject {
             await(std::move(write));
         QTRY_COMPARE(count->entry()->value().toInt(), 5);
         QTest::qWait(50); // time for any further refresh to start
-        QCOMPARE(prefs->calls().count(counted) - before, 1);
+        QCOMPARE(loads, 1);
     }
 
     void gettingStartedChoiceOutlivesRestartsAndSignOut() {

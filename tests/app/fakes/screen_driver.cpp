@@ -1,6 +1,7 @@
 #include "screen_driver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include "await.h"
@@ -251,6 +252,24 @@ QQuickItem *ScreenDriver::anyItem(const QString &objectName, QQuickItem *within)
 
 bool ScreenDriver::anyText(const QString &text) const {
     return holdsText(m_view->contentItem(), text);
+}
+
+bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) const {
+    QPointF last(-1e9, -1e9);
+    int stillFor = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QQuickItem *target = anyItem(objectName);
+        const QPointF now = target ? target->mapToScene(QPointF(0, 0)) : QPointF(-1e9, -1e9);
+        stillFor = (target && now == last) ? stillFor + 1 : 0;
+        // Three looks a frame apart in the same place: the animation is over.
+        if (stillFor >= 3)
+            return true;
+        last = now;
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 void ScreenDriver::tap(const QString &objectName) {

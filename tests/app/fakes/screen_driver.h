@@ -34,6 +34,10 @@ class ScreenDriver {
     bool anyText(const QString &text) const;
     // A tap at the centre of an item found by anyItem, where it is now.
     void tap(const QString &objectName);
+    // Waits until the item found by anyItem has stopped moving (a sheet
+    // rising, a page sliding in): a tap then lands where it is. False when
+    // it never shows or never stops within the time-out.
+    bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then

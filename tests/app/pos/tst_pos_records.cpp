@@ -93,11 +93,102 @@ class PosRecordsTest : public QObject {
         QTest::newRow("quantity with a fraction") << "Vente" << R"({"id":"1","lignes":[{"nomProduit":"Jus","prixUnitaire":1,"quantite":1.5}],"total":5,"createdAt":"2026-07-14T12:00:00"})";
         QTest::newRow("waiter without any PIN") << "Serveur" << R"({"id":"s","nom":"Awa"})";
         QTest::newRow("register without date") << "Caisse" << R"({"id":"c","nom":"Bar"})";
+        // Kept in local time, it could not be written back in a form any reader takes.
+        QTest::newRow("date past year 9999 once local")
+            << "Caisse"
+            << R"({"id":"c","nom":"Bar","createdAt":"9999-12-31T23:59:59-14:00"})";
+        QTest::newRow("date before year 1 once local")
+            << "Vente"
+            << R"({"id":"1","lignes":[],"total":5,"createdAt":"0001-01-01T00:00:00+14:00"})";
     }
     void unreadableRecordsFail() {
         QFETCH(QString, kind);
         QFETCH(QString, stored);
         QVERIFY_THROWS_EXCEPTION(FormatError, roundTrip(kind, QJsonDocument::fromJson(stored.toUtf8()).object()));
+    }
+
+    // A figure a stored record cannot hold is damage: the record is refused
+    // in French where it is read, rather than overflowing a total, a label
+    // or a stock later. Each bound is taken, the next figure is not.
+    void figuresBeyondTheirBoundsAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("refusedKey"); // "" = read
+        const auto sale = [](const QString &total, const QString &ligne, const QString &more) {
+            return QStringLiteral(
+                       R"({"id":"1","lignes":[%2],"total":%1,"createdAt":"2026-07-14T12:00:00.000"%3})")
+                .arg(total, ligne, more);
+        };
+        const QString jus = QStringLiteral(R"({"nomProduit":"Jus","prixUnitaire":%1,"quantite":%2})");
+        QTest::newRow("total at 100 000 000 000") << "Vente" << sale("100000000000", "", "") << "";
+        QTest::newRow("total past it") << "Vente" << sale("100000000001", "", "") << "total";
+        QTest::newRow("total 1e300") << "Vente" << sale("1e300", "", "") << "total";
+        QTest::newRow("negative total") << "Vente" << sale("-5", "", "") << "total";
+        QTest::newRow("gross 1e300") << "Vente" << sale("5", "", R"(,"totalBrut":1e300)") << "totalBrut";
+        QTest::newRow("line of a million") << "Vente" << sale("5", jus.arg("1", "1000000"), "") << "";
+        QTest::newRow("line quantity 1e10") << "Vente" << sale("5", jus.arg("1", "1e10"), "") << "quantite";
+        QTest::newRow("line quantity past 32 bits")
+            << "Vente" << sale("5", jus.arg("1", "4294967297"), "") << "quantite";
+        QTest::newRow("negative line quantity") << "Vente" << sale("5", jus.arg("1", "-1"), "") << "quantite";
+        QTest::newRow("negative unit price")
+            << "Vente" << sale("5", jus.arg("-1", "1"), "") << "prixUnitaire";
+        QTest::newRow("fixed discount 1e300")
+            << "Vente"
+            << sale("5", "", R"(,"remise":{"estPourcentage":false,"valeur":1e300,"motif":"offert"})")
+            << "valeur";
+        QTest::newRow("mixed part 1e300")
+            << "Vente" << sale("5", "", R"(,"paiementsMixtes":[{"mode":"wave","montant":1e300}])")
+            << "montant";
+        QTest::newRow("discount of 150%") << "Remise"
+                                          << R"({"estPourcentage":true,"valeur":150,"motif":"offert"})"
+                                          << "";
+        QTest::newRow("discount of 1e300%") << "Remise"
+                                            << R"({"estPourcentage":true,"valeur":1e300,"motif":"offert"})"
+                                            << "valeur";
+        QTest::newRow("negative discount") << "Remise"
+                                           << R"({"estPourcentage":false,"valeur":-100,"motif":"offert"})"
+                                           << "valeur";
+        QTest::newRow("price 1e300") << "Produit"
+                                     << R"({"id":"p","nom":"Eau","prix":1e300})"
+                                     << "prix";
+        QTest::newRow("stock at 10 000 000") << "Produit"
+                                             << R"({"id":"p","nom":"Eau","prix":1,"stock":10000000})"
+                                             << "";
+        QTest::newRow("stock past it") << "Produit"
+                                       << R"({"id":"p","nom":"Eau","prix":1,"stock":10000001})"
+                                       << "stock";
+        QTest::newRow("negative stock") << "Produit"
+                                        << R"({"id":"p","nom":"Eau","prix":1,"stock":-1})"
+                                        << "stock";
+        QTest::newRow("cart quantity 1e10")
+            << "LignePanier"
+            << R"({"produit":{"id":"p","nom":"Eau","prix":1},"quantite":1e10})"
+            << "quantite";
+        QTest::newRow("table 0") << "TableResto"
+                                 << R"({"numero":0})"
+                                 << "numero";
+        QTest::newRow("table 10 000") << "TableResto"
+                                      << R"({"numero":10000})"
+                                      << "";
+        QTest::newRow("table line price 1e300")
+            << "TableResto"
+            << R"({"numero":1,"commande":[{"nomProduit":"Riz","prixUnitaire":1e300,"quantite":1}]})"
+            << "prixUnitaire";
+    }
+    void figuresBeyondTheirBoundsAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusedKey);
+        const QJsonObject object = QJsonDocument::fromJson(stored.toUtf8()).object();
+        QVERIFY(!object.isEmpty());
+        try {
+            roundTrip(kind, object);
+            QVERIFY2(refusedKey.isEmpty(), "read, where it should be refused");
+        } catch (const FormatError &error) {
+            QVERIFY2(!refusedKey.isEmpty(), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("« %1 »").arg(refusedKey)),
+                     error.what());
+        }
     }
 
     void labelTablesCoverEveryValue_data() {
@@ -154,8 +245,13 @@ class PosRecordsTest : public QObject {
         QTest::newRow("150% never exceeds the gross") << true << 150.0 << 2000.0 << 2000.0 << "-150%";
         QTest::newRow("negative percentage is no surcharge") << true << -20.0 << 2000.0 << 0.0 << "--20%";
         QTest::newRow("5000 F on 3000") << false << 5000.0 << 3000.0 << 3000.0 << "-5000 F";
+        // FCFA has no cents: 2 500.5 F comes off as the 2 501 its label shows.
+        QTest::newRow("2 500.5 F takes what it shows") << false << 2500.5 << 10000.0 << 2501.0 << "-2501 F";
         QTest::newRow("-100 F") << false << -100.0 << 3000.0 << 0.0 << "--100 F";
         QTest::newRow("anything on nothing") << false << 500.0 << 0.0 << 0.0 << "-500 F";
+        QTest::newRow("a figure past 64 bits is written whole")
+            << false << 1e20 << 3000.0 << 3000.0 << "-100000000000000000000 F";
+        QTest::newRow("a small negative is no minus zero") << false << -0.4 << 3000.0 << 0.0 << "-0 F";
     }
     void discountRules() {
         QFETCH(bool, pourcentage);

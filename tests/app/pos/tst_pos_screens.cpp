@@ -159,8 +159,7 @@ class PosScreensTest : public QObject {
     void cancellationWithoutWaiters() {
         QVERIFY(ui->isShown(QStringLiteral("annulerVente_v299")));
         ui->click(QStringLiteral("annulerVente_v299"));
-        QTRY_VERIFY(shown("confirmerAnnulation"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmerAnnulation"))); // the sheet rises
         QVERIFY(ui->anyText(QStringLiteral("1 article(s) — ") + Formats::money(vente(299, kNow).total)));
         QVERIFY(!shown("annulationKeypad"));
         ui->tap(QStringLiteral("motif_1"));
@@ -177,13 +176,44 @@ class PosScreensTest : public QObject {
         QTest::qWait(300);
     }
 
+    // The sheet is titled with the cancel icon in the error colour. Dismissed
+    // while it saves, its cancellation is stored all the same, but the
+    // history neither reloads nor starts the push for a sheet gone.
+    void aCancellationDismissedWhileSavingStartsNothing() {
+        server.reset();
+        ui->click(QStringLiteral("annulerVente_v298"));
+        QTRY_VERIFY(shown("confirmerAnnulation"));
+        QTest::qWait(300); // the sheet rises
+        QQuickItem *icon = nullptr;
+        for (QQuickItem *in = ui->anyItem(QStringLiteral("annulationResume")); in && !icon;
+             in = in->parentItem())
+            icon = ui->anyItem(QStringLiteral("sheetTitleIcon"), in);
+        QVERIFY(icon && icon->isVisible());
+        QCOMPARE(icon->property("name").toString(), QStringLiteral("cancel"));
+        QTRY_COMPARE(icon->property("color").value<QColor>(), AppColors::error());
+        QCOMPARE(ui->anyItem(QStringLiteral("confirmerAnnulation"))->property("iconName").toString(),
+                 QStringLiteral("cancel"));
+
+        prefs->hold(true); // the disk is slow
+        ui->tap(QStringLiteral("confirmerAnnulation"));
+        QTRY_VERIFY(prefs->heldCount() > 0);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown("annulationSheet"));
+        prefs->hold(false);
+        prefs->releaseHeld();
+        QTRY_VERIFY(await(loadVentesCaisse("default")).at(298).annule);
+        QTest::qWait(500);
+        QCOMPARE(historique()->nbValides(), 298); // not read again
+        QVERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
+        QVERIFY(server.requests("/vovad/finance/transactions").isEmpty()); // no push
+    }
+
     // With waiters, only a manager's PIN unlocks, and wrong PINs slow down.
     void cancellationNeedsAManagersPin() {
         await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));
         await(enregistrerServeur(Serveur::nouveau("s2", "Koné", "2222", true)));
         ui->click(QStringLiteral("annulerVente_v298"));
-        QTRY_VERIFY(shown("annulationKeypad"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("annulationKeypad"))); // the sheet rises
         QVERIFY(!shown("confirmerAnnulation"));
         typePin("1111", "annulationKey_");
         QTRY_VERIFY(shown("annulationKey_error")); // a waiter, not a manager
@@ -201,8 +231,7 @@ class PosScreensTest : public QObject {
     void pinSheetChecksTheChosenWaiter() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
         ui->click(QStringLiteral("ouvrir_0"));
-        QTRY_VERIFY(shown("serveurChip_1"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("serveurChip_1"))); // the sheet rises
         QVERIFY(!shown("serveurPinKeypad")); // nothing before a chip
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
@@ -225,9 +254,9 @@ class PosScreensTest : public QObject {
 
     // Three wrong PINs in a row and the keypad waits, even for the right one.
     void repeatedWrongPinsMakeTheSheetWait() {
+        QVERIFY(ui->waitUntilStill(QStringLiteral("ouvrir_0"))); // back from the register
         ui->click(QStringLiteral("ouvrir_0"));
-        QTRY_VERIFY(shown("serveurChip_0"));
-        QTest::qWait(300); // the sheet rises
+        QVERIFY(ui->waitUntilStill(QStringLiteral("serveurChip_0"))); // the sheet rises
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
         for (int attempt = 0; attempt < 3; ++attempt)

@@ -4,8 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 #include "await.h"
 #include "core/storage/preferences.h"
@@ -32,7 +34,7 @@ QString caisseJson(const QString &id) {
     return QStringLiteral(R"({"id":"%1","nom":"Bar %1","createdAt":"2026-07-14T09:00:00.000"})").arg(id);
 }
 
-QString ligneJson(const QString &id, int quantite) {
+QString ligneJson(const QString &id, qint64 quantite) {
     return QStringLiteral(R"({"produit":{"id":"%1","nom":"P%1","categorie":"boisson","prix":1000},"quantite":%2})")
         .arg(id)
         .arg(quantite);
@@ -188,8 +190,9 @@ class PosSessionsTest : public QObject {
         QVERIFY(!PosSessions::instance()->session("c1"));
     }
 
-    // A checkout holds an order by its uid: emptying it after the sale
-    // finds that order even when another one is selected meanwhile.
+    // A checkout holds an order by its uid: the commit that stores its sale
+    // empties that order, found even when another one is selected meanwhile,
+    // and the screen shows it emptied.
     void saleEmptiesTheOrderItWasFor() {
         PosVenteModel vente;
         vente.setCaisse(caisse("c2").toJson().toVariantMap());
@@ -200,10 +203,23 @@ class PosSessionsTest : public QObject {
         vente.setReservation("r9", "R-9 — Awa");
         vente.setRemise({{"estPourcentage", false}, {"valeur", 100}, {"motif", "autre"}});
         const double sold = vente.selectedUid();
+        const QList<LignePanier> lignes = PosSessions::instance()->session("c2")->selection().lignes;
         vente.addTicket();
         vente.addProduit("a");
-        QVERIFY(vente.viderCommande(sold));
-        QVERIFY(!vente.viderCommande(123456789));
+        QSignalSpy shown(&vente, &PosVenteModel::changed);
+        VenteDeCommande gone{"c2", 123456789, lignes, QStringLiteral("compte-1")};
+        VenteDeCommande commande{"c2", quint64(sold), lignes, QStringLiteral("compte-1")};
+        DeviceRecordList::Batch lot(QStringLiteral("compte-1"));
+        PosSessions::instance()->preparerVente(gone, lot);
+        QVERIFY(!gone.trouvee && lot.isEmpty());
+        PosSessions::instance()->preparerVente(commande, lot);
+        QVERIFY(commande.trouvee);
+        QVERIFY(await(lot.commit()));
+        PosSessions::instance()->venteEnregistree(commande);
+        QVERIFY(!shown.isEmpty());
+        // Stored with the sale: the register's record without the sold lines.
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(PosSession::fromJson(jsonOf(rows().first())).tickets.at(0).nbArticles(), 0);
         QCOMPARE(vente.nbArticles(), 1); // the selected order is untouched
         vente.switchTicket(0);
         QCOMPARE(vente.nbArticles(), 0);
@@ -306,6 +322,15 @@ class PosSessionsTest : public QObject {
         QTest::newRow("an unreadable entry is skipped")
             << QStringLiteral(R"([{"caisse":{"id":"x"}},{"caisse":%1,"tickets":[{"label":"L","lignes":[%2]}]},{"caisse":%3,"tickets":[{"lignes":[{"produit":{"id":"p"},"quantite":1}]}]}])")
                    .arg(caisseJson("c"), ligneJson("p", 1), caisseJson("d"))
+            << QStringList{"c"} << QList<int>{1} << QList<int>{0} << "L";
+        // Figures no register holds: that register's entry is left out, like
+        // any unreadable one, and no cast of them is ever made.
+        QTest::newRow("an order index or a quantity past its bounds")
+            << QStringLiteral(
+                   R"([{"caisse":%1,"tickets":[{"lignes":[%2]}],"idx":1e10},)"
+                   R"({"caisse":%3,"tickets":[{"lignes":[%4]}]},{"caisse":%5,"tickets":[{"label":"L","lignes":[%2]}],"idx":0}])")
+                   .arg(caisseJson("x"), ligneJson("p", 1), caisseJson("y"),
+                        ligneJson("p", Q_INT64_C(10000000000)), caisseJson("c"))
             << QStringList{"c"} << QList<int>{1} << QList<int>{0} << "L";
         QTest::newRow("not an array") << R"({"default":{"caissier":"Awa"}})" << QStringList{} << QList<int>{} << QList<int>{} << "";
     }
@@ -426,6 +451,14 @@ class PosSessionsTest : public QObject {
         QTest::newRow("three digits") << 999.0 << "999 F";
         QTest::newRow("zero") << 0.0 << "0 F";
         QTest::newRow("thousand") << 1000.0 << "1 000 F";
+        QTest::newRow("negative half away from zero") << -2.5 << "-3 F";
+        QTest::newRow("small negative is no minus zero") << -0.4 << "0 F";
+        // No figure may overflow on its way to the screen, nor show garbage.
+        QTest::newRow("past 64 bits") << 1e20 << "100 000 000 000 000 000 000 F";
+        QTest::newRow("the lowest 64-bit figure") << -9223372036854775808.0 << "-9 223 372 036 854 775 808 F";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0 F";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0 F";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "0 F";
     }
     void formatsAmounts() {
         QFETCH(double, amount);

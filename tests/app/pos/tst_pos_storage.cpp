@@ -10,17 +10,30 @@
 #include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/auth/data/auth_flows.h"
+#include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
+#include "features/profile/data/profile_hub.h"
 #include "test_server.h"
 
 namespace {
 const QString kPassword = QStringLiteral("motdepasse1");
+const QString kImport = QStringLiteral("/vovad/pos/produits/bulk-import");
+
+// The instant of an ISO date that carries its offset; -1 when it has none,
+// so a local time the ledger would place by its own zone fails the test.
+qint64 instantOf(const QJsonValue &date) {
+    const QDateTime parsed = QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
+    if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
+        return -1;
+    return parsed.toMSecsSinceEpoch();
+}
 const QDateTime kNoon(QDate(2026, 7, 14), QTime(12, 0));
 
 Vente vente(const QString &id, const QDateTime &at, double total = 1000) {
@@ -189,6 +202,37 @@ class PosStorageTest : public QObject {
         QCOMPARE(tables.at(2).statut, StatutTable::occupee);
     }
 
+    // A device that never stored a register gets the default one, once; a
+    // list emptied on purpose stays empty, until a register is added.
+    void onlyANeverStoredRegisterListGetsTheDefault() {
+        const DeviceRecordList caisses(QStringLiteral("pos_caisses"), QStringLiteral("illisible"));
+        await(caisses.clear(Preferences::instance().account()));
+        await(Preferences::instance().remove("pos_caisses_initialisees"));
+        // Two first readers at once (the home screen and the push, say).
+        QCoro::Task<QList<Caisse>> one = loadCaisses();
+        QCoro::Task<QList<Caisse>> two = loadCaisses();
+        const QList<Caisse> first = await(std::move(one));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.at(0).id, QStringLiteral("default"));
+        QCOMPARE(first.at(0).nom, QStringLiteral("Caisse principale"));
+        const QList<Caisse> second = await(std::move(two));
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.at(0).createdAt, first.at(0).createdAt);
+        QCOMPARE(await(loadCaisses()).at(0).createdAt, first.at(0).createdAt);
+
+        await(saveCaisses({}));
+        QCOMPARE(await(loadCaisses()).size(), 0);
+        QCOMPARE(await(loadCaisses()).size(), 0); // still none created
+        QCOMPARE(await(caisses.load(Preferences::instance().account())).size(), 0);
+        await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
+        await(supprimerCaisse("bar"));
+        QCOMPARE(await(loadCaisses()).size(), 0);
+        await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
+        const QList<Caisse> added = await(loadCaisses());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).id, QStringLiteral("bar"));
+    }
+
     void registerWithWaitingSalesIsNotDeleted() {
         await(enregistrerCaisse(Caisse{"bar", "Bar", kNoon}));
         await(ajouterVente("bar", vente("b1", kNoon)));
@@ -203,7 +247,9 @@ class PosStorageTest : public QObject {
     // waits, and the next run starts again with the second.
     void aRefusedSaleHoldsBackTheRestOfItsRegister() {
         await(ajouterVente("default", vente("r1", kNoon, 1000)));
-        await(ajouterVente("default", vente("r2", kNoon.addSecs(1), -5))); // the back end refuses it
+        Vente refused = vente("r2", kNoon.addSecs(1));
+        refused.reservationId = QStringLiteral("inconnue"); // the back end refuses it
+        await(ajouterVente("default", refused));
         await(ajouterVente("default", vente("r3", kNoon.addSecs(2), 3000)));
         QCOMPARE(await(sync()->synchroniser()), 1);
         QCOMPARE(posts().size(), 2);
@@ -328,19 +374,62 @@ class PosStorageTest : public QObject {
         QVERIFY(posts().isEmpty());
     }
 
-    void olderSalesAreTakenAsPushedOnce() {
-        await(Preferences::instance().remove("pos_sync_historique_migre"));
-        await(ajouterVente("default", vente("ancienne", kNoon)));
-        Vente cancelled = vente("annulee", kNoon);
-        cancelled.annule = true;
-        cancelled.synced = true;
-        await(ajouterVente("default", cancelled));
+    // The sales stored before the push are taken as pushed once per device.
+    // The device's mark, set too where there were none, keeps that from
+    // ever running over sales that wait, though the account's own flag
+    // (where older versions kept it) is gone.
+    void olderSalesAreTakenAsPushedOncePerDevice_data() {
+        QTest::addColumn<bool>("deviceMark");   // the device already set its history aside
+        QTest::addColumn<QString>("olderList"); // where sales from before the push lie, without its mark
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("set aside before") << true << QString() << 1;
+        QTest::newRow("nothing from before the push") << false << QString() << 1;
+        QTest::newRow("a store older than the push") << false << "pos_ventes_default" << 0;
+        QTest::newRow("older, under the single-register key") << false << "pos_ventes" << 0;
+    }
+    void olderSalesAreTakenAsPushedOncePerDevice() {
+        QFETCH(bool, deviceMark);
+        QFETCH(QString, olderList);
+        QFETCH(int, waiting);
+        // Where older versions kept the flag, in the account's space: absent.
+        const QString accountFlag = physical("x").chopped(1) + "pos_sync_historique_migre";
+        QVERIFY(!prefs->stored().contains(accountFlag));
+        if (!deviceMark)
+            await(Preferences::instance().remove("pos_sync_historique_migre"));
+        // A sale that waits (the default register's older sales are read
+        // only while its own list is empty).
+        if (olderList != QLatin1String("pos_ventes"))
+            await(ajouterVente("default", vente("attente", kNoon)));
+        if (!olderList.isEmpty()) {
+            QJsonObject ancienne = vente("ancienne", kNoon).toJson();
+            ancienne.remove("synced");
+            Vente cancelled = vente("annulee", kNoon);
+            cancelled.annule = true;
+            QJsonObject annulee = cancelled.toJson();
+            annulee.remove("synced");
+            prefs->seedRecord(physical(olderList), "ancienne",
+                              QString::fromUtf8(QJsonDocument(ancienne).toJson()));
+            prefs->seedRecord(physical(olderList), "annulee",
+                              QString::fromUtf8(QJsonDocument(annulee).toJson()));
+        }
+
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), waiting);
+        // The device's mark, whoever signs in next.
+        QCOMPARE(prefs->stored("pos_sync_historique_migre"), QVariant(true));
+        QVERIFY(!prefs->stored().contains(accountFlag));
+        await(ajouterVente("default", vente("nouvelle", kNoon.addSecs(60))));
+        QCOMPARE(await(sync()->synchroniser()), waiting + 1);
         QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
-        QCOMPARE(await(sync()->synchroniser()), 0);
-        QVERIFY(posts().isEmpty());
-        QVERIFY(Vente::fromJson(row("pos_ventes_default", 1)).syncReversed);
-        await(ajouterVente("default", vente("nouvelle", kNoon)));
-        QCOMPARE(await(sync()->synchroniser()), 1);
+        if (!olderList.isEmpty()) {
+            QCOMPARE(posts().size(), 1);
+            QCOMPARE(posts().first().value("body").toObject().value("reference").toString(),
+                     QStringLiteral("nouvelle"));
+            const QList<Vente> stored = await(loadVentesCaisse("default"));
+            const auto annulee = std::find_if(stored.begin(), stored.end(), [](const Vente &v) {
+                return v.id == QLatin1String("annulee");
+            });
+            QVERIFY(annulee != stored.end() && annulee->synced && annulee->syncReversed);
+        }
     }
 
     // The demo products go to the back end once; products saved on the
@@ -391,6 +480,79 @@ class PosStorageTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(ApiException, await(deleteProduitBackend(created.id)));
     }
 
+    // What the ledger receives for a sale, and for its cancellation once
+    // pushed, key by key: nothing missing, nothing more.
+    void saleAndReversalCarryTheirWholeBodies() {
+        await(saveServeurs({})); // no waiter: the cancellation needs no PIN
+        const QString reservationId =
+            server
+                .call("POST", "/vovad/reservations",
+                      QJsonObject{{"nomEvenement", QStringLiteral("Mariage Koné")}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        QVERIFY(!reservationId.isEmpty());
+        Vente v = vente("1784000000000", kNoon, 5400);
+        v.serveurNom = QStringLiteral("Awa");
+        v.reservationId = reservationId;
+        v.lignes = {LigneVente{"Jus", CategorieProduit::boisson, 500, 2, {}},
+                    LigneVente{"Ticket VIP", CategorieProduit::ticket, 5000, 1, "TKT_1784000000000_0812"}};
+        v.totalBrut = 6000;
+        v.remise = Remise{true, 10, MotifRemise::promotion, {}};
+        v.modePaiement = ModePaiement::wave;
+        await(ajouterVente("default", v));
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QCOMPARE(posts().size(), 1);
+        QJsonObject sale = posts().first().value("body").toObject();
+        QCOMPARE(instantOf(sale.take("datePaiement")), kNoon.toMSecsSinceEpoch());
+        const QJsonObject expectedSale{
+            {"libelle", QStringLiteral("Vente POS · Awa")},
+            {"type", "ENTREE"},
+            {"categorie", "vente_pos"},
+            {"montant", 5400},
+            {"modePaiement", "mobile_money"},
+            {"reference", "1784000000000"},
+            {"notes", QStringLiteral("3 article(s) — 2× Jus, 1× Ticket VIP · Remise -10% · Wave")},
+            {"reservationId", reservationId},
+        };
+        QCOMPARE(sale, expectedSale);
+
+        // Cancelled from its sheet: the reversal is dated when the sale was
+        // cancelled, not when the push ran.
+        AnnulationModel sheet;
+        sheet.setProperty("caisseId", QStringLiteral("default"));
+        sheet.setProperty("venteId", v.id);
+        sheet.charger();
+        QTRY_VERIFY(sheet.deverrouille());
+        sheet.setMotif(int(MotifAnnulation::doublon));
+        QSignalSpy done(&sheet, &AnnulationModel::termine);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        sheet.confirmer();
+        QTRY_COMPARE(done.size(), 1);
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QTest::qWait(50);
+        server.reset();
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QCOMPARE(posts().size(), 1);
+        QJsonObject reversal = posts().first().value("body").toObject();
+        const qint64 dated = instantOf(reversal.take("datePaiement"));
+        QVERIFY2(dated >= before && dated <= after, qPrintable(QString::number(dated - before)));
+        const QJsonObject expectedReversal{
+            {"libelle", "Annulation vente POS"},
+            {"type", "SORTIE"},
+            {"categorie", "vente_pos"},
+            {"montant", 5400},
+            {"modePaiement", "mobile_money"},
+            {"reference", "1784000000000-annulation"},
+            {"notes", QStringLiteral("Contre-passation de la vente 1784000000000 · Motif : Doublon")},
+            {"reservationId", reservationId},
+        };
+        QCOMPARE(reversal, expectedReversal);
+        server.reset();
+        QCOMPARE(await(sync()->synchroniser()), 0); // nothing more for it
+        QVERIFY(posts().isEmpty());
+    }
+
     void financeTransactionForms_data() {
         QTest::addColumn<QString>("serveur");
         QTest::addColumn<QList<PaiementLigne>>("parts");
@@ -437,6 +599,41 @@ class PosStorageTest : public QObject {
         const QDateTime date = QDateTime::fromString(t.value("datePaiement").toString(), Qt::ISODateWithMs);
         QVERIFY(date.timeSpec() != Qt::LocalTime);
         QCOMPARE(date.toMSecsSinceEpoch(), kNoon.toMSecsSinceEpoch());
+    }
+
+    // A product saved on the device while the back end cannot be reached
+    // waits there, through a sign-out and the same account signing in
+    // again, and reaches the back end once. (Last: it signs out.)
+    void offlineProductsOutliveASignOutAndAreSentOnce() {
+        const QString nom = QStringLiteral("Option déco hors ligne");
+        QList<Produit> produits = await(loadProduitsCaisse("default"));
+        ApiConfig::setBaseUrl(deadApiBase());
+        produits.append(Produit{"local", nom, CategorieProduit::service, 15000, {}, {}});
+        await(saveProduitsCaisse(produits));
+        QCOMPARE(await(loadProduitsCaisse("default")).last().nom, nom); // the device's list meanwhile
+        await(signOut(container.get(), [] { return false; }));
+        ApiConfig::setBaseUrl(server.apiBase());
+        server.reset();
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+
+        const auto named = [&nom](const QList<Produit> &list) {
+            return int(
+                std::count_if(list.begin(), list.end(), [&nom](const Produit &p) { return p.nom == nom; }));
+        };
+        const QList<Produit> first = await(loadProduitsCaisse("default"));
+        QCOMPARE(named(first), 1);
+        QCOMPARE(named(await(loadProduitsCaisse("default"))), 1);
+        // One import, which carried it, and one product on the back end.
+        QCOMPARE(server.requests(kImport).size(), 1);
+        const QJsonArray sent =
+            server.requests(kImport).first().value("body").toObject().value("produits").toArray();
+        QVERIFY(
+            std::any_of(sent.begin(), sent.end(), [&nom](const QJsonValue &p) { return p["nom"] == nom; }));
+        const QJsonArray held =
+            server.call("GET", "/vovad/pos/produits?caisseId=default", {}, token).body.toArray();
+        QCOMPARE(int(std::count_if(held.begin(), held.end(),
+                                   [&nom](const QJsonValue &p) { return p["nom"] == nom; })),
+                 1);
     }
 };
 

@@ -184,6 +184,9 @@ class PosVenteSheetsTest : public QObject {
         QTest::newRow("fixed comma") << 0.0 << "2,5" << -1 << QVariantMap();
         QTest::newRow("fixed text") << 0.0 << "abc" << -1 << QVariantMap();
         QTest::newRow("fixed overflow") << 0.0 << "1e999" << -1 << QVariantMap();
+        QTest::newRow("fixed at 100 milliards")
+            << 0.0 << "100000000000" << -1 << remiseMap(false, 100000000000.0, "fidelite");
+        QTest::newRow("fixed past what a sale holds") << 0.0 << "1e300" << -1 << QVariantMap();
         QTest::newRow("chip after amount") << 50.0 << "2500" << 4 << remiseMap(true, 50, "autre");
     }
     void discountResult() {

@@ -1,13 +1,16 @@
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfWriter>
 #include <QTest>
 #include <ctime>
 
 #include "core/services/documents/document_error.h"
+#include "core/services/documents/document_fonts.h"
 #include "core/theme/formats.h"
 #include "features/reservations/data/reservation_pdf_generator.h"
 #include "features/reservations/data/signature_pad.h"
@@ -109,12 +112,40 @@ int darkPixels(const QImage &page, const QRectF &fraction) {
                 ++dark;
     return dark;
 }
+// How many pixel rows of a part of a rendered page hold dark ink.
+int inkRows(const QImage &page, const QRectF &fraction) {
+    const QRect area(int(fraction.x() * page.width()), int(fraction.y() * page.height()),
+                     int(fraction.width() * page.width()), int(fraction.height() * page.height()));
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(page.pixel(x, y)) > 128 && qGray(page.pixel(x, y)) < 80) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(QVariantMap)
 
 class ReservationDocumentsTest : public QObject {
     Q_OBJECT
+
+    // The tenant's column between its caption and its name, as a part of
+    // the page: the signature and the line under it.
+    static QRectF tenantSignature(ReadPdf &pdf) {
+        const QString text = pdf.text(0);
+        const QString caption = QStringLiteral("Signature du Locataire");
+        const QRectF above = pdf.document.getSelectionAtIndex(0, text.indexOf(caption), int(caption.size()))
+                                 .boundingRectangle();
+        const QRectF below =
+            pdf.document.getSelectionAtIndex(0, text.lastIndexOf("Awa Koné"), 8).boundingRectangle();
+        const QSizeF page = pdf.document.pagePointSize(0);
+        return QRectF(above.left() / page.width(), (above.bottom() + 1) / page.height(),
+                      (page.width() - 48 - above.left()) / page.width(),
+                      (below.top() - above.bottom() - 2) / page.height());
+    }
 
     static void savePages(const QByteArray &pdf, const QString &name) {
         ReadPdf read(pdf);
@@ -234,6 +265,51 @@ class ReservationDocumentsTest : public QObject {
         QVERIFY2(darkPixels(signed_, tenantColumn) > darkPixels(unsigned_, tenantColumn) + 300,
                  qPrintable(QStringLiteral("%1 vs %2").arg(darkPixels(signed_, tenantColumn))
                                 .arg(darkPixels(unsigned_, tenantColumn))));
+    }
+
+    // A contract as the signature page makes it for a usual reservation:
+    // every row filled in, a caution, the tenant's signature. It holds on
+    // its one page, with all of its text, its rows at their 8.5 pt and the
+    // signature as tall as on a contract without a caution.
+    void aSignedContractWithACautionHoldsOnOnePage() {
+        ReadPdf pdf(
+            ReservationPdfGenerator::generateContrat(fullReservation(), "Koffi Traoré", signaturePng()));
+        QVERIFY(pdf.ok());
+        savePages(pdf.bytes, QStringLiteral("contrat-signe-caution"));
+        QCOMPARE(pdf.pages(), 1);
+        const QString text = pdf.flat();
+        for (const QString &part :
+             {QStringLiteral("Emailawa@exemple.ci"), QStringLiteral("AdresseRue12,Cocody"),
+              QStringLiteral("Nombred'invités150personnes"), "Soldeàrégler" + money(250000),
+              "Caution" + money(50000), QStringLiteral("4.L'accèsàl'espace"), QStringLiteral("5.Lebailleur"),
+              QStringLiteral("SignatureduBailleurKoffiTraoré"),
+              QStringLiteral("SignatureduLocataireAwaKoné")})
+            QVERIFY2(text.contains(part), qPrintable(part + " missing from " + text));
+        QVERIFY2(text.endsWith("AwaKoné"), qPrintable(text.right(80)));
+
+        // The caption's glyphs span what 8.5 pt bold spans in the document's font.
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QPdfWriter fine(&sink);
+        fine.setResolution(1200); // fine enough that no advance is rounded
+        const QString caption = QStringLiteral("Signature du Locataire");
+        const double expected =
+            QFontMetricsF(DocumentFonts::font(8.5, true), &fine).horizontalAdvance(caption) * 72 / 1200;
+        const QPdfSelection shown =
+            pdf.document.getSelectionAtIndex(0, pdf.text(0).indexOf(caption), int(caption.size()));
+        QVERIFY(shown.isValid());
+        const double width = shown.boundingRectangle().width();
+        QVERIFY2(qAbs(width - expected) < expected * 0.04,
+                 qPrintable(QStringLiteral("%1 pt drawn, %2 pt at 8.5 pt").arg(width).arg(expected)));
+
+        // The signature strokes reach as far down and up as without a caution.
+        ReadPdf noCaution(ReservationPdfGenerator::generateContrat(
+            without(fullReservation(), "cautionVersee"), "Koffi Traoré", signaturePng()));
+        QCOMPARE(noCaution.pages(), 1);
+        const int signatureRows = inkRows(pdf.render(0, 100), tenantSignature(pdf));
+        QCOMPARE(signatureRows, inkRows(noCaution.render(0, 100), tenantSignature(noCaution)));
+        // 44 pt is 61 pixel rows at 100 dpi: the strokes fill most of it.
+        QVERIFY2(signatureRows > 45, qPrintable(QString::number(signatureRows)));
     }
 
     void valuesOfTheWrongKindStopTheDocument_data() {

@@ -1,3 +1,4 @@
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
@@ -22,6 +23,33 @@ class ReservationsScreensTest : public QObject {
     QString token;
 
     void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("reservations"), name); }
+
+    QVariant read(const QString &objectName, const char *property) {
+        QQuickItem *item = ui->item(objectName);
+        return item ? item->property(property) : QVariant();
+    }
+
+    // A finger pulling the content down from `from`, slow enough not to
+    // fling, then lifted; whether the pull indicator showed under it.
+    bool pull(QPoint from, int dy = 300) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        const int steps = dy / 10;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(16);
+            QTest::mouseMove(view.get(), from + QPoint(0, dy * i / steps));
+        }
+        QTest::qWait(100);
+        const bool shown = ui->isShown(QStringLiteral("refreshIndicator"));
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(0, dy));
+        return shown;
+    }
+
+    int detailReads(const QString &id) {
+        int n = 0;
+        for (const QJsonObject &r : server.requests(QStringLiteral("/vovad/reservations/") + id))
+            n += r.value("method").toString() == u"GET" ? 1 : 0;
+        return n;
+    }
 
     QString pillText(const QString &objectName) {
         QQuickItem *pill = ui->item(objectName);
@@ -93,7 +121,35 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(form);
         form->setStart(QDateTime(QDate::currentDate(), QTime(12, 0)), 23, 0);
         QTRY_VERIFY(!ui->showsText(QStringLiteral("Sélectionner")));
+        // The notes are labelled and marked like the other fields.
+        QVERIFY(ui->showsText(QStringLiteral("Notes internes (optionnel)")));
+        QVERIFY(ui->isShown(QStringLiteral("notesFieldIcon")));
+        QCOMPARE(read(QStringLiteral("notesFieldIcon"), "name").toString(), QStringLiteral("notes"));
         shoot(QStringLiteral("form-filled"));
+
+        // While the creation is on its way, "Créer" shows an 18 px spinner
+        // instead of its text, the bottom button one instead of its check
+        // mark; neither takes a second press. The refusal then shows, cleaned.
+        server.script("POST", "/vovad/reservations", 409, QJsonObject{{"message", "Créneau déjà pris"}}, 1,
+                      1500);
+        ui->click(QStringLiteral("createReservationButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("createTopButtonSpinner")));
+        QVERIFY(!ui->isShown(QStringLiteral("createTopButtonLabel")));
+        QCOMPARE(ui->item(QStringLiteral("createTopButtonSpinner"))->width(), 18.0);
+        QVERIFY(!read(QStringLiteral("createTopButtonInner"), "enabled").toBool());
+        QVERIFY(ui->isShown(QStringLiteral("createReservationButtonSpinner")));
+        QCOMPARE(ui->item(QStringLiteral("createReservationButtonSpinner"))->width(), 18.0);
+        QVERIFY(ui->isShown(QStringLiteral("createReservationButtonLabel")));
+        QVERIFY(!read(QStringLiteral("createReservationButtonInner"), "enabled").toBool());
+        shoot(QStringLiteral("form-sending"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Créneau déjà pris")), 10000);
+        QVERIFY(ui->isShown(QStringLiteral("createTopButtonLabel")));
+        QVERIFY(!ui->isShown(QStringLiteral("createTopButtonSpinner")));
+        int creations = 0;
+        for (const QJsonObject &r : server.requests(QStringLiteral("/vovad/reservations")))
+            creations += r.value("method").toString() == u"POST" ? 1 : 0;
+        QCOMPARE(creations, 1);
+
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationCard_0")));
@@ -101,13 +157,72 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("150 inv.")));
         shoot(QStringLiteral("list"));
 
+        const QJsonObject created =
+            server.call("GET", "/vovad/reservations", {}, token).body.toArray().first().toObject();
+        const QString id = created.value("id").toString();
+        const QString reference = created.value("reference").toString();
+        QVERIFY(!reference.isEmpty());
+
         ui->click(QStringLiteral("reservationCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Reste à payer")));
-        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QVERIFY(ui->showsText(QStringLiteral("150 personnes")));
+        // The header's title: the reference, 15 pt bold, over the client's
+        // name, 11 pt muted; the status pill 16 px from the edge; the space
+        // under them.
+        QCOMPARE(read(QStringLiteral("headerReference"), "text").toString(), reference);
+        QCOMPARE(read(QStringLiteral("headerReference"), "font").value<QFont>().pixelSize(), 15);
+        QVERIFY(read(QStringLiteral("headerReference"), "font").value<QFont>().bold());
+        QCOMPARE(read(QStringLiteral("headerClient"), "text").toString(), QStringLiteral("Awa Koné"));
+        QCOMPARE(read(QStringLiteral("headerClient"), "font").value<QFont>().pixelSize(), 11);
+        QTRY_COMPARE(read(QStringLiteral("headerClient"), "color").value<QColor>(), AppColors::textMuted());
+        QQuickItem *reference_ = ui->item(QStringLiteral("headerReference"));
+        QQuickItem *client = ui->item(QStringLiteral("headerClient"));
+        QVERIFY(client->mapToScene(QPointF(0, 0)).y() >=
+                reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
+        QQuickItem *pill = ui->item(QStringLiteral("headerStatut"));
+        QQuickItem *screen = ui->item(QStringLiteral("reservationDetailScreen"));
+        QCOMPARE(pill->mapToItem(screen, QPointF(pill->width(), 0)).x(), screen->width() - 16.0);
         QCOMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Option"));
+        QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("Salle Ivoire"));
+        QQuickItem *espace = ui->item(QStringLiteral("headerEspace"));
+        QVERIFY(espace->mapToScene(QPointF(0, 0)).y() > client->mapToScene(QPointF(0, client->height())).y());
+        // Said once: the app bar shows no other title beside it.
+        QCOMPARE(ui->visibleTexts().count(reference), 1);
         shoot(QStringLiteral("detail-infos"));
+
+        // Pulling the Infos down reloads the record; the indicator goes at
+        // once, while the new record is still on its way. This one comes
+        // back without client, space or status.
+        const int reads = detailReads(id);
+        const QJsonObject bare{
+            {"id", id}, {"reference", reference}, {"nbInvites", 150}, {"montantTotal", 350000}};
+        server.script("GET", "/vovad/reservations/" + id, 200, bare, 1, 1500);
+        QVERIFY(pull(QPoint(640, 320)));
+        QVERIFY(!ui->isShown(QStringLiteral("refreshIndicator")));
+        QCOMPARE(read(QStringLiteral("headerClient"), "text").toString(), QStringLiteral("Awa Koné"));
+        QTRY_COMPARE(detailReads(id), reads + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(read(QStringLiteral("headerClient"), "text").toString(),
+                                  QStringLiteral("—"), 10000);
+        QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("—"));
+        QCOMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Option"));
+        QCOMPARE(read(QStringLiteral("headerReference"), "text").toString(), reference);
+        shoot(QStringLiteral("detail-bare"));
+        // A short pull is no reload.
+        pull(QPoint(640, 320), 40);
+        QTest::qWait(300);
+        QCOMPARE(detailReads(id), reads + 1);
+
+        // The same on the payments: the whole record comes back.
+        ui->click(QStringLiteral("tab_Paiements"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("paiementsTab")));
+        QVERIFY(pull(QPoint(640, 320)));
+        QVERIFY(!ui->isShown(QStringLiteral("refreshIndicator")));
+        QTRY_COMPARE(detailReads(id), reads + 2);
+        QTRY_COMPARE(read(QStringLiteral("headerClient"), "text").toString(), QStringLiteral("Awa Koné"));
+        QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("Salle Ivoire"));
+        ui->click(QStringLiteral("tab_Infos"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("infosTab")));
 
         ui->click(QStringLiteral("statut_CONFIRME"));
         QTRY_COMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Confirmé"));

@@ -3,9 +3,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 #include "core/platform/plugin_registry.h"
+#include "plugins/written_keys.h"
 
 namespace {
 void finish(QObject *reply, const QVariant &result) {
@@ -50,6 +52,13 @@ FakePreferences *FakePreferences::install() {
 void FakePreferences::handle(const QString &method, const QVariantMap &args, QObject *reply) {
     const QString key = args.value(QStringLiteral("key")).toString();
     m_calls.append(key.isEmpty() ? method : method + QLatin1Char(':') + key);
+    // As the host's store does: every key written is noted for the check of
+    // declared lifetimes that follows the tests.
+    static const QStringList writes{QStringLiteral("set"), QStringLiteral("update"),
+                                    QStringLiteral("putRecord"), QStringLiteral("patchRecords"),
+                                    QStringLiteral("replaceRecords")};
+    if (!key.isEmpty() && writes.contains(method))
+        noteWrittenKey(key);
     const Call call{method, args, reply};
     if (m_holding)
         m_held.append(call);
@@ -116,6 +125,13 @@ void FakePreferences::answer(const Call &call) {
                                              call.args.value(QStringLiteral("to")).toString()));
     if (call.method == QLatin1String("hasRecords"))
         return finish(call.reply, !m_records.value(key).isEmpty());
+    if (call.method == QLatin1String("batch")) {
+        const std::optional<bool> applied = batch(call.args.value(QStringLiteral("steps")).toList());
+        if (!applied)
+            return fail(call.reply, QStringLiteral("invalid_argument"),
+                        QStringLiteral("Étape de lot illisible"));
+        return finish(call.reply, *applied);
+    }
     if (call.method == QLatin1String("removeRecord")) {
         const QString id = call.args.value(QStringLiteral("id")).toString();
         m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
@@ -243,4 +259,43 @@ QVariantMap FakePreferences::sumByState(const QString &list, const QStringList &
         sums.insert(state, sum);
     }
     return sums;
+}
+
+std::optional<bool> FakePreferences::batch(const QVariantList &steps) {
+    const QVariantMap valuesBefore = m_values;
+    const QHash<QString, QList<Record>> recordsBefore = m_records;
+    const auto restore = [&] {
+        m_values = valuesBefore;
+        m_records = recordsBefore;
+    };
+    for (const QVariant &item : steps) {
+        const QVariantMap step = item.toMap();
+        const QString op = step.value(QStringLiteral("op")).toString();
+        const QString key = step.value(QStringLiteral("key")).toString();
+        const QString id = step.value(QStringLiteral("id")).toString();
+        const QVariant value = step.value(QStringLiteral("value"));
+        if (op == QLatin1String("put")) {
+            putRecord(key, id, value.toString(), step.value(QStringLiteral("at")).toString());
+        } else if (op == QLatin1String("remove")) {
+            m_records[key].removeIf([&id](const Record &r) { return r.id == id; });
+        } else if (op == QLatin1String("patch")) {
+            patchRecords(key, {QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("value"), value}}});
+        } else if (op == QLatin1String("clear")) {
+            m_records.remove(key);
+        } else if (op == QLatin1String("set")) {
+            m_values.insert(key, value);
+        } else if (op == QLatin1String("unset")) {
+            m_values.remove(key);
+        } else if (op == QLatin1String("absent")) {
+            const QList<Record> &rows = m_records[key];
+            if (std::any_of(rows.begin(), rows.end(), [&id](const Record &r) { return r.id == id; })) {
+                restore();
+                return false;
+            }
+        } else {
+            restore();
+            return std::nullopt;
+        }
+    }
+    return true;
 }

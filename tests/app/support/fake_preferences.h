@@ -6,12 +6,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
 // putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
 // replaceRecords, recordsInStates, countByState, sumByState, hasRecords for record
-// lists, with the state the host keeps beside each sale) and lets a test
+// lists, with the state the host keeps beside each sale, and batch) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //
@@ -73,6 +74,9 @@ class FakePreferences : public QObject {
     QVariantMap sumByState(const QString &list, const QStringList &states, const QString &path,
                            const QString &from, const QString &to) const;
     void replaceRecords(const QString &list, const QVariantList &records);
+    // Every step, kept only when all applied: true, false when a required
+    // absence did not hold (nothing kept), nothing for an unknown step.
+    std::optional<bool> batch(const QVariantList &steps);
 
     QVariantMap m_values;
     QHash<QString, QList<Record>> m_records;

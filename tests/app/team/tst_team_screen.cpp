@@ -190,6 +190,14 @@ class TeamScreenTest : public QObject {
             QTRY_VERIFY2(ui->anyItem(QString::fromLatin1(entry)), entry);
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("member_2_role")));
+        // "Renvoyer" wears WhatsApp's green, beside the texts or under them.
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            QTRY_VERIFY(ui->isShown(QStringLiteral("pending_1_resendLabel")));
+            QCOMPARE(ui->item(QStringLiteral("pending_1_resendLabel"))->property("color").value<QColor>(),
+                     QColor(0x25, 0xD3, 0x66));
+        }
+        view->resize(1280, 800);
         grabAll(QStringLiteral("list"));
 
         server.script("GET", "/vovad/equipe", 200, QJsonArray{both[4]}, 1);

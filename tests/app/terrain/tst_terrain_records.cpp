@@ -10,6 +10,7 @@
 #include "fake_preferences.h"
 #include "features/terrain/data/badge_scan_flow.h"
 #include "features/terrain/data/field_store.h"
+#include "features/terrain/data/terrain_model.h"
 
 namespace {
 const QString kAccount = QStringLiteral("acct-terrain");
@@ -124,19 +125,47 @@ class TerrainRecordsTest : public QObject {
         QTest::addColumn<QString>("equipement");
         QTest::addColumn<QString>("cout");
         QTest::addColumn<QString>("quantite");
+        QTest::addColumn<QString>("notes");
         QTest::addColumn<QJsonObject>("incident");
         QTest::addColumn<QJsonObject>("sortie");
         const QString at = QStringLiteral("2026-12-14T12:00:00.000");
-        QTest::newRow("all set") << " Sono " << "15000" << "3"
-                                 << QJsonObject{{"id", "1000vol"}, {"type", "vol"}, {"description", "Volée"},
-                                                {"equipement", "Sono"}, {"coutEstime", 15000.0}, {"createdAt", at}}
-                                 << QJsonObject{{"id", "1000"}, {"equipement", "Sono"}, {"quantite", 3},
+        QTest::newRow("all set") << " Sono "
+                                 << "15000"
+                                 << "3"
+                                 << " Retour demain "
+                                 << QJsonObject{{"id", "1000vol"},        {"type", "vol"},
+                                                {"description", "Volée"}, {"equipement", "Sono"},
+                                                {"coutEstime", 15000.0},  {"createdAt", at}}
+                                 << QJsonObject{{"id", "1000"},
+                                                {"equipement", "Sono"},
+                                                {"quantite", 3},
+                                                {"notes", "Retour demain"},
                                                 {"createdAt", at}};
         QTest::newRow("empty fields leave keys out, quantity 1")
-            << "" << "" << "" << QJsonObject{{"id", "1000vol"}, {"type", "vol"}, {"description", "Volée"}, {"createdAt", at}}
+            << ""
+            << ""
+            << ""
+            << ""
+            << QJsonObject{{"id", "1000vol"}, {"type", "vol"}, {"description", "Volée"}, {"createdAt", at}}
             << QJsonObject{{"id", "1000"}, {"equipement", ""}, {"quantite", 1}, {"createdAt", at}};
+        // A field holding only blanks was filled in: it is kept, trimmed to "".
+        QTest::newRow("blanks only give empty texts")
+            << "   "
+            << ""
+            << "2"
+            << " \t "
+            << QJsonObject{{"id", "1000vol"},
+                           {"type", "vol"},
+                           {"description", "Volée"},
+                           {"equipement", ""},
+                           {"createdAt", at}}
+            << QJsonObject{
+                   {"id", "1000"}, {"equipement", ""}, {"quantite", 2}, {"notes", ""}, {"createdAt", at}};
         QTest::newRow("zero is a quantity, a word is not a cost")
-            << "" << "beaucoup" << "0"
+            << ""
+            << "beaucoup"
+            << "0"
+            << ""
             << QJsonObject{{"id", "1000vol"}, {"type", "vol"}, {"description", "Volée"}, {"createdAt", at}}
             << QJsonObject{{"id", "1000"}, {"equipement", ""}, {"quantite", 0}, {"createdAt", at}};
     }
@@ -144,12 +173,20 @@ class TerrainRecordsTest : public QObject {
         QFETCH(QString, equipement);
         QFETCH(QString, cout);
         QFETCH(QString, quantite);
+        QFETCH(QString, notes);
         QFETCH(QJsonObject, incident);
         QFETCH(QJsonObject, sortie);
-        QCOMPARE(buildIncident({TypeIncident::vol, QStringLiteral("  Volée "), {}, equipement, cout}, 1000, kNoon)
-                     .toJson(),
-                 incident);
-        QCOMPARE(buildSortie({equipement, quantite, QStringLiteral("  ")}, 1000, kNoon).toJson(), sortie);
+        const IncidentItem item =
+            buildIncident({TypeIncident::vol, QStringLiteral("  Volée "), {}, equipement, cout}, 1000, kNoon);
+        QCOMPARE(item.toJson(), incident);
+        QCOMPARE(buildSortie({equipement, quantite, notes}, 1000, kNoon).toJson(), sortie);
+        // Stored and read back, the equipment stays as built, "" included;
+        // the card shows its line whenever the record has one.
+        const IncidentItem stored = IncidentItem::fromJson(item.toJson());
+        QCOMPARE(stored.equipement, item.equipement);
+        const QVariantMap card = TerrainModel::cardOf(stored);
+        QCOMPARE(card.value("hasEquipement").toBool(), incident.contains("equipement"));
+        QCOMPARE(card.value("equipement").toString(), incident.value("equipement").toString());
     }
 
     // Two records saved at the same moment, in the same millisecond, both

@@ -7,6 +7,11 @@
 #include "core/storage/preferences.h"
 
 namespace {
+const QString kStayConnected = QStringLiteral("stay_connected");
+// Read at start, before anyone signs in.
+const bool kStayConnectedDeclared = KeyLifetimes::declare(
+    kStayConnected, KeyLifetime::Device, "whether this device keeps its session from one start to the next");
+
 ProviderContainer *container() {
     return ProviderContainer::current();
 }
@@ -53,7 +58,7 @@ void SignInController::submit(const QString &identifier, const QString &password
     run(
         [identifier, password, stayConnected]() -> QCoro::Task<void> {
             co_await AuthFlows::signIn(container(), identifier, password);
-            co_await Preferences::instance().setBool(QStringLiteral("stay_connected"), stayConnected);
+            co_await Preferences::instance().setBool(kStayConnected, stayConnected);
             co_await AuthFlows::finishSession(container());
         },
         &AuthFlows::signInMessage);

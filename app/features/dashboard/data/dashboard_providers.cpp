@@ -13,6 +13,11 @@
 
 namespace {
 const QString kHiddenKey = QStringLiteral("onboarding_premiers_pas_masque");
+const bool kHiddenKeyDeclared = KeyLifetimes::declare(kHiddenKey, KeyLifetime::Device,
+                                                      "the first-steps card, once hidden on this device");
+const QString kUserKey = QStringLiteral("current_user");
+const bool kUserKeyDeclared = KeyLifetimes::declare(kUserKey, KeyLifetime::Session,
+                                                    "the signed-in user as \"/auth/me\" gives it again");
 
 // Waits for a read that may fail, so that every read ends before the load
 // reports the first failure.
@@ -46,7 +51,7 @@ QCoro::Task<QVariant> loadDashboard(ProviderRef &ref) {
 
     const DashboardRead read = readDashboard(answers);
     const QString user = QString::fromUtf8(QJsonDocument(read.user).toJson(QJsonDocument::Compact));
-    co_await Preferences::instance().setString(QStringLiteral("current_user"), user);
+    co_await Preferences::instance().setString(kUserKey, user);
     co_return QVariant::fromValue(read.data);
 }
 

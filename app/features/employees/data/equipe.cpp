@@ -10,7 +10,11 @@
 
 namespace {
 const QString kInvitations = QStringLiteral("emp_invitations");
+const bool kInvitationsDeclared = KeyLifetimes::declare(
+    kInvitations, KeyLifetime::Account, "the codes sent to invitees: the back end never lists them again");
 const QString kEmployees = QStringLiteral("emp_employees");
+const bool kEmployeesDeclared =
+    KeyLifetimes::declare(kEmployees, KeyLifetime::Session, "a copy of the team, which the back end holds");
 constexpr qint64 kInvitationLifetimeSecs = 30 * 24 * 3600;
 
 [[noreturn]] void unreadable(const char *key) {

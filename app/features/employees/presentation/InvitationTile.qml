@@ -9,6 +9,8 @@ Rectangle {
     property var member: ({})
     // On a phone the texts need the width: "Renvoyer" goes under them.
     readonly property bool narrow: width < 480
+    // "Renvoyer" sends the code over WhatsApp: it wears WhatsApp's green.
+    readonly property color whatsApp: "#25D366"
 
     signal resend()
     signal removeMember()
@@ -61,6 +63,7 @@ Rectangle {
                 implicitHeight: 40
                 visible: tile.narrow
                 variant: "text"
+                tone: tile.whatsApp
                 iconName: "send"
                 text: "Renvoyer"
                 onClicked: tile.resend()
@@ -70,6 +73,7 @@ Rectangle {
             objectName: tile.narrow ? "" : tile.objectName + "_resend"
             visible: !tile.narrow
             variant: "text"
+            tone: tile.whatsApp
             iconName: "send"
             text: "Renvoyer"
             onClicked: tile.resend()

@@ -14,6 +14,13 @@
 #include "core/storage/preferences.h"
 
 namespace {
+const bool kKeyDeclared =
+    KeyLifetimes::declareRecords(NotificationsNotifier::kKey, KeyLifetime::Session,
+                                 "the session's in-app messages; the next one starts anew");
+// Goes with the history it marks, so the next session begins with the welcome item.
+const bool kStartedKeyDeclared = KeyLifetimes::declare(
+    NotificationsNotifier::kStartedKey, KeyLifetime::Session, "the session's history has begun");
+
 // Ids are creation instants in microseconds; two items made within the same
 // microsecond still get distinct ids, since marking read goes by id.
 QString nextId() {

@@ -284,6 +284,7 @@ void AnnulationModel::setMotif(int motif) {
 }
 
 void AnnulationModel::charger() {
+    m_affichee = true;
     m_pret = false;
     m_deverrouille = false;
     m_message.clear();
@@ -323,7 +324,7 @@ void AnnulationModel::enregistre(const QString &failure) {
     if (!failure.isEmpty())
         m_message = QStringLiteral("Annulation impossible : ") + failure;
     emit changed();
-    if (failure.isEmpty())
+    if (failure.isEmpty() && m_affichee)
         emit termine();
 }
 

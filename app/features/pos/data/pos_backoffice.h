@@ -199,6 +199,10 @@ class APP_EXPORT AnnulationModel : public QObject {
     Q_INVOKABLE void chiffre(const QString &digit) { m_pad.appendDigit(digit); }
     Q_INVOKABLE void effacer() { m_pad.backspace(); }
     Q_INVOKABLE void confirmer();
+    // The sheet is closed (dismissed, or after its save): a save still
+    // running ends without `termine`, so nothing reloads or pushes for a
+    // sheet no longer shown. The cancellation is stored all the same.
+    Q_INVOKABLE void fermee() { m_affichee = false; }
 
     void setServeurs(const QList<Serveur> &serveurs);
     void echecLecture(const QString &message);
@@ -216,6 +220,7 @@ class APP_EXPORT AnnulationModel : public QObject {
     bool m_pret = false;
     bool m_deverrouille = false;
     bool m_enregistrement = false;
+    bool m_affichee = false;
     QString m_message;
     PinPad m_pad;
 };

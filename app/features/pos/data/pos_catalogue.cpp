@@ -12,16 +12,30 @@
 namespace {
 const QString kPath = QStringLiteral("/vovad/pos/produits");
 const QString kDefaultId = QStringLiteral("default");
+const QString kCachePrefix = QStringLiteral("pos_produits_");
+const QString kMigratedPrefix = QStringLiteral("pos_migrated_");
+const QString kLocalPrefix = QStringLiteral("pos_produits_locaux_");
+const QString kOldCatalogueKey = QStringLiteral("pos_produits");
+// Kept with the account: the cache may hold products made on this device
+// that the back end has not taken yet, and the flags say what was sent.
+const bool kCacheDeclared = KeyLifetimes::declarePrefix(
+    kCachePrefix, KeyLifetime::Account, "a register's catalogue, with products only this device may hold");
+const bool kMigratedDeclared = KeyLifetimes::declarePrefix(
+    kMigratedPrefix, KeyLifetime::Account, "the register's local products went to the back end once");
+const bool kLocalDeclared = KeyLifetimes::declarePrefix(
+    kLocalPrefix, KeyLifetime::Account, "products saved on this device still wait to be sent");
+const bool kOldCatalogueDeclared = KeyLifetimes::declare(
+    kOldCatalogueKey, KeyLifetime::Account, "an older version's catalogue, sent once to the back end");
 
 QString cacheKey(const QString &caisseId) {
-    return QStringLiteral("pos_produits_") + caisseId;
+    return kCachePrefix + caisseId;
 }
 QString migratedKey(const QString &caisseId) {
-    return QStringLiteral("pos_migrated_") + caisseId;
+    return kMigratedPrefix + caisseId;
 }
 // Set while products saved on the device wait to be sent.
 QString localKey(const QString &caisseId) {
-    return QStringLiteral("pos_produits_locaux_") + caisseId;
+    return kLocalPrefix + caisseId;
 }
 
 QList<Produit> produitsOf(const QJsonArray &items) {
@@ -60,7 +74,7 @@ QList<Produit> produitsOfText(const QString &text) {
 QCoro::Task<QList<Produit>> loadProduitsLocal(QString caisseId) {
     std::optional<QString> text = co_await Preferences::instance().getString(cacheKey(caisseId));
     if (!text && caisseId == kDefaultId)
-        text = co_await Preferences::instance().getString(QStringLiteral("pos_produits"));
+        text = co_await Preferences::instance().getString(kOldCatalogueKey);
     if (!text)
         co_return caisseId == kDefaultId ? defaultProduits() : QList<Produit>();
     co_return produitsOfText(*text);

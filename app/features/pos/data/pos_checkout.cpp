@@ -25,6 +25,8 @@
 
 namespace {
 const QString kFcfa = QStringLiteral("FCFA");
+const QString kKindStock = QStringLiteral("stock");
+const QString kProduitsPath = QStringLiteral("/vovad/pos/produits");
 
 QSet<QString> &verrous() {
     static QSet<QString> keys;
@@ -53,13 +55,6 @@ LigneVente ligneVenteOf(const LignePanier &ligne) {
 
 QString modeLabel(ModePaiement mode) {
     return labelOf(modePaiementLabels(), mode);
-}
-
-// A back-end refusal that sending again would not change (a product gone, a
-// body refused): only an answer missing or a failure for now is kept.
-bool definitive(const ApiException &e) {
-    return e.statusCode >= 400 && e.statusCode < 500 && e.statusCode != 401 && e.statusCode != 408 &&
-           e.statusCode != 429;
 }
 
 ProviderContainer *container() {
@@ -95,6 +90,29 @@ QCoro::Task<void> souvenirClient(Vente vente) {
 Vente venteOf(const QVariantMap &map) {
     return Vente::fromJson(QJsonObject::fromVariantMap(map));
 }
+
+QueryParams caisseQuery(const QString &caisseId) {
+    return {{QStringLiteral("caisseId"), caisseId}};
+}
+
+std::optional<QJsonObject> produitDeListe(const QJsonValue &liste, const QString &produitId) {
+    for (const QJsonValue &item : liste.toArray())
+        if (item.toObject().value("id").toString() == produitId)
+            return item.toObject();
+    return std::nullopt;
+}
+
+// The catalogue's stock update after a sale: the stock lowered by what was
+// sold, kept within 0 to 999 999.
+QJsonObject stockApresVente(double stock, int quantite) {
+    const double reste = std::isfinite(stock) ? std::clamp(stock - quantite, 0.0, 999999.0) : 0.0;
+    return {{"stock", qint64(reste)}};
+}
+
+// Queued stock changes are sent by their own routine, whichever replay or
+// checkout sends them.
+[[maybe_unused]] const bool stockSenderRegistered =
+    (OfflineQueue::setSender(kKindStock, &PosEncaissement::envoyerBaisseStock), true);
 } // namespace
 
 double CommandeAEncaisser::totalBrut() const {
@@ -137,6 +155,7 @@ CommandeAEncaisser CommandeAEncaisser::fromJson(const QJsonObject &object) {
     commande.reservationLabel = object.value("reservationLabel").toString();
     commande.clientNom = object.value("clientNom").toString();
     commande.clientTel = object.value("clientTel").toString();
+    commande.venteId = object.value("venteId").toString();
     return commande;
 }
 
@@ -215,33 +234,52 @@ QString texteRecuWhatsApp(const Vente &vente) {
 
 namespace {
 // Sale ids are milliseconds made strictly increasing, so a run may hand them
-// out ahead of the clock. Each run first reserves, on the device, a block of
-// ids past anything an earlier run may have used: a run that ended (or was
-// killed) inside its block never lets the next one reuse an id, which would
-// replace a stored sale. One write per block, not per sale.
-const QString kIdsVenteReserves = QStringLiteral("pos_ids_vente_reserves");
-constexpr qint64 kBlocIdsVente = 60'000;
+// out a little ahead of the clock. The highest id given is kept on the
+// device ("pos_ids_vente_reserves", with the account's sales and as long as
+// them, across sign-outs) in the same commit as each sale: a later run,
+// even after a kill or with the clock set back, starts past every stored
+// sale and never gives an id that would replace one, and since the mark is
+// what was given rather than a block reserved ahead, the next run's ids
+// follow the clock again.
+const QString kIdsVente = QStringLiteral("pos_ids_vente_reserves");
+const bool kIdsVenteDeclared =
+    KeyLifetimes::declare(kIdsVente, KeyLifetime::Account,
+                          "the highest sale id given: a reused one would replace a stored sale");
 qint64 g_dernierIdVente = 0;
-qint64 g_idsVenteReserves = 0; // ids below this are this run's to give
-bool g_idsVenteLus = false;
+std::optional<QString> g_idsVenteLusPour; // the account whose mark was read
 
 qint64 idVenteSuivant() {
     return std::max(g_dernierIdVente + 1, QDateTime::currentMSecsSinceEpoch());
 }
+
+// An id a sale already has (an order confirmed before): kept only when it
+// is one of ours, a time no later than a day past the clock or the ids
+// given, so a damaged record cannot push every later id ahead.
+QString idValide(const QString &id) {
+    constexpr qint64 kJourMs = 86'400'000;
+    bool ok = false;
+    const qint64 value = id.toLongLong(&ok);
+    const qint64 limite = std::max(g_dernierIdVente, QDateTime::currentMSecsSinceEpoch()) + kJourMs;
+    return ok && value > 0 && value <= limite ? QString::number(value) : QString();
+}
+
+void retenirIdVente(const QString &id) {
+    g_dernierIdVente = std::max(g_dernierIdVente, id.toLongLong());
+}
 } // namespace
 
-QCoro::Task<void> reserverIdsVente() {
-    Preferences &prefs = Preferences::instance();
-    if (!g_idsVenteLus) {
-        const qint64 stored = (co_await prefs.getString(kIdsVenteReserves)).value_or(QString()).toLongLong();
-        g_dernierIdVente = std::max(g_dernierIdVente, stored);
-        g_idsVenteLus = true;
-    }
-    const qint64 suivant = idVenteSuivant();
-    if (suivant < g_idsVenteReserves)
+QCoro::Task<void> lireIdsVente() {
+    const QString account = Preferences::instance().account();
+    if (g_idsVenteLusPour == account)
         co_return;
-    g_idsVenteReserves = suivant + kBlocIdsVente;
-    co_await prefs.setString(kIdsVenteReserves, QString::number(g_idsVenteReserves));
+    const std::optional<QString> stored = co_await Preferences::instance().getString(kIdsVente);
+    g_dernierIdVente = std::max(g_dernierIdVente, stored.value_or(QString()).toLongLong());
+    g_idsVenteLusPour = account;
+}
+
+void oublierIdsVente() {
+    g_dernierIdVente = 0;
+    g_idsVenteLusPour.reset();
 }
 
 qint64 prochainIdVente() {
@@ -250,11 +288,11 @@ qint64 prochainIdVente() {
 }
 
 Vente construireVente(const CommandeAEncaisser &commande, const QString &caisseId, const QString &serveurNom,
-                      ModePaiement mode, const QList<PaiementLigne> &mixte) {
+                      ModePaiement mode, const QList<PaiementLigne> &mixte, const QString &id) {
     Vente vente;
     for (const LignePanier &ligne : commande.lignes)
         vente.lignes.append(ligneVenteOf(ligne));
-    vente.id = QString::number(prochainIdVente());
+    vente.id = id.isEmpty() ? QString::number(prochainIdVente()) : id;
     vente.createdAt = QDateTime::currentDateTime();
     vente.caisseId = caisseId;
     vente.serveurNom = serveurNom;
@@ -289,42 +327,121 @@ QString PosEncaissement::cheminBaisseStock(const QString &produitId) {
            QStringLiteral("/decrement-stock");
 }
 
-QCoro::Task<void> PosEncaissement::baisserStock(QString venteId, QString produitId, QString nomProduit,
-                                                int quantite) {
-    ProviderContainer *c = container();
-    if (!c || quantite < 1)
-        co_return;
-    const QString path = cheminBaisseStock(produitId);
-    const QJsonObject body{{"quantite", quantite}};
-    const QString key = QStringLiteral("stock-%1-%2").arg(venteId, produitId);
-    if (!horsLigne()) {
-        RequestOptions options;
-        options.idempotencyKey = key;
-        try {
-            co_await c->notifier<ApiClient>()->post(path, body, options);
-            co_return;
-        } catch (const ApiException &e) {
-            if (definitive(e))
-                co_return;
-        } catch (...) {
-            // No answer: kept for the replay, under the same key.
-        }
+QList<PendingWrite> PosEncaissement::baissesDeStock(const Vente &vente, const QList<LignePanier> &lignes) {
+    QList<PendingWrite> writes;
+    for (const LignePanier &ligne : lignes) {
+        if (!ligne.produit.stock || ligne.quantite < 1)
+            continue; // a product whose stock is not counted sends nothing
+        const QJsonObject body{{"quantite", ligne.quantite}};
+        PendingWrite write =
+            PendingWrite::create(cheminBaisseStock(ligne.produit.id), body, kKindStock,
+                                 QStringLiteral("Stock : -%1 %2").arg(ligne.quantite).arg(ligne.produit.nom),
+                                 QStringLiteral("stock-%1-%2").arg(vente.id, ligne.produit.id));
+        write.context = QJsonObject{
+            {"caisseId", vente.caisseId}, {"produitId", ligne.produit.id}, {"quantite", ligne.quantite}};
+        writes.append(write);
     }
-    try {
-        co_await c->notifier<OfflineQueue>()->enqueue(
-            PendingWrite::create(path, body, QStringLiteral("stock"),
-                                 QStringLiteral("Stock : -%1 %2").arg(quantite).arg(nomProduit), key));
-    } catch (...) {
-        // The queue itself cannot be written: nothing more can be done here.
-    }
+    return writes;
 }
 
-QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<LignePanier> lignes) {
+QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWrite write) {
+    RequestOptions options;
+    options.idempotencyKey = write.idempotencyKey;
+    try {
+        co_await api->request("POST", write.path, write.body, QueryParams(), true, options);
+        co_return;
+    } catch (const ApiException &e) {
+        // A 404 from a back end that lacks the relative decrease is not a
+        // refusal of the sale's stock: the catalogue's own update follows.
+        if (e.statusCode != 404)
+            throw;
+    }
+    const QString caisseId = write.context.value("caisseId").toString();
+    const QString produitId = write.context.value("produitId").toString();
+    const int quantite = write.context.value("quantite").toInt();
+    if (caisseId.isEmpty() || produitId.isEmpty() || quantite < 1)
+        throw ApiException(404, QStringLiteral("Produit introuvable"));
+    // The stock as the back end holds it now, not as the till last read it.
+    const QueryParams query = caisseQuery(caisseId);
+    const QJsonValue liste = co_await api->get(kProduitsPath, query);
+    const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
+    const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
+    if (!produit || !stock.isDouble())
+        co_return; // gone since, or its stock no longer counted: nothing to lower
+    const QJsonObject changes = stockApresVente(stock.toDouble(), quantite);
+    RequestOptions patchOptions;
+    patchOptions.idempotencyKey = write.idempotencyKey + QStringLiteral("-catalogue");
+    const QString path = kProduitsPath + QLatin1Char('/') + produitId;
+    co_await api->patch(path, changes, patchOptions);
+}
+
+QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<PendingWrite> stocks, QString account) {
     co_await souvenirClient(vente);
-    for (const LignePanier &ligne : lignes)
-        if (ligne.produit.stock)
-            co_await baisserStock(vente.id, ligne.produit.id, ligne.produit.nom, ligne.quantite);
+    ProviderContainer *c = container();
+    if (c && !stocks.isEmpty() && !horsLigne()) {
+        try {
+            co_await c->notifier<OfflineQueue>()->sendNow(account, stocks);
+        } catch (...) {
+            // Still queued: the next replay sends them.
+        }
+    }
     lancerPoussee();
+}
+
+QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande demande) {
+    co_await lireIdsVente();
+    Resultat resultat;
+    // An order confirmed before keeps the id it was given; the order carries
+    // the id of its sale from here until the commit that stores the sale
+    // empties it.
+    PosSession *session = demande.registre ? demande.registre->session(demande.caisseId) : nullptr;
+    PosTicket *ticket = session ? session->ticketParUid(demande.uid) : nullptr;
+    QString id = idValide(ticket && ticket->venteId ? *ticket->venteId : demande.commande.venteId);
+    if (id.isEmpty())
+        id = QString::number(prochainIdVente());
+    else
+        retenirIdVente(id);
+    if (ticket)
+        ticket->venteId = id;
+    resultat.vente = construireVente(demande.commande, demande.caisseId, demande.serveurNom, demande.mode,
+                                     demande.mixte, id);
+    // Stored only in a form its reader takes back: a sale past the bounds
+    // (a total over 100 milliards FCFA) would make its register's whole
+    // list unreadable. The order stays, and the message says why.
+    Vente::fromJson(resultat.vente.toJson());
+    resultat.stocks = baissesDeStock(resultat.vente, demande.commande.lignes);
+
+    VenteDeCommande commande;
+    commande.caisseId = demande.caisseId;
+    commande.uid = demande.uid;
+    commande.lignes = demande.commande.lignes;
+    commande.account = demande.account;
+    DeviceRecordList::Batch lot(demande.account);
+    ajouterVenteAuLot(lot, resultat.vente);
+    if (demande.registre)
+        demande.registre->preparerVente(commande, lot);
+    for (const PendingWrite &write : resultat.stocks)
+        OfflineQueue::addTo(lot, write);
+    lot.setValue(kIdsVente, QString::number(g_dernierIdVente));
+    const bool stored = co_await lot.commit();
+    if (!stored) {
+        // The order came back with the lines of a sale already stored:
+        // nothing is stored, charged or queued again; the order is emptied.
+        resultat.dejaVendue = true;
+        resultat.stocks.clear();
+        DeviceRecordList::Batch vidage(demande.account);
+        if (demande.registre)
+            demande.registre->preparerVente(commande, vidage);
+        co_await vidage.commit();
+    }
+    if (demande.registre)
+        demande.registre->venteEnregistree(commande);
+    if (stored) {
+        if (ProviderContainer *c = container())
+            c->notifier<OfflineQueue>()->adopt(demande.account, resultat.stocks);
+        ventesModifiees();
+    }
+    co_return resultat;
 }
 
 QCoro::Task<QString> PosEncaissement::telephoneDuRecu(Vente vente) {
@@ -418,10 +535,6 @@ QVariantList PosCheckout::mixte() const {
     return out;
 }
 
-Vente PosCheckout::venteAConfirmer() const {
-    return construireVente(m_commande, m_caisseId, m_serveurNom, m_mode, m_mixte);
-}
-
 void PosCheckout::confirmer() {
     confirmation();
 }
@@ -438,23 +551,30 @@ QCoro::Task<void> PosCheckout::confirmation() {
     m_erreur.clear();
     emit changed();
     const QPointer<PosCheckout> self(this);
+    // Everything the sale needs is taken now: it is stored, and its order
+    // emptied, even if the sheet and its screen close meanwhile.
     const QString cle = m_cle;
-    const QList<LignePanier> lignes = m_commande.lignes;
+    bool estUid = false;
+    PosEncaissement::Demande demande;
+    demande.commande = m_commande;
+    demande.caisseId = m_caisseId;
+    demande.serveurNom = m_serveurNom;
+    demande.mode = m_mode;
+    demande.mixte = m_mixte;
+    demande.uid = cle.toULongLong(&estUid);
+    demande.registre = m_registre ? m_registre.data() : PosSessions::instance();
+    demande.account = Preferences::instance().account();
+    if (!estUid)
+        demande.uid = 0;
     QString failure;
-    Vente vente;
+    PosEncaissement::Resultat resultat;
     try {
-        co_await reserverIdsVente();
-        if (!self) {
-            PosEncaissement::liberer(cle);
-            co_return;
-        }
-        vente = venteAConfirmer();
-        co_await ajouterVente(vente.caisseId, vente);
+        resultat = co_await PosEncaissement::enregistrer(demande);
     } catch (...) {
         failure = failureOf(std::current_exception());
     }
+    PosEncaissement::liberer(cle);
     if (!failure.isEmpty()) {
-        PosEncaissement::liberer(cle);
         if (!self)
             co_return;
         m_traitement = false;
@@ -465,15 +585,26 @@ QCoro::Task<void> PosCheckout::confirmation() {
         emit echec(m_erreur);
         co_return;
     }
+    if (resultat.dejaVendue) {
+        if (!self)
+            co_return;
+        m_pret = false;
+        m_traitement = false;
+        m_erreur =
+            QStringLiteral("Cette commande a déjà été encaissée : elle n'est pas encaissée une seconde "
+                           "fois et ses articles sont retirés.");
+        emit changed();
+        emit echec(m_erreur);
+        co_return;
+    }
+    const Vente vente = resultat.vente;
     if (self) {
-        // The order is emptied by its holder before the key is free again.
         m_pret = false;
         m_traitement = false;
         emit changed();
         emit encaisse(vente.toJson().toVariantMap(), cle);
     }
-    PosEncaissement::liberer(cle);
-    co_await PosEncaissement::apresVente(vente, lignes);
+    co_await PosEncaissement::apresVente(vente, resultat.stocks, demande.account);
     if (self)
         emit apresVenteTermine(vente.caisseId);
 }

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
 #include <QString>
@@ -13,12 +14,16 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/offline/pending_write.h"
 #include "pos_records.h"
+#include "pos_sessions.h"
+
+class ApiClient;
 
 // Checkout: an open order becomes a completed sale, stored once on the
-// device before anyone is told it is paid, then the customer is
-// remembered, the stocks are lowered on the back end (or queued for later)
-// and the push to finance starts.
+// device before anyone is told it is paid, in the same commit that empties
+// the order and queues its stock changes; then the customer is remembered,
+// the stock changes are sent when online, and the push to finance starts.
 
 // An open order as the selling screen keeps it ("label", "lignes" of
 // {"produit", "quantite"}, "remise", "reservationId", "reservationLabel",
@@ -31,6 +36,8 @@ struct APP_EXPORT CommandeAEncaisser {
     QString reservationLabel;
     QString clientNom;
     QString clientTel;
+    // The id of its sale when a confirmation already gave it one.
+    QString venteId;
 
     double totalBrut() const;
     double montantRemise() const;
@@ -70,15 +77,19 @@ APP_EXPORT QList<PaiementLigne> parts(const QList<qint64> &montantsParMode);
 // The text receipt sent by WhatsApp.
 APP_EXPORT QString texteRecuWhatsApp(const Vente &vente);
 
-// The completed sale of an order. The id is the confirmation time in
-// milliseconds, made strictly increasing within the process so two sales
+// The completed sale of an order, under `id`, or a new one: the
+// confirmation time in milliseconds, made strictly increasing so two sales
 // confirmed in the same millisecond never share a row.
 APP_EXPORT Vente construireVente(const CommandeAEncaisser &commande, const QString &caisseId,
                                  const QString &serveurNom, ModePaiement mode,
-                                 const QList<PaiementLigne> &mixte);
+                                 const QList<PaiementLigne> &mixte, const QString &id = {});
 APP_EXPORT qint64 prochainIdVente();
-// Run before a sale's id is taken: keeps ids clear of those of earlier runs.
-APP_EXPORT QCoro::Task<void> reserverIdsVente();
+// Run before a sale's id is taken: reads, once per account and run, the
+// highest id the account's earlier runs gave, so no stored sale's id is
+// given again.
+APP_EXPORT QCoro::Task<void> lireIdsVente();
+// Forgets what this run gave, as a new run would (for tests).
+APP_EXPORT void oublierIdsVente();
 
 namespace PosEncaissement {
 // An order key is held from the confirmation until its sale is stored and
@@ -88,17 +99,48 @@ APP_EXPORT bool verrouiller(const QString &cle);
 APP_EXPORT void liberer(const QString &cle);
 APP_EXPORT bool estVerrouillee(const QString &cle);
 
-// The steps after the sale is stored: the customer remembered, the stock
-// of each counted product lowered by what was sold, then the push of sales
-// started (online) or their count refreshed (offline). Nothing here throws.
-APP_EXPORT QCoro::Task<void> apresVente(Vente vente, QList<LignePanier> lignes);
+// An order to sell: the sale is made of it and stored, in one commit, with
+// its register's record without the sold lines (when `registre` holds the
+// order `uid`), the stock changes of its counted products queued, and the
+// mark of the highest sale id given.
+struct APP_EXPORT Demande {
+    CommandeAEncaisser commande;
+    QString caisseId;
+    QString serveurNom;
+    ModePaiement mode = ModePaiement::especes;
+    QList<PaiementLigne> mixte;
+    quint64 uid = 0;
+    QPointer<PosSessions> registre;
+    QString account;
+};
+struct APP_EXPORT Resultat {
+    Vente vente;
+    // The order's sale was stored already (an order that came back with
+    // its lines): nothing was stored, charged or queued again, and the
+    // order was emptied.
+    bool dejaVendue = false;
+    QList<PendingWrite> stocks; // queued with the sale
+};
+// Throws when the device cannot store it: then nothing is written.
+APP_EXPORT QCoro::Task<Resultat> enregistrer(Demande demande);
 
-// Lowers one product's stock on the back end; kept in the offline queue
-// when the back end cannot be reached or fails for now. The idempotency key
-// comes from the sale and the product, so a decrease sent again after a
-// lost answer counts once.
-APP_EXPORT QCoro::Task<void> baisserStock(QString venteId, QString produitId, QString nomProduit, int quantite);
+// The stock changes of a sale: one queued write per counted product, sent
+// as the back end's relative decrease; a back end without that route gets
+// the catalogue's own stock update instead (see envoyerBaisseStock). The
+// idempotency key comes from the sale and the product, so a decrease sent
+// again after a lost answer counts once.
+APP_EXPORT QList<PendingWrite> baissesDeStock(const Vente &vente, const QList<LignePanier> &lignes);
 APP_EXPORT QString cheminBaisseStock(const QString &produitId);
+// Sends one: the relative decrease; on a 404 (a back end that only has the
+// catalogue's routes) the product's stock is read again from the register's
+// list and written lowered by the quantity, as the catalogue's own update.
+APP_EXPORT QCoro::Task<void> envoyerBaisseStock(ApiClient *api, PendingWrite write);
+
+// The steps after the sale is stored: the customer remembered, the stock
+// changes sent at once when online (they wait in the queue otherwise), then
+// the push of sales started (online) or their count refreshed (offline).
+// Nothing here throws.
+APP_EXPORT QCoro::Task<void> apresVente(Vente vente, QList<PendingWrite> stocks, QString account);
 
 // The number the receipt goes to: the sale's customer phone, else the one
 // of its linked reservation (none when it cannot be read).
@@ -132,6 +174,8 @@ class APP_EXPORT PosCheckout : public QObject {
     // `erreur` set) when the order cannot be read or has no line.
     Q_INVOKABLE bool ouvrir(const QVariantMap &caisse, const QVariantMap &serveur, const QVariantMap &commande,
                             const QString &cle);
+    // The registry whose order `cle` is (the app's own by default).
+    void setSessions(PosSessions *registre) { m_registre = registre; }
     Q_INVOKABLE void setMixte(const QVariantList &parts);
     Q_INVOKABLE void effacerMixte();
     Q_INVOKABLE void confirmer();
@@ -152,15 +196,13 @@ class APP_EXPORT PosCheckout : public QObject {
     bool traitement() const { return m_traitement; }
     QString erreur() const { return m_erreur; }
 
-    // The sale of the current order with the current payment choice.
-    Vente venteAConfirmer() const;
     // The stored sale handed over: the steps after it started. For tests:
     // the stores the confirmation is waiting on.
     QCoro::Task<void> confirmation();
 
   signals:
     void changed();
-    // The sale is stored: the opener empties the order `cle` now.
+    // The sale is stored, and the order `cle` emptied with it.
     void encaisse(const QVariantMap &vente, const QString &cle);
     // The steps after the sale (customer, stocks, push) are done: the
     // products may be read again.
@@ -175,6 +217,7 @@ class APP_EXPORT PosCheckout : public QObject {
     QString m_caisseId;
     QString m_serveurNom;
     QString m_cle;
+    QPointer<PosSessions> m_registre;
     ModePaiement m_mode = ModePaiement::especes;
     QList<PaiementLigne> m_mixte;
     bool m_pret = false;

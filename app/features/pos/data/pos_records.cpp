@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <cmath>
 
@@ -11,6 +12,15 @@ namespace {
 
 [[noreturn]] void unreadable(const QString &record, const QString &key) {
     throw FormatError(QStringLiteral("%1 illisible : « %2 » manquant ou invalide").arg(record, key));
+}
+
+QString grouped(qint64 n) {
+    return QLocale(QLocale::French).toString(n);
+}
+
+[[noreturn]] void outOfRange(const QString &record, const QString &key, qint64 min, qint64 max) {
+    throw FormatError(QStringLiteral("%1 illisible : « %2 » hors des bornes (de %3 à %4)")
+                          .arg(record, key, grouped(min), grouped(max)));
 }
 
 // Required and optional readers, by JSON type.
@@ -40,13 +50,23 @@ struct Reader {
             unreadable(record, key);
         return value.toDouble();
     }
-    int integer(const QString &key) const {
-        const std::optional<int> value = optionalInteger(key);
+    // A number from 0 to `max` (compared before any use, so an infinity or
+    // a NaN never passes).
+    double bounded(const QString &key, double max) const {
+        const double value = number(key);
+        if (!(value >= 0 && value <= max))
+            outOfRange(record, key, 0, qint64(max));
+        return value;
+    }
+    // FCFA: decimals are read as they are, within the back end's bounds.
+    double amount(const QString &key) const { return bounded(key, double(PosLimites::kMontantMax)); }
+    int integer(const QString &key, int min, int max) const {
+        const std::optional<int> value = optionalInteger(key, min, max);
         if (!value)
             unreadable(record, key);
         return *value;
     }
-    std::optional<int> optionalInteger(const QString &key) const {
+    std::optional<int> optionalInteger(const QString &key, int min, int max) const {
         const QJsonValue value = at(key);
         if (value.isUndefined() || value.isNull())
             return std::nullopt;
@@ -56,7 +76,10 @@ struct Reader {
         const QVariant raw = value.toVariant();
         if (raw.typeId() != QMetaType::LongLong && raw.typeId() != QMetaType::Int)
             unreadable(record, key);
-        return int(raw.toLongLong());
+        const qint64 whole = raw.toLongLong();
+        if (whole < min || whole > max)
+            outOfRange(record, key, min, max);
+        return int(whole);
     }
     bool flag(const QString &key, bool absent) const {
         const QJsonValue value = at(key);
@@ -78,10 +101,17 @@ struct Reader {
             return {};
         if (!value.isString())
             unreadable(record, key);
-        QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
         if (!parsed.isValid())
             unreadable(record, key);
-        return parsed.toLocalTime();
+        // Kept as local time, which is how it is written back: an offset
+        // that moves it past year 9999 or before year 1 would be written in
+        // a form no reader takes, and the next save of the list would make
+        // every sale of it unreadable.
+        const QDateTime local = parsed.toLocalTime();
+        if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999)
+            unreadable(record, key);
+        return local;
     }
     QJsonArray array(const QString &key) const {
         const QJsonValue value = at(key);
@@ -134,6 +164,15 @@ QByteArray newSalt() {
 // Whole FCFA, a half rounding away from zero.
 double wholeAmount(double value) {
     return std::round(value);
+}
+
+// The same as text, for any double: written from the double itself, never
+// through an integer type that a huge value would overflow. Not a number
+// shows as 0, as every amount on screen.
+QString wholeText(double value) {
+    // Adding 0 turns -0 (a small negative rounded) into 0.
+    const double whole = std::isfinite(value) ? wholeAmount(value) + 0.0 : 0.0;
+    return QString::number(whole, 'f', 0);
 }
 
 } // namespace
@@ -276,8 +315,8 @@ Produit Produit::fromJson(const QJsonObject &object) {
     produit.id = read.text("id");
     produit.nom = read.text("nom");
     produit.categorie = read.enumeration("categorie", categorieNames(), CategorieProduit::autre);
-    produit.prix = read.number("prix");
-    produit.stock = read.optionalInteger("stock");
+    produit.prix = read.amount("prix");
+    produit.stock = read.optionalInteger("stock", 0, PosLimites::kStockMax);
     produit.imageUrl = read.optionalText("imageUrl");
     return produit;
 }
@@ -296,7 +335,7 @@ LignePanier LignePanier::fromJson(const QJsonObject &object) {
     const QJsonValue produit = object.value("produit");
     if (!produit.isObject())
         unreadable(read.record, "produit");
-    return {Produit::fromJson(produit.toObject()), read.integer("quantite")};
+    return {Produit::fromJson(produit.toObject()), read.integer("quantite", 0, PosLimites::kQuantiteMax)};
 }
 
 QJsonObject LignePanier::toJson() const {
@@ -306,21 +345,26 @@ QJsonObject LignePanier::toJson() const {
 double Remise::calculer(double brut) const {
     if (brut <= 0)
         return 0;
-    const double remise = estPourcentage ? wholeAmount(brut * valeur / 100) : valeur;
+    // Whole FCFA either way: a fixed 2 500.5 takes off the 2 501 its label
+    // shows, so the discount and the total charged add up to the gross.
+    const double remise = wholeAmount(estPourcentage ? brut * valeur / 100 : valeur);
     // Never more than what is due, never a surcharge: a total stays between 0 and the gross.
     return std::clamp(remise, 0.0, brut);
 }
 
 QString Remise::labelCourt() const {
-    const QString amount = QString::number(qint64(wholeAmount(valeur)));
-    return QLatin1Char('-') + amount + (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
+    return QLatin1Char('-') + wholeText(valeur) +
+           (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
 }
 
 Remise Remise::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Remise")};
     if (!object.value("estPourcentage").isBool())
         unreadable(read.record, "estPourcentage");
-    return {read.flag("estPourcentage", false), read.number("valeur"), read.enumeration("motif", motifRemiseNames(), MotifRemise::autre),
+    // A percentage above 100 stays possible (the discount then stops at the
+    // gross): it is bounded as an amount is.
+    return {read.flag("estPourcentage", false), read.amount("valeur"),
+            read.enumeration("motif", motifRemiseNames(), MotifRemise::autre),
             read.optionalText("accordePar")};
 }
 
@@ -335,7 +379,7 @@ QJsonObject Remise::toJson() const {
 
 PaiementLigne PaiementLigne::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Paiement")};
-    return {read.enumeration("mode", modePaiementNames(), ModePaiement::especes), read.number("montant")};
+    return {read.enumeration("mode", modePaiementNames(), ModePaiement::especes), read.amount("montant")};
 }
 
 QJsonObject PaiementLigne::toJson() const {
@@ -345,7 +389,8 @@ QJsonObject PaiementLigne::toJson() const {
 LigneVente LigneVente::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Ligne de vente")};
     return {read.text("nomProduit"), read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
-            read.number("prixUnitaire"), read.integer("quantite"), read.optionalText("qrCode")};
+            read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
+            read.optionalText("qrCode")};
 }
 
 QJsonObject LigneVente::toJson() const {
@@ -368,8 +413,8 @@ Vente Vente::fromJson(const QJsonObject &object) {
     vente.clientNom = read.optionalText("clientNom");
     vente.clientTel = read.optionalText("clientTel");
     vente.lignes = listOf<LigneVente>(read.array("lignes"), read.record, "lignes");
-    vente.total = read.number("total");
-    vente.totalBrut = object.contains("totalBrut") ? read.number("totalBrut") : vente.total;
+    vente.total = read.amount("total");
+    vente.totalBrut = object.contains("totalBrut") ? read.amount("totalBrut") : vente.total;
     if (object.contains("remise") && !object.value("remise").isNull()) {
         if (!object.value("remise").isObject())
             unreadable(read.record, "remise");
@@ -444,7 +489,8 @@ Vente Vente::copyWith(const Changes &changes) const {
 
 CmdLigne CmdLigne::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Ligne de commande")};
-    return {read.text("nomProduit"), read.number("prixUnitaire"), read.integer("quantite"),
+    return {read.text("nomProduit"), read.amount("prixUnitaire"),
+            read.integer("quantite", 0, PosLimites::kQuantiteMax),
             read.enumeration("statut", statutCmdNames(), StatutCmdLigne::enAttente)};
 }
 
@@ -470,7 +516,7 @@ double TableResto::totalCommande() const {
 TableResto TableResto::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Table")};
     TableResto table;
-    table.numero = read.integer("numero");
+    table.numero = read.integer("numero", 1, PosLimites::kNumeroTableMax);
     table.statut = read.enumeration("statut", statutTableNames(), StatutTable::libre);
     table.serveurId = read.optionalText("serveurId");
     if (object.contains("commande"))

@@ -10,8 +10,24 @@
 #include "app_export.h"
 
 // The point-of-sale records: plain values with a JSON form. Readers throw
-// FormatError when a required key is missing or has the wrong JSON type;
-// an unknown enumeration name reads as the enumeration's fallback.
+// FormatError when a required key is missing, has the wrong JSON type or
+// holds a figure beyond the bounds below; an unknown enumeration name reads
+// as the enumeration's fallback.
+
+// What a stored record may hold. A figure beyond these is damage, not a
+// sale: it is refused where it is read, so no total, label or stock built
+// from it can overflow.
+namespace PosLimites {
+// 100 milliards FCFA, as the back end bounds every amount.
+inline constexpr qint64 kMontantMax = 100'000'000'000;
+// Units in one line of an order, a sale or a table.
+inline constexpr int kQuantiteMax = 1'000'000;
+// A product's stock, as the back end bounds it.
+inline constexpr int kStockMax = 10'000'000;
+inline constexpr int kNumeroTableMax = 10'000;
+// The selected order of a register's session.
+inline constexpr int kIndexMax = 10'000;
+} // namespace PosLimites
 
 enum class CategorieProduit { ticket, boisson, nourriture, service, autre };
 enum class ModePaiement { especes, orangeMoney, wave, mtnMoney, carte };
@@ -105,7 +121,7 @@ struct APP_EXPORT Remise {
     MotifRemise motif = MotifRemise::autre;
     QString accordePar; // empty when none
 
-    // The discount on `brut`, never below 0 nor above `brut`.
+    // The discount on `brut` in whole FCFA, never below 0 nor above `brut`.
     double calculer(double brut) const;
     QString labelCourt() const;
     static Remise fromJson(const QJsonObject &object);

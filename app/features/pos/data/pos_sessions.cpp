@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
@@ -17,6 +19,11 @@ const QString PosSessions::kSessionsKey = QStringLiteral("pos_sessions_en_cours"
 const QString PosSessions::kPositionKey = QStringLiteral("pos_bulle_position");
 
 namespace {
+const bool kSessionsKeyDeclared = KeyLifetimes::declareRecords(
+    PosSessions::kSessionsKey, KeyLifetime::Account, "the registers' open orders: a bar's tabs still open");
+const bool kPositionKeyDeclared = KeyLifetimes::declare(PosSessions::kPositionKey, KeyLifetime::Device,
+                                                        "where the register bubble sits on this screen");
+
 const DeviceRecordList &storedSessions() {
     static const DeviceRecordList list(PosSessions::kSessionsKey,
                                        QStringLiteral("Commandes en cours illisibles"));
@@ -44,11 +51,6 @@ void insertIfSet(QJsonObject &object, const QString &key, const std::optional<QS
         object.insert(key, *value);
 }
 
-// Whole FCFA, a half away from zero.
-qint64 wholeFcfa(double amount) {
-    return qint64(std::llround(amount));
-}
-
 // A session of an older version may still carry the waiter's PIN in clear.
 bool hasClearPin(const QJsonObject &session) {
     return session.value(QStringLiteral("serveur")).toObject().contains(QStringLiteral("pin"));
@@ -60,6 +62,23 @@ QList<DeviceRecordList::Row> rowsOf(const QList<PosSession> &sessions) {
     for (const PosSession &session : sessions)
         rows.append({session.caisse.id, session.toJson(), {}});
     return rows;
+}
+
+// The selected order: a whole number from 0 up, which the session brings
+// within its orders. Anything else is damage, refused like the rest.
+int selectedIndexOf(const QJsonObject &session) {
+    const QJsonValue value = session.value(QStringLiteral("idx"));
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    // Qt keeps a whole JSON number of the 64-bit range as an integer (1e10
+    // too); 1.5, or a figure past 64 bits, is a double.
+    const QVariant raw = value.toVariant();
+    const bool whole = raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int;
+    if (!whole || raw.toLongLong() < 0 || raw.toLongLong() > PosLimites::kIndexMax)
+        throw FormatError(
+            QStringLiteral("Commandes en cours illisibles : « idx » hors des bornes (de 0 à %1)")
+                .arg(QLocale(QLocale::French).toString(PosLimites::kIndexMax)));
+    return int(raw.toLongLong());
 }
 
 QList<PosSession> sessionsOfText(const QString &text) {
@@ -129,11 +148,20 @@ void PosTicket::viderPanier() {
     remise.reset();
 }
 
+void PosTicket::retirerVendu(const QList<LignePanier> &vendues) {
+    for (const LignePanier &vendue : vendues)
+        changerQuantite(vendue.produit.id, -vendue.quantite);
+    remise.reset();
+    venteId.reset();
+}
+
 int PosTicket::nbArticles() const {
-    int n = 0;
+    // Each line is bounded, not their number: counted wide, shown at most
+    // as the largest int.
+    qint64 n = 0;
     for (const LignePanier &l : lignes)
         n += l.quantite;
-    return n;
+    return int(std::min<qint64>(n, std::numeric_limits<int>::max()));
 }
 
 double PosTicket::totalBrut() const {
@@ -158,20 +186,17 @@ QJsonObject PosTicket::toJson() const {
     insertIfSet(object, QStringLiteral("reservationLabel"), reservationLabel);
     insertIfSet(object, QStringLiteral("clientNom"), clientNom);
     insertIfSet(object, QStringLiteral("clientTel"), clientTel);
+    insertIfSet(object, QStringLiteral("venteId"), venteId);
     return object;
 }
 
 PosTicket PosTicket::fromJson(const QJsonObject &object) {
     PosTicket ticket(object.value(QStringLiteral("label")).toString(QStringLiteral("Commande")));
     for (const QJsonValue &row : object.value(QStringLiteral("lignes")).toArray()) {
-        const QJsonObject line = row.toObject();
-        const QJsonValue quantite = line.value(QStringLiteral("quantite"));
-        if (!quantite.isDouble())
-            throw FormatError(QStringLiteral("Ligne de commande illisible : « quantite » manquant ou invalide"));
-        const Produit produit = Produit::fromJson(line.value(QStringLiteral("produit")).toObject());
-        const LignePanier read{produit, int(quantite.toDouble())};
+        // Read as every cart line is: a whole quantity within bounds.
+        const LignePanier read = LignePanier::fromJson(row.toObject());
         // A later line of the same product replaces an earlier one.
-        const int i = ticket.indexOf(produit.id);
+        const int i = ticket.indexOf(read.produit.id);
         if (i < 0)
             ticket.lignes.append(read);
         else
@@ -184,6 +209,7 @@ PosTicket PosTicket::fromJson(const QJsonObject &object) {
     ticket.reservationLabel = optionalText(object, QStringLiteral("reservationLabel"));
     ticket.clientNom = optionalText(object, QStringLiteral("clientNom"));
     ticket.clientTel = optionalText(object, QStringLiteral("clientTel"));
+    ticket.venteId = optionalText(object, QStringLiteral("venteId"));
     return ticket;
 }
 
@@ -253,15 +279,17 @@ PosSession PosSession::fromJson(const QJsonObject &object) {
         serveur = Serveur{w.value(QStringLiteral("id")).toString(), w.value(QStringLiteral("nom")).toString(), {}, {},
                           false, false};
     }
-    const int idx = int(object.value(QStringLiteral("idx")).toDouble(0));
-    return PosSession(caisse, serveur, idx, tickets);
+    return PosSession(caisse, serveur, selectedIndexOf(object), tickets);
 }
 
 // ------------------------------------------------------------ formatFcfa
 
 QString formatFcfa(double amount) {
-    const qint64 whole = wholeFcfa(amount);
-    QString digits = QString::number(whole < 0 ? -whole : whole);
+    // Rounded and written as a double, so no figure can overflow an integer
+    // on the way; not a number shows as 0, as every amount on screen. Adding
+    // 0 turns -0 (a small negative rounded) into 0.
+    const double whole = std::isfinite(amount) ? std::round(amount) + 0.0 : 0.0;
+    QString digits = QString::number(std::fabs(whole), 'f', 0);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(' '));
     return (whole < 0 ? QStringLiteral("-") : QString()) + digits + QStringLiteral(" F");
@@ -567,6 +595,8 @@ QCoro::Task<void> PosSessions::save() {
     // Nobody signed in: no register is anyone's to keep.
     if (m_account.isEmpty())
         co_return;
+    ++m_savesStarted;
+    ++m_savesRunning;
     QList<QPair<QString, QString>> wanted;
     QList<QJsonObject> objects;
     for (const PosSession &s : m_sessions) {
@@ -585,12 +615,12 @@ QCoro::Task<void> PosSessions::save() {
     try {
         if (plan.rewrite) {
             co_await storedSessions().replaceAll(account, plan.rows);
-            co_return;
+        } else {
+            for (const QString &id : plan.removes)
+                co_await storedSessions().remove(account, id);
+            for (const DeviceRecordList::Row &row : plan.puts)
+                co_await storedSessions().put(account, row.id, row.record);
         }
-        for (const QString &id : plan.removes)
-            co_await storedSessions().remove(account, id);
-        for (const DeviceRecordList::Row &row : plan.puts)
-            co_await storedSessions().put(account, row.id, row.record);
     } catch (...) {
         // The registry goes on from memory; the next save writes the whole
         // list again, unless the registry was closed meanwhile: another
@@ -598,6 +628,70 @@ QCoro::Task<void> PosSessions::save() {
         if (self && closings == m_closings)
             m_storedUnknown = true;
     }
+    if (self)
+        --m_savesRunning;
+}
+
+void PosSessions::preparerVente(VenteDeCommande &vente, DeviceRecordList::Batch &lot) const {
+    vente.trouvee = false;
+    if (m_account.isEmpty() || vente.account != m_account)
+        return;
+    const int i = indexOf(vente.caisseId);
+    if (i < 0)
+        return;
+    PosSession after = m_sessions.at(i);
+    PosTicket *t = after.ticketParUid(vente.uid);
+    if (!t)
+        return;
+    t->retirerVendu(vente.lignes);
+    vente.trouvee = true;
+    vente.sauvegardesAvant = m_savesStarted;
+    vente.sauvegardeEnCours = m_savesRunning > 0;
+    vente.fermeturesAvant = m_closings;
+    // Only registers with an unfinished order are kept.
+    if (after.aFinir()) {
+        vente.record = after.toJson();
+        lot.put(storedSessions(), vente.caisseId, *vente.record);
+    } else {
+        vente.record.reset();
+        lot.remove(storedSessions(), vente.caisseId);
+    }
+}
+
+void PosSessions::venteEnregistree(const VenteDeCommande &vente) {
+    // Memory closed since (a sign-out): the next load reads what the commit stored.
+    if (!vente.trouvee || vente.account != m_account || vente.fermeturesAvant != m_closings)
+        return;
+    // What the device holds for the register now, for the next save to
+    // write only what differs. A save of ours that ran across the commit
+    // may have written its older record after it: that one is written
+    // again from memory.
+    const auto stored =
+        std::find_if(m_stored.begin(), m_stored.end(), [&vente](const QPair<QString, QString> &entry) {
+            return entry.first == vente.caisseId;
+        });
+    const bool sure = !vente.sauvegardeEnCours && vente.sauvegardesAvant == m_savesStarted;
+    const QString text = !sure ? QStringLiteral("?") : vente.record ? compact(*vente.record) : QString();
+    if (sure && !vente.record) {
+        if (stored != m_stored.end())
+            m_stored.erase(stored);
+    } else if (stored != m_stored.end()) {
+        stored->second = text;
+    } else {
+        m_stored.append({vente.caisseId, text});
+    }
+    const int i = indexOf(vente.caisseId);
+    if (i >= 0) {
+        if (PosTicket *t = m_sessions[i].ticketParUid(vente.uid))
+            t->retirerVendu(vente.lignes);
+        // As when its screen closes: a register left with nothing to finish goes.
+        if (!m_ouvertes.contains(vente.caisseId) && !m_sessions.at(i).aFinir())
+            m_sessions.removeAt(i);
+    }
+    if (!sure)
+        m_timer.start();
+    emit sessionsChanged();
+    emit commandeVendue(vente.caisseId);
 }
 
 QCoro::Task<QList<PosSession>> PosSessions::lireSessions(QString account) {

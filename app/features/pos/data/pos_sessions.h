@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/storage/device_record_list.h"
 #include "pos_records.h"
 
 // One open order of a register: its lines (one per product, in the order
@@ -29,6 +30,12 @@ class APP_EXPORT PosTicket {
     std::optional<QString> reservationLabel;
     std::optional<QString> clientNom;
     std::optional<QString> clientTel;
+    // The id of the sale being made of this order, from its confirmation
+    // until the sale is stored and the order emptied in the same commit.
+    // Saved with the order: an order that comes back with it (a save that
+    // landed meanwhile, a commit that failed) is checked against the
+    // stored sales before it is charged again.
+    std::optional<QString> venteId;
 
     // Unique for the run, never saved: what a checkout holds on to, so the
     // order it is selling cannot be mistaken for another one meanwhile.
@@ -43,6 +50,9 @@ class APP_EXPORT PosTicket {
     bool changerQuantite(const QString &produitId, int delta);
     // The lines and the discount go; label, customer and reservation stay.
     void viderPanier();
+    // After its sale: the sold quantities leave their lines (a line added
+    // meanwhile stays), the discount and the sale's id go.
+    void retirerVendu(const QList<LignePanier> &vendues);
 
     bool aDesLignes() const { return !lignes.isEmpty(); }
     int nbArticles() const;
@@ -84,6 +94,21 @@ class APP_EXPORT PosSession {
     // Throws FormatError when the register or an order cannot be read. A
     // waiter comes back by id and name only: a "pin" member is never read.
     static PosSession fromJson(const QJsonObject &object);
+};
+
+// One open order being sold, from the confirmation to the commit that
+// stores its sale and its register's record without the sold lines.
+struct APP_EXPORT VenteDeCommande {
+    QString caisseId;
+    quint64 uid = 0;
+    QList<LignePanier> lignes; // what is sold
+    QString account;           // where the sale is stored
+    // Filled by PosSessions::preparerVente:
+    bool trouvee = false;
+    std::optional<QJsonObject> record; // the register's record after the sale; none: it goes
+    quint64 sauvegardesAvant = 0;
+    bool sauvegardeEnCours = false;
+    quint64 fermeturesAvant = 0;
 };
 
 // "1 234 568 F": whole FCFA, a half away from zero, blank-grouped by three.
@@ -191,8 +216,18 @@ class APP_EXPORT PosSessions : public QObject {
     Q_INVOKABLE void flush();
     bool savePending() const { return m_timer.isActive(); }
 
+    // Checkout. Adds to the sale's batch the register's record as the sale
+    // leaves it, the sold lines out; nothing when the registry holds no such
+    // order under the sale's account.
+    void preparerVente(VenteDeCommande &vente, DeviceRecordList::Batch &lot) const;
+    // The batch is committed: the sold lines leave the order in memory too,
+    // whether a selling screen still shows it or not.
+    void venteEnregistree(const VenteDeCommande &vente);
+
   signals:
     void sessionsChanged();
+    // An order of this register was sold and emptied.
+    void commandeVendue(const QString &caisseId);
 
   private:
     QCoro::Task<void> save();
@@ -222,4 +257,8 @@ class APP_EXPORT PosSessions : public QObject {
     QList<QPair<QString, QString>> m_stored;
     // A write failed: the next save replaces the whole list.
     bool m_storedUnknown = false;
+    // Saves started and running, so a sale's commit knows whether one may
+    // have written the register's record after it.
+    quint64 m_savesStarted = 0;
+    int m_savesRunning = 0;
 };

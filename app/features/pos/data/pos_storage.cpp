@@ -1,6 +1,5 @@
 #include "pos_storage.h"
 
-#include <QSet>
 #include <stdexcept>
 
 #include "core/api/api_exception.h"
@@ -11,6 +10,28 @@
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
 const QString kDefaultId = QStringLiteral("default");
+// The point of sale's lists live only on this device: kept with the account.
+const bool kVentesDeclared =
+    KeyLifetimes::declarePrefix(kOldVentesKey + QLatin1Char('_'), KeyLifetime::Account,
+                                "a register's sales, some not yet sent to finance");
+const bool kOldVentesDeclared = KeyLifetimes::declareRecords(kOldVentesKey, KeyLifetime::Account,
+                                                             "sales of an older version, not yet moved");
+const bool kCaissesDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_caisses"), KeyLifetime::Account, "the registers made on this device");
+const bool kServeursDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_serveurs"), KeyLifetime::Account, "the waiters and their PINs, known only here");
+const bool kClientsDeclared = KeyLifetimes::declareRecords(
+    QStringLiteral("pos_clients"), KeyLifetime::Account, "customers remembered from past sales");
+const bool kTablesDeclared = KeyLifetimes::declareRecords(QStringLiteral("pos_tables"), KeyLifetime::Account,
+                                                          "the table plan and each table's order");
+// Set with every write of the register list: rows cannot tell a list
+// emptied on purpose from one never stored, which gets the default
+// register. Lives as long as the list it speaks of: with the account's
+// records, across sign-outs.
+const QString kCaissesInitialisees = QStringLiteral("pos_caisses_initialisees");
+const bool kCaissesInitialiseesDeclared =
+    KeyLifetimes::declare(kCaissesInitialisees, KeyLifetime::Account,
+                          "whether the register list was ever stored: an emptied one stays empty");
 
 QString account() {
     return Preferences::instance().account();
@@ -145,22 +166,16 @@ QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
         co_await source.remove(owner, vente.id);
 }
 
-// The accounts whose older sales this run found taken over: nothing writes
-// the older list again, so it is not read again for them.
-QSet<QString> &oldSalesTakenOver() {
-    static QSet<QString> accounts;
-    return accounts;
-}
-
 // Older sales not yet taken over by the default register are few, read
-// alone; once taken over their list is empty.
+// alone; once taken over their list is empty, one short read. Not
+// remembered as done: a store opened later (another file, a restored copy)
+// may hold them again.
 QCoro::Task<void> adoptOldSalesOf(QString owner, QString caisseId) {
-    if (caisseId != kDefaultId || oldSalesTakenOver().contains(owner))
+    if (caisseId != kDefaultId)
         co_return;
     const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
     if (!old.isEmpty())
         co_await adoptOldSales(owner, old);
-    oldSalesTakenOver().insert(owner);
 }
 
 QCoro::Task<QHash<QString, int>> countsOf(QString owner, QString caisseId, QStringList states, QString from,
@@ -195,28 +210,48 @@ QCoro::Task<QList<Caisse>> loadCaisses() {
 }
 
 QCoro::Task<QList<Caisse>> loadCaissesDe(QString owner) {
+    // The mark first: the rows read after it are at least as new, since
+    // every write of the list sets it in the same commit.
+    const QVariant mark = co_await Preferences::instance().valueFor(owner, kCaissesInitialisees);
+    const bool stored = mark.typeId() == QMetaType::Bool && mark.toBool();
     const QList<Caisse> caisses = co_await storedCaisses(owner);
-    if (!caisses.isEmpty())
+    if (!caisses.isEmpty() || stored)
         co_return caisses;
-    // Stored under its fixed id: two first readers store the same single row.
+    // Under its fixed id, added only where absent: of two first readers,
+    // the second finds the first one's register and keeps it as stored.
     const Caisse first = defaultCaisse(QDateTime::currentDateTime());
-    co_await caissesList().put(owner, first.id, first.toJson());
+    DeviceRecordList::Batch lot(owner);
+    lot.requireAbsent(caissesList(), first.id);
+    lot.put(caissesList(), first.id, first.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
     co_return co_await storedCaisses(owner);
 }
 
 QCoro::Task<void> saveCaisses(QList<Caisse> caisses) {
-    co_await caissesList().replaceAll(account(), rowsOf(caisses, caisseId));
+    DeviceRecordList::Batch lot(account());
+    lot.clear(caissesList());
+    for (const DeviceRecordList::Row &row : rowsOf(caisses, caisseId))
+        lot.put(caissesList(), row.id, row.record);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
-    co_await caissesList().put(account(), caisse.id, caisse.toJson());
+    DeviceRecordList::Batch lot(account());
+    lot.put(caissesList(), caisse.id, caisse.toJson());
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<void> supprimerCaisse(QString caisseId) {
     if (co_await compterVentesEnAttente(caisseId) > 0)
         throw std::runtime_error("Cette caisse a des ventes pas encore envoyées à la finance. "
                                  "Synchronisez-les avant de la supprimer.");
-    co_await caissesList().remove(account(), caisseId);
+    DeviceRecordList::Batch lot(account());
+    lot.remove(caissesList(), caisseId);
+    lot.setValue(kCaissesInitialisees, true);
+    co_await lot.commit();
 }
 
 QCoro::Task<QList<Serveur>> loadServeurs() {
@@ -359,6 +394,16 @@ QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes) {
 QCoro::Task<void> ajouterVente(QString caisseId, Vente vente) {
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
     co_await ventes.putAt(account(), vente.id, vente.toJson(), posMomentText(vente.createdAt));
+    salesChanged();
+}
+
+void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente) {
+    const DeviceRecordList ventes = ventesList(ventesKey(vente.caisseId));
+    lot.requireAbsent(ventes, vente.id);
+    lot.put(ventes, vente.id, vente.toJson(), posMomentText(vente.createdAt));
+}
+
+void ventesModifiees() {
     salesChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/storage/device_record_list.h"
 #include "pos_records.h"
 
 // The point of sale's lists on the device, each kept one record per row
@@ -20,7 +21,8 @@
 // change. The whole-list savers remain for screens that really replace a
 // list; they are one commit too, but rewrite every row.
 
-// Registers. A device without any gets the default register, stored at once.
+// Registers. A device that never stored any gets the default register,
+// stored at once; a list emptied on purpose stays empty.
 APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
 // The same in the space of `compte`, for work that belongs to that account.
 APP_EXPORT QCoro::Task<QList<Caisse>> loadCaissesDe(QString compte);
@@ -82,6 +84,12 @@ APP_EXPORT QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QS
 APP_EXPORT QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId);
 // Records one completed sale at the end of its register's list.
 APP_EXPORT QCoro::Task<void> ajouterVente(QString caisseId, Vente vente);
+// The same in a batch that stores the sale with what goes with it (its
+// order emptied, its stock change queued): the batch applies only while
+// the register holds no sale with that id, so no sale is stored twice.
+APP_EXPORT void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente);
+// Once such a batch is committed: what follows the sales reads them again.
+APP_EXPORT void ventesModifiees();
 // Sets only the keys `changes` names on one stored sale; answers false when
 // the register holds no sale with that id.
 APP_EXPORT QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes);

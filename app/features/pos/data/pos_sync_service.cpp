@@ -3,12 +3,17 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "pos_storage.h"
 
 namespace {
 const QString kTransactionsPath = QStringLiteral("/vovad/finance/transactions");
 const QString kMigrationFlag = QStringLiteral("pos_sync_historique_migre");
+// For the device, not an account: the history from before the push is set
+// aside once on a device and never again, whoever signs in later.
+const bool kMigrationFlagDeclared = KeyLifetimes::declare(
+    kMigrationFlag, KeyLifetime::Device, "the sales from before the push were set aside, once per device");
 
 QString financeMode(ModePaiement mode) {
     switch (mode) {
@@ -44,7 +49,7 @@ QString paymentNotes(const Vente &vente) {
 }
 
 QString saleNotes(const Vente &vente) {
-    int articles = 0;
+    qint64 articles = 0; // each line is bounded, not their number
     QStringList lignes;
     for (const LigneVente &ligne : vente.lignes) {
         articles += ligne.quantite;
@@ -59,6 +64,27 @@ QString saleNotes(const Vente &vente) {
 QCoro::Task<QVariant> setFlag(QString compte, QString key) {
     const Preferences::Transform toTrue = [](const QVariant &) { return QVariant(true); };
     co_return co_await Preferences::instance().updateFor(compte, key, toTrue);
+}
+
+// Whether the account holds sales stored before the push existed. Every sale
+// stored since carries its push mark ("synced", false until pushed), so a
+// sale without one was never looked at by the push. The lists are read as
+// stored, before anything rewrites them: "pos_ventes_" + each register's id,
+// and for the default register, while its own list is empty, the older
+// "pos_ventes" it takes its sales from.
+QCoro::Task<bool> ventesAnterieuresALaPoussee(QString account, QList<Caisse> caisses) {
+    const QString unreadable = QStringLiteral("Liste des ventes illisible");
+    const DeviceRecordList older(QStringLiteral("pos_ventes"), unreadable);
+    for (const Caisse &caisse : caisses) {
+        const DeviceRecordList ventes(QStringLiteral("pos_ventes_") + caisse.id, unreadable);
+        QList<QJsonObject> stored = co_await ventes.load(account);
+        if (stored.isEmpty() && caisse.id == QLatin1String("default"))
+            stored = co_await older.load(account);
+        for (const QJsonObject &vente : stored)
+            if (!vente.contains(QLatin1String("synced")))
+                co_return true;
+    }
+    co_return false;
 }
 } // namespace
 
@@ -116,7 +142,7 @@ QCoro::Task<void> PosSyncService::migrerHistoriqueSiNecessaire() {
 }
 
 // Each register's sales not fully pushed are marked in one commit, in the
-// space of the account it started under; the flag is set there once all are.
+// space of the account it started under; the device's flag is set once all are.
 QCoro::Task<bool> PosSyncService::migrer(QString compte, quint64 epoque) {
     const std::optional<bool> done = co_await Preferences::instance().getBool(kMigrationFlag);
     if (!compteInchange(epoque))
@@ -124,6 +150,15 @@ QCoro::Task<bool> PosSyncService::migrer(QString compte, quint64 epoque) {
     if (done.value_or(false))
         co_return true;
     const QList<Caisse> caisses = co_await loadCaissesDe(compte);
+    const bool anterieures = co_await ventesAnterieuresALaPoussee(compte, caisses);
+    if (!compteInchange(epoque))
+        co_return false;
+    if (!anterieures) {
+        // A fresh device, or a history set aside already (its mark lost):
+        // sales that wait are the push's to send, now and at every sign-in.
+        co_await setFlag(compte, kMigrationFlag);
+        co_return true;
+    }
     for (const Caisse &caisse : caisses) {
         if (!compteInchange(epoque))
             co_return false;

@@ -30,7 +30,9 @@ class APP_EXPORT PosSyncService : public QObject {
     // under another account waits for it to stop, then runs its own.
     QCoro::Task<int> synchroniser();
     QCoro::Task<int> nombreNonSynchronisees();
-    // Marks the sales stored before the push existed as pushed, once.
+    // Marks the sales stored before the push existed as pushed, once per
+    // device: a device mark, set too where no such sale was found, keeps it
+    // from ever running again over sales that wait.
     QCoro::Task<void> migrerHistoriqueSiNecessaire();
 
     static bool enAttente(const Vente &vente);

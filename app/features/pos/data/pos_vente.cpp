@@ -165,6 +165,13 @@ PosVenteModel::PosVenteModel(QObject *parent) : QObject(parent) {
         if (m_ouvert && !session())
             emit changed();
     });
+    // A checkout empties the order it sold, in the registry, with its sale.
+    connect(PosSessions::instance(), &PosSessions::commandeVendue, this, [this](const QString &caisseId) {
+        if (!m_ouvert || caisseId != m_caisse.id)
+            return;
+        m_produits.quantitesChangees();
+        emit changed();
+    });
 }
 
 PosVenteModel::~PosVenteModel() {
@@ -508,21 +515,6 @@ void PosVenteModel::clearReservation() {
         t->reservationLabel.reset();
         signaler();
     }
-}
-
-bool PosVenteModel::viderCommande(double uid) {
-    PosSession *s = session();
-    PosTicket *t = s ? s->ticketParUid(quint64(uid)) : nullptr;
-    if (!t)
-        return false;
-    t->viderPanier();
-    m_produits.quantitesChangees();
-    signaler();
-    // The sale is stored: the emptied order is written now rather than after
-    // the usual delay, so a restart right after it never brings the sold
-    // lines back to be sold again.
-    PosSessions::instance()->flush();
-    return true;
 }
 
 QVariantMap PosVenteModel::commande(double uid) const {

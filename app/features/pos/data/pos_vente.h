@@ -167,9 +167,6 @@ class APP_EXPORT PosVenteModel : public QObject {
     Q_INVOKABLE void clearClient();
     Q_INVOKABLE void setReservation(const QString &id, const QString &label);
     Q_INVOKABLE void clearReservation();
-    // After a sale: the order that was sold (by its uid, even if another is
-    // selected now) loses its lines and discount. False when it is gone.
-    Q_INVOKABLE bool viderCommande(double uid);
     // The order with this uid in its stored form, or an empty map.
     Q_INVOKABLE QVariantMap commande(double uid) const;
 

@@ -54,7 +54,9 @@ void RemiseModel::setMontantTexte(const QString &texte) {
 double RemiseModel::montantSaisi(const QString &texte) {
     bool ok = false;
     const double montant = texte.trimmed().toDouble(&ok);
-    return ok && std::isfinite(montant) ? montant : 0;
+    // Past what a stored record holds, the discount would make the order
+    // and its sale unreadable: it is taken as not read.
+    return ok && std::isfinite(montant) && montant <= double(PosLimites::kMontantMax) ? montant : 0;
 }
 
 double RemiseModel::apercuMontant() const {

@@ -73,7 +73,8 @@ class APP_EXPORT RemiseModel : public QObject {
     // locked or the value is not above 0.
     Q_INVOKABLE void appliquer();
 
-    // The typed fixed amount: a decimal with a dot; 0 when it does not read.
+    // The typed fixed amount: a decimal with a dot; 0 when it does not read
+    // or lies past what a record holds (PosLimites::kMontantMax).
     static double montantSaisi(const QString &texte);
 
     void setServeurs(const QList<Serveur> &serveurs);

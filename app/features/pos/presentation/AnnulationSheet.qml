@@ -10,6 +10,8 @@ BottomSheet {
     id: sheet
     objectName: "annulationSheet"
     title: "Annuler la vente"
+    titleIcon: "cancel"
+    titleIconColor: AppColors.error
 
     property string resume: ""
     signal done()
@@ -23,6 +25,9 @@ BottomSheet {
         annulation.charger()
         open()
     }
+
+    // Dismissed while it saves, the sheet starts nothing once the save ends.
+    onAboutToHide: annulation.fermee()
 
     AnnulationModel {
         id: annulation
@@ -114,7 +119,7 @@ BottomSheet {
         width: parent.width
         visible: annulation.deverrouille
         variant: "danger"
-        iconName: "close"
+        iconName: "cancel"
         text: annulation.enregistrement ? "Annulation..." : "Confirmer l'annulation"
         busy: annulation.enregistrement
         enabled: !annulation.enregistrement

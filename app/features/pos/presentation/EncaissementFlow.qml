@@ -7,15 +7,16 @@ import Zelka.App
 //
 //   EncaissementFlow {
 //       id: encaissement
-//       onEncaisse: (vente, cle) => emptyOrder(cle)    // the sale is stored
+//       onEncaisse: (vente, cle) => ...    // the sale is stored, the order emptied
 //       onProduitsARelire: reloadProducts()
 //   }
 //   encaissement.ouvrir(caisse, serveur, commande, cle)   // "Encaisser"
 //
-// `commande` is the order's saved form and `cle` identifies the order while
-// the app runs: it stays locked from the confirmation until `encaisse`, so
-// its lines are sold once. Then the receipt is offered (WhatsApp), then the
-// ticket codes or the receipt sheet.
+// `commande` is the order's saved form and `cle` the order's uid in the
+// registry of open orders: it stays locked from the confirmation until its
+// sale is stored, in the same commit that takes the sold lines out of the
+// order, so they are sold once. Then the receipt is offered (WhatsApp),
+// then the ticket codes or the receipt sheet.
 Item {
     id: flow
 

@@ -437,11 +437,10 @@ PageScaffold {
         onUnlinked: vente.clearReservation()
     }
 
-    // The sold order is emptied by its key, even when another one is
-    // selected by the time the sale is stored.
+    // The checkout empties the sold order itself, by its key, in the same
+    // commit as its sale, even when another one is selected by then.
     EncaissementFlow {
         id: encaissement
-        onEncaisse: (venteStockee, cle) => vente.viderCommande(Number(cle))
         onProduitsARelire: vente.rechargerProduits()
     }
 }

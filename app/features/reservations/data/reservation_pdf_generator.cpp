@@ -37,6 +37,12 @@ constexpr double kLabelColumn = 92;
 // Lines a little closer than the font's own spacing, so that a usual
 // contract, signatures included, holds on one page.
 constexpr double kLineHeight = 1.1;
+// The contract's rows, clauses and signature captions are set solid, with
+// 1.5 pt between the lines of a wrapped text (the rows themselves stand
+// 4 pt apart): a full contract, with its caution row and the tenant's
+// signature, then holds on its one page at the sizes it is drawn in.
+constexpr double kRowLineHeight = 1.0;
+constexpr double kRowLineGap = 1.5;
 
 TextStyle style(double size, bool bold, bool italic, const QColor &color, double spacing = 0,
                 Qt::Alignment align = Qt::AlignLeft) {
@@ -48,6 +54,13 @@ TextStyle style(double size, bool bold, bool italic, const QColor &color, double
     s.letterSpacing = spacing;
     s.align = align;
     s.lineHeight = kLineHeight;
+    return s;
+}
+
+TextStyle rowStyle(double size, bool bold, const QColor &color, double spacing = 0) {
+    TextStyle s = style(size, bold, false, color, spacing);
+    s.lineHeight = kRowLineHeight;
+    s.lineGap = kRowLineGap;
     return s;
 }
 
@@ -176,8 +189,8 @@ Block textBlock(const QString &text, const TextStyle &s, double spaceAfter = 0) 
 // A label in a narrow column and its value beside it, wrapped within its
 // own column; 4 pt from the next row.
 Block infoRow(const QString &label, const QString &value, const QColor &valueColor = kMain) {
-    const TextStyle labelStyle = style(8.5, false, false, kSecondary);
-    const TextStyle valueStyle = style(8.5, true, false, valueColor);
+    const TextStyle labelStyle = rowStyle(8.5, false, kSecondary);
+    const TextStyle valueStyle = rowStyle(8.5, true, valueColor);
     return {[=](const PdfCanvas &c, double w) {
                 return qMax(textHeight(c, label, labelStyle, kLabelColumn),
                             textHeight(c, value, valueStyle, w - kLabelColumn));
@@ -190,9 +203,8 @@ Block infoRow(const QString &label, const QString &value, const QColor &valueCol
 }
 
 Block clause(int number, const QString &text) {
-    const TextStyle numberStyle = style(8.5, false, false, kAccent);
-    TextStyle textStyle = style(8.5, false, false, kMain);
-    textStyle.lineGap = 1.5;
+    const TextStyle numberStyle = rowStyle(8.5, false, kAccent);
+    const TextStyle textStyle = rowStyle(8.5, false, kMain);
     const QString label = QString::number(number) + u'.';
     return {[=](const PdfCanvas &c, double w) { return textHeight(c, text, textStyle, w - 16); },
             [=](PdfCanvas &c, QPointF at, double w) {
@@ -326,16 +338,17 @@ ContractData readContract(const QVariantMap &map, const QString &nom, const QByt
 }
 
 QList<Block> tenantRows(const ContractData &d) {
-    QList<Block> rows{textBlock(QStringLiteral("LOCATAIRE"), style(8.5, true, false, kMain, 0.8), 4),
-                      infoRow(QStringLiteral("Nom"), textAt(d.client, QStringLiteral("nom"), kDash)),
-                      infoRow(QStringLiteral("Téléphone"), textAt(d.client, QStringLiteral("telephone"), kDash))};
+    QList<Block> rows{
+        textBlock(QStringLiteral("LOCATAIRE"), rowStyle(8.5, true, kMain, 0.8), 4),
+        infoRow(QStringLiteral("Nom"), textAt(d.client, QStringLiteral("nom"), kDash)),
+        infoRow(QStringLiteral("Téléphone"), textAt(d.client, QStringLiteral("telephone"), kDash))};
     if (const auto email = optionalTextAt(d.client, QStringLiteral("email")))
         rows.append(infoRow(QStringLiteral("Email"), *email));
     return rows;
 }
 
 QList<Block> lessorRows(const ContractData &d) {
-    return {textBlock(QStringLiteral("BAILLEUR"), style(8.5, true, false, kAccent, 0.8), 4),
+    return {textBlock(QStringLiteral("BAILLEUR"), rowStyle(8.5, true, kAccent, 0.8), 4),
             infoRow(QStringLiteral("Nom"), d.nom),
             infoRow(QStringLiteral("Qualité"), QStringLiteral("Propriétaire / Gérant"))};
 }
@@ -464,8 +477,8 @@ struct SignatureColumn {
         c.line(QPointF(at.x(), y + 0.25), QPointF(at.x() + width, y + 0.25), kMain, 0.5);
         drawText(c, QPointF(at.x(), y + 4.5), width, name, nameStyle());
     }
-    static TextStyle captionStyle() { return style(8.5, true, false, kSecondary); }
-    static TextStyle nameStyle() { return style(8.5, false, false, kMain); }
+    static TextStyle captionStyle() { return rowStyle(8.5, true, kSecondary); }
+    static TextStyle nameStyle() { return rowStyle(8.5, false, kMain); }
 };
 
 // The signatures close the contract at the foot of its last page.

@@ -23,7 +23,7 @@ PageScaffold {
     readonly property var record: loaded ? detail.value : ({})
     readonly property var view: ReservationsUi.header(record)
 
-    title: loaded ? view.reference : reference
+    title: loaded ? "" : reference
 
     ProviderWatcher { id: detail; provider: "reservationDetailProvider"; arg: page.reservationId }
 
@@ -45,6 +45,51 @@ PageScaffold {
         onRetry: page.reload()
     }
 
+    // Once loaded, the app bar carries the record's reference over the
+    // client's name, the status pill at its end. (Until then it shows the
+    // opener's reference as the page title.)
+    RowLayout {
+        objectName: "reservationTitle"
+        parent: page
+        visible: page.loaded
+        x: page.showBack ? 48 : 16
+        width: page.width - x - 16
+        height: 56
+        z: 2
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 1
+            Label {
+                objectName: "headerReference"
+                Layout.fillWidth: true
+                text: page.view.reference
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.bold: true
+                color: AppColors.textPrimary
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "headerClient"
+                Layout.fillWidth: true
+                text: page.view.client
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                color: AppColors.textMuted
+                elide: Text.ElideRight
+            }
+        }
+        StatutPill {
+            objectName: "headerStatut"
+            Layout.alignment: Qt.AlignVCenter
+            text: page.view.pending ? "À synchroniser" : page.view.statutLabel
+            tone: page.view.pending ? "gold" : page.view.statutColor
+            iconName: page.view.pending ? "sync" : ""
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         visible: page.loaded
@@ -53,36 +98,26 @@ PageScaffold {
         Rectangle {
             objectName: "reservationHeader"
             Layout.fillWidth: true
-            implicitHeight: headerColumn.implicitHeight + 20
+            implicitHeight: headerColumn.implicitHeight + 14
             color: AppColors.surface
 
             ColumnLayout {
                 id: headerColumn
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; topMargin: 10 }
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; topMargin: 8 }
                 spacing: 4
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
-                    Label {
-                        objectName: "headerClient"
-                        Layout.fillWidth: true
-                        text: page.view.client
-                        font.pixelSize: 15
-                        font.bold: true
-                        color: AppColors.textPrimary
-                        elide: Text.ElideRight
-                    }
-                    StatutPill {
-                        objectName: "headerStatut"
-                        text: page.view.pending ? "À synchroniser" : page.view.statutLabel
-                        tone: page.view.pending ? "gold" : page.view.statutColor
-                        iconName: page.view.pending ? "sync" : ""
-                    }
-                }
-                RowLayout {
                     spacing: 6
                     AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
-                    Label { text: page.view.espace; font.pixelSize: 12; color: AppColors.textMuted }
+                    Label {
+                        objectName: "headerEspace"
+                        Layout.fillWidth: true
+                        text: page.view.espace
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: AppColors.textMuted
+                        elide: Text.ElideRight
+                    }
                 }
                 Rectangle {
                     objectName: "pendingBanner"

@@ -80,6 +80,8 @@ PageScaffold {
         font.pixelSize: 15
         font.bold: true
         busy: form.busy
+        busyHidesText: true
+        spinnerSize: 18
         onClicked: page.submit()
     }
 
@@ -272,6 +274,15 @@ PageScaffold {
             }
 
             Heading { text: "Notes" }
+            // Three lines to start with, growing up to five, then scrolling;
+            // labelled and marked like the one-line fields above it.
+            Label {
+                // As close to its box as a one-line field's label is.
+                Layout.bottomMargin: -6
+                text: "Notes internes (optionnel)"
+                font: AppTheme.titleMedium
+                color: notes.activeFocus ? AppColors.gold : AppColors.textMuted
+            }
             ScrollView {
                 Layout.fillWidth: true
                 readonly property real chrome: notes.topPadding + notes.bottomPadding
@@ -280,12 +291,10 @@ PageScaffold {
                 TextArea {
                     id: notes
                     objectName: "notesField"
-                    placeholderText: "Notes internes (optionnel)"
-                    placeholderTextColor: AppColors.textMuted
                     wrapMode: TextArea.Wrap
                     font: AppTheme.bodyLarge
                     color: AppColors.textPrimary
-                    leftPadding: 14
+                    leftPadding: 44
                     rightPadding: 14
                     topPadding: 13
                     bottomPadding: 13
@@ -297,6 +306,15 @@ PageScaffold {
                         color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b, 0.03)
                         border.width: notes.activeFocus ? 2 : 1
                         border.color: notes.activeFocus ? AppColors.gold : AppColors.border
+                        // Beside the first line, where a one-line field has it.
+                        AppIcon {
+                            objectName: "notesFieldIcon"
+                            x: 14
+                            y: notes.topPadding + (lines.height - height) / 2
+                            name: "notes"
+                            size: 20
+                            color: notes.activeFocus ? AppColors.gold : AppColors.textMuted
+                        }
                     }
                 }
                 FontMetrics { id: lines; font: notes.font }
@@ -332,6 +350,7 @@ PageScaffold {
                 iconName: "check"
                 text: "Créer la réservation"
                 busy: form.busy
+                spinnerSize: 18
                 onClicked: page.submit()
             }
         }

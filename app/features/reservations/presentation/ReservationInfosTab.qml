@@ -132,7 +132,6 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        onDragEnded: if (atYBeginning && verticalOvershoot < -60) tab.reload()
 
         ColumnLayout {
             id: column
@@ -210,6 +209,18 @@ Item {
                 enabled: tab.actionable
                 onClicked: ReservationsUi.inviteStaff(tab.record)
             }
+        }
+    }
+
+    // A pull asks the page to reload; the indicator goes at once, the new
+    // record rebuilding the tab whenever it comes.
+    PullToRefresh {
+        objectName: "infosPull"
+        anchors.fill: flick
+        flickable: flick
+        onRefresh: {
+            refreshing = false
+            tab.reload()
         }
     }
 }

@@ -29,7 +29,6 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        onDragEnded: if (atYBeginning && verticalOvershoot < -60) tab.reload()
 
         ColumnLayout {
             id: column
@@ -136,6 +135,18 @@ Item {
                     color: AppColors.textMuted
                 }
             }
+        }
+    }
+
+    // A pull asks the page to reload; the indicator goes at once, the new
+    // record rebuilding the tab whenever it comes.
+    PullToRefresh {
+        objectName: "paiementsPull"
+        anchors.fill: flick
+        flickable: flick
+        onRefresh: {
+            refreshing = false
+            tab.reload()
         }
     }
 }

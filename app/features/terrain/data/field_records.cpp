@@ -43,6 +43,13 @@ QDateTime requiredDate(const QJsonObject &json, const char *field) {
 std::optional<QString> nonEmpty(const QString &text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
+
+// An optional field the person typed into: kept, trimmed, as soon as it
+// holds anything, blanks alone included (they become ""); left out only
+// when nothing was typed.
+std::optional<QString> typedText(const QString &field) {
+    return field.isEmpty() ? std::nullopt : std::optional<QString>(field.trimmed());
+}
 } // namespace
 
 const QList<TypeIncidentInfo> &typeIncidentInfos() {
@@ -135,7 +142,7 @@ IncidentItem buildIncident(const IncidentFields &fields, qint64 instant, const Q
     item.type = fields.type;
     item.description = fields.description.trimmed();
     item.photoPath = nonEmpty(fields.photoPath);
-    item.equipement = nonEmpty(fields.equipement.trimmed());
+    item.equipement = typedText(fields.equipement);
     if (!fields.cout.isEmpty()) {
         bool ok = false;
         const double cost = fields.cout.trimmed().toDouble(&ok);
@@ -153,7 +160,7 @@ SortieMateriel buildSortie(const SortieFields &fields, qint64 instant, const QDa
     bool ok = false;
     const qint64 quantite = fields.quantite.trimmed().toLongLong(&ok);
     item.quantite = ok ? quantite : 1;
-    item.notes = nonEmpty(fields.notes.trimmed());
+    item.notes = typedText(fields.notes);
     item.createdAt = now;
     return item;
 }

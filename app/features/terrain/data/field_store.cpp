@@ -6,6 +6,14 @@
 #include "core/storage/preferences.h"
 
 namespace {
+const bool kIncidentsDeclared = KeyLifetimes::declareRecords(FieldStore::kIncidentsKey, KeyLifetime::Account,
+                                                             "incidents noted on this device and never sent");
+const bool kSortiesDeclared =
+    KeyLifetimes::declareRecords(FieldStore::kSortiesKey, KeyLifetime::Account,
+                                 "equipment departures noted on this device and never sent");
+const bool kLastInstantDeclared = KeyLifetimes::declare(FieldStore::kLastInstantKey, KeyLifetime::Account,
+                                                        "the counter the field records' ids come from");
+
 const DeviceRecordList &incidentsList() {
     static const DeviceRecordList list(FieldStore::kIncidentsKey, QStringLiteral("Incident enregistré illisible"));
     return list;

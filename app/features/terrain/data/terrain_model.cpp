@@ -83,6 +83,8 @@ QVariantMap TerrainModel::cardOf(const IncidentItem &item) {
             {QStringLiteral("typeIcon"), info.icon},
             {QStringLiteral("time"), item.createdAt.toLocalTime().toString(QStringLiteral("HH:mm"))},
             {QStringLiteral("description"), item.description},
+            // A field of blanks was still filled in: its line shows, empty.
+            {QStringLiteral("hasEquipement"), item.equipement.has_value()},
             {QStringLiteral("equipement"), item.equipement.value_or(QString())},
             {QStringLiteral("cout"), item.coutEstime ? Formats::money(*item.coutEstime) : QString()},
             {QStringLiteral("photo"),

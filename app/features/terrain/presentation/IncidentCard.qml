@@ -59,7 +59,8 @@ AppCard {
             }
             Label {
                 Layout.fillWidth: true
-                visible: card.incident.equipement !== ""
+                objectName: "incidentEquipement"
+                visible: card.incident.hasEquipement === true
                 text: "Équipement : " + card.incident.equipement
                 font: AppTheme.bodySmall
                 color: AppColors.textMuted

@@ -1,0 +1,464 @@
+#include "core/database.h"
+
+#include "core/crypto.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+namespace zelka::server {
+
+namespace {
+
+// Each step moves the schema from version i to i + 1, inside one transaction.
+// Steps are only ever appended: a released step is never edited.
+const QList<QStringList> &migrationSteps() {
+    static const QList<QStringList> steps = {
+        // 1: accounts, organisations, tokens, idempotency records, first records.
+        {
+            QStringLiteral("CREATE TABLE organizations ("
+                           " id TEXT PRIMARY KEY,"
+                           " name TEXT NOT NULL,"
+                           " owner_account_id TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE accounts ("
+                           " id TEXT PRIMARY KEY,"
+                           " email TEXT NOT NULL UNIQUE,"
+                           " phone TEXT UNIQUE,"
+                           " password_hash TEXT NOT NULL,"
+                           " first_name TEXT NOT NULL,"
+                           " last_name TEXT NOT NULL DEFAULT '',"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " role TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX accounts_org ON accounts(organization_id)"),
+            QStringLiteral("CREATE TABLE tokens ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),"
+                           " token_hash TEXT NOT NULL UNIQUE,"
+                           " pair_id INTEGER,"
+                           " created_at INTEGER NOT NULL,"
+                           " expires_at INTEGER NOT NULL,"
+                           " used_at INTEGER,"
+                           " revoked_at INTEGER)"),
+            QStringLiteral("CREATE INDEX tokens_account ON tokens(account_id, kind)"),
+            QStringLiteral("CREATE TABLE idempotency_keys ("
+                           " scope TEXT NOT NULL,"
+                           " key TEXT NOT NULL,"
+                           " method TEXT NOT NULL,"
+                           " path TEXT NOT NULL,"
+                           " status INTEGER NOT NULL,"
+                           " content_type TEXT NOT NULL,"
+                           " body BLOB NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (scope, key))"),
+            QStringLiteral("CREATE TABLE reservations ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX reservations_org ON reservations(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE finance_transactions ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX finance_transactions_org ON finance_transactions(organization_id, statut)"),
+        },
+        // 2: team members sign in with tokens only, so an account may lack an
+        // e-mail and a password, and a removed member's account is disabled.
+        // SQLite cannot relax a column, hence the copy of the table.
+        {
+            QStringLiteral("CREATE TABLE accounts_next ("
+                           " id TEXT PRIMARY KEY,"
+                           " email TEXT UNIQUE,"
+                           " phone TEXT UNIQUE,"
+                           " password_hash TEXT,"
+                           " first_name TEXT NOT NULL,"
+                           " last_name TEXT NOT NULL DEFAULT '',"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " role TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " disabled_at INTEGER)"),
+            QStringLiteral(
+                "INSERT INTO accounts_next (id, email, phone, password_hash, first_name, last_name,"
+                " organization_id, role, created_at)"
+                " SELECT id, email, phone, password_hash, first_name, last_name, organization_id,"
+                " role, created_at FROM accounts"),
+            QStringLiteral("DROP TABLE accounts"),
+            QStringLiteral("ALTER TABLE accounts_next RENAME TO accounts"),
+            QStringLiteral("CREATE INDEX accounts_org ON accounts(organization_id)"),
+            QStringLiteral("CREATE TABLE marketplace_tokens ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " token_hash TEXT NOT NULL UNIQUE,"
+                           " created_at INTEGER NOT NULL,"
+                           " expires_at INTEGER NOT NULL,"
+                           " used_at INTEGER)"),
+            QStringLiteral("CREATE TABLE organization_features ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " feature_key TEXT NOT NULL,"
+                           " enabled INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, feature_key))"),
+            QStringLiteral("CREATE TABLE organization_sectors ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " position INTEGER NOT NULL,"
+                           " sector TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, position))"),
+            QStringLiteral("CREATE TABLE team_members ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " nom TEXT NOT NULL,"
+                           " role TEXT NOT NULL,"
+                           " telephone TEXT,"
+                           " espace_id TEXT,"
+                           " code TEXT NOT NULL,"
+                           " code_expires_at INTEGER NOT NULL,"
+                           " code_used_at INTEGER,"
+                           " invited_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX team_members_org ON team_members(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX team_members_code ON team_members(code)"),
+        },
+        // 3: spaces and menu orders (free-form JSON records for now) and the
+        // devices that receive an account's push messages. A device token is
+        // kept only as its SHA-256 hash, like the other tokens.
+        {
+            QStringLiteral("CREATE TABLE espaces ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX espaces_org ON espaces(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE menu_commandes ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " statut TEXT,"
+                           " data TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX menu_commandes_org ON menu_commandes(organization_id, statut)"),
+            QStringLiteral("CREATE TABLE device_tokens ("
+                           " token_hash TEXT PRIMARY KEY,"
+                           " account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+                           " app TEXT NOT NULL,"
+                           " platform TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX device_tokens_account ON device_tokens(account_id)"),
+        },
+        // 4: date ranges blocked on a space, as UTC milliseconds, so that the
+        // calendar can ask for the ranges that touch one month.
+        {
+            QStringLiteral("CREATE TABLE espace_blocages ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " date_debut INTEGER NOT NULL,"
+                           " date_fin INTEGER NOT NULL,"
+                           " motif TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX espace_blocages_space ON espace_blocages(organization_id, espace_id,"
+                           " date_debut)"),
+        },
+        // 5: booking links with the per-space deposit setting, the dates a space
+        // was seen in use, the deposits customers paid through the links, and
+        // the marketplace promotions. Deposits keep no foreign key to a space
+        // or a link: money records outlive what they were paid for.
+        {
+            QStringLiteral("CREATE TABLE booking_links ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL,"
+                           " espace_nom TEXT NOT NULL,"
+                           " code TEXT NOT NULL UNIQUE,"
+                           " mode TEXT NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " prefill_nom TEXT,"
+                           " prefill_tel TEXT,"
+                           " expires_at INTEGER,"
+                           " deposit_amount REAL,"
+                           " view_count INTEGER NOT NULL DEFAULT 0,"
+                           " usage_count INTEGER NOT NULL DEFAULT 0,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX booking_links_org ON booking_links(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE booking_space_config ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " acompte_obligatoire INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, espace_id))"),
+            QStringLiteral("CREATE TABLE booking_occupations ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " date INTEGER NOT NULL,"
+                           " note TEXT,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX booking_occupations_org ON booking_occupations(organization_id, date)"),
+            QStringLiteral("CREATE TABLE booking_deposits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " link_id TEXT,"
+                           " espace_id TEXT,"
+                           " reservation_id TEXT,"
+                           " reference TEXT,"
+                           " client_nom TEXT,"
+                           " amount REAL NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " paid_out INTEGER NOT NULL DEFAULT 0,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " settled_at INTEGER)"),
+            QStringLiteral(
+                "CREATE INDEX booking_deposits_org ON booking_deposits(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE promotions ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " target_type TEXT NOT NULL,"
+                           " target_id TEXT NOT NULL,"
+                           " title TEXT NOT NULL,"
+                           " discount_pct INTEGER,"
+                           " conditions TEXT NOT NULL,"
+                           " ends_at INTEGER NOT NULL,"
+                           " active INTEGER NOT NULL,"
+                           " views INTEGER NOT NULL DEFAULT 0,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX promotions_org ON promotions(organization_id, created_at)"),
+        },
+        // 6: an Idempotency-Key is bound to the body of its first request, and
+        // every token belongs to the family of the sign-in that started it, so
+        // a spent refresh token coming back can end the whole family.
+        {
+            QStringLiteral("ALTER TABLE idempotency_keys ADD COLUMN body_hash TEXT"),
+            QStringLiteral("ALTER TABLE tokens ADD COLUMN family_id TEXT"),
+            QStringLiteral("CREATE INDEX tokens_family ON tokens(family_id)"),
+        },
+        // 7: each register's product catalogue, and one finance transaction
+        // per reference and organisation (a sale pushed again finds its first).
+        {
+            QStringLiteral("CREATE TABLE pos_produits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " caisse_id TEXT NOT NULL,"
+                           " nom TEXT NOT NULL,"
+                           " categorie TEXT NOT NULL,"
+                           " prix REAL NOT NULL,"
+                           " stock INTEGER,"
+                           " image_url TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX pos_produits_caisse ON pos_produits(organization_id, caisse_id, created_at)"),
+            QStringLiteral("CREATE TABLE finance_references ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reference TEXT NOT NULL,"
+                           " transaction_id TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, reference))"),
+        },
+        // 8: a member's own picture and the organisation's logo (addresses of
+        // pictures held by the image service).
+        {
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN avatar_url TEXT"),
+            QStringLiteral("ALTER TABLE organizations ADD COLUMN logo_url TEXT"),
+        },
+        // 9: the guests' QR badges of a reservation. The code is what the
+        // entrance scans, so it is unique across every organisation.
+        {
+            QStringLiteral("CREATE TABLE qr_badges ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reservation_id TEXT NOT NULL REFERENCES reservations(id) ON DELETE CASCADE,"
+                           " code_qr TEXT NOT NULL UNIQUE,"
+                           " nom_invite TEXT NOT NULL,"
+                           " telephone TEXT,"
+                           " type_badge TEXT NOT NULL,"
+                           " table_assignee TEXT,"
+                           " statut TEXT NOT NULL,"
+                           " checked_in INTEGER NOT NULL DEFAULT 0,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX qr_badges_reservation ON qr_badges(organization_id, reservation_id, "
+                           "created_at)"),
+        },
+        // 10: the products of each space's digital menu, which a register can
+        // copy into its catalogue; they go with their space.
+        {
+            QStringLiteral("CREATE TABLE menu_produits ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " ordre INTEGER NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX menu_produits_espace ON menu_produits(organization_id, espace_id, ordre)"),
+        },
+        // 11: a reference no longer names one transaction only: two registers
+        // may number their sales alike, and each sale must reach the ledger.
+        {
+            QStringLiteral("CREATE TABLE finance_references_new ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " reference TEXT NOT NULL,"
+                           " transaction_id TEXT NOT NULL,"
+                           " PRIMARY KEY (organization_id, reference, transaction_id))"),
+            QStringLiteral(
+                "INSERT INTO finance_references_new SELECT organization_id, reference, transaction_id"
+                " FROM finance_references"),
+            QStringLiteral("DROP TABLE finance_references"),
+            QStringLiteral("ALTER TABLE finance_references_new RENAME TO finance_references"),
+        },
+        // 12: the lists are read a slice at a time, oldest first, and a
+        // reservation's payments and a space's bookings by what they name.
+        {
+            QStringLiteral("CREATE INDEX reservations_created ON reservations(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX finance_transactions_created"
+                           " ON finance_transactions(organization_id, created_at)"),
+            QStringLiteral("CREATE INDEX espaces_created ON espaces(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX menu_commandes_created ON menu_commandes(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX finance_transactions_reservation"
+                " ON finance_transactions(organization_id, json_extract(data, '$.reservationId'))"),
+            QStringLiteral("CREATE INDEX reservations_espace"
+                           " ON reservations(organization_id, json_extract(data, '$.espaceId'))"),
+        },
+        // 13: an import looks each name up among the register's products, in
+        // any case: by index, however many the register holds.
+        {
+            QStringLiteral(
+                "CREATE INDEX pos_produits_nom ON pos_produits(organization_id, caisse_id, lower(nom))"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+Database::~Database() {
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+int Database::schemaVersion() {
+    return int(migrationSteps().size());
+}
+
+bool Database::open(const QString &path) {
+    m_connectionName = QStringLiteral("zelka-server-") + crypto::newId();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!m_db.isValid()) {
+        m_error = QStringLiteral("Pilote SQLite indisponible");
+        return false;
+    }
+    m_db.setDatabaseName(path.isEmpty() ? QStringLiteral(":memory:") : path);
+    if (!m_db.open()) {
+        m_error = m_db.lastError().text();
+        return false;
+    }
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        if (!path.isEmpty()) {
+            QSqlQuery q = exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            if (!q.next() || q.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0) {
+                m_error = QStringLiteral("Impossible de passer la base en mode WAL");
+                return false;
+            }
+            exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+        return migrate();
+    } catch (const DbError &e) {
+        m_error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+int Database::currentVersion() {
+    QSqlQuery q = exec(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool Database::migrate() {
+    const auto &steps = migrationSteps();
+    int version = currentVersion();
+    if (version > steps.size()) {
+        m_error = QStringLiteral("La base est d'une version plus récente (%1) que ce serveur (%2)")
+                      .arg(version)
+                      .arg(steps.size());
+        return false;
+    }
+    if (version == steps.size())
+        return true;
+    // A step may copy a table and drop the old one; with foreign keys on, the
+    // drop would cascade into the rows that point at it. The pragma has no
+    // effect inside a transaction, so it is switched around the steps, and
+    // each step proves it left every reference intact before it commits.
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    while (version < steps.size()) {
+        Transaction tx(*this);
+        for (const QString &statement : steps[version])
+            exec(statement);
+        if (exec(QStringLiteral("PRAGMA foreign_key_check")).next())
+            throw DbError("migration step " + std::to_string(version + 1) + " broke a foreign key");
+        // PRAGMA takes no bound parameter; the value is a constant of this build.
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        tx.commit();
+        ++version;
+    }
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return true;
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values) {
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        throw DbError(("prepare: " + q.lastError().text() + " [" + sql + "]").toStdString());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(("exec: " + q.lastError().text() + " [" + sql + "]").toStdString());
+    return q;
+}
+
+void Database::begin() {
+    if (!m_db.transaction())
+        throw DbError(("begin: " + m_db.lastError().text()).toStdString());
+    m_inTransaction = true;
+}
+
+void Database::commit() {
+    m_inTransaction = false;
+    if (!m_db.commit())
+        throw DbError(("commit: " + m_db.lastError().text()).toStdString());
+}
+
+void Database::rollback() {
+    m_inTransaction = false;
+    m_db.rollback();
+}
+
+} // namespace zelka::server

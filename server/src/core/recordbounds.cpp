@@ -1,0 +1,102 @@
+#include "core/recordbounds.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace zelka::server::bounds {
+
+namespace {
+
+QString quoted(const QString &key) {
+    return QStringLiteral("« %1 »").arg(key);
+}
+
+// The longest text anywhere in the value, in characters.
+qsizetype longestText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString().size();
+    qsizetype longest = 0;
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            longest = std::max(longest, longestText(item));
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            longest = std::max({longest, it.key().size(), longestText(it.value())});
+    }
+    return longest;
+}
+
+} // namespace
+
+int maxLength(Text kind) {
+    switch (kind) {
+    case Text::Name:
+        return 200;
+    case Text::Phone:
+        return 40;
+    case Text::Email:
+        return 254; // the longest address mail servers carry
+    case Text::Code:
+        return 120;
+    case Text::Url:
+        return 2000;
+    case Text::Note:
+        return 10'000;
+    }
+    return 0;
+}
+
+std::optional<QString> textProblem(const QJsonObject &object, const QString &key, Text kind,
+                                   amounts::Need need) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        if (need == amounts::Need::Required)
+            return QStringLiteral("%1 est requis").arg(quoted(key));
+        return std::nullopt;
+    }
+    if (!value.isString())
+        return QStringLiteral("%1 doit être un texte").arg(quoted(key));
+    if (value.toString().size() > maxLength(kind))
+        return QStringLiteral("%1 : %2 caractères au plus").arg(quoted(key)).arg(maxLength(kind));
+    return std::nullopt;
+}
+
+std::optional<QString> textsProblem(const QJsonObject &object, std::initializer_list<TextField> fields) {
+    for (const TextField &field : fields) {
+        if (auto problem = textProblem(object, QLatin1String(field.key), field.kind))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+int depthOf(const QJsonValue &value) {
+    int deepest = 0;
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            deepest = std::max(deepest, depthOf(item));
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            deepest = std::max(deepest, depthOf(it.value()));
+    } else {
+        return 0;
+    }
+    return deepest + 1;
+}
+
+QString tooDeepMessage() {
+    return QStringLiteral("Données trop imbriquées : %1 niveaux au plus").arg(kMaxDepth);
+}
+
+std::optional<QString> recordProblem(const QJsonObject &record) {
+    if (depthOf(record) > kMaxDepth)
+        return tooDeepMessage();
+    if (longestText(record) > maxLength(Text::Note))
+        return QStringLiteral("Texte trop long : %1 caractères au plus").arg(maxLength(Text::Note));
+    if (QJsonDocument(record).toJson(QJsonDocument::Compact).size() > kMaxRecordBytes)
+        return QStringLiteral("Enregistrement trop volumineux : %1 Ko au plus").arg(kMaxRecordBytes / 1024);
+    return std::nullopt;
+}
+
+} // namespace zelka::server::bounds

@@ -1,0 +1,132 @@
+#include "dashboard/dashboard.h"
+
+#include "core/recordfields.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace zelka::server::dashboard {
+
+namespace {
+
+std::optional<QDate> localDateOf(const QJsonValue &value) {
+    const auto instant = records::parseInstant(value);
+    if (!instant)
+        return std::nullopt;
+    return instant->toLocalTime().date();
+}
+
+// Gives the reservation its space's name when it only carries the space's id.
+QJsonObject withSpace(QJsonObject reservation, const QHash<QString, QJsonObject> &espacesById) {
+    if (reservation.value("espace").isObject())
+        return reservation;
+    const auto espace = espacesById.constFind(reservation.value("espaceId").toString());
+    if (espace != espacesById.constEnd())
+        reservation.insert("espace", QJsonObject{{"id", espace->value("id")}, {"nom", espace->value("nom")}});
+    return reservation;
+}
+
+struct Upcoming {
+    QDateTime start;
+    QJsonObject reservation;
+};
+
+} // namespace
+
+double amountOf(const QJsonValue &value) {
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok ? parsed : 0.0;
+}
+
+QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTime &now,
+                                  const QHash<QString, QJsonObject> &espacesById) {
+    const QDate today = now.toLocalTime().date();
+    QJsonArray todays;
+    QList<Upcoming> upcoming;
+    for (const QJsonValue &value : reservations) {
+        const QJsonObject reservation = value.toObject();
+        if (records::isCancelled(reservation))
+            continue;
+        const auto start = records::parseInstant(reservation.value("dateDebut"));
+        if (!start)
+            continue;
+        if (start->toLocalTime().date() == today)
+            todays.append(withSpace(reservation, espacesById));
+        if (*start >= now)
+            upcoming.append({*start, reservation});
+    }
+    std::stable_sort(upcoming.begin(), upcoming.end(),
+                     [](const Upcoming &a, const Upcoming &b) { return a.start < b.start; });
+    QJsonArray prochaines;
+    for (qsizetype i = 0; i < upcoming.size() && i < kUpcomingCount; ++i)
+        prochaines.append(withSpace(upcoming[i].reservation, espacesById));
+    return QJsonObject{{"totalReservations", reservations.size()},
+                       {"reservationsAujourdhui", todays},
+                       {"prochaines", prochaines}};
+}
+
+double balanceDue(const QJsonObject &reservation, double paidThroughTransactions) {
+    const double total = amountOf(reservation.value("montantTotal"));
+    const double paid = std::max(amountOf(reservation.value("acompteVerse")), paidThroughTransactions);
+    return std::max(0.0, total - paid);
+}
+
+QHash<QString, double> paidByReservation(const QJsonArray &transactions) {
+    QHash<QString, double> paid;
+    for (const QJsonValue &value : transactions) {
+        const QJsonObject transaction = value.toObject();
+        const QString reservationId = transaction.value("reservationId").toString();
+        if (reservationId.isEmpty() || records::isCancelled(transaction))
+            continue;
+        const QString type = transaction.value("type").toString();
+        const double amount = amountOf(transaction.value("montant"));
+        if (type == u"SORTIE")
+            paid[reservationId] -= amount;
+        else
+            paid[reservationId] += amount;
+    }
+    return paid;
+}
+
+std::optional<QDate> transactionDate(const QJsonObject &transaction) {
+    for (const char *key : {"datePaiement", "date", "createdAt"}) {
+        if (const auto day = localDateOf(transaction.value(QLatin1String(key))))
+            return day;
+    }
+    return std::nullopt;
+}
+
+QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &reservations,
+                           const QDate &month) {
+    double entrees = 0;
+    double sorties = 0;
+    for (const QJsonValue &value : transactions) {
+        const QJsonObject transaction = value.toObject();
+        const auto day = transactionDate(transaction);
+        if (!day || day->year() != month.year() || day->month() != month.month() ||
+            records::isCancelled(transaction))
+            continue;
+        // A transaction without a type counts as money in, as the finance screens show it.
+        const QString type = transaction.value("type").toString(QStringLiteral("ENTREE"));
+        if (type == u"ENTREE")
+            entrees += amountOf(transaction.value("montant"));
+        else if (type == u"SORTIE")
+            sorties += amountOf(transaction.value("montant"));
+    }
+
+    const QHash<QString, double> paid = paidByReservation(transactions);
+    double enAttente = 0;
+    for (const QJsonValue &value : reservations) {
+        const QJsonObject reservation = value.toObject();
+        if (!records::isCancelled(reservation))
+            enAttente += balanceDue(reservation, paid.value(reservation.value("id").toString()));
+    }
+    return QJsonObject{
+        {"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}, {"enAttente", enAttente}};
+}
+
+} // namespace zelka::server::dashboard

@@ -1,0 +1,48 @@
+// The owner's home-screen figures, computed from the organisation's records.
+// Pure functions over JSON so the arithmetic can be checked without a server.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+
+namespace zelka::server::dashboard {
+
+// How many upcoming reservations the home screen lists.
+inline constexpr qsizetype kUpcomingCount = 5;
+
+// A number, or a numeric text ("250000", "250.5"); 0 for anything else.
+double amountOf(const QJsonValue &value);
+
+// {"totalReservations", "reservationsAujourdhui", "prochaines"} at `now`
+// (local time). Today's and upcoming reservations leave out cancelled ones;
+// upcoming ones are sorted soonest first. A reservation that names its space
+// only by "espaceId" gets "espace": {id, nom} from `espacesById`.
+QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTime &now,
+                                  const QHash<QString, QJsonObject> &espacesById = {});
+
+// What is still owed on one reservation: its total minus what was paid,
+// never negative. The deposit may be recorded on the reservation
+// ("acompteVerse"), as linked finance transactions, or both, so the larger
+// of the two counts as paid rather than their sum.
+double balanceDue(const QJsonObject &reservation, double paidThroughTransactions);
+
+// The payments recorded against each reservation: entries minus refunds
+// of the transactions that carry a "reservationId".
+QHash<QString, double> paidByReservation(const QJsonArray &transactions);
+
+// The day a transaction belongs to: "datePaiement", else "date", else "createdAt".
+std::optional<QDate> transactionDate(const QJsonObject &transaction);
+
+// {"entrees", "sorties", "net", "enAttente"} for the month of `month`
+// (any day of it). "enAttente" is the balance still awaited on every
+// reservation that is not cancelled, whatever its month.
+QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &reservations,
+                           const QDate &month);
+
+} // namespace zelka::server::dashboard

@@ -1,0 +1,273 @@
+#include "http/requestgate.h"
+
+#include <QLocale>
+
+namespace zelka::server {
+
+namespace {
+
+constexpr qsizetype kMaxChunkLine = 4096;
+
+QString readableSize(qint64 bytes) {
+    const QLocale french(QLocale::French);
+    if (bytes >= 1024 * 1024) {
+        QString text = french.toString(double(bytes) / (1024 * 1024), 'f', 1);
+        if (text.endsWith(QStringLiteral(",0")))
+            text.chop(2);
+        return text + QStringLiteral(" Mo");
+    }
+    if (bytes >= 1024)
+        return french.toString((bytes + 1023) / 1024) + QStringLiteral(" Ko");
+    return french.toString(bytes) + QStringLiteral(" octets");
+}
+
+HttpResponse headersTooLarge() {
+    return errorResponse(431, QStringLiteral("HEADERS_TOO_LARGE"),
+                         QStringLiteral("En-têtes de requête trop volumineux"));
+}
+
+std::optional<qint64> decimal(const QByteArray &text) {
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    return text.toLongLong();
+}
+
+std::optional<qint64> hexadecimal(const QByteArray &text) {
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 16);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+namespace errors {
+HttpResponse payloadTooLarge(qint64 limit) {
+    HttpResponse r =
+        errorResponse(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                      QStringLiteral("Requête trop volumineuse : %1 au maximum").arg(readableSize(limit)));
+    return r;
+}
+HttpResponse badRequestFraming() {
+    return errorResponse(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Requête HTTP mal formée"));
+}
+HttpResponse misdirected() {
+    return errorResponse(421, QStringLiteral("MISDIRECTED_REQUEST"),
+                         QStringLiteral("Cette requête ne s'adresse pas à ce serveur (en-tête Host refusé)"));
+}
+HttpResponse requestTimeout() {
+    return errorResponse(408, QStringLiteral("REQUEST_TIMEOUT"),
+                         QStringLiteral("Requête trop lente : la connexion est fermée"));
+}
+} // namespace errors
+
+RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
+    Outcome outcome;
+    qsizetype pos = 0;
+    while (pos < bytes.size() && !outcome.refusal && !outcome.upgrade) {
+        if (!midRequest())
+            m_startedMs = nowMs; // the first byte of a request: its headers' time starts
+        if (m_state == State::FixedBody || m_state == State::ChunkData) {
+            const qint64 take = qMin<qint64>(m_remaining, bytes.size() - pos);
+            pos += take;
+            m_remaining -= take;
+            m_periodBytes += take;
+            if (m_remaining > 0)
+                continue;
+            if (m_state == State::FixedBody)
+                finishRequest(outcome);
+            else
+                m_state = State::ChunkEnd;
+            continue;
+        }
+        const qsizetype newline = bytes.indexOf('\n', pos);
+        const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+        m_line.append(bytes.sliced(pos, end - pos));
+        const bool inHead = m_state == State::RequestLine || m_state == State::Headers;
+        if (inHead)
+            m_headerBytes += end - pos;
+        pos = end;
+        if (inHead && m_headerBytes > m_rules.maxHeaderBytes) {
+            outcome.refusal = headersTooLarge();
+            break;
+        }
+        if (!inHead && m_line.size() > kMaxChunkLine) {
+            outcome.refusal = errors::badRequestFraming();
+            break;
+        }
+        if (newline < 0)
+            break;
+        QByteArray line = std::move(m_line);
+        m_line.clear();
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
+        outcome.refusal = takeLine(line, outcome, nowMs);
+    }
+    return outcome;
+}
+
+qint64 RequestGate::deadlineMs() const {
+    return (inBody() ? m_periodStartMs : m_startedMs) + m_rules.headerTimeoutMs;
+}
+
+std::optional<HttpResponse> RequestGate::checkTime(qint64 nowMs) {
+    if (!midRequest() || nowMs < deadlineMs())
+        return std::nullopt;
+    if (!inBody())
+        return errors::requestTimeout();
+    // Chunk sizes and line breaks count too: they are the body's bytes on the wire.
+    if (m_periodBytes * 1000 < m_rules.minBodyBytesPerSecond * m_rules.headerTimeoutMs)
+        return errors::requestTimeout();
+    m_periodStartMs = nowMs;
+    m_periodBytes = 0;
+    return std::nullopt;
+}
+
+bool RequestGate::isWebSocketHandshake(const QByteArray &upgrade,
+                                       const QList<QByteArray> &connectionHeaders) {
+    if (upgrade.trimmed().compare("websocket", Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QByteArray &header : connectionHeaders) {
+        for (const QByteArray &token : header.split(',')) {
+            if (token.trimmed().compare("upgrade", Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcome &outcome, qint64 nowMs) {
+    switch (m_state) {
+    case State::RequestLine: {
+        if (line.isEmpty()) { // stray line breaks between requests are allowed
+            m_headerBytes = 0;
+            return std::nullopt;
+        }
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 3 || words[0].isEmpty() || words[1].isEmpty())
+            return errors::badRequestFraming();
+        m_method = words[0];
+        m_target = words[1];
+        m_host.clear();
+        m_hostCount = 0;
+        m_contentLength.reset();
+        m_chunked = false;
+        m_upgrade.clear();
+        m_connection.clear();
+        m_state = State::Headers;
+        return std::nullopt;
+    }
+    case State::Headers:
+        return line.isEmpty() ? startBody(outcome, nowMs) : headerLine(line);
+    case State::ChunkSize:
+        m_periodBytes += line.size() + 2;
+        return chunkSizeLine(line, outcome);
+    case State::ChunkEnd:
+        if (!line.isEmpty())
+            return errors::badRequestFraming();
+        m_state = State::ChunkSize;
+        return std::nullopt;
+    case State::Trailers:
+        if (line.isEmpty())
+            finishRequest(outcome);
+        return std::nullopt;
+    case State::FixedBody:
+    case State::ChunkData:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> RequestGate::headerLine(const QByteArray &line) {
+    const qsizetype colon = line.indexOf(':');
+    // Folded continuation lines are obsolete and a classic smuggling vector.
+    if (colon <= 0 || line.front() == ' ' || line.front() == '\t')
+        return errors::badRequestFraming();
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    if (name == "content-length") {
+        const auto length = decimal(value);
+        if (!length || (m_contentLength && *m_contentLength != *length))
+            return errors::badRequestFraming();
+        m_contentLength = length;
+    } else if (name == "transfer-encoding") {
+        if (!value.toLower().endsWith("chunked"))
+            return errors::badRequestFraming();
+        m_chunked = true;
+    } else if (name == "host") {
+        m_host = value;
+        ++m_hostCount;
+    } else if (name == "upgrade") {
+        m_upgrade = value;
+    } else if (name == "connection") {
+        m_connection.append(value);
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowMs) {
+    m_headerBytes = 0;
+    if (m_hostCount != 1)
+        return m_hostCount == 0 ? errors::misdirected() : errors::badRequestFraming();
+    if (!m_rules.hostAllowed(m_host))
+        return errors::misdirected();
+    // Both framings at once is how requests get smuggled past a proxy.
+    if (m_chunked && m_contentLength)
+        return errors::badRequestFraming();
+    if (isWebSocketHandshake(m_upgrade, m_connection)) {
+        // A handshake has no body: what follows it belongs to the stream,
+        // which the client may only send once the handshake is answered.
+        if (m_chunked || m_contentLength.value_or(0) > 0)
+            return errors::badRequestFraming();
+        outcome.upgrade = true;
+        return std::nullopt;
+    }
+    m_limit = m_rules.bodyLimit(m_method, m_target);
+    m_periodStartMs = nowMs;
+    m_periodBytes = 0;
+    if (m_chunked) {
+        m_bodyBytes = 0;
+        m_state = State::ChunkSize;
+        return std::nullopt;
+    }
+    const qint64 length = m_contentLength.value_or(0);
+    if (length > m_limit)
+        return errors::payloadTooLarge(m_limit);
+    if (length == 0) {
+        finishRequest(outcome);
+        return std::nullopt;
+    }
+    m_remaining = length;
+    m_state = State::FixedBody;
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> RequestGate::chunkSizeLine(const QByteArray &line, Outcome &) {
+    const qsizetype semicolon = line.indexOf(';');
+    const auto size = hexadecimal((semicolon < 0 ? line : line.left(semicolon)).trimmed());
+    if (!size)
+        return errors::badRequestFraming();
+    if (*size == 0) {
+        m_state = State::Trailers;
+        return std::nullopt;
+    }
+    m_bodyBytes += *size;
+    if (m_bodyBytes > m_limit)
+        return errors::payloadTooLarge(m_limit);
+    m_remaining = *size;
+    m_state = State::ChunkData;
+    return std::nullopt;
+}
+
+void RequestGate::finishRequest(Outcome &outcome) {
+    ++outcome.completed;
+    m_state = State::RequestLine;
+}
+
+} // namespace zelka::server

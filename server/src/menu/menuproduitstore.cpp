@@ -1,0 +1,121 @@
+#include "menu/menuproduitstore.h"
+
+#include "core/crypto.h"
+#include "http/http.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <cmath>
+
+namespace zelka::server::menuProduits {
+
+namespace {
+
+const QStringList kCategories{"entree", "plat", "grillade", "accompagnement", "boisson", "dessert", "autre"};
+const QStringList kTypes{"VENTE", "LOCATION"};
+constexpr int kMaxName = 200;
+constexpr int kMaxDescription = 2000;
+constexpr int kMaxImages = 10;
+constexpr int kMaxUrl = 2000;
+constexpr int kMaxOptions = 50;
+constexpr double kMaxFcfa = 100'000'000;
+constexpr double kMaxStock = 10'000'000;
+
+bool absent(const QJsonValue &value) {
+    return value.isUndefined() || value.isNull();
+}
+
+bool wholeIn(const QJsonValue &value, double max) {
+    const double n = value.toDouble(-1);
+    return value.isDouble() && std::isfinite(n) && n >= 0 && n <= max && n == std::trunc(n);
+}
+
+bool amountIn(const QJsonValue &value) {
+    const double n = value.toDouble(-1);
+    return value.isDouble() && std::isfinite(n) && n >= 0 && n <= kMaxFcfa;
+}
+
+bool webAddress(const QJsonValue &value) {
+    const QUrl url(value.toString());
+    return value.isString() && value.toString().size() <= kMaxUrl && url.isValid() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+std::optional<QString> imagesProblem(const QJsonValue &value) {
+    if (absent(value))
+        return std::nullopt;
+    const QJsonArray images = value.toArray();
+    if (!value.isArray() || images.size() > kMaxImages)
+        return QStringLiteral("« images » doit être une liste d'au plus %1 adresses").arg(kMaxImages);
+    for (const QJsonValue &image : images)
+        if (!webAddress(image))
+            return QStringLiteral("Chaque image doit être une adresse http(s)");
+    return std::nullopt;
+}
+
+QJsonObject parseObject(const QVariant &text) {
+    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
+}
+
+QString compact(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::optional<QString> problemOf(const QJsonObject &body) {
+    const QJsonValue nom = body.value("nom");
+    if (!nom.isString() || nom.toString().trimmed().isEmpty() || nom.toString().size() > kMaxName)
+        return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
+    if (!amountIn(body.value("prix")))
+        return QStringLiteral("« prix » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
+    const QJsonValue description = body.value("description");
+    if (!absent(description) && (!description.isString() || description.toString().size() > kMaxDescription))
+        return QStringLiteral("« description » doit être un texte d'au plus %1 caractères").arg(kMaxDescription);
+    const QJsonValue categorie = body.value("categorie");
+    if (!absent(categorie) && !kCategories.contains(categorie.toString()))
+        return QStringLiteral("« categorie » doit valoir %1").arg(kCategories.join(QStringLiteral(", ")));
+    if (auto problem = imagesProblem(body.value("images")))
+        return problem;
+    if (!absent(body.value("disponible")) && !body.value("disponible").isBool())
+        return QStringLiteral("« disponible » doit valoir true ou false");
+    const QJsonValue type = body.value("typeArticle");
+    if (!absent(type) && !kTypes.contains(type.toString()))
+        return QStringLiteral("« typeArticle » doit valoir VENTE ou LOCATION");
+    if (!absent(body.value("caution")) && !amountIn(body.value("caution")))
+        return QStringLiteral("« caution » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
+    if (!absent(body.value("stock")) && !wholeIn(body.value("stock"), kMaxStock))
+        return QStringLiteral("« stock » doit être un nombre entier de 0 à %1").arg(qint64(kMaxStock));
+    const QJsonValue options = body.value("options");
+    if (!absent(options) && (!options.isArray() || options.toArray().size() > kMaxOptions))
+        return QStringLiteral("« options » doit être une liste d'au plus %1 groupes").arg(kMaxOptions);
+    if (!absent(body.value("ordre")) && !wholeIn(body.value("ordre"), 1'000'000))
+        return QStringLiteral("« ordre » doit être un nombre entier positif");
+    return std::nullopt;
+}
+
+QJsonArray list(Database &db, const QString &organizationId, const QString &espaceId) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT data FROM menu_produits WHERE organization_id = ? AND espace_id = ?"
+                                         " ORDER BY ordre, created_at, rowid"),
+                          {organizationId, espaceId});
+    QJsonArray out;
+    while (q.next())
+        out.append(parseObject(q.value(0)));
+    return out;
+}
+
+QJsonObject insert(Database &db, const QString &organizationId, const QString &espaceId, QJsonObject record) {
+    const qint64 now = nowMs();
+    const QString id = crypto::newId();
+    record.remove("espaceId");
+    record.insert("id", id);
+    record.insert("nom", record.value("nom").toString().trimmed());
+    db.exec(QStringLiteral("INSERT INTO menu_produits (id, organization_id, espace_id, ordre, data, created_at,"
+                           " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {id, organizationId, espaceId, record.value("ordre").toInt(0), compact(record), now, now});
+    return record;
+}
+
+} // namespace zelka::server::menuProduits

@@ -1,0 +1,5 @@
+# The digital menu of each space and the orders customers place from it.
+list(APPEND SERVER_SOURCES
+  src/menu/menu_routes.cpp
+  src/menu/menuproduitstore.cpp src/menu/menuproduitstore.h
+)
