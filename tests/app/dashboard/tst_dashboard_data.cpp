@@ -403,7 +403,8 @@ class DashboardDataTest : public QObject {
         // Its own loads: the count of sales waiting for the push reads the
         // same list after the burst too.
         int loads = 0;
-        QObject::connect(count->entry(), &ProviderEntry::settled, container.get(), [&loads] { ++loads; });
+        QObject scope; // the entry outlives this test: the count goes with it
+        QObject::connect(count->entry(), &ProviderEntry::settled, &scope, [&loads] { ++loads; });
         std::vector<QCoro::Task<void>> writes;
         for (int i = 0; i < 5; ++i) {
             const QString id = QStringLiteral("rafale%1").arg(i);

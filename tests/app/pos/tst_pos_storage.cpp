@@ -374,6 +374,36 @@ class PosStorageTest : public QObject {
         QVERIFY(posts().isEmpty());
     }
 
+    // The badge of sales waiting for the push follows what the sales
+    // writers store, with no push and nobody asking: a sale and a
+    // cancellation after the push each show; a burst of sales reads the
+    // count again once.
+    void theWaitingCountFollowsTheStoredSales() {
+        std::unique_ptr<ProviderWatch> badge(container->watch(ventesNonSyncProvider));
+        const auto settledAt = [&badge](int n) {
+            return !badge->entry()->loading() && badge->entry()->hasValue() && badge->entry()->value().toInt() == n;
+        };
+        QTRY_VERIFY(settledAt(0));
+        await(ajouterVente("default", vente("c1", kNoon)));
+        QTRY_VERIFY(settledAt(1));
+        QCOMPARE(await(container->notifier<VentesNonSyncNotifier>()->synchroniser()), 1);
+        QTRY_VERIFY(settledAt(0));
+        await(annulerVente("default", "c1", MotifAnnulation::doublon, kNoon.addSecs(60)));
+        QTRY_VERIFY(settledAt(1)); // its reversal waits
+
+        int loads = 0;
+        QObject scope; // the entry outlives this test: the count goes with it
+        QObject::connect(badge->entry(), &ProviderEntry::settled, &scope, [&loads] { ++loads; });
+        std::vector<QCoro::Task<void>> writes;
+        for (int i = 0; i < 5; ++i)
+            writes.push_back(ajouterVente("default", vente(QStringLiteral("rafale%1").arg(i), kNoon.addSecs(i))));
+        for (QCoro::Task<void> &write : writes)
+            await(std::move(write));
+        QTRY_VERIFY(settledAt(6));
+        QTest::qWait(50); // time for any further load to start
+        QCOMPARE(loads, 1);
+    }
+
     // The sales stored before the push are taken as pushed once per device.
     // The device's mark, set too where there were none, keeps that from
     // ever running over sales that wait, though the account's own flag

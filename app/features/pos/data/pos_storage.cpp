@@ -1,5 +1,6 @@
 #include "pos_storage.h"
 
+#include <QTimer>
 #include <stdexcept>
 
 #include "core/api/api_exception.h"
@@ -91,6 +92,7 @@ QList<DeviceRecordList::Patch> onePatch(const QString &id, const QJsonObject &ke
 
 void salesChanged() {
     PosSalesEvents::instance().notify();
+    PosVentesStockees::instance().signaler();
 }
 
 // The states the preferences store keeps beside each sale (named there).
@@ -204,6 +206,21 @@ QList<DeviceRecordList::Patch> historyPatches(const QList<Vente> &ventes) {
     return patches;
 }
 } // namespace
+
+PosVentesStockees &PosVentesStockees::instance() {
+    static PosVentesStockees ventes;
+    return ventes;
+}
+
+void PosVentesStockees::signaler() {
+    if (m_enAttente)
+        return;
+    m_enAttente = true;
+    QTimer::singleShot(0, this, [this] {
+        m_enAttente = false;
+        emit modifiees();
+    });
+}
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
     co_return co_await loadCaissesDe(account());

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QObject>
 
 #include <QCoro/QCoroTask>
 
@@ -20,6 +21,23 @@
 // commit whatever the length of the list, so no writer undoes another's
 // change. The whole-list savers remain for screens that really replace a
 // list; they are one commit too, but rewrite every row.
+
+// Says that the sales writers below changed stored sales, for what reads
+// figures from them (the count of sales waiting for the push listens to it):
+// `modifiees` follows at the next turn of the event loop, once for every
+// write made until then, so a burst of changes is read again once. The
+// push's own marks raise nothing; it refreshes its count when it ends.
+class APP_EXPORT PosVentesStockees : public QObject {
+    Q_OBJECT
+  public:
+    static PosVentesStockees &instance();
+    void signaler();
+  signals:
+    void modifiees();
+
+  private:
+    bool m_enAttente = false;
+};
 
 // Registers. A device that never stored any gets the default register,
 // stored at once; a list emptied on purpose stays empty.

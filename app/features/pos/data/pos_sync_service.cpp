@@ -289,6 +289,7 @@ const ProviderDef ventesNonSyncProvider(
     QStringLiteral("ventesNonSyncProvider"),
     [](ProviderRef &ref) -> QCoro::Task<QVariant> {
         ref.listen(&Preferences::instance(), &Preferences::accountChanged);
+        ref.listen(&PosVentesStockees::instance(), &PosVentesStockees::modifiees);
         if (Preferences::instance().account().isEmpty())
             co_return 0;
         co_return co_await ref.container()->notifier<PosSyncService>()->nombreNonSynchronisees();
