@@ -290,10 +290,20 @@ int runProgram(const QStringList &args) {
     QElapsedTimer timer;
     auto *sync = container->notifier<PosSyncService>();
     ProviderEntry *waiting = container->existing(ventesNonSyncProvider);
+    // The register open with a few orders, as at a bar; each checkout sells
+    // a new one, so its commit also empties the order.
+    PosSessions *registry = PosSessions::instance();
+    PosSession *session = registry->ouvrir(defaultCaisse(QDateTime::currentDateTime()), std::nullopt);
+    for (int i = 0; i < 5; ++i)
+        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, 100 + i))));
     for (int i = 0; i < kProgramSales; ++i) {
+        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, i))));
+        const PosTicket &open = session->tickets.last();
+        registry->changed();
+        registry->flush();
         PosCheckout checkout;
-        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, order(produit, i),
-                        QStringLiteral("programme-%1").arg(i));
+        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, open.toJson().toVariantMap(),
+                        QString::number(open.uid()));
         bool after = false;
         bool pushed = false;
         bool waitingRead = false;
