@@ -285,6 +285,9 @@ int runProgram(const QStringList &args) {
     };
     QList<double> floors{floorCommits()};
     QList<double> checkouts;
+    QList<double> storedAt; // the milestones of each checkout
+    QList<double> afterAt;
+    QList<double> pushedAt;
     QList<double> blocks;
     QVariantMap lastSale;
     QElapsedTimer timer;
@@ -307,10 +310,18 @@ int runProgram(const QStringList &args) {
         bool after = false;
         bool pushed = false;
         bool waitingRead = false;
-        QObject::connect(&checkout, &PosCheckout::encaisse,
-                         [&](const QVariantMap &vente) { lastSale = vente; });
-        QObject::connect(&checkout, &PosCheckout::apresVenteTermine, [&] { after = true; });
-        const auto onPushed = QObject::connect(sync, &PosSyncService::runFinished, [&] { pushed = true; });
+        QObject::connect(&checkout, &PosCheckout::encaisse, [&](const QVariantMap &vente) {
+            lastSale = vente;
+            storedAt.append(timer.nsecsElapsed() / 1e6);
+        });
+        QObject::connect(&checkout, &PosCheckout::apresVenteTermine, [&] {
+            after = true;
+            afterAt.append(timer.nsecsElapsed() / 1e6);
+        });
+        const auto onPushed = QObject::connect(sync, &PosSyncService::runFinished, [&] {
+            pushed = true;
+            pushedAt.append(timer.nsecsElapsed() / 1e6);
+        });
         const auto onRead = QObject::connect(waiting, &ProviderEntry::settled, [&] { waitingRead = pushed; });
         const int expected = today + i + 1;
         watch.start();
@@ -348,9 +359,9 @@ int runProgram(const QStringList &args) {
     const double receiptMs = timer.nsecsElapsed() / 1e6;
     const double receiptBlockMs = watch.longestMs();
 
-    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb, signInBlockMs, floorMs,
-                median(checkouts), median(blocks), *std::max_element(blocks.begin(), blocks.end()), receiptMs,
-                receiptBlockMs);
+    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb, signInBlockMs,
+                floorMs, median(checkouts), median(blocks), *std::max_element(blocks.begin(), blocks.end()),
+                receiptMs, receiptBlockMs, median(storedAt), median(afterAt), median(pushedAt));
     std::fflush(stdout);
     DashboardClock::set({});
     return 0;
@@ -366,6 +377,9 @@ struct ProgramFigures {
     double checkoutWorstBlockMs = 0;
     double receiptMs = 0;
     double receiptBlockMs = 0;
+    double storedAtMs = 0;
+    double afterAtMs = 0;
+    double pushedAtMs = 0;
 };
 
 std::optional<ProgramFigures> program(const QString &self, const QStringList &args) {
@@ -391,6 +405,9 @@ std::optional<ProgramFigures> program(const QString &self, const QStringList &ar
         p.checkoutWorstBlockMs = f.value(7).toDouble();
         p.receiptMs = f.value(8).toDouble();
         p.receiptBlockMs = f.value(9).toDouble();
+        p.storedAtMs = f.value(10).toDouble();
+        p.afterAtMs = f.value(11).toDouble();
+        p.pushedAtMs = f.value(12).toDouble();
         return p;
     }
     return std::nullopt;
@@ -460,6 +477,10 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
             stored, kProgramSales * rounds, checkout, checkout / floor, floor,
             med(stored, &ProgramFigures::checkoutBlockMs),
             worst(stored, &ProgramFigures::checkoutWorstBlockMs));
+        std::printf("  on the way (medians): sale stored with its order emptied %.1f ms, stock lowered on the back "
+                    "end %.1f ms, push done %.1f ms\n",
+                    med(stored, &ProgramFigures::storedAtMs), med(stored, &ProgramFigures::afterAtMs),
+                    med(stored, &ProgramFigures::pushedAtMs));
     }
     std::printf(
         "the run's first receipt (its faces loaded too), built off the UI thread: %.1f ms; longest UI-thread "
