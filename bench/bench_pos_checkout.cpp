@@ -359,9 +359,10 @@ int runProgram(const QStringList &args) {
     const double receiptMs = timer.nsecsElapsed() / 1e6;
     const double receiptBlockMs = watch.longestMs();
 
-    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb, signInBlockMs,
-                floorMs, median(checkouts), median(blocks), *std::max_element(blocks.begin(), blocks.end()),
-                receiptMs, receiptBlockMs, median(storedAt), median(afterAt), median(pushedAt));
+    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb,
+                signInBlockMs, floorMs, median(checkouts), median(blocks),
+                *std::max_element(blocks.begin(), blocks.end()), receiptMs, receiptBlockMs, median(storedAt),
+                median(afterAt), median(pushedAt));
     std::fflush(stdout);
     DashboardClock::set({});
     return 0;
@@ -477,10 +478,11 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
             stored, kProgramSales * rounds, checkout, checkout / floor, floor,
             med(stored, &ProgramFigures::checkoutBlockMs),
             worst(stored, &ProgramFigures::checkoutWorstBlockMs));
-        std::printf("  on the way (medians): sale stored with its order emptied %.1f ms, stock lowered on the back "
-                    "end %.1f ms, push done %.1f ms\n",
-                    med(stored, &ProgramFigures::storedAtMs), med(stored, &ProgramFigures::afterAtMs),
-                    med(stored, &ProgramFigures::pushedAtMs));
+        std::printf(
+            "  on the way (medians): sale stored with its order emptied %.1f ms, stock lowered on the back "
+            "end %.1f ms, push done %.1f ms\n",
+            med(stored, &ProgramFigures::storedAtMs), med(stored, &ProgramFigures::afterAtMs),
+            med(stored, &ProgramFigures::pushedAtMs));
     }
     std::printf(
         "the run's first receipt (its faces loaded too), built off the UI thread: %.1f ms; longest UI-thread "

@@ -381,7 +381,8 @@ class PosStorageTest : public QObject {
     void theWaitingCountFollowsTheStoredSales() {
         std::unique_ptr<ProviderWatch> badge(container->watch(ventesNonSyncProvider));
         const auto settledAt = [&badge](int n) {
-            return !badge->entry()->loading() && badge->entry()->hasValue() && badge->entry()->value().toInt() == n;
+            return !badge->entry()->loading() && badge->entry()->hasValue() &&
+                   badge->entry()->value().toInt() == n;
         };
         QTRY_VERIFY(settledAt(0));
         await(ajouterVente("default", vente("c1", kNoon)));
@@ -396,7 +397,8 @@ class PosStorageTest : public QObject {
         QObject::connect(badge->entry(), &ProviderEntry::settled, &scope, [&loads] { ++loads; });
         std::vector<QCoro::Task<void>> writes;
         for (int i = 0; i < 5; ++i)
-            writes.push_back(ajouterVente("default", vente(QStringLiteral("rafale%1").arg(i), kNoon.addSecs(i))));
+            writes.push_back(
+                ajouterVente("default", vente(QStringLiteral("rafale%1").arg(i), kNoon.addSecs(i))));
         for (QCoro::Task<void> &write : writes)
             await(std::move(write));
         QTRY_VERIFY(settledAt(6));
