@@ -108,6 +108,15 @@ void TestServer::loseAnswer(const QString &method, const QString &path, int time
                      {QStringLiteral("loseAnswer"), true}});
 }
 
+void TestServer::failAfter(const QString &method, const QString &path, int after, int status, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("after"), after}});
+}
+
 void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                                   const QJsonValue &body, int times) {
     QJsonObject s{{QStringLiteral("method"), method},
