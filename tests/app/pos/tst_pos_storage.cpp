@@ -298,6 +298,28 @@ class PosStorageTest : public QObject {
         QVERIFY(posts().isEmpty());
     }
 
+    // The ledger took a sale but its answer was lost, and the sale was
+    // cancelled before a run marked it pushed: it goes again (the ledger
+    // keeps it once) and its reversal follows, so the ledger never keeps a
+    // cancelled sale as money in. A crash while posting leaves the same mark.
+    void aSaleCancelledAfterALostAnswerIsTakenBack() {
+        await(ajouterVente("default", vente("incertaine", kNoon, 2500)));
+        server.loseAnswer("POST", "/vovad/finance/transactions", 3);
+        QCOMPARE(await(sync()->synchroniser()), 0);
+        server.reset();
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).syncAttempted);
+        await(annulerVente("default", "incertaine", MotifAnnulation::erreurCaisse, kNoon.addSecs(60)));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 1);
+        QCOMPARE(await(sync()->synchroniser()), 2);
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QHash<QString, QStringList> byReference;
+        for (const QJsonValue &entry : ledger())
+            byReference[entry["reference"].toString()].append(entry["type"].toString() + " " +
+                                                              QString::number(entry["montant"].toDouble()));
+        QCOMPARE(byReference.value("incertaine"), QStringList{"ENTREE 2500"});
+        QCOMPARE(byReference.value("incertaine-annulation"), QStringList{"SORTIE 2500"});
+    }
+
     // The sales stored before the push are taken as pushed once per device.
     // The device's mark, set too where there were none, keeps that from
     // ever running over sales that wait, though the account's own flag

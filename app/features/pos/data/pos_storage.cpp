@@ -281,6 +281,16 @@ QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Change
     co_return changed > 0;
 }
 
+QCoro::Task<void> modifierVentes(QString caisseId, QStringList venteIds, Vente::Changes changes) {
+    const QJsonObject keys = Vente::keysOf(changes);
+    QList<DeviceRecordList::Patch> patches;
+    for (const QString &id : venteIds)
+        patches.append({id, keys});
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_await ventes.patch(account(), patches);
+    salesChanged();
+}
+
 QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId) {
     Vente::Changes changes;
     changes.recuWaSent = true;

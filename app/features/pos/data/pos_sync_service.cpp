@@ -133,8 +133,12 @@ PosSyncService::PosSyncService(QObject *container) : QObject(container) {
         m_api = providers->notifier<ApiClient>();
 }
 
+// A sale cancelled before it was marked pushed waits too when its post was
+// attempted: its answer may have been lost after the ledger took it.
 bool PosSyncService::enAttente(const Vente &vente) {
-    return (!vente.synced && !vente.annule) || (vente.synced && vente.annule && !vente.syncReversed);
+    if (!vente.synced)
+        return !vente.annule || vente.syncAttempted;
+    return vente.annule && !vente.syncReversed;
 }
 
 QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
@@ -205,26 +209,52 @@ QCoro::Task<int> PosSyncService::pousser() {
     co_return posted;
 }
 
+QCoro::Task<bool> PosSyncService::poster(QJsonObject body) {
+    RequestOptions options;
+    options.idempotencyKey = cleIdempotence(body);
+    try {
+        co_await m_api->post(kTransactionsPath, body, options);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
 // The register's waiting sales one after the other; the first failure leaves
 // the rest for a later run. Each success marks only that sale's flag, on the
 // record as stored now, so what was appended or cancelled meanwhile stays.
+//
+// A post whose answer is lost, or a run killed while it posts, may have put
+// the sale in the ledger all the same: the new sales are marked as attempted,
+// in one commit, before any is posted. One of them cancelled before a later
+// run marks it pushed is posted again (the ledger keeps the same transaction
+// once) and then taken back, so it never stays there as money in.
 QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
     const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+    QStringList nouvelles;
+    for (const Vente &vente : ventes)
+        if (!vente.synced && !vente.annule && !vente.syncAttempted)
+            nouvelles.append(vente.id);
+    if (!nouvelles.isEmpty()) {
+        Vente::Changes tentees;
+        tentees.syncAttempted = true;
+        co_await modifierVentes(caisseId, nouvelles, tentees);
+    }
     int posted = 0;
     for (const Vente &vente : ventes) {
         if (!enAttente(vente))
             continue;
-        const bool reversal = vente.synced;
-        const QJsonObject body =
-            reversal ? vente.toFinanceReversal(QDateTime::currentDateTime()) : vente.toFinanceTransaction();
-        RequestOptions options;
-        options.idempotencyKey = cleIdempotence(body);
-        try {
-            co_await m_api->post(kTransactionsPath, body, options);
-        } catch (...) {
-            break;
+        if (!vente.synced) {
+            if (!co_await poster(vente.toFinanceTransaction()))
+                break;
+            co_await marquer(caisseId, vente.id, false);
+            ++posted;
+            if (!vente.annule)
+                continue;
         }
-        co_await marquer(caisseId, vente.id, reversal);
+        if (!co_await poster(vente.toFinanceReversal(QDateTime::currentDateTime())))
+            break;
+        co_await marquer(caisseId, vente.id, true);
         ++posted;
     }
     co_return posted;

@@ -40,6 +40,8 @@ class APP_EXPORT PosSyncService : public QObject {
   private:
     QCoro::Task<int> pousser();
     QCoro::Task<int> pousserCaisse(QString caisseId);
+    // Posts one transaction; false when it was not answered with success.
+    QCoro::Task<bool> poster(QJsonObject body);
 
     ApiClient *m_api = nullptr;
     bool m_running = false;
