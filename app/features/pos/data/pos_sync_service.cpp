@@ -200,12 +200,20 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     co_return posted;
 }
 
+// A run belongs to the account it started under: once another account is
+// signed in, the client's token is that account's, and the lists read and
+// marked are its own. The run stops there, before sending anything more;
+// what it left waits for its account's next run.
 QCoro::Task<int> PosSyncService::pousser() {
+    const QString account = Preferences::instance().account();
     co_await migrerHistoriqueSiNecessaire();
     int posted = 0;
     const QList<Caisse> caisses = co_await loadCaisses();
-    for (const Caisse &caisse : caisses)
-        posted += co_await pousserCaisse(caisse.id);
+    for (const Caisse &caisse : caisses) {
+        if (Preferences::instance().account() != account)
+            break;
+        posted += co_await pousserCaisse(caisse.id, account);
+    }
     co_return posted;
 }
 
@@ -229,8 +237,11 @@ QCoro::Task<bool> PosSyncService::poster(QJsonObject body) {
 // in one commit, before any is posted. One of them cancelled before a later
 // run marks it pushed is posted again (the ledger keeps the same transaction
 // once) and then taken back, so it never stays there as money in.
-QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
+QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId, QString account) {
+    const auto sousLeCompte = [account] { return Preferences::instance().account() == account; };
     const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+    if (!sousLeCompte())
+        co_return 0;
     QStringList nouvelles;
     for (const Vente &vente : ventes)
         if (!vente.synced && !vente.annule && !vente.syncAttempted)
@@ -244,15 +255,25 @@ QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
     for (const Vente &vente : ventes) {
         if (!enAttente(vente))
             continue;
+        // Left unmarked when the account changed during the post: sent
+        // again under its account, the ledger keeps it once.
         if (!vente.synced) {
-            if (!co_await poster(vente.toFinanceTransaction()))
+            if (!sousLeCompte())
+                break;
+            const QJsonObject transaction = vente.toFinanceTransaction();
+            const bool sent = co_await poster(transaction);
+            if (!sent || !sousLeCompte())
                 break;
             co_await marquer(caisseId, vente.id, false);
             ++posted;
             if (!vente.annule)
                 continue;
         }
-        if (!co_await poster(vente.toFinanceReversal(QDateTime::currentDateTime())))
+        if (!sousLeCompte())
+            break;
+        const QJsonObject reversal = vente.toFinanceReversal(QDateTime::currentDateTime());
+        const bool sent = co_await poster(reversal);
+        if (!sent || !sousLeCompte())
             break;
         co_await marquer(caisseId, vente.id, true);
         ++posted;
