@@ -177,8 +177,13 @@ class PosDayTest : public QObject {
     }
 
     void signOut() {
-        note(QStringLiteral("sign out"));
-        settle();
+        // Half the time while a push may still be running: it must stop
+        // at the change of account, never send one account's sales with
+        // the other's token.
+        const bool waited = chance(50);
+        note(waited ? QStringLiteral("sign out") : QStringLiteral("sign out at once"));
+        if (waited)
+            settle();
         await(::signOut(container.get(), [] { return false; }));
         signedIn = -1;
     }
@@ -203,7 +208,7 @@ class PosDayTest : public QObject {
         double remise = 0;
         const int discount = draw(0, 3); // half the sales have a discount
         if (discount == 1) {
-            const int percent = QList<int>{10, 20, 50}.at(draw(0, 2));
+            const int percent = QList<int>{10, 20, 50, 100}.at(draw(0, 3));
             order.remise = Remise{true, double(percent), MotifRemise::fidelite, {}};
             remise = brut * percent / 100;
         } else if (discount == 2 && brut >= 200) {
@@ -530,9 +535,15 @@ class PosDayTest : public QObject {
                               .arg(id, entry.value("type").toString())
                               .arg(entry.value("montant").toDouble()));
             }
-            for (auto it = byReference.cbegin(); it != byReference.cend(); ++it)
+            for (auto it = byReference.cbegin(); it != byReference.cend(); ++it) {
+                const QString sale = it.key().section(QLatin1Char('-'), 0, 0);
                 check(expected.contains(it.key()),
-                      QStringLiteral("the ledger holds %1, nobody sold it").arg(it.key()));
+                      sales.contains(sale)
+                          ? QStringLiteral("account %1's ledger holds %2, sold by account %3")
+                                .arg(owner.id, it.key(), sales.value(sale).owner)
+                          : QStringLiteral("account %1's ledger holds %2, nobody sold it")
+                                .arg(owner.id, it.key()));
+            }
 
             const TestServer::Answer produits = server.call(
                 "GET", QStringLiteral("/vovad/pos/produits?caisseId=") + kCaisse, {}, owner.token);
