@@ -636,8 +636,12 @@ class PosDayTest : public QObject {
                 note(QStringLiteral("finance answer lost"));
                 push();
             } else if (roll < 74) {
+                // The catalogue's own update where the back end lacks the decrease.
                 const Produit &produit = current().produits.at(draw(0, int(current().produits.size()) - 1));
-                server.loseAnswer("POST", PosEncaissement::cheminBaisseStock(produit.id), 3);
+                if (withoutStockRoute && signedIn == 1)
+                    server.loseAnswer("PATCH", QStringLiteral("/vovad/pos/produits/") + produit.id, 3);
+                else
+                    server.loseAnswer("POST", PosEncaissement::cheminBaisseStock(produit.id), 3);
                 note(QStringLiteral("stock answer lost"));
             } else if (roll < 80) {
                 setAway(!away);
