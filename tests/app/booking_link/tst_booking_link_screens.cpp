@@ -25,7 +25,7 @@
 #include "features/espaces/data/espaces_providers.h"
 #include "features/notifications/data/notifications_notifier.h"
 #include "features/payout/data/org_branding_provider.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
@@ -36,12 +36,12 @@ const char *const kLogoUrl = "http://127.0.0.1:1/logo.png";
 
 // The booking-link list and its form driven like a user would, against the
 // local back end; pictures of the list at a desktop and a phone width.
-class BookingLinkScreensTest : public QObject {
+class BookingLinkScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    BookingLinkScreensTest() : ScreenTest(QStringLiteral("booking-link")) {}
+
+  private:
     QString espaceId;
 
     // A tap above a sheet closes it, as a user would (away from the page's
@@ -103,20 +103,16 @@ class BookingLinkScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        const auto account = signInFreshOwner(server, QStringLiteral("liens-ui"));
-        token = account.access;
+        QVERIFY2(startServer(), qPrintable(failure));
+        registerOwner();
+        keepOwnerSignedIn();
         espaceId = server.call("POST", "/vovad/espaces", {{"nom", "Salle Ivoire"}}, token)
                        .body.toObject()
                        .value("id")
                        .toString();
         // Read once, when the first booking screen opens, and kept.
         server.script("GET", "/organization/branding", 200, QJsonObject{{"logoUrl", kLogoUrl}}, 1);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
     void listShowsEachStatusAndItsButtons() {
