@@ -49,13 +49,6 @@ class BookingLinkScreensTest : public ScreenTest {
     void tapOutsideSheet() {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, view->height() / 4));
     }
-    QList<QJsonObject> sent(const QString &method, const QString &path) {
-        QList<QJsonObject> out;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method)
-                out.append(request);
-        return out;
-    }
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
@@ -142,12 +135,12 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("cancelButton"));
         QTest::qWait(200);
-        QVERIFY(sent("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
+        QVERIFY(server.requestBodies("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
         ui->click(QStringLiteral("linkCard_0_disable"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         QTest::qWait(200);
         ui->tap(QStringLiteral("confirmButton"));
-        QTRY_COMPARE(sent("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
+        QTRY_COMPARE(server.requestBodies("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
         // The scripted link is not the organisation's: the refusal shows.
         QTRY_VERIFY(shownStartingWith(QStringLiteral("Erreur : ApiException(404)")));
     }
@@ -190,12 +183,12 @@ class BookingLinkScreensTest : public ScreenTest {
         QCOMPARE(notices.first().route.value_or(QString()), QStringLiteral("lien"));
         QCOMPARE(notices.first().message,
                  QStringLiteral("Partagez le lien pour Salle Ivoire et recevez des réservations en ligne."));
-        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
         QCOMPARE(body.value("espaceId").toString(), espaceId);
         QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
         QCOMPARE(body.value("prefillClientNom").toString(), QStringLiteral("Awa Koné"));
         QCOMPARE(body.value("depositAmount").toDouble(), 5000.0);
-        QCOMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        QCOMPARE(server.requestBodies("GET", "/vovad/booking-links").size(), 1);
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
@@ -209,7 +202,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
-        QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        QTRY_COMPARE(server.requestBodies("GET", "/vovad/booking-links").size(), 1);
         QTest::qWait(300);
         QVERIFY(!ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
         QCOMPARE(linkNotices().size(), 1);
@@ -379,7 +372,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QVERIFY(ui->anyItem(QStringLiteral("posterSaveButton")));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("posterSaveButton"))->isEnabled());
         // Kept once read: posters do not ask again.
-        QVERIFY(sent("GET", "/organization/branding").size() <= 1);
+        QVERIFY(server.requestBodies("GET", "/organization/branding").size() <= 1);
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("posterSaveButton")));
         // The sheets' closing slides end before the next test moves on.
@@ -415,8 +408,8 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->click(QStringLiteral("depositCard_0_refund"));
         ui->click(QStringLiteral("depositCard_0_release"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Acompte remboursé ✓")), 5000);
-        QCOMPARE(sent("PATCH", refund).size(), 1);
-        QVERIFY(sent("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
+        QCOMPARE(server.requestBodies("PATCH", refund).size(), 1);
+        QVERIFY(server.requestBodies("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
         // The scripted answer moved nothing: the deposit is still held and
         // its buttons take taps again.
         QTRY_VERIFY(ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
@@ -491,7 +484,7 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
-        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
         QCOMPARE(body.value("espaceId").toString(), strict);
         QCOMPARE(body.value("requireDeposit"), QJsonValue(true));
         QCOMPARE(body.value("depositAmount").toDouble(), 10000.0);
