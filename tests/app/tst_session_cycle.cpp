@@ -5,11 +5,8 @@
 
 #include "await.h"
 #include "core/api/api_client.h"
-#include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
-#include "core/session/session.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_records.h"
 #include "screen_test.h"
 #include "test_server.h"

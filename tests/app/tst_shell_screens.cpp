@@ -12,8 +12,6 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

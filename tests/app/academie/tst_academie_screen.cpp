@@ -5,10 +5,8 @@
 #include <QTimer>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "screen_test.h"

@@ -11,7 +11,6 @@
 
 #include "../documents/fake_launcher.h"
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/features/module_flags.h"
 #include "core/navigation/navigator.h"
@@ -20,7 +19,6 @@
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/documents.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/booking_link/data/booking_link_actions.h"
 #include "features/espaces/data/espaces_providers.h"
 #include "features/notifications/data/notifications_notifier.h"

@@ -18,7 +18,6 @@
 #include "fake_preferences.h"
 #include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_loading.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
@@ -19,7 +18,6 @@
 #include "core/theme/app_colors.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "screen_test.h"
 #include "test_server.h"

@@ -8,13 +8,11 @@
 #include <algorithm>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "screen_test.h"
 #include "test_server.h"

@@ -6,14 +6,12 @@
 #include <QTest>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/services/image_upload/image_upload_service.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "screen_test.h"
 #include "test_server.h"

@@ -13,13 +13,10 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/image_service_config.h"
-#include "core/theme/app_colors.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_catalogue_screen.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

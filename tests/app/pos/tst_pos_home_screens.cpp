@@ -13,7 +13,6 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
@@ -21,7 +20,6 @@
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

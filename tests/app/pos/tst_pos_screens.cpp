@@ -10,7 +10,6 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
@@ -19,7 +18,6 @@
 #include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

@@ -7,12 +7,10 @@
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

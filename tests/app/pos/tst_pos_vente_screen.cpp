@@ -12,13 +12,11 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_vente.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

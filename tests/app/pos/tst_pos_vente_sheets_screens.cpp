@@ -11,12 +11,9 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
 #include "screen_test.h"
 #include "test_server.h"
 

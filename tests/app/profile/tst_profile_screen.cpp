@@ -14,7 +14,6 @@
 #include "core/storage/preferences.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "screen_test.h"

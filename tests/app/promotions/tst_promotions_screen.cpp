@@ -4,11 +4,9 @@
 #include <QTest>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "screen_test.h"
 #include "test_server.h"
 

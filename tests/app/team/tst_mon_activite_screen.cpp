@@ -9,7 +9,6 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
-#include "core/theme/app_colors.h"
 #include "fake_plugins.h"
 #include "screen_test.h"
 #include "test_server.h"
