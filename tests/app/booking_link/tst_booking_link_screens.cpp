@@ -94,9 +94,7 @@ class BookingLinkScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
-        keepOwnerSignedIn();
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         espaceId = server.call("POST", "/vovad/espaces", {{"nom", "Salle Ivoire"}}, token)
                        .body.toObject()
                        .value("id")

@@ -67,9 +67,7 @@ class EspacesListingScreensTest : public ScreenTest {
   private slots:
     void initTestCase() {
         files = FakeFileSelector::install();
-        QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
-        keepOwnerSignedIn();
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         espaceId = addSpace(
             QJsonObject{{"nom", "Salle Akwaba"}, {"adresse", "Rue des jardins"}, {"capaciteMax", 200}});
         QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));

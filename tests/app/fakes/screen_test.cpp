@@ -17,11 +17,15 @@ ScreenTest::ScreenTest(QString name) : m_name(std::move(name)) {}
 ScreenTest::~ScreenTest() = default;
 
 bool ScreenTest::startSignedIn() {
+    return prepareSignedIn() && openApp(QStringLiteral("mainScreen"));
+}
+
+bool ScreenTest::prepareSignedIn() {
     if (!startServer())
         return false;
     registerOwner();
     keepOwnerSignedIn();
-    return openApp(QStringLiteral("mainScreen"));
+    return true;
 }
 
 bool ScreenTest::startAndSignIn() {

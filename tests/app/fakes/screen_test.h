@@ -19,8 +19,10 @@
 //   startSignedIn()   the back end started, the device faked, a fresh owner
 //                     signed in on it ("Rester connecté"), the app open on its
 //                     main screen: the common case;
-//   startAndSignIn()  the same, but the owner signs in through the sign-in
-//                     screen as a user does;
+//   prepareSignedIn() the same but for opening the app, for a test that puts
+//                     records on the back end first; then openApp("mainScreen");
+//   startAndSignIn()  the owner signs in through the sign-in screen instead,
+//                     as a user does;
 //   or the steps, for a test that must act between them: startServer(),
 //   registerOwner(), keepOwnerSignedIn(), openApp(screen), signInThroughLogin().
 //
@@ -59,6 +61,7 @@ class ScreenTest : public QObject {
   protected:
     // The usual starts, steps included.
     bool startSignedIn();
+    bool prepareSignedIn();
     bool startAndSignIn();
 
     // The back end on a free port, the app pointed at it, the device's

@@ -38,9 +38,7 @@ class BadgesScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
-        keepOwnerSignedIn();
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         const QString espaceId = addSpace();
         QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
         const auto reservation = server.call("POST", "/vovad/reservations",

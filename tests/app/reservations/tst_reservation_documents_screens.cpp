@@ -86,9 +86,7 @@ class ReservationDocumentsScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
-        keepOwnerSignedIn();
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         ownerName = server.call("GET", "/auth/me", {}, token).body.toObject().value("nom").toString();
         QVERIFY(!ownerName.isEmpty());
         const QString espaceId = addSpace();

@@ -55,9 +55,7 @@ class ReservationsScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
-        keepOwnerSignedIn();
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         QVERIFY2(!addSpace().isEmpty(), qPrintable(failure));
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
