@@ -28,6 +28,8 @@ class ShellScreensTest : public ScreenTest {
         await(TokenStorage::clear());
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        // The stack takes no taps until the sign-in page has finished coming in.
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
     // The destinations shown, in screen order (top to bottom, left to right).
