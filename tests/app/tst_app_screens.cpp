@@ -32,7 +32,7 @@ class AppScreensTest : public ScreenTest {
   private slots:
     void initTestCase() {
         QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
+        QVERIFY2(registerOwner(), qPrintable(failure));
         QVERIFY2(openApp(), qPrintable(failure));
     }
 

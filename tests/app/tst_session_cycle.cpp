@@ -95,7 +95,7 @@ class SessionCycleTest : public ScreenTest {
   private slots:
     void initTestCase() {
         QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
+        QVERIFY2(registerOwner(), qPrintable(failure));
         reservationId = server.call("POST", "/vovad/reservations", {{"nomEvenement", "Mariage Koné"}}, token)
                             .body.toObject()
                             .value("id")

@@ -51,7 +51,7 @@ class ShellScreensTest : public ScreenTest {
   private slots:
     void initTestCase() {
         QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
+        QVERIFY2(registerOwner(), qPrintable(failure));
         QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
     }
 

@@ -122,7 +122,7 @@ class DashboardScreenTest : public ScreenTest {
   private slots:
     void initTestCase() {
         QVERIFY2(startServer(), qPrintable(failure));
-        registerOwner();
+        QVERIFY2(registerOwner(), qPrintable(failure));
         // Today at 19:00, with one sale: the evening card shows.
         DashboardClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
         const QJsonObject sale{{"id", "v1"},

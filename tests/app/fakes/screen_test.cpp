@@ -21,18 +21,14 @@ bool ScreenTest::startSignedIn() {
 }
 
 bool ScreenTest::prepareSignedIn() {
-    if (!startServer())
+    if (!startServer() || !registerOwner())
         return false;
-    registerOwner();
     keepOwnerSignedIn();
     return true;
 }
 
 bool ScreenTest::startAndSignIn() {
-    if (!startServer())
-        return false;
-    registerOwner();
-    return openApp(QStringLiteral("loginScreen")) && signInThroughLogin();
+    return startServer() && registerOwner() && openApp(QStringLiteral("loginScreen")) && signInThroughLogin();
 }
 
 bool ScreenTest::startServer() {
@@ -48,10 +44,13 @@ bool ScreenTest::startServer() {
     return true;
 }
 
-void ScreenTest::registerOwner() {
+bool ScreenTest::registerOwner() {
     ownerEmail = QStringLiteral("%1%2@zelka.test").arg(m_name).arg(QDateTime::currentMSecsSinceEpoch());
     owner = server.registerAccount(ownerEmail, kPassword);
     token = owner.access;
+    if (token.isEmpty())
+        failure = QStringLiteral("the back end did not create the owner's account");
+    return !token.isEmpty();
 }
 
 void ScreenTest::keepOwnerSignedIn() {

@@ -68,7 +68,7 @@ class ScreenTest : public QObject {
     // preferences, keyring and network faked (empty, online).
     bool startServer();
     // A fresh owner account on the back end: fills `owner`, `ownerEmail`, `token`.
-    void registerOwner();
+    bool registerOwner();
     // The owner's session kept on the device, as after a sign-in with
     // "Rester connecté": the app starts on its main screen.
     void keepOwnerSignedIn();

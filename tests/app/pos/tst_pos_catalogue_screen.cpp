@@ -61,7 +61,7 @@ class PosCatalogueScreenTest : public ScreenTest {
         QVERIFY2(startServer(), qPrintable(failure));
         ImageServiceConfig::setServiceUrl(server.origin());
         files = FakeFileSelector::install();
-        registerOwner();
+        QVERIFY2(registerOwner(), qPrintable(failure));
         QVERIFY2(openApp() && signInThroughLogin(), qPrintable(failure));
         Navigator::instance()->push(QStringLiteral("PosCatalogueScreen"),
                                     {{"caisse", QVariantMap{{"id", kCaisse}, {"nom", "Bar du jardin"}}}});
