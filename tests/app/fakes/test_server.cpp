@@ -128,6 +128,19 @@ void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath
     call("POST", QStringLiteral("/_test/script"), s);
 }
 
+QList<QJsonObject> TestServer::requestBodies(const QString &method, const QString &path) {
+    QList<QJsonObject> bodies;
+    for (const QJsonObject &request : requests(path))
+        if (request.value(QStringLiteral("method")).toString() == method)
+            bodies.append(request.value(QStringLiteral("body")).toObject());
+    return bodies;
+}
+
+QJsonObject TestServer::lastBody(const QString &method, const QString &path) {
+    const QList<QJsonObject> bodies = requestBodies(method, path);
+    return bodies.isEmpty() ? QJsonObject() : bodies.last();
+}
+
 QList<QJsonObject> TestServer::requests(const QString &pathFilter) {
     QList<QJsonObject> out;
     for (const QJsonValue &v : call("GET", QStringLiteral("/_test/requests")).body.toArray()) {

@@ -48,6 +48,10 @@ class TestServer {
     void scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                           const QJsonValue &body = {}, int times = 1);
     QList<QJsonObject> requests(const QString &pathFilter = {});
+    // The bodies of the requests by `method` to paths ending with `path`,
+    // oldest first; the last of them, or an empty object when there is none.
+    QList<QJsonObject> requestBodies(const QString &method, const QString &path);
+    QJsonObject lastBody(const QString &method, const QString &path);
     void reset();
     void expireAccessTokens();
 
