@@ -15,9 +15,9 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
@@ -111,7 +111,7 @@ class PosHomeScreensTest : public QObject {
         FakeSecureStorage::install();
         FakeConnectivity::install();
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
-        DashboardClock::set([] { return kNow; });
+        AppClock::set([] { return kNow; });
         const QString email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         token = server.registerAccount(email, kPassword).access;
         QString error;
@@ -122,7 +122,7 @@ class PosHomeScreensTest : public QObject {
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // The first visit: one register that cannot be deleted, no waiter, a
     // day card at zero.

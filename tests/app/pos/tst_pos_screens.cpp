@@ -14,9 +14,9 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_storage.h"
 #include "main/startup.h"
@@ -90,7 +90,7 @@ class PosScreensTest : public QObject {
         prefs = FakePreferences::install();
         FakeSecureStorage::install();
         FakeConnectivity::install();
-        DashboardClock::set([] { return kNow; });
+        AppClock::set([] { return kNow; });
         const QString email = QStringLiteral("bar%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         server.registerAccount(email, kPassword);
         QString error;
@@ -101,7 +101,7 @@ class PosScreensTest : public QObject {
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // An empty register, then a day of 300 sales with one cancelled.
     void historyShowsTheDayAndItsTotals() {
