@@ -1,15 +1,23 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <ctime>
 
 #include "core/time/app_clock.h"
+#include "core/time/back_end_time.h"
 #include "core/time/day_watcher.h"
 
-// When the figures of a day change: the moments the day watcher announces,
-// on whatever clock the app reads.
+// Days and instants: the moments the day watcher announces, on whatever
+// clock the app reads, and picked days as the back end reads them, on a
+// device one hour east of UTC so that local days and UTC instants differ.
 class CoreTimeTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() {
+        qputenv("TZ", "Africa/Lagos");
+        tzset();
+    }
+
     void cleanup() { AppClock::set({}); }
 
     void dayMoments_data() {
@@ -28,6 +36,13 @@ class CoreTimeTest : public QObject {
         QFETCH(QDateTime, now);
         QFETCH(QDateTime, next);
         QCOMPARE(DayWatcher::nextMoment(now), next);
+    }
+
+    void pickedDaysAreAnchoredLocally() {
+        const QDate lastDay(2026, 12, 31);
+        QCOMPARE(BackEndTime::dayStartUtc(lastDay), QStringLiteral("2026-12-30T23:00:00.000Z"));
+        QCOMPARE(BackEndTime::dayNoonUtc(lastDay), QStringLiteral("2026-12-31T11:00:00.000Z"));
+        QCOMPARE(BackEndTime::dayEndUtc(lastDay), QStringLiteral("2026-12-31T22:59:00.000Z"));
     }
 
     // The watcher's own timer announces the moment once it has passed, and
