@@ -14,9 +14,9 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_loading.h"
 #include "screen_test.h"
 #include "test_server.h"
@@ -124,7 +124,7 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY2(startServer(), qPrintable(failure));
         QVERIFY2(registerOwner(), qPrintable(failure));
         // Today at 19:00, with one sale: the evening card shows.
-        DashboardClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
+        AppClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
         const QJsonObject sale{{"id", "v1"},
                                {"createdAt", QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
                                {"total", 12500},
@@ -141,7 +141,7 @@ class DashboardScreenTest : public ScreenTest {
         await(ventes.put(Preferences::instance().account(), QStringLiteral("v1"), sale));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
@@ -193,7 +193,7 @@ class DashboardScreenTest : public ScreenTest {
 
     void theDayAtAGlance() {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bonjour, Awa 👋")));
-        QVERIFY(ui->showsText(Formats::formatDate(DashboardClock::now(), QStringLiteral("EEEE d MMMM"))));
+        QVERIFY(ui->showsText(Formats::formatDate(AppClock::now(), QStringLiteral("EEEE d MMMM"))));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bilan du soir")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("3 réservations à confirmer")));

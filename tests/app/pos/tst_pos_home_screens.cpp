@@ -14,9 +14,9 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
@@ -62,12 +62,12 @@ class PosHomeScreensTest : public ScreenTest {
   private slots:
     void initTestCase() {
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
-        DashboardClock::set([] { return kNow; });
+        AppClock::set([] { return kNow; });
         QVERIFY2(startAndSignIn(), qPrintable(failure));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // The first visit: one register that cannot be deleted, no waiter, a
     // day card at zero.

@@ -13,9 +13,9 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_storage.h"
 #include "screen_test.h"
@@ -61,12 +61,12 @@ class PosScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() {
-        DashboardClock::set([] { return kNow; });
+        AppClock::set([] { return kNow; });
         QVERIFY2(startAndSignIn(), qPrintable(failure));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // An empty register, then a day of 300 sales with one cancelled.
     void historyShowsTheDayAndItsTotals() {

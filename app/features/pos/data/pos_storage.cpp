@@ -4,7 +4,7 @@
 
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
-#include "features/dashboard/data/day_watcher.h"
+#include "pos_sales_events.h"
 #include "pos_sync_service.h"
 
 namespace {
