@@ -141,7 +141,11 @@ class OfflineQueueTest : public QObject {
         signIn(account);
     }
 
-    void cleanup() { container.reset(); }
+    void cleanup() {
+        container.reset();
+        OfflineQueue::setRetryDelays(OfflineQueue::kFirstRetryDelay, OfflineQueue::kLongestRetryDelay);
+        ApiConfig::setBaseUrl(server.apiBase());
+    }
 
     void offlineWritesAreQueuedAtOnce() {
         network->setTypes({QStringLiteral("none")});
@@ -554,6 +558,76 @@ class OfflineQueueTest : public QObject {
         QTRY_VERIFY(!queue->replaying());
         QTRY_VERIFY(screens.read());
         QCOMPARE(screens.queuedRows(), QStringList{"Koffi"});
+    }
+
+    // ---- nobody has to ask for a replay ----------------------------------
+
+    // The network stays up but the back end cannot be reached: the write is
+    // tried again after 200, 400, 800, 800 ms, and goes once it can be.
+    void waitingWritesAreRetriedWithAGrowingDelay() {
+        OfflineQueue::setRetryDelays(std::chrono::milliseconds(200), std::chrono::milliseconds(800));
+        reopenQueue();
+        ApiConfig::setBaseUrl(deadApiBase());
+        QVERIFY(await(queue->sendOrQueue(kReservations, reservation("Awa"), "reservation", "Awa")).queued);
+        // A coarse timer may say up to 5 % more than it was given.
+        const auto about = [](qint64 ms, qint64 delay) {
+            return ms > delay * 3 / 4 && ms <= delay * 21 / 20 + 5;
+        };
+        QVERIFY2(about(queue->nextRetryIn().count(), 200),
+                 qPrintable(QString::number(queue->nextRetryIn().count())));
+
+        QList<qint64> plannedAfterEachTry;
+        connect(queue, &OfflineQueue::replayFinished, this,
+                [&] { plannedAfterEachTry.append(queue->nextRetryIn().count()); });
+        QTRY_COMPARE_WITH_TIMEOUT(plannedAfterEachTry.size(), 3, 5000);
+        QVERIFY2(about(plannedAfterEachTry[0], 400), "second wait doubles");
+        QVERIFY2(about(plannedAfterEachTry[1], 800), "third wait doubles");
+        QVERIFY2(about(plannedAfterEachTry[2], 800), "then stays at the longest");
+        QCOMPARE(queue->count(), 1);
+
+        ApiConfig::setBaseUrl(server.apiBase());
+        QTRY_COMPARE_WITH_TIMEOUT(queue->count(), 0, 3000);
+        QCOMPARE(reservationsOnServer(), 1);
+        QCOMPARE(queue->nextRetryIn().count(), 0); // nothing left to plan
+    }
+
+    // Any request that succeeds (here a screen's read) sends what waited,
+    // without waiting for the planned try; a refusal by the back end itself
+    // (503) is left to the timer, not sent again after every read.
+    void aSuccessfulRequestSendsWaitingWritesAtOnce_data() {
+        QTest::addColumn<bool>("firstTryAnswered503");
+        QTest::addColumn<int>("leftAfterARead");
+        QTest::newRow("back end was out of reach") << false << 0;
+        QTest::newRow("back end refused with 503") << true << 1;
+    }
+
+    void aSuccessfulRequestSendsWaitingWritesAtOnce() {
+        QFETCH(bool, firstTryAnswered503);
+        QFETCH(int, leftAfterARead);
+        OfflineQueue::setRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+        reopenQueue();
+        if (firstTryAnswered503) {
+            network->setTypes({QStringLiteral("none")});
+            await(queue->sendOrQueue(kReservations, reservation("Bintou"), "reservation", "Bintou"));
+            network->setTypes({QStringLiteral("wifi")});
+            server.script("POST", kReservations, 503, QJsonObject{{"message", "maintenance"}});
+            QCOMPARE(await(queue->synchroniser()), 0);
+        } else {
+            ApiConfig::setBaseUrl(deadApiBase());
+            await(queue->sendOrQueue(kReservations, reservation("Bintou"), "reservation", "Bintou"));
+            ApiConfig::setBaseUrl(server.apiBase());
+        }
+        QCOMPARE(queue->count(), 1);
+        ApiClient api;
+        await(api.get(kReservations));
+        if (leftAfterARead == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(queue->count(), 0, 3000);
+            QCOMPARE(reservationsOnServer(), 1);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(queue->count(), leftAfterARead);
+            QVERIFY(queue->nextRetryIn().count() > 0); // the timer still has it
+        }
     }
 
     // ---- a lost answer does not create the write twice --------------------
