@@ -40,3 +40,10 @@ class APP_EXPORT FormatError : public std::runtime_error {
 // not an exception at all.
 APP_EXPORT QString failureText(std::exception_ptr error,
                                const QString &unknown = QStringLiteral("Une erreur est survenue"));
+
+// What a screen says when a change it sent failed, `action` being what was
+// not done ("Enregistrement impossible"): the back end's own message when it
+// refused with one (it says what to correct, in French), "<action>
+// (connexion ?)" only when no answer came at all, and otherwise `action`
+// with what went wrong.
+APP_EXPORT QString refusalText(std::exception_ptr error, const QString &action);
