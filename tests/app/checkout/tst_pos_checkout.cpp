@@ -14,6 +14,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
@@ -542,13 +543,25 @@ void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
     QSignalSpy failed(&recu, &RecuWhatsApp::echec);
     const Vente vente = Vente::fromJson(QJsonObject::fromVariantMap(paid.first().at(0).toMap()));
     await(recu.envoyerVente(vente, QStringLiteral("07 01 02 03 04")));
-    QCOMPARE(failed.size(), 0);
+    // Nothing to open the link: the user is told, the PDF still goes.
+    QCOMPARE(failed.size(), marked ? 0 : 1);
+    if (!marked)
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("WhatsApp non disponible"));
     QCOMPARE(launcher->opened.size(), 1);
-    QVERIFY(launcher->opened.first().contains("https://wa.me/0701020304?text="));
+    QVERIFY(launcher->opened.first().contains("https://wa.me/2250701020304?text="));
     QCOMPARE(ventes().first().recuWaSent, marked);
     // The PDF is shared either way, under the sale's name.
     QCOMPARE(shared.size(), 1);
     QVERIFY(shared.first().at(0).toString().endsWith("/recu_" + vente.id + ".pdf"));
+    // The tickets' WhatsApp button says so the same way.
+    QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+    PosTicketsModel tickets;
+    tickets.setVente(paid.first().at(0).toMap());
+    tickets.partagerWhatsApp();
+    QTRY_COMPARE(launcher->opened.size(), 2);
+    QTRY_COMPARE(snacks.size(), marked ? 0 : 1);
+    if (!marked)
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("WhatsApp non disponible"));
 }
 
 // A sale's id is never one a later run could give again, even after a kill

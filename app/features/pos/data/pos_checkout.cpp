@@ -13,10 +13,11 @@
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
-#include "core/storage/preferences.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "pos_recu.h"
 #include "pos_storage.h"
@@ -685,8 +686,10 @@ QCoro::Task<void> RecuWhatsApp::envoyerVente(Vente vente, QString telephone) {
         const QString texte = texteRecuWhatsApp(vente);
         const QByteArray pdf = PosRecuGenerator::generate(vente);
         // Marked only once an application really took the receipt.
-        if (co_await UrlOpener::open(whatsAppUrl(telephone.trimmed(), texte)))
+        if (co_await UrlOpener::open(whatsAppUrl(telephone, texte)))
             co_await marquerRecuEnvoye(vente.caisseId, vente.id);
+        else
+            failure = kWhatsAppUnavailable;
         const QString path = DocumentFolder::instance().write(PosRecuGenerator::nomFichier(vente), pdf);
         if (self)
             emit partager(path);
@@ -721,5 +724,5 @@ QVariantList PosTicketsModel::unites() const {
 }
 
 void PosTicketsModel::partagerWhatsApp() {
-    UrlOpener::open(whatsAppUrl(QString(), PosTickets::texteWhatsApp(m_unites)));
+    openWhatsApp(whatsAppUrl(QString(), PosTickets::texteWhatsApp(m_unites)));
 }

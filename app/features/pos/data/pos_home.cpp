@@ -6,9 +6,11 @@
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "features/dashboard/data/dashboard_clock.h"
 #include "pos_jour.h"
 #include "pos_storage.h"
+#include "pos_sync_service.h"
 
 namespace {
 const bool registered = Navigator::registerScreen(QStringLiteral("PosDashboardPosScreen"),

@@ -2,9 +2,11 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 #include "reservation_record.h"
@@ -115,10 +117,6 @@ QString staffLogin(const QVariantMap &record) {
     return QStringLiteral("staff_") + textOf(record, "reference", QStringLiteral("REF")).toLower().remove(outside);
 }
 
-QCoro::Task<void> openWhatsApp(QString url) {
-    if (!co_await UrlOpener::open(url) && Shell::instance())
-        Shell::instance()->showSnack(QStringLiteral("WhatsApp non disponible sur cet appareil"), 4000, true);
-}
 } // namespace
 
 ReservationsUi *ReservationsUi::instance() {
@@ -261,7 +259,8 @@ QString ReservationsUi::newStaffCode() {
 
 void ReservationsUi::inviteStaff(const QVariantMap &record) {
     // Neither the login nor the code is kept: each tap draws a new code.
-    openWhatsApp(whatsAppUrl(QString(), staffInvitation(record, newStaffCode())));
+    openWhatsApp(whatsAppUrl(QString(), staffInvitation(record, newStaffCode())),
+                 QStringLiteral("WhatsApp non disponible sur cet appareil"));
 }
 
 void ReservationsUi::reloadList(const QString &filterKey) {
