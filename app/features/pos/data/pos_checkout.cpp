@@ -485,7 +485,8 @@ QString PosCheckout::remiseTexte() const {
     if (!m_commande.remise)
         return {};
     return QStringLiteral("%1 — %2 — Économie : %3")
-        .arg(m_commande.remise->labelCourt(), labelOf(motifRemiseLabels(), m_commande.remise->motif),
+        .arg(m_commande.remise->labelCourt(m_commande.totalBrut()),
+             labelOf(motifRemiseLabels(), m_commande.remise->motif),
              Formats::money(m_commande.montantRemise()));
 }
 

@@ -352,7 +352,9 @@ double Remise::calculer(double brut) const {
     return std::clamp(remise, 0.0, brut);
 }
 
-QString Remise::labelCourt() const {
+QString Remise::labelCourt(std::optional<double> brut) const {
+    if (!estPourcentage && brut)
+        return QLatin1Char('-') + wholeText(calculer(*brut)) + QStringLiteral(" F");
     return QLatin1Char('-') + wholeText(valeur) +
            (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
 }

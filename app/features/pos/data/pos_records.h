@@ -123,7 +123,9 @@ struct APP_EXPORT Remise {
 
     // The discount on `brut` in whole FCFA, never below 0 nor above `brut`.
     double calculer(double brut) const;
-    QString labelCourt() const;
+    // "-10%" or "-2 000 F"; given the order's gross, a fixed discount reads
+    // as what it takes off that order (never more than its total).
+    QString labelCourt(std::optional<double> brut = std::nullopt) const;
     static Remise fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };

@@ -391,7 +391,7 @@ QVariant PosVenteModel::remise() const {
 
 QString PosVenteModel::remiseLabel() const {
     const PosTicket *t = selection();
-    return t && t->remise ? t->remise->labelCourt() : QString();
+    return t && t->remise ? t->remise->labelCourt(t->totalBrut()) : QString();
 }
 
 QVariant PosVenteModel::clientNom() const {
