@@ -159,6 +159,8 @@ class PosCheckoutTest : public QObject {
     void aFailedStoreKeepsTheOrderAndSaysSo();
     void aSaleItsListCouldNotReadIsNotStored();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
+    void aCancelledSaleGivesItsStockBackOnce_data();
+    void aCancelledSaleGivesItsStockBackOnce();
     void writersRunningTogetherKeepEachOthersChanges();
     void mixedPaymentMeetsTheTotalAsShown_data();
     void mixedPaymentMeetsTheTotalAsShown();
@@ -399,6 +401,54 @@ void PosCheckoutTest::stockDecreasesWaitInTheQueueWhileTheBackEndIsAway() {
     QCOMPARE(queue()->pendingOfKind("stock").size(), before);
     QCOMPARE(stockOf("biere"), 18);
     QCOMPARE(stockOf("soda"), 7);
+}
+
+// Cancelling a sale gives back the stock its counted lines took off, once:
+// at once online; offline, queued in the commit that marks the sale
+// cancelled, and sent when the back end can be reached. An uncounted
+// product gives nothing back.
+void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("online") << false;
+    QTest::newRow("offline") << true;
+}
+
+void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce() {
+    QFETCH(bool, offline);
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {},
+                            commande({ligne(produits.value("biere"), 3), ligne(produits.value("eau"), 2)}),
+                            "t-annule"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 1);
+    QTRY_COMPARE(stockOf("biere"), 21);
+    const Vente vente = ventes().first();
+    QCOMPARE(vente.lignes.at(0).stockProduitId, produits.value("biere").value("id").toString());
+    QVERIFY(vente.lignes.at(1).stockProduitId.isEmpty()); // its stock is not counted
+
+    if (offline)
+        network->setTypes({QStringLiteral("none")});
+    // A second cancellation (a second tap, a second sheet) gives nothing back again.
+    QVERIFY(await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(),
+                                           MotifAnnulation::erreurCaisse, QDateTime::currentDateTime())));
+    QVERIFY(!await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(),
+                                            MotifAnnulation::doublon, QDateTime::currentDateTime())));
+    QVERIFY(ventes().first().annule);
+    QVERIFY(ventes().first().motifAnnulation == MotifAnnulation::erreurCaisse);
+    if (offline) {
+        QCOMPARE(stockOf("biere"), 21);
+        QCOMPARE(queue()->pendingOfKind("stock-retour").size(), 1);
+        // Stored durably, beside the cancelled sale.
+        const QStringList rows = prefs->records(Preferences::instance().storageKey("offline_write_queue"));
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](const QString &r) { return r.contains("restore-stock"); }));
+        network->setTypes({QStringLiteral("wifi")});
+        await(queue()->synchroniser());
+    }
+    QTRY_COMPARE(stockOf("biere"), 24);
+    QCOMPARE(queue()->pendingOfKind("stock-retour").size(), 0);
+    QCOMPARE(stockOf("biere"), 24);
 }
 
 // The push of sales, a new sale and the receipt mark all rewrite the

@@ -390,9 +390,10 @@ QJsonObject PaiementLigne::toJson() const {
 
 LigneVente LigneVente::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Ligne de vente")};
-    return {read.text("nomProduit"), read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
-            read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
-            read.optionalText("qrCode")};
+    return {
+        read.text("nomProduit"),     read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
+        read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
+        read.optionalText("qrCode"), read.optionalText("stockProduitId")};
 }
 
 QJsonObject LigneVente::toJson() const {
@@ -402,6 +403,8 @@ QJsonObject LigneVente::toJson() const {
                        {"quantite", quantite}};
     if (!qrCode.isEmpty())
         object.insert("qrCode", qrCode);
+    if (!stockProduitId.isEmpty())
+        object.insert("stockProduitId", stockProduitId);
     return object;
 }
 

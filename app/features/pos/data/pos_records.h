@@ -144,6 +144,10 @@ struct APP_EXPORT LigneVente {
     double prixUnitaire = 0;
     int quantite = 0;
     QString qrCode; // empty when none
+    // The product whose counted stock this line took off, so a cancellation
+    // can give it back; empty when it took none (stock not counted, or a
+    // sale stored before lines kept it).
+    QString stockProduitId;
 
     static LigneVente fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
