@@ -362,6 +362,29 @@ class ReservationsDataTest : public QObject {
         QTest::newRow("no total") << "montantTotal" << " " << "Requis";
         QTest::newRow("no e-mail is fine") << "clientEmail" << "" << "";
         QTest::newRow("no deposit is fine") << "acompteVerse" << "" << "";
+        QTest::newRow("name of 200") << "clientNom" << QString(200, u'a') << "";
+        QTest::newRow("name of 201") << "clientNom" << QString(201, u'a') << "200 caractères au plus";
+        QTest::newRow("name of 400") << "clientNom" << QString(400, u'a') << "200 caractères au plus";
+        QTest::newRow("event name of 201")
+            << "nomEvenement" << QString(201, u'é') << "200 caractères au plus";
+        QTest::newRow("e-mail") << "clientEmail"
+                                << " awa@kone.ci "
+                                << "";
+        QTest::newRow("e-mail without @") << "clientEmail"
+                                          << "awa.kone.ci"
+                                          << "Adresse e-mail invalide";
+        QTest::newRow("e-mail without domain") << "clientEmail"
+                                               << "awa@kone"
+                                               << "Adresse e-mail invalide";
+        QTest::newRow("e-mail with a blank") << "clientEmail"
+                                             << "awa @kone.ci"
+                                             << "Adresse e-mail invalide";
+        QTest::newRow("deposit equal to the total") << "acompteVerse"
+                                                    << "350000"
+                                                    << "";
+        QTest::newRow("deposit above the total") << "acompteVerse"
+                                                 << "1100000"
+                                                 << "L'acompte ne peut pas dépasser le montant total";
     }
 
     void formChecks() {

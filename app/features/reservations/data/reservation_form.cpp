@@ -147,6 +147,27 @@ QVariantMap ReservationForm::validate(const QVariantMap &fields) {
     for (const Rule &rule : rules)
         if (blank(fields, rule.key))
             errors.insert(QLatin1String(rule.key), QString::fromUtf8(rule.message));
+    // A name past 200 characters filled a contract with pages of it.
+    for (const char *key : {"clientNom", "nomEvenement"})
+        if (field(fields, key).trimmed().size() > kLongestName)
+            errors.insert(QLatin1String(key), QStringLiteral("%1 caractères au plus").arg(kLongestName));
+    // Blanks alone are no address: they go as an empty one.
+    static const QRegularExpression email(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    const QString mail = field(fields, "clientEmail").trimmed();
+    if (!mail.isEmpty() && !email.match(mail).hasMatch())
+        errors.insert(QStringLiteral("clientEmail"), QStringLiteral("Adresse e-mail invalide"));
+    // A deposit above the total would show a negative balance to pay.
+    if (!blank(fields, "acompteVerse") && !blank(fields, "montantTotal")) {
+        try {
+            const double acompte = PaymentRecorder::amountOf(field(fields, "acompteVerse").trimmed());
+            const double total = PaymentRecorder::amountOf(field(fields, "montantTotal").trimmed());
+            if (acompte > total)
+                errors.insert(QStringLiteral("acompteVerse"),
+                              QStringLiteral("L'acompte ne peut pas dépasser le montant total"));
+        } catch (...) {
+            // An amount that does not read is told by the body's own check.
+        }
+    }
     return errors;
 }
 

@@ -79,7 +79,11 @@ class APP_EXPORT ReservationForm : public QObject {
     // The picker's bounds for `now`: yesterday, and 1 January three years on.
     static QDate firstDayFor(const QDateTime &now);
     static QDate lastDayFor(const QDateTime &now);
-    // Field key → message for what is missing (empty map: all good).
+    // The longest client or event name taken.
+    static constexpr int kLongestName = 200;
+    // Field key → message for what is missing or refused (empty map: all
+    // good): a name past kLongestName, an e-mail that is not one, a deposit
+    // above the total.
     static QVariantMap validate(const QVariantMap &fields);
     // The dates' own check: "" when both are set and the end is not before
     // the start.

@@ -186,6 +186,8 @@ PageScaffold {
                 label: "Email (optionnel)"
                 iconName: "mail"
                 inputMethodHints: Qt.ImhEmailCharactersOnly
+                errorText: page.errorOf("clientEmail")
+                checkWhileTyping: false
             }
 
             Heading { text: "Événement" }
@@ -270,6 +272,8 @@ PageScaffold {
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    errorText: page.errorOf("acompteVerse")
+                    checkWhileTyping: false
                 }
             }
 
