@@ -234,7 +234,24 @@ class ReservationsDataTest : public QObject {
         const QVariantList rows = ReservationsUi::infos(record).value("sections").toList().at(3).toMap()
                                       .value("rows").toList();
         QCOMPARE(rows.size(), 3); // no deposit row at 0
-        QCOMPARE(rows.at(2).toMap().value("value").toString(), Formats::money(-50000)); // not clamped
+        QCOMPARE(rows.at(2).toMap().value("value").toString(),
+                 Formats::money(0)); // never below 0, as the invoice
+
+        // Payments recorded count as paid; an expense does not.
+        const QVariantMap paid{
+            {"montantTotal", 350000},
+            {"acompteVerse", 100000},
+            {"transactions", QVariantList{QVariantMap{{"type", "ENTREE"}, {"montant", 50000}},
+                                          QVariantMap{{"montant", 25000}},
+                                          QVariantMap{{"type", "SORTIE"}, {"montant", 9000}}}}};
+        QStringList shown;
+        for (const QVariant &r :
+             ReservationsUi::infos(paid).value("sections").toList().at(3).toMap().value("rows").toList())
+            shown << r.toMap().value("label").toString() + " = " + r.toMap().value("value").toString();
+        QCOMPARE(shown, (QStringList{"Total = " + Formats::money(350000),
+                                     "Acompte versé = " + Formats::money(100000),
+                                     "Paiements reçus = " + Formats::money(75000),
+                                     "Reste à payer = " + Formats::money(175000)}));
         const QVariantList payments = ReservationsUi::paiements(
             {{"transactions", QVariantList{QVariantMap{{"modePaiement", "mobile_money"}, {"montant", 5000}},
                                            "pas un paiement", QVariantMap{{"modePaiement", "troc"}},

@@ -6,6 +6,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "features/reservations/data/reservation_form.h"
 #include "screen_driver.h"
@@ -259,6 +260,10 @@ class ReservationsScreensTest : public QObject {
         QCOMPARE(ui->item(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
         shoot(QStringLiteral("detail-paiements"));
+        // The Infos figures count it at once: 350 000 − 100 000 deposit − 100 000 paid.
+        ui->click(QStringLiteral("tab_Infos"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Paiements reçus")));
+        QVERIFY(ui->showsText(Formats::money(150000)));
 
         ui->click(QStringLiteral("tab_Personnel"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bientôt disponible")));
