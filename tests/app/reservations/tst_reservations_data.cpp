@@ -416,6 +416,47 @@ class ReservationsDataTest : public QObject {
         QCOMPARE(errors.size(), message.isEmpty() ? 0 : 1);
     }
 
+    // With no space to choose the form says why and how to make one; the
+    // last list read stands in when the back end cannot be reached.
+    void spaceListSaysHowToMakeOneAndComesFromTheCache() {
+        const auto loaded = [](ReservationForm &form) {
+            form.loadEspaces();
+            QTRY_VERIFY(!form.loadingEspaces());
+        };
+        ApiConfig::setBaseUrl(deadApiBase());
+        ReservationForm nothingKept;
+        loaded(nothingKept);
+        QVERIFY(nothingKept.espaces().isEmpty());
+        QVERIFY(nothingKept.aucunEspace().contains(QStringLiteral("n'ont pas pu être lus")));
+
+        ApiConfig::setBaseUrl(server.apiBase());
+        ReservationForm none;
+        loaded(none);
+        QVERIFY(none.espaces().isEmpty());
+        QCOMPARE(
+            none.aucunEspace(),
+            QStringLiteral("Aucun espace pour l'instant : une réservation se fait sur l'un de vos espaces. "
+                           "Créez-en un, il apparaîtra ici."));
+
+        QVERIFY(!server.call("POST", "/vovad/espaces", QJsonObject{{"nom", "Salle Ivoire"}}, account.access)
+                     .body.toObject()
+                     .value("id")
+                     .toString()
+                     .isEmpty());
+        ReservationForm online;
+        loaded(online);
+        QCOMPARE(online.espaces().size(), 1);
+        QVERIFY(online.aucunEspace().isEmpty());
+
+        ApiConfig::setBaseUrl(deadApiBase());
+        ReservationForm offline;
+        loaded(offline);
+        QCOMPARE(offline.espaces().size(), 1);
+        QCOMPARE(offline.espaces().first().toMap().value("label").toString(), QStringLiteral("Salle Ivoire"));
+        QVERIFY(offline.aucunEspace().isEmpty());
+        ApiConfig::setBaseUrl(server.apiBase());
+    }
+
     void formBody() {
         const QDateTime start(QDate(2026, 12, 20), QTime(18, 0));
         const QDateTime end(QDate(2026, 12, 21), QTime(2, 0));

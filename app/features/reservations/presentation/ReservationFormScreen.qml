@@ -38,6 +38,12 @@ PageScaffold {
         }
     }
     function submit() { form.submit(fields()) }
+
+    // Back from making a space: the list is read again.
+    StackView.onActivated: {
+        if (form.aucunEspace !== "")
+            form.loadEspaces()
+    }
     function errorOf(key) { return form.fieldErrors[key] || "" }
     function pick(start) {
         pickingStart = start
@@ -156,6 +162,24 @@ PageScaffold {
                 text: page.errorOf("espaceId")
                 font: AppTheme.bodySmall
                 color: AppColors.error
+            }
+            // No space to choose: how to make one; it shows here on return.
+            Label {
+                objectName: "aucunEspace"
+                Layout.fillWidth: true
+                visible: form.aucunEspace !== ""
+                text: form.aucunEspace
+                wrapMode: Text.WordWrap
+                font: AppTheme.bodySmall
+                color: AppColors.textMuted
+            }
+            AppButton {
+                objectName: "creerEspaceButton"
+                visible: form.aucunEspace !== ""
+                variant: "text"
+                iconName: "add"
+                text: "Créer un espace"
+                onClicked: Navigator.push("EspaceFormScreen", {})
             }
 
             Heading { text: "Client" }
