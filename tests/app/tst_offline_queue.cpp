@@ -436,6 +436,25 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(prefs->records(queueKey()).size(), 0);
     }
 
+    // A queue that read its list after the batch's commit holds its writes
+    // already: adopting them shows each once, and sends each once.
+    void writesAdoptedAfterALoadThatReadThemShowOnce() {
+        const PendingWrite first =
+            PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
+        const PendingWrite second =
+            PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        DeviceRecordList::Batch batch(account.id);
+        OfflineQueue::addTo(batch, first);
+        OfflineQueue::addTo(batch, second);
+        QVERIFY(await(batch.commit()));
+        reopenQueue();
+        QCOMPARE(await(queue->current()).size(), 2);
+        queue->adopt(account.id, {first, second});
+        QCOMPARE(queue->count(), 2);
+        QCOMPARE(await(queue->synchroniser()), 2);
+        QCOMPARE(server.requests(kReservations).size(), 2);
+    }
+
     // ---- the lists read the queue again once per replay -------------------
 
     // Answers for the replay's first POSTs in order, then the back end's

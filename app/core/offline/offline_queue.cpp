@@ -198,8 +198,15 @@ void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
     ++m_storeChanges;
     if (account != Preferences::instance().account() || !m_loaded || m_failed)
         return;
-    m_writes.append(writes);
-    noteChange();
+    // A load that ended after the batch's commit has read them already.
+    bool added = false;
+    for (const PendingWrite &w : writes)
+        if (!holds(w.id)) {
+            m_writes.append(w);
+            added = true;
+        }
+    if (added)
+        noteChange();
 }
 
 QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> writes) {
