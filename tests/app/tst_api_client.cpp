@@ -136,6 +136,44 @@ class ApiClientTest : public QObject {
         QCOMPARE(inlineFailureText(failure), shown);
     }
 
+    // A refused change shows the back end's own reason; "(connexion ?)"
+    // only when nothing answered.
+    void refusalTexts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString action = QStringLiteral("Enregistrement impossible");
+        QTest::newRow("refusal with its French reason")
+            << 0 << QStringLiteral("« nom » est requis (au plus 200 caractères)");
+        QTest::newRow("refusal without a reason") << 1 << action + QStringLiteral(" (erreur 500)");
+        QTest::newRow("no answer") << 2 << action + QStringLiteral(" (connexion ?)");
+        QTest::newRow("time limit passed") << 3 << action + QStringLiteral(" (connexion ?)");
+        QTest::newRow("unreadable answer") << 4 << action + QStringLiteral(" : Réponse illisible du serveur");
+    }
+
+    void refusalTexts() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        std::exception_ptr error;
+        switch (kind) {
+        case 0:
+            error = std::make_exception_ptr(
+                ApiException(400, QStringLiteral(" « nom » est requis (au plus 200 caractères) ")));
+            break;
+        case 1:
+            error = std::make_exception_ptr(ApiException(500, QStringLiteral("  ")));
+            break;
+        case 2:
+            error = std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused")));
+            break;
+        case 3:
+            error = std::make_exception_ptr(TimeoutError());
+            break;
+        default:
+            error = std::make_exception_ptr(FormatError(QStringLiteral("Réponse illisible du serveur")));
+        }
+        QCOMPARE(refusalText(error, QStringLiteral("Enregistrement impossible")), expected);
+    }
+
     void queryNamesAndValuesAreEncoded_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");

@@ -48,3 +48,22 @@ QString inlineFailureText(const QString &failure) {
     text.remove(leadingStatus);
     return text;
 }
+
+QString refusalText(std::exception_ptr error, const QString &action) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        const QString message = e.message.trimmed();
+        if (!message.isEmpty())
+            return message;
+        return action + QStringLiteral(" (erreur ") + QString::number(e.statusCode) + QLatin1Char(')');
+    } catch (const NetworkError &) {
+        return action + QStringLiteral(" (connexion ?)");
+    } catch (const TimeoutError &) {
+        return action + QStringLiteral(" (connexion ?)");
+    } catch (const std::exception &e) {
+        return action + QStringLiteral(" : ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return action;
+    }
+}

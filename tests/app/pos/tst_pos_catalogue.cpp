@@ -318,17 +318,17 @@ class PosCatalogueTest : public QObject {
         QCOMPARE(info.takeFirst().first().toString(), QStringLiteral("0 produit(s) importé(s) depuis le menu."));
     }
 
-    // Each failure says what could not be done; the list stays as it was.
+    // Each refusal says the back end's own reason; the list stays as it was.
     void failuresKeepTheList_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path"); // "{id}": the listed product's
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("enErreur");
-        QTest::newRow("add") << "add" << "POST" << kProduits << "Enregistrement impossible (connexion ?)" << true;
-        QTest::newRow("edit") << "edit" << "PATCH" << kProduits + "/{id}" << "Enregistrement impossible (connexion ?)" << true;
-        QTest::newRow("restock") << "restock" << "PATCH" << kProduits + "/{id}" << "Réappro impossible (connexion ?)" << true;
-        QTest::newRow("delete") << "delete" << "DELETE" << kProduits + "/{id}" << "Suppression impossible (connexion ?)" << true;
+        QTest::newRow("add") << "add" << "POST" << kProduits << "indisponible" << true;
+        QTest::newRow("edit") << "edit" << "PATCH" << kProduits + "/{id}" << "indisponible" << true;
+        QTest::newRow("restock") << "restock" << "PATCH" << kProduits + "/{id}" << "indisponible" << true;
+        QTest::newRow("delete") << "delete" << "DELETE" << kProduits + "/{id}" << "indisponible" << true;
         QTest::newRow("spaces") << "import" << "GET" << "/vovad/espaces" << "Impossible de charger vos espaces." << false;
         QTest::newRow("import") << "importFrom" << "POST" << kProduits + "/import-menu"
                                 << "Import impossible : ApiException(503): indisponible" << true;

@@ -137,6 +137,45 @@ class PosCatalogueScreenTest : public ScreenTest {
         settle();
     }
 
+    // A save that fails leaves the form open with what was typed: a name the
+    // back end refuses shows its own reason, a back end out of reach says
+    // "(connexion ?)"; the same form then saves once the back end answers.
+    void aFailedSaveKeepsTheFormAndSaysWhy() {
+        ui->click(QStringLiteral("ajouterProduit"));
+        QTRY_VERIFY(shown("nomProduit"));
+        settle();
+        const QString tooLong = QString(201, QChar(u'a'));
+        typeIn("nomProduit", tooLong);
+        typeIn("prixProduit", QStringLiteral("500"));
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » est requis (au plus 200 caractères)")));
+        QVERIFY(!ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
+        QVERIFY(shown("nomProduit"));
+        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);
+
+        typeIn("nomProduit", QStringLiteral("Bissap"));
+        ApiConfig::setBaseUrl(deadApiBase());
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
+        ApiConfig::setBaseUrl(server.apiBase());
+        QVERIFY(shown("nomProduit"));
+        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(),
+                 QStringLiteral("Bissap"));
+        QCOMPARE(ui->anyItem(QStringLiteral("prixProduit"))->property("text").toString(),
+                 QStringLiteral("500"));
+        grabThemes("produit-form-echec");
+
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("enregistrerProduit"))->isEnabled());
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(!shown("nomProduit"));
+        QTRY_COMPARE(catalogue()->rowCount(), 1);
+        // The list is left empty for what follows.
+        QCOMPARE(server.call("DELETE", "/vovad/pos/produits/" + idAt(0), {}, token).status, 200);
+        ProviderContainer::current()->invalidate(produitsCaisseProvider, kCaisse);
+        QTRY_COMPARE(catalogue()->rowCount(), 0);
+        settle();
+    }
+
     // Two spaces: the user picks the menu; the count comes back in a snack bar.
     void importFromTheChosenSpacesMenu() {
         const QString salle = espace(QStringLiteral("Salle des fêtes"));

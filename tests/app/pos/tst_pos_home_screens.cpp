@@ -18,6 +18,7 @@
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_home.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
 #include "screen_test.h"
@@ -153,7 +154,26 @@ class PosHomeScreensTest : public ScreenTest {
         await(ajouterVente(cuisine, vente("c1", cuisine, 2000, kNow.addSecs(-600), false)));
         QTest::qWait(300);
 
+        // Asked first, with what goes with it; "Annuler" keeps everything.
         ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+                 QStringLiteral("Supprimer la caisse « Cuisine » ?"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 PosHomeModel::messageSuppressionCaisse(1, 1));
+        QVERIFY(ui->anyItem("confirmMessage")
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("disparaîtra de l'historique")));
+        QTest::qWait(300);
+        grabThemes("confirm-suppression-caisse");
+        ui->tap(QStringLiteral("cancelButton"));
+        QTRY_VERIFY(!shown("confirmButton"));
+        QCOMPARE(storedNames().size(), 4);
+
+        ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral(
             "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.")));
         QCOMPARE(storedNames().size(), 4);
@@ -162,10 +182,17 @@ class PosHomeScreensTest : public ScreenTest {
         Vente::Changes pushed;
         pushed.synced = true;
         QVERIFY(await(modifierVente(cuisine, "c1", pushed)));
+        QTRY_VERIFY(!shown("confirmButton"));
         ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 PosHomeModel::messageSuppressionCaisse(1, 0));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(storedNames().size(), 3);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("caisse_3")));
         QCOMPARE(await(loadVentesCaisse(cuisine)).size(), 1);
+        QTRY_VERIFY(!shown("confirmButton"));
+        QTest::qWait(200); // the dialog's overlay goes with it
         server.reset();
     }
 
@@ -203,8 +230,19 @@ class PosHomeScreensTest : public ScreenTest {
         QTest::qWait(300);
         grabThemes("home-serveurs");
 
+        // Asked first: the manager's rights go with the waiter.
         ui->click(QStringLiteral("supprimerServeur_0"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+                 QStringLiteral("Supprimer le serveur « Awa » ?"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 QStringLiteral("Son code PIN n'ouvrira plus la caisse. Ses ventes passées gardent son nom. "
+                                "Il ne pourra plus accorder de remises ni d'annulations."));
+        QVERIFY(ui->isShown(QStringLiteral("serveur_0")));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
+        QTRY_VERIFY(!shown("confirmButton"));
+        QTest::qWait(200); // the dialog's overlay goes with it
         QVERIFY(await(loadServeurs()).isEmpty());
     }
 

@@ -190,6 +190,33 @@ class PosSessionsTest : public QObject {
         QVERIFY(!PosSessions::instance()->session("c1"));
     }
 
+    // Selling past the stock is allowed, and each line says so before the
+    // checkout, from the stock the catalogue read last.
+    void linesSayWhenTheyPassTheStock() {
+        PosVenteModel vente;
+        vente.setCaisse(caisse("c7").toJson().toVariantMap());
+        vente.ouvrir();
+        vente.setProduits({produit("a", 1000, 2), produit("b", 500)});
+        for (int i = 0; i < 3; ++i)
+            vente.addProduit("a");
+        vente.addProduit("b");
+        const auto alertes = [&vente] {
+            QStringList out;
+            for (const QVariant &ligne : vente.lignes())
+                out << ligne.toMap().value("alerteStock").toString();
+            return out;
+        };
+        QCOMPARE(alertes(), (QStringList{"Stock : 2 seulement", ""}));
+        QCOMPARE(vente.nbArticles(), 4); // nothing refused
+        vente.setProduits({produit("a", 1000, 0), produit("b", 500)});
+        QCOMPARE(alertes(), (QStringList{"Rupture de stock", ""}));
+        vente.setProduits({produit("a", 1000, 3), produit("b", 500)});
+        QCOMPARE(alertes(), (QStringList{"", ""}));
+        vente.updateQte("a", 1);
+        QCOMPARE(alertes(), (QStringList{"Stock : 3 seulement", ""}));
+        vente.fermer();
+    }
+
     // A checkout holds an order by its uid: the commit that stores its sale
     // empties that order, found even when another one is selected meanwhile,
     // and the screen shows it emptied.

@@ -100,8 +100,8 @@ class PosVenteSheetsScreensTest : public ScreenTest {
     }
 
     // Reopened on the order's discount: its chip chosen, locked again, and
-    // the removal needs no PIN. A fixed amount above the total previews
-    // unlimited.
+    // the removal needs no PIN. A fixed amount above the total (15 000)
+    // takes off the total, never more.
     void discountReopensLockedAndRemovesWithoutPin() {
         openSheet("ouvrirRemise", "remiseSheet");
         QVERIFY(shown("supprimerRemise"));
@@ -111,8 +111,8 @@ class PosVenteSheetsScreensTest : public ScreenTest {
         tap("remiseMontantBox");
         QTRY_VERIFY(!checked("remisePct_25"));
         typeInto("remiseMontant", "20000");
-        QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(20000)));
-        QVERIFY(ui->anyText(QStringLiteral("→ ") + Formats::money(-5000)));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(15000)));
+        QVERIFY(ui->anyText(QStringLiteral("→ ") + Formats::money(0)));
         grabThemes("remise-fixe");
         tap("supprimerRemise");
         QTRY_VERIFY(!sheetShown("remiseSheet"));

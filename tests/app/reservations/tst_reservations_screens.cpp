@@ -6,6 +6,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "features/reservations/data/reservation_form.h"
 #include "screen_test.h"
@@ -101,8 +102,28 @@ class ReservationsScreensTest : public ScreenTest {
         ui->type(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));
         ui->type(QStringLiteral("invitesField"), QStringLiteral("150"));
         ui->type(QStringLiteral("totalField"), QStringLiteral("350000"));
+        // Refused under their fields, in French: a name past 200 characters,
+        // an e-mail that is not one, a deposit above the total.
+        ui->clear(QStringLiteral("clientNomField"));
+        ui->type(QStringLiteral("clientNomField"), QString(400, u'A'));
+        ui->type(QStringLiteral("emailField"), QStringLiteral("awa.kone"));
+        ui->type(QStringLiteral("acompteField"), QStringLiteral("1100000"));
+        ui->click(QStringLiteral("createReservationButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("200 caractères au plus")));
+        QVERIFY(ui->showsText(QStringLiteral("Adresse e-mail invalide")));
+        QVERIFY(ui->showsText(QStringLiteral("L'acompte ne peut pas dépasser le montant total")));
+        QVERIFY(server.requests(QStringLiteral("/vovad/reservations")).isEmpty() ||
+                server.requests(QStringLiteral("/vovad/reservations")).last().value("method").toString() !=
+                    u"POST");
+        grabThemes(QStringLiteral("form-refused"));
+        for (const char *name : {"clientNomField", "emailField", "acompteField"})
+            ui->clear(QString::fromLatin1(name));
+        ui->type(QStringLiteral("clientNomField"), QStringLiteral("Awa Koné"));
+        ui->type(QStringLiteral("emailField"), QStringLiteral("awa@kone.ci"));
+        ui->type(QStringLiteral("acompteField"), QStringLiteral("100000"));
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Veuillez sélectionner les dates de début et de fin.")));
+        QVERIFY(!ui->showsText(QStringLiteral("Adresse e-mail invalide")));
         // Tonight at 23:00; the end follows eight hours later.
         auto *form = view->rootObject()->findChild<ReservationForm *>();
         QVERIFY(form);
@@ -226,6 +247,10 @@ class ReservationsScreensTest : public ScreenTest {
         QCOMPARE(ui->item(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
         grabThemes(QStringLiteral("detail-paiements"));
+        // The Infos figures count it at once: 350 000 − 100 000 deposit − 100 000 paid.
+        ui->click(QStringLiteral("tab_Infos"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Paiements reçus")));
+        QVERIFY(ui->showsText(Formats::money(150000)));
 
         ui->click(QStringLiteral("tab_Personnel"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bientôt disponible")));

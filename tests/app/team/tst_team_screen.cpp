@@ -408,8 +408,8 @@ class TeamScreenTest : public ScreenTest {
         QVERIFY(QUrlQuery(link).queryItemValue("text", QUrl::FullyDecoded).contains("*" + waiting.code + "*"));
         QCOMPARE(QGuiApplication::clipboard()->text(), waiting.code);
 
-        // The active member's menu sends the same kind of message, silently;
-        // WhatsApp refused: the mail draft takes over.
+        // The active member's menu sends the same kind of message; nothing
+        // opens WhatsApp's link: the user is told, and the mail draft takes over.
         launcher->answer = FakeLauncher::Answer::NothingOpened;
         launcher->opened.clear();
         point(QStringLiteral("member_0_menu"));
@@ -419,8 +419,8 @@ class TeamScreenTest : public ScreenTest {
         const QUrl draft(launcher->opened.at(1).section(u' ', 1));
         QCOMPARE(draft.scheme(), QStringLiteral("mailto"));
         QVERIFY(QUrlQuery(draft).queryItemValue("body", QUrl::FullyDecoded).contains("*" + joinedOne.code + "*"));
-        QTest::qWait(200);
-        QCOMPARE(snacks.size(), 1);
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snackText(snacks, 1), QStringLiteral("WhatsApp non disponible"));
         // Nothing was asked of the back end.
         QCOMPARE(teamRequests(), 0);
     }

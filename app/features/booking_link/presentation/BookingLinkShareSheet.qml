@@ -70,7 +70,7 @@ BottomSheet {
         // The sheet goes first: what opens next should not sit behind it.
         close()
         if (key === "whatsapp")
-            Documents.openUrl(whatsAppUrl, false)
+            Documents.openWhatsApp(whatsAppUrl)
         else if (key === "mail")
             Documents.openUrl(mailUrl, false)
         else if (key === "qr")

@@ -352,7 +352,9 @@ double Remise::calculer(double brut) const {
     return std::clamp(remise, 0.0, brut);
 }
 
-QString Remise::labelCourt() const {
+QString Remise::labelCourt(std::optional<double> brut) const {
+    if (!estPourcentage && brut)
+        return QLatin1Char('-') + wholeText(calculer(*brut)) + QStringLiteral(" F");
     return QLatin1Char('-') + wholeText(valeur) +
            (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
 }
@@ -388,9 +390,10 @@ QJsonObject PaiementLigne::toJson() const {
 
 LigneVente LigneVente::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Ligne de vente")};
-    return {read.text("nomProduit"), read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
-            read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
-            read.optionalText("qrCode")};
+    return {
+        read.text("nomProduit"),     read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
+        read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
+        read.optionalText("qrCode"), read.optionalText("stockProduitId")};
 }
 
 QJsonObject LigneVente::toJson() const {
@@ -400,6 +403,8 @@ QJsonObject LigneVente::toJson() const {
                        {"quantite", quantite}};
     if (!qrCode.isEmpty())
         object.insert("qrCode", qrCode);
+    if (!stockProduitId.isEmpty())
+        object.insert("stockProduitId", stockProduitId);
     return object;
 }
 

@@ -297,6 +297,15 @@ QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId) {
     co_return co_await modifierVente(caisseId, venteId, changes);
 }
 
+void annulerVenteAuLot(DeviceRecordList::Batch &lot, const QString &caisseId, const QString &venteId,
+                       MotifAnnulation motif, const QDateTime &quand) {
+    Vente::Changes changes;
+    changes.annule = true;
+    changes.motifAnnulation = motif;
+    changes.annuleLe = quand;
+    lot.patch(ventesList(ventesKey(caisseId)), venteId, Vente::keysOf(changes));
+}
+
 QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif, QDateTime quand) {
     Vente::Changes changes;
     changes.annule = true;

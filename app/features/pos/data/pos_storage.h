@@ -62,6 +62,10 @@ APP_EXPORT QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Ve
 // The same changes on several sales of one register, in one commit.
 APP_EXPORT QCoro::Task<void> modifierVentes(QString caisseId, QStringList venteIds, Vente::Changes changes);
 APP_EXPORT QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId);
+// Adds a sale's cancellation to a batch that commits it with other changes
+// (the return of its stock to the queue), so both are stored or neither.
+APP_EXPORT void annulerVenteAuLot(DeviceRecordList::Batch &lot, const QString &caisseId,
+                                  const QString &venteId, MotifAnnulation motif, const QDateTime &quand);
 APP_EXPORT QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif,
                                           QDateTime quand);
 

@@ -57,7 +57,7 @@ QString saleNotes(const Vente &vente) {
     }
     QString notes = QString::number(articles) + QStringLiteral(" article(s) \u2014 ") + lignes.join(QStringLiteral(", "));
     if (vente.remise)
-        notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt();
+        notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt(vente.totalBrut);
     return notes + QStringLiteral(" \u00B7 ") + paymentNotes(vente);
 }
 

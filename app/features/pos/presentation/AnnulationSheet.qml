@@ -19,6 +19,7 @@ BottomSheet {
     function openFor(caisseId, vente) {
         annulation.caisseId = caisseId
         annulation.venteId = vente.id
+        annulation.venteJour = vente.jour || ""
         annulation.motif = 0
         resume = vente.resume
         annulation.pad.vider()

@@ -24,6 +24,8 @@ PageScaffold {
         id: catalogue
         caisseId: page.caisseId
         onEchec: (message) => Shell.showSnackTone(message, "error", 4000)
+        onEnregistrementTermine: (ok) => form.termine(ok)
+        onReapproTermine: (ok) => reappro.termine(ok)
         onInformation: (message) => Shell.showSnack(message, 4000)
         onEspacesAChoisir: (espaces) => espaceSheet.openWith(espaces)
     }

@@ -26,6 +26,29 @@ PageScaffold {
     PosHomeModel {
         id: homeModel
         onEchec: (message) => Shell.showSnackTone(message, "error", 5000)
+        // A deletion is asked first, saying what goes with it.
+        onAConfirmer: (genre, id, titre, message) => {
+            confirmSuppression.genre = genre
+            confirmSuppression.cible = id
+            confirmSuppression.openWith(titre, message)
+        }
+    }
+
+    ConfirmDialog {
+        id: confirmSuppression
+        objectName: "confirmSuppression"
+        property string genre: ""
+        property string cible: ""
+        destructive: true
+        confirmText: "Supprimer"
+        onAnswered: (yes) => {
+            if (!yes)
+                return
+            if (genre === "caisse")
+                homeModel.supprimerCaisse(cible)
+            else if (genre === "serveur")
+                homeModel.supprimerServeur(cible)
+        }
     }
 
     function ouvrir(caisse) {
@@ -147,7 +170,7 @@ PageScaffold {
                     onOuvrir: page.ouvrir(modelData)
                     onHistorique: Navigator.push("PosHistoriqueScreen", { caisseId: modelData.id, caisseNom: modelData.nom })
                     onRenommer: caisseDialog.ouvrirPour(modelData.id, modelData.nom)
-                    onSupprimer: homeModel.supprimerCaisse(modelData.id)
+                    onSupprimer: homeModel.demanderSuppressionCaisse(modelData.id, modelData.nom)
                 }
             }
 
@@ -193,7 +216,7 @@ PageScaffold {
                     position: index
                     nom: modelData.nom
                     occupe: homeModel.busy
-                    onSupprimer: homeModel.supprimerServeur(modelData.id)
+                    onSupprimer: homeModel.demanderSuppressionServeur(modelData.id)
                 }
             }
         }

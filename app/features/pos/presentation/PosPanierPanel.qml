@@ -61,7 +61,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     width: ListView.view.width
-                    height: 56
+                    height: Math.max(56, implicitHeight)
                     spacing: 8
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -69,6 +69,16 @@ Rectangle {
                         spacing: 2
                         Label { Layout.fillWidth: true; text: row.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary; font.pixelSize: 14 }
                         Label { text: row.modelData.montant; color: AppColors.gold; font.pixelSize: 12; font.bold: true }
+                        // Selling past the stock is allowed; the line says so before checkout.
+                        Label {
+                            objectName: "alerteStock_" + row.modelData.produitId
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: row.modelData.alerteStock ? "⚠ " + row.modelData.alerteStock : ""
+                            color: AppColors.warning
+                            font.pixelSize: 11
+                            elide: Text.ElideRight
+                        }
                     }
                     PosQteButton { objectName: "moins_" + row.modelData.produitId; iconName: ""; onClicked: panel.vente.updateQte(row.modelData.produitId, -1) }
                     Label { Layout.preferredWidth: 26; horizontalAlignment: Text.AlignHCenter; text: row.modelData.quantite; font.bold: true; color: AppColors.textPrimary }

@@ -5,7 +5,8 @@ import Zelka.App
 
 // "Réapprovisionner": how many units came in. The quantity is added to the
 // stock the back end holds when it arrives; a text that is not a whole
-// number says so and keeps the dialog open.
+// number says so and keeps the dialog open, and so does a restock the back
+// end did not take (the screen calls termine() with the outcome).
 Popup {
     id: dialog
     objectName: "reapproDialog"
@@ -18,6 +19,9 @@ Popup {
 
     signal ajoute(string produitId, string quantite)
 
+    // A restock is out; its outcome comes through termine().
+    property bool enCours: false
+
     function openFor(id, nomProduit, stockActuel) {
         produitId = id
         nom = nomProduit
@@ -29,14 +33,26 @@ Popup {
     }
 
     function valider() {
+        if (enCours)
+            return
         const erreur = lecteur ? lecteur.erreurQuantite(quantite.text) : ""
         if (erreur !== "") {
             quantite.errorText = erreur
             return
         }
-        close()
+        enCours = true
         ajoute(produitId, quantite.text)
     }
+
+    function termine(ok) {
+        if (!enCours)
+            return
+        enCours = false
+        if (ok)
+            close()
+    }
+
+    onClosed: enCours = false
 
     parent: Overlay.overlay
     modal: true
@@ -95,6 +111,8 @@ Popup {
                 objectName: "reapproAjouter"
                 variant: "text"
                 text: "Ajouter"
+                enabled: !dialog.enCours
+                busy: dialog.enCours
                 onClicked: dialog.valider()
             }
         }

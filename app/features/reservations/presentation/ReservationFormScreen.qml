@@ -38,6 +38,12 @@ PageScaffold {
         }
     }
     function submit() { form.submit(fields()) }
+
+    // Back from making a space: the list is read again.
+    StackView.onActivated: {
+        if (form.aucunEspace !== "")
+            form.loadEspaces()
+    }
     function errorOf(key) { return form.fieldErrors[key] || "" }
     function pick(start) {
         pickingStart = start
@@ -157,6 +163,24 @@ PageScaffold {
                 font: AppTheme.bodySmall
                 color: AppColors.error
             }
+            // No space to choose: how to make one; it shows here on return.
+            Label {
+                objectName: "aucunEspace"
+                Layout.fillWidth: true
+                visible: form.aucunEspace !== ""
+                text: form.aucunEspace
+                wrapMode: Text.WordWrap
+                font: AppTheme.bodySmall
+                color: AppColors.textMuted
+            }
+            AppButton {
+                objectName: "creerEspaceButton"
+                visible: form.aucunEspace !== ""
+                variant: "text"
+                iconName: "add"
+                text: "Créer un espace"
+                onClicked: Navigator.push("EspaceFormScreen", {})
+            }
 
             Heading { text: "Client" }
             AppTextField {
@@ -186,6 +210,8 @@ PageScaffold {
                 label: "Email (optionnel)"
                 iconName: "mail"
                 inputMethodHints: Qt.ImhEmailCharactersOnly
+                errorText: page.errorOf("clientEmail")
+                checkWhileTyping: false
             }
 
             Heading { text: "Événement" }
@@ -270,6 +296,8 @@ PageScaffold {
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    errorText: page.errorOf("acompteVerse")
+                    checkWhileTyping: false
                 }
             }
 
