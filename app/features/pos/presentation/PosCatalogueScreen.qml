@@ -64,6 +64,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !catalogue.loading && catalogue.erreur !== ""
@@ -75,6 +76,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueVide"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: catalogue.vide
         horizontalAlignment: Text.AlignHCenter
