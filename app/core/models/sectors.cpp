@@ -21,7 +21,12 @@ const QList<SectorInfo> &allSectors() {
 }
 
 QCoro::Task<QJsonObject> SectorsApi::get() {
-    const QJsonValue answer = co_await m_api->get(QStringLiteral("/organization/sectors"));
+    // The last good answer stands in while the back end cannot be reached:
+    // the sector names the register's categories, which must read the same
+    // online and offline.
+    const QueryParams none;
+    const QJsonValue answer =
+        co_await m_api->getCached(QStringLiteral("/organization/sectors"), none, QJsonValue::Object);
     if (!answer.isObject())
         throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
     co_return answer.toObject();
