@@ -21,9 +21,13 @@ const QList<SectorInfo> &allSectors() {
 }
 
 QCoro::Task<QJsonObject> SectorsApi::get() {
-    // The last good answer stands in while the back end cannot be reached:
-    // the sector names the register's categories, which must read the same
-    // online and offline.
+    const QJsonValue answer = co_await m_api->get(QStringLiteral("/organization/sectors"));
+    if (!answer.isObject())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    co_return answer.toObject();
+}
+
+QCoro::Task<QJsonObject> SectorsApi::getKept() {
     const QueryParams none;
     const QJsonValue answer =
         co_await m_api->getCached(QStringLiteral("/organization/sectors"), none, QJsonValue::Object);
@@ -53,7 +57,10 @@ const ProviderDef primarySectorProvider(QStringLiteral("primarySectorProvider"),
                                         [](ProviderRef &ref) -> QCoro::Task<QVariant> {
                                             try {
                                                 SectorsApi api(ref.container()->notifier<ApiClient>());
-                                                co_return primarySectorOf(co_await api.get());
+                                                // The last good answer while the back end cannot
+                                                // be reached: the sector names the register's
+                                                // categories, the same online and offline.
+                                                co_return primarySectorOf(co_await api.getKept());
                                             } catch (...) {
                                                 co_return QStringLiteral("general");
                                             }

@@ -231,6 +231,7 @@ class PosScreensTest : public QObject {
         const auto keyAt = [this] {
             return ui->anyItem(QStringLiteral("pinKey_1"))->mapToScene(QPointF()).y();
         };
+        QVERIFY(ui->waitUntilStill(QStringLiteral("pinKey_1"))); // the sheet grows to the keypad
         const qreal before = keyAt();
         typePin("2222"); // Koné's PIN is not Awa's
         QTRY_VERIFY(shown("pinKey_error"));
