@@ -100,6 +100,28 @@ class X11ScreensTest : public QObject {
         shootThemes(QStringLiteral("x11-") + destination);
     }
 
+    // The waiter sheet's switch reads in both themes, in the app's accent
+    // colours, and Escape typed on the server closes the sheet.
+    void waiterSheetReadsInBothThemes() {
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("side_Caisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("ajouterServeur")));
+        ui->click(QStringLiteral("ajouterServeur"));
+        QQuickItem *manager = nullptr;
+        QTRY_VERIFY((manager = ui->anyItem(QStringLiteral("managerServeurSwitch"))));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("managerServeurSwitch")));
+        auto *label = manager->property("contentItem").value<QQuickItem *>();
+        for (bool dark : {true, false}) {
+            AppColors::setIsDark(dark);
+            QTest::qWait(400);
+            QCOMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
+        }
+        AppColors::setIsDark(true);
+        shootThemes(QStringLiteral("x11-waiter-sheet"));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("managerServeurSwitch")));
+    }
+
     // Closed by Escape typed on the X server, a sheet or a dialog gives the
     // keyboard back to the page: the next Escape and Alt+Left leave it.
     void keysWorkAgainAfterAPopupCloses_data() {
