@@ -7,6 +7,7 @@
 
 #include "await.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/preferences.h"
@@ -115,6 +116,24 @@ class ApiClientTest : public QObject {
         QCOMPARE(e.toString(), QStringLiteral("ApiException(400): ") + withNul);
         QCOMPARE(failureText(std::make_exception_ptr(e)), e.toString());
         QVERIFY(QString::fromUtf8(e.what()).endsWith(QStringLiteral("après %1")));
+    }
+
+    void inlineFailureKeepsTheMessageAlone_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("back-end refusal") << "ApiException(422): Nom déjà utilisé"
+                                          << "Nom déjà utilisé";
+        QTest::newRow("message with parentheses") << "ApiException(400): Capacité (max) invalide"
+                                                  << "Capacité (max) invalide";
+        QTest::newRow("other failure, first ) removed") << "Délai dépassé (30 s)"
+                                                        << "Délai dépassé (30 s";
+        QTest::newRow("plain text") << "Nombre invalide"
+                                    << "Nombre invalide";
+    }
+    void inlineFailureKeepsTheMessageAlone() {
+        QFETCH(QString, failure);
+        QFETCH(QString, shown);
+        QCOMPARE(inlineFailureText(failure), shown);
     }
 
     void queryNamesAndValuesAreEncoded_data() {

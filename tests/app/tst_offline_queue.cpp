@@ -405,17 +405,30 @@ class OfflineQueueTest : public QObject {
         QVERIFY(stored.first().contains(QStringLiteral("pendant")));
     }
 
-    // Writes a batch stored beside other changes show at once; sent at once
-    // while a replay runs over them, each goes out once and leaves the queue.
+    // Writes a batch stored beside other changes show at once, whether the
+    // queue read its list before the batch or after it (then it holds them
+    // already); sent at once while a replay runs over them, each goes out
+    // once and leaves the queue.
+    void writesSentAtOnceDuringAReplayGoOnce_data() {
+        QTest::addColumn<bool>("readAfterTheBatch");
+        QTest::newRow("queue read before the batch") << false;
+        QTest::newRow("queue read after the batch") << true;
+    }
+
     void writesSentAtOnceDuringAReplayGoOnce() {
+        QFETCH(bool, readAfterTheBatch);
         const PendingWrite first =
             PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
         const PendingWrite second =
             PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        if (!readAfterTheBatch)
+            await(queue->current());
         DeviceRecordList::Batch batch(account.id);
         OfflineQueue::addTo(batch, first);
         OfflineQueue::addTo(batch, second);
         QVERIFY(await(batch.commit()));
+        if (readAfterTheBatch)
+            reopenQueue();
         await(queue->current());
         queue->adopt(account.id, {first, second});
         QCOMPARE(queue->count(), 2);

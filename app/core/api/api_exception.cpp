@@ -1,5 +1,7 @@
 #include "api_exception.h"
 
+#include <QRegularExpression>
+
 namespace {
 QString textForm(int status, const QString &message) {
     return QStringLiteral("ApiException(") + QString::number(status) + QStringLiteral("): ") + message;
@@ -32,4 +34,17 @@ QString failureText(std::exception_ptr error, const QString &unknown) {
     } catch (...) {
         return unknown;
     }
+}
+
+QString inlineFailureText(const QString &failure) {
+    QString text = failure;
+    const qsizetype prefix = text.indexOf(QStringLiteral("ApiException("));
+    if (prefix >= 0)
+        text.remove(prefix, 13);
+    const qsizetype paren = text.indexOf(QLatin1Char(')'));
+    if (paren >= 0)
+        text.remove(paren, 1);
+    static const QRegularExpression leadingStatus(QStringLiteral("^\\d+: "));
+    text.remove(leadingStatus);
+    return text;
 }

@@ -40,3 +40,8 @@ class APP_EXPORT FormatError : public std::runtime_error {
 // not an exception at all.
 APP_EXPORT QString failureText(std::exception_ptr error,
                                const QString &unknown = QStringLiteral("Une erreur est survenue"));
+
+// A back-end failure shown inline shows its message alone: from
+// "ApiException(<status>): <message>" drop the first "ApiException(", then
+// the first ")", then a leading run of digits followed by ": ".
+APP_EXPORT QString inlineFailureText(const QString &failure);

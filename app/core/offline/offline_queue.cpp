@@ -145,7 +145,11 @@ void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
     ++m_storeChanges;
     if (account != Preferences::instance().account() || !m_loaded || m_failed)
         return;
-    m_writes.append(writes);
+    // A load that ended after the batch was stored holds its writes already;
+    // a second copy would count and go out twice.
+    for (const PendingWrite &w : writes)
+        if (!holds(w.id))
+            m_writes.append(w);
     noteChange();
 }
 

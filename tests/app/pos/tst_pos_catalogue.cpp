@@ -28,15 +28,6 @@ QVariantMap produitMap(const QString &nom, int prix, std::optional<int> stock = 
     Produit p{QStringLiteral("nouveau"), nom, CategorieProduit::boisson, double(prix), stock, {}};
     return p.toJson().toVariantMap();
 }
-
-// The body of the last `method` request whose path holds `path`.
-QJsonObject lastBody(TestServer &server, const QString &method, const QString &path) {
-    const QList<QJsonObject> requests = server.requests(path);
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
-        if (it->value("method").toString() == method)
-            return it->value("body").toObject();
-    return {};
-}
 } // namespace
 
 class PosCatalogueTest : public QObject {
@@ -196,7 +187,7 @@ class PosCatalogueTest : public QObject {
         QVERIFY(id != QStringLiteral("nouveau"));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QStringLiteral("bas"));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockTexteRole).toString(), QStringLiteral("Stock: 9"));
-        const QJsonObject creation = lastBody(server, "POST", kProduits);
+        const QJsonObject creation = server.lastBody("POST", kProduits);
         QVERIFY(!creation.contains("id"));
 
         // Edited with its stock field cleared: the stock goes as null, with the rest.
@@ -205,7 +196,7 @@ class PosCatalogueTest : public QObject {
         edited.remove("stock");
         model->enregistrer(edited, false);
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
-        const QJsonObject patch = lastBody(server, "PATCH", kProduits + '/' + id);
+        const QJsonObject patch = server.lastBody("PATCH", kProduits + '/' + id);
         QCOMPARE(patch.keys(), (QStringList{"categorie", "imageUrl", "nom", "prix", "stock"}));
         QVERIFY(patch.value("stock").isNull() && patch.value("imageUrl").isNull());
         QCOMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1200));
@@ -220,7 +211,7 @@ class PosCatalogueTest : public QObject {
         model->enregistrer(edited, false);
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1300));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 6);
-        QVERIFY(!lastBody(server, "PATCH", kProduits + '/' + id).contains("stock"));
+        QVERIFY(!server.lastBody("PATCH", kProduits + '/' + id).contains("stock"));
         edited = model->produit(id);
         edited.remove("stock");
         model->enregistrer(edited, false);

@@ -7,7 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
-#include "features/dashboard/data/dashboard_clock.h"
+#include "core/time/app_clock.h"
 #include "pos_storage.h"
 #include "pos_sync_service.h"
 
@@ -230,7 +230,7 @@ QCoro::Task<void> PosHistoriqueModel::lire() {
     QPointer<PosHistoriqueModel> self(this);
     const QString caisseId = m_caisseId;
     try {
-        const QDate today = DashboardClock::now().date();
+        const QDate today = AppClock::now().date();
         QList<Vente> jour = co_await loadVentesCaisseDuJour(caisseId, today);
         // Only when today has none is the whole list asked whether it holds any.
         bool aucune = false;

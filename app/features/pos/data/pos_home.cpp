@@ -6,7 +6,7 @@
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/services/documents/url_opener.h"
-#include "features/dashboard/data/dashboard_clock.h"
+#include "core/time/app_clock.h"
 #include "pos_jour.h"
 #include "pos_storage.h"
 
@@ -165,7 +165,7 @@ QString PosDashboardModel::error() const {
 
 void PosDashboardModel::suivre() {
     if (hasValue())
-        m_view = posDashView(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+        m_view = posDashView(entry()->value().value<PosDashData>(), AppClock::now().date());
     emit changed();
 }
 
@@ -177,7 +177,7 @@ void PosDashboardModel::refresh() {
 void PosDashboardModel::envoyerRapport() {
     if (!hasValue())
         return;
-    const QString texte = rapportWhatsApp(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+    const QString texte = rapportWhatsApp(entry()->value().value<PosDashData>(), AppClock::now().date());
     envoyer(whatsAppUrl(QString(), texte));
 }
 

@@ -431,6 +431,7 @@ Vente Vente::fromJson(const QJsonObject &object) {
     vente.annuleLe = read.optionalMoment("annuleLe");
     vente.synced = read.flag("synced", false);
     vente.syncReversed = read.flag("syncReversed", false);
+    vente.syncAttempted = read.flag("syncAttempted", false);
     return vente;
 }
 
@@ -452,7 +453,7 @@ QJsonObject Vente::toJson() const {
     object.insert("modePaiement", labelOf(modePaiementNames(), modePaiement));
     object.insert("createdAt", posMomentText(createdAt));
     const QJsonObject changes = keysOf({annule, annuleLe.isValid() ? std::optional(annuleLe) : std::nullopt,
-                                        motifAnnulation, std::nullopt, synced, syncReversed});
+                                        motifAnnulation, std::nullopt, synced, syncReversed, syncAttempted});
     for (auto it = changes.begin(); it != changes.end(); ++it)
         object.insert(it.key(), it.value());
     return object;
@@ -472,6 +473,8 @@ QJsonObject Vente::keysOf(const Changes &changes) {
         keys.insert("synced", *changes.synced);
     if (changes.syncReversed && *changes.syncReversed)
         keys.insert("syncReversed", true);
+    if (changes.syncAttempted && *changes.syncAttempted)
+        keys.insert("syncAttempted", true);
     return keys;
 }
 
@@ -484,6 +487,7 @@ Vente Vente::copyWith(const Changes &changes) const {
     copy.recuWaSent = changes.recuWaSent.value_or(recuWaSent);
     copy.synced = changes.synced.value_or(synced);
     copy.syncReversed = changes.syncReversed.value_or(syncReversed);
+    copy.syncAttempted = changes.syncAttempted.value_or(syncAttempted);
     return copy;
 }
 

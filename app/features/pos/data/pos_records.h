@@ -167,6 +167,9 @@ struct APP_EXPORT Vente {
     QDateTime annuleLe; // invalid when none
     bool synced = false;
     bool syncReversed = false;
+    // Its transaction was (or was about to be) posted, the answer unknown:
+    // the ledger may hold it. "syncAttempted", written only when true.
+    bool syncAttempted = false;
 
     struct Changes {
         std::optional<bool> annule;
@@ -175,6 +178,7 @@ struct APP_EXPORT Vente {
         std::optional<bool> recuWaSent;
         std::optional<bool> synced;
         std::optional<bool> syncReversed;
+        std::optional<bool> syncAttempted;
     };
     Vente copyWith(const Changes &changes) const;
     // The JSON keys that `changes` sets, as copyWith would write them: what

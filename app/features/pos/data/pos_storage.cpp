@@ -4,7 +4,7 @@
 
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
-#include "features/dashboard/data/day_watcher.h"
+#include "pos_sales_events.h"
 #include "pos_sync_service.h"
 
 namespace {
@@ -279,6 +279,16 @@ QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Change
     const int changed = co_await ventes.patch(account(), onePatch(venteId, Vente::keysOf(changes)));
     salesChanged();
     co_return changed > 0;
+}
+
+QCoro::Task<void> modifierVentes(QString caisseId, QStringList venteIds, Vente::Changes changes) {
+    const QJsonObject keys = Vente::keysOf(changes);
+    QList<DeviceRecordList::Patch> patches;
+    for (const QString &id : venteIds)
+        patches.append({id, keys});
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_await ventes.patch(account(), patches);
+    salesChanged();
 }
 
 QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId) {

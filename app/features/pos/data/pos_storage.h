@@ -59,6 +59,8 @@ APP_EXPORT void ventesModifiees();
 // Sets only the keys `changes` names on one stored sale; answers false when
 // the register holds no sale with that id.
 APP_EXPORT QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes);
+// The same changes on several sales of one register, in one commit.
+APP_EXPORT QCoro::Task<void> modifierVentes(QString caisseId, QStringList venteIds, Vente::Changes changes);
 APP_EXPORT QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId);
 APP_EXPORT QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif,
                                           QDateTime quand);

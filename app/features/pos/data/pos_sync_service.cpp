@@ -133,8 +133,12 @@ PosSyncService::PosSyncService(QObject *container) : QObject(container) {
         m_api = providers->notifier<ApiClient>();
 }
 
+// A sale cancelled before it was marked pushed waits too when its post was
+// attempted: its answer may have been lost after the ledger took it.
 bool PosSyncService::enAttente(const Vente &vente) {
-    return (!vente.synced && !vente.annule) || (vente.synced && vente.annule && !vente.syncReversed);
+    if (!vente.synced)
+        return !vente.annule || vente.syncAttempted;
+    return vente.annule && !vente.syncReversed;
 }
 
 QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
@@ -196,35 +200,82 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     co_return posted;
 }
 
+// A run belongs to the account it started under: once another account is
+// signed in, the client's token is that account's, and the lists read and
+// marked are its own. The run stops there, before sending anything more;
+// what it left waits for its account's next run.
 QCoro::Task<int> PosSyncService::pousser() {
+    const QString account = Preferences::instance().account();
     co_await migrerHistoriqueSiNecessaire();
     int posted = 0;
     const QList<Caisse> caisses = co_await loadCaisses();
-    for (const Caisse &caisse : caisses)
-        posted += co_await pousserCaisse(caisse.id);
+    for (const Caisse &caisse : caisses) {
+        if (Preferences::instance().account() != account)
+            break;
+        posted += co_await pousserCaisse(caisse.id, account);
+    }
     co_return posted;
+}
+
+QCoro::Task<bool> PosSyncService::poster(QJsonObject body) {
+    RequestOptions options;
+    options.idempotencyKey = cleIdempotence(body);
+    try {
+        co_await m_api->post(kTransactionsPath, body, options);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
 }
 
 // The register's waiting sales one after the other; the first failure leaves
 // the rest for a later run. Each success marks only that sale's flag, on the
 // record as stored now, so what was appended or cancelled meanwhile stays.
-QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
+//
+// A post whose answer is lost, or a run killed while it posts, may have put
+// the sale in the ledger all the same: the new sales are marked as attempted,
+// in one commit, before any is posted. One of them cancelled before a later
+// run marks it pushed is posted again (the ledger keeps the same transaction
+// once) and then taken back, so it never stays there as money in.
+QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId, QString account) {
+    const auto sousLeCompte = [account] { return Preferences::instance().account() == account; };
     const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+    if (!sousLeCompte())
+        co_return 0;
+    QStringList nouvelles;
+    for (const Vente &vente : ventes)
+        if (!vente.synced && !vente.annule && !vente.syncAttempted)
+            nouvelles.append(vente.id);
+    if (!nouvelles.isEmpty()) {
+        Vente::Changes tentees;
+        tentees.syncAttempted = true;
+        co_await modifierVentes(caisseId, nouvelles, tentees);
+    }
     int posted = 0;
     for (const Vente &vente : ventes) {
         if (!enAttente(vente))
             continue;
-        const bool reversal = vente.synced;
-        const QJsonObject body =
-            reversal ? vente.toFinanceReversal(QDateTime::currentDateTime()) : vente.toFinanceTransaction();
-        RequestOptions options;
-        options.idempotencyKey = cleIdempotence(body);
-        try {
-            co_await m_api->post(kTransactionsPath, body, options);
-        } catch (...) {
-            break;
+        // Left unmarked when the account changed during the post: sent
+        // again under its account, the ledger keeps it once.
+        if (!vente.synced) {
+            if (!sousLeCompte())
+                break;
+            const QJsonObject transaction = vente.toFinanceTransaction();
+            const bool sent = co_await poster(transaction);
+            if (!sent || !sousLeCompte())
+                break;
+            co_await marquer(caisseId, vente.id, false);
+            ++posted;
+            if (!vente.annule)
+                continue;
         }
-        co_await marquer(caisseId, vente.id, reversal);
+        if (!sousLeCompte())
+            break;
+        const QJsonObject reversal = vente.toFinanceReversal(QDateTime::currentDateTime());
+        const bool sent = co_await poster(reversal);
+        if (!sent || !sousLeCompte())
+            break;
+        co_await marquer(caisseId, vente.id, true);
         ++posted;
     }
     co_return posted;

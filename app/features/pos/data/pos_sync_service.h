@@ -39,7 +39,9 @@ class APP_EXPORT PosSyncService : public QObject {
 
   private:
     QCoro::Task<int> pousser();
-    QCoro::Task<int> pousserCaisse(QString caisseId);
+    QCoro::Task<int> pousserCaisse(QString caisseId, QString account);
+    // Posts one transaction; false when it was not answered with success.
+    QCoro::Task<bool> poster(QJsonObject body);
 
     ApiClient *m_api = nullptr;
     bool m_running = false;

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
-#include "features/espaces/data/espace_record.h"
 #include "reservation_actions.h"
 #include "reservation_record.h"
 

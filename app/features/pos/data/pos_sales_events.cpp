@@ -1,0 +1,6 @@
+#include "pos_sales_events.h"
+
+PosSalesEvents &PosSalesEvents::instance() {
+    static PosSalesEvents events;
+    return events;
+}
