@@ -3,20 +3,15 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/app_colors.h"
-#include "fake_plugins.h"
-#include "screen_driver.h"
-#include "test_server.h"
+#include "screen_test.h"
 #include "x11_session.h"
 
 // A pass over the main screens in a real window on an X server, keys typed
 // through the server as a user types them: every destination shows, and
 // after a sheet or a dialog closed, Escape and Alt+Left still reach the
 // page (the window's focus must come back to it, not to no item at all).
-class X11ScreensTest : public QObject {
+class X11ScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
     QString window;
 
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
@@ -54,18 +49,14 @@ class X11ScreensTest : public QObject {
         QTest::qWait(400);
     }
 
+  public:
+    X11ScreensTest() : ScreenTest(QStringLiteral("x11")) {}
+
   private slots:
     void initTestCase() {
         QString why;
         QVERIFY2(X11Session::active(&why), qPrintable(why));
-        QVERIFY2(server.start(), "the local back end did not start");
-        signInFreshOwner(server, QStringLiteral("x11"));
-        FakeConnectivity::install();
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 20000);
+        QVERIFY2(startSignedIn(), qPrintable(failure));
         window = X11Session::waitForWindow(QStringLiteral("Zelka Ridad"), 20000);
         QVERIFY2(!window.isEmpty(), "the app's window is not on the X server");
     }
