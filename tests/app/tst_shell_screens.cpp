@@ -122,6 +122,25 @@ class ShellScreensTest : public ScreenTest {
         QTest::qWait(300); // the colours fade back
     }
 
+    // A hub screen open beside the side bar stays shown when the window
+    // narrows: it becomes a page, left by its back arrow.
+    void narrowingKeepsTheHubScreenShown() {
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("hub_Finance"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
+        view->resize(400, 800);
+        QTRY_COMPARE(depth(), 2);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        ui->click(QStringLiteral("backButton"));
+        QTRY_COMPARE(depth(), 1);
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        QVERIFY(!ui->isShown(QStringLiteral("hubPane")));
+    }
+
     void narrowWindowUsesTheBottomBarAndThePlusHub() {
         view->resize(899, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));

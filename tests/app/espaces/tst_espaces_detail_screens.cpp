@@ -512,7 +512,12 @@ class EspacesDetailScreensTest : public ScreenTest {
         for (const QJsonValue &photo : sent)
             QVERIFY(photo.toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
         grabThemes(QStringLiteral("form-refused"));
+        // Nothing of it was saved: leaving asks before it is thrown away.
         ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceFormScreen")));
     }
 };

@@ -192,14 +192,24 @@ class PosScreensTest : public ScreenTest {
         QVERIFY(!shown("serveurPinKeypad")); // nothing before a chip
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
+        // The keys stay where they are, with or without the message.
+        const auto keyAt = [this] {
+            return ui->anyItem(QStringLiteral("pinKey_1"))->mapToScene(QPointF()).y();
+        };
+        QVERIFY(ui->waitUntilStill(QStringLiteral("pinKey_1"))); // the sheet grows to the keypad
+        const qreal before = keyAt();
         typePin("2222"); // Koné's PIN is not Awa's
         QTRY_VERIFY(shown("pinKey_error"));
-        typePin("2");
+        QCOMPARE(keyAt(), before);
+        // Typed on the keyboard too.
+        QTest::keyClick(view.get(), Qt::Key_2);
         QVERIFY(!shown("pinKey_error")); // the next digit hides the message
+        QCOMPARE(keyAt(), before);
         ui->tap(QStringLiteral("serveurChip_1"));
         grabThemes("pin-sheet");
         QSignalSpy ouverture(ui->item("posHomeScreen"), SIGNAL(ouverture(QVariant, QVariant)));
-        typePin("2222");
+        for (const char digit : {'2', '2', '2', '2'})
+            QTest::keyClick(view.get(), digit);
         QTRY_COMPARE(ouverture.size(), 1);
         QCOMPARE(ouverture.first().at(1).toMap().value("nom").toString(), QStringLiteral("Koné"));
         QCOMPARE(ouverture.first().at(0).toMap().value("id").toString(), QStringLiteral("default"));

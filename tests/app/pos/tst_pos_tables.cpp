@@ -273,6 +273,38 @@ class PosTablesTest : public QObject {
         QTRY_COMPARE(plan.tables().first().toMap().value("articles").toString(), QString());
     }
 
+    // The sheet shows its table as stored, never an older copy: the plan
+    // read before a change, or reopened while the sheet's own change still
+    // waits to be written. What the sheet changes meanwhile stays.
+    void sheetOpensFromTheStoredRow() {
+        await(saveTables({table(1, StatutTable::libre), table(2, StatutTable::libre)}));
+        await(saveProduitsCaisse({produit("Bière", std::nullopt)}));
+        PosRestaurantModel plan;
+        loaded(plan);
+
+        // Stored from elsewhere after the plan was read: the plan's copy is old.
+        await(enregistrerTable(table(1, StatutTable::occupee)));
+        PosTableSheetModel sheet;
+        sheet.ouvrir(&plan, 0);
+        QTRY_COMPARE(sheet.table().statut, StatutTable::occupee);
+
+        // Changed, closed and opened again before the write landed.
+        QTRY_COMPARE(sheet.produits().size(), 1);
+        prefs->hold(true);
+        sheet.ajouterProduit(0);
+        PosTableSheetModel again;
+        again.ouvrir(&plan, 0);
+        QCOMPARE(lignesText(again.table()), QStringLiteral("1×Bière@500:enAttente"));
+        // A change made as soon as it opened is newer than the row it reads.
+        again.choisirStatut(int(StatutTable::attentAddition));
+        drain();
+        QTest::qWait(50);
+        QCOMPARE(again.table().statut, StatutTable::attentAddition);
+        QCOMPARE(lignesText(again.table()), QStringLiteral("1×Bière@500:enAttente"));
+        QCOMPARE(stored(1).statut, StatutTable::attentAddition);
+        QCOMPARE(lignesText(stored(1)), QStringLiteral("1×Bière@500:enAttente"));
+    }
+
     // An unreadable plan shows its error and is never replaced.
     void unreadablePlanIsLeftAlone() {
         const QString key = Preferences::instance().storageKey(QStringLiteral("pos_tables"));

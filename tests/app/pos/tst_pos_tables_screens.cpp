@@ -101,17 +101,31 @@ class PosTablesScreensTest : public ScreenTest {
             if (produits.at(i).toMap().value("texte").toString().endsWith(QStringLiteral("Bière Castel")))
                 biere = i;
         QVERIFY(biere >= 0);
-        ui->tap(QStringLiteral("produit_%1").arg(biere));
-        ui->tap(QStringLiteral("produit_%1").arg(biere));
+        // The chip tapped stays under the finger while the order grows.
+        const QString chip = QStringLiteral("produit_%1").arg(biere);
+        QVERIFY(ui->waitUntilStill(chip));
+        const QPointF chipAt = ui->anyItem(chip)->mapToScene(QPointF());
+        ui->tap(chip);
+        QTRY_VERIFY(ui->anyText(QStringLiteral("1× Bière Castel")));
+        QVERIFY(ui->waitUntilStill(chip));
+        QCOMPARE(ui->anyItem(chip)->mapToScene(QPointF()), chipAt);
+        ui->tap(chip);
         QTRY_VERIFY(ui->anyText(QStringLiteral("2× Bière Castel")));
         QVERIFY(ui->anyText(QStringLiteral("En attente")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 Occupées")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("2 articles")));
         grabThemes("tables-sheet");
 
+        // A line's state chip keeps its size and place as its state changes.
+        const auto lineChip = [this] {
+            QQuickItem *item = ui->anyItem(QStringLiteral("ligneStatut_0"));
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF waiting = lineChip();
         ui->tap(QStringLiteral("envoyerCuisine"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("✅ Commande Table 3 envoyée en cuisine !")));
         QTRY_VERIFY(ui->anyText(QStringLiteral("En préparation")));
+        QCOMPARE(lineChip(), waiting);
 
         ui->tap(QStringLiteral("ligneStatut_0"));
         QTRY_VERIFY(shown(QStringLiteral("ligneMenu_3")));

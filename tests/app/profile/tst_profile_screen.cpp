@@ -150,8 +150,13 @@ class ProfileScreenTest : public ScreenTest {
         QVERIFY(!ui->showsText(QStringLiteral("Administration")));
         QVERIFY(!ui->showsText(QStringLiteral("Retraits & commissions")));
         shoot(QStringLiteral("owner-dark"));
+        QVERIFY(ui->showsText(QStringLiteral("Activé : fond sombre")));
+        QVERIFY(ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
+        // The switch keeps its name and says what it does: on is dark.
         theme()->setDark(false);
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Mode clair")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Désactivé : fond clair")));
+        QVERIFY(ui->showsText(QStringLiteral("Mode sombre")));
+        QVERIFY(!ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
         shoot(QStringLiteral("owner-light"));
         theme()->setDark(true);
     }

@@ -66,6 +66,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !catalogue.loading && catalogue.erreur !== ""
@@ -77,6 +78,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueVide"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: catalogue.vide
         horizontalAlignment: Text.AlignHCenter

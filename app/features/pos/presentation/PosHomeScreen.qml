@@ -149,6 +149,7 @@ PageScaffold {
 
             Label {
                 objectName: "caissesErreur"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: caisses.hasError
                 text: "Erreur : " + caisses.error
@@ -198,6 +199,7 @@ PageScaffold {
                     spacing: 10
                     AppIcon { name: "info"; size: 20; color: AppColors.info }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Aucun serveur — les ventes sont anonymes"
                         color: AppColors.textPrimary

@@ -114,7 +114,7 @@ BottomSheet {
                 visible: !uploader.busy && !apercu.visible
                 spacing: 4
                 AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "camera"; size: 28; color: AppColors.textMuted }
-                Label { text: "Photo"; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: "Photo"; color: AppColors.textMuted }
             }
         }
     }
@@ -139,7 +139,7 @@ BottomSheet {
                 spacing: 6
                 opacity: retirer.enabled ? 1 : 0.5
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "delete"; size: 18; color: AppColors.error }
-                Label { anchors.verticalCenter: parent.verticalCenter; text: "Retirer la photo"; color: AppColors.error }
+                Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Retirer la photo"; color: AppColors.error }
             }
         }
     }
@@ -173,6 +173,7 @@ BottomSheet {
                 }
                 contentItem: Label {
                     id: chipLabel
+                    textFormat: Text.PlainText
                     text: chip.modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

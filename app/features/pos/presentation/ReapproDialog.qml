@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -10,6 +11,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "reapproDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string produitId: ""
     property string nom: ""
@@ -73,7 +80,7 @@ Popup {
         spacing: 12
         ColumnLayout {
             spacing: 2
-            Label { text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
             Label {
                 Layout.fillWidth: true
                 text: dialog.nom
@@ -84,6 +91,7 @@ Popup {
         }
         Label {
             objectName: "stockActuel"
+            textFormat: Text.PlainText
             text: "Stock actuel : " + dialog.stock
             color: AppColors.textPrimary
         }
