@@ -39,10 +39,10 @@
 #include "core/session/session.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
+#include "core/time/app_clock.h"
 #include "durable_floor.h"
 #include "fake_plugins.h"
 #include "features/dashboard/data/bilan_du_soir.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_providers.h"
 #include "features/dashboard/data/dashboard_texts.h"
 #include "features/pos/data/pos_checkout.h"
@@ -233,7 +233,7 @@ int runProgram(const QStringList &args) {
     // clock still runs, so the sales made now are before its "now".
     const qint64 shift = std::max<qint64>(
         0, QDateTime::currentDateTime().secsTo(QDateTime(QDate::currentDate(), QTime(19, 0))));
-    DashboardClock::set([shift] { return QDateTime::currentDateTime().addSecs(shift); });
+    AppClock::set([shift] { return QDateTime::currentDateTime().addSecs(shift); });
     QString error;
     std::unique_ptr<QQuickView> view = ScreenDriver::startApp(QSize(1280, 800), &error);
     if (!view) {
@@ -364,7 +364,7 @@ int runProgram(const QStringList &args) {
                 *std::max_element(blocks.begin(), blocks.end()), receiptMs, receiptBlockMs, median(storedAt),
                 median(afterAt), median(pushedAt));
     std::fflush(stdout);
-    DashboardClock::set({});
+    AppClock::set({});
     return 0;
 }
 

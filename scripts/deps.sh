@@ -22,6 +22,9 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-translations-l10n
   xvfb desktop-file-utils
+  # The tests under a real window system (tests/x11): an X server of their
+  # own, and a keyboard that goes through it.
+  xauth xdotool
   # The package's checks: Debian's own (lintian), the software-centre
   # entry's (appstream) and the manual page's (man-db).
   lintian appstream man-db

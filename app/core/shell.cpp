@@ -5,11 +5,11 @@
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/impersonation.h"
 #if __has_include("core/theme/theme_mode_notifier.h")
 #include "core/theme/theme_mode_notifier.h"
 #define HAVE_THEME_MODE 1
 #endif
-#include "features/admin/data/impersonation.h"
 
 void installShellServices(ProviderContainer *container) {
     auto *api = container->notifier<ApiClient>();

@@ -24,6 +24,7 @@ Rectangle {
             sourceSize.height: 18
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Vous voyez comme " + bar.viewedName
             color: "white"

@@ -52,6 +52,7 @@ Item {
                     }
                     Label {
                         id: offlineText
+                        textFormat: Text.PlainText
                         anchors.left: offlineIcon.right
                         anchors.leftMargin: 8
                         anchors.right: parent.right

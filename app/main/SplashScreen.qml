@@ -23,6 +23,7 @@ Item {
             radius: 24
             color: AppColors.gold
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "ZE"
                 color: "white"
@@ -31,6 +32,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Zelka Ridad"
             color: AppColors.textPrimary

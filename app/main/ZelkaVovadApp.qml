@@ -36,16 +36,17 @@ Item {
                 initialItem: Navigator.screenUrl("SplashScreen")
             }
 
-            // Above the popup layer (z 1000001), so above dialogs and sheets
-            // too, and below the snack bar. Built the first time there is a
-            // register to float, then kept (its dialogs may still be closing
-            // when the last register goes): start-up need not pay for it.
+            // Above every page, below the popup layer (z 1000001): an open
+            // sheet or dialog covers it, so it never hides their buttons.
+            // Built the first time there is a register to float, then kept
+            // (its dialogs may still be closing when the last register
+            // goes): start-up need not pay for it.
             Loader {
                 objectName: "posBulleLoader"
                 readonly property bool wanted: PosSessions.connecte && PosSessions.bulle.length > 0
                 parent: root.Window.window ? root.Window.window.contentItem : root
                 anchors.fill: parent
-                z: 1000001.5
+                z: 1000000
                 active: false
                 onWantedChanged: if (wanted) active = true
                 Component.onCompleted: if (wanted) active = true
@@ -72,6 +73,18 @@ Item {
             event.accepted = true
             root.goBack()
         }
+    }
+
+    // A popup that closes hands the keyboard to the window's content item,
+    // which is above this root: the keys below would then reach nothing
+    // until a click. Whenever the keyboard lands there (a sheet, a dialog or
+    // a menu closed; the window came back from a dialog of the dialog
+    // program), it goes back to the pages.
+    readonly property Item keyboardItem: Window.activeFocusItem
+    onKeyboardItemChanged: if (Window.window && keyboardItem === Window.contentItem) Qt.callLater(reclaimKeyboard)
+    function reclaimKeyboard() {
+        if (Window.window && (Window.activeFocusItem === Window.contentItem || !Window.activeFocusItem))
+            stack.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     // A page with a back() hook decides what leaving means (a form may

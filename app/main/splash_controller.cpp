@@ -6,10 +6,14 @@
 #include <QTimer>
 
 #include "core/api/token_storage.h"
+#include "core/navigation/navigator.h"
 #include "core/session/session.h"
 #include "core/storage/preferences.h"
 
 namespace {
+const bool kScreenRegistered =
+    Navigator::registerScreen(QStringLiteral("SplashScreen"), QStringLiteral("main/SplashScreen.qml"));
+
 // Carries the token read's outcome, so the read can be given up on after a
 // time limit while it is still running.
 struct TokenRead : QObject {

@@ -220,6 +220,31 @@ const char *const kAddSaleState =
     " WHEN json_type(value, '$.synced') = 'true' THEN 'envoyee'"
     " ELSE 'attente' END) VIRTUAL";
 
+// The same state, where a sale cancelled before it was marked pushed but
+// after a post was attempted ("syncAttempted") waits as "a_reprendre": its
+// answer may have been lost after the ledger took it, so it is posted again
+// and then reversed. A column cannot change its expression: the previous
+// one is dropped with its index and added again, and SQLite computes it for
+// the rows already stored.
+const char *const kAddSaleStateWithAttempts =
+    "ALTER TABLE records ADD COLUMN state TEXT GENERATED ALWAYS AS (CASE"
+    " WHEN NOT (list GLOB 'pos_ventes*' OR list GLOB 'acct/*/pos_ventes*') THEN NULL"
+    " WHEN NOT json_valid(value) THEN 'illisible'"
+    " WHEN json_type(value) <> 'object' THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.annule'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.synced'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.syncReversed'), 'false') NOT IN ('true', 'false')"
+    "  THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.syncAttempted'), 'false') NOT IN ('true', 'false')"
+    "  THEN 'illisible'"
+    " WHEN json_type(value, '$.annule') = 'true' THEN"
+    "  CASE WHEN json_type(value, '$.synced') = 'true' THEN"
+    "   CASE WHEN json_type(value, '$.syncReversed') = 'true' THEN 'annulee' ELSE 'a_contrepasser' END"
+    "  WHEN json_type(value, '$.syncAttempted') = 'true' THEN 'a_reprendre'"
+    "  ELSE 'annulee' END"
+    " WHEN json_type(value, '$.synced') = 'true' THEN 'envoyee'"
+    " ELSE 'attente' END) VIRTUAL";
+
 const QList<MigrationStep> kMigrationSteps = {
     {{"CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"}},
     {{"CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -231,6 +256,8 @@ const QList<MigrationStep> kMigrationSteps = {
     {{"ALTER TABLE records ADD COLUMN at TEXT", "CREATE INDEX records_by_at ON records (list, at)"},
      placeSalesInTime},
     {{kAddSaleState, "CREATE INDEX records_by_state ON records (list, state, at)"}},
+    {{"DROP INDEX records_by_state", "ALTER TABLE records DROP COLUMN state", kAddSaleStateWithAttempts,
+      "CREATE INDEX records_by_state ON records (list, state, at)"}},
 };
 
 // Another process may hold the write lock for a moment; wait for it rather

@@ -7,6 +7,7 @@
 
 #include "await.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/preferences.h"
@@ -115,6 +116,62 @@ class ApiClientTest : public QObject {
         QCOMPARE(e.toString(), QStringLiteral("ApiException(400): ") + withNul);
         QCOMPARE(failureText(std::make_exception_ptr(e)), e.toString());
         QVERIFY(QString::fromUtf8(e.what()).endsWith(QStringLiteral("après %1")));
+    }
+
+    void inlineFailureKeepsTheMessageAlone_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("back-end refusal") << "ApiException(422): Nom déjà utilisé"
+                                          << "Nom déjà utilisé";
+        QTest::newRow("message with parentheses") << "ApiException(400): Capacité (max) invalide"
+                                                  << "Capacité (max) invalide";
+        QTest::newRow("other failure, first ) removed") << "Délai dépassé (30 s)"
+                                                        << "Délai dépassé (30 s";
+        QTest::newRow("plain text") << "Nombre invalide"
+                                    << "Nombre invalide";
+    }
+    void inlineFailureKeepsTheMessageAlone() {
+        QFETCH(QString, failure);
+        QFETCH(QString, shown);
+        QCOMPARE(inlineFailureText(failure), shown);
+    }
+
+    // A refused change shows the back end's own reason; "(connexion ?)"
+    // only when nothing answered.
+    void refusalTexts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString action = QStringLiteral("Enregistrement impossible");
+        QTest::newRow("refusal with its French reason")
+            << 0 << QStringLiteral("« nom » est requis (au plus 200 caractères)");
+        QTest::newRow("refusal without a reason") << 1 << action + QStringLiteral(" (erreur 500)");
+        QTest::newRow("no answer") << 2 << action + QStringLiteral(" (connexion ?)");
+        QTest::newRow("time limit passed") << 3 << action + QStringLiteral(" (connexion ?)");
+        QTest::newRow("unreadable answer") << 4 << action + QStringLiteral(" : Réponse illisible du serveur");
+    }
+
+    void refusalTexts() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        std::exception_ptr error;
+        switch (kind) {
+        case 0:
+            error = std::make_exception_ptr(
+                ApiException(400, QStringLiteral(" « nom » est requis (au plus 200 caractères) ")));
+            break;
+        case 1:
+            error = std::make_exception_ptr(ApiException(500, QStringLiteral("  ")));
+            break;
+        case 2:
+            error = std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused")));
+            break;
+        case 3:
+            error = std::make_exception_ptr(TimeoutError());
+            break;
+        default:
+            error = std::make_exception_ptr(FormatError(QStringLiteral("Réponse illisible du serveur")));
+        }
+        QCOMPARE(refusalText(error, QStringLiteral("Enregistrement impossible")), expected);
     }
 
     void queryNamesAndValuesAreEncoded_data() {

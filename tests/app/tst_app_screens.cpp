@@ -10,44 +10,30 @@
 #include "core/navigation/navigator.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
-#include "core/shell.h"
+#include "core/session/impersonation.h"
 #include "core/storage/preferences.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/admin/data/impersonation.h"
 #include "features/pos/data/pos_sessions.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The real screens, offscreen, driven by objectName against the local back end.
-class AppScreensTest : public QObject {
+class AppScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    FakeSecureStorage *secrets = nullptr;
-    FakeConnectivity *network = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    AppScreensTest() : ScreenTest(QStringLiteral("bars")) {}
 
+  private:
     QQuickItem *stack() const { return ui->item(QStringLiteral("navigator")); }
     int depth() const { return stack()->property("depth").toInt(); }
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        secrets = FakeSecureStorage::install();
-        network = FakeConnectivity::install({QStringLiteral("wifi")});
-        server.registerAccount(QStringLiteral("awa@zelka.test"), QStringLiteral("motdepasse1"));
-
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
+        QVERIFY2(startServer(), qPrintable(failure));
+        QVERIFY2(registerOwner(), qPrintable(failure));
+        QVERIFY2(openApp(), qPrintable(failure));
     }
 
     void splashThenSignInScreen() {
@@ -64,7 +50,7 @@ class AppScreensTest : public QObject {
     }
 
     void wrongPasswordShowsTheBackEndsMessage() {
-        ui->type(QStringLiteral("loginField"), QStringLiteral("awa@zelka.test"));
+        ui->type(QStringLiteral("loginField"), ownerEmail);
         ui->type(QStringLiteral("passwordField"), QStringLiteral("pas-le-bon"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Identifiants Zelka incorrects")));
@@ -73,7 +59,7 @@ class AppScreensTest : public QObject {
 
     void signingInOpensTheMainScreen() {
         ui->clear(QStringLiteral("passwordField"));
-        ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
+        ui->type(QStringLiteral("passwordField"), kPassword);
         ui->grabWidthsAndThemes(QStringLiteral("login"), QStringLiteral("filled"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));

@@ -16,6 +16,7 @@
 #include "features/auth/data/auth_controllers.h"
 #include "features/auth/data/auth_flows.h"
 #include "features/employees/data/equipe.h"
+#include "features/pos/data/pos_records.h"
 #include "test_server.h"
 
 namespace {
@@ -297,6 +298,26 @@ class AuthFlowsTest : public QObject {
                                          secrets->values.value(QStringLiteral("access_token")));
         QCOMPARE(sectors.body.toObject().value("sectors").toArray(), QJsonArray{"traiteur"});
         QCOMPARE(primarySectorOf(sectors.body.toObject()), QStringLiteral("traiteur"));
+    }
+
+    // The main sector names the register's product categories: with the
+    // back end out of reach it is the one last read, not "general", so the
+    // categories read the same online and offline.
+    void mainSectorOutlivesAnUnreachableBackEnd() {
+        RegisterController controller;
+        QSignalSpy done(&controller, &AuthControllerBase::succeeded);
+        controller.submit({{"email", freshEmail()}, {"password", "secret123"}, {"firstName", "Awa"}},
+                          "maquis", true);
+        QTRY_COMPARE(done.size(), 1);
+        const QString online = await(container->read(primarySectorProvider)).toString();
+        QCOMPARE(online, QStringLiteral("maquis"));
+        QCOMPARE(posCategorieLabel(online, CategorieProduit::nourriture), QStringLiteral("Grillades"));
+
+        server.script("GET", QStringLiteral("/organization/sectors"), 503,
+                      QJsonObject{{"message", "Maintenance"}});
+        container->invalidate(primarySectorProvider);
+        const QString offline = await(container->read(primarySectorProvider)).toString();
+        QCOMPARE(offline, online);
     }
 
     void registrationRefusals_data() {

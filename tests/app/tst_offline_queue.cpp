@@ -141,7 +141,11 @@ class OfflineQueueTest : public QObject {
         signIn(account);
     }
 
-    void cleanup() { container.reset(); }
+    void cleanup() {
+        container.reset();
+        OfflineQueue::setRetryDelays(OfflineQueue::kFirstRetryDelay, OfflineQueue::kLongestRetryDelay);
+        ApiConfig::setBaseUrl(server.apiBase());
+    }
 
     void offlineWritesAreQueuedAtOnce() {
         network->setTypes({QStringLiteral("none")});
@@ -405,17 +409,30 @@ class OfflineQueueTest : public QObject {
         QVERIFY(stored.first().contains(QStringLiteral("pendant")));
     }
 
-    // Writes a batch stored beside other changes show at once; sent at once
-    // while a replay runs over them, each goes out once and leaves the queue.
+    // Writes a batch stored beside other changes show at once, whether the
+    // queue read its list before the batch or after it (then it holds them
+    // already); sent at once while a replay runs over them, each goes out
+    // once and leaves the queue.
+    void writesSentAtOnceDuringAReplayGoOnce_data() {
+        QTest::addColumn<bool>("readAfterTheBatch");
+        QTest::newRow("queue read before the batch") << false;
+        QTest::newRow("queue read after the batch") << true;
+    }
+
     void writesSentAtOnceDuringAReplayGoOnce() {
+        QFETCH(bool, readAfterTheBatch);
         const PendingWrite first =
             PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
         const PendingWrite second =
             PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        if (!readAfterTheBatch)
+            await(queue->current());
         DeviceRecordList::Batch batch(account.id);
         OfflineQueue::addTo(batch, first);
         OfflineQueue::addTo(batch, second);
         QVERIFY(await(batch.commit()));
+        if (readAfterTheBatch)
+            reopenQueue();
         await(queue->current());
         queue->adopt(account.id, {first, second});
         QCOMPARE(queue->count(), 2);
@@ -430,6 +447,25 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(server.requests(kReservations).size(), 2);
         QCOMPARE(queue->count(), 0);
         QCOMPARE(prefs->records(queueKey()).size(), 0);
+    }
+
+    // A queue that read its list after the batch's commit holds its writes
+    // already: adopting them shows each once, and sends each once.
+    void writesAdoptedAfterALoadThatReadThemShowOnce() {
+        const PendingWrite first =
+            PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
+        const PendingWrite second =
+            PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        DeviceRecordList::Batch batch(account.id);
+        OfflineQueue::addTo(batch, first);
+        OfflineQueue::addTo(batch, second);
+        QVERIFY(await(batch.commit()));
+        reopenQueue();
+        QCOMPARE(await(queue->current()).size(), 2);
+        queue->adopt(account.id, {first, second});
+        QCOMPARE(queue->count(), 2);
+        QCOMPARE(await(queue->synchroniser()), 2);
+        QCOMPARE(server.requests(kReservations).size(), 2);
     }
 
     // ---- the lists read the queue again once per replay -------------------
@@ -554,6 +590,76 @@ class OfflineQueueTest : public QObject {
         QTRY_VERIFY(!queue->replaying());
         QTRY_VERIFY(screens.read());
         QCOMPARE(screens.queuedRows(), QStringList{"Koffi"});
+    }
+
+    // ---- nobody has to ask for a replay ----------------------------------
+
+    // The network stays up but the back end cannot be reached: the write is
+    // tried again after 200, 400, 800, 800 ms, and goes once it can be.
+    void waitingWritesAreRetriedWithAGrowingDelay() {
+        OfflineQueue::setRetryDelays(std::chrono::milliseconds(200), std::chrono::milliseconds(800));
+        reopenQueue();
+        ApiConfig::setBaseUrl(deadApiBase());
+        QVERIFY(await(queue->sendOrQueue(kReservations, reservation("Awa"), "reservation", "Awa")).queued);
+        // A coarse timer may say up to 5 % more than it was given.
+        const auto about = [](qint64 ms, qint64 delay) {
+            return ms > delay * 3 / 4 && ms <= delay * 21 / 20 + 5;
+        };
+        QVERIFY2(about(queue->nextRetryIn().count(), 200),
+                 qPrintable(QString::number(queue->nextRetryIn().count())));
+
+        QList<qint64> plannedAfterEachTry;
+        connect(queue, &OfflineQueue::replayFinished, this,
+                [&] { plannedAfterEachTry.append(queue->nextRetryIn().count()); });
+        QTRY_COMPARE_WITH_TIMEOUT(plannedAfterEachTry.size(), 3, 5000);
+        QVERIFY2(about(plannedAfterEachTry[0], 400), "second wait doubles");
+        QVERIFY2(about(plannedAfterEachTry[1], 800), "third wait doubles");
+        QVERIFY2(about(plannedAfterEachTry[2], 800), "then stays at the longest");
+        QCOMPARE(queue->count(), 1);
+
+        ApiConfig::setBaseUrl(server.apiBase());
+        QTRY_COMPARE_WITH_TIMEOUT(queue->count(), 0, 3000);
+        QCOMPARE(reservationsOnServer(), 1);
+        QCOMPARE(queue->nextRetryIn().count(), 0); // nothing left to plan
+    }
+
+    // Any request that succeeds (here a screen's read) sends what waited,
+    // without waiting for the planned try; a refusal by the back end itself
+    // (503) is left to the timer, not sent again after every read.
+    void aSuccessfulRequestSendsWaitingWritesAtOnce_data() {
+        QTest::addColumn<bool>("firstTryAnswered503");
+        QTest::addColumn<int>("leftAfterARead");
+        QTest::newRow("back end was out of reach") << false << 0;
+        QTest::newRow("back end refused with 503") << true << 1;
+    }
+
+    void aSuccessfulRequestSendsWaitingWritesAtOnce() {
+        QFETCH(bool, firstTryAnswered503);
+        QFETCH(int, leftAfterARead);
+        OfflineQueue::setRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+        reopenQueue();
+        if (firstTryAnswered503) {
+            network->setTypes({QStringLiteral("none")});
+            await(queue->sendOrQueue(kReservations, reservation("Bintou"), "reservation", "Bintou"));
+            network->setTypes({QStringLiteral("wifi")});
+            server.script("POST", kReservations, 503, QJsonObject{{"message", "maintenance"}});
+            QCOMPARE(await(queue->synchroniser()), 0);
+        } else {
+            ApiConfig::setBaseUrl(deadApiBase());
+            await(queue->sendOrQueue(kReservations, reservation("Bintou"), "reservation", "Bintou"));
+            ApiConfig::setBaseUrl(server.apiBase());
+        }
+        QCOMPARE(queue->count(), 1);
+        ApiClient api;
+        await(api.get(kReservations));
+        if (leftAfterARead == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(queue->count(), 0, 3000);
+            QCOMPARE(reservationsOnServer(), 1);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(queue->count(), leftAfterARead);
+            QVERIFY(queue->nextRetryIn().count() > 0); // the timer still has it
+        }
     }
 
     // ---- a lost answer does not create the write twice --------------------

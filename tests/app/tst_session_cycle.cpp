@@ -5,28 +5,23 @@
 
 #include "await.h"
 #include "core/api/api_client.h"
-#include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
-#include "core/session/session.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_records.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
-namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
-}
+namespace {}
 
 // One run of the program in which a user signs out and in again, several
 // times, with screens open each time: nothing the last session built may be
 // freed under the QML engine, which still walks over it when it collects.
-class SessionCycleTest : public QObject {
+class SessionCycleTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString email;
+  public:
+    SessionCycleTest() : ScreenTest(QStringLiteral("cycle")) {}
+
+  private:
     QString reservationId;
 
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
@@ -50,7 +45,7 @@ class SessionCycleTest : public QObject {
     void signIn() {
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("loginScreen")), 10000);
         QTRY_VERIFY(settled());
-        ui->type(QStringLiteral("loginField"), email);
+        ui->type(QStringLiteral("loginField"), ownerEmail);
         ui->type(QStringLiteral("passwordField"), kPassword);
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("dashboardScreen")), 10000);
@@ -99,26 +94,15 @@ class SessionCycleTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        FakePreferences::install()->seed(QStringLiteral("stay_connected"), true);
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        email = QStringLiteral("cycle%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        const TestServer::Account owner = server.registerAccount(email, kPassword);
-        reservationId =
-            server.call("POST", "/vovad/reservations", {{"nomEvenement", "Mariage Koné"}}, owner.access)
-                .body.toObject()
-                .value("id")
-                .toString();
+        QVERIFY2(startServer(), qPrintable(failure));
+        QVERIFY2(registerOwner(), qPrintable(failure));
+        reservationId = server.call("POST", "/vovad/reservations", {{"nomEvenement", "Mariage Koné"}}, token)
+                            .body.toObject()
+                            .value("id")
+                            .toString();
         QVERIFY(!reservationId.isEmpty());
-        await(Session::begin(owner.access, owner.refresh, owner.id));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("dashboardScreen")), 10000);
+        keepOwnerSignedIn();
+        QVERIFY2(openApp(QStringLiteral("dashboardScreen")), qPrintable(failure));
     }
 
     void signOutAndInAgainWithScreensOpen() {

@@ -12,27 +12,24 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The ways in and the main frame, driven like a user would drive them.
-class ShellScreensTest : public QObject {
+class ShellScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    FakeSecureStorage *secrets = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString ownerEmail;
+  public:
+    ShellScreensTest() : ScreenTest(QStringLiteral("shell")) {}
 
+  private:
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     void signOutToLogin() {
         await(TokenStorage::clear());
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        // The stack takes no taps until the sign-in page has finished coming in.
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
     // The destinations shown, in screen order (top to bottom, left to right).
@@ -53,20 +50,9 @@ class ShellScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        secrets = FakeSecureStorage::install();
-        FakeConnectivity::install();
-        ownerEmail = QStringLiteral("proprio%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(ownerEmail, QStringLiteral("motdepasse1"));
-
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        QVERIFY2(startServer(), qPrintable(failure));
+        QVERIFY2(registerOwner(), qPrintable(failure));
+        QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
     }
 
     void signInLayoutsFollowTheWidth() {
@@ -110,7 +96,7 @@ class ShellScreensTest : public QObject {
 
     void ownerSignsInAndSeesTheSideBar() {
         ui->type(QStringLiteral("loginField"), ownerEmail);
-        ui->type(QStringLiteral("passwordField"), QStringLiteral("motdepasse1"));
+        ui->type(QStringLiteral("passwordField"), kPassword);
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
@@ -134,6 +120,25 @@ class ShellScreensTest : public QObject {
         ui->grab(QStringLiteral("main-wide-light"));
         AppColors::setIsDark(true);
         QTest::qWait(300); // the colours fade back
+    }
+
+    // A hub screen open beside the side bar stays shown when the window
+    // narrows: it becomes a page, left by its back arrow.
+    void narrowingKeepsTheHubScreenShown() {
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("hub_Finance"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
+        view->resize(400, 800);
+        QTRY_COMPARE(depth(), 2);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        ui->click(QStringLiteral("backButton"));
+        QTRY_COMPARE(depth(), 1);
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        QVERIFY(!ui->isShown(QStringLiteral("hubPane")));
     }
 
     void narrowWindowUsesTheBottomBarAndThePlusHub() {
@@ -231,10 +236,10 @@ class ShellScreensTest : public QObject {
     }
 
     void joiningATeamShowsTheRolesDestinations() {
-        const QString owner = server.signIn(ownerEmail, "motdepasse1");
+        const QString ownerToken = server.signIn(ownerEmail, kPassword);
         const QString code = server
                                  .call("POST", QStringLiteral("/vovad/equipe/invitations"),
-                                       {{"nom", "Issa"}, {"role", "comptable"}}, owner)
+                                       {{"nom", "Issa"}, {"role", "comptable"}}, ownerToken)
                                  .body.toObject()
                                  .value("code")
                                  .toString();

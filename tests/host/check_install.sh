@@ -37,8 +37,8 @@ done
 dialogs="$prefix/$program_dir/zelka-dialogs"
 [ -x "$dialogs" ] || fail "zelka-dialogs n'est pas à côté de Runner"
 status=0
-QT_QPA_PLATFORM=offscreen "$dialogs" >"$work/dialogs.out" 2>"$work/dialogs.err" || status=$?
-[ "$status" = 2 ] && grep -q '^{"error":"Arguments invalides' "$work/dialogs.out" ||
+QT_QPA_PLATFORM=offscreen "$dialogs" </dev/null >"$work/dialogs.out" 2>"$work/dialogs.err" || status=$?
+[ "$status" = 2 ] && grep -q '^{"error":"Demande invalide' "$work/dialogs.out" ||
     { cat "$work/dialogs.err" >&2; fail "zelka-dialogs ne démarre pas (code $status) : $(cat "$work/dialogs.out")"; }
 # Qt Widgets is for the dialog program only: neither Runner nor libApp.so
 # may load it at start.

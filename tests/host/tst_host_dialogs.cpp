@@ -16,24 +16,40 @@ class TestDialogs : public QObject {
 
 void TestDialogs::refusesWhatItCannotShow_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("no mode") << QStringList() << 2
-                             << QStringLiteral("Arguments invalides : aucun mode (open-files, save-as ou print)");
-    QTest::newRow("unknown mode") << QStringList{"scan"} << 2 << QStringLiteral("Arguments invalides : mode inconnu : scan");
-    QTest::newRow("two modes") << QStringList{"print", "save-as", "--pdf", "a.pdf"} << 2
-                               << QStringLiteral("Arguments invalides : un seul mode à la fois");
-    QTest::newRow("print without document") << QStringList{"print"} << 2
-                                            << QStringLiteral("Arguments invalides : --pdf manque");
-    QTest::newRow("file dialog without title") << QStringList{"open-files", "--multiple"} << 2
-                                               << QStringLiteral("Arguments invalides : --title manque");
-    QTest::newRow("missing document") << QStringList{"print", "--pdf", "/nulle/part/reçu 12.pdf", "--job", "Reçu"} << 1
-                                      << QStringLiteral("Document à imprimer introuvable : reçu 12.pdf");
+    QTest::newRow("no request") << QStringList() << QByteArray() << 2
+                                << QStringLiteral("Demande invalide : aucune demande");
+    QTest::newRow("not JSON") << QStringList() << QByteArray("open-files --title Photos") << 2
+                              << QStringLiteral("Demande invalide : demande illisible");
+    QTest::newRow("no mode") << QStringList() << QByteArray(R"({"title":"Photos"})") << 2
+                             << QStringLiteral(
+                                    "Demande invalide : aucun mode (open-files, save-as ou print)");
+    QTest::newRow("unknown mode") << QStringList() << QByteArray(R"({"mode":"scan"})") << 2
+                                  << QStringLiteral("Demande invalide : mode inconnu : scan");
+    QTest::newRow("print without document") << QStringList() << QByteArray(R"({"mode":"print"})") << 2
+                                            << QStringLiteral("Demande invalide : pdf manque");
+    QTest::newRow("file dialog without title")
+        << QStringList() << QByteArray(R"({"mode":"open-files","multiple":true})") << 2
+        << QStringLiteral("Demande invalide : title manque");
+    // The old command line is refused rather than half read by the platform.
+    QTest::newRow("arguments") << QStringList{"open-files", "--title", "Photos"}
+                               << QByteArray(R"({"mode":"open-files","title":"Photos"})") << 2
+                               << QStringLiteral(
+                                      "Demande invalide : la demande se lit sur l'entrée standard, "
+                                      "pas en arguments");
+    QTest::newRow("oversized request") << QStringList() << QByteArray(2 << 20, ' ') << 2
+                                       << QStringLiteral("Demande invalide : demande trop longue");
+    QTest::newRow("missing document")
+        << QStringList() << QByteArray(R"({"mode":"print","pdf":"/nulle/part/reçu 12.pdf","job":"Reçu"})")
+        << 1 << QStringLiteral("Document à imprimer introuvable : reçu 12.pdf");
 }
 
 void TestDialogs::refusesWhatItCannotShow() {
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, request);
     QFETCH(int, exitCode);
     QFETCH(QString, error);
     QProcess program;
@@ -41,6 +57,8 @@ void TestDialogs::refusesWhatItCannotShow() {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DIALOGS_PROGRAM), arguments);
+    program.write(request);
+    program.closeWriteChannel();
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);

@@ -172,8 +172,7 @@ void TestPlugins::filesAreChosenThroughTheDialogProgram() {
     if (!answer.isEmpty()) {
         QFile script(program);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\necho '" + answer.toUtf8() +
-                     "'\n");
+        script.write("#!/bin/sh\ncat > \"$(dirname \"$0\")/request\"\necho '" + answer.toUtf8() + "'\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
@@ -189,9 +188,13 @@ void TestPlugins::filesAreChosenThroughTheDialogProgram() {
     QCOMPARE(got.message, message);
     if (code.isEmpty()) {
         QCOMPARE(got.value.toStringList(), value.toStringList());
-        QFile given(dir.filePath(QStringLiteral("arguments")));
+        QFile given(dir.filePath(QStringLiteral("request")));
         QVERIFY(given.open(QIODevice::ReadOnly));
-        QCOMPARE(given.readAll(), QByteArray("open-files\n--title\nPhotos\n--filter\nImages (*.png)\n--multiple\n"));
+        QCOMPARE(
+            QJsonDocument::fromJson(given.readAll()).object(),
+            QJsonDocument::fromJson(R"j({"mode":"open-files","title":"Photos","filters":["Images (*.png)"],)j"
+                                    R"("multiple":true})")
+                .object());
     }
 }
 

@@ -959,8 +959,21 @@ void TestPreferences::salesAreFoundByTheirState_data() {
                                           << "a_contrepasser";
     QTest::newRow("reversed") << sales << R"({"id":"x","synced":true,"annule":true,"syncReversed":true})"
                               << "annulee";
+    QTest::newRow("attempted") << sales << R"({"id":"x","syncAttempted":true})"
+                               << "attente";
+    QTest::newRow("attempted, then cancelled") << sales << R"({"id":"x","syncAttempted":true,"annule":true})"
+                                               << "a_reprendre";
+    QTest::newRow("attempted, sent, then cancelled")
+        << sales << R"({"id":"x","syncAttempted":true,"synced":true,"annule":true})"
+        << "a_contrepasser";
+    QTest::newRow("attempted, sent, cancelled and reversed")
+        << sales << R"({"id":"x","syncAttempted":true,"synced":true,"annule":true,"syncReversed":true})"
+        << "annulee";
     QTest::newRow("a flag that is not true or false") << sales << R"({"id":"x","synced":1})"
                                                       << "illisible";
+    QTest::newRow("an attempt mark that is not true or false")
+        << sales << R"({"id":"x","annule":true,"syncAttempted":"oui"})"
+        << "illisible";
     QTest::newRow("a null flag") << sales << R"({"id":"x","annule":null})"
                                  << "illisible";
     QTest::newRow("not an object") << sales << R"([{"id":"x"}])"
@@ -982,7 +995,7 @@ void TestPreferences::salesAreFoundByTheirState() {
     QFETCH(QString, list);
     QFETCH(QString, text);
     QFETCH(QString, state);
-    const QStringList every{"attente", "envoyee", "a_contrepasser", "annulee", "illisible"};
+    const QStringList every{"attente", "envoyee", "a_contrepasser", "a_reprendre", "annulee", "illisible"};
     SharedPreferencesPlugin preferences(databasePath());
     QCOMPARE(callPlugin(&preferences, QStringLiteral("hasRecords"), keyArgs(list)).value, QVariant(false));
     QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),

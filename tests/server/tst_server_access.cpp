@@ -160,6 +160,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/vovad/pos/produits/import-menu"), kTill},
         {"PATCH", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/vovad/pos/produits/{id}/decrement-stock"), kTill},
+        {"POST", api("/vovad/pos/produits/{id}/restore-stock"), kTill},
         {"DELETE", api("/vovad/pos/produits/{id}"), kManagement},
         {"POST", api("/notifications/device-token"), kEveryMember},
         {"POST", api("/notifications/test"), kEveryMember},

@@ -51,6 +51,7 @@ class TestServerPosProduits : public QObject {
     void salesFromTwoTillsBothLowerTheStock();
     void stockDecreaseChecksItsQuantity_data();
     void stockDecreaseChecksItsQuantity();
+    void aCancelledSaleGivesItsStockBackOnce();
 
   private:
     QJsonArray catalogue(ApiClient &client, const QString &caisseId);
@@ -415,23 +416,32 @@ void TestServerPosProduits::salesFromTwoTillsBothLowerTheStock() {
     QVERIFY(!uncounted.object().contains("stock"));
 }
 
+// The relative decrease of a sale and the return of a cancelled one take
+// the same quantities from the same callers.
 void TestServerPosProduits::stockDecreaseChecksItsQuantity_data() {
+    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("role"); // empty: the owner
     QTest::addColumn<bool>("theirs");  // another organisation's caller
     QTest::addColumn<QJsonValue>("quantite");
     QTest::addColumn<int>("status");
-    QTest::newRow("cashier") << roles::caissier << false << QJsonValue(2) << 200;
-    QTest::newRow("zero") << QString() << false << QJsonValue(0) << 400;
-    QTest::newRow("negative raises nothing") << QString() << false << QJsonValue(-4) << 400;
-    QTest::newRow("fraction") << QString() << false << QJsonValue(1.5) << 400;
-    QTest::newRow("as text") << QString() << false << QJsonValue("2") << 400;
-    QTest::newRow("missing") << QString() << false << QJsonValue() << 400;
-    QTest::newRow("too large") << QString() << false << QJsonValue(1e9) << 400;
-    QTest::newRow("accountant") << roles::comptable << false << QJsonValue(2) << 403;
-    QTest::newRow("another organisation") << QString() << true << QJsonValue(2) << 404;
+    for (const char *route : {"decrement-stock", "restore-stock"}) {
+        const auto row = [route](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", route, name) << QString(route);
+        };
+        row("cashier") << roles::caissier << false << QJsonValue(2) << 200;
+        row("zero") << QString() << false << QJsonValue(0) << 400;
+        row("negative") << QString() << false << QJsonValue(-4) << 400;
+        row("fraction") << QString() << false << QJsonValue(1.5) << 400;
+        row("as text") << QString() << false << QJsonValue("2") << 400;
+        row("missing") << QString() << false << QJsonValue() << 400;
+        row("too large") << QString() << false << QJsonValue(1e9) << 400;
+        row("accountant") << roles::comptable << false << QJsonValue(2) << 403;
+        row("another organisation") << QString() << true << QJsonValue(2) << 404;
+    }
 }
 
 void TestServerPosProduits::stockDecreaseChecksItsQuantity() {
+    QFETCH(QString, route);
     QFETCH(QString, role);
     QFETCH(bool, theirs);
     QFETCH(QJsonValue, quantite);
@@ -444,10 +454,47 @@ void TestServerPosProduits::stockDecreaseChecksItsQuantity() {
         client->bearer =
             role.isEmpty() ? m_ownerToken : inviteAndJoin(*m_api, m_ownerToken, role).accessToken;
     QVERIFY(!client->bearer.isEmpty());
-    const ApiReply reply = client->post(kBase + QLatin1Char('/') + id + QStringLiteral("/decrement-stock"),
+    const ApiReply reply = client->post(kBase + QLatin1Char('/') + id + QLatin1Char('/') + route,
                                         with(QJsonObject{}, "quantite", quantite));
     QCOMPARE(reply.status, status);
-    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(), status == 200 ? 22 : 24);
+    const int changed = route == u"restore-stock" ? 26 : 22;
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(),
+             status == 200 ? changed : 24);
+}
+
+// A cancelled sale gives its units back where the stock is stored: a sale
+// made meanwhile still counts, a replay with its key gives back once, and
+// an uncounted stock stays uncounted.
+void TestServerPosProduits::aCancelledSaleGivesItsStockBackOnce() {
+    const QString id = m_api->post(kBase, biere()).object().value("id").toString();
+    const QString base = kBase + QLatin1Char('/') + id;
+    auto waiter = m_server->newClient();
+    waiter->bearer = inviteAndJoin(*m_api, m_ownerToken, roles::serveur).accessToken;
+    QCOMPARE(
+        waiter->post(base + "/decrement-stock", QJsonObject{{"quantite", 5}}).object().value("stock").toInt(),
+        19);
+    QCOMPARE(
+        waiter->post(base + "/decrement-stock", QJsonObject{{"quantite", 3}}).object().value("stock").toInt(),
+        16);
+    const Headers key{{"Idempotency-Key", "retour-1765000000000-p3"}};
+    QCOMPARE(waiter->post(base + "/restore-stock", QJsonObject{{"quantite", 5}}, key)
+                 .object()
+                 .value("stock")
+                 .toInt(),
+             21);
+    QCOMPARE(waiter->post(base + "/restore-stock", QJsonObject{{"quantite", 5}}, key)
+                 .object()
+                 .value("stock")
+                 .toInt(),
+             21);
+    QCOMPARE(catalogue(*m_api, "bar").first().toObject().value("stock").toInt(), 21);
+
+    const QString free =
+        m_api->post(kBase, with(biere(), "stock", QJsonValue())).object().value("id").toString();
+    const ApiReply uncounted = waiter->post(
+        kBase + QLatin1Char('/') + free + QStringLiteral("/restore-stock"), QJsonObject{{"quantite", 1}});
+    QCOMPARE(uncounted.status, 200);
+    QVERIFY(!uncounted.object().contains("stock"));
 }
 
 QTEST_GUILESS_MAIN(TestServerPosProduits)

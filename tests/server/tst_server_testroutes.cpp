@@ -20,6 +20,7 @@ class TestServerTestRoutes : public QObject {
     void scriptedAnswer();
     void scriptTimes();
     void scriptsQueueInOrder();
+    void scriptAppliesAfterTheFirstRequests();
     void scriptMatchesMethodAndPathOnly();
     void scriptRejected_data();
     void scriptRejected();
@@ -156,6 +157,24 @@ void TestServerTestRoutes::scriptsQueueInOrder() {
     QCOMPARE(api->get("/vovad/route-inexistante").status, 502);
     QCOMPARE(api->get("/vovad/route-inexistante?actif=1").status, 504);
     QCOMPARE(api->get("/vovad/route-inexistante").status, 404);
+}
+
+// "after": a run of requests cut after the first few, those handled as usual.
+void TestServerTestRoutes::scriptAppliesAfterTheFirstRequests() {
+    auto api = m_server->newClient();
+    QCOMPARE(api->post("/_test/script", QJsonObject{{"method", "GET"},
+                                                    {"path", "/vovad/reservations"},
+                                                    {"status", 503},
+                                                    {"after", 2},
+                                                    {"times", 1}})
+                 .status,
+             201);
+    QList<int> statuses;
+    for (int i = 0; i < 4; ++i)
+        statuses.append(api->get("/vovad/reservations").status);
+    QCOMPARE(statuses, (QList<int>{401, 401, 503, 401}));
+    QCOMPARE(api->post("/_test/script", QJsonObject{{"method", "GET"}, {"path", "/x"}, {"after", -1}}).status,
+             400);
 }
 
 void TestServerTestRoutes::scriptMatchesMethodAndPathOnly() {

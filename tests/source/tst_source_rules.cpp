@@ -1,6 +1,10 @@
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Rules about the sources themselves, checked over the whole tree.
@@ -20,9 +24,9 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// The source with comments and literals blanked out (line breaks kept), so
-// that brackets inside them are not read as code.
-QString codeOnly(const QString &src) {
+// The source with comments and, unless `keepLiterals`, literals blanked out
+// (line breaks kept), so that brackets inside them are not read as code.
+QString codeOnly(const QString &src, bool keepLiterals = false) {
     QString out = src;
     const qsizetype n = src.size();
     auto blank = [&](qsizetype from, qsizetype to) {
@@ -49,7 +53,8 @@ QString codeOnly(const QString &src) {
             const QString delimiter = u')' + src.mid(i + 2, open - i - 2) + u'"';
             qsizetype end = open < 0 ? -1 : src.indexOf(delimiter, open);
             end = end < 0 ? n : end + delimiter.size();
-            blank(i + 1, end - 1);
+            if (!keepLiterals)
+                blank(i + 1, end - 1);
             i = end;
         } else if (src[i] == u'"' || (src[i] == u'\'' && !(i > 0 && src[i - 1].isLetterOrNumber()))) {
             // A quote after a digit or letter is a digit separator (1'000).
@@ -57,7 +62,8 @@ QString codeOnly(const QString &src) {
             qsizetype j = i + 1;
             while (j < n && src[j] != quote && src[j] != u'\n')
                 j += src[j] == u'\\' ? 2 : 1;
-            blank(i + 1, j);
+            if (!keepLiterals)
+                blank(i + 1, j);
             i = j + 1;
         } else {
             ++i;
@@ -179,6 +185,226 @@ QList<Finding> temporariesAroundAwaits(const QString &source) {
     return found;
 }
 
+// Which part of the app a file depends on, read from its text.
+//
+// A piece two features need lives in app/core, and app/core depends on no
+// feature (nor on the app root, app/main): otherwise every feature drags in
+// the ones core names, and a change to one feature rebuilds and retests
+// another. Features may use one another's public services, but never in a
+// circle: two features that need each other are one feature cut in two, and
+// the next one to join them finds no place to start.
+//
+// A file uses another part of the app when it includes one of its headers
+// (by path, or by bare name, since every header folder of the library is on
+// the include path), when its QML uses a type another part defines (a QML
+// file or a C++ class registered to QML: the whole app is one QML module, so
+// there is no import to read), or when it names another feature's file in a
+// text (a screen registered by path) or in its part.cmake (files listed by
+// another feature's build).
+struct Use {
+    QString from; // relative to app/
+    int line;
+    QString how;  // "includes", "uses the QML type", "names"
+    QString what; // as written
+    QString to;   // the part of the app it reaches, "core" or "features/pos"
+};
+
+// "core", "main", "features/pos", ...; empty for the files at app/'s top.
+QString partOf(const QString &path) {
+    const QStringList parts = path.split(u'/');
+    if (parts.size() > 2 && parts[0] == u"features")
+        return parts[0] + u'/' + parts[1];
+    return parts.size() > 1 ? parts[0] : QString();
+}
+
+bool isFeature(const QString &part) {
+    return part.startsWith(u"features/");
+}
+
+int lineAt(const QString &text, qsizetype pos) {
+    return int(text.left(pos).count(u'\n')) + 1;
+}
+
+// The app's sources by their path relative to app/: C++, QML, part.cmake.
+QMap<QString, QString> readAppTree(const QString &root) {
+    QMap<QString, QString> files;
+    QDirIterator it(root,
+                    {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.qml"),
+                     QStringLiteral("part.cmake")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(path), QString::fromUtf8(file.readAll()));
+    }
+    return files;
+}
+
+QList<Use> usesIn(const QMap<QString, QString> &files) {
+    QHash<QString, QStringList> headersByName;
+    QHash<QString, QString> qmlTypes; // name -> defining file
+    static const QRegularExpression namedElement(
+        QStringLiteral("\\bQML_NAMED_ELEMENT\\s*\\(\\s*(\\w+)\\s*\\)"));
+    static const QRegularExpression element(QStringLiteral("\\bQML_ELEMENT\\b"));
+    static const QRegularExpression classHead(
+        QStringLiteral("\\b(?:class|struct)\\s+(?:\\w+_EXPORT\\s+)?(\\w+)"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString &path = it.key();
+        const QString name = path.section(u'/', -1);
+        if (path.endsWith(u".qml")) {
+            qmlTypes.insert(name.chopped(4), path);
+        } else if (path.endsWith(u".h")) {
+            headersByName[name].append(path);
+            const QString code = codeOnly(it.value());
+            for (auto m = namedElement.globalMatch(code); m.hasNext();)
+                qmlTypes.insert(m.next().captured(1), path);
+            for (auto m = element.globalMatch(code); m.hasNext();) {
+                const qsizetype at = m.next().capturedStart();
+                QString owner;
+                for (auto c = classHead.globalMatch(code.left(at)); c.hasNext();)
+                    owner = c.next().captured(1);
+                if (!owner.isEmpty())
+                    qmlTypes.insert(owner, path);
+            }
+        }
+    }
+
+    auto resolve = [&](const QString &from, const QString &written) -> QString {
+        const QString dir = from.contains(u'/') ? from.section(u'/', 0, -2) + u'/' : QString();
+        for (const QString &candidate : {QDir::cleanPath(dir + written), QDir::cleanPath(written),
+                                         QDir::cleanPath(QStringLiteral("core/") + written)})
+            if (files.contains(candidate))
+                return candidate;
+        const QStringList sameName = headersByName.value(written.section(u'/', -1));
+        return sameName.size() == 1 ? sameName.first() : QString();
+    };
+
+    static const QRegularExpression include(QStringLiteral("^[ \\t]*#[ \\t]*include[ \\t]*\"([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    // A feature's file, or one of the app root's (not features/main's).
+    static const QRegularExpression appPath(
+        QStringLiteral("\\bfeatures/[a-z0-9_]+/[\\w./-]+|(?<!features/)\\bmain/\\w+\\.(?:qml|h|cpp)\\b"));
+    static const QRegularExpression typeUse(QStringLiteral("\\b([A-Z]\\w*)\\s*[{.]"));
+    QList<Use> uses;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString &from = it.key();
+        if (from.endsWith(u"part.cmake")) {
+            static const QRegularExpression comment(QStringLiteral("#[^\\n]*"));
+            const QString text = QString(it.value()).replace(comment, QString());
+            for (auto m = appPath.globalMatch(text); m.hasNext();) {
+                const auto hit = m.next();
+                uses.append({from, lineAt(text, hit.capturedStart()), QStringLiteral("names"), hit.captured(),
+                             partOf(hit.captured())});
+            }
+            continue;
+        }
+        const QString text = codeOnly(it.value(), true);
+        if (from.endsWith(u".qml")) {
+            const QString code = codeOnly(it.value());
+            for (auto m = typeUse.globalMatch(code); m.hasNext();) {
+                const auto hit = m.next();
+                const QString defined = qmlTypes.value(hit.captured(1));
+                if (!defined.isEmpty() && defined != from)
+                    uses.append({from, lineAt(code, hit.capturedStart()), QStringLiteral("uses the QML type"),
+                                 hit.captured(1), partOf(defined)});
+            }
+        } else {
+            for (auto m = include.globalMatch(text); m.hasNext();) {
+                const auto hit = m.next();
+                const QString target = resolve(from, hit.captured(1));
+                if (!target.isEmpty())
+                    uses.append({from, lineAt(text, hit.capturedStart()), QStringLiteral("includes"),
+                                 hit.captured(1), partOf(target)});
+            }
+        }
+        // Paths in texts (includes are read above, by what they resolve to).
+        const QString texts = QString(text).replace(include, QString());
+        for (auto m = appPath.globalMatch(texts); m.hasNext();) {
+            const auto hit = m.next();
+            uses.append({from, lineAt(texts, hit.capturedStart()), QStringLiteral("names"), hit.captured(),
+                         partOf(hit.captured())});
+        }
+    }
+    return uses;
+}
+
+QString describe(const Use &use) {
+    return QStringLiteral("%1:%2 %3 %4").arg(use.from).arg(use.line).arg(use.how, use.what);
+}
+
+// Every use of a feature or of the app root by app/core.
+QList<Use> coreUsesOfFeatures(const QList<Use> &uses) {
+    QList<Use> found;
+    for (const Use &use : uses)
+        if (partOf(use.from) == u"core" && (isFeature(use.to) || use.to == u"main"))
+            found.append(use);
+    return found;
+}
+
+// Features that depend on each other, directly or around a longer circle:
+// one circle per group of such features, as the uses that close it.
+QList<QList<Use>> featureCircles(const QList<Use> &uses) {
+    QMap<QString, QMap<QString, Use>> edges; // from -> to -> first use
+    for (const Use &use : uses) {
+        const QString from = partOf(use.from);
+        if (isFeature(from) && isFeature(use.to) && from != use.to && !edges[from].contains(use.to))
+            edges[from].insert(use.to, use);
+    }
+    // The shortest path of uses from `start` to `goal`, empty when none.
+    auto path = [&](const QString &start, const QString &goal) {
+        QMap<QString, Use> reachedBy;
+        QStringList queue{start};
+        QSet<QString> seen{start};
+        while (!queue.isEmpty()) {
+            const QString at = queue.takeFirst();
+            for (auto e = edges.value(at).cbegin(); e != edges.value(at).cend(); ++e) {
+                if (e.key() == goal) {
+                    QList<Use> chain{e.value()};
+                    for (QString back = at; back != start;) {
+                        const Use &step = reachedBy[back];
+                        chain.prepend(step);
+                        back = partOf(step.from);
+                    }
+                    return chain;
+                }
+                if (!seen.contains(e.key())) {
+                    seen.insert(e.key());
+                    reachedBy.insert(e.key(), e.value());
+                    queue.append(e.key());
+                }
+            }
+        }
+        return QList<Use>();
+    };
+    QList<QList<Use>> circles;
+    QSet<QString> inACircle;
+    for (auto node = edges.cbegin(); node != edges.cend(); ++node) {
+        if (inACircle.contains(node.key()) || path(node.key(), node.key()).isEmpty())
+            continue;
+        // The features on a path back to this one form its group; its
+        // shortest circle is shown.
+        QList<Use> shortest;
+        for (auto other = edges.cbegin(); other != edges.cend(); ++other) {
+            if (path(node.key(), other.key()).isEmpty() || path(other.key(), node.key()).isEmpty())
+                continue;
+            inACircle.insert(other.key());
+            const QList<Use> circle = path(other.key(), other.key());
+            if (shortest.isEmpty() || circle.size() < shortest.size())
+                shortest = circle;
+        }
+        circles.append(shortest);
+    }
+    return circles;
+}
+
+QString circleLine(const QList<Use> &circle) {
+    QStringList parts{partOf(circle.first().from)};
+    for (const Use &use : circle)
+        parts.append(use.to);
+    return parts.join(QStringLiteral(" → "));
+}
+
 } // namespace
 
 class SourceRulesTest : public QObject {
@@ -251,6 +477,152 @@ class SourceRulesTest : public QObject {
             }
         }
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
+    }
+
+    // Each row is a small tree of files ("path", text, "path", text, ...)
+    // and what the reader finds in it.
+    void theReaderFindsDependencies_data() {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QString>("found");
+        const QString classX = QStringLiteral("class X {};");
+        QTest::newRow("core includes a feature")
+            << QStringList{"core/shell.cpp", "#include \"features/admin/data/x.h\"",
+                           "features/admin/data/x.h", classX}
+            << "core: core/shell.cpp:1 includes features/admin/data/x.h";
+        QTest::newRow("core includes a feature's header by its bare name")
+            << QStringList{"core/a.cpp", "#include <QObject>\n#include \"x.h\"", "features/admin/data/x.h",
+                           classX}
+            << "core: core/a.cpp:2 includes x.h";
+        QTest::newRow("core uses a feature's QML file")
+            << QStringList{"core/ui/Card.qml", "Item {\n    PosBubble {}\n}",
+                           "features/pos/presentation/PosBubble.qml", "Item {}"}
+            << "core: core/ui/Card.qml:2 uses the QML type PosBubble";
+        QTest::newRow("core uses a feature's C++ type")
+            << QStringList{"core/ui/Card.qml", "Text { text: PosSessions.open }",
+                           "features/pos/data/pos_sessions.h",
+                           "class APP_EXPORT PosSessions : public QObject {\n    Q_OBJECT\n    "
+                           "QML_ELEMENT\n};"}
+            << "core: core/ui/Card.qml:1 uses the QML type PosSessions";
+        QTest::newRow("core names screens by path")
+            << QStringList{"core/nav.cpp", "files{{\"Login\", \"features/auth/presentation/Login.qml\"},\n"
+                                           "      {\"Splash\", \"qrc:/qt/qml/Zelka/App/main/Splash.qml\"}};"}
+            << "core: core/nav.cpp:1 names features/auth/presentation/Login.qml; "
+               "core: core/nav.cpp:2 names main/Splash.qml";
+        QTest::newRow("core on its own")
+            << QStringList{"core/a.cpp", "#include \"core/b.h\"\n#include \"b.h\"", "core/b.h", classX} << "";
+        QTest::newRow("mentions in comments")
+            << QStringList{"core/a.cpp",
+                           "// #include \"features/pos/data/x.h\"\n/* features/pos/data/x.h */",
+                           "core/ui/Card.qml",
+                           "// PosBubble {}\nItem {}",
+                           "features/pos/data/x.h",
+                           classX,
+                           "features/pos/presentation/PosBubble.qml",
+                           "Item {}"}
+            << "";
+        QTest::newRow("two features include each other")
+            << QStringList{"features/pos/data/a.cpp",
+                           "#include \"features/dashboard/data/b.h\"",
+                           "features/pos/data/a.h",
+                           classX,
+                           "features/dashboard/data/b.cpp",
+                           "#include \"b.h\"\n#include \"features/pos/data/a.h\"",
+                           "features/dashboard/data/b.h",
+                           classX}
+            << "circle: features/dashboard → features/pos → features/dashboard";
+        QTest::newRow("a longer circle, one relative include")
+            << QStringList{"features/a/data/a.cpp", "#include \"../../b/data/b.h\"",
+                           "features/a/data/a.h",   classX,
+                           "features/b/data/b.cpp", "#include \"features/c/data/c.h\"",
+                           "features/b/data/b.h",   classX,
+                           "features/c/data/c.cpp", "#include \"features/a/data/a.h\"",
+                           "features/c/data/c.h",   classX}
+            << "circle: features/a → features/b → features/c → features/a";
+        QTest::newRow("uses one way only")
+            << QStringList{"features/a/data/a.cpp",
+                           "#include \"features/b/data/b.h\"\n#include \"features/c/data/c.h\"",
+                           "features/b/data/b.cpp",
+                           "#include \"features/c/data/c.h\"",
+                           "features/b/data/b.h",
+                           classX,
+                           "features/c/data/c.h",
+                           classX,
+                           "main/startup.cpp",
+                           "#include \"features/a/data/a.h\"",
+                           "features/a/data/a.h",
+                           classX}
+            << "";
+        QTest::newRow("a screen registered by path closes a circle")
+            << QStringList{"features/disputes/presentation/Detail.qml",
+                           "Page {\n    RecordFields {}\n}",
+                           "features/notifications/presentation/RecordFields.qml",
+                           "Item {}",
+                           "features/notifications/data/screens.cpp",
+                           "const bool r = reg(\"Detail\", \"features/disputes/presentation/Detail.qml\");"}
+            << "circle: features/disputes → features/notifications → features/disputes";
+        QTest::newRow("a part.cmake listing another feature's file closes a circle")
+            << QStringList{"features/disputes/presentation/Detail.qml",
+                           "Page { RecordFields {} }",
+                           "features/notifications/presentation/RecordFields.qml",
+                           "Item {}",
+                           "features/notifications/part.cmake",
+                           "# features/legal/x.qml is not read\nlist(APPEND PART_QML\n"
+                           "  features/disputes/presentation/Detail.qml\n)"}
+            << "circle: features/disputes → features/notifications → features/disputes";
+        QTest::newRow("a feature names its own files")
+            << QStringList{"features/pos/data/a.cpp",         "reg(\"features/pos/presentation/A.qml\");",
+                           "features/pos/part.cmake",         "features/pos/data/a.cpp",
+                           "features/pos/presentation/A.qml", "Item { B {} }",
+                           "features/pos/presentation/B.qml", "Item {}"}
+            << "";
+        QTest::newRow("two circles apart")
+            << QStringList{"features/a/x.cpp", "#include \"features/b/y.h\"",
+                           "features/b/y.h",   "#include \"features/a/x.h\"",
+                           "features/a/x.h",   classX,
+                           "features/c/x.cpp", "#include \"features/d/y.h\"",
+                           "features/d/y.h",   "#include \"features/c/x.h\"",
+                           "features/c/x.h",   classX}
+            << "circle: features/a → features/b → features/a; circle: features/c → features/d → features/c";
+    }
+
+    void theReaderFindsDependencies() {
+        QFETCH(QStringList, tree);
+        QFETCH(QString, found);
+        QMap<QString, QString> files;
+        for (qsizetype i = 0; i + 1 < tree.size(); i += 2)
+            files.insert(tree[i], tree[i + 1]);
+        const QList<Use> uses = usesIn(files);
+        QStringList findings;
+        for (const Use &use : coreUsesOfFeatures(uses))
+            findings.append(QStringLiteral("core: ") + describe(use));
+        for (const QList<Use> &circle : featureCircles(uses))
+            findings.append(QStringLiteral("circle: ") + circleLine(circle));
+        QCOMPARE(findings.join(QStringLiteral("; ")), found);
+    }
+
+    void coreDependsOnNoFeature() {
+        const QList<Use> found =
+            coreUsesOfFeatures(usesIn(readAppTree(QStringLiteral(ZELKA_SOURCE_DIR "/app"))));
+        QStringList lines{
+            QStringLiteral("app/core must not depend on app/features or app/main: move the shared "
+                           "piece into app/core, or let the feature register itself with core.")};
+        for (const Use &use : found)
+            lines.append(QStringLiteral("  app/") + describe(use));
+        QVERIFY2(found.isEmpty(), qPrintable(lines.join(u'\n')));
+    }
+
+    void noFeaturesDependOnEachOtherInACircle() {
+        const QList<QList<Use>> circles =
+            featureCircles(usesIn(readAppTree(QStringLiteral(ZELKA_SOURCE_DIR "/app"))));
+        QStringList lines{
+            QStringLiteral("Features depend on one another in a circle: move what they share into "
+                           "app/core, so that the uses go one way.")};
+        for (const QList<Use> &circle : circles) {
+            lines.append(QStringLiteral("  ") + circleLine(circle));
+            for (const Use &use : circle)
+                lines.append(QStringLiteral("    app/") + describe(use));
+        }
+        QVERIFY2(circles.isEmpty(), qPrintable(lines.join(u'\n')));
     }
 };
 

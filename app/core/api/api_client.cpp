@@ -345,7 +345,14 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
             throw ApiException(503, QStringLiteral("Connexion instable. Réessayez dans un instant."));
         }
     }
-    co_return handle(answer);
+    QJsonValue result = handle(answer);
+    emit BackEndReach::instance().answered();
+    co_return result;
+}
+
+BackEndReach &BackEndReach::instance() {
+    static BackEndReach reach;
+    return reach;
 }
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {

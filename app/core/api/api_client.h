@@ -101,6 +101,21 @@ class APP_EXPORT ApiClient : public QObject {
     QNetworkAccessManager *m_http = nullptr;
 };
 
+// Tells the whole process that the back end answered a request with
+// success, whichever ApiClient sent it: writes that waited for the back end
+// can go now instead of at their next try.
+class APP_EXPORT BackEndReach : public QObject {
+    Q_OBJECT
+  public:
+    static BackEndReach &instance();
+
+  signals:
+    void answered();
+
+  private:
+    BackEndReach() = default;
+};
+
 enum class RenewalOutcome { Ok, Invalid, Transient };
 
 // The one token renewal of the process. The back end's refresh tokens are

@@ -1,5 +1,7 @@
 #include "api_exception.h"
 
+#include <QRegularExpression>
+
 namespace {
 QString textForm(int status, const QString &message) {
     return QStringLiteral("ApiException(") + QString::number(status) + QStringLiteral("): ") + message;
@@ -31,5 +33,37 @@ QString failureText(std::exception_ptr error, const QString &unknown) {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return unknown;
+    }
+}
+
+QString inlineFailureText(const QString &failure) {
+    QString text = failure;
+    const qsizetype prefix = text.indexOf(QStringLiteral("ApiException("));
+    if (prefix >= 0)
+        text.remove(prefix, 13);
+    const qsizetype paren = text.indexOf(QLatin1Char(')'));
+    if (paren >= 0)
+        text.remove(paren, 1);
+    static const QRegularExpression leadingStatus(QStringLiteral("^\\d+: "));
+    text.remove(leadingStatus);
+    return text;
+}
+
+QString refusalText(std::exception_ptr error, const QString &action) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        const QString message = e.message.trimmed();
+        if (!message.isEmpty())
+            return message;
+        return action + QStringLiteral(" (erreur ") + QString::number(e.statusCode) + QLatin1Char(')');
+    } catch (const NetworkError &) {
+        return action + QStringLiteral(" (connexion ?)");
+    } catch (const TimeoutError &) {
+        return action + QStringLiteral(" (connexion ?)");
+    } catch (const std::exception &e) {
+        return action + QStringLiteral(" : ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return action;
     }
 }

@@ -47,3 +47,15 @@ class APP_EXPORT FormatError : public std::runtime_error {
 // not an exception at all.
 APP_EXPORT QString failureText(std::exception_ptr error,
                                const QString &unknown = QStringLiteral("Une erreur est survenue"));
+
+// A back-end failure shown inline shows its message alone: from
+// "ApiException(<status>): <message>" drop the first "ApiException(", then
+// the first ")", then a leading run of digits followed by ": ".
+APP_EXPORT QString inlineFailureText(const QString &failure);
+
+// What a screen says when a change it sent failed, `action` being what was
+// not done ("Enregistrement impossible"): the back end's own message when it
+// refused with one (it says what to correct, in French), "<action>
+// (connexion ?)" only when no answer came at all, and otherwise `action`
+// with what went wrong.
+APP_EXPORT QString refusalText(std::exception_ptr error, const QString &action);

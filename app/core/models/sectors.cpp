@@ -27,6 +27,15 @@ QCoro::Task<QJsonObject> SectorsApi::get() {
     co_return answer.toObject();
 }
 
+QCoro::Task<QJsonObject> SectorsApi::getKept() {
+    const QueryParams none;
+    const QJsonValue answer =
+        co_await m_api->getCached(QStringLiteral("/organization/sectors"), none, QJsonValue::Object);
+    if (!answer.isObject())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    co_return answer.toObject();
+}
+
 QCoro::Task<QJsonObject> SectorsApi::set(QStringList keys) {
     const QJsonObject body{{QStringLiteral("sectors"), QJsonArray::fromStringList(keys)}};
     const QJsonValue answer = co_await m_api->put(QStringLiteral("/organization/sectors"), body);
@@ -48,7 +57,10 @@ const ProviderDef primarySectorProvider(QStringLiteral("primarySectorProvider"),
                                         [](ProviderRef &ref) -> QCoro::Task<QVariant> {
                                             try {
                                                 SectorsApi api(ref.container()->notifier<ApiClient>());
-                                                co_return primarySectorOf(co_await api.get());
+                                                // The last good answer while the back end cannot
+                                                // be reached: the sector names the register's
+                                                // categories, the same online and offline.
+                                                co_return primarySectorOf(co_await api.getKept());
                                             } catch (...) {
                                                 co_return QStringLiteral("general");
                                             }

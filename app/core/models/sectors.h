@@ -29,6 +29,9 @@ class APP_EXPORT SectorsApi {
   public:
     explicit SectorsApi(ApiClient *api) : m_api(api) {}
     QCoro::Task<QJsonObject> get();
+    // The same, with the last good answer kept on the device standing in
+    // when the back end cannot be reached.
+    QCoro::Task<QJsonObject> getKept();
     QCoro::Task<QJsonObject> set(QStringList keys);
 
   private:

@@ -6,18 +6,9 @@ namespace {
 const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
 
 QHash<QString, QString> &screenFiles() {
+    // Core's own page; every other screen is registered by its feature.
     static QHash<QString, QString> files{
-        {QStringLiteral("SplashScreen"), QStringLiteral("main/SplashScreen.qml")},
-        {QStringLiteral("LoginScreen"), QStringLiteral("features/auth/presentation/LoginScreen.qml")},
-        {QStringLiteral("MainScreen"), QStringLiteral("features/main/presentation/MainScreen.qml")},
         {QStringLiteral("PlaceholderPage"), QStringLiteral("core/ui/PlaceholderPage.qml")},
-        {QStringLiteral("RegisterScreen"), QStringLiteral("features/auth/presentation/RegisterScreen.qml")},
-        {QStringLiteral("InvitationScreen"),
-         QStringLiteral("features/auth/presentation/InvitationScreen.qml")},
-        {QStringLiteral("PrivacyPolicyScreen"),
-         QStringLiteral("features/legal/presentation/PrivacyPolicyScreen.qml")},
-        {QStringLiteral("TermsScreen"), QStringLiteral("features/legal/presentation/TermsScreen.qml")},
-        {QStringLiteral("PlusHubScreen"), QStringLiteral("features/main/presentation/PlusHubScreen.qml")},
     };
     return files;
 }

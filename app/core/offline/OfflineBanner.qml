@@ -26,6 +26,7 @@ Rectangle {
             sourceSize.height: 14
         }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Mode hors-ligne — données en cache"
             color: "white"

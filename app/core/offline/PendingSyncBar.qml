@@ -27,6 +27,7 @@ Rectangle {
         }
         Label {
             objectName: "pendingSyncText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             color: "white"
             font.pixelSize: 12

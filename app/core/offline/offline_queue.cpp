@@ -25,6 +25,15 @@ bool stopsTheReplay(const ApiException &e) {
     return e.statusCode == 401 || e.statusCode >= 500;
 }
 
+struct RetryDelays {
+    std::chrono::milliseconds first = OfflineQueue::kFirstRetryDelay;
+    std::chrono::milliseconds longest = OfflineQueue::kLongestRetryDelay;
+};
+RetryDelays &retryDelays() {
+    static RetryDelays delays;
+    return delays;
+}
+
 QHash<QString, OfflineQueue::Sender> &senders() {
     static QHash<QString, OfflineQueue::Sender> byKind;
     return byKind;
@@ -50,9 +59,52 @@ struct OfflineQueue::Replay : QObject {
     void done();
 };
 
-OfflineQueue::OfflineQueue(QObject *parent) : QObject(parent) {
+void OfflineQueue::setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest) {
+    retryDelays() = RetryDelays{first, longest};
+}
+
+OfflineQueue::OfflineQueue(QObject *parent) : QObject(parent), m_retryDelay(retryDelays().first) {
     // Another account's queue is another list: read it afresh.
     connect(&Preferences::instance(), &Preferences::accountChanged, this, &OfflineQueue::reset);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &OfflineQueue::retryNow);
+    // Queued: the request that succeeded finishes before a replay starts.
+    connect(&BackEndReach::instance(), &BackEndReach::answered, this, &OfflineQueue::onBackEndAnswered,
+            Qt::QueuedConnection);
+}
+
+// While writes wait and no replay runs, one is planned; an empty queue
+// starts the delays over.
+void OfflineQueue::planRetry() {
+    if (count() == 0) {
+        m_retry.stop();
+        m_retryDelay = retryDelays().first;
+        return;
+    }
+    if (m_replay || m_retry.isActive())
+        return;
+    m_retry.start(m_retryDelay);
+}
+
+void OfflineQueue::retryNow() {
+    m_retryDelay = std::min(m_retryDelay * 2, retryDelays().longest);
+    startReplay();
+}
+
+std::chrono::milliseconds OfflineQueue::nextRetryIn() const {
+    return m_retry.isActive() ? std::chrono::milliseconds(m_retry.remainingTime())
+                              : std::chrono::milliseconds(0);
+}
+
+// A replay that stopped at the back end's own refusal (a 5xx, a 401) waits
+// for its timer: sending again after every screen's read would only meet
+// the same refusal.
+void OfflineQueue::onBackEndAnswered() {
+    if (!m_outOfReach || m_replay || count() == 0)
+        return;
+    m_retry.stop();
+    m_retryDelay = retryDelays().first;
+    startReplay();
 }
 
 void OfflineQueue::setServices(ApiClient *api, Connectivity *connectivity) {
@@ -66,6 +118,7 @@ void OfflineQueue::setServices(ApiClient *api, Connectivity *connectivity) {
 // replay of 1 000 writes read each list 1 000 times.
 void OfflineQueue::noteChange(bool sentByTheReplay) {
     emit changed();
+    planRetry();
     if (sentByTheReplay && m_replay)
         m_replay->tookWritesOut = true;
     else
@@ -145,8 +198,15 @@ void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
     ++m_storeChanges;
     if (account != Preferences::instance().account() || !m_loaded || m_failed)
         return;
-    m_writes.append(writes);
-    noteChange();
+    // A load that ended after the batch's commit has read them already.
+    bool added = false;
+    for (const PendingWrite &w : writes)
+        if (!holds(w.id)) {
+            m_writes.append(w);
+            added = true;
+        }
+    if (added)
+        noteChange();
 }
 
 QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> writes) {
@@ -161,10 +221,16 @@ QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> wri
         bool answered = true;
         try {
             co_await send(w);
+            if (self)
+                m_outOfReach = false;
         } catch (const ApiException &e) {
             answered = !stopsTheReplay(e);
+            if (self)
+                m_outOfReach = false;
         } catch (...) {
             answered = false;
+            if (self)
+                m_outOfReach = true;
         }
         if (!self)
             co_return;
@@ -203,6 +269,7 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
             // No answer (network, time-out, unreadable): keep it for later.
         }
     }
+    m_outOfReach = true;
     co_await enqueue(PendingWrite::create(path, body, kind, label, key));
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
 }
@@ -225,6 +292,7 @@ QCoro::Task<int> OfflineQueue::synchroniser() {
     }
     m_replay.reset();
     emit replayingChanged();
+    planRetry();
     // Ended or stopped at a failure: the lists read what is left, once,
     // before those waiting for the replay go on.
     if (run->tookWritesOut)
@@ -236,8 +304,10 @@ QCoro::Task<int> OfflineQueue::synchroniser() {
 }
 
 QCoro::Task<int> OfflineQueue::replayOnce() {
-    if (co_await m_connectivity->checkOffline())
+    if (co_await m_connectivity->checkOffline()) {
+        m_outOfReach = true;
         co_return 0;
+    }
     const QString account = Preferences::instance().account();
     const QList<PendingWrite> working = co_await current();
     if (working.isEmpty())
@@ -256,10 +326,13 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         try {
             co_await send(w);
             ++sent;
+            m_outOfReach = false;
         } catch (const ApiException &e) {
             stop = stopsTheReplay(e); // else refused for good: dropped, not counted
+            m_outOfReach = false;
         } catch (...) {
             stop = true; // no network, time-out: this write and the rest wait
+            m_outOfReach = true;
         }
         m_inFlight.remove(w.id);
         if (stop)

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
+#include <chrono>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -38,6 +40,13 @@ struct SendResult {
 // queue should read it again. The writes a replay sends are told to the
 // lists once, when the replay ends or stops at a failure; everything else at
 // once.
+//
+// Nobody has to ask for a replay: while writes wait, one runs after a delay
+// that doubles after each try that left writes behind (from
+// kFirstRetryDelay up to kLongestRetryDelay), whether the device was offline
+// or the back end could not be reached; and one runs at once when any
+// request to the back end succeeds after a replay or a send found it out
+// of reach.
 class APP_EXPORT OfflineQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
@@ -45,6 +54,9 @@ class APP_EXPORT OfflineQueue : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool replaying READ replaying NOTIFY replayingChanged)
   public:
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{5000};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{120000};
+
     explicit OfflineQueue(QObject *parent = nullptr);
     void setServices(ApiClient *api, Connectivity *connectivity);
 
@@ -86,6 +98,11 @@ class APP_EXPORT OfflineQueue : public QObject {
     // QML: runs a replay and reports its count through replayFinished.
     Q_INVOKABLE void startReplay();
 
+    // The wait before the next automatic replay; 0 when none is planned.
+    std::chrono::milliseconds nextRetryIn() const;
+    // Tests shorten the delays; the defaults are the constants above.
+    static void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+
   signals:
     void changed();
     // What the queue holds is worth reading again (see above).
@@ -100,6 +117,9 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
     void noteChange(bool sentByTheReplay = false);
+    void planRetry();
+    void retryNow();
+    void onBackEndAnswered();
     bool holds(const QString &id) const;
     void reset();
 
@@ -112,4 +132,9 @@ class APP_EXPORT OfflineQueue : public QObject {
     QString m_loadError;
     std::shared_ptr<Replay> m_replay;
     QSet<QString> m_inFlight; // ids of the writes being sent now
+    QTimer m_retry;
+    std::chrono::milliseconds m_retryDelay;
+    // The last send or replay found no answer at all (no network, back end
+    // down): the next success elsewhere means the writes can go.
+    bool m_outOfReach = false;
 };

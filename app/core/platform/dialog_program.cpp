@@ -68,10 +68,10 @@ QWindow *appWindow() {
     return nullptr;
 }
 
-QStringList withParentWindow(QStringList arguments) {
+QJsonObject withParentWindow(QJsonObject request) {
     if (QWindow *window = appWindow())
-        arguments << QStringLiteral("--parent-window") << QString::number(window->winId());
-    return arguments;
+        request.insert(QStringLiteral("parentWindow"), QString::number(window->winId()));
+    return request;
 }
 
 // Reads the program's end: `key` must be in an answer, else the answer is
@@ -92,8 +92,11 @@ Answer readAnswer(QProcess &process, const QString &key) {
 }
 
 // Starts the program and waits for its end without blocking; `unavailable`
-// is the error when it cannot be started.
-QCoro::Task<Answer> run(QStringList arguments, QString key, QString unavailable) {
+// is the error when it cannot be started. The request goes on the program's
+// standard input, never on its command line: the window system's platform
+// plug-in reads options of its own there (X11 takes -title), and a title or
+// a file name must not be taken for one.
+QCoro::Task<Answer> run(QJsonObject request, QString key, QString unavailable) {
     const QString path = DialogProgram::program();
     if (!QFileInfo(path).isExecutable())
         co_return Answer{{}, unavailable};
@@ -103,7 +106,11 @@ QCoro::Task<Answer> run(QStringList arguments, QString key, QString unavailable)
     QProcess process;
     // Qt's warnings from the dialogs stay visible in the app's own log.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(path, withParentWindow(std::move(arguments)), QIODevice::ReadOnly);
+    process.start(path, QStringList(), QIODevice::ReadWrite);
+    const QByteArray requestBytes =
+        QJsonDocument(withParentWindow(std::move(request))).toJson(QJsonDocument::Compact);
+    process.write(requestBytes);
+    process.closeWriteChannel();
     co_await ProcessEnd(process);
     g_dialogOpen = false;
     if (process.error() == QProcess::FailedToStart)
@@ -133,31 +140,38 @@ bool DialogProgram::available() {
 }
 
 QCoro::Task<DialogProgram::Chosen> DialogProgram::openFiles(QString title, QStringList filters, bool multiple) {
-    QStringList arguments{QStringLiteral("open-files"), QStringLiteral("--title"), title};
-    for (const QString &filter : filters)
-        arguments << QStringLiteral("--filter") << filter;
+    QJsonObject request;
+    request.insert(QStringLiteral("mode"), QStringLiteral("open-files"));
+    request.insert(QStringLiteral("title"), title);
+    if (!filters.isEmpty())
+        request.insert(QStringLiteral("filters"), QJsonArray::fromStringList(filters));
     if (multiple)
-        arguments << QStringLiteral("--multiple");
-    const Answer answer = co_await run(arguments, QStringLiteral("paths"),
-                                       QStringLiteral("Sélection de fichiers indisponible"));
+        request.insert(QStringLiteral("multiple"), true);
+    const Answer answer =
+        co_await run(request, QStringLiteral("paths"), QStringLiteral("Sélection de fichiers indisponible"));
     co_return Chosen{pathsIn(answer.value, QStringLiteral("paths")), answer.error};
 }
 
 QCoro::Task<DialogProgram::Chosen> DialogProgram::saveAs(QString proposed, QString filter) {
-    QStringList arguments{QStringLiteral("save-as"), QStringLiteral("--title"), QStringLiteral("Enregistrer sous…"),
-                          QStringLiteral("--path"), proposed};
+    QJsonObject request;
+    request.insert(QStringLiteral("mode"), QStringLiteral("save-as"));
+    request.insert(QStringLiteral("title"), QStringLiteral("Enregistrer sous…"));
+    request.insert(QStringLiteral("path"), proposed);
     if (!filter.isEmpty())
-        arguments << QStringLiteral("--filter") << filter;
-    const Answer answer = co_await run(arguments, QStringLiteral("path"),
+        request.insert(QStringLiteral("filter"), filter);
+    const Answer answer = co_await run(request, QStringLiteral("path"),
                                        QStringLiteral("L'enregistrement n'est pas disponible ici"));
     co_return Chosen{pathsIn(answer.value, QStringLiteral("path")), answer.error};
 }
 
 QCoro::Task<DialogProgram::Printed> DialogProgram::print(QString pdfPath, QString jobName, QPageSize paper) {
-    QStringList arguments{QStringLiteral("print"), QStringLiteral("--pdf"), pdfPath, QStringLiteral("--job"), jobName};
+    QJsonObject request;
+    request.insert(QStringLiteral("mode"), QStringLiteral("print"));
+    request.insert(QStringLiteral("pdf"), pdfPath);
+    request.insert(QStringLiteral("job"), jobName);
     if (paper.isValid())
-        arguments << QStringLiteral("--paper") << QPageSize::key(paper.id());
-    const Answer answer =
-        co_await run(arguments, QStringLiteral("printed"), QStringLiteral("L'impression n'est pas disponible ici"));
+        request.insert(QStringLiteral("paper"), QPageSize::key(paper.id()));
+    const Answer answer = co_await run(request, QStringLiteral("printed"),
+                                       QStringLiteral("L'impression n'est pas disponible ici"));
     co_return Printed{answer.value.value(QStringLiteral("printed")).toBool(), answer.error};
 }

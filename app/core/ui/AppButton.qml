@@ -109,6 +109,7 @@ Item {
                 Label {
                     id: label
                     objectName: root.objectName ? root.objectName + "Label" : ""
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !(root.busy && root.busyHidesText)
                     text: root.text

@@ -41,6 +41,7 @@ AbstractButton {
             }
             Label {
                 id: label
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 font: chip.font

@@ -36,6 +36,7 @@ ComboBox {
     displayText: chosen ? currentText : placeholder
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: combo.displayText
         font: combo.font
         color: combo.chosen ? AppColors.textPrimary : AppColors.textMuted
@@ -78,6 +79,7 @@ ComboBox {
         rightPadding: 14
         highlighted: combo.highlightedIndex === index
         contentItem: Label {
+            textFormat: Text.PlainText
             text: combo.textAt(option.index)
             font: combo.font
             color: option.index === combo.currentIndex ? AppColors.gold : AppColors.textPrimary

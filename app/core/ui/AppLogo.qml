@@ -13,6 +13,7 @@ Rectangle {
     radius: size * 0.3
     color: inverted ? "white" : AppColors.gold
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "ZE"
         color: logo.inverted ? "#FF6600" : "white"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zelka.App
 
 // The one menu of the app (the ⋮ and scan menus): a card of the palette as
@@ -9,6 +10,12 @@ import Zelka.App
 //   AppMenu { id: menu; AppMenuItem { text: "Tout effacer"; onTriggered: ... } }
 Menu {
     id: menu
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     // The style's fixed width cut the longer entries.
     width: {

@@ -15,6 +15,7 @@ MenuItem {
     font: AppTheme.bodyLarge
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: entry.text
         font: entry.font
         color: entry.enabled ? entry.tone : AppColors.textMuted

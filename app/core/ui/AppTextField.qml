@@ -53,6 +53,18 @@ FocusScope {
     signal accepted()
     signal textEdited()
 
+    // Tells the page holding the field that the user typed something: a
+    // form page (PageScaffold with asksBeforeDiscarding) then asks before
+    // Escape, Alt+Left or its close button throws it away.
+    function noteTypedInput() {
+        for (let item = root.parent; item; item = item.parent) {
+            if (item.asksBeforeDiscarding !== undefined) {
+                item.typedInput = true
+                return
+            }
+        }
+    }
+
     function check(value) { return validator ? (validator(value) || "") : "" }
 
     // Shows the validator's message, or clears it; true when the text passes.
@@ -71,6 +83,7 @@ FocusScope {
         spacing: 6
 
         Label {
+            textFormat: Text.PlainText
             visible: root.label !== ""
             text: root.label
             font: AppTheme.titleMedium
@@ -102,6 +115,7 @@ FocusScope {
                 if (root.hasError && root.checkWhileTyping)
                     root.errorText = root.check(text)
                 root.textEdited()
+                root.noteTypedInput()
             }
 
             background: Rectangle {
@@ -146,6 +160,7 @@ FocusScope {
 
         Label {
             objectName: root.objectName ? root.objectName + "Error" : ""
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.hasError
             text: root.errorText

@@ -18,6 +18,7 @@ ToolTip {
     font: AppTheme.bodySmall
 
     contentItem: Label {
+        textFormat: Text.PlainText
         text: tip.text
         font: tip.font
         color: AppColors.textPrimary

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -20,6 +21,12 @@ import Zelka.App
 // between `minHeightRatio` and `maxHeightRatio` of the window height.
 Popup {
     id: sheet
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string title: ""
     // An icon before the title, in its own colour (none by default).
@@ -131,6 +138,7 @@ Popup {
 
             Label {
                 objectName: "sheetTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.title
                 font: AppTheme.titleLarge

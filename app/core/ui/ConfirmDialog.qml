@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -16,6 +17,12 @@ import Zelka.App
 //   confirmDelete.openWith("Supprimer la table ?", "Cette action est définitive.")
 Popup {
     id: dialog
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string title: ""
     property string message: ""
@@ -72,6 +79,7 @@ Popup {
 
         Label {
             objectName: "confirmTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.title !== ""
             text: dialog.title
@@ -81,6 +89,7 @@ Popup {
         }
         Label {
             objectName: "confirmMessage"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.message !== ""
             text: dialog.message

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -21,6 +22,12 @@ import Zelka.App
 // the C++ side in any time zone.
 Popup {
     id: dialog
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property date selectedDate
     property date minimumDate
@@ -123,6 +130,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Label {
+                        textFormat: Text.PlainText
                         text: Formats.formatDate(grid.selectedDate, "yyyy")
                         font: AppTheme.titleMedium
                         color: "white"
@@ -130,6 +138,7 @@ Popup {
                     }
                     Label {
                         objectName: "dateHeadline"
+                        textFormat: Text.PlainText
                         text: Formats.formatDate(grid.selectedDate, "EEE d MMM")
                         font: AppTheme.displayMedium
                         color: "white"
@@ -149,6 +158,7 @@ Popup {
                 }
                 Label {
                     objectName: "monthTitle"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: grid.title
@@ -170,6 +180,7 @@ Popup {
                 Repeater {
                     model: grid.weekdayNames
                     Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         width: 42
                         height: 28
@@ -210,6 +221,7 @@ Popup {
                             border.color: AppColors.gold
                         }
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             visible: cell.inMonth
                             text: cell.day
                             horizontalAlignment: Text.AlignHCenter

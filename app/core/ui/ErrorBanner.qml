@@ -23,6 +23,7 @@ Rectangle {
     Label {
         id: message
         objectName: banner.objectName + "Text"
+        textFormat: Text.PlainText
         anchors.left: icon.right
         anchors.leftMargin: 8
         anchors.right: parent.right

@@ -40,6 +40,7 @@ Item {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: view.title !== ""
             text: view.title
@@ -50,6 +51,7 @@ Item {
         }
         Label {
             objectName: "errorMessage"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: view.message !== ""
             text: view.message

@@ -23,6 +23,7 @@ Item {
             Material.accent: AppColors.gold
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             visible: state.caption !== ""
             text: state.caption

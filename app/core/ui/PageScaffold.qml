@@ -17,8 +17,40 @@ Item {
     property string backIcon: "arrow_back"
     default property alias content: body.data
     signal back()
+    // A form: once something was typed in it (AppTextField tells the page,
+    // a field of another kind sets typedInput itself), leaving it by the
+    // back arrow, Escape or Alt+Left asks before the input is thrown away.
+    // A form that saved leaves with Navigator.pop(), which asks nothing.
+    property bool asksBeforeDiscarding: false
+    property bool typedInput: false
 
-    onBack: Navigator.pop()
+    onBack: {
+        if (asksBeforeDiscarding && typedInput) {
+            discardLoader.active = true
+            discardLoader.item.open()
+        } else
+            Navigator.pop()
+    }
+
+    // Built the first time it is needed: most pages never ask.
+    Loader {
+        id: discardLoader
+        active: false
+        sourceComponent: ConfirmDialog {
+            objectName: "discardDialog"
+            title: "Abandonner la saisie ?"
+            message: "Ce que vous avez saisi sur cette page sera perdu."
+            confirmText: "Abandonner"
+            cancelText: "Continuer la saisie"
+            destructive: true
+            onAnswered: (yes) => {
+                if (yes) {
+                    page.typedInput = false
+                    Navigator.pop()
+                }
+            }
+        }
+    }
 
     Rectangle {
         anchors.fill: parent

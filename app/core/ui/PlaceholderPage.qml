@@ -10,6 +10,7 @@ PageScaffold {
     objectName: "placeholderPage"
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: parent.width - 40
         horizontalAlignment: Text.AlignHCenter

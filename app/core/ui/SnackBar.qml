@@ -80,6 +80,7 @@ Rectangle {
         Label {
             id: label
             objectName: "snackText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, bar.parent ? bar.parent.width - 94 : implicitWidth)
             wrapMode: Text.WordWrap

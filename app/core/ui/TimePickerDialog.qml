@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
 // Picks a time of day, 24-hour, on two wheels. Keyboard: Up/Down turn the
 // focused wheel, Tab goes to the other, Enter accepts, Escape cancels.
+// Mouse: a click on a value picks it, the wheel turns the wheel under it
+// one value a notch.
 //
 //   TimePickerDialog {
 //       id: opening
@@ -13,6 +16,12 @@ import Zelka.App
 //   }
 Popup {
     id: dialog
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property int hour: 12
     property int minute: 0
@@ -83,6 +92,7 @@ Popup {
             }
             Label {
                 objectName: "timeHeadline"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: dialog.twoDigits(hours.currentIndex) + ":" + dialog.twoDigits(minutes.currentIndex)
                 font.pixelSize: 40
@@ -110,6 +120,7 @@ Popup {
                 spacing: 8
                 TimeWheel { id: hours; objectName: "hourTumbler"; model: 24 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: ":"
                     font.pixelSize: 26
@@ -148,9 +159,27 @@ Popup {
         height: 200
         visibleItemCount: 5
         activeFocusOnTab: true
+
+        // Turns one value per notch (120 eighths of a degree); a touchpad's
+        // small steps add up to one.
+        property real wheelRest: 0
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: (event) => {
+                wheel.wheelRest += event.angleDelta.y
+                const steps = Math.trunc(wheel.wheelRest / 120)
+                if (steps === 0)
+                    return
+                wheel.wheelRest -= steps * 120
+                wheel.forceActiveFocus()
+                // Up shows the earlier values, as on a printed dial.
+                wheel.currentIndex = ((wheel.currentIndex - steps) % wheel.count + wheel.count) % wheel.count
+            }
+        }
         // Spelled out: an inline component does not wrap a delegate by itself.
         delegate: Component {
             Label {
+                textFormat: Text.PlainText
                 required property int index
                 readonly property real distance: Math.abs(Tumbler.displacement)
                 text: (index < 10 ? "0" : "") + index
@@ -160,6 +189,12 @@ Popup {
                 font.weight: distance < 0.5 ? Font.Bold : Font.Normal
                 color: distance < 0.5 ? AppColors.gold : AppColors.textPrimary
                 opacity: 1 - Math.min(0.75, distance * 0.3)
+                TapHandler {
+                    onTapped: {
+                        wheel.forceActiveFocus()
+                        wheel.currentIndex = parent.index
+                    }
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 # The shared UI kit. Paths are relative to app/.
 set(UI_SOURCES
   core/ui/uikit.h core/ui/uikit.cpp
+  core/ui/remote_images.h core/ui/remote_images.cpp
   core/ui/icon_provider.h core/ui/icon_provider.cpp
   core/ui/validators.h core/ui/validators.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp

@@ -3,8 +3,15 @@
 #include <QQmlEngine>
 
 #include "core/ui/icon_provider.h"
+#include "core/ui/remote_images.h"
 
 void registerUiKit(QQmlEngine *engine) {
+    // Every fetch the engine makes (an Image's source, a picture in a text
+    // read as markup) goes through the restricted access; one factory
+    // serves every engine and lives as long as the program.
+    static RemoteImages::Factory factory;
+    if (!engine->networkAccessManagerFactory())
+        engine->setNetworkAccessManagerFactory(&factory);
     // The engine owns and deletes the provider; a second call replaces
     // nothing and would leak, so it is skipped.
     if (engine->imageProvider(IconProvider::kProviderId))

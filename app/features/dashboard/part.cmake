@@ -1,7 +1,5 @@
 # The owner's dashboard: its figures, its cards and its screen.
 list(APPEND PART_SOURCES
-  features/dashboard/data/dashboard_clock.h features/dashboard/data/dashboard_clock.cpp
-  features/dashboard/data/day_watcher.h features/dashboard/data/day_watcher.cpp
   features/dashboard/data/dashboard_data.h features/dashboard/data/dashboard_data.cpp
   features/dashboard/data/dashboard_providers.h features/dashboard/data/dashboard_providers.cpp
   features/dashboard/data/dashboard_texts.h features/dashboard/data/dashboard_texts.cpp

@@ -1,6 +1,6 @@
-# In-app notifications, their screen and bell, push messaging, and the
-# detail pages that notification routes open before their own features own
-# them. (push_service.* is listed by app/CMakeLists.txt.)
+# In-app notifications, their screen and bell, push messaging, and the loader
+# of the record a notification leads to, which the detail pages of those
+# records use. (push_service.* is listed by app/CMakeLists.txt.)
 list(APPEND PART_SOURCES
   features/notifications/data/app_notification.h features/notifications/data/app_notification.cpp
   features/notifications/data/notifications_notifier.h features/notifications/data/notifications_notifier.cpp
@@ -14,8 +14,6 @@ list(APPEND PART_QML
   features/notifications/presentation/NotificationTile.qml
   features/notifications/presentation/NotificationBell.qml
   features/notifications/presentation/PushTestDialog.qml
-  features/disputes/presentation/DisputeDetailScreen.qml
-  features/notifications/presentation/LinkedRecordFields.qml
 )
 list(APPEND PART_RESOURCES
   core/ui/icons/bell_off.svg

@@ -3,6 +3,7 @@
 # day dashboard).
 list(APPEND PART_SOURCES
   features/pos/data/pos_records.h features/pos/data/pos_records.cpp
+  features/pos/data/pos_sales_events.h features/pos/data/pos_sales_events.cpp
   features/pos/data/pos_storage.h features/pos/data/pos_storage.cpp
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp

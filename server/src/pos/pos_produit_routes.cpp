@@ -17,6 +17,10 @@
 //                                  its stock lowered by that much (never below 0) in
 //                                  one statement, so sales from two devices both count;
 //                                  a product whose stock is not counted is unchanged
+//   POST   /{id}/restore-stock     management and the till staff: {quantite} -> the product,
+//                                  its stock raised by that much where it is stored (at
+//                                  most 10 000 000): what a cancelled sale gives back; a
+//                                  product whose stock is not counted is unchanged
 //   DELETE /{id}                   management
 #include "core/crypto.h"
 #include "core/database.h"
@@ -338,6 +342,24 @@ HttpResponse decrementStock(RequestContext &ctx) {
     return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
 }
 
+// A cancelled sale gives its units back where the stock is stored, so a
+// sale made meanwhile on another till still counts.
+HttpResponse restoreStock(RequestContext &ctx) {
+    const QJsonValue value = ctx.body().value("quantite");
+    const double quantite = value.toDouble(-1);
+    if (!value.isDouble() || quantite != std::trunc(quantite) || quantite < 1 || quantite > kMaxStock)
+        return errors::validation(
+            QStringLiteral("« quantite » doit être un nombre entier de 1 à %1").arg(kMaxStock));
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    if (!findProduit(db, org, ctx.param("id")))
+        return errors::resourceNotFound();
+    db.exec(QStringLiteral("UPDATE pos_produits SET stock = MIN(?, stock + ?), updated_at = ?"
+                           " WHERE organization_id = ? AND id = ? AND stock IS NOT NULL"),
+            {qint64(kMaxStock), qint64(quantite), nowMs(), org, ctx.param("id")});
+    return jsonResponse(200, *findProduit(db, org, ctx.param("id")));
+}
+
 HttpResponse deleteProduit(RequestContext &ctx) {
     QSqlQuery q =
         ctx.services.db.exec(QStringLiteral("DELETE FROM pos_produits WHERE organization_id = ? AND id = ?"),
@@ -365,6 +387,7 @@ void registerPosProduitRoutes(Router &router) {
     // the till only takes its sales off.
     router.add(QStringLiteral("PATCH"), base + QStringLiteral("/{id}"), patchProduit, management);
     router.add(QStringLiteral("POST"), base + QStringLiteral("/{id}/decrement-stock"), decrementStock, till);
+    router.add(QStringLiteral("POST"), base + QStringLiteral("/{id}/restore-stock"), restoreStock, till);
     router.add(QStringLiteral("DELETE"), base + QStringLiteral("/{id}"), deleteProduit, management);
 }
 

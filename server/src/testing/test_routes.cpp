@@ -1,6 +1,7 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer,
-//                              or ("loseAnswer") handle them and cut the connection unanswered
+//                              or ("loseAnswer") handle them and cut the connection unanswered;
+//                              "after" lets that many matching requests through first
 //   GET  /_test/requests       the requests received since the last reset
 //   POST /_test/reset          forget the scripts, the log and the slow-downs
 //   POST /_test/expire-access  every access token expires now
@@ -52,6 +53,9 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     script.remaining = body.value("times").toInt(1);
     if (script.remaining < 1)
         return errors::validation(QStringLiteral("« times » doit être au moins 1"));
+    script.after = body.value("after").toInt(0);
+    if (script.after < 0)
+        return errors::validation(QStringLiteral("« after » ne peut pas être négatif"));
     script.delayMs = body.value("delayMs").toInt(0);
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
@@ -107,6 +111,7 @@ HttpResponse addScript(RequestContext &ctx) {
                                          {"path", script.path},
                                          {"status", script.response.status},
                                          {"times", script.remaining},
+                                         {"after", script.after},
                                          {"delayMs", script.delayMs},
                                          {"loseAnswer", script.loseAnswer}});
 }

@@ -66,6 +66,10 @@ std::optional<ScriptedAnswer> TestHooks::take(const QString &method, const QStri
         ScriptedAnswer &s = m_scripts[i];
         if (s.method != method || s.path != path)
             continue;
+        if (s.after > 0) {
+            --s.after;
+            return std::nullopt;
+        }
         ScriptedAnswer copy = s;
         if (--s.remaining <= 0)
             m_scripts.removeAt(i);

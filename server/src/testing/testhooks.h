@@ -18,6 +18,9 @@ struct ScriptedAnswer {
     QString path;   // without the query
     HttpResponse response;
     int remaining = 1;
+    // Matching requests handled as usual before the script applies: a run
+    // of writes cut after the first few.
+    int after = 0;
     int delayMs = 0;
     // The request is handled as usual (its write is kept) and the connection
     // is then cut in the middle of the answer's first line: a client that

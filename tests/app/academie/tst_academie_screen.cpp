@@ -5,14 +5,11 @@
 #include <QTimer>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
-#include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
@@ -51,11 +48,12 @@ QQuickItem *textStartingWith(QQuickItem *root, const QString &start) {
 // topics stand in for guides until some arrive, a guide opens in the
 // reader, and nothing a guide holds is read as markup or opened unless the
 // URL opener takes it.
-class AcademieScreenTest : public QObject {
+class AcademieScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    AcademieScreenTest() : ScreenTest(QStringLiteral("academie")) {}
+
+  private:
     FakeLauncher *launcher = nullptr;
 
     // Closes the academy's pages. A page leaves once its closing transition
@@ -89,36 +87,18 @@ class AcademieScreenTest : public QObject {
 
     // The screen as it stands, wide and narrow, light and dark.
     void grabAllLooks(const QString &name) {
-        auto *theme = ProviderContainer::current()->notifier<ThemeModeNotifier>();
         QTest::mouseMove(view.get(), QPoint(view->width() / 2, view->height() - 4)); // no tooltip left over
-        for (bool dark : {false, true}) {
-            theme->setDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(350);
-                ui->grab(QStringLiteral("%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        view->resize(1280, 800);
-        QTest::qWait(100);
+        grabThemes(name);
     }
 
     QString probe(const QString &name) const { return server.apiBase() + QStringLiteral("/") + name; }
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        signInFreshOwner(server, QStringLiteral("academie"));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(startSignedIn(), qPrintable(failure));
         launcher = FakeLauncher::install();
         // Failed loads are tried again at once rather than over forty seconds.
-        ProviderContainer::current()->setRetryScheduler([](auto, QObject *context, std::function<void()> retry) {
-            QTimer::singleShot(0, context, std::move(retry));
-        });
+        retryAtOnce();
     }
 
     void init() {
@@ -172,7 +152,7 @@ class AcademieScreenTest : public QObject {
         ui->click(QStringLiteral("sujetTile_4_head"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_4_body")));
         QVERIFY(ui->isShown(QStringLiteral("sujetTile_0_body")));
-        grabAllLooks(QStringLiteral("academie-topics"));
+        grabAllLooks(QStringLiteral("topics"));
         ui->click(QStringLiteral("sujetTile_0_head"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("sujetTile_0_body")));
         QVERIFY(ui->isShown(QStringLiteral("sujetTile_4_body")));
@@ -199,7 +179,7 @@ class AcademieScreenTest : public QObject {
         const QJsonObject request = server.requests(QStringLiteral("/blog/posts/list")).first();
         QCOMPARE(request.value("query").toObject(),
                  (QJsonObject{{"type", "guide"}, {"site", "event"}, {"limit", "50"}}));
-        grabAllLooks(QStringLiteral("academie-guides"));
+        grabAllLooks(QStringLiteral("guides"));
         QVERIFY(server.requests(QStringLiteral("probe-card.png")).isEmpty());
     }
 

@@ -37,14 +37,6 @@ class BookingLinkFlowsTest : public QObject {
         return answer.body.toObject().value("id").toString();
     }
 
-    QList<QJsonObject> sent(const QString &method, const QString &path) {
-        QList<QJsonObject> out;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method)
-                out.append(request);
-        return out;
-    }
-
   private slots:
     void initTestCase() {
         qputenv("TZ", "Africa/Lagos");
@@ -89,7 +81,7 @@ class BookingLinkFlowsTest : public QObject {
         form.submit({{"montant", montant}});
         QTEST(form.error(), "message");
         QVERIFY(!form.busy());
-        QVERIFY(sent("POST", "/vovad/booking-links").isEmpty());
+        QVERIFY(server.requestBodies("POST", "/vovad/booking-links").isEmpty());
     }
 
     void formCreatesTheLinkWithACommaAmount() {
@@ -108,7 +100,7 @@ class BookingLinkFlowsTest : public QObject {
         QCOMPARE(link.value("espaceNom").toString(), QStringLiteral("Salle Ivoire"));
         // The form reads the comma; the server keeps whole francs.
         QCOMPARE(link.value("depositAmount").toDouble(), 12501.0);
-        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
         QCOMPARE(body.value("depositAmount").toDouble(), 12500.5);
         QVERIFY(!body.contains("prefillClientNom"));
         QCOMPARE(body.value("prefillClientTel").toString(), QStringLiteral("0707000000"));
@@ -148,7 +140,7 @@ class BookingLinkFlowsTest : public QObject {
         form.chooseEspace(salle);
         QTRY_VERIFY(form.mandatory());
         form.setMandatoryForEspace(false);
-        QTRY_COMPARE(sent("PATCH", "/vovad/booking-links/espace-config").size(), 1);
+        QTRY_COMPARE(server.requestBodies("PATCH", "/vovad/booking-links/espace-config").size(), 1);
         const auto config =
             server.call("GET", "/vovad/booking-links/espace-config?espaceId=" + salle, {}, token);
         QCOMPARE(config.body.toObject().value("acompteObligatoire").toBool(), false);
@@ -204,8 +196,7 @@ class BookingLinkFlowsTest : public QObject {
         editor.add(salle, QDateTime(QDate(2026, 12, 31), QTime(12, 0)), QStringLiteral("   "));
         QVERIFY(editor.busy());
         QTRY_COMPARE(saved.count(), 1);
-        const QJsonObject body =
-            sent("POST", "/vovad/booking-links/occupations").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links/occupations").first();
         QCOMPARE(body, (QJsonObject{{"espaceId", salle}, {"date", "2026-12-31T11:00:00.000Z"}}));
 
         const auto answer = server.call("GET", "/vovad/booking-links/occupations", {}, token).body.toObject();

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include "../documents/qr_reader.h"
+#include "../documents/read_pdf.h"
 #include "await.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/file_names.h"
@@ -21,31 +22,6 @@ namespace {
 const QString kLink = QStringLiteral("https://zelka.ci/r/AbC123");
 // Blue appears nowhere else on the poster: finding it means the logo is there.
 const QColor kLogoBlue(0, 0, 255);
-
-struct ReadPdf {
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
-
-    explicit ReadPdf(QByteArray pdf) : bytes(std::move(pdf)), buffer(&bytes) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-    // Spaces left out: a reader guesses them from the gaps, and the
-    // letter-spaced pill reads "R É S E R V A T I O N".
-    QString compactText() {
-        QString text = document.getAllText(0).text();
-        text.remove(QRegularExpression(QStringLiteral("\\s")));
-        return text;
-    }
-    QImage render(double dpi) { return document.render(0, (document.pagePointSize(0) * dpi / 72).toSize()); }
-};
-
-QString compact(QString text) {
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
 
 bool hasLogoPixels(const QImage &page) {
     const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
@@ -230,7 +206,7 @@ class BookingLinkPosterTest : public QObject {
         QVERIFY2(qAbs(page.width() - 419.53) < 1 && qAbs(page.height() - 595.28) < 1,
                  qPrintable(QStringLiteral("%1 × %2").arg(page.width()).arg(page.height())));
 
-        const QString text = pdf.compactText();
+        const QString text = pdf.flat();
         const QStringList lines = {
             heading,
             QStringLiteral("Maquis Chez Tantie Aïcha"),
@@ -240,14 +216,14 @@ class BookingLinkPosterTest : public QObject {
             QStringLiteral("exigez votre confirmation."),
             QStringLiteral("Propulsé par Zelka Ridad")};
         for (const QString &line : lines)
-            QVERIFY2(text.contains(compact(line)),
+            QVERIFY2(text.contains(withoutSpaces(line)),
                      qPrintable(line + QStringLiteral(" missing from: ") + text));
         const bool withPhone = !phone.trimmed().isEmpty();
         QCOMPARE(text.contains(QStringLiteral("Sansinternet?Appelezle0700000000")), withPhone);
         QCOMPARE(text.contains(QStringLiteral("Sansinternet")), withPhone);
 
         // A phone held up to the poster reads the link.
-        const ReadQr read = readQr(pdf.render(150));
+        const ReadQr read = readQr(pdf.render(0, 150));
         QVERIFY(read.found);
         QCOMPARE(read.text, link);
     }
@@ -289,8 +265,8 @@ class BookingLinkPosterTest : public QObject {
         ReadPdf pdf(await(buildBookingQrPoster(QStringLiteral("Salle Ivoire"), address, QString(),
                                                QStringLiteral("Réservation en ligne"), kLink)));
         QVERIFY(pdf.ok());
-        QVERIFY(pdf.compactText().contains(QStringLiteral("SalleIvoire")));
-        QCOMPARE(hasLogoPixels(pdf.render(72)), hasLogo);
+        QVERIFY(pdf.flat().contains(QStringLiteral("SalleIvoire")));
+        QCOMPARE(hasLogoPixels(pdf.render(0, 72)), hasLogo);
     }
 
     void logoThatNeverComesIsGivenUp() {
@@ -304,10 +280,11 @@ class BookingLinkPosterTest : public QObject {
                                                QStringLiteral("Réservation en ligne"), kLink)));
         QVERIFY(pdf.ok());
         QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
-        QVERIFY(pdf.render(110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/booking-link-poster.png")));
+        QVERIFY(pdf.render(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/booking-link-poster.png")));
         ReadPdf plain(drawBookingQrPoster(
             {QStringLiteral("Salle Ivoire — grande terrasse"), QString(), QString(), kLink}));
-        QVERIFY(plain.render(110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/booking-link-poster-plain.png")));
+        QVERIFY(
+            plain.render(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/booking-link-poster-plain.png")));
     }
 };
 

@@ -34,13 +34,6 @@ class BookingLinkRulesTest : public QObject {
         QCOMPARE(amountOf(typed), amount);
     }
 
-    void pickedDaysAreAnchoredLocally() {
-        const QDate lastDay(2026, 12, 31);
-        QCOMPARE(dayStartUtc(lastDay), QStringLiteral("2026-12-30T23:00:00.000Z"));
-        QCOMPARE(dayNoonUtc(lastDay), QStringLiteral("2026-12-31T11:00:00.000Z"));
-        QCOMPARE(dayEndUtc(lastDay), QStringLiteral("2026-12-31T22:59:00.000Z"));
-    }
-
     void creationBodies_data() {
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("tel");

@@ -11,7 +11,6 @@
 
 #include "../documents/fake_launcher.h"
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/features/module_flags.h"
 #include "core/navigation/navigator.h"
@@ -20,12 +19,11 @@
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/documents.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/booking_link/data/booking_link_actions.h"
 #include "features/espaces/data/espaces_providers.h"
 #include "features/notifications/data/notifications_notifier.h"
 #include "features/payout/data/org_branding_provider.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
@@ -36,25 +34,18 @@ const char *const kLogoUrl = "http://127.0.0.1:1/logo.png";
 
 // The booking-link list and its form driven like a user would, against the
 // local back end; pictures of the list at a desktop and a phone width.
-class BookingLinkScreensTest : public QObject {
+class BookingLinkScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    BookingLinkScreensTest() : ScreenTest(QStringLiteral("booking-link")) {}
+
+  private:
     QString espaceId;
 
     // A tap above a sheet closes it, as a user would (away from the page's
     // buttons, whose tooltips would show in the pictures).
     void tapOutsideSheet() {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, view->height() / 4));
-    }
-    QList<QJsonObject> sent(const QString &method, const QString &path) {
-        QList<QJsonObject> out;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method)
-                out.append(request);
-        return out;
     }
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();
@@ -103,20 +94,14 @@ class BookingLinkScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        const auto account = signInFreshOwner(server, QStringLiteral("liens-ui"));
-        token = account.access;
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         espaceId = server.call("POST", "/vovad/espaces", {{"nom", "Salle Ivoire"}}, token)
                        .body.toObject()
                        .value("id")
                        .toString();
         // Read once, when the first booking screen opens, and kept.
         server.script("GET", "/organization/branding", 200, QJsonObject{{"logoUrl", kLogoUrl}}, 1);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
     void listShowsEachStatusAndItsButtons() {
@@ -146,12 +131,12 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("cancelButton"));
         QTest::qWait(200);
-        QVERIFY(sent("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
+        QVERIFY(server.requestBodies("PATCH", "/vovad/booking-links/l1/disable").isEmpty());
         ui->click(QStringLiteral("linkCard_0_disable"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         QTest::qWait(200);
         ui->tap(QStringLiteral("confirmButton"));
-        QTRY_COMPARE(sent("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
+        QTRY_COMPARE(server.requestBodies("PATCH", "/vovad/booking-links/l1/disable").size(), 1);
         // The scripted link is not the organisation's: the refusal shows.
         QTRY_VERIFY(shownStartingWith(QStringLiteral("Erreur : ApiException(404)")));
     }
@@ -194,12 +179,12 @@ class BookingLinkScreensTest : public QObject {
         QCOMPARE(notices.first().route.value_or(QString()), QStringLiteral("lien"));
         QCOMPARE(notices.first().message,
                  QStringLiteral("Partagez le lien pour Salle Ivoire et recevez des réservations en ligne."));
-        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
         QCOMPARE(body.value("espaceId").toString(), espaceId);
         QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
         QCOMPARE(body.value("prefillClientNom").toString(), QStringLiteral("Awa Koné"));
         QCOMPARE(body.value("depositAmount").toDouble(), 5000.0);
-        QCOMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        QCOMPARE(server.requestBodies("GET", "/vovad/booking-links").size(), 1);
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
@@ -213,7 +198,7 @@ class BookingLinkScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
-        QTRY_COMPARE(sent("GET", "/vovad/booking-links").size(), 1);
+        QTRY_COMPARE(server.requestBodies("GET", "/vovad/booking-links").size(), 1);
         QTest::qWait(300);
         QVERIFY(!ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
         QCOMPARE(linkNotices().size(), 1);
@@ -383,7 +368,7 @@ class BookingLinkScreensTest : public QObject {
         QVERIFY(ui->anyItem(QStringLiteral("posterSaveButton")));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("posterSaveButton"))->isEnabled());
         // Kept once read: posters do not ask again.
-        QVERIFY(sent("GET", "/organization/branding").size() <= 1);
+        QVERIFY(server.requestBodies("GET", "/organization/branding").size() <= 1);
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("posterSaveButton")));
         // The sheets' closing slides end before the next test moves on.
@@ -419,8 +404,8 @@ class BookingLinkScreensTest : public QObject {
         ui->click(QStringLiteral("depositCard_0_refund"));
         ui->click(QStringLiteral("depositCard_0_release"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Acompte remboursé ✓")), 5000);
-        QCOMPARE(sent("PATCH", refund).size(), 1);
-        QVERIFY(sent("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
+        QCOMPARE(server.requestBodies("PATCH", refund).size(), 1);
+        QVERIFY(server.requestBodies("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
         // The scripted answer moved nothing: the deposit is still held and
         // its buttons take taps again.
         QTRY_VERIFY(ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
@@ -495,7 +480,7 @@ class BookingLinkScreensTest : public QObject {
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
-        const QJsonObject body = sent("POST", "/vovad/booking-links").first().value("body").toObject();
+        const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
         QCOMPARE(body.value("espaceId").toString(), strict);
         QCOMPARE(body.value("requireDeposit"), QJsonValue(true));
         QCOMPARE(body.value("depositAmount").toDouble(), 10000.0);

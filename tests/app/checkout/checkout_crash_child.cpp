@@ -11,18 +11,14 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "../crash/crash_child.h"
 #include "await.h"
 #include "core/api/api_client.h"
-#include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
-#include "core/session/session.h"
-#include "core/shell.h"
 #include "core/storage/preferences.h"
-#include "fake_plugins.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
-#include "plugins/shared_preferences_plugin.h"
 
 namespace {
 const QString kCaisse = QStringLiteral("default");
@@ -73,19 +69,10 @@ PosTicket *orderOf(PosSessions *registry, int n) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 7)
+    CrashChild child;
+    if (!child.start(app.arguments()))
         return 64;
-    ApiConfig::setBaseUrl(args.at(2));
-    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
-                                              new SharedPreferencesPlugin(args.at(1)));
-    FakeSecureStorage::install();
-    FakeConnectivity::install({QStringLiteral("none")});
-    ProviderContainer container;
-    ProviderContainer::setCurrent(&container);
-    installShellServices(&container);
-    await(Session::begin(args.at(3), args.at(4), args.at(5)), 30000);
-    const int count = args.at(6).toInt();
+    const int count = child.count;
     const Caisse caisse{kCaisse, QStringLiteral("Caisse"), QDateTime(QDate(2026, 7, 14), QTime(8, 0))};
 
     PosSessions *registry = PosSessions::instance();

@@ -14,6 +14,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
@@ -158,6 +159,8 @@ class PosCheckoutTest : public QObject {
     void aFailedStoreKeepsTheOrderAndSaysSo();
     void aSaleItsListCouldNotReadIsNotStored();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
+    void aCancelledSaleGivesItsStockBackOnce_data();
+    void aCancelledSaleGivesItsStockBackOnce();
     void writersRunningTogetherKeepEachOthersChanges();
     void mixedPaymentMeetsTheTotalAsShown_data();
     void mixedPaymentMeetsTheTotalAsShown();
@@ -400,6 +403,54 @@ void PosCheckoutTest::stockDecreasesWaitInTheQueueWhileTheBackEndIsAway() {
     QCOMPARE(stockOf("soda"), 7);
 }
 
+// Cancelling a sale gives back the stock its counted lines took off, once:
+// at once online; offline, queued in the commit that marks the sale
+// cancelled, and sent when the back end can be reached. An uncounted
+// product gives nothing back.
+void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("online") << false;
+    QTest::newRow("offline") << true;
+}
+
+void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce() {
+    QFETCH(bool, offline);
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {},
+                            commande({ligne(produits.value("biere"), 3), ligne(produits.value("eau"), 2)}),
+                            "t-annule"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 1);
+    QTRY_COMPARE(stockOf("biere"), 21);
+    const Vente vente = ventes().first();
+    QCOMPARE(vente.lignes.at(0).stockProduitId, produits.value("biere").value("id").toString());
+    QVERIFY(vente.lignes.at(1).stockProduitId.isEmpty()); // its stock is not counted
+
+    if (offline)
+        network->setTypes({QStringLiteral("none")});
+    // A second cancellation (a second tap, a second sheet) gives nothing back again.
+    QVERIFY(await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(),
+                                           MotifAnnulation::erreurCaisse, QDateTime::currentDateTime())));
+    QVERIFY(!await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(),
+                                            MotifAnnulation::doublon, QDateTime::currentDateTime())));
+    QVERIFY(ventes().first().annule);
+    QVERIFY(ventes().first().motifAnnulation == MotifAnnulation::erreurCaisse);
+    if (offline) {
+        QCOMPARE(stockOf("biere"), 21);
+        QCOMPARE(queue()->pendingOfKind("stock-retour").size(), 1);
+        // Stored durably, beside the cancelled sale.
+        const QStringList rows = prefs->records(Preferences::instance().storageKey("offline_write_queue"));
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](const QString &r) { return r.contains("restore-stock"); }));
+        network->setTypes({QStringLiteral("wifi")});
+        await(queue()->synchroniser());
+    }
+    QTRY_COMPARE(stockOf("biere"), 24);
+    QCOMPARE(queue()->pendingOfKind("stock-retour").size(), 0);
+    QCOMPARE(stockOf("biere"), 24);
+}
+
 // The push of sales, a new sale and the receipt mark all rewrite the
 // register's sales while each waits on the disk: each keeps its change.
 void PosCheckoutTest::writersRunningTogetherKeepEachOthersChanges() {
@@ -542,13 +593,25 @@ void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
     QSignalSpy failed(&recu, &RecuWhatsApp::echec);
     const Vente vente = Vente::fromJson(QJsonObject::fromVariantMap(paid.first().at(0).toMap()));
     await(recu.envoyerVente(vente, QStringLiteral("07 01 02 03 04")));
-    QCOMPARE(failed.size(), 0);
+    // Nothing to open the link: the user is told, the PDF still goes.
+    QCOMPARE(failed.size(), marked ? 0 : 1);
+    if (!marked)
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("WhatsApp non disponible"));
     QCOMPARE(launcher->opened.size(), 1);
-    QVERIFY(launcher->opened.first().contains("https://wa.me/0701020304?text="));
+    QVERIFY(launcher->opened.first().contains("https://wa.me/2250701020304?text="));
     QCOMPARE(ventes().first().recuWaSent, marked);
     // The PDF is shared either way, under the sale's name.
     QCOMPARE(shared.size(), 1);
     QVERIFY(shared.first().at(0).toString().endsWith("/recu_" + vente.id + ".pdf"));
+    // The tickets' WhatsApp button says so the same way.
+    QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+    PosTicketsModel tickets;
+    tickets.setVente(paid.first().at(0).toMap());
+    tickets.partagerWhatsApp();
+    QTRY_COMPARE(launcher->opened.size(), 2);
+    QTRY_COMPARE(snacks.size(), marked ? 0 : 1);
+    if (!marked)
+        QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("WhatsApp non disponible"));
 }
 
 // A sale's id is never one a later run could give again, even after a kill

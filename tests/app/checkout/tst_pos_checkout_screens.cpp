@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../documents/read_pdf.h"
 #include "await.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
@@ -21,6 +22,7 @@
 #include "features/pos/data/pos_storage.h"
 #include "kit_view.h"
 #include "qr_reader.h"
+#include "screen_driver.h"
 
 namespace {
 QJsonObject produit(const QString &id, const QString &nom, const QString &categorie, double prix) {
@@ -56,18 +58,7 @@ class PosCheckoutScreensTest : public QObject {
     QObject *flow() { return kit->object(QStringLiteral("flow")); }
 
     void grabBoth(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            kit->view().resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(350);
-                kit->view().grabWindow().save(
-                    outputPath(QStringLiteral("%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light")));
-            }
-        }
-        AppColors::setIsDark(false);
-        kit->view().resize(1280, 800);
-        QTest::qWait(300);
+        ScreenDriver(&kit->view()).grabWidthsAndThemes(QStringLiteral("checkout"), name);
     }
 
     void typeInto(const QString &field, const QString &text) {
@@ -195,12 +186,9 @@ void PosCheckoutScreensTest::ticketCodesScanBackAndLeadToTheReceipt() {
 }
 
 void PosCheckoutScreensTest::receiptPdfAsPictures() {
-    QByteArray bytes = PosRecuGenerator::generate(Vente::fromJson(QJsonObject::fromVariantMap(soldSale)));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+    ReadPdf receipt(PosRecuGenerator::generate(Vente::fromJson(QJsonObject::fromVariantMap(soldSale))));
+    QVERIFY(receipt.ok());
+    QPdfDocument &pdf = receipt.document;
     for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
         const QSizeF points = pdf.pagePointSize(0);
         const double scale = qMin((size.height() - 40) / points.height(), (size.width() - 40) / points.width());

@@ -4,35 +4,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "../documents/read_pdf.h"
 #include "core/theme/formats.h"
 #include "features/pos/data/pos_recu.h"
 
 Q_DECLARE_METATYPE(Vente)
 
 namespace {
-struct ReadPdf {
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
-
-    explicit ReadPdf(QByteArray pdf) : bytes(std::move(pdf)), buffer(&bytes) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-    // Spaces left out: a reader guesses them from the gaps between glyphs.
-    QString text() {
-        QString all = document.getAllText(0).text();
-        all.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
-        return all;
-    }
-};
-
-QString bare(QString text) {
-    text.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
-    return text;
-}
-
 Vente sale(const QString &id, int lines) {
     Vente v;
     v.id = id;
@@ -103,15 +81,16 @@ void PosRecuTest::receiptReadsAsItWasSold() {
     QVERIFY(qAbs(pdf.document.pagePointSize(0).width() - 226.77) < 0.5); // 80 mm
     QCOMPARE(pdf.document.metaData(QPdfDocument::MetaDataField::Title).toString(),
              QStringLiteral("Reçu — ") + vente.id);
-    const QString text = pdf.text();
+    const QString text = pdf.flat();
     qsizetype from = 0;
     for (const QString &piece : present) {
-        const qsizetype at = text.indexOf(bare(piece), from);
+        const qsizetype at = text.indexOf(withoutSpaces(piece), from);
         QVERIFY2(at >= 0, qPrintable(piece + QStringLiteral(" missing, or out of order, in: ") + text));
-        from = at + bare(piece).size();
+        from = at + withoutSpaces(piece).size();
     }
     for (const QString &piece : absent)
-        QVERIFY2(!text.contains(bare(piece)), qPrintable(piece + QStringLiteral(" should not be in: ") + text));
+        QVERIFY2(!text.contains(withoutSpaces(piece)),
+                 qPrintable(piece + QStringLiteral(" should not be in: ") + text));
 }
 
 void PosRecuTest::longReceiptIsOneLongPage() {
@@ -119,9 +98,9 @@ void PosRecuTest::longReceiptIsOneLongPage() {
     ReadPdf longOne(PosRecuGenerator::generate(sale(QStringLiteral("2"), 60)));
     QCOMPARE(longOne.document.pageCount(), 1);
     QVERIFY(longOne.document.pagePointSize(0).height() > shortOne.document.pagePointSize(0).height() + 60 * 12);
-    const QString text = longOne.text();
-    QVERIFY(text.indexOf(bare("59x Produit 59")) < text.indexOf(bare("60x Produit 60")));
-    QVERIFY(text.endsWith(bare("Merci pour votre achat ! Zelka Ridad")));
+    const QString text = longOne.flat();
+    QVERIFY(text.indexOf(withoutSpaces("59x Produit 59")) < text.indexOf(withoutSpaces("60x Produit 60")));
+    QVERIFY(text.endsWith(withoutSpaces("Merci pour votre achat ! Zelka Ridad")));
 }
 
 QTEST_MAIN(PosRecuTest)

@@ -10,13 +10,8 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/offline/offline_queue.h"
-#include "core/platform/plugin_registry.h"
-#include "core/providers/provider_container.h"
-#include "core/session/session.h"
-#include "core/shell.h"
 #include "core/storage/preferences.h"
-#include "fake_plugins.h"
-#include "plugins/shared_preferences_plugin.h"
+#include "crash_child.h"
 
 namespace {
 const QString kPath = QStringLiteral("/vovad/reservations");
@@ -34,20 +29,12 @@ int nextToQueue(const QList<PendingWrite> &queued) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 7)
+    CrashChild child;
+    if (!child.start(app.arguments()))
         return 64;
-    ApiConfig::setBaseUrl(args.at(2));
-    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
-                                              new SharedPreferencesPlugin(args.at(1)));
-    FakeSecureStorage::install();
-    FakeConnectivity *network = FakeConnectivity::install({QStringLiteral("none")});
-    ProviderContainer container;
-    ProviderContainer::setCurrent(&container);
-    installShellServices(&container);
-    await(Session::begin(args.at(3), args.at(4), args.at(5)), 30000);
-    OfflineQueue *queue = container.notifier<OfflineQueue>();
-    const int count = args.at(6).toInt();
+    FakeConnectivity *network = child.network;
+    OfflineQueue *queue = child.container.notifier<OfflineQueue>();
+    const int count = child.count;
 
     if (!await(Preferences::instance().getBool(kAllQueued)).value_or(false)) {
         for (int n = nextToQueue(await(queue->current())); n < count; ++n) {

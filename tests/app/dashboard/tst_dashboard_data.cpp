@@ -11,17 +11,18 @@
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
+#include "core/time/app_clock.h"
+#include "core/time/day_watcher.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/auth/data/auth_flows.h"
 #include "features/bilan/data/bilan_data.h"
 #include "features/commande_table/data/menu_api.h"
 #include "features/dashboard/data/bilan_du_soir.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_data.h"
 #include "features/dashboard/data/dashboard_providers.h"
 #include "features/dashboard/data/dashboard_texts.h"
-#include "features/dashboard/data/day_watcher.h"
+#include "features/pos/data/pos_sales_events.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
 #include "features/reservations/data/reservations_providers.h"
@@ -113,13 +114,13 @@ class DashboardDataTest : public QObject {
         server.registerAccount(email, kPassword);
         newContainer();
         await(AuthFlows::signIn(container.get(), email, kPassword));
-        DashboardClock::set([] { return kNoon; });
+        AppClock::set([] { return kNoon; });
     }
 
     void init() { server.reset(); }
 
     void cleanupTestCase() {
-        DashboardClock::set({});
+        AppClock::set({});
         ProviderContainer::setCurrent(nullptr);
     }
 
@@ -348,24 +349,6 @@ class DashboardDataTest : public QObject {
         QCOMPARE(bilan.total, 4000.0);
     }
 
-    void dayMoments_data() {
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QDateTime>("next");
-        const QDate d(2026, 12, 31);
-        QTest::newRow("morning: the evening") << QDateTime(d, QTime(9, 0)) << QDateTime(d, QTime(18, 0));
-        QTest::newRow("17:59:59") << QDateTime(d, QTime(17, 59, 59)) << QDateTime(d, QTime(18, 0));
-        QTest::newRow("18:00: midnight")
-            << QDateTime(d, QTime(18, 0)) << QDateTime(d.addDays(1), QTime(0, 0));
-        QTest::newRow("across the year")
-            << QDateTime(d, QTime(23, 0)) << QDateTime(QDate(2027, 1, 1), QTime(0, 0));
-    }
-
-    void dayMoments() {
-        QFETCH(QDateTime, now);
-        QFETCH(QDateTime, next);
-        QCOMPARE(DayWatcher::nextMoment(now), next);
-    }
-
     void todaysFiguresFollowTheDayAndTheSales() {
         store("pos_caisses",
               list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})"}));
@@ -377,19 +360,19 @@ class DashboardDataTest : public QObject {
 
         // A sale written while the dashboard is open counts at once.
         store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60)), sale("s2", kNoon)}));
-        DashboardClock::set([] { return kNoon.addSecs(5); });
+        AppClock::set([] { return kNoon.addSecs(5); });
         emit PosSalesEvents::instance().changed();
         QTRY_COMPARE(count->entry()->value().toInt(), 2);
         QTRY_COMPARE(evening.line(), DashboardTexts::ventesDuJour(2));
 
         // Past midnight, today's figures start again from zero.
         const QDateTime tomorrow(kNoon.date().addDays(1), QTime(0, 0, 1));
-        DashboardClock::set([tomorrow] { return tomorrow; });
+        AppClock::set([tomorrow] { return tomorrow; });
         container->notifier<DayWatcher>()->pass();
         QTRY_COMPARE(count->entry()->value().toInt(), 0);
         QCOMPARE(evening.period().start, QDateTime(tomorrow.date(), QTime(0, 0)));
         QTRY_VERIFY(!evening.shown());
-        DashboardClock::set([] { return kNoon; });
+        AppClock::set([] { return kNoon; });
     }
 
     // Sales written together read today's count again once, not once each.

@@ -14,16 +14,14 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_loading.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
 
 QJsonValue json(const char *text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -38,14 +36,12 @@ QString isoAt(int daysAhead, int hour) {
 } // namespace
 
 // The owner's home, reached through the main screen the way a user gets there.
-class DashboardScreenTest : public QObject {
+class DashboardScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    DashboardScreenTest() : ScreenTest(QStringLiteral("dashboard")) {}
 
+  private:
     QObject *dashboard() const {
         QQuickItem *screen = ui->item(QStringLiteral("dashboardScreen"));
         return screen ? screen->findChild<QObject *>(QStringLiteral("dashboardModel")) : nullptr;
@@ -123,48 +119,24 @@ class DashboardScreenTest : public QObject {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
-    void signIn(const QString &email) {
-        ui->type(QStringLiteral("loginField"), email);
-        ui->type(QStringLiteral("passwordField"), kPassword);
-        ui->click(QStringLiteral("signInButton"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
-    }
-
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const QString email = QStringLiteral("accueil%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        token = server.registerAccount(email, kPassword).access;
+        QVERIFY2(startServer(), qPrintable(failure));
+        QVERIFY2(registerOwner(), qPrintable(failure));
         // Today at 19:00, with one sale: the evening card shows.
-        DashboardClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
+        AppClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
         const QJsonObject sale{{"id", "v1"},
                                {"createdAt", QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
                                {"total", 12500},
                                {"lignes", QJsonArray()},
                                {"annule", false}};
 
-        view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 800);
-        await(Startup::run(view.get()));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        ProviderContainer::current()->setRetryScheduler(
-            [](auto, QObject *context, std::function<void()> retry) {
-                QTimer::singleShot(0, context, std::move(retry));
-            });
-        QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
+        QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
+        retryAtOnce();
 
         // The first load is slow: the loading view shows meanwhile.
         server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
-        signIn(email);
+        QVERIFY2(signInThroughLogin(), qPrintable(failure));
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
         // Placed in time by its checkout time, as the app stores a sale.
         await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v1"), sale,
@@ -172,7 +144,7 @@ class DashboardScreenTest : public QObject {
                                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
@@ -224,7 +196,7 @@ class DashboardScreenTest : public QObject {
 
     void theDayAtAGlance() {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bonjour, Awa 👋")));
-        QVERIFY(ui->showsText(Formats::formatDate(DashboardClock::now(), QStringLiteral("EEEE d MMMM"))));
+        QVERIFY(ui->showsText(Formats::formatDate(AppClock::now(), QStringLiteral("EEEE d MMMM"))));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bilan du soir")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("3 réservations à confirmer")));

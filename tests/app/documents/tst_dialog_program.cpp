@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +29,7 @@ QCoro::Task<QString> printingFailure(QByteArray pdf) {
 
 // The client of the dialog program, against a stand-in program (a shell
 // script named by ZELKA_DIALOGS_PROGRAM) that writes down its arguments and
-// answers as a row says.
+// the request it read on its standard input, and answers as a row says.
 class TestDialogProgram : public QObject {
     Q_OBJECT
 
@@ -37,8 +39,8 @@ class TestDialogProgram : public QObject {
 
     void answersBecomeChosenPathsOrErrors_data();
     void answersBecomeChosenPathsOrErrors();
-    void argumentsCarryTheDialog_data();
-    void argumentsCarryTheDialog();
+    void requestCarriesTheDialog_data();
+    void requestCarriesTheDialog();
     void dialogStaysAboveTheAppWindow();
     void oneDialogAtATime();
     void programThatCannotStartIsUnavailable();
@@ -50,6 +52,7 @@ class TestDialogProgram : public QObject {
     // Installs a stand-in whose run ends with `body` (shell).
     void useProgram(const QString &body);
     QStringList arguments() const;
+    QJsonObject request() const;
 
     QTemporaryDir m_dir;
 };
@@ -64,13 +67,15 @@ void TestDialogProgram::cleanup() {
     // Never the real program: its dialog would wait for a user.
     qputenv(DialogProgram::kProgramVariable, m_dir.filePath(QStringLiteral("absent")).toUtf8());
     QFile::remove(m_dir.filePath(QStringLiteral("arguments")));
+    QFile::remove(m_dir.filePath(QStringLiteral("request")));
 }
 
 void TestDialogProgram::useProgram(const QString &body) {
     const QString path = m_dir.filePath(QStringLiteral("zelka-dialogs"));
     QFile script(path);
     QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\nhere=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$here/arguments\"\n");
+    script.write("#!/bin/sh\nhere=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$here/arguments\"\n"
+                 "cat > \"$here/request\"\n");
     script.write(body.toUtf8() + '\n');
     script.close();
     QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -82,6 +87,13 @@ QStringList TestDialogProgram::arguments() const {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QJsonObject TestDialogProgram::request() const {
+    QFile file(m_dir.filePath(QStringLiteral("request")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 void TestDialogProgram::answersBecomeChosenPathsOrErrors_data() {
@@ -122,39 +134,46 @@ void TestDialogProgram::answersBecomeChosenPathsOrErrors() {
     QCOMPARE(chosen.paths, paths);
 }
 
-void TestDialogProgram::argumentsCarryTheDialog_data() {
+void TestDialogProgram::requestCarriesTheDialog_data() {
     QTest::addColumn<QString>("dialog");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expected");
 
-    QTest::newRow("one file") << "open one" << QStringList{"open-files", "--title", "Logo", "--filter",
-                                                           "Images (*.png *.jpg)"};
+    // A title an X11 platform would take as its own option ("-title") and
+    // a path that reads like one stay inside the request.
+    QTest::newRow("one file")
+        << "open one"
+        << R"j({"mode":"open-files","title":"-title","filters":["Images (*.png *.jpg)"]})j";
     QTest::newRow("several files") << "open several"
-                                   << QStringList{"open-files", "--title", "Photos", "--multiple"};
+                                   << R"({"mode":"open-files","title":"Photos","multiple":true})";
     QTest::newRow("save as") << "save"
-                             << QStringList{"save-as", "--title", "Enregistrer sous…", "--path",
-                                            "/home/awa/Documents/reçu 1.pdf", "--filter", "PDF (*.pdf)"};
+                             << R"({"mode":"save-as","title":"Enregistrer sous…",)"
+                                R"j("path":"/home/awa/--display reçu 1.pdf","filter":"PDF (*.pdf)"})j";
     QTest::newRow("print on A4") << "print A4"
-                                 << QStringList{"print", "--pdf", "/tmp/x.pdf", "--job", "Reçu 12", "--paper", "A4"};
+                                 << R"({"mode":"print","pdf":"/tmp/x.pdf","job":"Reçu 12","paper":"A4"})";
     QTest::newRow("print on the printer's paper")
-        << "print" << QStringList{"print", "--pdf", "/tmp/x.pdf", "--job", "Document"};
+        << "print"
+        << R"({"mode":"print","pdf":"/tmp/x.pdf","job":"Document"})";
 }
 
-void TestDialogProgram::argumentsCarryTheDialog() {
+void TestDialogProgram::requestCarriesTheDialog() {
     QFETCH(QString, dialog);
-    QFETCH(QStringList, expected);
+    QFETCH(QString, expected);
     useProgram(QStringLiteral("echo '{}'"));
     if (dialog == u"open one")
-        QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("Logo"), {QStringLiteral("Images (*.png *.jpg)")}, false));
+        QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("-title"),
+                                                {QStringLiteral("Images (*.png *.jpg)")}, false));
     else if (dialog == u"open several")
         QCoro::waitFor(DialogProgram::openFiles(QStringLiteral("Photos"), {}, true));
     else if (dialog == u"save")
-        QCoro::waitFor(DialogProgram::saveAs(QStringLiteral("/home/awa/Documents/reçu 1.pdf"),
+        QCoro::waitFor(DialogProgram::saveAs(QStringLiteral("/home/awa/--display reçu 1.pdf"),
                                              QStringLiteral("PDF (*.pdf)")));
     else
         QCoro::waitFor(DialogProgram::print(QStringLiteral("/tmp/x.pdf"),
                                             dialog == u"print A4" ? QStringLiteral("Reçu 12") : QStringLiteral("Document"),
                                             dialog == u"print A4" ? QPageSize(QPageSize::A4) : QPageSize()));
-    QCOMPARE(arguments(), expected);
+    // Nothing on the command line a window system could read.
+    QCOMPARE(arguments(), QStringList());
+    QCOMPARE(request(), QJsonDocument::fromJson(expected.toUtf8()).object());
 }
 
 void TestDialogProgram::dialogStaysAboveTheAppWindow() {
@@ -165,10 +184,7 @@ void TestDialogProgram::dialogStaysAboveTheAppWindow() {
     const DialogProgram::Chosen chosen = QCoro::waitFor(DialogProgram::saveAs(QStringLiteral("/tmp/a.pdf"), {}));
     QCOMPARE(chosen.error, QString());
     QVERIFY(chosen.paths.isEmpty());
-    const QStringList given = arguments();
-    const qsizetype at = given.indexOf(QStringLiteral("--parent-window"));
-    QVERIFY2(at > 0, qPrintable(given.join(u' ')));
-    QCOMPARE(given.value(at + 1), QString::number(window.winId()));
+    QCOMPARE(request().value(QStringLiteral("parentWindow")).toString(), QString::number(window.winId()));
 }
 
 // The app stays usable while a dialog is open; a second one asked for then
@@ -199,8 +215,8 @@ void TestDialogProgram::programThatCannotStartIsUnavailable() {
 
 void TestDialogProgram::printingHandsThePdfThroughThePrivateFolder() {
     // The stand-in keeps a copy of what it was given, and where it was.
-    useProgram(R"(while [ "$1" != "--pdf" ]; do shift; done
-echo "$2" > "$here/pdf-path"; cp "$2" "$here/received.pdf"; echo '{"printed":true}')");
+    useProgram(R"sh(pdf=$(sed 's/.*"pdf":"\([^"]*\)".*/\1/' "$here/request")
+echo "$pdf" > "$here/pdf-path"; cp "$pdf" "$here/received.pdf"; echo '{"printed":true}')sh");
     const QByteArray pdf("%PDF-1.4 reçu");
     QVERIFY(QCoro::waitFor(DocumentPrinter::print(pdf, QStringLiteral("Reçu 12"))));
 

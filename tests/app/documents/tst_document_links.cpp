@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
@@ -6,6 +7,8 @@
 #include "core/platform/plugin_registry.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
+#include "core/shell.h"
 #include "fake_launcher.h"
 
 class TestDocumentLinks : public QObject {
@@ -25,6 +28,11 @@ class TestDocumentLinks : public QObject {
     void openingReportsWhetherAnythingOpened();
 
     void onlyPrivateDocumentsOpenAsFiles();
+
+    void whatsAppNumbers_data();
+    void whatsAppNumbers();
+    void whatsAppSaysWhenNothingOpenedIt_data();
+    void whatsAppSaysWhenNothingOpenedIt();
 };
 
 void TestDocumentLinks::whatsAppLinksCarryTheTextIntact_data() {
@@ -48,7 +56,8 @@ void TestDocumentLinks::whatsAppLinksCarryTheTextIntact_data() {
     QTest::newRow("phone reduced to digits")
         << QStringLiteral("+225 07 00-00 00 00") << QStringLiteral("Salut")
         << QStringLiteral("https://wa.me/2250700000000?text=Salut");
-    QTest::newRow("no text") << QStringLiteral("0700") << QString() << QStringLiteral("https://wa.me/0700");
+    QTest::newRow("no text") << QStringLiteral("0700") << QString()
+                             << QStringLiteral("https://wa.me/2250700");
 }
 
 void TestDocumentLinks::whatsAppLinksCarryTheTextIntact() {
@@ -132,6 +141,71 @@ void TestDocumentLinks::onlyPrivateDocumentsOpenAsFiles() {
     QVERIFY(opened.isLocalFile());
     QCOMPARE(opened.toLocalFile(), path);
     DocumentFolder::instance().remove();
+}
+
+// Every way a customer's number gets typed reaches the same chat.
+void TestDocumentLinks::whatsAppNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("local, in pairs") << "07 08 09 10 11"
+                                     << "2250708091011";
+    QTest::newRow("local, in one") << "0708091011"
+                                   << "2250708091011";
+    QTest::newRow("with +225") << "+225 07 08 09 10 11"
+                               << "2250708091011";
+    QTest::newRow("with 00225") << "00225 07 08 09 10 11"
+                                << "2250708091011";
+    QTest::newRow("with dots and dashes") << " 07.08-09.10-11 "
+                                          << "2250708091011";
+    QTest::newRow("already 225, no plus") << "2250708091011"
+                                          << "2250708091011";
+    QTest::newRow("local fixed line starting 25") << "2521000000"
+                                                  << "2252521000000";
+    QTest::newRow("foreign, 00 33") << "0033612345678"
+                                    << "33612345678";
+    QTest::newRow("foreign, +33") << "+33 6 12 34 56 78"
+                                  << "33612345678";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("letters only") << "abc-+"
+                                  << "";
+}
+
+void TestDocumentLinks::whatsAppNumbers() {
+    QFETCH(QString, typed);
+    QFETCH(QString, number);
+    QCOMPARE(whatsAppNumber(typed), number);
+    const QString url = whatsAppUrl(typed, QStringLiteral("x"));
+    QCOMPARE(url, QStringLiteral("https://wa.me/") + number + QStringLiteral("?text=x"));
+}
+
+// The platform's opener answers whether anything took the link; when
+// nothing did, the user is told, in the error colour.
+void TestDocumentLinks::whatsAppSaysWhenNothingOpenedIt_data() {
+    QTest::addColumn<bool>("pluginPresent");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("WhatsApp opened") << true << int(FakeLauncher::Answer::Opened) << true;
+    QTest::newRow("no application for it") << true << int(FakeLauncher::Answer::NothingOpened) << false;
+    QTest::newRow("the host refused it") << true << int(FakeLauncher::Answer::Fails) << false;
+    QTest::newRow("no launcher") << false << 0 << false;
+}
+
+void TestDocumentLinks::whatsAppSaysWhenNothingOpenedIt() {
+    QFETCH(bool, pluginPresent);
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    if (pluginPresent)
+        FakeLauncher::install(FakeLauncher::Answer(answer));
+    QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+    QCOMPARE(await(openWhatsApp(whatsAppUrl(QStringLiteral("0708091011"), QStringLiteral("Reçu")))), opened);
+    if (opened) {
+        QCOMPARE(snacks.size(), 0);
+        return;
+    }
+    QCOMPARE(snacks.size(), 1);
+    QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("WhatsApp non disponible"));
+    QVERIFY(snacks.first().at(2).toBool()); // the error colour
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLinks)

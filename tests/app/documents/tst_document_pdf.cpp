@@ -12,33 +12,11 @@
 #include "core/services/documents/qr_code.h"
 #include "pdf_printing.h"
 #include "qr_reader.h"
+#include "read_pdf.h"
 
 Q_DECLARE_METATYPE(QrCode::Level)
 
 namespace {
-// The document read back as a viewer would, kept with its bytes.
-struct ReadPdf {
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
-
-    explicit ReadPdf(QByteArray pdf) : bytes(std::move(pdf)), buffer(&bytes) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-    QString text(int page) { return document.getAllText(page).text(); }
-    QImage render(int page, double dpi) {
-        const QSizeF points = document.pagePointSize(page);
-        return document.render(page, (points * dpi / 72).toSize());
-    }
-};
-
-QString withoutSpaces(QString text) {
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
-
 QImage logo() {
     QImage image(60, 30, QImage::Format_RGB32);
     image.fill(QColor(234, 88, 12));

@@ -113,24 +113,6 @@ class EspacesDataTest : public QObject {
         QVERIFY(!nulls.value("hasDescription").toBool());
     }
 
-    void inlineFailureKeepsTheMessageAlone_data() {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("back-end refusal") << "ApiException(422): Nom déjà utilisé"
-                                          << "Nom déjà utilisé";
-        QTest::newRow("message with parentheses") << "ApiException(400): Capacité (max) invalide"
-                                                  << "Capacité (max) invalide";
-        QTest::newRow("other failure, first ) removed") << "Délai dépassé (30 s)"
-                                                        << "Délai dépassé (30 s";
-        QTest::newRow("plain text") << "Nombre invalide"
-                                    << "Nombre invalide";
-    }
-    void inlineFailureKeepsTheMessageAlone() {
-        QFETCH(QString, failure);
-        QFETCH(QString, shown);
-        QCOMPARE(inlineFailureText(failure), shown);
-    }
-
     void gestionBodyDefaultsAndBlanks() {
         QVariantMap fields = gestionFields();
         fields.insert("quartier", "   ");

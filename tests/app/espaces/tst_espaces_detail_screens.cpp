@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
@@ -19,9 +18,8 @@
 #include "core/theme/app_colors.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
@@ -53,11 +51,12 @@ QJsonObject calendrierVide() {
 // The spaces list and detail when loading fails, the marketplace switch,
 // the photo limits and the management form's photo strip, driven as a user
 // would against the local back end; PNGs of every tab at two widths.
-class EspacesDetailScreensTest : public QObject {
+class EspacesDetailScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    EspacesDetailScreensTest() : ScreenTest(QStringLiteral("espaces")) {}
+
+  private:
     FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
 
@@ -71,20 +70,7 @@ class EspacesDetailScreensTest : public QObject {
     void hideSnack() { QMetaObject::invokeMethod(snackBar(), "hide"); }
 
     int countOf(const QString &method, const QString &path) {
-        int count = 0;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method &&
-                request.value("path").toString().endsWith(path))
-                ++count;
-        return count;
-    }
-    QJsonObject lastBody(const QString &method, const QString &path) {
-        QJsonObject last;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method &&
-                request.value("path").toString().endsWith(path))
-                last = request.value("body").toObject();
-        return last;
+        return int(server.requestBodies(method, path).size());
     }
 
     void openDetail(const QString &id, const QString &nom) {
@@ -121,31 +107,11 @@ class EspacesDetailScreensTest : public QObject {
         QTest::qWait(100);
     }
 
-    void shoot(const QString &name) {
-        for (int width : {1280, 400}) {
-            view->resize(width, 800);
-            QTest::qWait(300);
-            ui->grab(QStringLiteral("espaces-%1-%2").arg(name).arg(width));
-        }
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
-
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
         files = FakeFileSelector::install();
-        const auto account = signInFreshOwner(server, QStringLiteral("espacesdetail"));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-        // Failed loads are tried again at once rather than over forty seconds.
-        ProviderContainer::current()->setRetryScheduler(
-            [](auto, QObject *context, std::function<void()> retry) {
-                QTimer::singleShot(0, context, std::move(retry));
-            });
+        QVERIFY2(startSignedIn(), qPrintable(failure));
+        retryAtOnce();
     }
 
     // Old callers keep their two looks; a tone picks a status colour, and
@@ -208,7 +174,7 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Gestion")));
         QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka")));
         QVERIFY(!ui->isShown(QStringLiteral("espacesList")));
-        shoot(QStringLiteral("list-error"));
+        grabThemes(QStringLiteral("list-error"));
 
         const QJsonArray espaces{
             QJsonObject{
@@ -222,7 +188,7 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(!ui->isShown(QStringLiteral("espacesError")));
         ui->click(QStringLiteral("canal_zelka"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
-        shoot(QStringLiteral("list-zelka"));
+        grabThemes(QStringLiteral("list-zelka"));
         ui->click(QStringLiteral("canal_app"));
     }
 
@@ -236,7 +202,7 @@ class EspacesDetailScreensTest : public QObject {
         // The name given by the list stands in the title meanwhile.
         QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
         QVERIFY(!ui->isShown(QStringLiteral("detailTabs")));
-        shoot(QStringLiteral("detail-error"));
+        grabThemes(QStringLiteral("detail-error"));
 
         server.script(
             "GET", "/vovad/espaces/e9", 200,
@@ -263,7 +229,7 @@ class EspacesDetailScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
         QVERIFY(ui->showsText(QStringLiteral("250 personnes")));
         QVERIFY(ui->showsText(QStringLiteral("4 rés.")));
-        shoot(QStringLiteral("detail-infos"));
+        grabThemes(QStringLiteral("detail-infos"));
 
         // On a phone-sized window the header and the photos scroll away with
         // the tab's content, the tab bar staying under the app bar, and come
@@ -288,7 +254,7 @@ class EspacesDetailScreensTest : public QObject {
         for (const auto &[tab, picture] : tabs) {
             ui->click(QStringLiteral("tab_") + tab);
             QTest::qWait(200);
-            shoot(QStringLiteral("detail-") + picture);
+            grabThemes(QStringLiteral("detail-") + picture);
         }
         closeDetail();
     }
@@ -344,7 +310,7 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(
             snackShows(QStringLiteral("Erreur : ApiException(422): Ajoutez une formule avec un prix")));
         QCOMPARE(snackTone(), QStringLiteral("error"));
-        QCOMPARE(lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", true}}));
+        QCOMPARE(server.lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", true}}));
         QVERIFY(!toggle->property("checked").toBool());
         QVERIFY(toggle->isEnabled());
         QTest::qWait(200);
@@ -361,7 +327,7 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(toggle->property("checked").toBool());
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce en ligne sur Zelka")));
         QCOMPARE(countOf("GET", "/vovad/espaces/z1"), reads + 1);
-        shoot(QStringLiteral("detail-listing-online"));
+        grabThemes(QStringLiteral("detail-listing-online"));
         hideSnack();
 
         listing.insert("visibleSurZelka", false);
@@ -370,7 +336,7 @@ class EspacesDetailScreensTest : public QObject {
         ui->click(QStringLiteral("visibilitySwitch"));
         QTRY_VERIFY(snackShows(QStringLiteral("Retiré de Zelka")));
         QCOMPARE(snackTone(), QStringLiteral("muted"));
-        QCOMPARE(lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", false}}));
+        QCOMPARE(server.lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", false}}));
         QTRY_VERIFY(!toggle->property("checked").toBool());
         hideSnack();
 
@@ -413,7 +379,7 @@ class EspacesDetailScreensTest : public QObject {
         QTest::qWait(200);
         QCOMPARE(int(files->calls.size()), asked);
         QCOMPARE(countOf("POST", "/vovad/espaces/" + id + "/photos"), 0);
-        shoot(QStringLiteral("photo-limit-") + canal);
+        grabThemes(QStringLiteral("photo-limit-") + canal);
         hideSnack();
         closeDetail();
     }
@@ -468,7 +434,7 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("photoViewer")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("4 / 5")));
         QVERIFY(ui->showsText(QStringLiteral("Terrasse au coucher du soleil")));
-        shoot(QStringLiteral("photo-viewer"));
+        grabThemes(QStringLiteral("photo-viewer"));
         QQuickItem *swipe = ui->item(QStringLiteral("photoSwipe"));
         QVERIFY(swipe);
         swipe->setProperty("currentIndex", 2);
@@ -488,7 +454,7 @@ class EspacesDetailScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
         QVERIFY(ui->showsText(QStringLiteral("Photos (0/5)")));
         QVERIFY(ui->showsText(QStringLiteral("Ajouter des\nphotos")));
-        shoot(QStringLiteral("form-empty"));
+        grabThemes(QStringLiteral("form-empty"));
 
         QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"}, kBlue);
         const QString text = dir.filePath(QStringLiteral("d.jpg"));
@@ -520,7 +486,7 @@ class EspacesDetailScreensTest : public QObject {
         ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
         ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));
         ui->type(QStringLiteral("capaciteField"), QStringLiteral("80"));
-        shoot(QStringLiteral("form-filled"));
+        grabThemes(QStringLiteral("form-filled"));
 
         ui->tap(QStringLiteral("removePhoto_4"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
@@ -541,12 +507,17 @@ class EspacesDetailScreensTest : public QObject {
         server.script("POST", "/vovad/espaces", 409, QJsonObject{{"message", "Ce nom existe déjà"}});
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
-        const QJsonArray sent = lastBody("POST", "/vovad/espaces").value("photos").toArray();
+        const QJsonArray sent = server.lastBody("POST", "/vovad/espaces").value("photos").toArray();
         QCOMPARE(sent.size(), 3);
         for (const QJsonValue &photo : sent)
             QVERIFY(photo.toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
-        shoot(QStringLiteral("form-refused"));
+        grabThemes(QStringLiteral("form-refused"));
+        // Nothing of it was saved: leaving asks before it is thrown away.
         ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("espaceFormScreen")));
     }
 };

@@ -8,56 +8,27 @@
 #include <algorithm>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // A space's calendar, tariff and equipment sheets, and the marketplace
 // listing form, driven like a user would against the local back end, with
 // failures forced through its scripts; PNGs at two widths.
-class EspacesListingScreensTest : public QObject {
+class EspacesListingScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    EspacesListingScreensTest() : ScreenTest(QStringLiteral("espaces")) {}
+
+  private:
     FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
-    QString token;
     QString espaceId;
-
-    void typeInto(const QString &name, const QString &text) {
-        QQuickItem *target = ui->anyItem(name);
-        QVERIFY2(target, qPrintable(name));
-        if (auto *inner = target->property("input").value<QQuickItem *>())
-            target = inner;
-        target->setProperty("text", text);
-    }
-
-    QList<QJsonObject> posted(const QString &method, const QString &path) {
-        QList<QJsonObject> bodies;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method &&
-                request.value("path").toString().endsWith(path))
-                bodies.append(request.value("body").toObject());
-        return bodies;
-    }
-
-    void shoot(const QString &name) {
-        for (int width : {1280, 400}) {
-            view->resize(width, 800);
-            QTest::qWait(300);
-            ui->grab(QStringLiteral("espaces-%1-%2").arg(name).arg(width));
-        }
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
 
     static QString iso(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -84,7 +55,7 @@ class EspacesListingScreensTest : public QObject {
         for (const QDate &day : days)
             ui->tap(QStringLiteral("rangeDay_") + iso(day));
         if (!shot.isEmpty())
-            shoot(shot);
+            grabThemes(shot);
         ui->tap(QStringLiteral("blockRangeOk"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("blockMotif")));
         QTest::qWait(300);
@@ -95,26 +66,12 @@ class EspacesListingScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
         files = FakeFileSelector::install();
-        const auto account = signInFreshOwner(server, QStringLiteral("annonces"));
-        token = account.access;
-        const auto created = server.call("POST", QStringLiteral("/vovad/espaces"),
-                                         QJsonObject{{"nom", "Salle Akwaba"},
-                                                     {"canal", "app"},
-                                                     {"type", "salle_mariage"},
-                                                     {"commune", "Cocody"},
-                                                     {"adresse", "Rue des jardins"},
-                                                     {"capaciteMax", 200}},
-                                         token);
-        QCOMPARE(created.status, 201);
-        espaceId = created.body.toObject().value("id").toString();
-        QVERIFY(!espaceId.isEmpty());
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        espaceId = addSpace(
+            QJsonObject{{"nom", "Salle Akwaba"}, {"adresse", "Rue des jardins"}, {"capaciteMax", 200}});
+        QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
         // The listing form returns to the spaces list.
         ui->click(QStringLiteral("side_Espaces"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
@@ -162,17 +119,17 @@ class EspacesListingScreensTest : public QObject {
         pickDays({today, last});
         ui->tap(QStringLiteral("blockCancel"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("blockMotif")));
-        QVERIFY(posted("POST", QStringLiteral("/blocages")).isEmpty());
+        QVERIFY(server.requestBodies("POST", QStringLiteral("/blocages")).isEmpty());
 
         pickDays({today, last}, 0, QStringLiteral("calendar-range"));
-        shoot(QStringLiteral("calendar-reason"));
-        typeInto(QStringLiteral("blockMotif"), QStringLiteral("  Maintenance  "));
+        grabThemes(QStringLiteral("calendar-reason"));
+        setField(QStringLiteral("blockMotif"), QStringLiteral("  Maintenance  "));
         ui->tap(QStringLiteral("blockConfirm"));
         QTRY_VERIFY(dayCell(today.day())->property("blocked").toBool());
         QVERIFY(dayCell(last.day())->property("blocked").toBool());
-        shoot(QStringLiteral("calendar-blocked"));
+        grabThemes(QStringLiteral("calendar-blocked"));
 
-        const QList<QJsonObject> blocks = posted("POST", QStringLiteral("/blocages"));
+        const QList<QJsonObject> blocks = server.requestBodies("POST", QStringLiteral("/blocages"));
         QCOMPARE(blocks.size(), 1);
         const QJsonObject body = blocks.first();
         QCOMPARE(body.value("motif").toString(), QStringLiteral("Maintenance"));
@@ -193,21 +150,21 @@ class EspacesListingScreensTest : public QObject {
         QTRY_VERIFY(dayCell(today.day()));
         // One day of the next month, no reason, refused by the back end.
         const QDate day(today.addMonths(1).year(), today.addMonths(1).month(), 1);
-        const int monthReads = posted("GET", QStringLiteral("/calendrier")).size();
+        const int monthReads = server.requestBodies("GET", QStringLiteral("/calendrier")).size();
         server.script("POST", QStringLiteral("/vovad/espaces/%1/blocages").arg(espaceId), 503,
                       QJsonObject{{"message", "Calendrier indisponible"}});
         pickDays({day}, 1);
         ui->tap(QStringLiteral("blockConfirm"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(503): Calendrier indisponible")));
-        const QJsonObject body = posted("POST", QStringLiteral("/blocages")).last();
+        const QJsonObject body = server.requestBodies("POST", QStringLiteral("/blocages")).last();
         QCOMPARE(body.value("motif").toString(), QStringLiteral("Bloqué"));
         QCOMPARE(QDateTime::fromString(body.value("dateDebut").toString(), Qt::ISODateWithMs).toLocalTime(),
                  QDateTime(day, QTime(0, 0), Qt::LocalTime));
         QCOMPARE(QDateTime::fromString(body.value("dateFin").toString(), Qt::ISODateWithMs).toLocalTime(),
                  QDateTime(day, QTime(23, 59), Qt::LocalTime));
         QTest::qWait(500);
-        QCOMPARE(posted("GET", QStringLiteral("/calendrier")).size(), monthReads);
-        QCOMPARE(posted("POST", QStringLiteral("/blocages")).size(), 2);
+        QCOMPARE(server.requestBodies("GET", QStringLiteral("/calendrier")).size(), monthReads);
+        QCOMPARE(server.requestBodies("POST", QStringLiteral("/blocages")).size(), 2);
     }
 
     void equipmentSheetKeepsItsEntriesOnFailure_data() {
@@ -235,25 +192,26 @@ class EspacesListingScreensTest : public QObject {
         ui->click(QStringLiteral("addEquipementButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QTest::qWait(300);
-        typeInto(QStringLiteral("equipementNom"), nom);
-        typeInto(QStringLiteral("equipementQuantite"), quantite);
+        setField(QStringLiteral("equipementNom"), nom);
+        setField(QStringLiteral("equipementQuantite"), quantite);
         ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         if (status)
             server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), status,
                           QJsonObject{{"message", "Équipement déjà inventorié"}});
-        const int before = posted("POST", QStringLiteral("/equipements")).size();
+        const int before = server.requestBodies("POST", QStringLiteral("/equipements")).size();
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->visibleTexts().contains(shown) || ui->anyText(shown));
         // A failure message is drawn above the still open sheet, not behind it.
         if (shown.startsWith(QStringLiteral("Erreur")))
             QVERIFY(ui->visibleTexts().contains(shown) && snackDrawnAbovePopups());
-        QCOMPARE(posted("POST", QStringLiteral("/equipements")).size(), before + (sent ? 1 : 0));
+        QCOMPARE(server.requestBodies("POST", QStringLiteral("/equipements")).size(),
+                 before + (sent ? 1 : 0));
         QVERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
         QCOMPARE(ui->anyItem(QStringLiteral("equipementNom"))->property("text").toString(), nom);
         QVERIFY(ui->showsText(QStringLiteral("Aucun équipement")));
         if (status)
-            shoot(QStringLiteral("equipement-sheet"));
+            grabThemes(QStringLiteral("equipement-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
     }
@@ -265,16 +223,16 @@ class EspacesListingScreensTest : public QObject {
         ui->click(QStringLiteral("addEquipementButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QTest::qWait(300);
-        typeInto(QStringLiteral("equipementNom"), QStringLiteral("Nappes blanches"));
-        typeInto(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
+        setField(QStringLiteral("equipementNom"), QStringLiteral("Nappes blanches"));
+        setField(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
         ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), 409,
                       QJsonObject{{"message", "Trop tard"}}, 1, 800);
-        const int before = posted("POST", QStringLiteral("/equipements")).size();
+        const int before = server.requestBodies("POST", QStringLiteral("/equipements")).size();
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
-        QTRY_COMPARE(posted("POST", QStringLiteral("/equipements")).size(), before + 1);
+        QTRY_COMPARE(server.requestBodies("POST", QStringLiteral("/equipements")).size(), before + 1);
         QTest::qWait(1200);
         QVERIFY(!ui->anyText(QStringLiteral("Erreur : ApiException(409): Trop tard")));
     }
@@ -289,24 +247,24 @@ class EspacesListingScreensTest : public QObject {
         QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(),
                  QStringLiteral("1"));
         QCOMPARE(ui->anyItem(QStringLiteral("equipementCategorie"))->property("currentIndex").toInt(), -1);
-        typeInto(QStringLiteral("equipementNom"), QStringLiteral("  Enceintes JBL "));
-        typeInto(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
-        typeInto(QStringLiteral("equipementMarque"), QStringLiteral("   "));
+        setField(QStringLiteral("equipementNom"), QStringLiteral("  Enceintes JBL "));
+        setField(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
+        setField(QStringLiteral("equipementMarque"), QStringLiteral("   "));
         ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
-        shoot(QStringLiteral("equipement-sheet-filled"));
+        grabThemes(QStringLiteral("equipement-sheet-filled"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Enceintes JBL")));
         QVERIFY(ui->showsText(QStringLiteral("× 4")));
         QVERIFY(ui->showsText(QStringLiteral("sonorisation")));
-        const QJsonObject body = posted("POST", QStringLiteral("/equipements")).last();
+        const QJsonObject body = server.requestBodies("POST", QStringLiteral("/equipements")).last();
         QCOMPARE(body.value("nom").toString(), QStringLiteral("Enceintes JBL"));
         QCOMPARE(body.value("categorie").toString(), QStringLiteral("sonorisation"));
         QCOMPARE(body.value("quantiteTotale").toInt(), 4);
         // Blanks typed in the brand go out as an empty brand.
         QVERIFY(body.contains("marque"));
         QCOMPARE(body.value("marque").toString(), QString());
-        shoot(QStringLiteral("equipements"));
+        grabThemes(QStringLiteral("equipements"));
     }
 
     void tariffSheetSendsDefaultsAndServices() {
@@ -314,11 +272,11 @@ class EspacesListingScreensTest : public QObject {
         ui->click(QStringLiteral("addTarifButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
-        typeInto(QStringLiteral("tarifLibelle"), QStringLiteral("Location à l'heure"));
+        setField(QStringLiteral("tarifLibelle"), QStringLiteral("Location à l'heure"));
         ui->anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 3);
-        typeInto(QStringLiteral("tarifPrix"), QStringLiteral(".."));
-        typeInto(QStringLiteral("tarifDuree"), QString());
-        typeInto(QStringLiteral("tarifExtra"), QString());
+        setField(QStringLiteral("tarifPrix"), QStringLiteral(".."));
+        setField(QStringLiteral("tarifDuree"), QString());
+        setField(QStringLiteral("tarifExtra"), QString());
         ui->tap(QStringLiteral("tarifService_inclutSon"));
         ui->tap(QStringLiteral("tarifService_inclutParking"));
         ui->tap(QStringLiteral("tarifService_inclutLumiere"));
@@ -326,13 +284,13 @@ class EspacesListingScreensTest : public QObject {
         // A price made only of points does not convert: nothing is sent.
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Nombre invalide : « .. »")));
-        QVERIFY(posted("POST", QStringLiteral("/tarifs")).isEmpty());
-        shoot(QStringLiteral("tarif-sheet-services"));
+        QVERIFY(server.requestBodies("POST", QStringLiteral("/tarifs")).isEmpty());
+        grabThemes(QStringLiteral("tarif-sheet-services"));
 
-        typeInto(QStringLiteral("tarifPrix"), QStringLiteral("25000"));
+        setField(QStringLiteral("tarifPrix"), QStringLiteral("25000"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
-        const QJsonObject body = posted("POST", QStringLiteral("/tarifs")).last();
+        const QJsonObject body = server.requestBodies("POST", QStringLiteral("/tarifs")).last();
         QCOMPARE(body.value("type").toString(), QStringLiteral("heure"));
         QCOMPARE(body.value("prixBase").toDouble(), 25000.0);
         QCOMPARE(body.value("dureesIncluses").toInt(), 8);
@@ -349,7 +307,7 @@ class EspacesListingScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Son")));
         QVERIFY(ui->showsText(QStringLiteral("Parking")));
         QVERIFY(!ui->showsText(QStringLiteral("Lumière")));
-        shoot(QStringLiteral("tarifs"));
+        grabThemes(QStringLiteral("tarifs"));
 
         // The next opening is a new tariff.
         ui->click(QStringLiteral("addTarifButton"));
@@ -360,7 +318,7 @@ class EspacesListingScreensTest : public QObject {
                  QStringLiteral("12"));
         QCOMPARE(ui->anyItem(QStringLiteral("tarifExtra"))->property("text").toString(), QStringLiteral("0"));
         QVERIFY(!ui->anyItem(QStringLiteral("tarifService_inclutSon"))->property("on").toBool());
-        shoot(QStringLiteral("tarif-sheet"));
+        grabThemes(QStringLiteral("tarif-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         ui->click(QStringLiteral("backButton"));
@@ -428,13 +386,13 @@ class EspacesListingScreensTest : public QObject {
         QVERIFY(!ui->item(QStringLiteral("saveOfflineButton"))->property("enabled").toBool());
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(ui->isShown(QStringLiteral("annonceFormScreen")));
-        shoot(QStringLiteral("annonce-saving"));
+        grabThemes(QStringLiteral("annonce-saving"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Nom déjà pris")));
         QVERIFY(!shownContaining(QStringLiteral("422")));
         QVERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
         QVERIFY(ui->item(QStringLiteral("annonceClose"))->isEnabled());
-        QVERIFY(posted("PUT", QStringLiteral("/vovad/espaces")).isEmpty());
-        shoot(QStringLiteral("annonce-refused"));
+        QVERIFY(server.requestBodies("PUT", QStringLiteral("/vovad/espaces")).isEmpty());
+        grabThemes(QStringLiteral("annonce-refused"));
         // The message goes with a move between steps, like a step's own.
         ui->click(QStringLiteral("annonceBack"));
         QTRY_VERIFY(!ui->showsText(QStringLiteral("Nom déjà pris")));
@@ -446,8 +404,9 @@ class EspacesListingScreensTest : public QObject {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (1 photo(s))")));
         QCOMPARE(snackTone(), QStringLiteral("success"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("annonceFormScreen")));
-        QCOMPARE(posted("POST", QStringLiteral("/vovad/espaces")).last().value("nom").toString(),
-                 QStringLiteral("Villa Akwaba"));
+        QCOMPARE(
+            server.requestBodies("POST", QStringLiteral("/vovad/espaces")).last().value("nom").toString(),
+            QStringLiteral("Villa Akwaba"));
     }
 
     void refusedPublicationLeavesTheListingOffline() {
@@ -468,21 +427,21 @@ class EspacesListingScreensTest : public QObject {
         // The warning stays longer than an ordinary message.
         QTest::qWait(4600);
         QVERIFY(ui->showsText(warning));
-        shoot(QStringLiteral("annonce-publication-refused"));
+        grabThemes(QStringLiteral("annonce-publication-refused"));
     }
 
     void listingSavedWithoutPublishing() {
         openListing({"a.jpg"});
         walkToPublish(QStringLiteral("Jardin Bassam"), true);
-        const int puts = posted("PUT", QStringLiteral("/vovad/espaces")).size();
+        const int puts = server.requestBodies("PUT", QStringLiteral("/vovad/espaces")).size();
         ui->click(QStringLiteral("saveOfflineButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral(
             "Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt.")));
         QCOMPARE(snackTone(), QStringLiteral("muted"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Jardin Bassam")));
-        QCOMPARE(posted("PUT", QStringLiteral("/vovad/espaces")).size(), puts);
-        const QJsonObject body = posted("POST", QStringLiteral("/vovad/espaces")).last();
+        QCOMPARE(server.requestBodies("PUT", QStringLiteral("/vovad/espaces")).size(), puts);
+        const QJsonObject body = server.requestBodies("POST", QStringLiteral("/vovad/espaces")).last();
         QCOMPARE(body.value("nom").toString(), QStringLiteral("Jardin Bassam"));
         // Emptied fields send their defaults; blank optional texts are left out.
         QCOMPARE(body.value("acomptePourcentage").toInt(), 50);

@@ -6,63 +6,36 @@
 #include <QTest>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/services/image_upload/image_upload_service.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/espaces/data/espaces_ui.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The spaces screens driven like a user would, against the local back end:
 // the list, a detail, the management space form; PNGs at two widths.
-class EspacesScreensTest : public QObject {
+class EspacesScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    EspacesScreensTest() : ScreenTest(QStringLiteral("espaces")) {}
+
+  private:
     FakeFileSelector *files = nullptr;
     QTemporaryDir dir;
-    QString token;
 
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
     }
 
-    QJsonObject lastBody(const QString &method, const QString &path) {
-        QJsonObject last;
-        for (const QJsonObject &request : server.requests(path))
-            if (request.value("method").toString() == method &&
-                request.value("path").toString().endsWith(path))
-                last = request.value("body").toObject();
-        return last;
-    }
-
-    void shoot(const QString &name) {
-        for (int width : {1280, 400}) {
-            view->resize(width, 800);
-            QTest::qWait(300);
-            ui->grab(QStringLiteral("espaces-%1-%2").arg(name).arg(width));
-        }
-        view->resize(1280, 800);
-    }
-
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
         files = FakeFileSelector::install();
-        const auto account = signInFreshOwner(server, QStringLiteral("espaces"));
-        token = account.access;
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(startSignedIn(), qPrintable(failure));
     }
 
     void listShowsOneChannelAtATime() {
@@ -91,7 +64,7 @@ class EspacesScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
         QVERIFY(ui->showsText(QStringLiteral("Gestion interne")));
         QVERIFY(!ui->showsText(QStringLiteral("Villa Lagune")));
-        shoot(QStringLiteral("list"));
+        grabThemes(QStringLiteral("list"));
         ui->click(QStringLiteral("canal_zelka"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("En ligne sur Zelka")));
         ui->click(QStringLiteral("canal_app"));
@@ -113,7 +86,7 @@ class EspacesScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("50%")));
         QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
         QVERIFY(ui->showsText(QStringLiteral("Aucune photo disponible")));
-        shoot(QStringLiteral("detail"));
+        grabThemes(QStringLiteral("detail"));
 
         // A refused tariff keeps the sheet open with its entries.
         // Table ordering follows the tab: on Infos, not where the tab has its own button.
@@ -133,18 +106,18 @@ class EspacesScreensTest : public QObject {
         QVERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QCOMPARE(ui->anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(),
                  QStringLiteral("Soirée mariage"));
-        shoot(QStringLiteral("tarif-sheet"));
+        grabThemes(QStringLiteral("tarif-sheet"));
         server.script("POST", "/vovad/espaces/e1/tarifs", 201, QJsonObject{});
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
-        const QJsonObject tarif = lastBody("POST", "/vovad/espaces/e1/tarifs");
+        const QJsonObject tarif = server.lastBody("POST", "/vovad/espaces/e1/tarifs");
         QCOMPARE(tarif.value("type").toString(), QStringLiteral("soiree"));
         QCOMPARE(tarif.value("dureesIncluses").toInt(), 12);
         QCOMPARE(tarif.value("prixBase").toDouble(), 150000.0);
 
         ui->click(QStringLiteral("tab_Calendrier"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bloquer des dates")));
-        shoot(QStringLiteral("calendar"));
+        grabThemes(QStringLiteral("calendar"));
 
         // Photos: the files picked go up one request each.
         ui->click(QStringLiteral("tab_Infos"));
@@ -186,7 +159,7 @@ class EspacesScreensTest : public QObject {
         QVERIFY(server.requests(QStringLiteral("/vovad/espaces")).isEmpty() ||
                 server.requests(QStringLiteral("/vovad/espaces")).last().value("method").toString() !=
                     "POST");
-        shoot(QStringLiteral("form"));
+        grabThemes(QStringLiteral("form"));
 
         ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
         // Checked only on submission: typing leaves the messages as they were.
@@ -201,7 +174,7 @@ class EspacesScreensTest : public QObject {
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
         QVERIFY(!ui->showsText(QStringLiteral("409")));
-        const QJsonObject body = lastBody("POST", "/vovad/espaces");
+        const QJsonObject body = server.lastBody("POST", "/vovad/espaces");
         QCOMPARE(body.value("type").toString(), QStringLiteral("maquis"));
         QCOMPARE(body.value("acomptePourcentage").toInt(), 50);
         QCOMPARE(body.value("canal").toString(), QStringLiteral("app"));
@@ -222,7 +195,7 @@ class EspacesScreensTest : public QObject {
         ui->tap(QStringLiteral("photoSource_gallery"));
         QTRY_VERIFY(ui->showsText(QStringLiteral(
             "3/12 photos · conseillé : 6 photos ou plus (salle, extérieur, décoration, parking…)")));
-        shoot(QStringLiteral("annonce-step0"));
+        grabThemes(QStringLiteral("annonce-step0"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceNom")));
         ui->type(QStringLiteral("annonceNom"), QStringLiteral("Villa Lagune"));
@@ -232,23 +205,23 @@ class EspacesScreensTest : public QObject {
         ui->type(QStringLiteral("annonce_capaciteMax"), QStringLiteral("120"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("La description doit faire au moins 30 caractères.")));
-        shoot(QStringLiteral("annonce-step1"));
+        grabThemes(QStringLiteral("annonce-step1"));
         ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(30, QLatin1Char('x')));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceCommune")));
         ui->type(QStringLiteral("annonceCommune"), QStringLiteral("Marcory"));
         ui->type(QStringLiteral("annonceAdresse"), QStringLiteral("Zone 4"));
-        shoot(QStringLiteral("annonce-step2"));
+        grabThemes(QStringLiteral("annonce-step2"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormule")));
         ui->type(QStringLiteral("annonceFormule"), QStringLiteral("Soirée mariage"));
         ui->type(QStringLiteral("annoncePrix"), QStringLiteral("150000"));
         QVERIFY(ui->showsText(QStringLiteral("À l’heure")));
-        shoot(QStringLiteral("annonce-step3"));
+        grabThemes(QStringLiteral("annonce-step3"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
         QVERIFY(ui->showsText(QStringLiteral("À partir de 150 000 FCFA · Soirée")));
-        shoot(QStringLiteral("annonce-step4"));
+        grabThemes(QStringLiteral("annonce-step4"));
 
         // Created, one photo of three refused, then published.
         server.script("POST", "/vovad/espaces", 201, QJsonObject{{"id", "n1"}});
@@ -259,8 +232,8 @@ class EspacesScreensTest : public QObject {
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (2 photo(s))")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
-        QCOMPARE(lastBody("PUT", "/vovad/espaces/n1").value("visibleSurZelka").toBool(), true);
-        const QJsonObject listing = lastBody("POST", "/vovad/espaces");
+        QCOMPARE(server.lastBody("PUT", "/vovad/espaces/n1").value("visibleSurZelka").toBool(), true);
+        const QJsonObject listing = server.lastBody("POST", "/vovad/espaces");
         QCOMPARE(listing.value("canal").toString(), QStringLiteral("zelka"));
         QCOMPARE(listing.value("type").toString(), QStringLiteral("villa"));
     }

@@ -1,15 +1,10 @@
 #include "fake_plugins.h"
 
-#include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
-#include "core/session/session.h"
 #include "core/shell.h"
 #include "fake_preferences.h"
-
-#include <QDateTime>
 
 namespace {
 void finish(QObject *reply, const QVariant &value) {
@@ -79,15 +74,4 @@ std::unique_ptr<ProviderContainer> installTestShell() {
     ProviderContainer::setCurrent(container.get());
     installShellServices(container.get());
     return container;
-}
-
-TestServer::Account signInFreshOwner(TestServer &server, const QString &emailPrefix) {
-    ApiConfig::setBaseUrl(server.apiBase());
-    FakePreferences::install()->seed(QStringLiteral("stay_connected"), true);
-    FakeSecureStorage::install();
-    FakeConnectivity::install();
-    const TestServer::Account account = server.registerAccount(
-        QStringLiteral("%1%2@zelka.test").arg(emailPrefix).arg(QDateTime::currentMSecsSinceEpoch()));
-    await(Session::begin(account.access, account.refresh, account.id));
-    return account;
 }

@@ -6,8 +6,6 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "test_server.h"
-
 // In-memory stand-ins for the host's secret store and connectivity monitor,
 // registered in the plug-in registry the way the host registers the real ones.
 
@@ -45,8 +43,3 @@ class ProviderContainer;
 // online network, and a fresh provider container made current with the
 // shell's services installed.
 std::unique_ptr<ProviderContainer> installTestShell();
-
-// What a signed-in screen test starts from: the app pointed at `server`, a
-// fresh owner account on it, and a faked device (preferences that keep the
-// session, keyring, network) holding that account's tokens.
-TestServer::Account signInFreshOwner(TestServer &server, const QString &emailPrefix);

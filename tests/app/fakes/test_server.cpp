@@ -108,6 +108,15 @@ void TestServer::loseAnswer(const QString &method, const QString &path, int time
                      {QStringLiteral("loseAnswer"), true}});
 }
 
+void TestServer::failAfter(const QString &method, const QString &path, int after, int status, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("after"), after}});
+}
+
 void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                                   const QJsonValue &body, int times) {
     QJsonObject s{{QStringLiteral("method"), method},
@@ -117,6 +126,19 @@ void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath
     if (!body.isUndefined())
         s.insert(QStringLiteral("body"), body);
     call("POST", QStringLiteral("/_test/script"), s);
+}
+
+QList<QJsonObject> TestServer::requestBodies(const QString &method, const QString &path) {
+    QList<QJsonObject> bodies;
+    for (const QJsonObject &request : requests(path))
+        if (request.value(QStringLiteral("method")).toString() == method)
+            bodies.append(request.value(QStringLiteral("body")).toObject());
+    return bodies;
+}
+
+QJsonObject TestServer::lastBody(const QString &method, const QString &path) {
+    const QList<QJsonObject> bodies = requestBodies(method, path);
+    return bodies.isEmpty() ? QJsonObject() : bodies.last();
 }
 
 QList<QJsonObject> TestServer::requests(const QString &pathFilter) {

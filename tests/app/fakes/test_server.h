@@ -41,10 +41,17 @@ class TestServer {
     // The next `times` requests to method+path are handled as usual, and the
     // connection is then cut without an answer (a write done, its answer lost).
     void loseAnswer(const QString &method, const QString &path, int times = 1);
+    // The next `times` requests to method+path, once `after` more went
+    // through as usual, get this status: a run of writes cut short.
+    void failAfter(const QString &method, const QString &path, int after, int status, int times = 1);
     // The same for a path outside the API (the marketplace's sign-in).
     void scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                           const QJsonValue &body = {}, int times = 1);
     QList<QJsonObject> requests(const QString &pathFilter = {});
+    // The bodies of the requests by `method` to paths ending with `path`,
+    // oldest first; the last of them, or an empty object when there is none.
+    QList<QJsonObject> requestBodies(const QString &method, const QString &path);
+    QJsonObject lastBody(const QString &method, const QString &path);
     void reset();
     void expireAccessTokens();
 

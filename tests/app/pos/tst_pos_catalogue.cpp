@@ -28,15 +28,6 @@ QVariantMap produitMap(const QString &nom, int prix, std::optional<int> stock = 
     Produit p{QStringLiteral("nouveau"), nom, CategorieProduit::boisson, double(prix), stock, {}};
     return p.toJson().toVariantMap();
 }
-
-// The body of the last `method` request whose path holds `path`.
-QJsonObject lastBody(TestServer &server, const QString &method, const QString &path) {
-    const QList<QJsonObject> requests = server.requests(path);
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
-        if (it->value("method").toString() == method)
-            return it->value("body").toObject();
-    return {};
-}
 } // namespace
 
 class PosCatalogueTest : public QObject {
@@ -196,7 +187,7 @@ class PosCatalogueTest : public QObject {
         QVERIFY(id != QStringLiteral("nouveau"));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QStringLiteral("bas"));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockTexteRole).toString(), QStringLiteral("Stock: 9"));
-        const QJsonObject creation = lastBody(server, "POST", kProduits);
+        const QJsonObject creation = server.lastBody("POST", kProduits);
         QVERIFY(!creation.contains("id"));
 
         // Edited with its stock field cleared: the stock goes as null, with the rest.
@@ -205,7 +196,7 @@ class PosCatalogueTest : public QObject {
         edited.remove("stock");
         model->enregistrer(edited, false);
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
-        const QJsonObject patch = lastBody(server, "PATCH", kProduits + '/' + id);
+        const QJsonObject patch = server.lastBody("PATCH", kProduits + '/' + id);
         QCOMPARE(patch.keys(), (QStringList{"categorie", "imageUrl", "nom", "prix", "stock"}));
         QVERIFY(patch.value("stock").isNull() && patch.value("imageUrl").isNull());
         QCOMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1200));
@@ -220,7 +211,7 @@ class PosCatalogueTest : public QObject {
         model->enregistrer(edited, false);
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1300));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 6);
-        QVERIFY(!lastBody(server, "PATCH", kProduits + '/' + id).contains("stock"));
+        QVERIFY(!server.lastBody("PATCH", kProduits + '/' + id).contains("stock"));
         edited = model->produit(id);
         edited.remove("stock");
         model->enregistrer(edited, false);
@@ -327,17 +318,17 @@ class PosCatalogueTest : public QObject {
         QCOMPARE(info.takeFirst().first().toString(), QStringLiteral("0 produit(s) importé(s) depuis le menu."));
     }
 
-    // Each failure says what could not be done; the list stays as it was.
+    // Each refusal says the back end's own reason; the list stays as it was.
     void failuresKeepTheList_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path"); // "{id}": the listed product's
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("enErreur");
-        QTest::newRow("add") << "add" << "POST" << kProduits << "Enregistrement impossible (connexion ?)" << true;
-        QTest::newRow("edit") << "edit" << "PATCH" << kProduits + "/{id}" << "Enregistrement impossible (connexion ?)" << true;
-        QTest::newRow("restock") << "restock" << "PATCH" << kProduits + "/{id}" << "Réappro impossible (connexion ?)" << true;
-        QTest::newRow("delete") << "delete" << "DELETE" << kProduits + "/{id}" << "Suppression impossible (connexion ?)" << true;
+        QTest::newRow("add") << "add" << "POST" << kProduits << "indisponible" << true;
+        QTest::newRow("edit") << "edit" << "PATCH" << kProduits + "/{id}" << "indisponible" << true;
+        QTest::newRow("restock") << "restock" << "PATCH" << kProduits + "/{id}" << "indisponible" << true;
+        QTest::newRow("delete") << "delete" << "DELETE" << kProduits + "/{id}" << "indisponible" << true;
         QTest::newRow("spaces") << "import" << "GET" << "/vovad/espaces" << "Impossible de charger vos espaces." << false;
         QTest::newRow("import") << "importFrom" << "POST" << kProduits + "/import-menu"
                                 << "Import impossible : ApiException(503): indisponible" << true;

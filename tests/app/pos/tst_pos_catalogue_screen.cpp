@@ -13,71 +13,30 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/image_service_config.h"
-#include "core/theme/app_colors.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_catalogue_screen.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
 const QString kCaisse = QStringLiteral("grand");
-
-// The body of the last `method` request whose path holds `path`.
-QJsonObject lastBody(TestServer &server, const QString &method, const QString &path) {
-    const QList<QJsonObject> requests = server.requests(path);
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
-        if (it->value("method").toString() == method)
-            return it->value("body").toObject();
-    return {};
-}
 } // namespace
 
-class PosCatalogueScreenTest : public QObject {
+class PosCatalogueScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
+  public:
+    PosCatalogueScreenTest() : ScreenTest(QStringLiteral("pos")) {}
+
+  private:
     FakeFileSelector *files = nullptr;
     QTemporaryDir pictures;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
-
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(false);
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
-
-    bool shown(const QString &name) const {
-        QQuickItem *item = ui->anyItem(name);
-        return item && item->isVisible();
-    }
 
     // Typed key by key into a field of a sheet or dialog.
     void typeIn(const QString &name, const QString &text) {
-        QQuickItem *field = ui->anyItem(name);
-        QVERIFY2(field, qPrintable("no field " + name));
-        field->setProperty("text", QString());
-        auto *input = field->property("input").value<QQuickItem *>();
-        (input ? input : field)->forceActiveFocus();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(view.get(), &press);
-            QCoreApplication::sendEvent(view.get(), &release);
-        }
+        setField(name, {});
+        typeInto(name, text);
     }
 
     PosCatalogueModel *catalogue() {
@@ -98,23 +57,12 @@ class PosCatalogueScreenTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
         QVERIFY(pictures.isValid());
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
+        QVERIFY2(startServer(), qPrintable(failure));
         ImageServiceConfig::setServiceUrl(server.origin());
-        FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
         files = FakeFileSelector::install();
-        const QString email = QStringLiteral("catalogue%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(email, kPassword);
-        token = server.signIn(email, kPassword);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        QVERIFY2(registerOwner(), qPrintable(failure));
+        QVERIFY2(openApp() && signInThroughLogin(), qPrintable(failure));
         Navigator::instance()->push(QStringLiteral("PosCatalogueScreen"),
                                     {{"caisse", QVariantMap{{"id", kCaisse}, {"nom", "Bar du jardin"}}}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("posCatalogueScreen")));
@@ -151,7 +99,7 @@ class PosCatalogueScreenTest : public QObject {
         ui->tap(QStringLiteral("enregistrerProduit"));
         QTRY_VERIFY(!shown("nomProduit"));
         QTRY_COMPARE(catalogue()->rowCount(), 1);
-        const QJsonObject sent = lastBody(server, "POST", "/vovad/pos/produits");
+        const QJsonObject sent = server.lastBody("POST", "/vovad/pos/produits");
         QCOMPARE(sent.value("prix").toDouble(), 1000.0);
         QCOMPARE(sent.value("categorie").toString(), QStringLiteral("boisson"));
         QVERIFY(sent.value("imageUrl").toString().startsWith(server.origin()));
@@ -186,6 +134,45 @@ class PosCatalogueScreenTest : public QObject {
         grabThemes("produit-menu");
         ui->tap(QStringLiteral("supprimerProduit"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
+        settle();
+    }
+
+    // A save that fails leaves the form open with what was typed: a name the
+    // back end refuses shows its own reason, a back end out of reach says
+    // "(connexion ?)"; the same form then saves once the back end answers.
+    void aFailedSaveKeepsTheFormAndSaysWhy() {
+        ui->click(QStringLiteral("ajouterProduit"));
+        QTRY_VERIFY(shown("nomProduit"));
+        settle();
+        const QString tooLong = QString(201, QChar(u'a'));
+        typeIn("nomProduit", tooLong);
+        typeIn("prixProduit", QStringLiteral("500"));
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » est requis (au plus 200 caractères)")));
+        QVERIFY(!ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
+        QVERIFY(shown("nomProduit"));
+        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);
+
+        typeIn("nomProduit", QStringLiteral("Bissap"));
+        ApiConfig::setBaseUrl(deadApiBase());
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
+        ApiConfig::setBaseUrl(server.apiBase());
+        QVERIFY(shown("nomProduit"));
+        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(),
+                 QStringLiteral("Bissap"));
+        QCOMPARE(ui->anyItem(QStringLiteral("prixProduit"))->property("text").toString(),
+                 QStringLiteral("500"));
+        grabThemes("produit-form-echec");
+
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("enregistrerProduit"))->isEnabled());
+        ui->tap(QStringLiteral("enregistrerProduit"));
+        QTRY_VERIFY(!shown("nomProduit"));
+        QTRY_COMPARE(catalogue()->rowCount(), 1);
+        // The list is left empty for what follows.
+        QCOMPARE(server.call("DELETE", "/vovad/pos/produits/" + idAt(0), {}, token).status, 200);
+        ProviderContainer::current()->invalidate(produitsCaisseProvider, kCaisse);
+        QTRY_COMPARE(catalogue()->rowCount(), 0);
         settle();
     }
 

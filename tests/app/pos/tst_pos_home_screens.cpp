@@ -13,20 +13,18 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_catalogue.h"
+#include "features/pos/data/pos_home.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
 const QDateTime kNow(QDate(2026, 7, 14), QTime(21, 0));
 
 Vente vente(const QString &id, const QString &caisseId, double total, const QDateTime &at, bool synced = true) {
@@ -41,53 +39,13 @@ Vente vente(const QString &id, const QString &caisseId, double total, const QDat
 }
 } // namespace
 
-class PosHomeScreensTest : public QObject {
+class PosHomeScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    QString token;
-    FakePreferences *prefs = nullptr;
+  public:
+    PosHomeScreensTest() : ScreenTest(QStringLiteral("pos")) {}
+
+  private:
     FakeLauncher *launcher = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        view->resize(1280, 800);
-        AppColors::setIsDark(false);
-        QTest::qWait(100);
-    }
-
-    bool shown(const char *name) const {
-        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
-
-    // Keys typed into a field of a dialog or sheet, as a keyboard sends them.
-    void typeInto(const char *field, const QString &text) {
-        QQuickItem *target = ui->anyItem(QString::fromLatin1(field));
-        QVERIFY2(target, field);
-        auto *input = target->property("input").value<QQuickItem *>();
-        input->forceActiveFocus();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(view.get(), &press);
-            QCoreApplication::sendEvent(view.get(), &release);
-        }
-    }
-
-    void setField(const char *field, const QString &text) {
-        QQuickItem *target = ui->anyItem(QString::fromLatin1(field));
-        QVERIFY2(target, field);
-        target->setProperty("text", text);
-    }
 
     QStringList storedNames() {
         QStringList noms;
@@ -104,25 +62,13 @@ class PosHomeScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
-        DashboardClock::set([] { return kNow; });
-        const QString email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        token = server.registerAccount(email, kPassword).access;
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        AppClock::set([] { return kNow; });
+        QVERIFY2(startAndSignIn(), qPrintable(failure));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // The first visit: one register that cannot be deleted, no waiter, a
     // day card at zero.
@@ -208,7 +154,26 @@ class PosHomeScreensTest : public QObject {
         await(ajouterVente(cuisine, vente("c1", cuisine, 2000, kNow.addSecs(-600), false)));
         QTest::qWait(300);
 
+        // Asked first, with what goes with it; "Annuler" keeps everything.
         ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+                 QStringLiteral("Supprimer la caisse « Cuisine » ?"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 PosHomeModel::messageSuppressionCaisse(1, 1));
+        QVERIFY(ui->anyItem("confirmMessage")
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("disparaîtra de l'historique")));
+        QTest::qWait(300);
+        grabThemes("confirm-suppression-caisse");
+        ui->tap(QStringLiteral("cancelButton"));
+        QTRY_VERIFY(!shown("confirmButton"));
+        QCOMPARE(storedNames().size(), 4);
+
+        ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral(
             "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.")));
         QCOMPARE(storedNames().size(), 4);
@@ -217,10 +182,17 @@ class PosHomeScreensTest : public QObject {
         Vente::Changes pushed;
         pushed.synced = true;
         QVERIFY(await(modifierVente(cuisine, "c1", pushed)));
+        QTRY_VERIFY(!shown("confirmButton"));
         ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 PosHomeModel::messageSuppressionCaisse(1, 0));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(storedNames().size(), 3);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("caisse_3")));
         QCOMPARE(await(loadVentesCaisse(cuisine)).size(), 1);
+        QTRY_VERIFY(!shown("confirmButton"));
+        QTest::qWait(200); // the dialog's overlay goes with it
         server.reset();
     }
 
@@ -258,8 +230,19 @@ class PosHomeScreensTest : public QObject {
         QTest::qWait(300);
         grabThemes("home-serveurs");
 
+        // Asked first: the manager's rights go with the waiter.
         ui->click(QStringLiteral("supprimerServeur_0"));
+        QTRY_VERIFY(shown("confirmButton"));
+        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+                 QStringLiteral("Supprimer le serveur « Awa » ?"));
+        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+                 QStringLiteral("Son code PIN n'ouvrira plus la caisse. Ses ventes passées gardent son nom. "
+                                "Il ne pourra plus accorder de remises ni d'annulations."));
+        QVERIFY(ui->isShown(QStringLiteral("serveur_0")));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
+        QTRY_VERIFY(!shown("confirmButton"));
+        QTest::qWait(200); // the dialog's overlay goes with it
         QVERIFY(await(loadServeurs()).isEmpty());
     }
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/theme/formats.h"
+#include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_jour.h"
 
 Q_DECLARE_METATYPE(QList<CaisseDuJour>)
@@ -97,6 +98,27 @@ class PosJourTest : public QObject {
         QCOMPARE(rows.at(0).toMap().value("montant").toString(), fcfa(5000));
         QCOMPARE(rows.at(1).toMap().value("montant").toString(), fcfa(10000));
         QVERIFY(!rows.at(2).toMap().value("actif").toBool());
+    }
+
+    // The history names every part of a mixed payment with its amount, as
+    // the dashboard counts them: 5 000 cash + 1 700 Orange Money is not
+    // "Espèces".
+    void historyShowsEveryPartOfAMixedPayment() {
+        Vente mixte = vente("m", aujourdhui(20), 6700, {ligne("Bière", 2)}, ModePaiement::especes);
+        mixte.paiementsMixtes = {PaiementLigne{ModePaiement::especes, 5000},
+                                 PaiementLigne{ModePaiement::orangeMoney, 1700}};
+        QString cinqMille = fcfa(5000), milleSept = fcfa(1700);
+        cinqMille.replace(QStringLiteral("FCFA"), QStringLiteral("F"));
+        milleSept.replace(QStringLiteral("FCFA"), QStringLiteral("F"));
+        QCOMPARE(PosHistoriqueModel::carte(mixte).value("mode").toString(),
+                 QStringLiteral("Espèces ") + cinqMille + QStringLiteral(" + Orange Money ") + milleSept);
+        const Vente simple = vente("s", aujourdhui(20), 500, {ligne("Eau", 1)}, ModePaiement::wave);
+        QCOMPARE(PosHistoriqueModel::carte(simple).value("mode").toString(), QStringLiteral("Wave"));
+
+        const PosDashData data = posDashData({caisse("a", "Bar", {mixte, simple})}, kJour);
+        const QList<QPair<ModePaiement, double>> modes{
+            {ModePaiement::especes, 5000}, {ModePaiement::orangeMoney, 1700}, {ModePaiement::wave, 500}};
+        QCOMPARE(data.parMode, modes);
     }
 
     // Six products sold: five rank, most sold first, ties in the order met.

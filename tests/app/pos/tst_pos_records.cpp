@@ -265,6 +265,24 @@ class PosRecordsTest : public QObject {
         QCOMPARE(r.labelCourt(), label);
     }
 
+    // Shown beside an order, a fixed discount reads as what it takes off it.
+    void discountLabelOnAnOrder_data() {
+        QTest::addColumn<bool>("pourcentage");
+        QTest::addColumn<double>("valeur");
+        QTest::addColumn<double>("brut");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("10 000 F on 6 000") << false << 10000.0 << 6000.0 << "-6000 F";
+        QTest::newRow("2 000 F on 6 000") << false << 2000.0 << 6000.0 << "-2000 F";
+        QTest::newRow("percentage stays a percentage") << true << 10.0 << 6000.0 << "-10%";
+    }
+    void discountLabelOnAnOrder() {
+        QFETCH(bool, pourcentage);
+        QFETCH(double, valeur);
+        QFETCH(double, brut);
+        QFETCH(QString, label);
+        QCOMPARE((Remise{pourcentage, valeur, MotifRemise::offert, {}}.labelCourt(brut)), label);
+    }
+
     void pinIsHashedWithItsOwnSalt() {
         const Serveur awa = Serveur::nouveau("1", "Awa", "1234");
         const Serveur kone = Serveur::nouveau("2", "Koné", "1234");

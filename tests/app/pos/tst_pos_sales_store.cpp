@@ -12,8 +12,8 @@
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
+#include "core/time/app_clock.h"
 #include "features/bilan/data/bilan_data.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/dashboard/data/dashboard_providers.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
@@ -29,6 +29,7 @@ struct Sale {
     bool synced;
     bool annule;
     bool reversed;
+    bool attempted = false; // the push marked it before posting
 };
 
 // Every state a sale goes through, today and on other days, in two registers.
@@ -45,6 +46,10 @@ const QList<Sale> kSales = {
     {"tomorrow", "default", QDateTime(kNoon.date().addDays(1), QTime(0, 0)), false, false, false},
     {"barSent", "bar", kNoon.addSecs(-60), true, false, false},
     {"barNew", "bar", kNoon.addDays(-2), false, false, false},
+    {"attempted", "default", kNoon.addSecs(-900), false, false, false, true},
+    {"attemptedCancelled", "default", kNoon.addSecs(-600), false, true, false, true},
+    {"attemptedSentCancelled", "bar", kNoon.addSecs(-300), true, true, false, true},
+    {"barAttemptedCancelled", "bar", kNoon.addDays(-3), false, true, false, true},
 };
 
 Vente venteOf(const Sale &sale) {
@@ -57,6 +62,7 @@ Vente venteOf(const Sale &sale) {
     v.synced = sale.synced;
     v.annule = sale.annule;
     v.syncReversed = sale.reversed;
+    v.syncAttempted = sale.attempted;
     if (sale.annule)
         v.annuleLe = sale.at.addSecs(30);
     return v;
@@ -66,9 +72,27 @@ QString compactOf(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// The store as the version before the sales' state wrote it (schema 5),
-// holding the sales as it stored them: one row each, placed in time.
-bool writeStoreOfVersion5(const QString &path, const QString &account) {
+// The state column of schema 6, whose rule did not know the push's attempts.
+const char *const kStateOfVersion6 =
+    "ALTER TABLE records ADD COLUMN state TEXT GENERATED ALWAYS AS (CASE"
+    " WHEN NOT (list GLOB 'pos_ventes*' OR list GLOB 'acct/*/pos_ventes*') THEN NULL"
+    " WHEN NOT json_valid(value) THEN 'illisible'"
+    " WHEN json_type(value) <> 'object' THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.annule'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.synced'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.syncReversed'), 'false') NOT IN ('true', 'false')"
+    "  THEN 'illisible'"
+    " WHEN json_type(value, '$.annule') = 'true' THEN"
+    "  CASE WHEN json_type(value, '$.synced') = 'true'"
+    "   AND json_type(value, '$.syncReversed') IS NOT 'true' THEN 'a_contrepasser'"
+    "  ELSE 'annulee' END"
+    " WHEN json_type(value, '$.synced') = 'true' THEN 'envoyee'"
+    " ELSE 'attente' END) VIRTUAL";
+
+// The store as an earlier version wrote it: schema 5, before the sales'
+// state, or 6, whose state did not know the push's attempts; holding the
+// sales as it stored them: one row each, placed in time.
+bool writeStoreOfVersion(int version, const QString &path, const QString &account) {
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
@@ -80,8 +104,12 @@ bool writeStoreOfVersion5(const QString &path, const QString &account) {
               "CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
               "value TEXT NOT NULL, PRIMARY KEY (list, seq)) WITHOUT ROWID",
               "CREATE INDEX records_by_id ON records (list, id)", "ALTER TABLE records ADD COLUMN at TEXT",
-              "CREATE INDEX records_by_at ON records (list, at)", "PRAGMA user_version = 5"})
+              "CREATE INDEX records_by_at ON records (list, at)"})
             ok = ok && query.exec(QString::fromLatin1(statement));
+        if (version == 6)
+            ok = ok && query.exec(QString::fromLatin1(kStateOfVersion6)) &&
+                 query.exec(QStringLiteral("CREATE INDEX records_by_state ON records (list, state, at)"));
+        ok = ok && query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         QHash<QString, int> seq;
         for (const Sale &sale : kSales) {
             const Vente v = venteOf(sale);
@@ -152,27 +180,29 @@ class PosSalesStoreTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        DashboardClock::set([] { return kNoon; });
+        AppClock::set([] { return kNoon; });
     }
 
     void cleanupTestCase() {
         ProviderContainer::setCurrent(nullptr);
         container.reset();
-        DashboardClock::set({});
+        AppClock::set({});
     }
 
     void figuresEqualAFullRead_data() {
-        QTest::addColumn<bool>("upgraded");
-        QTest::newRow("sales stored by this version") << false;
-        QTest::newRow("sales stored before the state existed") << true;
+        QTest::addColumn<int>("storedBy"); // the schema that stored the sales; 0 for this one
+        QTest::newRow("sales stored by this version") << 0;
+        QTest::newRow("sales stored before the state existed") << 5;
+        QTest::newRow("sales stored before the state knew the attempts") << 6;
     }
 
     void figuresEqualAFullRead() {
-        QFETCH(bool, upgraded);
-        const QString account = upgraded ? QStringLiteral("ancien") : QStringLiteral("nouveau");
+        QFETCH(int, storedBy);
+        const bool upgraded = storedBy != 0;
+        const QString account = QStringLiteral("compte%1").arg(storedBy);
         const QString path = dir.filePath(account + QStringLiteral(".sqlite"));
         if (upgraded)
-            QVERIFY(writeStoreOfVersion5(path, account));
+            QVERIFY(writeStoreOfVersion(storedBy, path, account));
         PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
                                                   new SharedPreferencesPlugin(path));
         Preferences::instance().setAccount(account);
@@ -188,9 +218,13 @@ class PosSalesStoreTest : public QObject {
             return;
 
         // The state follows each sale's own changes: a cancellation of a sent
-        // sale and of a new one, a push mark, a reversal mark.
+        // sale and of a new one, a push mark, a reversal mark, the push's
+        // attempt on a sale then cancelled.
         QVERIFY(await(annulerVente("default", "sent", MotifAnnulation::doublon, kNoon)));
         QVERIFY(await(annulerVente("default", "new", MotifAnnulation::autre, kNoon)));
+        const QStringList tried{QStringLiteral("midnight")};
+        await(marquerTentees(account, "default", tried));
+        QVERIFY(await(annulerVente("default", "midnight", MotifAnnulation::autre, kNoon)));
         QVERIFY(await(marquerPoussee(account, "bar", "barNew", false)));
         QVERIFY(await(marquerPoussee(account, "default", "toReverse", true)));
         compareWithAFullRead();

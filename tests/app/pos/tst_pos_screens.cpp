@@ -10,21 +10,18 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
-#include "features/dashboard/data/dashboard_clock.h"
 #include "features/pos/data/pos_backoffice.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
 const QDateTime kNow(QDate(2026, 7, 14), QTime(21, 0));
 
 Vente vente(int n, const QDateTime &at) {
@@ -47,32 +44,12 @@ Vente vente(int n, const QDateTime &at) {
 }
 } // namespace
 
-class PosScreensTest : public QObject {
+class PosScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    PosScreensTest() : ScreenTest(QStringLiteral("pos")) {}
 
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
-
-    // Shown anywhere, open sheets included.
-    bool shown(const char *name) const {
-        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
-
+  private:
     void typePin(const QString &digits, const QString &keypad = QStringLiteral("pinKey_")) {
         for (const QChar digit : digits)
             ui->tap(keypad + digit);
@@ -84,24 +61,12 @@ class PosScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        DashboardClock::set([] { return kNow; });
-        const QString email = QStringLiteral("bar%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(email, kPassword);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        AppClock::set([] { return kNow; });
+        QVERIFY2(startAndSignIn(), qPrintable(failure));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
-    void cleanupTestCase() { DashboardClock::set({}); }
+    void cleanupTestCase() { AppClock::set({}); }
 
     // An empty register, then a day of 300 sales with one cancelled.
     void historyShowsTheDayAndItsTotals() {
@@ -235,14 +200,24 @@ class PosScreensTest : public QObject {
         QVERIFY(!shown("serveurPinKeypad")); // nothing before a chip
         ui->tap(QStringLiteral("serveurChip_0"));
         QTRY_VERIFY(shown("serveurPinKeypad"));
+        // The keys stay where they are, with or without the message.
+        const auto keyAt = [this] {
+            return ui->anyItem(QStringLiteral("pinKey_1"))->mapToScene(QPointF()).y();
+        };
+        QVERIFY(ui->waitUntilStill(QStringLiteral("pinKey_1"))); // the sheet grows to the keypad
+        const qreal before = keyAt();
         typePin("2222"); // Koné's PIN is not Awa's
         QTRY_VERIFY(shown("pinKey_error"));
-        typePin("2");
+        QCOMPARE(keyAt(), before);
+        // Typed on the keyboard too.
+        QTest::keyClick(view.get(), Qt::Key_2);
         QVERIFY(!shown("pinKey_error")); // the next digit hides the message
+        QCOMPARE(keyAt(), before);
         ui->tap(QStringLiteral("serveurChip_1"));
         grabThemes("pin-sheet");
         QSignalSpy ouverture(ui->item("posHomeScreen"), SIGNAL(ouverture(QVariant, QVariant)));
-        typePin("2222");
+        for (const char digit : {'2', '2', '2', '2'})
+            QTest::keyClick(view.get(), digit);
         QTRY_COMPARE(ouverture.size(), 1);
         QCOMPARE(ouverture.first().at(1).toMap().value("nom").toString(), QStringLiteral("Koné"));
         QCOMPARE(ouverture.first().at(0).toMap().value("id").toString(), QStringLiteral("default"));

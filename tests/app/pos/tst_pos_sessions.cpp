@@ -190,6 +190,33 @@ class PosSessionsTest : public QObject {
         QVERIFY(!PosSessions::instance()->session("c1"));
     }
 
+    // Selling past the stock is allowed, and each line says so before the
+    // checkout, from the stock the catalogue read last.
+    void linesSayWhenTheyPassTheStock() {
+        PosVenteModel vente;
+        vente.setCaisse(caisse("c7").toJson().toVariantMap());
+        vente.ouvrir();
+        vente.setProduits({produit("a", 1000, 2), produit("b", 500)});
+        for (int i = 0; i < 3; ++i)
+            vente.addProduit("a");
+        vente.addProduit("b");
+        const auto alertes = [&vente] {
+            QStringList out;
+            for (const QVariant &ligne : vente.lignes())
+                out << ligne.toMap().value("alerteStock").toString();
+            return out;
+        };
+        QCOMPARE(alertes(), (QStringList{"Stock : 2 seulement", ""}));
+        QCOMPARE(vente.nbArticles(), 4); // nothing refused
+        vente.setProduits({produit("a", 1000, 0), produit("b", 500)});
+        QCOMPARE(alertes(), (QStringList{"Rupture de stock", ""}));
+        vente.setProduits({produit("a", 1000, 3), produit("b", 500)});
+        QCOMPARE(alertes(), (QStringList{"", ""}));
+        vente.updateQte("a", 1);
+        QCOMPARE(alertes(), (QStringList{"Stock : 3 seulement", ""}));
+        vente.fermer();
+    }
+
     // A checkout holds an order by its uid: the commit that stores its sale
     // empties that order, found even when another one is selected meanwhile,
     // and the screen shows it emptied.
@@ -466,25 +493,27 @@ class PosSessionsTest : public QObject {
     }
 
     // Where the bubble stands: kept as fractions of its ranges, so it
-    // stays inside whatever window it is drawn in.
+    // stays inside whatever window it is drawn in, off the app bar, the side
+    // bar and the bottom bar.
     void bubblePositionKeptAndClamped() {
         PosSessions registry(nullptr);
         const BulleGeometrie large{{1280, 800}, 0, 0};
-        QCOMPARE(registry.placeBulle(1280, 800, 0, 0), QPointF(8, 800 - 134)); // bottom left
-        registry.poserBulle(1210, 8, 1280, 800, 0, 0);                         // top right
+        QCOMPARE(registry.placeBulle(1280, 800, 0, 0),
+                 QPointF(232, 800 - 134));              // bottom left, beside the side bar
+        registry.poserBulle(1210, 64, 1280, 800, 0, 0); // top right, under the app bar
         QCOMPARE(*registry.position(), QPointF(1, 0));
         QCOMPARE(prefs->stored(physical(PosSessions::kPositionKey)).toStringList(),
                  (QStringList{"1.0000", "0.0000"}));
         const auto again = restart();
-        QCOMPARE(again->placeBulle(400, 800, 0, 0), QPointF(330, 8));
-        QCOMPARE(again->placeBulle(300, 200, 24, 10), QPointF(230, 32));
+        QCOMPARE(again->placeBulle(400, 800, 0, 0), QPointF(330, 64));
+        QCOMPARE(again->placeBulle(300, 200, 24, 10), QPointF(230, 88));
 
         // Dragged past the edges: kept inside.
-        QCOMPARE(large.borner({-50, 2000}), QPointF(8, 666));
-        QCOMPARE(large.borner({5000, -3}), QPointF(1210, 8));
+        QCOMPARE(large.borner({-50, 2000}), QPointF(232, 666));
+        QCOMPARE(large.borner({5000, -3}), QPointF(1210, 64));
         // A window too small for the ranges: their lower ends, and a drop there stores (0, 1).
         const BulleGeometrie tiny{{60, 100}, 0, 0};
-        QCOMPARE(tiny.place(QPointF(0.7, 0.2)), QPointF(8, 8));
+        QCOMPARE(tiny.place(QPointF(0.7, 0.2)), QPointF(8, 64));
         QCOMPARE(tiny.fractionsDe({8, 8}), QPointF(0, 1));
         registry.poserBulle(640, 300, 1280, 800, 0, 0);
         const QPointF middle = registry.placeBulle(1280, 800, 0, 0);
@@ -494,6 +523,40 @@ class PosSessionsTest : public QObject {
         const QPointF target = large.cible();
         QVERIFY(large.surCible(target - QPointF(31, 31) + QPointF(0, 59)));
         QVERIFY(!large.surCible(target - QPointF(31, 31) + QPointF(60, 0)));
+    }
+
+    // Wherever it is put, the bubble stays off the app's bars, and on a
+    // narrow window it docks to the nearer side edge.
+    void bubbleKeepsOffTheBars_data() {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<QPointF>("fractions");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("wide, bottom left") << QSizeF(1280, 800) << QPointF(0, 1) << QPointF(232, 666);
+        QTest::newRow("wide, middle stays") << QSizeF(1280, 800) << QPointF(0.5, 0.5) << QPointF(721, 365);
+        QTest::newRow("narrow, bottom left") << QSizeF(400, 800) << QPointF(0, 1) << QPointF(8, 602);
+        QTest::newRow("narrow, left of middle docks left")
+            << QSizeF(400, 800) << QPointF(0.4, 0.5) << QPointF(8, 333);
+        QTest::newRow("narrow, right of middle docks right")
+            << QSizeF(400, 800) << QPointF(0.6, 0) << QPointF(330, 64);
+        QTest::newRow("just below wide") << QSizeF(899, 800) << QPointF(1, 1) << QPointF(829, 602);
+    }
+
+    void bubbleKeepsOffTheBars() {
+        QFETCH(QSizeF, window);
+        QFETCH(QPointF, fractions);
+        QFETCH(QPointF, expected);
+        const BulleGeometrie geometrie{window, 0, 0};
+        const QPointF at = geometrie.place(fractions);
+        QCOMPARE(at, expected);
+        const QRectF bulle(at, QSizeF(62, 80));
+        // The app bar, the side bar (wide) and the bottom bar (narrow).
+        QVERIFY(bulle.top() >= BulleGeometrie::kBarreHaut);
+        if (window.width() >= BulleGeometrie::kFenetreLarge)
+            QVERIFY(bulle.left() >= BulleGeometrie::kBarreCote);
+        else
+            QVERIFY(bulle.bottom() <= window.height() - BulleGeometrie::kBarreBas);
+        // The close target too stays above the bottom bar.
+        QVERIFY(geometrie.cible().y() + 32 <= window.height() - geometrie.reserveBas());
     }
 
     void storedPositionTexts_data() {

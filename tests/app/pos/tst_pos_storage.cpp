@@ -366,6 +366,39 @@ class PosStorageTest : public QObject {
         QCOMPARE(amountsIn(ledgerOf(secondToken)), QList<double>{7777});
     }
 
+    // A push started under one account stops when another signs in: none
+    // of the first account's sales goes with the second's token to the
+    // second's ledger. The one whose answer came after the sign-in is
+    // marked in its own account's space; the rest wait for their own
+    // account's next run.
+    void aPushStopsWhenTheAccountChanges() {
+        await(ajouterVente("default", vente("a1", kNoon, 1000)));
+        await(ajouterVente("default", vente("a2", kNoon.addSecs(1), 2000)));
+        server.script("POST", "/vovad/finance/transactions", 201, QJsonObject{{"id", "t1"}}, 1, 1500);
+        bool done = false;
+        int posted = -1;
+        runPush(&done, &posted);
+        QTRY_COMPARE(posts().size(), 1); // a1 is out
+        const QString other = QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(other, kPassword);
+        await(AuthFlows::signIn(container.get(), other, kPassword));
+        QTRY_VERIFY(done);
+        QCOMPARE(posted, 1);
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, server.signIn(other, kPassword))
+                     .body.toArray()
+                     .size(),
+                 0);
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 1);
+        server.reset();
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QStringList references;
+        for (const QJsonObject &post : posts())
+            references.append(post.value("body").toObject().value("reference").toString());
+        QCOMPARE(references, QStringList{"a2"});
+    }
+
     void aSaleCancelledBeforeItsPushIsNeverSent() {
         await(ajouterVente("default", vente("1", kNoon)));
         await(annulerVente("default", "1", MotifAnnulation::doublon, kNoon));
@@ -404,6 +437,28 @@ class PosStorageTest : public QObject {
         QTRY_VERIFY(settledAt(6));
         QTest::qWait(50); // time for any further load to start
         QCOMPARE(loads, 1);
+    }
+
+    // The ledger took a sale but its answer was lost, and the sale was
+    // cancelled before a run marked it pushed: it goes again (the ledger
+    // keeps it once) and its reversal follows, so the ledger never keeps a
+    // cancelled sale as money in. A crash while posting leaves the same mark.
+    void aSaleCancelledAfterALostAnswerIsTakenBack() {
+        await(ajouterVente("default", vente("incertaine", kNoon, 2500)));
+        server.loseAnswer("POST", "/vovad/finance/transactions", 3);
+        QCOMPARE(await(sync()->synchroniser()), 0);
+        server.reset();
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).syncAttempted);
+        await(annulerVente("default", "incertaine", MotifAnnulation::erreurCaisse, kNoon.addSecs(60)));
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 1);
+        QCOMPARE(await(sync()->synchroniser()), 2);
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QHash<QString, QStringList> byReference;
+        for (const QJsonValue &entry : ledger())
+            byReference[entry["reference"].toString()].append(entry["type"].toString() + " " +
+                                                              QString::number(entry["montant"].toDouble()));
+        QCOMPARE(byReference.value("incertaine"), QStringList{"ENTREE 2500"});
+        QCOMPARE(byReference.value("incertaine-annulation"), QStringList{"SORTIE 2500"});
     }
 
     // The sales stored before the push are taken as pushed once per device.

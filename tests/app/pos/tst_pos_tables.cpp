@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../documents/read_pdf.h"
 #include "await.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/scanner/code_reader.h"
@@ -51,24 +52,6 @@ Produit produit(const QString &nom, std::optional<int> stock) {
     p.stock = stock;
     return p;
 }
-
-struct Pdf {
-    QByteArray bytes;
-    QBuffer buffer{&bytes};
-    QPdfDocument document;
-    explicit Pdf(const QByteArray &pdf) : bytes(pdf) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    // On white paper: the page itself is transparent.
-    QImage page(int index, double dpi) {
-        const QImage ink = document.render(index, (document.pagePointSize(index) * dpi / 72).toSize());
-        QImage paper(ink.size(), QImage::Format_RGB32);
-        paper.fill(Qt::white);
-        QPainter(&paper).drawImage(0, 0, ink);
-        return paper;
-    }
-};
 
 // The codes a phone reads when held over the sheet, one part at a time: a
 // window the size of about one card moved over the page, each view read
@@ -290,6 +273,38 @@ class PosTablesTest : public QObject {
         QTRY_COMPARE(plan.tables().first().toMap().value("articles").toString(), QString());
     }
 
+    // The sheet shows its table as stored, never an older copy: the plan
+    // read before a change, or reopened while the sheet's own change still
+    // waits to be written. What the sheet changes meanwhile stays.
+    void sheetOpensFromTheStoredRow() {
+        await(saveTables({table(1, StatutTable::libre), table(2, StatutTable::libre)}));
+        await(saveProduitsCaisse({produit("Bière", std::nullopt)}));
+        PosRestaurantModel plan;
+        loaded(plan);
+
+        // Stored from elsewhere after the plan was read: the plan's copy is old.
+        await(enregistrerTable(table(1, StatutTable::occupee)));
+        PosTableSheetModel sheet;
+        sheet.ouvrir(&plan, 0);
+        QTRY_COMPARE(sheet.table().statut, StatutTable::occupee);
+
+        // Changed, closed and opened again before the write landed.
+        QTRY_COMPARE(sheet.produits().size(), 1);
+        prefs->hold(true);
+        sheet.ajouterProduit(0);
+        PosTableSheetModel again;
+        again.ouvrir(&plan, 0);
+        QCOMPARE(lignesText(again.table()), QStringLiteral("1×Bière@500:enAttente"));
+        // A change made as soon as it opened is newer than the row it reads.
+        again.choisirStatut(int(StatutTable::attentAddition));
+        drain();
+        QTest::qWait(50);
+        QCOMPARE(again.table().statut, StatutTable::attentAddition);
+        QCOMPARE(lignesText(again.table()), QStringLiteral("1×Bière@500:enAttente"));
+        QCOMPARE(stored(1).statut, StatutTable::attentAddition);
+        QCOMPARE(lignesText(stored(1)), QStringLiteral("1×Bière@500:enAttente"));
+    }
+
     // An unreadable plan shows its error and is never replaced.
     void unreadablePlanIsLeftAlone() {
         const QString key = Preferences::instance().storageKey(QStringLiteral("pos_tables"));
@@ -311,7 +326,7 @@ class PosTablesTest : public QObject {
         for (int n = 1; n <= 30; ++n)
             tables.append(
                 table(n == 30 ? 104 : n, n % 5 == 0 ? StatutTable::attentAddition : StatutTable::libre));
-        Pdf pdf(PlanTables::feuilleQrPdf(tables));
+        ReadPdf pdf(PlanTables::feuilleQrPdf(tables));
         QCOMPARE(pdf.document.status(), QPdfDocument::Status::Ready);
         QCOMPARE(pdf.document.metaData(QPdfDocument::MetaDataField::Title).toString(),
                  QStringLiteral("QR Codes Tables"));
@@ -322,7 +337,7 @@ class PosTablesTest : public QObject {
         for (int page = 0; page < pdf.document.pageCount(); ++page) {
             QVERIFY(pdf.document.getAllText(page).text().contains(
                 QStringLiteral("QR Codes \u2014 Tables Restaurant")));
-            const QImage image = pdf.page(page, 150);
+            const QImage image = pdf.renderOnWhite(page, 150);
             if (page == 0 && QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT)))
                 QVERIFY(image.save(QStringLiteral(ZELKA_TEST_OUTPUT "/pos-tables-qr-sheet.png")));
             found.append(codesSeenOn(image, 150));
@@ -336,17 +351,18 @@ class PosTablesTest : public QObject {
         QCOMPARE(found, expected);
 
         const QColor red(0xEF, 0x44, 0x44);
-        QVERIFY(pixelsOf(pdf.page(0, 72), red) > 0);
-        Pdf allFree(PlanTables::feuilleQrPdf({table(1, StatutTable::libre), table(2, StatutTable::occupee)}));
-        QCOMPARE(pixelsOf(allFree.page(0, 72), red), 0);
-        QVERIFY(pixelsOf(allFree.page(0, 72), QColor(0x4A, 0xDE, 0x80)) > 0);
+        QVERIFY(pixelsOf(pdf.renderOnWhite(0, 72), red) > 0);
+        ReadPdf allFree(
+            PlanTables::feuilleQrPdf({table(1, StatutTable::libre), table(2, StatutTable::occupee)}));
+        QCOMPARE(pixelsOf(allFree.renderOnWhite(0, 72), red), 0);
+        QVERIFY(pixelsOf(allFree.renderOnWhite(0, 72), QColor(0x4A, 0xDE, 0x80)) > 0);
     }
 
     void emptyQrSheetHoldsTheHeaderOnly() {
-        Pdf pdf(PlanTables::feuilleQrPdf({}));
+        ReadPdf pdf(PlanTables::feuilleQrPdf({}));
         QCOMPARE(pdf.document.pageCount(), 1);
         QVERIFY(pdf.document.getAllText(0).text().contains(QStringLiteral("Zelka Ridad")));
-        QVERIFY(CodeReader::read(pdf.page(0, 150)).isEmpty());
+        QVERIFY(CodeReader::read(pdf.renderOnWhite(0, 150)).isEmpty());
     }
 };
 

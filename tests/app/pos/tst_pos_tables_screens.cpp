@@ -7,42 +7,21 @@
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
-namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
-} // namespace
+namespace {} // namespace
 
-class PosTablesScreensTest : public QObject {
+class PosTablesScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    PosTablesScreensTest() : ScreenTest(QStringLiteral("pos")) {}
 
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(
-                    QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(false);
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
-
+  private:
     // Pages take no taps while the stack moves them.
     void settled() {
         QQuickItem *stack = ui->item(QStringLiteral("navigator"));
@@ -55,11 +34,6 @@ class PosTablesScreensTest : public QObject {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QString::fromLatin1(to)));
         settled();
-    }
-
-    bool shown(const QString &name) const {
-        QQuickItem *item = ui->anyItem(name);
-        return item && item->isVisible();
     }
 
     PosRestaurantModel *plan() { return ui->item("posRestaurantScreen")->findChild<PosRestaurantModel *>(); }
@@ -84,20 +58,7 @@ class PosTablesScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const QString email = QStringLiteral("resto%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(email, kPassword);
-        token = server.signIn(email, kPassword);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        QVERIFY2(startAndSignIn(), qPrintable(failure));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
@@ -140,17 +101,31 @@ class PosTablesScreensTest : public QObject {
             if (produits.at(i).toMap().value("texte").toString().endsWith(QStringLiteral("Bière Castel")))
                 biere = i;
         QVERIFY(biere >= 0);
-        ui->tap(QStringLiteral("produit_%1").arg(biere));
-        ui->tap(QStringLiteral("produit_%1").arg(biere));
+        // The chip tapped stays under the finger while the order grows.
+        const QString chip = QStringLiteral("produit_%1").arg(biere);
+        QVERIFY(ui->waitUntilStill(chip));
+        const QPointF chipAt = ui->anyItem(chip)->mapToScene(QPointF());
+        ui->tap(chip);
+        QTRY_VERIFY(ui->anyText(QStringLiteral("1× Bière Castel")));
+        QVERIFY(ui->waitUntilStill(chip));
+        QCOMPARE(ui->anyItem(chip)->mapToScene(QPointF()), chipAt);
+        ui->tap(chip);
         QTRY_VERIFY(ui->anyText(QStringLiteral("2× Bière Castel")));
         QVERIFY(ui->anyText(QStringLiteral("En attente")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 Occupées")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("2 articles")));
         grabThemes("tables-sheet");
 
+        // A line's state chip keeps its size and place as its state changes.
+        const auto lineChip = [this] {
+            QQuickItem *item = ui->anyItem(QStringLiteral("ligneStatut_0"));
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF waiting = lineChip();
         ui->tap(QStringLiteral("envoyerCuisine"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("✅ Commande Table 3 envoyée en cuisine !")));
         QTRY_VERIFY(ui->anyText(QStringLiteral("En préparation")));
+        QCOMPARE(lineChip(), waiting);
 
         ui->tap(QStringLiteral("ligneStatut_0"));
         QTRY_VERIFY(shown(QStringLiteral("ligneMenu_3")));

@@ -12,49 +12,28 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_vente.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
-namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
-} // namespace
+namespace {} // namespace
 
-class PosVenteScreenTest : public QObject {
+class PosVenteScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    FakePreferences *prefs = nullptr;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    PosVenteScreenTest() : ScreenTest(QStringLiteral("vente")) {}
+
+  private:
     QVariantMap caisse;
     // The back end names the products: their ids by the names used here.
     QHash<QString, QString> ids;
     QString nom(const QString &prefix, const QString &key) { return prefix + ids.value(key); }
 
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("vente-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        view->resize(1280, 800);
-        QTest::qWait(100);
-    }
-
     PosVenteModel *vente() { return ui->item("posScreen")->findChild<PosVenteModel *>(); }
-    bool shown(const char *name) const {
-        QQuickItem *item = ui->anyItem(QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
 
     void ouvrirCaisse() {
         Navigator::instance()->push(QStringLiteral("PosScreen"),
@@ -76,19 +55,7 @@ class PosVenteScreenTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        prefs = FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const QString email = QStringLiteral("vente%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(email, kPassword);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        QVERIFY2(startAndSignIn(), qPrintable(failure));
         QTRY_VERIFY(PosSessions::instance()->connecte());
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
         await(saveProduitsCaisse({}));

@@ -184,8 +184,10 @@ class PosVenteSheetsTest : public QObject {
         QTest::newRow("fixed comma") << 0.0 << "2,5" << -1 << QVariantMap();
         QTest::newRow("fixed text") << 0.0 << "abc" << -1 << QVariantMap();
         QTest::newRow("fixed overflow") << 0.0 << "1e999" << -1 << QVariantMap();
+        // A fixed amount takes off at most the order's total (15 000 here).
+        QTest::newRow("fixed above the total") << 0.0 << "20000" << -1 << remiseMap(false, 15000, "fidelite");
         QTest::newRow("fixed at 100 milliards")
-            << 0.0 << "100000000000" << -1 << remiseMap(false, 100000000000.0, "fidelite");
+            << 0.0 << "100000000000" << -1 << remiseMap(false, 15000, "fidelite");
         QTest::newRow("fixed past what a sale holds") << 0.0 << "1e300" << -1 << QVariantMap();
         QTest::newRow("chip after amount") << 50.0 << "2500" << 4 << remiseMap(true, 50, "autre");
     }
@@ -217,7 +219,8 @@ class PosVenteSheetsTest : public QObject {
         QCOMPARE(Remise::fromJson(QJsonObject::fromVariantMap(attendu)).toJson().toVariantMap(), attendu);
     }
 
-    // The preview shows the amount as typed: unrounded, not limited.
+    // The preview shows the amount as typed, unrounded, but never more than
+    // the order's total.
     void discountPreview_data() {
         QTest::addColumn<double>("brut");
         QTest::addColumn<double>("pourcentage");
@@ -225,7 +228,7 @@ class PosVenteSheetsTest : public QObject {
         QTest::addColumn<double>("economie");
         QTest::newRow("10 % by default") << 15000.0 << 0.0 << QString() << 1500.0;
         QTest::newRow("15 % unrounded") << 333.0 << 15.0 << QString() << 49.95;
-        QTest::newRow("fixed above the total") << 15000.0 << 0.0 << "20000" << 20000.0;
+        QTest::newRow("fixed above the total") << 15000.0 << 0.0 << "20000" << 15000.0;
     }
     void discountPreview() {
         QFETCH(double, brut);

@@ -11,46 +11,23 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_storage.h"
-#include "main/startup.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 namespace {
-const QString kPassword = QStringLiteral("motdepasse1");
 const QString kReservations = QStringLiteral("/vovad/reservations");
 } // namespace
 
-class PosVenteSheetsScreensTest : public QObject {
+class PosVenteSheetsScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    PosVenteSheetsScreensTest() : ScreenTest(QStringLiteral("pos")) {}
+
+  private:
     QQuickItem *host = nullptr;
-
-    void grabThemes(const QString &name) {
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            view->resize(size);
-            for (const bool dark : {false, true}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("pos-%1-%2-%3").arg(name).arg(size.width()).arg(dark ? "dark" : "light"));
-            }
-        }
-        view->resize(1280, 800);
-        QTest::qWait(200);
-    }
-
-    // Shown anywhere, open sheets included.
-    bool shown(const QString &name) const {
-        QQuickItem *item = ui->anyItem(name);
-        return item && item->isVisible();
-    }
 
     // A sheet of the page is on screen, rising and leaving included.
     bool sheetShown(const QString &name) const {
@@ -71,20 +48,6 @@ class PosVenteSheetsScreensTest : public QObject {
         QTest::qWait(300);
     }
 
-    void typeInto(const QString &field, const QString &text) {
-        QQuickItem *target = ui->anyItem(field);
-        QVERIFY2(target, qPrintable(field));
-        if (auto *inner = target->property("input").value<QQuickItem *>())
-            target = inner;
-        target->forceActiveFocus();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(view.get(), &press);
-            QCoreApplication::sendEvent(view.get(), &release);
-        }
-    }
-
     void typePin(const QString &digits) {
         for (const QChar digit : digits)
             ui->tap(QStringLiteral("remiseKey_") + digit);
@@ -96,20 +59,7 @@ class PosVenteSheetsScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        ApiConfig::setBaseUrl(server.apiBase());
-        MarketplaceConfig::setBaseUrl(server.origin());
-        FakePreferences::install();
-        FakeSecureStorage::install();
-        FakeConnectivity::install();
-        const QString email = QStringLiteral("vente%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
-        server.registerAccount(email, kPassword);
-        token = server.signIn(email, kPassword);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QVERIFY(ui->signIn(email, kPassword));
+        QVERIFY2(startAndSignIn(), qPrintable(failure));
 
         // The page goes over the app, in its window, before its bindings run.
         QQmlComponent component(view->engine(), QUrl::fromLocalFile(QStringLiteral(POS_SHEETS_HOST_QML)));
@@ -150,8 +100,8 @@ class PosVenteSheetsScreensTest : public QObject {
     }
 
     // Reopened on the order's discount: its chip chosen, locked again, and
-    // the removal needs no PIN. A fixed amount above the total previews
-    // unlimited.
+    // the removal needs no PIN. A fixed amount above the total (15 000)
+    // takes off the total, never more.
     void discountReopensLockedAndRemovesWithoutPin() {
         openSheet("ouvrirRemise", "remiseSheet");
         QVERIFY(shown("supprimerRemise"));
@@ -161,8 +111,8 @@ class PosVenteSheetsScreensTest : public QObject {
         tap("remiseMontantBox");
         QTRY_VERIFY(!checked("remisePct_25"));
         typeInto("remiseMontant", "20000");
-        QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(20000)));
-        QVERIFY(ui->anyText(QStringLiteral("→ ") + Formats::money(-5000)));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(15000)));
+        QVERIFY(ui->anyText(QStringLiteral("→ ") + Formats::money(0)));
         grabThemes("remise-fixe");
         tap("supprimerRemise");
         QTRY_VERIFY(!sheetShown("remiseSheet"));

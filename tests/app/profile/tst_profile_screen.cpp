@@ -14,22 +14,20 @@
 #include "core/storage/preferences.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The profile hub driven like a user would: what an owner sees, the tiles
 // that lead elsewhere, the dialogs, the theme switch, a cashier who
 // administers the platform, and the sign-out.
-class ProfileScreenTest : public QObject {
+class ProfileScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    FakeConnectivity *network = nullptr;
+  public:
+    ProfileScreenTest() : ScreenTest(QStringLiteral("profile")) {}
 
+  private:
     int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     void reopen() {
@@ -115,16 +113,7 @@ class ProfileScreenTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        signInFreshOwner(server, QStringLiteral("profil-ui"));
-        network = FakeConnectivity::install();
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-    }
+    void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
     void init() { server.reset(); }
 
@@ -161,8 +150,13 @@ class ProfileScreenTest : public QObject {
         QVERIFY(!ui->showsText(QStringLiteral("Administration")));
         QVERIFY(!ui->showsText(QStringLiteral("Retraits & commissions")));
         shoot(QStringLiteral("owner-dark"));
+        QVERIFY(ui->showsText(QStringLiteral("Activé : fond sombre")));
+        QVERIFY(ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
+        // The switch keeps its name and says what it does: on is dark.
         theme()->setDark(false);
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Mode clair")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Désactivé : fond clair")));
+        QVERIFY(ui->showsText(QStringLiteral("Mode sombre")));
+        QVERIFY(!ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
         shoot(QStringLiteral("owner-light"));
         theme()->setDark(true);
     }

@@ -4,22 +4,20 @@
 #include <QTest>
 
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The promotions page driven like a user would: what an owner without
 // listings sees, the rows of each status, and the creation sheet's preview.
-class PromotionsScreenTest : public QObject {
+class PromotionsScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    PromotionsScreenTest() : ScreenTest(QStringLiteral("promotions")) {}
 
+  private:
     void reopen() {
         if (ui->isShown(QStringLiteral("promotionsScreen"))) {
             Navigator::instance()->pop();
@@ -30,15 +28,7 @@ class PromotionsScreenTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        const auto account = signInFreshOwner(server, QStringLiteral("promos-ui"));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-    }
+    void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
     void init() { server.reset(); }
 

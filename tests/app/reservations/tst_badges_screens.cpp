@@ -5,27 +5,20 @@
 
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The badges tab of a reservation driven like a user would, against the
 // local back end: issuing badges, the QR dialog, the badge sheet, the export
 // sheet and its failures, revocation; each looked at as PNGs at two widths
 // in both themes.
-class BadgesScreensTest : public QObject {
+class BadgesScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    BadgesScreensTest() : ScreenTest(QStringLiteral("badges")) {}
+
+  private:
     QString reservationId;
-
-    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("badges"), name); }
-
-    QString textOf(const QString &objectName) {
-        QQuickItem *item = ui->anyItem(objectName);
-        return item ? item->property("text").toString() : QString();
-    }
 
     // A button further down a sheet than the window shows: pressed as the
     // user would after scrolling to it.
@@ -33,11 +26,6 @@ class BadgesScreensTest : public QObject {
         QQuickItem *button = ui->anyItem(objectName);
         QVERIFY2(button, qPrintable(objectName));
         QMetaObject::invokeMethod(button, "clicked");
-    }
-
-    bool sheetShown(const QString &objectName) {
-        QQuickItem *item = ui->anyItem(objectName);
-        return item && item->isVisible();
     }
 
     QString revokedId() {
@@ -50,27 +38,20 @@ class BadgesScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        token = signInFreshOwner(server, QStringLiteral("badges")).access;
-        const auto espace = server.call("POST", "/vovad/espaces",
-                                        QJsonObject{{"canal", "app"}, {"nom", "Salle Ivoire"},
-                                                    {"type", "salle_mariage"}, {"commune", "Cocody"},
-                                                    {"adresse", "Rue 12"}, {"capaciteMax", 300}},
-                                        token);
-        QCOMPARE(espace.status, 201);
-        const auto reservation = server.call(
-            "POST", "/vovad/reservations",
-            QJsonObject{{"espaceId", espace.body.toObject().value("id")}, {"clientNom", "Awa Koné"},
-                        {"nomEvenement", "Mariage Koné"}, {"dateDebut", "2026-12-19T18:30:00.000Z"},
-                        {"dateFin", "2026-12-20T02:00:00.000Z"}, {"montantTotal", 350000}},
-            token);
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        const QString espaceId = addSpace();
+        QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
+        const auto reservation = server.call("POST", "/vovad/reservations",
+                                             QJsonObject{{"espaceId", espaceId},
+                                                         {"clientNom", "Awa Koné"},
+                                                         {"nomEvenement", "Mariage Koné"},
+                                                         {"dateDebut", "2026-12-19T18:30:00.000Z"},
+                                                         {"dateFin", "2026-12-20T02:00:00.000Z"},
+                                                         {"montantTotal", 350000}},
+                                             token);
         QCOMPARE(reservation.status, 201);
         reservationId = reservation.body.toObject().value("id").toString();
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
     void cleanupTestCase() { AppColors::setIsDark(true); }
@@ -89,88 +70,88 @@ class BadgesScreensTest : public QObject {
         QCOMPARE(textOf("figure_total"), QStringLiteral("0"));
         QCOMPARE(textOf("figure_rate"), QStringLiteral("0%"));
         QVERIFY(!ui->isShown(QStringLiteral("badgesExportAll")));
-        shoot(QStringLiteral("tab-empty"));
+        grabThemes(QStringLiteral("tab-empty"));
 
         // A badge issued: its QR code shows at once, the fields empty.
         ui->type(QStringLiteral("badgeNameField"), QStringLiteral("  Awa Koné "));
         ui->type(QStringLiteral("badgeTableField"), QStringLiteral("12"));
         ui->click(QStringLiteral("badgeType_VIP"));
         ui->click(QStringLiteral("badgeCreate"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeQrTitle")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeQrTitle")));
         QCOMPARE(textOf("badgeQrTitle"), QStringLiteral("Awa Koné"));
         QTRY_COMPARE(ui->anyItem(QStringLiteral("badgeQrImage"))->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(textOf("badgeNameField"), QString());
         QCOMPARE(textOf("badgeTableField"), QString());
-        shoot(QStringLiteral("qr-dialog"));
+        grabThemes(QStringLiteral("qr-dialog"));
         ui->tap(QStringLiteral("badgeQrClose"));
-        QTRY_VERIFY(!sheetShown(QStringLiteral("badgeQrTitle")));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeQrTitle")));
 
         ui->type(QStringLiteral("badgeNameField"), QStringLiteral("Yao Kouassi"));
         ui->click(QStringLiteral("badgeCreate"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeQrTitle")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeQrTitle")));
         ui->tap(QStringLiteral("badgeQrClose"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("badgeRow_1")));
         QCOMPARE(textOf("figure_total"), QStringLiteral("2"));
         QCOMPARE(textOf("badgeState_0"), QStringLiteral("Non scanné"));
         QVERIFY(ui->showsText(QStringLiteral("Table 12")));
-        shoot(QStringLiteral("tab-list"));
+        grabThemes(QStringLiteral("tab-list"));
 
         // The sheet of the first badge, then its PDF.
         ui->click(QStringLiteral("badgeRow_0"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeSheetName")));
         QCOMPARE(textOf("badgeSheetName"), QStringLiteral("Awa Koné"));
         QVERIFY(ui->anyText(QStringLiteral("Mariage Koné")));
-        QVERIFY(sheetShown(QStringLiteral("badgeSheetRevoke")));
-        QVERIFY(!sheetShown(QStringLiteral("badgeRevokedCover")));
-        shoot(QStringLiteral("sheet"));
+        QVERIFY(shown(QStringLiteral("badgeSheetRevoke")));
+        QVERIFY(!shown(QStringLiteral("badgeRevokedCover")));
+        grabThemes(QStringLiteral("sheet"));
         ui->tap(QStringLiteral("badgeSheetPdf"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeExportFileName")));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeExport_print")));
-        QTRY_VERIFY(!sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeExportFileName")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeExport_print")));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeSheetName")));
         QCOMPARE(textOf("badgeExportFileName"), QStringLiteral("badge_awa_koné.pdf"));
-        shoot(QStringLiteral("export-sheet"));
+        grabThemes(QStringLiteral("export-sheet"));
 
         // Printing starts once the sheet has closed; its failure is still
         // told while the screen is on view.
         ui->tap(QStringLiteral("badgeExport_print"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Erreur impression : L'impression n'est pas disponible ici")));
-        QTRY_VERIFY(!sheetShown(QStringLiteral("badgeExportFileName")));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeExportFileName")));
 
         // Revoking the second badge, after the confirmation.
         ui->click(QStringLiteral("badgeRow_1"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeSheetName")));
         press(QStringLiteral("badgeSheetRevoke"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("confirmTitle")));
+        QTRY_VERIFY(shown(QStringLiteral("confirmTitle")));
         ui->tap(QStringLiteral("cancelButton"));
-        QTRY_VERIFY(!sheetShown(QStringLiteral("confirmTitle")));
-        QVERIFY(sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(!shown(QStringLiteral("confirmTitle")));
+        QVERIFY(shown(QStringLiteral("badgeSheetName")));
         QVERIFY(revokedId().isEmpty());
         press(QStringLiteral("badgeSheetRevoke"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("confirmTitle")));
+        QTRY_VERIFY(shown(QStringLiteral("confirmTitle")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(textOf("badgeState_1"), QStringLiteral("Révoqué"));
-        QTRY_VERIFY(!sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeSheetName")));
         QCOMPARE(revokedId(), QStringLiteral("Yao Kouassi"));
         QCOMPARE(textOf("figure_total"), QStringLiteral("2"));
 
         ui->click(QStringLiteral("badgeRow_1"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeRevokedCover")));
-        QVERIFY(!sheetShown(QStringLiteral("badgeSheetRevoke")));
-        QVERIFY(sheetShown(QStringLiteral("badgeSheetPdf")));
-        shoot(QStringLiteral("sheet-revoked"));
+        QTRY_VERIFY(shown(QStringLiteral("badgeRevokedCover")));
+        QVERIFY(!shown(QStringLiteral("badgeSheetRevoke")));
+        QVERIFY(shown(QStringLiteral("badgeSheetPdf")));
+        grabThemes(QStringLiteral("sheet-revoked"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!sheetShown(QStringLiteral("badgeSheetName")));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeSheetName")));
 
         // Every badge, revoked ones included, to share as a file.
-        shoot(QStringLiteral("tab-revoked"));
+        grabThemes(QStringLiteral("tab-revoked"));
         ui->click(QStringLiteral("badgesExportAll"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("badgeExport_share")));
+        QTRY_VERIFY(shown(QStringLiteral("badgeExport_share")));
         QCOMPARE(textOf("badgeExportFileName"), QStringLiteral("badges_") + reservationId.left(8) + ".pdf");
         ui->tap(QStringLiteral("badgeExport_share"));
-        QTRY_VERIFY(sheetShown(QStringLiteral("shareFileName")));
+        QTRY_VERIFY(shown(QStringLiteral("shareFileName")));
         QCOMPARE(textOf("shareFileName"), QStringLiteral("badges_") + reservationId.left(8) + ".pdf");
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!sheetShown(QStringLiteral("shareFileName")));
+        QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
 
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));

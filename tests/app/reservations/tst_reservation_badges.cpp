@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "../documents/read_pdf.h"
 #include "await.h"
 #include "core/api/api_config.h"
 #include "core/providers/provider_container.h"
@@ -23,24 +24,6 @@
 #include "test_server.h"
 
 namespace {
-// A document read back as a viewer shows it.
-struct ReadPdf {
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
-
-    explicit ReadPdf(QByteArray pdf) : bytes(std::move(pdf)), buffer(&bytes) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-    int pages() const { return document.pageCount(); }
-    QString text(int page) { return document.getAllText(page).text(); }
-    QImage render(int page, double dpi) {
-        return document.render(page, (document.pagePointSize(page) * dpi / 72).toSize());
-    }
-};
-
 // A page as a PNG under the test output folder, to be looked at.
 void keep(ReadPdf &pdf, int page, const QString &name) {
     QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <ctime>
 
+#include "../documents/read_pdf.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_fonts.h"
 #include "core/theme/formats.h"
@@ -24,43 +25,6 @@ const bool utc = [] {
     tzset();
     return true;
 }();
-
-struct ReadPdf {
-    QByteArray bytes;
-    QBuffer buffer;
-    QPdfDocument document;
-
-    explicit ReadPdf(QByteArray pdf) : bytes(std::move(pdf)), buffer(&bytes) {
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready; }
-    int pages() const { return document.pageCount(); }
-    QString text(int page) { return document.getAllText(page).text(); }
-    // Every page's text, without any spacing: what was written, whatever
-    // the lines it was wrapped into.
-    QString flat() {
-        QString all;
-        for (int page = 0; page < pages(); ++page)
-            all += text(page);
-        QString out;
-        for (QChar c : all)
-            if (!c.isSpace())
-                out.append(c);
-        return out;
-    }
-    QImage render(int page, double dpi) {
-        return document.render(page, (document.pagePointSize(page) * dpi / 72).toSize());
-    }
-};
-
-QString squeezed(const QString &text) {
-    QString out;
-    for (QChar c : text)
-        if (!c.isSpace())
-            out.append(c);
-    return out;
-}
 
 QVariantMap fullReservation() {
     return {
@@ -89,7 +53,7 @@ QVariantMap without(QVariantMap map, const QString &key) {
 }
 
 QString money(double amount) {
-    return squeezed(Formats::money(amount));
+    return withoutSpaces(Formats::money(amount));
 }
 
 QByteArray signaturePng() {
@@ -166,17 +130,34 @@ class ReservationDocumentsTest : public QObject {
         QVERIFY(qAbs(a4.width() - 595.28) < 1 && qAbs(a4.height() - 841.89) < 1);
         const QString text = pdf.flat();
         const QStringList expected{
-            "ZELKAVOVAD", "CONTRATDELOCATIOND'ESPACEÉVÉNEMENTIEL", "Référence:VUZ-2025-014",
-            "FaitàAbidjanle" + squeezed(Formats::formatDate(QDateTime::currentDateTime(), "dd MMMM yyyy")),
-            "BAILLEUR", "NomKoffiTraoré", "QualitéPropriétaire/Gérant", "LOCATAIRE", "NomAwaKoné",
-            "Téléphone0707070707", "Emailawa@exemple.ci", "AdresseRue12,Cocody", "Capacitémaximale300personnes",
-            "TypeBaptême", "Nomdel'événementBaptêmedeYao", "Datededébut14mars2025·18:00",
-            "Datedefin15mars2025·02:00", "Nombred'invités150personnes", "Montanttotal" + money(350000),
-            "Acompteversé" + money(100000), "Soldeàrégler" + money(250000), "Caution" + money(50000),
+            "ZELKAVOVAD",
+            "CONTRATDELOCATIOND'ESPACEÉVÉNEMENTIEL",
+            "Référence:VUZ-2025-014",
+            "FaitàAbidjanle" +
+                withoutSpaces(Formats::formatDate(QDateTime::currentDateTime(), "dd MMMM yyyy")),
+            "BAILLEUR",
+            "NomKoffiTraoré",
+            "QualitéPropriétaire/Gérant",
+            "LOCATAIRE",
+            "NomAwaKoné",
+            "Téléphone0707070707",
+            "Emailawa@exemple.ci",
+            "AdresseRue12,Cocody",
+            "Capacitémaximale300personnes",
+            "TypeBaptême",
+            "Nomdel'événementBaptêmedeYao",
+            "Datededébut14mars2025·18:00",
+            "Datedefin15mars2025·02:00",
+            "Nombred'invités150personnes",
+            "Montanttotal" + money(350000),
+            "Acompteversé" + money(100000),
+            "Soldeàrégler" + money(250000),
+            "Caution" + money(50000),
             "1.Lelocataires'engageàrespecterlerèglementintérieuretlacapacitéd'accueilmaximaleautorisée.",
             "5.Lebailleurdéclinetouteresponsabilitépourlesdommagescausésauxpersonnesouauxbiensdesinvités"
             "lorsdel'événement.",
-            "SignatureduBailleur", "SignatureduLocataire"};
+            "SignatureduBailleur",
+            "SignatureduLocataire"};
         for (const QString &part : expected)
             QVERIFY2(text.contains(part), qPrintable(part + " missing from " + text));
         // The signatures close the page: nothing follows the tenant's name.
@@ -240,7 +221,7 @@ class ReservationDocumentsTest : public QObject {
             QCOMPARE(pdf.document.pagePointSize(page).toSize(), QSize(595, 842));
         const QString text = pdf.flat();
         // Every word, three times over, and the clauses and signatures after them.
-        QCOMPARE(text.count(squeezed(longName)), 3);
+        QCOMPARE(text.count(withoutSpaces(longName)), 3);
         QVERIFY(text.contains("5.Lebailleur"));
         QVERIFY(!pdf.text(0).contains("Signature du Locataire"));
         QVERIFY(pdf.text(pdf.pages() - 1).contains("Signature du Locataire"));

@@ -7,12 +7,13 @@
 #include <QTest>
 
 #include "../documents/fake_launcher.h"
+#include "../documents/read_pdf.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_job.h"
 #include "core/shell.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // A reservation's paper, driven like a user would from its detail: the
@@ -20,27 +21,15 @@
 // the sheet has gone is still told), the contract naming the signed-in
 // user, and the signature page from an empty pad to the signed contract;
 // each looked at as PNGs at two widths in both themes.
-class ReservationDocumentsScreensTest : public QObject {
+class ReservationDocumentsScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    ReservationDocumentsScreensTest() : ScreenTest(QStringLiteral("resa-documents")) {}
+
+  private:
     FakeLauncher *launcher = nullptr;
-    QString token;
     QString reference;
     QString ownerName;
-
-    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("resa-documents"), name); }
-
-    bool shown(const QString &name) const {
-        QQuickItem *item = ui->anyItem(name);
-        return item && item->isVisible();
-    }
-
-    QString textOf(const QString &name) const {
-        QQuickItem *item = ui->anyItem(name);
-        return item ? item->property("text").toString() : QString();
-    }
 
     // The document of the export sheet shown over the Infos tab.
     DocumentJob *sheetJob() const {
@@ -49,18 +38,6 @@ class ReservationDocumentsScreensTest : public QObject {
                 if (shown(QStringLiteral("exportTitle")))
                     return job;
         return nullptr;
-    }
-
-    static QString pdfText(const QByteArray &pdf) {
-        QByteArray bytes(pdf);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
-        QString text;
-        for (int page = 0; page < document.pageCount(); ++page)
-            text += document.getAllText(page).text();
-        return text;
     }
 
     void closeSheets() {
@@ -109,33 +86,28 @@ class ReservationDocumentsScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        token = signInFreshOwner(server, QStringLiteral("resadocs")).access;
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
         ownerName = server.call("GET", "/auth/me", {}, token).body.toObject().value("nom").toString();
         QVERIFY(!ownerName.isEmpty());
-        const auto espace = server.call("POST", "/vovad/espaces",
-                                        QJsonObject{{"canal", "app"}, {"nom", "Salle Ivoire"},
-                                                    {"type", "salle_mariage"}, {"commune", "Cocody"},
-                                                    {"adresse", "Rue 12"}, {"capaciteMax", 300}},
-                                        token);
-        QCOMPARE(espace.status, 201);
-        const auto created = server.call(
-            "POST", "/vovad/reservations",
-            QJsonObject{{"espaceId", espace.body.toObject().value("id").toString()},
-                        {"clientNom", "Awa Koné"}, {"clientTelephone", "0707070707"},
-                        {"typeEvenement", "mariage"}, {"nomEvenement", "Mariage Koné"},
-                        {"dateDebut", "2026-12-20T18:00:00.000Z"}, {"dateFin", "2026-12-21T02:00:00.000Z"},
-                        {"nbInvites", 150}, {"montantTotal", 350000}, {"acompteVerse", 100000}},
-            token);
+        const QString espaceId = addSpace();
+        QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
+        const auto created = server.call("POST", "/vovad/reservations",
+                                         QJsonObject{{"espaceId", espaceId},
+                                                     {"clientNom", "Awa Koné"},
+                                                     {"clientTelephone", "0707070707"},
+                                                     {"typeEvenement", "mariage"},
+                                                     {"nomEvenement", "Mariage Koné"},
+                                                     {"dateDebut", "2026-12-20T18:00:00.000Z"},
+                                                     {"dateFin", "2026-12-21T02:00:00.000Z"},
+                                                     {"nbInvites", 150},
+                                                     {"montantTotal", 350000},
+                                                     {"acompteVerse", 100000}},
+                                         token);
         QCOMPARE(created.status, 201);
         reference = created.body.toObject().value("reference").toString();
         QVERIFY(reference.startsWith("VUZ-"));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
         ui->click(QStringLiteral("side_Réservations"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationCard_0")));
         ui->click(QStringLiteral("reservationCard_0"));
@@ -155,8 +127,8 @@ class ReservationDocumentsScreensTest : public QObject {
         QCOMPARE(textOf(QStringLiteral("exportFileName")), QStringLiteral("facture_") + reference.toLower() + ".pdf");
         QVERIFY(shown(QStringLiteral("exportPrint")));
         QVERIFY(shown(QStringLiteral("exportWhatsApp")));
-        QVERIFY(pdfText(sheetJob()->pdf()).contains(QStringLiteral("NET À PAYER")));
-        shoot(QStringLiteral("export-sheet"));
+        QVERIFY(ReadPdf(sheetJob()->pdf()).allText().contains(QStringLiteral("NET À PAYER")));
+        grabThemes(QStringLiteral("export-sheet"));
 
         // The print dialog outlives the sheet; its failure is still told.
         bool sheetGoneAtFailure = false;
@@ -178,7 +150,7 @@ class ReservationDocumentsScreensTest : public QObject {
         QTRY_VERIFY(shown(QStringLiteral("shareFileName")));
         QCOMPARE(textOf(QStringLiteral("shareFileName")), QStringLiteral("facture_") + reference.toLower() + ".pdf");
         QTest::qWait(300);
-        shoot(QStringLiteral("share-sheet"));
+        grabThemes(QStringLiteral("share-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
 
@@ -198,7 +170,7 @@ class ReservationDocumentsScreensTest : public QObject {
         QTRY_VERIFY(shown(QStringLiteral("exportShare")));
         QCOMPARE(textOf(QStringLiteral("exportTitle")), QStringLiteral("Contrat de location"));
         QCOMPARE(textOf(QStringLiteral("exportFileName")), QStringLiteral("contrat_") + reference.toLower() + ".pdf");
-        const QString text = pdfText(sheetJob()->pdf());
+        const QString text = ReadPdf(sheetJob()->pdf()).allText();
         QVERIFY2(text.contains(ownerName), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Awa Koné")));
         closeSheets();
@@ -208,7 +180,7 @@ class ReservationDocumentsScreensTest : public QObject {
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         ui->click(QStringLiteral("contratTile"));
         QTRY_VERIFY(shown(QStringLiteral("exportShare")));
-        QVERIFY(pdfText(sheetJob()->pdf()).contains(QStringLiteral("Propriétaire")));
+        QVERIFY(ReadPdf(sheetJob()->pdf()).allText().contains(QStringLiteral("Propriétaire")));
         QCOMPARE(snacks.count(), 0);
         closeSheets();
     }
@@ -219,13 +191,13 @@ class ReservationDocumentsScreensTest : public QObject {
         QCOMPARE(textOf(QStringLiteral("signatureEvent")), QStringLiteral("Mariage Koné"));
         QVERIFY(ui->isShown(QStringLiteral("signatureHint")));
         QVERIFY(!ui->item(QStringLiteral("validateSignature"))->isEnabled());
-        shoot(QStringLiteral("signature-empty"));
+        grabThemes(QStringLiteral("signature-empty"));
 
         draw(scribble());
         QTRY_VERIFY(!ui->isShown(QStringLiteral("signatureHint")));
         QVERIFY(ui->item(QStringLiteral("validateSignature"))->isEnabled());
         QCOMPARE(ui->item(QStringLiteral("signatureFrame"))->property("border").value<QObject *>()->property("width").toInt(), 2);
-        shoot(QStringLiteral("signature-drawn"));
+        grabThemes(QStringLiteral("signature-drawn"));
 
         // "Effacer" brings the empty pad back; a finger signs as well as the mouse.
         ui->click(QStringLiteral("clearSignature"));
@@ -242,8 +214,8 @@ class ReservationDocumentsScreensTest : public QObject {
         QCOMPARE(textOf(QStringLiteral("exportFileName")),
                  QStringLiteral("contrat_signe_") + reference.toLower() + ".pdf");
         QVERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
-        QVERIFY(pdfText(sheetJob()->pdf()).contains(QStringLiteral("Signature du Locataire")));
-        shoot(QStringLiteral("signed-sheet"));
+        QVERIFY(ReadPdf(sheetJob()->pdf()).allText().contains(QStringLiteral("Signature du Locataire")));
+        grabThemes(QStringLiteral("signed-sheet"));
         closeSheets();
     }
 

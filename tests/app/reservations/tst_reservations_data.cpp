@@ -234,7 +234,24 @@ class ReservationsDataTest : public QObject {
         const QVariantList rows = ReservationsUi::infos(record).value("sections").toList().at(3).toMap()
                                       .value("rows").toList();
         QCOMPARE(rows.size(), 3); // no deposit row at 0
-        QCOMPARE(rows.at(2).toMap().value("value").toString(), Formats::money(-50000)); // not clamped
+        QCOMPARE(rows.at(2).toMap().value("value").toString(),
+                 Formats::money(0)); // never below 0, as the invoice
+
+        // Payments recorded count as paid; an expense does not.
+        const QVariantMap paid{
+            {"montantTotal", 350000},
+            {"acompteVerse", 100000},
+            {"transactions", QVariantList{QVariantMap{{"type", "ENTREE"}, {"montant", 50000}},
+                                          QVariantMap{{"montant", 25000}},
+                                          QVariantMap{{"type", "SORTIE"}, {"montant", 9000}}}}};
+        QStringList shown;
+        for (const QVariant &r :
+             ReservationsUi::infos(paid).value("sections").toList().at(3).toMap().value("rows").toList())
+            shown << r.toMap().value("label").toString() + " = " + r.toMap().value("value").toString();
+        QCOMPARE(shown, (QStringList{"Total = " + Formats::money(350000),
+                                     "Acompte versé = " + Formats::money(100000),
+                                     "Paiements reçus = " + Formats::money(75000),
+                                     "Reste à payer = " + Formats::money(175000)}));
         const QVariantList payments = ReservationsUi::paiements(
             {{"transactions", QVariantList{QVariantMap{{"modePaiement", "mobile_money"}, {"montant", 5000}},
                                            "pas un paiement", QVariantMap{{"modePaiement", "troc"}},
@@ -362,6 +379,29 @@ class ReservationsDataTest : public QObject {
         QTest::newRow("no total") << "montantTotal" << " " << "Requis";
         QTest::newRow("no e-mail is fine") << "clientEmail" << "" << "";
         QTest::newRow("no deposit is fine") << "acompteVerse" << "" << "";
+        QTest::newRow("name of 200") << "clientNom" << QString(200, u'a') << "";
+        QTest::newRow("name of 201") << "clientNom" << QString(201, u'a') << "200 caractères au plus";
+        QTest::newRow("name of 400") << "clientNom" << QString(400, u'a') << "200 caractères au plus";
+        QTest::newRow("event name of 201")
+            << "nomEvenement" << QString(201, u'é') << "200 caractères au plus";
+        QTest::newRow("e-mail") << "clientEmail"
+                                << " awa@kone.ci "
+                                << "";
+        QTest::newRow("e-mail without @") << "clientEmail"
+                                          << "awa.kone.ci"
+                                          << "Adresse e-mail invalide";
+        QTest::newRow("e-mail without domain") << "clientEmail"
+                                               << "awa@kone"
+                                               << "Adresse e-mail invalide";
+        QTest::newRow("e-mail with a blank") << "clientEmail"
+                                             << "awa @kone.ci"
+                                             << "Adresse e-mail invalide";
+        QTest::newRow("deposit equal to the total") << "acompteVerse"
+                                                    << "350000"
+                                                    << "";
+        QTest::newRow("deposit above the total") << "acompteVerse"
+                                                 << "1100000"
+                                                 << "L'acompte ne peut pas dépasser le montant total";
     }
 
     void formChecks() {
@@ -374,6 +414,47 @@ class ReservationsDataTest : public QObject {
         const QVariantMap errors = ReservationForm::validate(fields);
         QCOMPARE(errors.value(key).toString(), message);
         QCOMPARE(errors.size(), message.isEmpty() ? 0 : 1);
+    }
+
+    // With no space to choose the form says why and how to make one; the
+    // last list read stands in when the back end cannot be reached.
+    void spaceListSaysHowToMakeOneAndComesFromTheCache() {
+        const auto loaded = [](ReservationForm &form) {
+            form.loadEspaces();
+            QTRY_VERIFY(!form.loadingEspaces());
+        };
+        ApiConfig::setBaseUrl(deadApiBase());
+        ReservationForm nothingKept;
+        loaded(nothingKept);
+        QVERIFY(nothingKept.espaces().isEmpty());
+        QVERIFY(nothingKept.aucunEspace().contains(QStringLiteral("n'ont pas pu être lus")));
+
+        ApiConfig::setBaseUrl(server.apiBase());
+        ReservationForm none;
+        loaded(none);
+        QVERIFY(none.espaces().isEmpty());
+        QCOMPARE(
+            none.aucunEspace(),
+            QStringLiteral("Aucun espace pour l'instant : une réservation se fait sur l'un de vos espaces. "
+                           "Créez-en un, il apparaîtra ici."));
+
+        QVERIFY(!server.call("POST", "/vovad/espaces", QJsonObject{{"nom", "Salle Ivoire"}}, account.access)
+                     .body.toObject()
+                     .value("id")
+                     .toString()
+                     .isEmpty());
+        ReservationForm online;
+        loaded(online);
+        QCOMPARE(online.espaces().size(), 1);
+        QVERIFY(online.aucunEspace().isEmpty());
+
+        ApiConfig::setBaseUrl(deadApiBase());
+        ReservationForm offline;
+        loaded(offline);
+        QCOMPARE(offline.espaces().size(), 1);
+        QCOMPARE(offline.espaces().first().toMap().value("label").toString(), QStringLiteral("Salle Ivoire"));
+        QVERIFY(offline.aucunEspace().isEmpty());
+        ApiConfig::setBaseUrl(server.apiBase());
     }
 
     void formBody() {

@@ -6,24 +6,22 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "features/reservations/data/reservation_form.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The reservation screens driven like a user would, against the local back
 // end: the list's empty and error states, the form's checks, a creation
 // opened in its detail with a status change and a payment, the calendar;
 // each looked at as PNGs at two widths in both themes.
-class ReservationsScreensTest : public QObject {
+class ReservationsScreensTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    ReservationsScreensTest() : ScreenTest(QStringLiteral("reservations")) {}
 
-    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("reservations"), name); }
-
+  private:
     QVariant read(const QString &objectName, const char *property) {
         QQuickItem *item = ui->item(objectName);
         return item ? item->property(property) : QVariant();
@@ -58,19 +56,9 @@ class ReservationsScreensTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        token = signInFreshOwner(server, QStringLiteral("reservations")).access;
-        const auto espace = server.call("POST", "/vovad/espaces",
-                                        QJsonObject{{"canal", "app"}, {"nom", "Salle Ivoire"},
-                                                    {"type", "salle_mariage"}, {"commune", "Cocody"},
-                                                    {"adresse", "Rue 12"}, {"capaciteMax", 300}},
-                                        token);
-        QCOMPARE(espace.status, 201);
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        QVERIFY2(!addSpace().isEmpty(), qPrintable(failure));
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
     void cleanupTestCase() { AppColors::setIsDark(true); }
@@ -81,7 +69,7 @@ class ReservationsScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsEmpty")));
         QVERIFY(ui->showsText(QStringLiteral("Aucune réservation")));
         QVERIFY(ui->showsText(QStringLiteral("Créez votre première réservation pour commencer à gérer vos événements.")));
-        shoot(QStringLiteral("list-empty"));
+        grabThemes(QStringLiteral("list-empty"));
 
         // A refusal shows the error view at once, without the reason.
         server.script("GET", "/vovad/reservations", 403, QJsonObject{{"message", "Interdit"}}, 1);
@@ -89,7 +77,7 @@ class ReservationsScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsError")));
         QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
         QVERIFY(!ui->showsText(QStringLiteral("Interdit")));
-        shoot(QStringLiteral("list-error"));
+        grabThemes(QStringLiteral("list-error"));
         ui->click(QStringLiteral("retryButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsEmpty")));
         ui->click(QStringLiteral("filter_all"));
@@ -104,7 +92,7 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Sélectionnez un type")));
         QVERIFY(ui->showsText(QStringLiteral("Champ requis")));
         QVERIFY(ui->showsText(QStringLiteral("Requis")));
-        shoot(QStringLiteral("form-checks"));
+        grabThemes(QStringLiteral("form-checks"));
 
         ui->item(QStringLiteral("espaceField"))->setProperty("currentIndex", 0);
         ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
@@ -114,8 +102,28 @@ class ReservationsScreensTest : public QObject {
         ui->type(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));
         ui->type(QStringLiteral("invitesField"), QStringLiteral("150"));
         ui->type(QStringLiteral("totalField"), QStringLiteral("350000"));
+        // Refused under their fields, in French: a name past 200 characters,
+        // an e-mail that is not one, a deposit above the total.
+        ui->clear(QStringLiteral("clientNomField"));
+        ui->type(QStringLiteral("clientNomField"), QString(400, u'A'));
+        ui->type(QStringLiteral("emailField"), QStringLiteral("awa.kone"));
+        ui->type(QStringLiteral("acompteField"), QStringLiteral("1100000"));
+        ui->click(QStringLiteral("createReservationButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("200 caractères au plus")));
+        QVERIFY(ui->showsText(QStringLiteral("Adresse e-mail invalide")));
+        QVERIFY(ui->showsText(QStringLiteral("L'acompte ne peut pas dépasser le montant total")));
+        QVERIFY(server.requests(QStringLiteral("/vovad/reservations")).isEmpty() ||
+                server.requests(QStringLiteral("/vovad/reservations")).last().value("method").toString() !=
+                    u"POST");
+        grabThemes(QStringLiteral("form-refused"));
+        for (const char *name : {"clientNomField", "emailField", "acompteField"})
+            ui->clear(QString::fromLatin1(name));
+        ui->type(QStringLiteral("clientNomField"), QStringLiteral("Awa Koné"));
+        ui->type(QStringLiteral("emailField"), QStringLiteral("awa@kone.ci"));
+        ui->type(QStringLiteral("acompteField"), QStringLiteral("100000"));
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Veuillez sélectionner les dates de début et de fin.")));
+        QVERIFY(!ui->showsText(QStringLiteral("Adresse e-mail invalide")));
         // Tonight at 23:00; the end follows eight hours later.
         auto *form = view->rootObject()->findChild<ReservationForm *>();
         QVERIFY(form);
@@ -125,7 +133,7 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Notes internes (optionnel)")));
         QVERIFY(ui->isShown(QStringLiteral("notesFieldIcon")));
         QCOMPARE(read(QStringLiteral("notesFieldIcon"), "name").toString(), QStringLiteral("notes"));
-        shoot(QStringLiteral("form-filled"));
+        grabThemes(QStringLiteral("form-filled"));
 
         // While the creation is on its way, "Créer" shows an 18 px spinner
         // instead of its text, the bottom button one instead of its check
@@ -141,7 +149,7 @@ class ReservationsScreensTest : public QObject {
         QCOMPARE(ui->item(QStringLiteral("createReservationButtonSpinner"))->width(), 18.0);
         QVERIFY(ui->isShown(QStringLiteral("createReservationButtonLabel")));
         QVERIFY(!read(QStringLiteral("createReservationButtonInner"), "enabled").toBool());
-        shoot(QStringLiteral("form-sending"));
+        grabThemes(QStringLiteral("form-sending"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Créneau déjà pris")), 10000);
         QVERIFY(ui->isShown(QStringLiteral("createTopButtonLabel")));
         QVERIFY(!ui->isShown(QStringLiteral("createTopButtonSpinner")));
@@ -155,7 +163,7 @@ class ReservationsScreensTest : public QObject {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationCard_0")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Mariage Koné")));
         QVERIFY(ui->showsText(QStringLiteral("150 inv.")));
-        shoot(QStringLiteral("list"));
+        grabThemes(QStringLiteral("list"));
 
         const QJsonObject created =
             server.call("GET", "/vovad/reservations", {}, token).body.toArray().first().toObject();
@@ -189,7 +197,7 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(espace->mapToScene(QPointF(0, 0)).y() > client->mapToScene(QPointF(0, client->height())).y());
         // Said once: the app bar shows no other title beside it.
         QCOMPARE(ui->visibleTexts().count(reference), 1);
-        shoot(QStringLiteral("detail-infos"));
+        grabThemes(QStringLiteral("detail-infos"));
 
         // Pulling the Infos down reloads the record; the indicator goes at
         // once, while the new record is still on its way. This one comes
@@ -207,7 +215,7 @@ class ReservationsScreensTest : public QObject {
         QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("—"));
         QCOMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Option"));
         QCOMPARE(read(QStringLiteral("headerReference"), "text").toString(), reference);
-        shoot(QStringLiteral("detail-bare"));
+        grabThemes(QStringLiteral("detail-bare"));
         // A short pull is no reload.
         pull(QPoint(640, 320), 40);
         QTest::qWait(300);
@@ -238,11 +246,15 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Acompte")));
         QCOMPARE(ui->item(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
-        shoot(QStringLiteral("detail-paiements"));
+        grabThemes(QStringLiteral("detail-paiements"));
+        // The Infos figures count it at once: 350 000 − 100 000 deposit − 100 000 paid.
+        ui->click(QStringLiteral("tab_Infos"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Paiements reçus")));
+        QVERIFY(ui->showsText(Formats::money(150000)));
 
         ui->click(QStringLiteral("tab_Personnel"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bientôt disponible")));
-        shoot(QStringLiteral("detail-personnel"));
+        grabThemes(QStringLiteral("detail-personnel"));
 
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
@@ -257,10 +269,10 @@ class ReservationsScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("1 événement")));
         QVERIFY(ui->showsText(QStringLiteral("Confirmée")));
         QVERIFY(ui->showsText(QStringLiteral("Tous les espaces")));
-        shoot(QStringLiteral("calendar"));
+        grabThemes(QStringLiteral("calendar"));
         ui->click(QStringLiteral("calendarFormat"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Mois")));
-        shoot(QStringLiteral("calendar-two-weeks"));
+        grabThemes(QStringLiteral("calendar-two-weeks"));
         ui->click(QStringLiteral("dayCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Mariage Koné")));

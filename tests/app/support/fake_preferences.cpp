@@ -26,14 +26,17 @@ QString stateOf(const QString &list, const QString &text) {
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return QStringLiteral("illisible");
     const QJsonObject sale = doc.object();
-    for (const char *key : {"annule", "synced", "syncReversed"})
+    for (const char *key : {"annule", "synced", "syncReversed", "syncAttempted"})
         if (sale.contains(QLatin1String(key)) && !sale.value(QLatin1String(key)).isBool())
             return QStringLiteral("illisible");
     const bool annule = sale.value("annule").toBool();
     const bool synced = sale.value("synced").toBool();
     const bool reversed = sale.value("syncReversed").toBool();
+    const bool attempted = sale.value("syncAttempted").toBool();
+    if (annule && synced)
+        return reversed ? QStringLiteral("annulee") : QStringLiteral("a_contrepasser");
     if (annule)
-        return synced && !reversed ? QStringLiteral("a_contrepasser") : QStringLiteral("annulee");
+        return attempted ? QStringLiteral("a_reprendre") : QStringLiteral("annulee");
     return synced ? QStringLiteral("envoyee") : QStringLiteral("attente");
 }
 

@@ -9,21 +9,19 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
-#include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // "Mon activité" driven like a user would against the local back end: the
 // trades read and ticked, saved in the order chosen, the module flags read
 // again after a save, and the refusals and failures.
-class MonActiviteScreenTest : public QObject {
+class MonActiviteScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
-    QString token;
+  public:
+    MonActiviteScreenTest() : ScreenTest(QStringLiteral("mon-activite")) {}
 
+  private:
     void setSectors(const QJsonArray &keys) {
         QCOMPARE(server.call("PUT", "/organization/sectors", QJsonObject{{"sectors", keys}}, token).status, 200);
     }
@@ -56,29 +54,11 @@ class MonActiviteScreenTest : public QObject {
         // A message left by an earlier step would hide part of the page.
         if (QQuickItem *snack = ui->anyItem(QStringLiteral("snackBar")))
             QMetaObject::invokeMethod(snack, "hide");
-        for (bool dark : {false, true}) {
-            AppColors::setIsDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("mon-activite-%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(false);
-        view->resize(1280, 800);
-        QTest::qWait(400);
+        grabThemes(name);
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        token = signInFreshOwner(server, QStringLiteral("activite-ui")).access;
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-    }
+    void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
     void init() { server.reset(); }
 

@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 
 #include "core/api/api_exception.h"
+#include "core/services/documents/whatsapp.h"
 #include "features/employees/data/invitation_message.h"
 #include "features/employees/data/team_screen.h"
 #include "features/sectors/data/mon_activite.h"
@@ -40,7 +41,7 @@ class TeamRulesTest : public QObject {
         QFETCH(QString, typed);
         QFETCH(QString, number);
         const std::optional<QString> phone = typed.isNull() ? std::nullopt : std::optional<QString>(typed);
-        QCOMPARE(InvitationMessage::waNumber(phone), number);
+        QCOMPARE(::whatsAppNumber(phone.value_or(QString())), number);
     }
 
     void messageAndItsLink() {

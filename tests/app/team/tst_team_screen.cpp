@@ -11,29 +11,25 @@
 
 #include "../documents/fake_launcher.h"
 #include "await.h"
-#include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
-#include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
-#include "core/theme/app_colors.h"
 #include "fake_plugins.h"
-#include "fake_preferences.h"
 #include "features/employees/data/team_screen.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // "Mon équipe" driven like a user would against the local back end: the
 // list's states, role changes and removals, invitations (an answer lost on
 // the way included) and codes sent again; pictures at both widths and in
 // both themes.
-class TeamScreenTest : public QObject {
+class TeamScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
+  public:
+    TeamScreenTest() : ScreenTest(QStringLiteral("team")) {}
+
+  private:
     FakeLauncher *launcher = nullptr;
-    QString token;
 
     struct Member {
         QString id;
@@ -105,17 +101,7 @@ class TeamScreenTest : public QObject {
         // A message left by an earlier step would hide part of the page.
         if (QQuickItem *snack = ui->anyItem(QStringLiteral("snackBar")))
             QMetaObject::invokeMethod(snack, "hide");
-        for (bool dark : {false, true}) {
-            AppColors::setIsDark(dark);
-            for (int width : {1280, 400}) {
-                view->resize(width, 800);
-                QTest::qWait(400);
-                ui->grab(QStringLiteral("team-%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"));
-            }
-        }
-        AppColors::setIsDark(false);
-        view->resize(1280, 800);
-        QTest::qWait(400);
+        grabThemes(name);
     }
     static QString snackText(const QSignalSpy &spy, int i) { return spy.at(i).at(0).toString(); }
     static QString snackTone(const QSignalSpy &spy, int i) { return spy.at(i).at(3).toString(); }
@@ -125,16 +111,8 @@ class TeamScreenTest : public QObject {
 
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        token = signInFreshOwner(server, QStringLiteral("equipe-ui")).access;
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-        ProviderContainer::current()->setRetryScheduler([](auto, QObject *context, std::function<void()> retry) {
-            QTimer::singleShot(0, context, std::move(retry));
-        });
+        QVERIFY2(startSignedIn(), qPrintable(failure));
+        retryAtOnce();
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
     }
 
@@ -430,8 +408,8 @@ class TeamScreenTest : public QObject {
         QVERIFY(QUrlQuery(link).queryItemValue("text", QUrl::FullyDecoded).contains("*" + waiting.code + "*"));
         QCOMPARE(QGuiApplication::clipboard()->text(), waiting.code);
 
-        // The active member's menu sends the same kind of message, silently;
-        // WhatsApp refused: the mail draft takes over.
+        // The active member's menu sends the same kind of message; nothing
+        // opens WhatsApp's link: the user is told, and the mail draft takes over.
         launcher->answer = FakeLauncher::Answer::NothingOpened;
         launcher->opened.clear();
         point(QStringLiteral("member_0_menu"));
@@ -441,8 +419,8 @@ class TeamScreenTest : public QObject {
         const QUrl draft(launcher->opened.at(1).section(u' ', 1));
         QCOMPARE(draft.scheme(), QStringLiteral("mailto"));
         QVERIFY(QUrlQuery(draft).queryItemValue("body", QUrl::FullyDecoded).contains("*" + joinedOne.code + "*"));
-        QTest::qWait(200);
-        QCOMPARE(snacks.size(), 1);
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snackText(snacks, 1), QStringLiteral("WhatsApp non disponible"));
         // Nothing was asked of the back end.
         QCOMPARE(teamRequests(), 0);
     }

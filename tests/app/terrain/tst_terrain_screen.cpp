@@ -111,18 +111,7 @@ class TerrainScreenTest : public QObject {
         ScreenDriver ui(&kit->view());
         // The pointer off every control, so no tooltip shows in the pictures.
         QTest::mouseMove(&kit->view(), QPoint(kit->view().width() - 2, kit->view().height() / 2));
-        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
-            kit->view().resize(size);
-            for (const bool dark : {true, false}) {
-                AppColors::setIsDark(dark);
-                QTest::qWait(400); // the colours fade
-                ui.grab(QStringLiteral("terrain-%1-%2-%3")
-                            .arg(name, size.width() > 500 ? QStringLiteral("wide") : QStringLiteral("narrow"),
-                                 dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
-        }
-        AppColors::setIsDark(true);
-        kit->view().resize(1280, 800);
+        ui.grabWidthsAndThemes(QStringLiteral("terrain"), name);
     }
 
     void seedIncident(const QString &id, const QString &type, const QString &description, const QString &createdAt,

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <ctime>
 
 #include "kit_view.h"
@@ -7,6 +8,13 @@
 namespace {
 QDate dayOf(const QVariant &fromQml) {
     return fromQml.toDateTime().toLocalTime().date();
+}
+
+// A turn of the mouse wheel (120 = one notch) over a point of the window.
+void turnWheel(KitView &kit, QPointF at, int angle) {
+    QWheelEvent event(at, kit.view().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&kit.view(), &event);
 }
 
 bool open(KitView &kit, const QString &popup) {
@@ -244,6 +252,51 @@ class TestDialogs : public QObject {
             QCOMPARE(accepted.first().at(0).toInt(), hour);
             QCOMPARE(accepted.first().at(1).toInt(), minute);
         }
+    }
+
+    // A click on a value picks it; the wheel turns the wheel under the
+    // pointer a value a notch, a touchpad's half notches adding up.
+    void timePickerPointer_data() {
+        QTest::addColumn<QString>("wheel");
+        QTest::addColumn<int>("clickRows"); // values below the middle one; 0: none
+        QTest::addColumn<QList<int>>("angles");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+
+        QTest::newRow("click the hour below") << "hourTumbler" << 1 << QList<int>() << 19 << 30;
+        QTest::newRow("click two minutes above") << "minuteTumbler" << -2 << QList<int>() << 18 << 28;
+        QTest::newRow("wheel down a notch") << "hourTumbler" << 0 << QList<int>{-120} << 19 << 30;
+        QTest::newRow("wheel up two notches") << "minuteTumbler" << 0 << QList<int>{120, 120} << 18 << 28;
+        QTest::newRow("touchpad half notches") << "hourTumbler" << 0 << QList<int>{-60, -60} << 19 << 30;
+        QTest::newRow("past midnight")
+            << "hourTumbler" << 0 << QList<int>{-120, -120, -120, -120, -120, -120} << 0 << 30;
+    }
+
+    void timePickerPointer() {
+        QFETCH(QString, wheel);
+        QFETCH(int, clickRows);
+        QFETCH(QList<int>, angles);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        KitView kit(R"(
+            Item { TimePickerDialog { objectName: "picker"; hour: 18; minute: 30 } })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QSignalSpy accepted(kit.object("picker"), SIGNAL(accepted(int, int)));
+        QVERIFY(open(kit, "picker"));
+        QQuickItem *tumbler = kit.item(wheel);
+        const qreal rowHeight = tumbler->height() / 5;
+        const QPointF middle = tumbler->mapToScene(QPointF(tumbler->width() / 2, tumbler->height() / 2));
+        if (clickRows != 0)
+            kit.clickAt(QPointF(middle.x(), middle.y() + clickRows * rowHeight).toPoint());
+        for (int angle : angles)
+            turnWheel(kit, middle, angle);
+        QTRY_COMPARE(kit.read("timeHeadline", "text").toString(),
+                     QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0')));
+        kit.key(Qt::Key_Return);
+        QVERIFY(kit.waitOpened("picker", false));
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(accepted.first().at(0).toInt(), hour);
+        QCOMPARE(accepted.first().at(1).toInt(), minute);
     }
 };
 

@@ -139,6 +139,43 @@ class TestPopups : public QObject {
         QCOMPARE(pixelAt(shot, tip, QPointF(tip->width() - 3, tip->height() / 2)).rgb(), AppColors::card().rgb());
     }
 
+    // A sheet lives in the window's overlay, outside the app's root: its
+    // controls still take the palette and the app's accent, never the
+    // style's light theme and pink (a switch's label was dark on the dark
+    // sheet).
+    void sheetControlsFollowThePalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void sheetControlsFollowThePalette() {
+        QFETCH(bool, dark);
+        AppColors::setIsDark(dark);
+        KitView kit(R"qml(
+            import QtQuick.Controls.Material
+            Item {
+                BottomSheet {
+                    objectName: "sheet"
+                    title: "Nouveau serveur"
+                    Switch {
+                        id: manager
+                        objectName: "managerSwitch"
+                        checked: true
+                        text: "Manager (remises et annulations)"
+                        property color accentSeen: manager.Material.accentColor
+                    }
+                }
+            })qml");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QMetaObject::invokeMethod(kit.object("sheet"), "open");
+        QVERIFY(kit.waitOpened("sheet"));
+        QQuickItem *manager = kit.item("managerSwitch");
+        auto *label = manager->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
+        QCOMPARE(manager->property("accentSeen").value<QColor>(), AppColors::gold());
+    }
+
     // One style everywhere: screens use the kit's dropdown, menu and tool
     // tip, never the style's bare controls, which ignore the palette.
     void screensUseTheKitsPopups() {

@@ -50,8 +50,8 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: tile.heading; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                Label { Layout.fillWidth: true; text: tile.subtitle; font.pixelSize: 12; color: AppColors.textMuted; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.heading; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.subtitle; font.pixelSize: 12; color: AppColors.textMuted; elide: Text.ElideRight }
             }
             AppIcon { name: "chevron_right"; size: 18; color: AppColors.textMuted }
         }
@@ -63,6 +63,7 @@ Item {
 
         Label {
             objectName: "exportTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             font.pixelSize: 16
@@ -72,6 +73,7 @@ Item {
         }
         Label {
             objectName: "exportFileName"
+            textFormat: Text.PlainText
             width: parent.width
             topPadding: -8
             text: root.fileName
@@ -93,6 +95,7 @@ Item {
                 Material.accent: AppColors.gold
             }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Génération du PDF en cours…"
@@ -110,6 +113,7 @@ Item {
             bottomPadding: 12
             AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error"; size: 40; color: AppColors.error }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

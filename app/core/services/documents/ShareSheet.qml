@@ -32,6 +32,7 @@ BottomSheet {
 
         Label {
             objectName: "shareFileName"
+            textFormat: Text.PlainText
             width: parent.width
             bottomPadding: 8
             text: sheet.fileName
@@ -55,7 +56,7 @@ BottomSheet {
                 contentItem: RowLayout {
                     spacing: 16
                     AppIcon { name: option.modelData.icon; color: option.modelData.tone; size: 22 }
-                    Label { Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                 }
                 onClicked: sheet.run(option.modelData.key)
             }

@@ -13,6 +13,7 @@
 #include "document_folder.h"
 #include "document_printer.h"
 #include "url_opener.h"
+#include "whatsapp.h"
 
 namespace {
 const QString kSheetUrl = QStringLiteral("qrc:/qt/qml/Zelka/App/core/services/documents/DocumentExportSheet.qml");

@@ -17,6 +17,7 @@
 #include "document_printer.h"
 #include "qr_image_provider.h"
 #include "url_opener.h"
+#include "whatsapp.h"
 
 namespace {
 const QString kMailProgram = QStringLiteral("xdg-email");
@@ -134,6 +135,10 @@ void Documents::copyText(const QString &text) {
 
 void Documents::openUrl(const QString &url, bool reportFailure) {
     openAndTell(QPointer<Documents>(this), url, false, reportFailure);
+}
+
+void Documents::openWhatsApp(const QString &url) {
+    ::openWhatsApp(url);
 }
 
 void Documents::openFile(const QString &path) {

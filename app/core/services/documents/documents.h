@@ -32,6 +32,8 @@ class APP_EXPORT Documents : public QObject {
     // Opens an outside address; with `reportFailure`, a snack bar says when
     // nothing could open it. `opened` tells the result either way.
     Q_INVOKABLE void openUrl(const QString &url, bool reportFailure = true);
+    // A WhatsApp link; "WhatsApp non disponible" when nothing opened it.
+    Q_INVOKABLE void openWhatsApp(const QString &url);
 
     // Asks where to save a copy of `path` through the desktop's save dialog,
     // proposing the file's name in the user's Documents folder, and saves it

@@ -52,14 +52,3 @@ QCoro::Task<bool> UrlOpener::openFile(QString path) {
 QString encodeUriComponent(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!~*'()")));
 }
-
-QString whatsAppUrl(const QString &phone, const QString &text) {
-    QString digits;
-    for (QChar c : phone)
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    QString url = QStringLiteral("https://wa.me/") + digits;
-    if (!text.isEmpty())
-        url += QStringLiteral("?text=") + encodeUriComponent(text);
-    return url;
-}

@@ -24,10 +24,6 @@ APP_EXPORT QCoro::Task<bool> openFile(QString path);
 inline constexpr const char *kChannel = "url_launcher";
 } // namespace UrlOpener
 
-// WhatsApp's click-to-chat address: "https://wa.me/<digits>?text=<text>",
-// the phone reduced to its digits (none: the user picks the contact) and
-// the text encoded as a URI component.
-APP_EXPORT QString whatsAppUrl(const QString &phone, const QString &text);
 // The text percent-encoded the way a URI component is: everything but
 // letters, digits and - _ . ! ~ * ' ( ).
 APP_EXPORT QString encodeUriComponent(const QString &text);

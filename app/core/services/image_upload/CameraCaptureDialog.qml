@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtMultimedia
 import Zelka.App
@@ -15,6 +16,12 @@ import Zelka.App
 //   camera.openFor(uploader.newCapturePath())
 Popup {
     id: dialog
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string targetPath: ""
     property string errorText: ""
@@ -63,6 +70,7 @@ Popup {
         spacing: 16
 
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Prendre une photo"
             font: AppTheme.titleLarge
@@ -110,6 +118,7 @@ Popup {
 
         Label {
             objectName: "cameraError"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.errorText !== ""
             text: dialog.errorText

@@ -125,6 +125,7 @@ ColumnLayout {
         }
         Label {
             objectName: "photoStatus"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: uploader.status
             font: AppTheme.bodySmall
@@ -135,6 +136,7 @@ ColumnLayout {
 
     Label {
         objectName: "photoError"
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: uploader.error !== "" && !uploader.busy
         text: uploader.error

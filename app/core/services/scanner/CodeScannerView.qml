@@ -65,6 +65,7 @@ Item {
 
                 Label {
                     objectName: "scanCameraError"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: scanner.cameraError !== ""
                     text: scanner.cameraError
@@ -73,6 +74,7 @@ Item {
                     wrapMode: Text.WordWrap
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: scanner.hasCamera ? "Saisissez ou collez le code, ou ouvrez une image du code."
                                             : "Aucune caméra sur cet ordinateur : saisissez ou collez le code, ou ouvrez une image du code."
@@ -110,6 +112,7 @@ Item {
                 }
                 Label {
                     objectName: "scanNotice"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: scanner.notice !== ""
                     text: scanner.notice

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -9,6 +10,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "updateDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property bool forced: false
     property string latestName: ""
@@ -43,6 +50,7 @@ Popup {
             spacing: 10
             AppIcon { name: "update"; color: AppColors.gold; size: 26 }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Mise à jour disponible"
                 font: AppTheme.titleLarge
@@ -52,12 +60,14 @@ Popup {
         }
         Label {
             objectName: "updateVersion"
+            textFormat: Text.PlainText
             visible: dialog.latestName !== ""
             text: "Version " + dialog.latestName
             font: AppTheme.titleMedium
             color: AppColors.gold
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: dialog.notes !== "" ? dialog.notes : "Une nouvelle version de Zelka Ridad est disponible."
             font: AppTheme.bodyLarge
@@ -66,6 +76,7 @@ Popup {
         }
         Label {
             objectName: "updateForcedNote"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.forced
             text: "Cette mise à jour est nécessaire pour continuer."

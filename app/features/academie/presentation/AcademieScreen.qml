@@ -61,6 +61,7 @@ PageScaffold {
                         Layout.fillWidth: true
                         spacing: 4
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Guide d'utilisation"
                             font: AppTheme.titleMedium
@@ -68,6 +69,7 @@ PageScaffold {
                             wrapMode: Text.WordWrap
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Tout ce qu'il faut savoir, étape par étape. Touchez un sujet pour l'ouvrir."
                             font: AppTheme.bodyMedium

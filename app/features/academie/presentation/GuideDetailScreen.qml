@@ -23,6 +23,7 @@ PageScaffold {
 
     Label {
         objectName: "guideUnavailable"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !guide.hasValue && guide.hasError

@@ -39,6 +39,7 @@ Rectangle {
                     AppIcon { anchors.centerIn: parent; name: tile.sujet.icon || ""; color: tile.tint; size: 22 }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.sujet.title || ""
                     font.bold: true
@@ -71,6 +72,7 @@ Rectangle {
                 spacing: 8
                 AppIcon { Layout.alignment: Qt.AlignTop; name: "lightbulb"; color: AppColors.warning; size: 18 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.sujet.summary || ""
                     color: AppColors.textPrimary
@@ -79,6 +81,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 Layout.topMargin: 4
                 text: "COMMENT FAIRE"
                 font.pixelSize: 11
@@ -100,6 +103,7 @@ Rectangle {
                         radius: 11
                         color: AppColors.gold
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: modelData.number
                             font.pixelSize: 11
@@ -108,6 +112,7 @@ Rectangle {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.text
                         color: AppColors.textPrimary

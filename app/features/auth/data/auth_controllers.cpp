@@ -3,10 +3,19 @@
 #include <QPointer>
 
 #include "auth_flows.h"
+#include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 
 namespace {
+const bool kScreensRegistered =
+    Navigator::registerScreen(QStringLiteral("LoginScreen"),
+                              QStringLiteral("features/auth/presentation/LoginScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("RegisterScreen"),
+                              QStringLiteral("features/auth/presentation/RegisterScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("InvitationScreen"),
+                              QStringLiteral("features/auth/presentation/InvitationScreen.qml"));
+
 const QString kStayConnected = QStringLiteral("stay_connected");
 // Read at start, before anyone signs in.
 const bool kStayConnectedDeclared = KeyLifetimes::declare(

@@ -41,8 +41,9 @@ PageScaffold {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: "Rejoindre l'équipe"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: "Rejoindre l'équipe"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Saisissez le code que votre gérant vous a envoyé."
                             color: AppColors.textMuted
@@ -52,7 +53,7 @@ PageScaffold {
                 }
             }
 
-            Label { text: "Code d'invitation"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; text: "Code d'invitation"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
             AppTextField {
                 id: code
                 objectName: "codeField"
@@ -75,7 +76,7 @@ PageScaffold {
                 }
             }
 
-            Label { text: "Téléphone (facultatif)"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; text: "Téléphone (facultatif)"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
             AppTextField {
                 id: phone
                 objectName: "joinPhoneField"
@@ -100,6 +101,7 @@ PageScaffold {
                 onClicked: controller.submit(code.text, phone.text)
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Pas de code ? Demandez à votre gérant de vous inviter."

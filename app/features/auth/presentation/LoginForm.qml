@@ -78,6 +78,7 @@ Column {
             Material.accent: AppColors.gold
         }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Rester connecté"
             color: form.textColor
@@ -125,7 +126,7 @@ Column {
             height: 1
             color: AppColors.border
         }
-        Label { id: orLabel; anchors.centerIn: parent; text: "ou"; color: AppColors.textMuted }
+        Label { textFormat: Text.PlainText; id: orLabel; anchors.centerIn: parent; text: "ou"; color: AppColors.textMuted }
         Rectangle {
             anchors.left: orLabel.right
             anchors.leftMargin: 12
@@ -159,6 +160,7 @@ Column {
         spacing: 6
         Label {
             objectName: "privacyLink"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Confidentialité"
             color: form.mutedColor
@@ -166,9 +168,10 @@ Column {
             font.underline: true
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.privacy() }
         }
-        Label { anchors.verticalCenter: parent.verticalCenter; text: "·"; color: form.mutedColor }
+        Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "·"; color: form.mutedColor }
         Label {
             objectName: "termsLink"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Conditions"
             color: form.mutedColor

@@ -55,6 +55,7 @@ Item {
                     size: 72
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     topPadding: 14
                     text: "Zelka Ridad"
@@ -62,6 +63,7 @@ Item {
                     color: AppColors.textPrimary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     topPadding: 4
                     text: "Gérez vos espaces événementiels"
@@ -69,6 +71,7 @@ Item {
                     color: AppColors.textMuted
                 }
                 Label {
+                    textFormat: Text.PlainText
                     topPadding: 32
                     text: "Connexion"
                     font: AppTheme.displayMedium
@@ -121,11 +124,13 @@ Item {
                         y: Math.max(32, (parent.height - implicitHeight) / 2)
 
                         Label {
+                            textFormat: Text.PlainText
                             text: "Bon retour"
                             font: AppTheme.displayMedium
                             color: "#0A0A0F"
                         }
                         Label {
+                            textFormat: Text.PlainText
                             topPadding: 4
                             text: "Connectez-vous à votre espace"
                             font: AppTheme.bodyLarge

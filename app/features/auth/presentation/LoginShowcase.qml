@@ -33,8 +33,9 @@ Rectangle {
             anchors.right: parent.right
             y: 18 + (feature.rowHeight - height) / 2
             spacing: 2
-            Label { text: feature.title; color: "white"; font: AppTheme.titleMedium }
+            Label { textFormat: Text.PlainText; text: feature.title; color: "white"; font: AppTheme.titleMedium }
             Label {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: feature.subtitle
                 color: Qt.rgba(1, 1, 1, 0.85)
@@ -53,6 +54,7 @@ Rectangle {
             spacing: 12
             AppLogo { anchors.verticalCenter: parent.verticalCenter; size: 46; inverted: true }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Zelka Ridad"
                 color: "white"
@@ -60,6 +62,7 @@ Rectangle {
             }
         }
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             topPadding: 36
             text: "La plateforme tout-en-un\nde vos espaces événementiels"
@@ -69,6 +72,7 @@ Rectangle {
             wrapMode: Text.WordWrap
         }
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             topPadding: 14
             text: "Gérez réservations, caisse, commandes et clients depuis un seul espace — au bureau comme sur le terrain."

@@ -43,11 +43,13 @@ PageScaffold {
             spacing: 14
 
             Label {
+                textFormat: Text.PlainText
                 text: "Bienvenue sur Zelka Ridad"
                 font: AppTheme.titleLarge
                 color: AppColors.textPrimary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Créez votre compte pour gérer vos espaces, réservations et commandes. Il est automatiquement synchronisé avec Zelka."
                 color: AppColors.textMuted
@@ -97,12 +99,14 @@ PageScaffold {
             }
 
             Label {
+                textFormat: Text.PlainText
                 Layout.topMargin: 8
                 text: "Votre métier *"
                 font: AppTheme.titleMedium
                 color: AppColors.textPrimary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Les fonctions de l'application s'adaptent à votre activité (modifiable ensuite dans Profil)."
                 color: AppColors.textMuted
@@ -129,11 +133,13 @@ PageScaffold {
                     Material.accent: AppColors.gold
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: "J'accepte les "
                     color: AppColors.textPrimary
                 }
                 Label {
                     objectName: "termsLink"
+                    textFormat: Text.PlainText
                     text: "conditions d'utilisation"
                     color: AppColors.gold
                     font.underline: true

@@ -31,8 +31,9 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: tile.sector.label || ""; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; text: tile.sector.label || ""; font: AppTheme.titleMedium; color: AppColors.textPrimary }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.sector.description || ""
                 font: AppTheme.bodySmall

@@ -70,6 +70,7 @@ Item {
 
         Label {
             objectName: "alertTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 20
             text: page.session ? page.session.title : ""
@@ -82,6 +83,7 @@ Item {
 
         Label {
             objectName: "alertBody"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 10
             visible: text !== ""
@@ -103,6 +105,7 @@ Item {
             Label {
                 id: chip
                 objectName: "alertChip"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: page.session ? page.session.chipText : ""
                 color: "#E8B84A"
@@ -137,6 +140,7 @@ Item {
                         size: 20
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Voir la demande et répondre"
                         color: "black"
@@ -160,6 +164,7 @@ Item {
                 color: laterButton.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
             }
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: "Plus tard (couper la sonnerie)"
                 color: "#9AA1B2"
                 font.pixelSize: 14

@@ -7,7 +7,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
-#include "features/espaces/data/espace_record.h"
 
 namespace {
 const QString kConfigPath = QStringLiteral("/vovad/booking-links/espace-config");

@@ -2,12 +2,10 @@
 
 #include <QRegularExpression>
 
+#include "core/time/back_end_time.h"
+
 namespace BookingLinkRules {
 namespace {
-QString anchored(QDate day, QTime time) {
-    return isoUtc(QDateTime(day, time, Qt::LocalTime));
-}
-
 QDateTime readInstant(const QVariant &value) {
     const QString text = value.toString();
     if (text.isEmpty())
@@ -60,22 +58,6 @@ Status depositStatus(const QString &status) {
 }
 } // namespace
 
-QString isoUtc(const QDateTime &instant) {
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-}
-
-QString dayStartUtc(QDate day) {
-    return anchored(day, QTime(0, 0));
-}
-
-QString dayEndUtc(QDate day) {
-    return anchored(day, QTime(23, 59));
-}
-
-QString dayNoonUtc(QDate day) {
-    return anchored(day, QTime(12, 0));
-}
-
 double amountOf(const QString &text) {
     QString cleaned = text;
     // Thousands are grouped with ordinary, no-break or narrow spaces.
@@ -122,7 +104,7 @@ QJsonObject creationBody(const LinkDraft &draft) {
     if (!tel.isEmpty())
         body.insert(QStringLiteral("prefillClientTel"), tel);
     if (draft.expiry.isValid())
-        body.insert(QStringLiteral("expiresAt"), dayStartUtc(draft.expiry));
+        body.insert(QStringLiteral("expiresAt"), BackEndTime::dayStartUtc(draft.expiry));
     if (draft.depositAsked && draft.depositAmount > 0) {
         body.insert(QStringLiteral("requireDeposit"), true);
         body.insert(QStringLiteral("depositAmount"), draft.depositAmount);
@@ -182,7 +164,7 @@ QVariantMap occupationTile(const QVariantMap &record) {
 QJsonObject occupationBody(const QString &espaceId, QDate day, const QString &note) {
     QJsonObject body;
     body.insert(QStringLiteral("espaceId"), espaceId);
-    body.insert(QStringLiteral("date"), dayNoonUtc(day));
+    body.insert(QStringLiteral("date"), BackEndTime::dayNoonUtc(day));
     if (!note.trimmed().isEmpty())
         body.insert(QStringLiteral("note"), note.trimmed());
     return body;

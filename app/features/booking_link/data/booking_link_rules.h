@@ -12,15 +12,6 @@
 // bodies they send. Pure functions, so the screens stay layout only.
 namespace BookingLinkRules {
 
-// An instant as the back end reads it: UTC, milliseconds, final "Z".
-APP_EXPORT QString isoUtc(const QDateTime &instant);
-// A picked day anchored in local time: a range or link starts at 00:00, an
-// offer ends at 23:59, a single noted day sits at 12:00 so that any device
-// between UTC-12 and UTC+14 still lands on the same calendar day.
-APP_EXPORT QString dayStartUtc(QDate day);
-APP_EXPORT QString dayEndUtc(QDate day);
-APP_EXPORT QString dayNoonUtc(QDate day);
-
 // An amount typed by hand, "12 500,50" as well as "12500.5"; anything
 // unreadable reads 0.
 APP_EXPORT double amountOf(const QString &text);

@@ -7,6 +7,7 @@
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "features/payout/data/org_branding_provider.h"
 
 QString BookingShareUi::linkUrl(const QVariantMap &record) {

@@ -28,6 +28,7 @@ AppCard {
             Layout.fillWidth: true
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.view.nom || "Espace"
                 elide: Text.ElideRight
@@ -40,19 +41,19 @@ AppCard {
                 radius: height / 2
                 color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.12)
                 border.color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.4)
-                Label { id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
+                Label { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
             }
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
             AppIcon { name: "eye"; size: 16; color: AppColors.textMuted }
-            Label { text: card.view.views || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: card.view.views || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
             Item { implicitWidth: 8 }
             AppIcon { name: "calendar"; size: 16; color: AppColors.textMuted }
-            Label { text: card.view.usages || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: card.view.usages || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
             Item { Layout.fillWidth: true }
-            Label { text: card.view.modeLabel || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: card.view.modeLabel || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -9,6 +9,7 @@ import Zelka.App
 // details to show already filled in, an expiry and an optional deposit.
 PageScaffold {
     id: page
+    asksBeforeDiscarding: true
     objectName: "bookingLinkFormScreen"
     title: "Nouveau lien de réservation"
 
@@ -44,6 +45,7 @@ PageScaffold {
             spacing: 10
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: "Le client ouvrira une page web pour choisir sa date et réserver. La demande arrivera en « Option » dans vos réservations."
@@ -83,6 +85,7 @@ PageScaffold {
                         color: selected ? AppColors.gold : AppColors.card
                         border.color: selected ? AppColors.gold : AppColors.border
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: modeOption.modelData[1]
                             font: AppTheme.titleMedium
@@ -110,6 +113,7 @@ PageScaffold {
                     width: parent.width
                     AppIcon { name: "calendar"; size: 20; color: AppColors.textMuted }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: form.expiryLabel
                         color: form.hasExpiry ? AppColors.textPrimary : AppColors.textMuted
@@ -154,8 +158,8 @@ PageScaffold {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label { Layout.fillWidth: true; text: "Acompte obligatoire pour cet espace"; wrapMode: Text.WordWrap; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
-                                Label { Layout.fillWidth: true; text: "Anti-contournement : impose l'acompte en ligne sur tous les liens de cet espace."; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Acompte obligatoire pour cet espace"; wrapMode: Text.WordWrap; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Anti-contournement : impose l'acompte en ligne sur tous les liens de cet espace."; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
                             }
                             Switch {
                                 objectName: "mandatorySwitch"
@@ -171,8 +175,9 @@ PageScaffold {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Label { Layout.fillWidth: true; text: "Demander un acompte"; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Demander un acompte"; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     wrapMode: Text.WordWrap
                                     color: AppColors.textMuted
@@ -205,6 +210,7 @@ PageScaffold {
 
             Label {
                 objectName: "formError"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: form.error !== ""
                 text: form.error

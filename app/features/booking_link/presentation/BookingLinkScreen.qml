@@ -118,6 +118,7 @@ PageScaffold {
                 AppIcon { anchors.centerIn: parent; name: "link"; color: AppColors.gold; size: 34 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Aucun lien de réservation"
@@ -125,6 +126,7 @@ PageScaffold {
                 color: AppColors.textPrimary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

@@ -59,7 +59,7 @@ BottomSheet {
                 contentItem: RowLayout {
                     spacing: 16
                     AppIcon { name: option.modelData.icon; color: option.modelData.tone; size: 22 }
-                    Label { Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: option.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                 }
                 onClicked: sheet.run(option.modelData.key)
             }
@@ -70,7 +70,7 @@ BottomSheet {
         // The sheet goes first: what opens next should not sit behind it.
         close()
         if (key === "whatsapp")
-            Documents.openUrl(whatsAppUrl, false)
+            Documents.openWhatsApp(whatsAppUrl)
         else if (key === "mail")
             Documents.openUrl(mailUrl, false)
         else if (key === "qr")

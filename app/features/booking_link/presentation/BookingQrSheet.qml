@@ -40,6 +40,7 @@ BottomSheet {
 
     Label {
         objectName: "qrSheetTitle"
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
@@ -51,6 +52,7 @@ BottomSheet {
     }
 
     Label {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

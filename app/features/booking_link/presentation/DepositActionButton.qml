@@ -55,6 +55,7 @@ Button {
                 color: button.enabled ? button.tone : AppColors.textMuted
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -28,20 +28,20 @@ AppCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label { Layout.fillWidth: true; text: card.view.nom || "—"; elide: Text.ElideRight; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.nom || "—"; elide: Text.ElideRight; font: AppTheme.titleMedium; color: AppColors.textPrimary }
             Rectangle {
                 implicitWidth: pill.implicitWidth + 16
                 implicitHeight: pill.implicitHeight + 6
                 radius: height / 2
                 color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.12)
                 border.color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.4)
-                Label { id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
+                Label { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
             }
         }
         RowLayout {
             Layout.fillWidth: true
-            Label { Layout.fillWidth: true; text: Formats.money(card.view.amount || 0); font: AppTheme.titleLarge; color: AppColors.gold }
-            Label { visible: (card.view.date || "") !== ""; text: card.view.date || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: Formats.money(card.view.amount || 0); font: AppTheme.titleLarge; color: AppColors.gold }
+            Label { textFormat: Text.PlainText; visible: (card.view.date || "") !== ""; text: card.view.date || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -31,6 +31,7 @@ PageScaffold {
 
         Label {
             objectName: "depositsError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(parent.width - 40, 480)
             visible: deposits.hasError && !deposits.loading
@@ -77,8 +78,9 @@ PageScaffold {
             visible: deposits.hasValue && !deposits.hasError && list.count === 0
             spacing: 12
             AppIcon { Layout.alignment: Qt.AlignHCenter; name: "savings"; size: 48; color: AppColors.textMuted }
-            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "Aucun acompte"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "Aucun acompte"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap

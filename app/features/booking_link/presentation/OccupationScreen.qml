@@ -36,6 +36,7 @@ PageScaffold {
 
         Label {
             objectName: "occupationsError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(parent.width - 40, 480)
             visible: occupations.hasError && !occupations.loading
@@ -75,10 +76,11 @@ PageScaffold {
                         anchors.margins: 12
                         spacing: 10
                         AppIcon { name: page.banner.ok ? "check" : "warning"; size: 20; color: bannerBox.tone }
-                        Label { Layout.fillWidth: true; text: page.banner.text; wrapMode: Text.WordWrap; color: bannerBox.tone; font.bold: true }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.banner.text; wrapMode: Text.WordWrap; color: bannerBox.tone; font.bold: true }
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     text: "Notez ici les dates où l'espace a servi. Le système vérifie qu'une réservation existe."
@@ -86,6 +88,7 @@ PageScaffold {
                     font: AppTheme.bodySmall
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.topMargin: 24
                     visible: page.rows.length === 0
@@ -130,9 +133,9 @@ PageScaffold {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { Layout.fillWidth: true; text: occupation.tile.title; font.bold: true; elide: Text.ElideRight; color: AppColors.textPrimary }
-                            Label { Layout.fillWidth: true; text: occupation.tile.verdict; color: occupation.tile.anomalie ? AppColors.error : AppColors.success; font: AppTheme.bodyMedium }
-                            Label { Layout.fillWidth: true; visible: occupation.tile.note !== ""; text: occupation.tile.note; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: occupation.tile.title; font.bold: true; elide: Text.ElideRight; color: AppColors.textPrimary }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: occupation.tile.verdict; color: occupation.tile.anomalie ? AppColors.error : AppColors.success; font: AppTheme.bodyMedium }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; visible: occupation.tile.note !== ""; text: occupation.tile.note; wrapMode: Text.WordWrap; color: AppColors.textMuted; font: AppTheme.bodySmall }
                         }
                         AppIconButton {
                             objectName: "removeOccupation_" + occupation.index

@@ -29,7 +29,7 @@ BottomSheet {
 
     onPrimaryClicked: if (espace.currentIndex >= 0) save(String(espaces[espace.currentIndex].id), day, note.text)
 
-    Label { text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     AppComboBox {
         id: espace
         objectName: "occupationEspace"

@@ -2,9 +2,10 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/formats.h"
-#include "dashboard_clock.h"
+#include "core/time/app_clock.h"
+#include "core/time/day_watcher.h"
 #include "dashboard_texts.h"
-#include "day_watcher.h"
+#include "features/pos/data/pos_sales_events.h"
 
 BilanDuSoirModel::BilanDuSoirModel(QObject *parent) : QObject(parent) {
     takePeriod();
@@ -14,7 +15,7 @@ BilanDuSoirModel::BilanDuSoirModel(QObject *parent) : QObject(parent) {
 }
 
 void BilanDuSoirModel::takePeriod() {
-    const QDateTime now = DashboardClock::now();
+    const QDateTime now = AppClock::now();
     m_period = {QDateTime(now.date(), QTime(0, 0)), now};
     delete m_watch;
     if (ProviderContainer *container = ProviderContainer::current()) {

@@ -1,6 +1,6 @@
 #include "dashboard_model.h"
 
-#include "day_watcher.h"
+#include "core/time/day_watcher.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,7 +10,7 @@
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
 #include "core/shell.h"
-#include "dashboard_clock.h"
+#include "core/time/app_clock.h"
 #include "dashboard_providers.h"
 #include "dashboard_texts.h"
 #include "features/commande_table/data/menu_api.h"
@@ -108,7 +108,7 @@ QString DashboardModel::welcome() const {
 }
 
 QString DashboardModel::dayLine() const {
-    return DashboardTexts::dayLine(DashboardClock::now());
+    return DashboardTexts::dayLine(AppClock::now());
 }
 
 QVariantList DashboardModel::figures() const {
@@ -157,7 +157,7 @@ QVariantList DashboardModel::shortcuts() const {
 }
 
 bool DashboardModel::evening() const {
-    return DashboardTexts::isEvening(DashboardClock::now());
+    return DashboardTexts::isEvening(AppClock::now());
 }
 
 QUrl DashboardModel::bellSource() const {

@@ -1,14 +1,15 @@
 #include "dashboard_providers.h"
 
-#include "day_watcher.h"
+#include "core/time/day_watcher.h"
 
 #include <QJsonDocument>
 #include <QPointer>
 
 #include "core/api/api_client.h"
 #include "core/storage/preferences.h"
-#include "dashboard_clock.h"
+#include "core/time/app_clock.h"
 #include "dashboard_data.h"
+#include "features/pos/data/pos_sales_events.h"
 #include "features/pos/data/pos_storage.h"
 
 namespace {
@@ -60,7 +61,7 @@ QCoro::Task<QVariant> countTodaysSales(ProviderRef &ref) {
     ref.listen(ref.container()->notifier<DayWatcher>(), &DayWatcher::changed);
     ref.listen(&PosSalesEvents::instance(), &PosSalesEvents::changed);
     // Counted by the store over today's sales, without reading one.
-    const QDate today = DashboardClock::now().date();
+    const QDate today = AppClock::now().date();
     const QList<Caisse> caisses = co_await loadCaisses();
     int count = 0;
     for (const Caisse &caisse : caisses)

@@ -27,17 +27,19 @@ Rectangle {
             implicitHeight: 44
             radius: 22
             color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.16)
-            Label { anchors.centerIn: parent; text: "🌙"; font.pixelSize: 20 }
+            Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: "🌙"; font.pixelSize: 20 }
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 text: "Bilan du soir"
                 font: AppTheme.titleMedium
                 color: AppColors.textPrimary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: report.total
                 font: AppTheme.titleLarge
@@ -45,6 +47,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: report.line
                 font: AppTheme.bodySmall

@@ -23,6 +23,7 @@ AppCard {
         }
         Label {
             objectName: "figureValue"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.figure.value || ""
             font.pixelSize: 22
@@ -35,6 +36,7 @@ AppCard {
             maximumLineCount: 1
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: (card.figure.unit || "") !== ""
             text: card.figure.unit || ""
@@ -42,6 +44,7 @@ AppCard {
             color: AppColors.textMuted
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.figure.label || ""
             font: AppTheme.titleMedium

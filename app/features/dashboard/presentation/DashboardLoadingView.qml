@@ -50,6 +50,7 @@ Item {
                     radius: 10
                     color: AppColors.gold
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "ZE"
                         color: "white"
@@ -67,6 +68,7 @@ Item {
                     Label {
                         id: first
                         objectName: "loadingCaption"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: loading.caption
                         font: AppTheme.bodyLarge
@@ -74,6 +76,7 @@ Item {
                     }
                     Label {
                         id: second
+                        textFormat: Text.PlainText
                         width: parent.width
                         opacity: 0
                         font: AppTheme.bodyLarge

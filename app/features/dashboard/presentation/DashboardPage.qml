@@ -139,6 +139,7 @@ Item {
                                 color: AppColors.textMuted
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignHCenter
                                 text: "Aucune réservation à venir"
                                 color: AppColors.textMuted

@@ -22,6 +22,7 @@ AbstractButton {
     }
     contentItem: Item {
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: button.firstName !== ""
             text: button.firstName.charAt(0).toUpperCase()

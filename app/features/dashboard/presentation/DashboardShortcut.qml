@@ -29,6 +29,7 @@ AbstractButton {
             size: 36
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: button.shortcut.label || ""
             font: AppTheme.titleMedium

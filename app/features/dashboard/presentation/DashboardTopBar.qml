@@ -23,6 +23,7 @@ Rectangle {
             spacing: 2
             Label {
                 objectName: "dashboardGreeting"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: bar.dash.greeting
                 font: AppTheme.titleLarge
@@ -31,6 +32,7 @@ Rectangle {
             }
             Label {
                 objectName: "dashboardDay"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: bar.dash.dayLine
                 font: AppTheme.bodyMedium

@@ -30,6 +30,7 @@ Item {
             iconName: "building_add"
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: view.dash.welcome
             font: AppTheme.displayMedium
@@ -38,6 +39,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Vous n'avez pas encore d'espace événementiel.\nCréez votre premier espace pour commencer."
             font: AppTheme.bodyLarge

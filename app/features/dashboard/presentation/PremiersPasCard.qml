@@ -31,6 +31,7 @@ AppCard {
                 Layout.fillWidth: true
                 spacing: 1
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: step.title
                     font: AppTheme.titleMedium
@@ -38,6 +39,7 @@ AppCard {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: step.subtitle
                     font: AppTheme.bodySmall
@@ -58,6 +60,7 @@ AppCard {
             spacing: 10
             AppIcon { name: "rocket"; size: 22; color: AppColors.gold }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Premiers pas"
                 font: AppTheme.titleMedium
@@ -74,6 +77,7 @@ AppCard {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.bottomMargin: 4
             text: "Configurez votre activité en quelques étapes."

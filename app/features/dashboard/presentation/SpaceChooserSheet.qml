@@ -37,6 +37,7 @@ BottomSheet {
                 spacing: 12
                 DashboardTintBox { iconName: "storefront"; size: 38 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: row.modelData.nom || "Espace"
                     font: AppTheme.titleMedium

@@ -21,6 +21,7 @@ AppCard {
             spacing: 10
             AppIcon { name: "inbox"; size: 22; color: AppColors.gold }
             Label {
+                textFormat: Text.PlainText
                 text: "À traiter"
                 font: AppTheme.titleMedium
                 color: AppColors.textPrimary

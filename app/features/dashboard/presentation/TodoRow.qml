@@ -22,6 +22,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 1
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.title
                 font: AppTheme.titleMedium
@@ -29,6 +30,7 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.subtitle
                 font: AppTheme.bodySmall

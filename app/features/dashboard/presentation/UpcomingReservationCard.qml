@@ -33,6 +33,7 @@ AppCard {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.reservation.client || ""
                 font: AppTheme.titleMedium
@@ -41,6 +42,7 @@ AppCard {
                 maximumLineCount: 1
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.reservation.espace || ""
                 font: AppTheme.bodyMedium
@@ -48,6 +50,7 @@ AppCard {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: (card.reservation.date || "") !== ""
                 text: card.reservation.date || ""
@@ -65,6 +68,7 @@ AppCard {
                 text: card.reservation.badge || ""
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignRight
                 visible: (card.reservation.amount || "") !== ""
                 text: card.reservation.amount || ""

@@ -5,22 +5,10 @@
 #include <QUrl>
 
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
+#include "core/shell.h"
 
 namespace InvitationMessage {
-
-QString waNumber(const std::optional<QString> &telephone) {
-    if (!telephone)
-        return {};
-    QString digits;
-    for (QChar c : *telephone)
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    if (digits.startsWith(QStringLiteral("00")))
-        digits.remove(0, 2);
-    if (digits.isEmpty() || digits.startsWith(QStringLiteral("225")) || digits.size() > 10)
-        return digits;
-    return QStringLiteral("225") + digits;
-}
 
 QString text(const Invitation &invitation) {
     return QStringLiteral("Bonjour %1,\n\nVous êtes invité(e) comme *%2* sur *Zelka Ridad*.\n\n"
@@ -30,7 +18,7 @@ QString text(const Invitation &invitation) {
 }
 
 QString whatsAppLink(const Invitation &invitation) {
-    return whatsAppUrl(waNumber(invitation.telephone), text(invitation));
+    return whatsAppUrl(invitation.telephone.value_or(QString()), text(invitation));
 }
 
 QString shareDraft(const Invitation &invitation) {
@@ -47,8 +35,11 @@ QCoro::Task<void> send(Invitation invitation) {
     bool opened = false;
     if (UrlOpener::isOpenable(QUrl(link, QUrl::StrictMode)))
         opened = co_await UrlOpener::open(link);
-    if (!opened)
+    if (!opened) {
+        if (Shell *shell = Shell::instance())
+            shell->showSnack(kWhatsAppUnavailable, 4000, true);
         co_await UrlOpener::open(shareDraft(invitation));
+    }
 }
 
 } // namespace InvitationMessage

@@ -12,17 +12,14 @@
 // message, the code alone on the clipboard, and a mail draft of the same
 // text when WhatsApp's address cannot be opened.
 namespace InvitationMessage {
-// The number for the click-to-chat address: digits only, an international
-// "00" dropped, and Côte d'Ivoire's 225 put in front of a local number (ten
-// digits or fewer that do not already begin with 225). Empty: no number.
-APP_EXPORT QString waNumber(const std::optional<QString> &telephone);
 APP_EXPORT QString text(const Invitation &invitation);
 APP_EXPORT QString whatsAppLink(const Invitation &invitation);
 // The desktop's stand-in for a phone's share sheet: a mail draft without a
 // recipient, the user picks one in the mail program.
 APP_EXPORT QString shareDraft(const Invitation &invitation);
 
-// Copies the code, then opens WhatsApp's address, else the mail draft.
+// Copies the code, then opens WhatsApp's address, else says WhatsApp is
+// not available and opens the mail draft.
 // Completes once the address has been handed over; never throws.
 APP_EXPORT QCoro::Task<void> send(Invitation invitation);
 } // namespace InvitationMessage

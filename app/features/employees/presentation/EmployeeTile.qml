@@ -34,6 +34,7 @@ Rectangle {
             readonly property color tone: tile.switchedOff ? AppColors.textMuted : AppColors.gold
             color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: tile.member.initial || "?"
                 font: AppTheme.titleMedium
@@ -44,6 +45,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.member.nom || ""
                 font: AppTheme.titleMedium
@@ -53,6 +55,7 @@ Rectangle {
             RowLayout {
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     text: tile.member.roleText || ""
                     font: AppTheme.bodyMedium
                     color: AppColors.textMuted
@@ -66,6 +69,7 @@ Rectangle {
                     color: Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.12)
                     Label {
                         id: badge
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "Désactivé"
                         font: AppTheme.bodySmall
@@ -106,6 +110,7 @@ Rectangle {
                         color: entry.modelData.tone
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.text
                         font: entry.font

@@ -39,6 +39,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.member.nom || ""
                 font: AppTheme.titleMedium
@@ -46,6 +47,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.member.detail || ""
                 font: AppTheme.bodyMedium
@@ -53,6 +55,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 text: "N'a pas encore rejoint"
                 font: AppTheme.bodySmall
                 color: AppColors.warning

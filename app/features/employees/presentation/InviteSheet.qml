@@ -44,6 +44,7 @@ BottomSheet {
         inputMethodHints: Qt.ImhDialableCharactersOnly
     }
     Label {
+        textFormat: Text.PlainText
         width: parent.width
         text: "Le code sera envoyé directement à ce numéro sur WhatsApp."
         font: AppTheme.bodySmall
@@ -51,6 +52,7 @@ BottomSheet {
         wrapMode: Text.WordWrap
     }
     Label {
+        textFormat: Text.PlainText
         width: parent.width
         topPadding: 4
         text: "Poste / rôle"

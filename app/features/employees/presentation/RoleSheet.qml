@@ -33,6 +33,7 @@ BottomSheet {
                 contentItem: RowLayout {
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: row.modelData.label
                         font.family: AppTheme.bodyLarge.family

@@ -76,6 +76,7 @@ PageScaffold {
             AppIcon { anchors.centerIn: parent; name: "group"; size: 34; color: AppColors.gold }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "Aucun membre dans l'équipe"
@@ -84,6 +85,7 @@ PageScaffold {
             wrapMode: Text.WordWrap
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "Invitez des collaborateurs pour gérer votre espace événementiel ensemble."

@@ -13,6 +13,7 @@ Row {
     bottomPadding: 4
 
     Label {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: header.title
         font.family: AppTheme.titleMedium.family
@@ -28,6 +29,7 @@ Row {
         color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.15)
         Label {
             id: countLabel
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: header.count
             font: AppTheme.bodySmall

@@ -1,7 +1,5 @@
 #include "espace_record.h"
 
-#include <QRegularExpression>
-
 namespace EspaceRecord {
 namespace {
 int intOr(const QVariantMap &record, const QString &key, int fallback) {
@@ -121,16 +119,3 @@ int photoLimit(bool listing) {
 }
 
 } // namespace EspaceRecord
-
-QString inlineFailureText(const QString &failure) {
-    QString text = failure;
-    const qsizetype prefix = text.indexOf(QStringLiteral("ApiException("));
-    if (prefix >= 0)
-        text.remove(prefix, 13);
-    const qsizetype paren = text.indexOf(QLatin1Char(')'));
-    if (paren >= 0)
-        text.remove(paren, 1);
-    static const QRegularExpression leadingStatus(QStringLiteral("^\\d+: "));
-    text.remove(leadingStatus);
-    return text;
-}

@@ -55,8 +55,3 @@ APP_EXPORT std::optional<double> lowestPrice(const QVariantMap &record);
 APP_EXPORT int photoLimit(bool listing);
 
 } // namespace EspaceRecord
-
-// A back-end failure shown inline shows its message alone: from
-// "ApiException(<status>): <message>" drop the first "ApiException(", then
-// the first ")", then a leading run of digits followed by ": ".
-APP_EXPORT QString inlineFailureText(const QString &failure);

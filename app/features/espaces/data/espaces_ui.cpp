@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "core/api/api_exception.h"
 #include "core/features/module_flags.h"
 #include "core/theme/formats.h"
 #include "dataurl_image_provider.h"

@@ -25,6 +25,7 @@ RowLayout {
             spacing: 4
             Rectangle { Layout.fillWidth: true; implicitHeight: 4; radius: 2; color: step.index <= header.current ? AppColors.gold : AppColors.border }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: step.modelData
                 font.bold: step.index === header.current

@@ -129,6 +129,7 @@ Item {
                     onClicked: page.close()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: page.title
                     font: AppTheme.appBarTitle
@@ -167,8 +168,8 @@ Item {
                 width: Math.min(parent.width - 2 * x, 760)
                 spacing: 12
 
-                Label { text: page.titles[page.step][0]; font: AppTheme.titleLarge; color: AppColors.textPrimary }
-                Label { Layout.fillWidth: true; text: page.titles[page.step][1]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: page.titles[page.step][0]; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.titles[page.step][1]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
 
                 // Step 0: photos.
                 GridLayout {
@@ -199,7 +200,7 @@ Item {
                                 anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
                                 width: coverLabel.implicitWidth + 16; height: 22; radius: 11
                                 color: AppColors.gold
-                                Label { id: coverLabel; anchors.centerIn: parent; text: "Couverture"; font.pixelSize: 11; font.bold: true; color: "white" }
+                                Label { textFormat: Text.PlainText; id: coverLabel; anchors.centerIn: parent; text: "Couverture"; font.pixelSize: 11; font.bold: true; color: "white" }
                             }
                             // A small dark disc: the cross reads over any photo.
                             Rectangle {
@@ -220,11 +221,12 @@ Item {
                         radius: 10
                         color: "transparent"
                         border.color: AppColors.border
-                        Column { anchors.centerIn: parent; AppIcon { name: "camera"; color: AppColors.gold; size: 26 } Label { text: "Ajouter"; color: AppColors.textMuted } }
+                        Column { anchors.centerIn: parent; AppIcon { name: "camera"; color: AppColors.gold; size: 26 } Label { textFormat: Text.PlainText; text: "Ajouter"; color: AppColors.textMuted } }
                         TapHandler { onTapped: page.addPhotos() }
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: page.step === 0
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
@@ -240,7 +242,7 @@ Item {
                     spacing: 10
                     AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; onTextEdited: page.set("nom", text) }
                     // Captioned like the text fields: the caption stays once a type is chosen.
-                    Label { text: "Type d’espace"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Type d’espace"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     AppComboBox {
                         objectName: "annonceType"
                         Layout.fillWidth: true
@@ -250,7 +252,7 @@ Item {
                         placeholder: "—"
                         onActivated: page.set("type", currentValue)
                     }
-                    Label { text: "Description (30 caractères min.)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Description (30 caractères min.)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     LinesField {
                         objectName: "annonceDescription"
                         Layout.fillWidth: true
@@ -258,7 +260,7 @@ Item {
                         maxLines: 8
                         onTextChanged: { limit(2000); page.set("description", text) }
                     }
-                    Label { Layout.alignment: Qt.AlignRight; text: page.fields.description.length + "/2000"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: page.fields.description.length + "/2000"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
@@ -275,7 +277,7 @@ Item {
                             }
                         }
                     }
-                    Label { text: "Équipements inclus"; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Équipements inclus"; color: AppColors.textMuted }
                     Flow {
                         Layout.fillWidth: true
                         Layout.preferredHeight: childrenRect.height
@@ -285,7 +287,7 @@ Item {
                             AppChip { id: equipementChip; required property string modelData; objectName: "annonceEquipement_" + modelData; text: modelData; onToggled: page.toggleEquipement(equipementChip.modelData, checked) }
                         }
                     }
-                    Label { text: "Règles de la maison (optionnel)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Règles de la maison (optionnel)"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     LinesField {
                         objectName: "annonceRegles"
                         Layout.fillWidth: true
@@ -346,7 +348,7 @@ Item {
                                        input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
                                        onTextEdited: page.set("heures", text) }
                     }
-                    Label { text: "Conditions"; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Conditions"; color: AppColors.textMuted }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
@@ -382,14 +384,16 @@ Item {
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
                         }
-                        Label { text: page.fields.nom.trim(); font: AppTheme.titleLarge; color: AppColors.textPrimary }
-                        Label { text: EspacesUi.typeFormLabel(page.fields.type) + " · " + page.places(); color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; text: page.fields.nom.trim(); font: AppTheme.titleLarge; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: EspacesUi.typeFormLabel(page.fields.type) + " · " + page.places(); color: AppColors.textMuted }
                         Label {
+                            textFormat: Text.PlainText
                             text: "À partir de " + EspacesUi.fcfa(Number(page.fields.prix) || 0) + " · " +
                                   (EspacesUi.annonceTarifTypeOptions().find(t => t.code === page.fields.tarifType) || { label: "" }).label
                             color: AppColors.gold
                         }
                         Label {
+                            textFormat: Text.PlainText
                             text: page.photos.length + " photo(s) · Jusqu’à " + page.fields.capaciteMax + " pers." +
                                   (page.equipements.length > 0 ? " · " + page.equipements.length + " équipement(s)" : "")
                             font: AppTheme.bodySmall
@@ -412,7 +416,7 @@ Item {
                     Layout.fillWidth: true
                     visible: page.stepError !== ""
                     AppIcon { name: "error"; color: AppColors.error; size: 18 }
-                    Label { Layout.fillWidth: true; text: page.stepError; color: AppColors.error; wrapMode: Text.WordWrap }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.stepError; color: AppColors.error; wrapMode: Text.WordWrap }
                 }
             }
         }
@@ -426,7 +430,7 @@ Item {
                 anchors.margins: 12
                 spacing: 12
                 BusyIndicator { visible: writer.busy; running: visible; Layout.preferredWidth: 28; Layout.preferredHeight: 28 }
-                Label { visible: writer.busy; Layout.fillWidth: true; text: writer.progress || "…"; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; visible: writer.busy; Layout.fillWidth: true; text: writer.progress || "…"; color: AppColors.textMuted }
                 AppButton {
                     objectName: "annonceBack"
                     visible: !writer.busy && page.step > 0

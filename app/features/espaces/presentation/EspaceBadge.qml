@@ -21,6 +21,6 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         AppIcon { visible: badge.iconName !== ""; name: badge.iconName; color: badge.tone; size: 13 }
-        Label { text: badge.label; font: AppTheme.bodySmall; color: badge.tone }
+        Label { textFormat: Text.PlainText; text: badge.label; font: AppTheme.bodySmall; color: badge.tone }
     }
 }

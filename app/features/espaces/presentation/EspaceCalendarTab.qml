@@ -41,6 +41,7 @@ Item {
             AppIconButton { objectName: "calendarPrevious"; iconName: "chevron_left"; onClicked: tab.go(-1) }
             Label {
                 objectName: "calendarTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: tab.pageData.title
@@ -78,7 +79,7 @@ Item {
                     rowSpacing: 4
                     Repeater {
                         model: ["L", "M", "M", "J", "V", "S", "D"]
-                        Label { required property string modelData; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.preferredHeight: 24; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; required property string modelData; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.preferredHeight: 24; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; color: AppColors.textMuted }
                     }
                     Repeater {
                         model: calendrier.hasValue ? tab.pageData.blanks + tab.pageData.days : 0
@@ -101,6 +102,7 @@ Item {
                             border.width: today ? 1.5 : 0
                             border.color: AppColors.info
                             Label {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: dayBox.day
                                 font.bold: dayBox.reserved || dayBox.blocked || dayBox.today
@@ -133,7 +135,7 @@ Item {
                     required property var modelData
                     spacing: 6
                     Rectangle { Layout.preferredWidth: 10; Layout.preferredHeight: 10; radius: 5; color: legendEntry.modelData[0] }
-                    Label { text: legendEntry.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: legendEntry.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 }
             }
         }
@@ -162,7 +164,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 8
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "lock"; size: 18; color: AppColors.error }
-                    Label { anchors.verticalCenter: parent.verticalCenter; text: "Bloquer des dates"; font: blockButton.font; color: AppColors.error }
+                    Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Bloquer des dates"; font: blockButton.font; color: AppColors.error }
                 }
             }
         }
@@ -218,6 +220,7 @@ Item {
                 Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: parent.radius; color: parent.color }
                 Label {
                     objectName: "blockRangeHeadline"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 24
                     anchors.verticalCenter: parent.verticalCenter
@@ -231,7 +234,7 @@ Item {
                 Layout.margins: 12
                 Layout.bottomMargin: 4
                 AppIconButton { iconName: "chevron_left"; iconColor: rangePicker.text; enabled: rangeGrid.canShowPrevious; onClicked: rangeGrid.showPrevious() }
-                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: rangeGrid.title; font: AppTheme.titleMedium; color: rangePicker.text }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: rangeGrid.title; font: AppTheme.titleMedium; color: rangePicker.text }
                 AppIconButton { objectName: "blockRangeNext"; iconName: "chevron_right"; iconColor: rangePicker.text; enabled: rangeGrid.canShowNext; onClicked: rangeGrid.showNext() }
             }
             Grid {
@@ -241,7 +244,7 @@ Item {
                 columns: 7
                 Repeater {
                     model: rangeGrid.weekdayNames
-                    Label { required property string modelData; width: 42; height: 28; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; font: AppTheme.bodySmall; color: rangePicker.muted }
+                    Label { textFormat: Text.PlainText; required property string modelData; width: 42; height: 28; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; font: AppTheme.bodySmall; color: rangePicker.muted }
                 }
                 Repeater {
                     model: rangeGrid
@@ -275,6 +278,7 @@ Item {
                             border.color: AppColors.gold
                         }
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             visible: dayCell.inMonth
                             text: dayCell.day
                             horizontalAlignment: Text.AlignHCenter
@@ -339,7 +343,7 @@ Item {
 
         contentItem: ColumnLayout {
             spacing: 16
-            Label { Layout.fillWidth: true; text: "Motif du blocage"; font: AppTheme.titleLarge; color: AppColors.textPrimary; wrapMode: Text.WordWrap }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Motif du blocage"; font: AppTheme.titleLarge; color: AppColors.textPrimary; wrapMode: Text.WordWrap }
             AppTextField {
                 id: motif
                 objectName: "blockMotif"
@@ -353,7 +357,7 @@ Item {
                 Button {
                     objectName: "blockCancel"
                     flat: true
-                    contentItem: Label { text: "Annuler"; font: AppTheme.titleMedium; color: AppColors.textMuted; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Label { textFormat: Text.PlainText; text: "Annuler"; font: AppTheme.titleMedium; color: AppColors.textMuted; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                     onClicked: reason.close()
                 }
                 AppButton { objectName: "blockConfirm"; variant: "danger"; text: "Bloquer"; onClicked: reason.confirm() }

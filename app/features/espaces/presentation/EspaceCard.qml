@@ -36,8 +36,8 @@ AppCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Label { Layout.fillWidth: true; text: card.view.nom; font: AppTheme.titleMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
-                Label { Layout.fillWidth: true; text: card.view.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.nom; font: AppTheme.titleMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
                 EspaceBadge { label: card.view.badgeLabel; iconName: card.view.badgeIcon; tone: card.toneOf(card.view.badgeTone) }
             }
             AppIcon { name: "chevron_right"; color: AppColors.textMuted; size: 20 }
@@ -55,7 +55,7 @@ AppCard {
                     visible: modelData[1] !== ""
                     spacing: 4
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; name: figure.modelData[0]; color: AppColors.textMuted; size: 14 }
-                    Label { text: figure.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: figure.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 }
             }
         }

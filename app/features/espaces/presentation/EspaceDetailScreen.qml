@@ -82,10 +82,10 @@ PageScaffold {
                         Item { Layout.fillWidth: true }
                         EspaceBadge { label: page.view.reservations; iconName: "calendar"; tone: AppColors.gold }
                     }
-                    Label { Layout.fillWidth: true; text: page.view.nom; font: AppTheme.displayMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: page.view.nom; font: AppTheme.displayMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
                     RowLayout {
                         AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
-                        Label { text: page.view.commune; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; text: page.view.commune; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                 }
 
@@ -108,7 +108,7 @@ PageScaffold {
                             ColumnLayout {
                                 anchors.centerIn: parent
                                 AppIcon { Layout.alignment: Qt.AlignHCenter; name: "camera"; color: AppColors.gold; size: 22 }
-                                Label { text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
+                                Label { textFormat: Text.PlainText; text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
                             }
                             MouseArea { anchors.fill: parent; onClicked: photoAdder.start() }
                         }
@@ -122,7 +122,7 @@ PageScaffold {
                             RowLayout {
                                 anchors.centerIn: parent
                                 AppIcon { name: "camera"; color: AppColors.textMuted; size: 18 }
-                                Label { text: "Aucune photo disponible"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                                Label { textFormat: Text.PlainText; text: "Aucune photo disponible"; color: AppColors.textMuted; font: AppTheme.bodySmall }
                             }
                         }
                         ListView {

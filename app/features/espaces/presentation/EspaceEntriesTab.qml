@@ -29,8 +29,9 @@ Item {
         visible: tab.entries.length === 0
         spacing: 8
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: tab.tarifs ? "tag" : "inbox"; size: 56; color: AppColors.border }
-        Label { Layout.alignment: Qt.AlignHCenter; text: tab.tarifs ? "Aucun tarif défini" : "Aucun équipement"; font.bold: true; color: AppColors.textMuted }
+        Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: tab.tarifs ? "Aucun tarif défini" : "Aucun équipement"; font.bold: true; color: AppColors.textMuted }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: tab.tarifs ? "Ajoutez des tarifs pour faciliter vos réservations" : "Enregistrez vos équipements pour mieux les suivre"
             font: AppTheme.bodySmall
@@ -70,23 +71,23 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { Layout.fillWidth: true; text: tab.tarifs ? entry.line.libelle : entry.line.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                        Label { visible: !tab.tarifs; text: entry.line.categorie || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tab.tarifs ? entry.line.libelle : entry.line.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                        Label { textFormat: Text.PlainText; visible: !tab.tarifs; text: entry.line.categorie || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                     EspaceBadge { visible: tab.tarifs; label: entry.line.typeLabel || ""; tone: tab.tone(entry.line.typeTone) }
                     ColumnLayout {
                         visible: !tab.tarifs
                         spacing: 0
-                        Label { Layout.alignment: Qt.AlignRight; text: entry.line.quantite || ""; font.bold: true; color: AppColors.textPrimary }
-                        Label { text: "disponibles"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignRight; text: entry.line.quantite || ""; font.bold: true; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: "disponibles"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                 }
                 RowLayout {
                     visible: tab.tarifs
-                    Label { text: entry.line.prix || ""; font: AppTheme.titleLarge; color: AppColors.gold }
-                    Label { text: entry.line.heures || ""; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: entry.line.prix || ""; font: AppTheme.titleLarge; color: AppColors.gold }
+                    Label { textFormat: Text.PlainText; text: entry.line.heures || ""; color: AppColors.textMuted }
                 }
-                Label { visible: tab.tarifs && entry.line.extra !== ""; text: entry.line.extra || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; visible: tab.tarifs && entry.line.extra !== ""; text: entry.line.extra || ""; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 Flow {
                     Layout.fillWidth: true
                     visible: tab.tarifs

@@ -47,7 +47,7 @@ BottomSheet {
 
     AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
     // Captioned like the text fields: the caption stays once a value is chosen.
-    Label { text: "Catégorie"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
+    Label { textFormat: Text.PlainText; text: "Catégorie"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     AppComboBox {
         id: categorie
         objectName: "equipementCategorie"
@@ -58,7 +58,7 @@ BottomSheet {
         currentIndex: -1
         placeholder: "—"
     }
-    Label { id: catError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; id: catError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {
         width: parent.width
         spacing: 12

@@ -9,6 +9,7 @@ import Zelka.App
 // photos as data URLs. Checked only on submission.
 PageScaffold {
     id: page
+    asksBeforeDiscarding: true
     objectName: "espaceFormScreen"
     title: "Nouvel espace de gestion"
     backIcon: "close"
@@ -85,6 +86,7 @@ PageScaffold {
                     spacing: 10
                     AppIcon { name: "lock"; color: AppColors.info; size: 20 }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         font: AppTheme.bodySmall
@@ -118,7 +120,7 @@ PageScaffold {
                     Column {
                         anchors.centerIn: parent
                         AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "camera"; color: AppColors.gold; size: 26 }
-                        Label { horizontalAlignment: Text.AlignHCenter; text: page.photos.length === 0 ? "Ajouter des\nphotos" : "Ajouter"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; text: page.photos.length === 0 ? "Ajouter des\nphotos" : "Ajouter"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -171,6 +173,7 @@ PageScaffold {
             AppTextField { id: nom; checkWhileTyping: false; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
             // Laid out like the text fields: the label above, a bordered box.
             Label {
+                textFormat: Text.PlainText
                 text: "Type d'espace"
                 font: AppTheme.titleMedium
                 color: typeError.visible ? AppColors.error : type.activeFocus ? AppColors.gold : AppColors.textMuted
@@ -187,7 +190,7 @@ PageScaffold {
                 hasError: typeError.visible
                 onActivated: { page.typeCode = currentValue; typeError.visible = false }
             }
-            Label { id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }
+            Label { textFormat: Text.PlainText; id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }
 
             SectionTitle { text: "Localisation"; color: AppColors.gold; font.bold: true }
             AppTextField { id: commune; checkWhileTyping: false; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required }
@@ -227,6 +230,8 @@ PageScaffold {
                 TextArea {
                     id: description
                     objectName: "descriptionField"
+                    // Typed by the user (a binding never gives it focus): the form asks before losing it.
+                    onTextChanged: if (activeFocus) page.typedInput = true
                     placeholderText: "Description (optionnel)"
                     placeholderTextColor: AppColors.textMuted
                     wrapMode: TextArea.Wrap
@@ -253,7 +258,7 @@ PageScaffold {
                 Layout.fillWidth: true
                 visible: writer.error !== ""
                 AppIcon { name: "error"; color: AppColors.error; size: 18 }
-                Label { Layout.fillWidth: true; text: writer.error; color: AppColors.error; wrapMode: Text.WordWrap }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: writer.error; color: AppColors.error; wrapMode: Text.WordWrap }
             }
 
             AppButton {

@@ -59,8 +59,9 @@ Flickable {
                 AppIcon { name: "search"; size: 24; color: tab.view.online ? AppColors.gold : AppColors.textMuted }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Label { text: tab.view.online ? "Annonce en ligne sur Zelka" : "Annonce hors ligne"; font.bold: true; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; text: tab.view.online ? "Annonce en ligne sur Zelka" : "Annonce hors ligne"; font.bold: true; color: AppColors.textPrimary }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         font: AppTheme.bodySmall
@@ -119,8 +120,9 @@ Flickable {
                 AppIcon { Layout.alignment: Qt.AlignTop; name: "lock"; color: AppColors.info; size: 22 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Label { text: "Espace de gestion interne"; font.bold: true; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; text: "Espace de gestion interne"; font.bold: true; color: AppColors.textPrimary }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         font: AppTheme.bodySmall
@@ -164,8 +166,8 @@ Flickable {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Label { text: line.modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
-                                    Label { Layout.fillWidth: true; text: line.modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                                    Label { textFormat: Text.PlainText; text: line.modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: line.modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
                                 }
                             }
                         }

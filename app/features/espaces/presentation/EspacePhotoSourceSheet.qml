@@ -70,7 +70,7 @@ BottomSheet {
         contentItem: RowLayout {
             spacing: 16
             AppIcon { name: row.iconName; color: AppColors.gold; size: 22 }
-            Label { Layout.fillWidth: true; text: row.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
         }
     }
 }

@@ -23,6 +23,7 @@ Rectangle {
             AppIconButton { objectName: "backButton"; iconName: "arrow_back"; iconColor: "white"; toolTip: "Retour"; onClicked: Navigator.pop() }
             Label {
                 objectName: "viewerTitle"
+                textFormat: Text.PlainText
                 text: (swipe.currentIndex + 1) + " / " + page.photos.length
                 color: Qt.rgba(1, 1, 1, 0.54)
                 font: AppTheme.appBarTitle
@@ -61,7 +62,7 @@ Rectangle {
         implicitHeight: caption.implicitHeight + 20
         radius: 12
         color: Qt.rgba(0, 0, 0, 0.6)
-        Label { id: caption; anchors.centerIn: parent; width: parent.width - 24; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: page.current.caption || ""; color: "white" }
+        Label { textFormat: Text.PlainText; id: caption; anchors.centerIn: parent; width: parent.width - 24; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: page.current.caption || ""; color: "white" }
     }
     Keys.onEscapePressed: Navigator.pop()
 }

@@ -52,7 +52,7 @@ BottomSheet {
 
     AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required }
     // Captioned like the text fields: the caption stays once a value is chosen.
-    Label { text: "Type de tarif"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
+    Label { textFormat: Text.PlainText; text: "Type de tarif"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     AppComboBox {
         id: type
         objectName: "tarifType"
@@ -63,7 +63,7 @@ BottomSheet {
         currentIndex: -1
         placeholder: "—"
     }
-    Label { id: typeError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; id: typeError; visible: false; text: "Requis"; color: AppColors.error; font: AppTheme.bodySmall }
     Row {
         width: parent.width
         spacing: 12
@@ -74,7 +74,7 @@ BottomSheet {
     }
     AppTextField { id: extra; objectName: "tarifExtra"; width: parent.width; label: "Prix heure sup. (FCFA)"; text: "0"
                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
-    Label { text: "Services inclus"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; text: "Services inclus"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     Flow {
         width: parent.width
         spacing: 8
@@ -101,6 +101,7 @@ BottomSheet {
                     spacing: 4
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; visible: toggle.on; name: "check"; size: 14; color: AppColors.success }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: toggle.modelData[1]
                         font.pixelSize: AppTheme.bodyMedium.pixelSize

@@ -75,6 +75,7 @@ PageScaffold {
                         spacing: 6
                         AppIcon { name: segment.modelData[2]; size: 16; color: segment.selected ? "white" : AppColors.textMuted }
                         Label {
+                            textFormat: Text.PlainText
                             text: page.segmentLabel(segment.modelData[1], segment.modelData[0])
                             font: AppTheme.titleMedium
                             color: segment.selected ? "white" : AppColors.textMuted
@@ -145,6 +146,7 @@ PageScaffold {
                     AppIcon { anchors.centerIn: parent; name: page.canal === "zelka" ? "search" : "building_add"; color: AppColors.gold; size: 34 }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: page.canal === "zelka" ? "Aucune annonce Zelka" : "Aucun espace de gestion"
@@ -152,6 +154,7 @@ PageScaffold {
                     color: AppColors.textPrimary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -195,8 +198,8 @@ PageScaffold {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Label { text: choice.modelData[1]; font.bold: true; color: AppColors.textPrimary }
-                        Label { Layout.fillWidth: true; text: choice.modelData[3]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; text: choice.modelData[1]; font.bold: true; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: choice.modelData[3]; wrapMode: Text.WordWrap; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                     AppIcon { name: "chevron_right"; color: AppColors.textMuted; size: 18 }
                 }

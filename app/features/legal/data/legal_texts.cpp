@@ -1,6 +1,14 @@
 #include "legal_texts.h"
 
+#include "core/navigation/navigator.h"
+
 namespace {
+const bool kScreensRegistered =
+    Navigator::registerScreen(QStringLiteral("PrivacyPolicyScreen"),
+                              QStringLiteral("features/legal/presentation/PrivacyPolicyScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("TermsScreen"),
+                              QStringLiteral("features/legal/presentation/TermsScreen.qml"));
+
 using Section = std::pair<QString, QString>;
 
 QVariantList numbered(const QList<Section> &sections) {

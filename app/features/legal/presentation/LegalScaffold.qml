@@ -24,6 +24,7 @@ PageScaffold {
             spacing: 20
 
             Label {
+                textFormat: Text.PlainText
                 text: LegalTexts.updatedLine
                 font: AppTheme.bodySmall
                 color: AppColors.textMuted
@@ -37,6 +38,7 @@ PageScaffold {
                     spacing: 6
                     Label {
                         objectName: "legalSectionTitle"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: legalSection.modelData.title
                         font.pixelSize: 16
@@ -45,6 +47,7 @@ PageScaffold {
                         wrapMode: Text.WordWrap
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: legalSection.modelData.body
                         font: AppTheme.bodyLarge

@@ -2,6 +2,7 @@
 
 #include "core/features/module_flags.h"
 #include "core/navigation/destinations.h"
+#include "core/navigation/navigator.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/permissions/roles.h"
@@ -9,6 +10,12 @@
 #include "features/pos/data/pos_sessions.h"
 
 namespace {
+const bool kScreensRegistered =
+    Navigator::registerScreen(QStringLiteral("MainScreen"),
+                              QStringLiteral("features/main/presentation/MainScreen.qml")) &&
+    Navigator::registerScreen(QStringLiteral("PlusHubScreen"),
+                              QStringLiteral("features/main/presentation/PlusHubScreen.qml"));
+
 std::optional<EmployeeRole> roleFrom(const ProviderWatch *watch) {
     if (!watch || !watch->entry()->hasValue() || watch->entry()->value().toString().isEmpty())
         return std::nullopt;

@@ -57,10 +57,11 @@ Rectangle {
                             height: 16
                             radius: 8
                             color: AppColors.error
-                            Label { id: badgeText; anchors.centerIn: parent; text: bar.badge; color: "white"; font.pixelSize: 10; font.bold: true }
+                            Label { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: bar.badge; color: "white"; font.pixelSize: 10; font.bold: true }
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignHCenter
                         text: item.modelData.label
                         color: item.tone

@@ -28,6 +28,7 @@ Rectangle {
         }
         Item { Layout.fillHeight: true }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.item.title || ""
             font.bold: true
@@ -35,6 +36,7 @@ Rectangle {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.item.subtitle || ""
             color: AppColors.textMuted

@@ -9,6 +9,17 @@ Item {
     id: screen
     objectName: "mainScreen"
     readonly property bool wide: width >= 900
+    // A hub screen shown in the right pane becomes a page of its own when
+    // the window narrows (the pane goes with the side bar): the user keeps
+    // what they were looking at, and its back arrow leads to the main screen.
+    onWideChanged: {
+        if (wide || model.hubScreen === "")
+            return
+        const screenName = model.hubScreen
+        const properties = model.hubProperties
+        model.select(model.currentIndex)
+        Navigator.push(screenName, properties)
+    }
 
     MainScreenModel {
         id: model

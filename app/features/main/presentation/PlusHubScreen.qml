@@ -35,6 +35,7 @@ Item {
             spacing: 0
 
             Label {
+                textFormat: Text.PlainText
                 text: "Plus"
                 font: AppTheme.displayMedium
                 color: AppColors.textPrimary
@@ -49,6 +50,7 @@ Item {
                     Layout.topMargin: 24
                     spacing: 10
                     Label {
+                        textFormat: Text.PlainText
                         text: section.modelData.title.toUpperCase()
                         color: AppColors.textMuted
                         font.pixelSize: 12

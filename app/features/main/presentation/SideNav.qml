@@ -41,7 +41,7 @@ Rectangle {
                 Layout.margins: 16
                 spacing: 10
                 AppLogo { size: 30 }
-                Label { text: "Zelka Ridad"; font.bold: true; font.pixelSize: 16; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; text: "Zelka Ridad"; font.bold: true; font.pixelSize: 16; color: AppColors.textPrimary }
             }
 
             Repeater {
@@ -67,6 +67,7 @@ Rectangle {
                         spacing: 12
                         AppIcon { name: side.modelData.icon; size: 20; color: side.current ? AppColors.gold : AppColors.textMuted }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: side.modelData.label
                             color: side.current ? AppColors.textPrimary : AppColors.textMuted
@@ -78,7 +79,7 @@ Rectangle {
                             implicitHeight: 18
                             radius: 9
                             color: AppColors.error
-                            Label { id: pill; anchors.centerIn: parent; text: nav.badge; color: "white"; font.pixelSize: 11; font.bold: true }
+                            Label { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: nav.badge; color: "white"; font.pixelSize: 11; font.bold: true }
                         }
                     }
                     MouseArea {
@@ -97,6 +98,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 0
                     Label {
+                        textFormat: Text.PlainText
                         Layout.topMargin: 18
                         Layout.leftMargin: 22
                         Layout.bottomMargin: 6
@@ -121,6 +123,7 @@ Rectangle {
                                 spacing: 12
                                 AppIcon { name: hubItem.modelData.icon; size: 18; color: AppColors.textMuted }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: hubItem.modelData.title
                                     color: AppColors.textMuted

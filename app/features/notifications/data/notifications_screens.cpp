@@ -1,12 +1,9 @@
-// The pages of this feature, and the detail pages its routes open that no
-// feature of their own registers yet (the reservation's is the reservations').
+// The pages of this feature. The detail pages its routes open are registered
+// by their own features (disputes, reservations).
 #include "core/navigation/navigator.h"
 
 namespace {
 const bool registered =
-    Navigator::registerScreen(
-        QStringLiteral("NotificationsScreen"),
-        QStringLiteral("features/notifications/presentation/NotificationsScreen.qml")) &&
-    Navigator::registerScreen(QStringLiteral("DisputeDetailScreen"),
-                              QStringLiteral("features/disputes/presentation/DisputeDetailScreen.qml"));
+    Navigator::registerScreen(QStringLiteral("NotificationsScreen"),
+                              QStringLiteral("features/notifications/presentation/NotificationsScreen.qml"));
 } // namespace

@@ -33,6 +33,7 @@ AppIconButton {
         Label {
             id: badgeText
             objectName: "notificationBadgeText"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: bell.count
             color: "white"

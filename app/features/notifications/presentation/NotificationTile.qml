@@ -59,6 +59,7 @@ AbstractButton {
                     spacing: 8
                     Label {
                         objectName: "notificationTitle"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: tile.row.titre || ""
                         font.pixelSize: AppTheme.titleMedium.pixelSize
@@ -77,6 +78,7 @@ AbstractButton {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: text !== ""
                     text: tile.row.message || ""
@@ -87,6 +89,7 @@ AbstractButton {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.topMargin: 2
                     text: tile.row.when || ""
                     font: AppTheme.bodySmall

@@ -50,6 +50,7 @@ Item {
                     onClicked: Navigator.pop()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Notifications"
                     font: AppTheme.appBarTitle
@@ -91,6 +92,7 @@ Item {
 
             Label {
                 objectName: "notificationsError"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 480)
                 visible: notifs.hasError
@@ -121,6 +123,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     text: "Aucune notification"
@@ -129,6 +132,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Vos actions importantes apparaîtront ici."
                     font: AppTheme.bodyMedium

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -7,6 +8,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "pushTestDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string report: ""
 
@@ -33,12 +40,14 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: "Test du push"
             font: AppTheme.titleLarge
             color: AppColors.textPrimary
         }
         Label {
             objectName: "pushTestReport"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: dialog.report
             font: AppTheme.bodyMedium

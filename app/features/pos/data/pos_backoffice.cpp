@@ -7,7 +7,8 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
-#include "features/dashboard/data/dashboard_clock.h"
+#include "core/time/app_clock.h"
+#include "pos_checkout.h"
 #include "pos_storage.h"
 #include "pos_sync_service.h"
 
@@ -40,10 +41,11 @@ QCoro::Task<void> readCaisses(QPointer<PosCaissesModel> model) {
 }
 
 QCoro::Task<void> saveCancellation(QPointer<AnnulationModel> model, QString caisseId, QString venteId,
-                                   MotifAnnulation motif) {
+                                   QDate jour, MotifAnnulation motif) {
     QString failure;
     try {
-        co_await annulerVente(caisseId, venteId, motif, QDateTime::currentDateTime());
+        // Its stock goes back with it, queued in the same commit.
+        co_await PosEncaissement::annuler(caisseId, venteId, jour, motif, QDateTime::currentDateTime());
     } catch (...) {
         failure = failureOf(std::current_exception());
     }
@@ -200,6 +202,18 @@ QVariantList PosHistoriqueModel::ventes() const {
     return cartes;
 }
 
+// The way a sale was paid: its mode, or each part of a mixed payment with
+// its amount ("Espèces 5 000 F + Orange Money 1 700 F"), so the cash
+// counted at closing can be checked against the history.
+static QString modesDePaiement(const Vente &vente) {
+    if (vente.paiementsMixtes.isEmpty())
+        return labelOf(modePaiementLabels(), vente.modePaiement);
+    QStringList parts;
+    for (const PaiementLigne &part : vente.paiementsMixtes)
+        parts << labelOf(modePaiementLabels(), part.mode) + u' ' + shortMoney(part.montant);
+    return parts.join(QStringLiteral(" + "));
+}
+
 QVariantMap PosHistoriqueModel::carte(const Vente &vente) {
     QVariantList lignes;
     for (const LigneVente &ligne : vente.lignes)
@@ -208,15 +222,18 @@ QVariantMap PosHistoriqueModel::carte(const Vente &vente) {
                                   {"montant", shortMoney(ligne.prixUnitaire * ligne.quantite)}});
     return {{"id", vente.id},
             {"heure", vente.createdAt.toString(QStringLiteral("HH:mm"))},
+            {"jour", vente.createdAt.date().toString(Qt::ISODate)},
             {"annule", vente.annule},
-            {"mode", labelOf(modePaiementLabels(), vente.modePaiement)},
-            {"remise", vente.remise ? vente.remise->labelCourt() : QString()},
+            {"mode", modesDePaiement(vente)},
+            {"remise", vente.remise ? vente.remise->labelCourt(vente.totalBrut) : QString()},
             {"serveur", vente.serveurNom},
             {"recu", vente.recuWaSent},
             {"brut", Formats::money(vente.totalBrut)},
             {"total", Formats::money(vente.total)},
-            {"motif", vente.motifAnnulation ? labelOf(motifAnnulationLabels(), *vente.motifAnnulation) : QString()},
-            {"resume", QString::number(vente.lignes.size()) + QStringLiteral(" article(s) \u2014 ") + Formats::money(vente.total)},
+            {"motif",
+             vente.motifAnnulation ? labelOf(motifAnnulationLabels(), *vente.motifAnnulation) : QString()},
+            {"resume", QString::number(vente.lignes.size()) + QStringLiteral(" article(s) \u2014 ") +
+                           Formats::money(vente.total)},
             {"lignes", lignes}};
 }
 
@@ -230,7 +247,7 @@ QCoro::Task<void> PosHistoriqueModel::lire() {
     QPointer<PosHistoriqueModel> self(this);
     const QString caisseId = m_caisseId;
     try {
-        const QDate today = DashboardClock::now().date();
+        const QDate today = AppClock::now().date();
         QList<Vente> jour = co_await loadVentesCaisseDuJour(caisseId, today);
         // Only when today has none is the store asked whether the register
         // holds any sale at all (without reading one).
@@ -316,7 +333,9 @@ void AnnulationModel::confirmer() {
     m_enregistrement = true;
     m_message.clear();
     emit changed();
-    saveCancellation(this, m_caisseId, m_venteId, MotifAnnulation(m_motif));
+    const QDate jour = QDate::fromString(m_venteJour, Qt::ISODate);
+    saveCancellation(this, m_caisseId, m_venteId, jour.isValid() ? jour : AppClock::now().date(),
+                     MotifAnnulation(m_motif));
 }
 
 void AnnulationModel::enregistre(const QString &failure) {

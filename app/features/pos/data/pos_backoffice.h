@@ -153,12 +153,13 @@ class APP_EXPORT PosHistoriqueModel : public QObject {
     // Today's sales as read (any order); sorted here, newest first.
     void setJour(QList<Vente> jour, bool aucuneVente);
     void echec(const QString &message);
+    // What the history's card shows of one sale.
+    static QVariantMap carte(const Vente &vente);
 
   signals:
     void changed();
 
   private:
-    static QVariantMap carte(const Vente &vente);
     QCoro::Task<void> lire();
 
     QString m_caisseId;
@@ -176,6 +177,8 @@ class APP_EXPORT AnnulationModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString caisseId MEMBER m_caisseId NOTIFY changed)
     Q_PROPERTY(QString venteId MEMBER m_venteId NOTIFY changed)
+    // The sale's day (ISO), where it is looked for first.
+    Q_PROPERTY(QString venteJour MEMBER m_venteJour NOTIFY changed)
     Q_PROPERTY(int motif READ motif WRITE setMotif NOTIFY changed)
     Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
     Q_PROPERTY(bool deverrouille READ deverrouille NOTIFY changed)
@@ -215,6 +218,7 @@ class APP_EXPORT AnnulationModel : public QObject {
   private:
     QString m_caisseId;
     QString m_venteId;
+    QString m_venteJour;
     int m_motif = int(MotifAnnulation::erreurCaisse);
     QList<Serveur> m_managers;
     bool m_pret = false;

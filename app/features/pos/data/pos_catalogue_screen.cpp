@@ -218,7 +218,8 @@ void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau) {
     try {
         p = Produit::fromJson(QJsonObject::fromVariantMap(produit));
     } catch (...) {
-        emit echec(QStringLiteral("Enregistrement impossible (connexion ?)"));
+        emit echec(refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible")));
+        emit enregistrementTermine(false);
         return;
     }
     QJsonObject changes;
@@ -231,7 +232,7 @@ void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau) {
 }
 
 QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes) {
-    bool ok = true;
+    QString failure;
     try {
         if (changes.isEmpty())
             co_await createProduitBackend(caisseId, produit);
@@ -239,13 +240,16 @@ QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId,
             co_await updateProduitBackend(produit.id, changes);
         recharger(caisseId);
     } catch (...) {
-        ok = false;
+        failure = refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible"));
     }
     if (!self)
         co_return;
     self->marquer(produit.id, false);
-    if (!ok)
-        emit self->echec(QStringLiteral("Enregistrement impossible (connexion ?)"));
+    if (!failure.isEmpty())
+        emit self->echec(failure);
+    // The form waits for this: it closes on success and keeps what was
+    // typed after a failure.
+    emit self->enregistrementTermine(failure.isEmpty());
 }
 
 QString PosCatalogueModel::erreurQuantite(const QString &texte) const {
@@ -254,25 +258,30 @@ QString PosCatalogueModel::erreurQuantite(const QString &texte) const {
 
 void PosCatalogueModel::reapprovisionner(const QString &produitId, const QString &quantite) {
     const NombreSaisi lu = lireNombreSaisi(quantite, kQuantiteMax);
-    if (!lu.valeur || *lu.valeur <= 0)
+    if (!lu.valeur || *lu.valeur <= 0) {
+        emit reapproTermine(false);
         return;
+    }
     marquer(produitId, true);
     runReappro(this, m_caisseId, produitId, int(*lu.valeur));
 }
 
 QCoro::Task<void> PosCatalogueModel::runReappro(Self self, QString caisseId, QString produitId, int quantite) {
-    bool ok = true;
+    QString failure;
     try {
         co_await reapprovisionnerProduitBackend(produitId, quantite);
         recharger(caisseId);
     } catch (...) {
-        ok = false;
+        failure = refusalText(std::current_exception(), QStringLiteral("Réappro impossible"));
     }
     if (!self)
         co_return;
     self->marquer(produitId, false);
-    if (!ok)
-        emit self->echec(QStringLiteral("Réappro impossible (connexion ?)"));
+    if (!failure.isEmpty())
+        emit self->echec(failure);
+    // The form waits for this: it closes on success and keeps what was
+    // typed after a failure.
+    emit self->reapproTermine(failure.isEmpty());
 }
 
 void PosCatalogueModel::supprimer(const QString &produitId) {
@@ -281,18 +290,18 @@ void PosCatalogueModel::supprimer(const QString &produitId) {
 }
 
 QCoro::Task<void> PosCatalogueModel::runSuppression(Self self, QString caisseId, QString produitId) {
-    bool ok = true;
+    QString failure;
     try {
         co_await deleteProduitBackend(produitId);
         recharger(caisseId);
     } catch (...) {
-        ok = false;
+        failure = refusalText(std::current_exception(), QStringLiteral("Suppression impossible"));
     }
     if (!self)
         co_return;
     self->marquer(produitId, false);
-    if (!ok)
-        emit self->echec(QStringLiteral("Suppression impossible (connexion ?)"));
+    if (!failure.isEmpty())
+        emit self->echec(failure);
 }
 
 void PosCatalogueModel::importer() {

@@ -76,6 +76,9 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
     void etatChanged();
     // A back-end call failed (shown in the error colour).
     void echec(const QString &message);
+    // A save or restock asked for has its answer (ok false: not done).
+    void enregistrementTermine(bool ok);
+    void reapproTermine(bool ok);
     void information(const QString &message);
     // Two spaces or more: [{id, nom}] in the order the back end gave them.
     void espacesAChoisir(const QVariantList &espaces);

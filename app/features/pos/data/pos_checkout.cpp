@@ -13,11 +13,12 @@
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
-#include "core/storage/preferences.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/pdf_export.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "pos_recu.h"
 #include "pos_storage.h"
@@ -26,6 +27,7 @@
 namespace {
 const QString kFcfa = QStringLiteral("FCFA");
 const QString kKindStock = QStringLiteral("stock");
+const QString kKindRetourStock = QStringLiteral("stock-retour");
 const QString kProduitsPath = QStringLiteral("/vovad/pos/produits");
 
 QSet<QString> &verrous() {
@@ -47,7 +49,10 @@ std::optional<Remise> remiseOf(const QJsonObject &object) {
 }
 
 LigneVente ligneVenteOf(const LignePanier &ligne) {
-    LigneVente out{ligne.produit.nom, ligne.produit.categorie, ligne.produit.prix, ligne.quantite, {}};
+    LigneVente out{ligne.produit.nom, ligne.produit.categorie, ligne.produit.prix, ligne.quantite, {}, {}};
+    // The same rule as the stock decrease queued with the sale (baissesDeStock).
+    if (ligne.produit.stock && ligne.quantite >= 1)
+        out.stockProduitId = ligne.produit.id;
     if (ligne.produit.categorie == CategorieProduit::ticket)
         out.qrCode = PosTickets::nouveauCode(QDateTime::currentMSecsSinceEpoch());
     return out;
@@ -344,6 +349,64 @@ QList<PendingWrite> PosEncaissement::baissesDeStock(const Vente &vente, const QL
     return writes;
 }
 
+QString PosEncaissement::cheminRetourStock(const QString &produitId) {
+    return QStringLiteral("/vovad/pos/produits/") + QString::fromLatin1(QUrl::toPercentEncoding(produitId)) +
+           QStringLiteral("/restore-stock");
+}
+
+QList<PendingWrite> PosEncaissement::retoursDeStock(const Vente &vente) {
+    QList<PendingWrite> writes;
+    for (const LigneVente &ligne : vente.lignes) {
+        if (ligne.stockProduitId.isEmpty() || ligne.quantite < 1)
+            continue;
+        const QJsonObject body{{"quantite", ligne.quantite}};
+        const QString cle = QStringLiteral("retour-%1-%2").arg(vente.id, ligne.stockProduitId);
+        writes.append(PendingWrite::create(
+            cheminRetourStock(ligne.stockProduitId), body, kKindRetourStock,
+            QStringLiteral("Stock : +%1 %2").arg(ligne.quantite).arg(ligne.nomProduit), cle));
+    }
+    return writes;
+}
+
+QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QDate jour,
+                                           MotifAnnulation motif, QDateTime quand) {
+    const QString account = Preferences::instance().account();
+    QList<Vente> ventes = co_await loadVentesCaisseDuJour(caisseId, jour);
+    const auto trouver = [&venteId](const QList<Vente> &liste) -> std::optional<Vente> {
+        for (const Vente &v : liste)
+            if (v.id == venteId)
+                return v;
+        return std::nullopt;
+    };
+    std::optional<Vente> vente = trouver(ventes);
+    if (!vente) {
+        ventes = co_await loadVentesCaisse(caisseId);
+        vente = trouver(ventes);
+    }
+    if (!vente || vente->annule)
+        co_return false;
+    const QList<PendingWrite> retours = retoursDeStock(*vente);
+    DeviceRecordList::Batch lot(account);
+    annulerVenteAuLot(lot, caisseId, venteId, motif, quand);
+    for (const PendingWrite &write : retours)
+        OfflineQueue::addTo(lot, write);
+    co_await lot.commit();
+    ventesModifiees();
+    ProviderContainer *c = container();
+    if (c && !retours.isEmpty()) {
+        OfflineQueue *queue = c->notifier<OfflineQueue>();
+        queue->adopt(account, retours);
+        if (!horsLigne()) {
+            try {
+                co_await queue->sendNow(account, retours);
+            } catch (...) {
+                // Still queued: the next replay sends them.
+            }
+        }
+    }
+    co_return true;
+}
+
 QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWrite write) {
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
@@ -485,7 +548,8 @@ QString PosCheckout::remiseTexte() const {
     if (!m_commande.remise)
         return {};
     return QStringLiteral("%1 — %2 — Économie : %3")
-        .arg(m_commande.remise->labelCourt(), labelOf(motifRemiseLabels(), m_commande.remise->motif),
+        .arg(m_commande.remise->labelCourt(m_commande.totalBrut()),
+             labelOf(motifRemiseLabels(), m_commande.remise->motif),
              Formats::money(m_commande.montantRemise()));
 }
 
@@ -687,8 +751,10 @@ QCoro::Task<void> RecuWhatsApp::envoyerVente(Vente vente, QString telephone) {
         // Built off the UI thread: the first document of a run also loads its faces.
         const QByteArray pdf = co_await PdfExport::runAway(PosRecuGenerator::job(vente));
         // Marked only once an application really took the receipt.
-        if (co_await UrlOpener::open(whatsAppUrl(telephone.trimmed(), texte)))
+        if (co_await UrlOpener::open(whatsAppUrl(telephone, texte)))
             co_await marquerRecuEnvoye(vente.caisseId, vente.id);
+        else
+            failure = kWhatsAppUnavailable;
         const QString path = DocumentFolder::instance().write(PosRecuGenerator::nomFichier(vente), pdf);
         if (self)
             emit partager(path);
@@ -723,5 +789,5 @@ QVariantList PosTicketsModel::unites() const {
 }
 
 void PosTicketsModel::partagerWhatsApp() {
-    UrlOpener::open(whatsAppUrl(QString(), PosTickets::texteWhatsApp(m_unites)));
+    openWhatsApp(whatsAppUrl(QString(), PosTickets::texteWhatsApp(m_unites)));
 }

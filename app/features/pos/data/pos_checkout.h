@@ -130,6 +130,19 @@ APP_EXPORT QCoro::Task<Resultat> enregistrer(Demande demande);
 // idempotency key comes from the sale and the product, so a decrease sent
 // again after a lost answer counts once.
 APP_EXPORT QList<PendingWrite> baissesDeStock(const Vente &vente, const QList<LignePanier> &lignes);
+
+// A cancelled sale gives back the stock its lines took off: one queued
+// write per such line (kind "stock-retour"), the back end's relative
+// increase, keyed by the sale and the product so it counts once.
+APP_EXPORT QList<PendingWrite> retoursDeStock(const Vente &vente);
+APP_EXPORT QString cheminRetourStock(const QString &produitId);
+// Cancels the stored sale `venteId` (found in the day `jour` first, else
+// in the whole register) and queues its stock's return in the same commit;
+// the writes go at once when online, else with the queue. A sale already
+// cancelled changes nothing and gives nothing back again: false then, or
+// when the sale is not stored. Throws when the device cannot store it.
+APP_EXPORT QCoro::Task<bool> annuler(QString caisseId, QString venteId, QDate jour, MotifAnnulation motif,
+                                     QDateTime quand);
 APP_EXPORT QString cheminBaisseStock(const QString &produitId);
 // Sends one: the relative decrease; on a 404 (a back end that only has the
 // catalogue's routes) the product's stock is read again from the register's

@@ -6,9 +6,11 @@
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/services/documents/url_opener.h"
-#include "features/dashboard/data/dashboard_clock.h"
+#include "core/time/app_clock.h"
+#include "core/services/documents/whatsapp.h"
 #include "pos_jour.h"
 #include "pos_storage.h"
+#include "pos_sync_service.h"
 
 namespace {
 const bool registered = Navigator::registerScreen(QStringLiteral("PosDashboardPosScreen"),
@@ -100,6 +102,79 @@ bool PosHomeModel::ajouterServeur(const QString &nom, const QString &pin, bool m
     return true;
 }
 
+QString PosHomeModel::messageSuppressionCaisse(int ventes, int enAttente) {
+    QString message;
+    if (ventes == 0)
+        message = QStringLiteral("Elle n'a aucune vente enregistrée sur cet appareil.");
+    else if (ventes == 1)
+        message = QStringLiteral("Sa vente enregistrée sur cet appareil disparaîtra de l'historique et du "
+                                 "tableau de bord ; envoyée à la finance, elle y reste.");
+    else
+        message =
+            QStringLiteral("Ses %1 ventes enregistrées sur cet appareil disparaîtront de l'historique et du "
+                           "tableau de bord ; envoyées à la finance, elles y restent.")
+                .arg(ventes);
+    if (enAttente > 0)
+        message += QStringLiteral("\n\n%1 vente(s) pas encore envoyée(s) à la finance : synchronisez-les "
+                                  "avant de la supprimer.")
+                       .arg(enAttente);
+    return message;
+}
+
+QString PosHomeModel::messageSuppressionServeur(bool manager) {
+    QString message =
+        QStringLiteral("Son code PIN n'ouvrira plus la caisse. Ses ventes passées gardent son nom.");
+    if (manager)
+        message += QStringLiteral(" Il ne pourra plus accorder de remises ni d'annulations.");
+    return message;
+}
+
+void PosHomeModel::demanderSuppressionCaisse(const QString &caisseId, const QString &nom) {
+    lireSuppressionCaisse(this, caisseId, nom);
+}
+
+void PosHomeModel::demanderSuppressionServeur(const QString &serveurId) {
+    lireSuppressionServeur(this, serveurId);
+}
+
+QCoro::Task<void> PosHomeModel::lireSuppressionCaisse(QPointer<PosHomeModel> self, QString caisseId,
+                                                      QString nom) {
+    int ventes = 0;
+    int enAttente = 0;
+    try {
+        const QList<Vente> stockees = co_await loadVentesCaisse(caisseId);
+        ventes = int(stockees.size());
+        enAttente = int(std::count_if(stockees.begin(), stockees.end(), &PosSyncService::enAttente));
+    } catch (...) {
+        if (self)
+            emit self->echec(failureText(std::current_exception(), QStringLiteral("Erreur inconnue")));
+        co_return;
+    }
+    if (self)
+        emit self->aConfirmer(QStringLiteral("caisse"), caisseId,
+                              QStringLiteral("Supprimer la caisse « %1 » ?").arg(nom),
+                              messageSuppressionCaisse(ventes, enAttente));
+}
+
+QCoro::Task<void> PosHomeModel::lireSuppressionServeur(QPointer<PosHomeModel> self, QString serveurId) {
+    std::optional<Serveur> serveur;
+    try {
+        const QList<Serveur> serveurs = co_await loadServeurs();
+        for (const Serveur &s : serveurs)
+            if (s.id == serveurId)
+                serveur = s;
+    } catch (...) {
+        if (self)
+            emit self->echec(failureText(std::current_exception(), QStringLiteral("Erreur inconnue")));
+        co_return;
+    }
+    if (!self || !serveur)
+        co_return;
+    emit self->aConfirmer(QStringLiteral("serveur"), serveurId,
+                          QStringLiteral("Supprimer le serveur « %1 » ?").arg(serveur->nom),
+                          messageSuppressionServeur(serveur->manager));
+}
+
 void PosHomeModel::supprimerServeur(const QString &serveurId) {
     if (!m_busy)
         lancer([serveurId] { return retirerServeur(serveurId); }, &serveursProvider, nullptr);
@@ -165,7 +240,7 @@ QString PosDashboardModel::error() const {
 
 void PosDashboardModel::suivre() {
     if (hasValue())
-        m_view = posDashView(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+        m_view = posDashView(entry()->value().value<PosDashData>(), AppClock::now().date());
     emit changed();
 }
 
@@ -177,7 +252,7 @@ void PosDashboardModel::refresh() {
 void PosDashboardModel::envoyerRapport() {
     if (!hasValue())
         return;
-    const QString texte = rapportWhatsApp(entry()->value().value<PosDashData>(), DashboardClock::now().date());
+    const QString texte = rapportWhatsApp(entry()->value().value<PosDashData>(), AppClock::now().date());
     envoyer(whatsAppUrl(QString(), texte));
 }
 

@@ -27,6 +27,10 @@ class APP_EXPORT PosHomeModel : public QObject {
     // The same rule for a new name; the register keeps its id, so its sales stay its own.
     Q_INVOKABLE bool renommerCaisse(const QString &caisseId, const QString &nom);
     Q_INVOKABLE void supprimerCaisse(const QString &caisseId);
+    // Before a deletion: reads what goes with the register (its stored
+    // sales) or the waiter, and answers through aConfirmer.
+    Q_INVOKABLE void demanderSuppressionCaisse(const QString &caisseId, const QString &nom);
+    Q_INVOKABLE void demanderSuppressionServeur(const QString &serveurId);
     // False, and nothing written, for a blank name or a PIN that is not four digits.
     // A manager's PIN grants discounts and cancellations; without one among
     // the waiters, nobody at the till could.
@@ -41,13 +45,24 @@ class APP_EXPORT PosHomeModel : public QObject {
     void caisseRenommee();
     void serveurAjoute();
     void echec(const QString &message);
+    // `genre` is "caisse" or "serveur"; the screen asks with these texts
+    // and deletes `id` on yes.
+    void aConfirmer(const QString &genre, const QString &id, const QString &titre, const QString &message);
 
   private:
     using Operation = std::function<QCoro::Task<void>()>;
     void lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
     QCoro::Task<void> executer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
     void setBusy(bool busy);
+    static QCoro::Task<void> lireSuppressionCaisse(QPointer<PosHomeModel> self, QString caisseId,
+                                                   QString nom);
+    static QCoro::Task<void> lireSuppressionServeur(QPointer<PosHomeModel> self, QString serveurId);
     bool m_busy = false;
+
+  public:
+    // The texts of the questions, from what was read.
+    static QString messageSuppressionCaisse(int ventes, int enAttente);
+    static QString messageSuppressionServeur(bool manager);
 };
 
 // The day dashboard: watches its figures while it lives, and sends them as

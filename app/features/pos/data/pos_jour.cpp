@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/theme/formats.h"
-#include "features/dashboard/data/dashboard_clock.h"
-#include "features/dashboard/data/day_watcher.h"
+#include "core/time/app_clock.h"
+#include "core/time/day_watcher.h"
 #include "pos_catalogue.h"
+#include "pos_sales_events.h"
 #include "pos_storage.h"
 
 namespace {
@@ -123,12 +124,12 @@ QCoro::Task<QVariant> calculerResume(ProviderRef &ref) {
     ref.listen(&PosSalesEvents::instance(), &PosSalesEvents::changed);
     // A register added or removed changes which sales count.
     co_await ref.watch(caissesProvider);
-    const QDate jour = DashboardClock::now().date();
+    const QDate jour = AppClock::now().date();
     co_return resumeJourView(resumeJour(co_await lireJournee(jour, false), jour));
 }
 
 QCoro::Task<QVariant> calculerDash(ProviderRef &) {
-    const QDate jour = DashboardClock::now().date();
+    const QDate jour = AppClock::now().date();
     co_return QVariant::fromValue(posDashData(co_await lireJournee(jour, true), jour));
 }
 } // namespace

@@ -352,7 +352,9 @@ double Remise::calculer(double brut) const {
     return std::clamp(remise, 0.0, brut);
 }
 
-QString Remise::labelCourt() const {
+QString Remise::labelCourt(std::optional<double> brut) const {
+    if (!estPourcentage && brut)
+        return QLatin1Char('-') + wholeText(calculer(*brut)) + QStringLiteral(" F");
     return QLatin1Char('-') + wholeText(valeur) +
            (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
 }
@@ -388,9 +390,10 @@ QJsonObject PaiementLigne::toJson() const {
 
 LigneVente LigneVente::fromJson(const QJsonObject &object) {
     const Reader read{object, QStringLiteral("Ligne de vente")};
-    return {read.text("nomProduit"), read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
-            read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
-            read.optionalText("qrCode")};
+    return {
+        read.text("nomProduit"),     read.enumeration("categorie", categorieNames(), CategorieProduit::autre),
+        read.amount("prixUnitaire"), read.integer("quantite", 0, PosLimites::kQuantiteMax),
+        read.optionalText("qrCode"), read.optionalText("stockProduitId")};
 }
 
 QJsonObject LigneVente::toJson() const {
@@ -400,6 +403,8 @@ QJsonObject LigneVente::toJson() const {
                        {"quantite", quantite}};
     if (!qrCode.isEmpty())
         object.insert("qrCode", qrCode);
+    if (!stockProduitId.isEmpty())
+        object.insert("stockProduitId", stockProduitId);
     return object;
 }
 
@@ -431,6 +436,7 @@ Vente Vente::fromJson(const QJsonObject &object) {
     vente.annuleLe = read.optionalMoment("annuleLe");
     vente.synced = read.flag("synced", false);
     vente.syncReversed = read.flag("syncReversed", false);
+    vente.syncAttempted = read.flag("syncAttempted", false);
     return vente;
 }
 
@@ -452,7 +458,7 @@ QJsonObject Vente::toJson() const {
     object.insert("modePaiement", labelOf(modePaiementNames(), modePaiement));
     object.insert("createdAt", posMomentText(createdAt));
     const QJsonObject changes = keysOf({annule, annuleLe.isValid() ? std::optional(annuleLe) : std::nullopt,
-                                        motifAnnulation, std::nullopt, synced, syncReversed});
+                                        motifAnnulation, std::nullopt, synced, syncReversed, syncAttempted});
     for (auto it = changes.begin(); it != changes.end(); ++it)
         object.insert(it.key(), it.value());
     return object;
@@ -472,6 +478,8 @@ QJsonObject Vente::keysOf(const Changes &changes) {
         keys.insert("synced", *changes.synced);
     if (changes.syncReversed && *changes.syncReversed)
         keys.insert("syncReversed", true);
+    if (changes.syncAttempted && *changes.syncAttempted)
+        keys.insert("syncAttempted", true);
     return keys;
 }
 
@@ -484,6 +492,7 @@ Vente Vente::copyWith(const Changes &changes) const {
     copy.recuWaSent = changes.recuWaSent.value_or(recuWaSent);
     copy.synced = changes.synced.value_or(synced);
     copy.syncReversed = changes.syncReversed.value_or(syncReversed);
+    copy.syncAttempted = changes.syncAttempted.value_or(syncAttempted);
     return copy;
 }
 

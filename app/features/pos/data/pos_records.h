@@ -123,7 +123,9 @@ struct APP_EXPORT Remise {
 
     // The discount on `brut` in whole FCFA, never below 0 nor above `brut`.
     double calculer(double brut) const;
-    QString labelCourt() const;
+    // "-10%" or "-2 000 F"; given the order's gross, a fixed discount reads
+    // as what it takes off that order (never more than its total).
+    QString labelCourt(std::optional<double> brut = std::nullopt) const;
     static Remise fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };
@@ -142,6 +144,10 @@ struct APP_EXPORT LigneVente {
     double prixUnitaire = 0;
     int quantite = 0;
     QString qrCode; // empty when none
+    // The product whose counted stock this line took off, so a cancellation
+    // can give it back; empty when it took none (stock not counted, or a
+    // sale stored before lines kept it).
+    QString stockProduitId;
 
     static LigneVente fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
@@ -167,6 +173,9 @@ struct APP_EXPORT Vente {
     QDateTime annuleLe; // invalid when none
     bool synced = false;
     bool syncReversed = false;
+    // Its transaction was (or was about to be) posted, the answer unknown:
+    // the ledger may hold it. "syncAttempted", written only when true.
+    bool syncAttempted = false;
 
     struct Changes {
         std::optional<bool> annule;
@@ -175,6 +184,7 @@ struct APP_EXPORT Vente {
         std::optional<bool> recuWaSent;
         std::optional<bool> synced;
         std::optional<bool> syncReversed;
+        std::optional<bool> syncAttempted;
     };
     Vente copyWith(const Changes &changes) const;
     // The JSON keys that `changes` sets, as copyWith would write them: what

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPointer>
 
+#include <QCoro/QCoroSignal>
+
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/services/documents/document_error.h"
@@ -61,6 +63,22 @@ QCoro::Task<void> lireProduitsPour(QPointer<PosTableSheetModel> model, int deman
     }
     if (model && model->demande() == demande)
         model->setProduits(produits);
+}
+
+// The sheet shows its table as stored, once the writes asked before have
+// landed: the plan's copy may predate the sheet's last changes (reopened
+// before the plan was read again). A change made in the sheet meanwhile is
+// newer, and stays.
+QCoro::Task<void> lireTableStockeePour(QPointer<PosTableSheetModel> model, int demande, int numero,
+                                       int changements) {
+    std::optional<TableResto> stockee;
+    try {
+        stockee = co_await TablesStore::instance().tableStockee(numero);
+    } catch (...) {
+        // The copy shown stays.
+    }
+    if (stockee && model && model->demande() == demande && model->changements() == changements)
+        model->setTable(*stockee);
 }
 
 // Built outside the coroutines: GCC 12 mishandles initializer lists in them.
@@ -256,6 +274,15 @@ void TablesStore::enregistrer(const TableResto &table) {
     suivante();
 }
 
+std::optional<TableResto> TablesStore::enAttente(int numero) const {
+    for (auto it = m_file.crbegin(); it != m_file.crend(); ++it)
+        if (!it->ajout && it->table.numero == numero)
+            return it->table;
+    if (m_running && !m_ecriture.ajout && m_ecriture.table.numero == numero)
+        return m_ecriture.table;
+    return std::nullopt;
+}
+
 void TablesStore::ajouterTable() {
     m_file.append(Ecriture{true, {}});
     suivante();
@@ -265,7 +292,18 @@ void TablesStore::suivante() {
     if (m_running || m_file.isEmpty())
         return;
     m_running = true;
-    ecrire(m_file.takeFirst());
+    m_ecriture = m_file.takeFirst();
+    ecrire(m_ecriture);
+}
+
+QCoro::Task<std::optional<TableResto>> TablesStore::tableStockee(int numero) {
+    while (m_running || !m_file.isEmpty())
+        co_await qCoro(this, &TablesStore::ecrit);
+    const QList<TableResto> tables = co_await loadTables();
+    for (const TableResto &table : tables)
+        if (table.numero == numero)
+            co_return table;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> TablesStore::ecrire(Ecriture ecriture) {
@@ -416,10 +454,14 @@ QVariantList PosRestaurantModel::pourQr() const {
 void PosTableSheetModel::ouvrir(PosRestaurantModel *plan, int index) {
     if (!plan || index < 0 || index >= plan->liste().size())
         return;
-    setTable(plan->liste().at(index));
+    // The newest copy at hand first: the one still waiting to be written,
+    // if the sheet changed this table a moment ago, else the plan's.
+    const TableResto &copie = plan->liste().at(index);
+    setTable(TablesStore::instance().enAttente(copie.numero).value_or(copie));
     m_produits.clear();
     emit produitsChanged();
     lireProduitsPour(this, ++m_demande);
+    lireTableStockeePour(this, m_demande, m_table.numero, m_changements);
 }
 
 void PosTableSheetModel::setTable(const TableResto &table) {
@@ -457,6 +499,7 @@ QVariantList PosTableSheetModel::produits() const {
 }
 
 void PosTableSheetModel::appliquer(const TableResto &table) {
+    ++m_changements;
     setTable(table);
     TablesStore::instance().enregistrer(m_table);
 }

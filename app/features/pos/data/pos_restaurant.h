@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QObject>
@@ -59,6 +61,11 @@ class APP_EXPORT TablesStore : public QObject {
     // comes, so two quick taps give two tables.
     void ajouterTable();
     bool occupe() const { return m_running; }
+    // The table numbered `numero` as stored once every write asked before
+    // has landed; none when the plan has no such table or cannot be read.
+    QCoro::Task<std::optional<TableResto>> tableStockee(int numero);
+    // The latest copy of that table still waiting to be written, if any.
+    std::optional<TableResto> enAttente(int numero) const;
 
   signals:
     // After each write, whether or not it succeeded.
@@ -74,6 +81,8 @@ class APP_EXPORT TablesStore : public QObject {
     QCoro::Task<void> ecrire(Ecriture ecriture);
 
     QList<Ecriture> m_file;
+    // The write under way, while m_running.
+    Ecriture m_ecriture;
     bool m_running = false;
 };
 
@@ -184,6 +193,9 @@ class APP_EXPORT PosTableSheetModel : public QObject {
 
     const TableResto &table() const { return m_table; }
     int demande() const { return m_demande; }
+    // Counts the changes made in the sheet: a stored row read meanwhile is
+    // older than what the sheet shows.
+    int changements() const { return m_changements; }
     void setTable(const TableResto &table);
     void setProduits(const QList<Produit> &produits);
 
@@ -197,6 +209,7 @@ class APP_EXPORT PosTableSheetModel : public QObject {
     TableResto m_table;
     QList<Produit> m_produits;
     int m_demande = 0;
+    int m_changements = 0;
 };
 
 // The QR codes screen: one code per table handed to it, and the A4 sheet

@@ -308,7 +308,9 @@ double clampTo(double value, double low, double high) {
 
 QPointF BulleGeometrie::place(std::optional<QPointF> fractions) const {
     const QPointF f = fractions.value_or(QPointF(0, 1));
-    return borner({xMin() + f.x() * (xMax() - xMin()), yMin() + f.y() * (yMax() - yMin())});
+    // Narrow: against the nearer side edge.
+    const double fx = large() ? f.x() : (f.x() < 0.5 ? 0.0 : 1.0);
+    return borner({xMin() + fx * (xMax() - xMin()), yMin() + f.y() * (yMax() - yMin())});
 }
 
 QPointF BulleGeometrie::borner(QPointF pos) const {

@@ -118,17 +118,31 @@ APP_EXPORT QString formatFcfa(double amount);
 // insets `top` and `bottom`, for a stored position of two fractions (none:
 // the bottom-left corner). Each coordinate stays within its range; a range
 // too small for the bubble gives its lower end.
+//
+// The ranges leave out the app's own controls: the pages' app bar at the
+// top, the side bar on a wide window (the main screen's, with "Se
+// déconnecter" at its foot), the bottom bar on a narrow one. On a narrow
+// window the bubble also docks to the nearer side edge, where a page's
+// content has its margin, rather than over a list's middle.
 struct APP_EXPORT BulleGeometrie {
     static constexpr double kLargeur = 62;
+    // As the main screen lays itself out.
+    static constexpr double kFenetreLarge = 900;
+    static constexpr double kBarreHaut = 56;
+    static constexpr double kBarreCote = 224;
+    static constexpr double kBarreBas = 64;
     QSizeF size;
     double top = 0;
     double bottom = 0;
 
-    double xMin() const { return 8; }
+    bool large() const { return size.width() >= kFenetreLarge; }
+    double reserveGauche() const { return large() ? kBarreCote : 0; }
+    double reserveBas() const { return large() ? 0 : kBarreBas; }
+    double xMin() const { return reserveGauche() + 8; }
     double xMax() const { return size.width() - 70; }
-    double yMin() const { return top + 8; }
-    double yMax() const { return size.height() - bottom - 134; }
-    QPointF cible() const { return {size.width() / 2, size.height() - bottom - 56}; }
+    double yMin() const { return top + kBarreHaut + 8; }
+    double yMax() const { return size.height() - bottom - reserveBas() - 134; }
+    QPointF cible() const { return {size.width() / 2, size.height() - bottom - reserveBas() - 56}; }
     QPointF place(std::optional<QPointF> fractions) const;
     QPointF borner(QPointF pos) const;
     QPointF fractionsDe(QPointF pos) const;

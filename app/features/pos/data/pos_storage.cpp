@@ -1,12 +1,11 @@
 #include "pos_storage.h"
 
-#include <QTimer>
 #include <stdexcept>
 
 #include "core/api/api_exception.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
-#include "features/dashboard/data/day_watcher.h"
+#include "pos_sales_events.h"
 
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
@@ -92,12 +91,12 @@ QList<DeviceRecordList::Patch> onePatch(const QString &id, const QJsonObject &ke
 
 void salesChanged() {
     PosSalesEvents::instance().notify();
-    PosVentesStockees::instance().signaler();
 }
 
 // The states the preferences store keeps beside each sale (named there).
 const QString kAttente = QStringLiteral("attente");
 const QString kAContrepasser = QStringLiteral("a_contrepasser");
+const QString kAReprendre = QStringLiteral("a_reprendre");
 const QString kEnvoyee = QStringLiteral("envoyee");
 const QString kAnnulee = QStringLiteral("annulee");
 const QString kIllisible = QStringLiteral("illisible");
@@ -105,7 +104,7 @@ const QString kIllisible = QStringLiteral("illisible");
 // Every count also asks for the sales that do not read, so that one of
 // them fails the count as it fails the loaders.
 QStringList etatsEnAttente() {
-    return {kAttente, kAContrepasser, kIllisible};
+    return {kAttente, kAContrepasser, kAReprendre, kIllisible};
 }
 
 QStringList etatsValides() {
@@ -115,7 +114,7 @@ QStringList etatsValides() {
 // What an earlier version may have left not fully pushed (the already
 // reversed ones share "annulee" and are filtered out after reading).
 QStringList etatsNonSoldes() {
-    return {kAttente, kAContrepasser, kAnnulee, kIllisible};
+    return {kAttente, kAContrepasser, kAReprendre, kAnnulee, kIllisible};
 }
 
 int compteSur(const QHash<QString, int> &counts) {
@@ -206,21 +205,6 @@ QList<DeviceRecordList::Patch> historyPatches(const QList<Vente> &ventes) {
     return patches;
 }
 } // namespace
-
-PosVentesStockees &PosVentesStockees::instance() {
-    static PosVentesStockees ventes;
-    return ventes;
-}
-
-void PosVentesStockees::signaler() {
-    if (m_enAttente)
-        return;
-    m_enAttente = true;
-    QTimer::singleShot(0, this, [this] {
-        m_enAttente = false;
-        emit modifiees();
-    });
-}
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
     co_return co_await loadCaissesDe(account());
@@ -394,6 +378,19 @@ QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString vente
     co_return co_await patchVente(compte, caisseId, venteId, changes) > 0;
 }
 
+QCoro::Task<void> marquerTentees(QString compte, QString caisseId, QStringList venteIds) {
+    if (venteIds.isEmpty())
+        co_return;
+    Vente::Changes changes;
+    changes.syncAttempted = true;
+    const QJsonObject keys = Vente::keysOf(changes);
+    QList<DeviceRecordList::Patch> patches;
+    for (const QString &id : venteIds)
+        patches.append({id, keys});
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_await ventes.patch(compte, patches);
+}
+
 QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId) {
     co_await adoptOldSalesOf(compte, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
@@ -434,6 +431,15 @@ QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId) {
     Vente::Changes changes;
     changes.recuWaSent = true;
     co_return co_await modifierVente(caisseId, venteId, changes);
+}
+
+void annulerVenteAuLot(DeviceRecordList::Batch &lot, const QString &caisseId, const QString &venteId,
+                       MotifAnnulation motif, const QDateTime &quand) {
+    Vente::Changes changes;
+    changes.annule = true;
+    changes.motifAnnulation = motif;
+    changes.annuleLe = quand;
+    lot.patch(ventesList(ventesKey(caisseId)), venteId, Vente::keysOf(changes));
 }
 
 QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif, QDateTime quand) {

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QObject>
 
 #include <QCoro/QCoroTask>
 
@@ -21,23 +20,6 @@
 // commit whatever the length of the list, so no writer undoes another's
 // change. The whole-list savers remain for screens that really replace a
 // list; they are one commit too, but rewrite every row.
-
-// Says that the sales writers below changed stored sales, for what reads
-// figures from them (the count of sales waiting for the push listens to it):
-// `modifiees` follows at the next turn of the event loop, once for every
-// write made until then, so a burst of changes is read again once. The
-// push's own marks raise nothing; it refreshes its count when it ends.
-class APP_EXPORT PosVentesStockees : public QObject {
-    Q_OBJECT
-  public:
-    static PosVentesStockees &instance();
-    void signaler();
-  signals:
-    void modifiees();
-
-  private:
-    bool m_enAttente = false;
-};
 
 // Registers. A device that never stored any gets the default register,
 // stored at once; a list emptied on purpose stays empty.
@@ -74,8 +56,9 @@ APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ven
 // register's history. A sale whose state cannot be told (it does not read)
 // fails these as it fails the loaders, with the list's FormatError.
 //
-// The sales of `compte`'s register that wait for the push (new, or
-// cancelled after their push), in stored order.
+// The sales of `compte`'s register that wait for the push (new, cancelled
+// after their push, or cancelled after a post whose answer never came), in
+// stored order.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId);
 // How many of the register's sales wait for the push.
 APP_EXPORT QCoro::Task<int> compterVentesEnAttente(QString caisseId);
@@ -96,6 +79,11 @@ APP_EXPORT QCoro::Task<bool> caisseAVentes(QString caisseId);
 // raises no sales event; the push refreshes its own count when it ends.
 APP_EXPORT QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString venteId,
                                             bool contrepassation);
+// The push's mark, in one commit, on sales of `compte` it is about to post:
+// from then on the ledger may hold them, so one cancelled before it is
+// marked pushed still waits (it is posted again, then reversed). Raises no
+// sales event either.
+APP_EXPORT QCoro::Task<void> marquerTentees(QString compte, QString caisseId, QStringList venteIds);
 // Marks every sale of `compte`'s register that is not fully pushed as
 // pushed (and, cancelled, as reversed), in one commit: the sales stored
 // before the push existed, once per device.
@@ -112,6 +100,10 @@ APP_EXPORT void ventesModifiees();
 // the register holds no sale with that id.
 APP_EXPORT QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes);
 APP_EXPORT QCoro::Task<bool> marquerRecuEnvoye(QString caisseId, QString venteId);
+// Adds a sale's cancellation to a batch that commits it with other changes
+// (the return of its stock to the queue), so both are stored or neither.
+APP_EXPORT void annulerVenteAuLot(DeviceRecordList::Batch &lot, const QString &caisseId,
+                                  const QString &venteId, MotifAnnulation motif, const QDateTime &quand);
 APP_EXPORT QCoro::Task<bool> annulerVente(QString caisseId, QString venteId, MotifAnnulation motif,
                                           QDateTime quand);
 

@@ -5,6 +5,7 @@
 #include "core/api/api_client.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
+#include "pos_sales_events.h"
 #include "pos_storage.h"
 
 namespace {
@@ -57,7 +58,7 @@ QString saleNotes(const Vente &vente) {
     }
     QString notes = QString::number(articles) + QStringLiteral(" article(s) \u2014 ") + lignes.join(QStringLiteral(", "));
     if (vente.remise)
-        notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt();
+        notes += QStringLiteral(" \u00B7 Remise ") + vente.remise->labelCourt(vente.totalBrut);
     return notes + QStringLiteral(" \u00B7 ") + paymentNotes(vente);
 }
 
@@ -129,8 +130,12 @@ PosSyncService::PosSyncService(QObject *container) : QObject(container) {
     connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { ++m_epoque; });
 }
 
+// A sale cancelled before it was marked pushed waits too when its post was
+// attempted: its answer may have been lost after the ledger took it.
 bool PosSyncService::enAttente(const Vente &vente) {
-    return (!vente.synced && !vente.annule) || (vente.synced && vente.annule && !vente.syncReversed);
+    if (!vente.synced)
+        return !vente.annule || vente.syncAttempted;
+    return vente.annule && !vente.syncReversed;
 }
 
 QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
@@ -220,32 +225,60 @@ QCoro::Task<int> PosSyncService::pousser(QString compte, quint64 epoque) {
     co_return posted;
 }
 
+QCoro::Task<bool> PosSyncService::poster(QString compte, QJsonObject body) {
+    RequestOptions options;
+    options.idempotencyKey = cleIdempotence(body);
+    options.account = compte;
+    try {
+        co_await m_api->post(kTransactionsPath, body, options);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
 // The register's waiting sales one after the other, read without the rest
 // of its history; the first failure leaves the rest for a later run. Each
 // success marks only that sale's flag, on the record as stored now, so what
 // was appended or cancelled meanwhile stays. A post goes out only while the
 // run's account is signed in (with its token), and a sale it took is marked
 // in that account's space even if the account changed during the post.
+//
+// A post whose answer is lost, or a run killed while it posts, may have put
+// the sale in the ledger all the same: the new sales are marked as attempted,
+// in one commit, before any is posted. One of them cancelled before a later
+// run marks it pushed is posted again (the ledger keeps the same transaction
+// once) and then taken back, so it never stays there as money in.
 QCoro::Task<int> PosSyncService::pousserCaisse(QString compte, quint64 epoque, QString caisseId) {
     const QList<Vente> ventes = co_await loadVentesEnAttente(compte, caisseId);
+    if (!compteInchange(epoque))
+        co_return 0;
+    QStringList nouvelles;
+    for (const Vente &vente : ventes)
+        if (!vente.synced && !vente.annule && !vente.syncAttempted)
+            nouvelles.append(vente.id);
+    co_await marquerTentees(compte, caisseId, nouvelles);
     int posted = 0;
     for (const Vente &vente : ventes) {
-        if (!compteInchange(epoque))
-            break;
         if (!enAttente(vente))
             continue;
-        const bool reversal = vente.synced;
-        const QJsonObject body =
-            reversal ? vente.toFinanceReversal(QDateTime::currentDateTime()) : vente.toFinanceTransaction();
-        RequestOptions options;
-        options.idempotencyKey = cleIdempotence(body);
-        options.account = compte;
-        try {
-            co_await m_api->post(kTransactionsPath, body, options);
-        } catch (...) {
-            break;
+        if (!vente.synced) {
+            if (!compteInchange(epoque))
+                break;
+            const QJsonObject transaction = vente.toFinanceTransaction();
+            if (!co_await poster(compte, transaction))
+                break;
+            co_await marquerPoussee(compte, caisseId, vente.id, false);
+            ++posted;
+            if (!vente.annule)
+                continue;
         }
-        co_await marquerPoussee(compte, caisseId, vente.id, reversal);
+        if (!compteInchange(epoque))
+            break;
+        const QJsonObject reversal = vente.toFinanceReversal(QDateTime::currentDateTime());
+        if (!co_await poster(compte, reversal))
+            break;
+        co_await marquerPoussee(compte, caisseId, vente.id, true);
         ++posted;
     }
     co_return posted;
@@ -289,7 +322,7 @@ const ProviderDef ventesNonSyncProvider(
     QStringLiteral("ventesNonSyncProvider"),
     [](ProviderRef &ref) -> QCoro::Task<QVariant> {
         ref.listen(&Preferences::instance(), &Preferences::accountChanged);
-        ref.listen(&PosVentesStockees::instance(), &PosVentesStockees::modifiees);
+        ref.listen(&PosSalesEvents::instance(), &PosSalesEvents::changed);
         if (Preferences::instance().account().isEmpty())
             co_return 0;
         co_return co_await ref.container()->notifier<PosSyncService>()->nombreNonSynchronisees();

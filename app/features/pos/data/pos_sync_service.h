@@ -47,6 +47,9 @@ class APP_EXPORT PosSyncService : public QObject {
     // False when the account changed meanwhile (nothing more is done then).
     QCoro::Task<bool> migrer(QString compte, quint64 epoque);
     bool compteInchange(quint64 epoque) const { return epoque == m_epoque; }
+    // Posts one transaction with `compte`'s token; false when it was not
+    // answered with success.
+    QCoro::Task<bool> poster(QString compte, QJsonObject body);
 
     ApiClient *m_api = nullptr;
     bool m_running = false;

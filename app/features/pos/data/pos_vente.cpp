@@ -246,6 +246,8 @@ void PosVenteModel::lireProduits() {
         if (entry->hasValue())
             m_produits.setProduits(produitsOfValue(entry->value()));
         emit produitsChanged();
+        if (entry->hasValue())
+            emit changed(); // the lines' stock warnings follow the catalogue
     };
     connect(entry, &ProviderEntry::changed, this, update);
     update();
@@ -260,6 +262,7 @@ void PosVenteModel::setProduits(QList<Produit> produits) {
     m_chargement = false;
     m_produits.setProduits(std::move(produits));
     emit produitsChanged();
+    emit changed();
 }
 
 void PosVenteModel::lireSecteur() {
@@ -335,14 +338,29 @@ double PosVenteModel::selectedUid() const {
     return t ? double(t->uid()) : 0;
 }
 
+QString PosVenteModel::alerteStock(std::optional<int> stock, int quantite) {
+    if (!stock || quantite <= *stock)
+        return {};
+    if (*stock <= 0)
+        return QStringLiteral("Rupture de stock");
+    return QStringLiteral("Stock : %1 seulement").arg(*stock);
+}
+
 QVariantList PosVenteModel::lignes() const {
     QVariantList rows;
     if (const PosTicket *t = selection())
-        for (const LignePanier &l : t->lignes)
-            rows.append(QVariantMap{{"produitId", l.produit.id},
-                                    {"nom", l.produit.nom},
-                                    {"quantite", l.quantite},
-                                    {"montant", Formats::number(l.produit.prix * l.quantite) + QStringLiteral(" F")}});
+        for (const LignePanier &l : t->lignes) {
+            // The stock as the catalogue last read it, else as it was when
+            // the line was added: selling more is allowed, but said.
+            const Produit *courant = m_produits.produit(l.produit.id);
+            const std::optional<int> stock = courant ? courant->stock : l.produit.stock;
+            rows.append(
+                QVariantMap{{"produitId", l.produit.id},
+                            {"nom", l.produit.nom},
+                            {"quantite", l.quantite},
+                            {"montant", Formats::number(l.produit.prix * l.quantite) + QStringLiteral(" F")},
+                            {"alerteStock", alerteStock(stock, l.quantite)}});
+        }
     return rows;
 }
 
@@ -373,7 +391,7 @@ QVariant PosVenteModel::remise() const {
 
 QString PosVenteModel::remiseLabel() const {
     const PosTicket *t = selection();
-    return t && t->remise ? t->remise->labelCourt() : QString();
+    return t && t->remise ? t->remise->labelCourt(t->totalBrut()) : QString();
 }
 
 QVariant PosVenteModel::clientNom() const {

@@ -136,7 +136,10 @@ class APP_EXPORT PosVenteModel : public QObject {
     QVariantList tickets() const;
     int idx() const;
     double selectedUid() const;
+    // Each line: produitId, nom, quantite, montant, and alerteStock (empty,
+    // or what the stock is when the line asks for more than it holds).
     QVariantList lignes() const;
+    static QString alerteStock(std::optional<int> stock, int quantite);
     int nbArticles() const;
     double totalBrut() const;
     double montantRemise() const;

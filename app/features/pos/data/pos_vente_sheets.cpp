@@ -59,8 +59,13 @@ double RemiseModel::montantSaisi(const QString &texte) {
     return ok && std::isfinite(montant) && montant <= double(PosLimites::kMontantMax) ? montant : 0;
 }
 
+// What the discount takes off this order, as typed (unrounded) but never
+// more than its total: the order is not shown below zero.
 double RemiseModel::apercuMontant() const {
-    return m_estPourcentage ? m_valeur / 100 * m_totalBrut : montantSaisi(m_montantTexte);
+    const double montant = m_estPourcentage ? m_valeur / 100 * m_totalBrut : montantSaisi(m_montantTexte);
+    if (!(montant > 0))
+        return 0;
+    return std::min(montant, std::max(m_totalBrut, 0.0));
 }
 
 QString RemiseModel::apercuEconomie() const {
@@ -149,9 +154,13 @@ double RemiseModel::valeurChoisie() const {
 void RemiseModel::appliquer() {
     if (!m_deverrouille)
         return;
-    const double valeur = valeurChoisie();
+    double valeur = valeurChoisie();
     if (!(valeur > 0))
         return;
+    // A fixed amount above the order's total takes off the total, and is
+    // stored as what it takes off.
+    if (!m_estPourcentage && m_totalBrut > 0)
+        valeur = std::min(valeur, m_totalBrut);
     // Who granted it is not recorded: the PIN says only that a manager agreed.
     const Remise remise{m_estPourcentage, valeur, m_motif, {}};
     emit applique(remise.toJson().toVariantMap());

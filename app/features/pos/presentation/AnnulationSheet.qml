@@ -19,6 +19,7 @@ BottomSheet {
     function openFor(caisseId, vente) {
         annulation.caisseId = caisseId
         annulation.venteId = vente.id
+        annulation.venteJour = vente.jour || ""
         annulation.motif = 0
         resume = vente.resume
         annulation.pad.vider()
@@ -45,11 +46,11 @@ BottomSheet {
             anchors.leftMargin: 12
             spacing: 8
             AppIcon { name: "receipt"; size: 18; color: AppColors.error }
-            Label { Layout.fillWidth: true; text: sheet.resume; color: AppColors.error; elide: Text.ElideRight }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: sheet.resume; color: AppColors.error; elide: Text.ElideRight }
         }
     }
 
-    Label { text: "Motif d'annulation"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+    Label { textFormat: Text.PlainText; text: "Motif d'annulation"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
 
     Flow {
         width: parent.width
@@ -72,6 +73,7 @@ BottomSheet {
                 }
                 contentItem: Label {
                     id: chipLabel
+                    textFormat: Text.PlainText
                     text: chip.modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -84,6 +86,7 @@ BottomSheet {
 
     Label {
         objectName: "annulationMessage"
+        textFormat: Text.PlainText
         width: parent.width
         visible: annulation.message !== ""
         text: annulation.message
@@ -100,7 +103,7 @@ BottomSheet {
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
             AppIcon { name: "lock"; size: 18; color: AppColors.textMuted }
-            Label { text: "Code PIN Manager requis"; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: "Code PIN Manager requis"; color: AppColors.textMuted }
         }
         PinKeypad {
             objectName: "annulationKeypad"

@@ -44,6 +44,7 @@ BottomSheet {
         width: parent.width
         spacing: 10
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Client de la vente"
             font: AppTheme.titleLarge
@@ -112,6 +113,7 @@ BottomSheet {
 
     Label {
         objectName: "clientsErreur"
+        textFormat: Text.PlainText
         width: parent.width
         visible: clients.erreur !== ""
         text: clients.erreur
@@ -122,6 +124,7 @@ BottomSheet {
     }
 
     Label {
+        textFormat: Text.PlainText
         width: parent.width
         visible: !clients.chargement && clients.erreur === "" && (clients.nbClients === 0 || clients.clients.length === 0)
         text: clients.nbClients === 0 ? "Aucun client enregistré pour l'instant" : "Aucun résultat"
@@ -149,6 +152,7 @@ BottomSheet {
                         width: 40; height: 40; radius: 20
                         color: sheet.tint(AppColors.gold, 0.15)
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.modelData.initiale
                             font: AppTheme.titleMedium
@@ -159,6 +163,7 @@ BottomSheet {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.titre
                             font: AppTheme.bodyLarge
@@ -166,6 +171,7 @@ BottomSheet {
                             elide: Text.ElideRight
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             // A customer without a name already shows the phone as title.
                             visible: row.modelData.sousTitre !== "" && row.modelData.sousTitre !== row.modelData.titre

@@ -35,6 +35,7 @@ BottomSheet {
             spacing: 2
             Label {
                 objectName: "encaisserBrut"
+                textFormat: Text.PlainText
                 visible: sheet.checkout.aRemise
                 text: Formats.money(sheet.checkout.totalBrut)
                 font.strikeout: true
@@ -42,6 +43,7 @@ BottomSheet {
             }
             Label {
                 objectName: "encaisserTotal"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Encaisser " + Formats.money(sheet.checkout.total)
                 font: AppTheme.titleLarge
@@ -66,6 +68,7 @@ BottomSheet {
             spacing: 8
             AppIcon { name: "tag"; size: 18; color: AppColors.success }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.checkout.remiseTexte
                 color: AppColors.success
@@ -76,6 +79,7 @@ BottomSheet {
 
     Label {
         objectName: "encaisserServeur"
+        textFormat: Text.PlainText
         visible: sheet.checkout.serveurNom !== ""
         text: "Serveur : " + sheet.checkout.serveurNom
         color: AppColors.textMuted
@@ -100,12 +104,13 @@ BottomSheet {
                     objectName: "encaisserLigne_" + index
                     width: lignesColumn.width
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.quantite + "× " + modelData.nom
                         color: AppColors.textPrimary
                         elide: Text.ElideRight
                     }
-                    Label { text: modelData.montant; font.bold: true; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; text: modelData.montant; font.bold: true; color: AppColors.textPrimary }
                 }
             }
         }
@@ -114,7 +119,7 @@ BottomSheet {
     RowLayout {
         width: parent.width
         visible: sheet.checkout.mixte.length === 0
-        Label { Layout.fillWidth: true; text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
         AppButton {
             objectName: "paiementMixteButton"
             variant: "text"
@@ -157,6 +162,7 @@ BottomSheet {
                         onClicked: sheet.checkout.mode = tile.index
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: tile.modelData
                         font.bold: tile.selected
@@ -182,7 +188,7 @@ BottomSheet {
             spacing: 6
             RowLayout {
                 width: parent.width
-                Label { Layout.fillWidth: true; text: "Paiement mixte"; font.bold: true; color: AppColors.success }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Paiement mixte"; font.bold: true; color: AppColors.success }
                 AppButton {
                     objectName: "modifierMixte"
                     variant: "text"
@@ -196,8 +202,8 @@ BottomSheet {
                 RowLayout {
                     required property var modelData
                     width: mixteColumn.width
-                    Label { Layout.fillWidth: true; text: modelData.mode; color: AppColors.textPrimary }
-                    Label { text: modelData.montant; font.bold: true; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.mode; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; text: modelData.montant; font.bold: true; color: AppColors.textPrimary }
                 }
             }
         }
@@ -205,6 +211,7 @@ BottomSheet {
 
     Label {
         objectName: "encaisserErreur"
+        textFormat: Text.PlainText
         width: parent.width
         visible: sheet.checkout.erreur !== ""
         text: sheet.checkout.erreur

@@ -36,6 +36,7 @@ BottomSheet {
 
     Label {
         objectName: "mixteTotal"
+        textFormat: Text.PlainText
         text: "Total à régler : " + Formats.money(mixte.total)
         font: AppTheme.titleMedium
         color: AppColors.textPrimary
@@ -50,7 +51,7 @@ BottomSheet {
             property alias field: amount
             width: parent.width
             spacing: 8
-            Label { Layout.preferredWidth: 130; text: modelData; color: AppColors.textPrimary; elide: Text.ElideRight }
+            Label { textFormat: Text.PlainText; Layout.preferredWidth: 130; text: modelData; color: AppColors.textPrimary; elide: Text.ElideRight }
             AppTextField {
                 id: amount
                 objectName: "mixteMontant_" + index
@@ -60,7 +61,7 @@ BottomSheet {
                 input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,12}/ }
                 onTextChanged: mixte.saisir(index, text)
             }
-            Label { text: "F"; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: "F"; color: AppColors.textMuted }
         }
     }
 
@@ -68,9 +69,10 @@ BottomSheet {
 
     RowLayout {
         width: parent.width
-        Label { Layout.fillWidth: true; text: "Saisi"; color: AppColors.textPrimary }
+        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Saisi"; color: AppColors.textPrimary }
         Label {
             objectName: "mixteSaisi"
+            textFormat: Text.PlainText
             text: Formats.money(mixte.saisi)
             font.bold: true
             color: mixte.valide ? AppColors.success : AppColors.textPrimary
@@ -78,9 +80,10 @@ BottomSheet {
     }
     RowLayout {
         width: parent.width
-        Label { Layout.fillWidth: true; text: "Reste à payer"; color: AppColors.textPrimary }
+        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Reste à payer"; color: AppColors.textPrimary }
         Label {
             objectName: "mixteReste"
+            textFormat: Text.PlainText
             text: mixte.reste >= 0 ? Formats.money(mixte.reste) : "\u26A0\uFE0F Surplus de " + Formats.money(-mixte.reste)
             font.bold: true
             color: mixte.reste > 0 ? AppColors.error : (mixte.reste === 0 ? AppColors.success : AppColors.warning)

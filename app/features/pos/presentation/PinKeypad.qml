@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Zelka.App
 
 // Four dots and a 3 × 4 keypad over a PinPad. `tone` colours the filled dots.
+// The keyboard's digits type the PIN too (Backspace erases) once the keypad
+// shows; the message under the dots has its room kept, so the keys stay
+// where they are whether it shows or not.
 ColumnLayout {
     id: keypad
     property var pad
@@ -15,6 +18,22 @@ ColumnLayout {
     signal erase()
 
     spacing: 12
+
+    readonly property bool waiting: keypad.pad ? keypad.pad.attente > 0 : false
+
+    focus: true
+    onVisibleChanged: if (visible) forceActiveFocus()
+    Component.onCompleted: if (visible) forceActiveFocus()
+    Keys.onPressed: (event) => {
+        if (event.text.length === 1 && event.text >= "0" && event.text <= "9" && !event.modifiers) {
+            if (!keypad.waiting)
+                keypad.digit(event.text)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete) {
+            keypad.erase()
+            event.accepted = true
+        }
+    }
 
     Row {
         Layout.alignment: Qt.AlignHCenter
@@ -31,22 +50,32 @@ ColumnLayout {
         }
     }
 
-    Label {
-        objectName: keypad.keyPrefix + "error"
+    // Room for the longer of the two messages, shown or not.
+    Item {
         Layout.fillWidth: true
-        visible: keypad.pad && keypad.pad.erreur && keypad.pad.attente === 0
-        horizontalAlignment: Text.AlignHCenter
-        text: keypad.errorText
-        color: AppColors.error
-    }
-    Label {
-        objectName: keypad.keyPrefix + "wait"
-        Layout.fillWidth: true
-        visible: keypad.pad && keypad.pad.attente > 0
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        text: "Trop d’essais. Réessayez dans " + (keypad.pad ? keypad.pad.attente : 0) + " s."
-        color: AppColors.error
+        Layout.preferredHeight: Math.max(errorLabel.implicitHeight, waitLabel.implicitHeight)
+
+        Label {
+            objectName: keypad.keyPrefix + "error"
+            id: errorLabel
+            textFormat: Text.PlainText
+            width: parent.width
+            visible: keypad.pad && keypad.pad.erreur && keypad.pad.attente === 0
+            horizontalAlignment: Text.AlignHCenter
+            text: keypad.errorText
+            color: AppColors.error
+        }
+        Label {
+            objectName: keypad.keyPrefix + "wait"
+            id: waitLabel
+            textFormat: Text.PlainText
+            width: parent.width
+            visible: keypad.pad && keypad.pad.attente > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Trop d’essais. Réessayez dans " + (keypad.pad ? keypad.pad.attente : 0) + " s."
+            color: AppColors.error
+        }
     }
 
     GridLayout {
@@ -65,11 +94,14 @@ ColumnLayout {
                 Layout.preferredHeight: 52
                 // The empty cell keeps its place so "0" stays in the middle.
                 opacity: modelData === "" ? 0 : 1
-                enabled: modelData !== "" && (!keypad.pad || keypad.pad.attente === 0 || eraser)
+                enabled: modelData !== "" && (!keypad.pad || !keypad.waiting || eraser)
                 flat: true
+                // The keypad keeps the keyboard: typed digits go on after a tap.
+                focusPolicy: Qt.NoFocus
                 text: modelData
                 font: AppTheme.titleLarge
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: key.text
                     font: key.font
                     horizontalAlignment: Text.AlignHCenter

@@ -56,6 +56,7 @@ AbstractButton {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Appuyer pour ouvrir"
                     font.pixelSize: 12

@@ -24,6 +24,8 @@ PageScaffold {
         id: catalogue
         caisseId: page.caisseId
         onEchec: (message) => Shell.showSnackTone(message, "error", 4000)
+        onEnregistrementTermine: (ok) => form.termine(ok)
+        onReapproTermine: (ok) => reappro.termine(ok)
         onInformation: (message) => Shell.showSnack(message, 4000)
         onEspacesAChoisir: (espaces) => espaceSheet.openWith(espaces)
     }
@@ -64,6 +66,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !catalogue.loading && catalogue.erreur !== ""
@@ -75,6 +78,7 @@ PageScaffold {
 
     Label {
         objectName: "catalogueVide"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: catalogue.vide
         horizontalAlignment: Text.AlignHCenter

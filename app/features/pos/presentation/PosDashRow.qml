@@ -20,5 +20,5 @@ RowLayout {
         color: AppColors.textPrimary
         elide: Text.ElideRight
     }
-    Label { text: row.amount; font.bold: true; color: row.amountColor }
+    Label { textFormat: Text.PlainText; text: row.amount; font.bold: true; color: row.amountColor }
 }

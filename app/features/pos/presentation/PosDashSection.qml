@@ -17,7 +17,7 @@ AppCard {
         Row {
             spacing: 8
             AppIcon { visible: section.iconName !== ""; name: section.iconName; size: 18; color: section.titleColor; anchors.verticalCenter: parent.verticalCenter }
-            Label { text: section.title; font.bold: true; color: section.titleColor; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: section.title; font.bold: true; color: section.titleColor; anchors.verticalCenter: parent.verticalCenter }
         }
         Column {
             id: list

@@ -54,6 +54,7 @@ PageScaffold {
 
     Label {
         objectName: "dashboardErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !dash.loading && dash.error !== ""
@@ -80,6 +81,7 @@ PageScaffold {
             spacing: 14
 
             Label {
+                textFormat: Text.PlainText
                 text: page.view.date || ""
                 color: AppColors.textMuted
             }
@@ -93,6 +95,7 @@ PageScaffold {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "CA total aujourd'hui"
                             color: AppColors.textMuted
@@ -115,21 +118,22 @@ PageScaffold {
                                     anchors.centerIn: parent
                                     spacing: 6
                                     AppIcon { name: "chat"; size: 16; color: AppColors.success; anchors.verticalCenter: parent.verticalCenter }
-                                    Label { text: "Rapport WhatsApp"; font.pixelSize: 12; font.bold: true; color: AppColors.success; anchors.verticalCenter: parent.verticalCenter }
+                                    Label { textFormat: Text.PlainText; text: "Rapport WhatsApp"; font.pixelSize: 12; font.bold: true; color: AppColors.success; anchors.verticalCenter: parent.verticalCenter }
                                 }
                             }
                         }
                     }
                     Label {
                         objectName: "dashboardTotalMontant"
+                        textFormat: Text.PlainText
                         text: page.view.total || ""
                         font.pixelSize: 28
                         font.bold: true
                         color: AppColors.gold
                     }
-                    Label { visible: text !== ""; text: page.view.tickets || ""; color: AppColors.textPrimary }
-                    Label { visible: text !== ""; text: page.view.valides || ""; color: AppColors.textPrimary }
-                    Label { visible: text !== ""; text: page.view.annulees || ""; color: AppColors.error }
+                    Label { textFormat: Text.PlainText; visible: text !== ""; text: page.view.tickets || ""; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; visible: text !== ""; text: page.view.valides || ""; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; visible: text !== ""; text: page.view.annulees || ""; color: AppColors.error }
                 }
             }
 
@@ -190,6 +194,7 @@ PageScaffold {
                             radius: 14
                             color: topRow.index === 0 ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.18) : AppColors.surface
                             Label {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: topRow.index + 1
                                 font.bold: true
@@ -219,7 +224,7 @@ PageScaffold {
                                 }
                             }
                         }
-                        Label { text: topRow.modelData.quantite; font.bold: true; color: AppColors.gold }
+                        Label { textFormat: Text.PlainText; text: topRow.modelData.quantite; font.bold: true; color: AppColors.gold }
                     }
                 }
             }
@@ -272,6 +277,7 @@ PageScaffold {
                                 color: Qt.rgba(stockRow.tone.r, stockRow.tone.g, stockRow.tone.b, 0.15)
                                 Label {
                                     id: badge
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: stockRow.modelData.badge
                                     font.pixelSize: 12
@@ -298,7 +304,7 @@ PageScaffold {
                     anchors.margins: 12
                     spacing: 10
                     AppIcon { name: "check"; size: 20; color: AppColors.success }
-                    Label { Layout.fillWidth: true; text: "Tous les stocks sont OK"; color: AppColors.success }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Tous les stocks sont OK"; color: AppColors.success }
                 }
             }
         }

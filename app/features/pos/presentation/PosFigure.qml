@@ -12,6 +12,7 @@ Column {
     spacing: 2
 
     Label {
+        textFormat: Text.PlainText
         width: figure.width
         text: figure.value
         font.pixelSize: figure.large ? 20 : 16
@@ -22,6 +23,7 @@ Column {
         minimumPixelSize: 11
     }
     Label {
+        textFormat: Text.PlainText
         width: figure.width
         text: figure.caption
         font.pixelSize: 12

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Zelka.App
 
 // Registers with unfinished orders whose selling screen is closed, floating
-// over every screen, dialog and sheet while someone is signed in. A tap
+// over every screen (under the sheets and dialogs, which it never covers)
+// while someone is signed in, off the app bar, the side bar and the bottom
+// bar (see BulleGeometrie). A tap
 // reopens the register (or offers the choice); dropped on the target at
 // the bottom, the bubble offers to hide itself or abandon those orders.
 Item {
@@ -100,7 +102,7 @@ Item {
             color: "#E53935"
             border.color: "white"
             border.width: 1.5
-            Label { id: badgeText; anchors.centerIn: parent; text: PosSessions.bulleCommandes; color: "white"; font.bold: true; font.pixelSize: 12 }
+            Label { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: PosSessions.bulleCommandes; color: "white"; font.bold: true; font.pixelSize: 12 }
         }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -109,7 +111,7 @@ Item {
             height: 20
             radius: 10
             color: Qt.rgba(0, 0, 0, 0.87)
-            Label { id: totalText; objectName: "posBulleTotal"; anchors.centerIn: parent; text: PosSessions.bulleTotal; color: "white"; font.bold: true; font.pixelSize: 11 }
+            Label { textFormat: Text.PlainText; id: totalText; objectName: "posBulleTotal"; anchors.centerIn: parent; text: PosSessions.bulleTotal; color: "white"; font.bold: true; font.pixelSize: 11 }
         }
 
         MouseArea {
@@ -161,8 +163,8 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: modelData.nom; font.bold: true; color: AppColors.textPrimary }
-                            Label { text: modelData.resume; color: AppColors.textMuted; font.pixelSize: 12 }
+                            Label { textFormat: Text.PlainText; text: modelData.nom; font.bold: true; color: AppColors.textPrimary }
+                            Label { textFormat: Text.PlainText; text: modelData.resume; color: AppColors.textMuted; font.pixelSize: 12 }
                         }
                         AppIcon { name: "chevron_right"; size: 20; color: AppColors.textMuted }
                     }
@@ -196,7 +198,7 @@ Item {
         background: Rectangle { color: AppColors.card; radius: 20; border.color: AppColors.border }
         contentItem: ColumnLayout {
             spacing: 12
-            Label { Layout.fillWidth: true; text: "Retirer la caisse flottante ?"; font: AppTheme.titleLarge; color: AppColors.textPrimary; wrapMode: Text.WordWrap }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Retirer la caisse flottante ?"; font: AppTheme.titleLarge; color: AppColors.textPrimary; wrapMode: Text.WordWrap }
             Label { Layout.fillWidth: true; text: retirer.texte; textFormat: Text.PlainText; color: AppColors.textMuted; wrapMode: Text.WordWrap }
             Flow {
                 Layout.fillWidth: true

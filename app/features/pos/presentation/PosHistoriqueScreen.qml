@@ -37,6 +37,7 @@ PageScaffold {
 
     Label {
         objectName: "historiqueErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !historique.loading && historique.erreur !== ""
@@ -52,7 +53,7 @@ PageScaffold {
         visible: !historique.loading && historique.erreur === "" && historique.aucuneVente
         spacing: 8
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 44; color: AppColors.textMuted }
-        Label { text: "Aucune vente enregistrée"; color: AppColors.textMuted }
+        Label { textFormat: Text.PlainText; text: "Aucune vente enregistrée"; color: AppColors.textMuted }
     }
 
     ListView {
@@ -86,10 +87,11 @@ PageScaffold {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: "Total du jour"; color: AppColors.textMuted }
-                        Label { objectName: "totalJour"; text: Formats.money(historique.total); font.pixelSize: 24; font.bold: true; color: AppColors.gold }
+                        Label { textFormat: Text.PlainText; text: "Total du jour"; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; objectName: "totalJour"; text: Formats.money(historique.total); font.pixelSize: 24; font.bold: true; color: AppColors.gold }
                         Label {
                             objectName: "ventesAnnulees"
+                            textFormat: Text.PlainText
                             visible: historique.nbAnnulees > 0
                             text: historique.nbAnnulees + " vente(s) annulée(s)"
                             color: AppColors.error
@@ -97,8 +99,8 @@ PageScaffold {
                     }
                     ColumnLayout {
                         spacing: 0
-                        Label { objectName: "nbTransactions"; Layout.alignment: Qt.AlignHCenter; text: historique.nbValides; font.pixelSize: 24; font.bold: true; color: AppColors.textPrimary }
-                        Label { text: "transaction(s)"; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; objectName: "nbTransactions"; Layout.alignment: Qt.AlignHCenter; text: historique.nbValides; font.pixelSize: 24; font.bold: true; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: "transaction(s)"; color: AppColors.textMuted }
                     }
                 }
             }
@@ -129,6 +131,7 @@ PageScaffold {
                             }
                             contentItem: Label {
                                 id: chipLabel
+                                textFormat: Text.PlainText
                                 text: chip.modelData
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
@@ -141,6 +144,7 @@ PageScaffold {
             }
             Label {
                 objectName: "aucunPourFiltre"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 visible: historique.ventes.length === 0

@@ -26,6 +26,29 @@ PageScaffold {
     PosHomeModel {
         id: homeModel
         onEchec: (message) => Shell.showSnackTone(message, "error", 5000)
+        // A deletion is asked first, saying what goes with it.
+        onAConfirmer: (genre, id, titre, message) => {
+            confirmSuppression.genre = genre
+            confirmSuppression.cible = id
+            confirmSuppression.openWith(titre, message)
+        }
+    }
+
+    ConfirmDialog {
+        id: confirmSuppression
+        objectName: "confirmSuppression"
+        property string genre: ""
+        property string cible: ""
+        destructive: true
+        confirmText: "Supprimer"
+        onAnswered: (yes) => {
+            if (!yes)
+                return
+            if (genre === "caisse")
+                homeModel.supprimerCaisse(cible)
+            else if (genre === "serveur")
+                homeModel.supprimerServeur(cible)
+        }
     }
 
     function ouvrir(caisse) {
@@ -126,6 +149,7 @@ PageScaffold {
 
             Label {
                 objectName: "caissesErreur"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: caisses.hasError
                 text: "Erreur : " + caisses.error
@@ -147,7 +171,7 @@ PageScaffold {
                     onOuvrir: page.ouvrir(modelData)
                     onHistorique: Navigator.push("PosHistoriqueScreen", { caisseId: modelData.id, caisseNom: modelData.nom })
                     onRenommer: caisseDialog.ouvrirPour(modelData.id, modelData.nom)
-                    onSupprimer: homeModel.supprimerCaisse(modelData.id)
+                    onSupprimer: homeModel.demanderSuppressionCaisse(modelData.id, modelData.nom)
                 }
             }
 
@@ -175,6 +199,7 @@ PageScaffold {
                     spacing: 10
                     AppIcon { name: "info"; size: 20; color: AppColors.info }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Aucun serveur — les ventes sont anonymes"
                         color: AppColors.textPrimary
@@ -193,7 +218,7 @@ PageScaffold {
                     position: index
                     nom: modelData.nom
                     occupe: homeModel.busy
-                    onSupprimer: homeModel.supprimerServeur(modelData.id)
+                    onSupprimer: homeModel.demanderSuppressionServeur(modelData.id)
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -9,6 +10,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "nouvelleCaisseDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     required property PosHomeModel home
 
@@ -57,6 +64,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 14
         Label {
+            textFormat: Text.PlainText
             text: dialog.caisseId === "" ? "Nouvelle caisse" : "Renommer la caisse"
             font: AppTheme.titleLarge
             color: AppColors.textPrimary

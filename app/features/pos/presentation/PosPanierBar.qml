@@ -47,7 +47,7 @@ Rectangle {
                     implicitHeight: 24
                     radius: 12
                     color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.14)
-                    Label { id: countLabel; anchors.centerIn: parent; text: bar.vente.nbArticles + " article(s)"; color: AppColors.gold; font.pixelSize: 12; font.bold: true }
+                    Label { textFormat: Text.PlainText; id: countLabel; anchors.centerIn: parent; text: bar.vente.nbArticles + " article(s)"; color: AppColors.gold; font.pixelSize: 12; font.bold: true }
                 }
                 AbstractButton {
                     objectName: "chipRemise"
@@ -61,6 +61,7 @@ Rectangle {
                     }
                     contentItem: Label {
                         id: remiseText
+                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: bar.avecRemise ? bar.vente.remiseLabel : "% Remise"
@@ -87,6 +88,7 @@ Rectangle {
                             spacing: 4
                             AppIcon { name: "person"; size: 14; color: clientChip.avecClient ? AppColors.gold : AppColors.textMuted }
                             Label {
+                                textFormat: Text.PlainText
                                 visible: bar.vente.clientNom !== null && bar.vente.clientNom !== ""
                                 Layout.maximumWidth: 70
                                 text: bar.vente.clientNom === null ? "" : bar.vente.clientNom
@@ -101,6 +103,7 @@ Rectangle {
                 ColumnLayout {
                     spacing: 0
                     Label {
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignRight
                         visible: bar.avecRemise
                         text: Formats.money(bar.vente.totalBrut)
@@ -110,6 +113,7 @@ Rectangle {
                     }
                     Label {
                         objectName: "barNet"
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignRight
                         text: Formats.money(bar.vente.totalNet)
                         font.bold: true
@@ -118,6 +122,7 @@ Rectangle {
                     }
                     Label {
                         objectName: "barEconomie"
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignRight
                         visible: bar.avecRemise
                         text: "Économie : " + Formats.money(bar.vente.montantRemise)
@@ -142,11 +147,11 @@ Rectangle {
                 width: ListView.view.width
                 height: 44
                 spacing: 8
-                Label { Layout.fillWidth: true; Layout.leftMargin: 12; text: row.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; Layout.leftMargin: 12; text: row.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary }
                 PosQteButton { objectName: "barMoins_" + row.modelData.produitId; iconName: ""; onClicked: bar.vente.updateQte(row.modelData.produitId, -1) }
-                Label { Layout.preferredWidth: 24; horizontalAlignment: Text.AlignHCenter; text: row.modelData.quantite; font.bold: true; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.preferredWidth: 24; horizontalAlignment: Text.AlignHCenter; text: row.modelData.quantite; font.bold: true; color: AppColors.textPrimary }
                 PosQteButton { objectName: "barPlus_" + row.modelData.produitId; iconName: "add"; onClicked: bar.vente.updateQte(row.modelData.produitId, 1) }
-                Label { Layout.preferredWidth: 70; Layout.rightMargin: 12; horizontalAlignment: Text.AlignRight; text: row.modelData.montant; color: AppColors.gold; font.pixelSize: 12 }
+                Label { textFormat: Text.PlainText; Layout.preferredWidth: 70; Layout.rightMargin: 12; horizontalAlignment: Text.AlignRight; text: row.modelData.montant; color: AppColors.gold; font.pixelSize: 12 }
             }
         }
 

@@ -25,9 +25,10 @@ Rectangle {
             Layout.margins: 16
             spacing: 8
             AppIcon { name: "cart"; size: 20; color: AppColors.gold }
-            Label { Layout.fillWidth: true; text: "Commande en cours"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Commande en cours"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
             Label {
                 objectName: "panierArticles"
+                textFormat: Text.PlainText
                 visible: !panel.vide
                 text: panel.vente.nbArticles + " article(s)"
                 color: AppColors.textMuted
@@ -46,8 +47,8 @@ Rectangle {
                 visible: panel.vide
                 spacing: 6
                 AppIcon { Layout.alignment: Qt.AlignHCenter; name: "cart"; size: 40; color: AppColors.textMuted; opacity: 0.6 }
-                Label { Layout.alignment: Qt.AlignHCenter; text: "Aucun article"; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
-                Label { Layout.alignment: Qt.AlignHCenter; text: "Cliquez un produit pour l'ajouter"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: "Aucun article"; color: AppColors.textPrimary; font: AppTheme.bodyLarge }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: "Cliquez un produit pour l'ajouter"; color: AppColors.textMuted; font: AppTheme.bodySmall }
             }
 
             ListView {
@@ -61,17 +62,28 @@ Rectangle {
                     required property var modelData
                     required property int index
                     width: ListView.view.width
-                    height: 56
+                    height: Math.max(56, implicitHeight)
                     spacing: 8
                     ColumnLayout {
                         Layout.fillWidth: true
                         Layout.leftMargin: 16
                         spacing: 2
-                        Label { Layout.fillWidth: true; text: row.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary; font.pixelSize: 14 }
-                        Label { text: row.modelData.montant; color: AppColors.gold; font.pixelSize: 12; font.bold: true }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: row.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary; font.pixelSize: 14 }
+                        Label { textFormat: Text.PlainText; text: row.modelData.montant; color: AppColors.gold; font.pixelSize: 12; font.bold: true }
+                        // Selling past the stock is allowed; the line says so before checkout.
+                        Label {
+                            textFormat: Text.PlainText
+                            objectName: "alerteStock_" + row.modelData.produitId
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: row.modelData.alerteStock ? "⚠ " + row.modelData.alerteStock : ""
+                            color: AppColors.warning
+                            font.pixelSize: 11
+                            elide: Text.ElideRight
+                        }
                     }
                     PosQteButton { objectName: "moins_" + row.modelData.produitId; iconName: ""; onClicked: panel.vente.updateQte(row.modelData.produitId, -1) }
-                    Label { Layout.preferredWidth: 26; horizontalAlignment: Text.AlignHCenter; text: row.modelData.quantite; font.bold: true; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; Layout.preferredWidth: 26; horizontalAlignment: Text.AlignHCenter; text: row.modelData.quantite; font.bold: true; color: AppColors.textPrimary }
                     PosQteButton { objectName: "plus_" + row.modelData.produitId; Layout.rightMargin: 16; iconName: "add"; onClicked: panel.vente.updateQte(row.modelData.produitId, 1) }
                 }
             }
@@ -91,6 +103,7 @@ Rectangle {
                     spacing: 8
                     AppIcon { name: "person"; size: 18; color: panel.vente.clientNom === null ? AppColors.textMuted : AppColors.gold }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: panel.vente.clientNom === null ? "Ajouter un client" : panel.vente.clientNom
                         color: panel.vente.clientNom === null ? AppColors.textMuted : AppColors.gold
@@ -107,11 +120,13 @@ Rectangle {
                     spacing: 8
                     AppIcon { name: "tag"; size: 18; color: panel.vente.remise === null ? AppColors.textMuted : AppColors.success }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: panel.vente.remise === null ? "Ajouter une remise" : "Remise " + panel.vente.remiseLabel
                         color: panel.vente.remise === null ? AppColors.textMuted : AppColors.success
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: panel.vente.remise !== null
                         text: "-" + Formats.money(panel.vente.montantRemise)
                         color: AppColors.success
@@ -124,9 +139,10 @@ Rectangle {
                 Layout.rightMargin: 16
                 Layout.topMargin: 4
                 spacing: 8
-                Label { Layout.fillWidth: true; text: "Total"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Total"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
                 Label {
                     objectName: "panierBrut"
+                    textFormat: Text.PlainText
                     visible: panel.vente.remise !== null
                     text: Formats.money(panel.vente.totalBrut)
                     font.strikeout: true
@@ -134,6 +150,7 @@ Rectangle {
                 }
                 Label {
                     objectName: "panierNet"
+                    textFormat: Text.PlainText
                     text: Formats.money(panel.vente.totalNet)
                     font.pixelSize: 22
                     font.bold: true

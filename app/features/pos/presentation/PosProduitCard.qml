@@ -46,6 +46,7 @@ AbstractButton {
                 radius: 11
                 color: AppColors.surface
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: photo.status !== Image.Ready
                     text: card.emoji
@@ -66,7 +67,7 @@ AbstractButton {
                 anchors.fill: parent
                 visible: card.rupture
                 color: Qt.rgba(0, 0, 0, 0.45)
-                Label { anchors.centerIn: parent; text: "Rupture"; color: "white"; font.bold: true }
+                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Rupture"; color: "white"; font.bold: true }
             }
             Rectangle {
                 objectName: "qteBadge"
@@ -78,7 +79,7 @@ AbstractButton {
                 height: 24
                 radius: 12
                 color: AppColors.gold
-                Label { anchors.centerIn: parent; text: card.qte; color: "white"; font.bold: true; font.pixelSize: 12 }
+                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.qte; color: "white"; font.bold: true; font.pixelSize: 12 }
             }
             Rectangle {
                 objectName: "stockBadge"
@@ -90,10 +91,11 @@ AbstractButton {
                 height: 18
                 radius: 6
                 color: AppColors.warning
-                Label { id: stockText; anchors.centerIn: parent; text: card.stock === undefined || card.stock === null ? "" : card.stock; color: "white"; font.pixelSize: 11; font.bold: true }
+                Label { textFormat: Text.PlainText; id: stockText; anchors.centerIn: parent; text: card.stock === undefined || card.stock === null ? "" : card.stock; color: "white"; font.pixelSize: 11; font.bold: true }
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.rightMargin: 8
@@ -106,6 +108,7 @@ AbstractButton {
             color: card.rupture ? AppColors.textMuted : AppColors.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.bottomMargin: 8

@@ -48,6 +48,7 @@ PageScaffold {
 
     Label {
         objectName: "aucuneTable"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: qr.cartes.length === 0
         text: "Aucune table configurée"
@@ -74,6 +75,7 @@ PageScaffold {
             spacing: 10
             AppIcon { name: "info"; size: 20; color: AppColors.info }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: "Imprimez ces QR codes et placez-les sur chaque table. Les clients peuvent les scanner pour accéder au menu."
@@ -121,6 +123,7 @@ PageScaffold {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Table " + cell.modelData.numero
                             font.pixelSize: 15
@@ -135,6 +138,7 @@ PageScaffold {
                             color: page.tint(cell.modelData.couleur, 0.12)
                             Label {
                                 id: chipLabel
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: cell.modelData.label
                                 font.pixelSize: 10
@@ -159,6 +163,7 @@ PageScaffold {
                     }
                     Item { Layout.fillHeight: true }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: cell.modelData.code

@@ -18,6 +18,7 @@ AbstractButton {
     contentItem: Item {
         AppIcon { anchors.centerIn: parent; name: button.iconName; size: 16; color: AppColors.textPrimary }
         Label {
+            textFormat: Text.PlainText
             // The kit has no minus icon: a plain dash reads the same.
             anchors.centerIn: parent
             visible: button.iconName === ""

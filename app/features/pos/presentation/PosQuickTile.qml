@@ -37,6 +37,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.title
                     font.bold: true
@@ -46,6 +47,7 @@ AbstractButton {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.subtitle
                     font.pixelSize: 12

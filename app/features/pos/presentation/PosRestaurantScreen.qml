@@ -53,6 +53,7 @@ PageScaffold {
 
     Label {
         objectName: "tablesErreur"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
         visible: !planModel.loading && planModel.erreur !== ""
@@ -124,6 +125,7 @@ PageScaffold {
         border.color: page.tint(tone, 0.4)
         Label {
             id: pillLabel
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: parent.text
             font.pixelSize: 11
@@ -152,6 +154,7 @@ PageScaffold {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         text: "T" + card.table.numero
                         font.pixelSize: 18
                         font.weight: Font.Black
@@ -160,6 +163,7 @@ PageScaffold {
                     Rectangle { width: 10; height: 10; radius: 5; color: card.tone }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     text: card.table.label
                     font.pixelSize: 11
@@ -167,6 +171,7 @@ PageScaffold {
                     color: card.tone
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: parent.width
                     visible: card.table.total !== ""
@@ -176,6 +181,7 @@ PageScaffold {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     visible: card.table.articles !== ""
                     text: card.table.articles

@@ -21,7 +21,7 @@ AppCard {
         RowLayout {
             spacing: 8
             AppIcon { name: "calendar"; size: 18; color: AppColors.gold }
-            Label { text: "Aujourd'hui"; font.bold: true; color: AppColors.gold }
+            Label { textFormat: Text.PlainText; text: "Aujourd'hui"; font.bold: true; color: AppColors.gold }
         }
 
         BusyIndicator {

@@ -157,7 +157,7 @@ PageScaffold {
                     anchors.centerIn: parent
                     spacing: 8
                     AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "wifi_off"; size: 16; color: "white" }
-                    Label { anchors.verticalCenter: parent.verticalCenter; text: "Mode hors-ligne — ventes sauvegardées localement"; color: "white"; font.pixelSize: 13 }
+                    Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Mode hors-ligne — ventes sauvegardées localement"; color: "white"; font.pixelSize: 13 }
                 }
             }
 
@@ -209,6 +209,7 @@ PageScaffold {
                 }
                 Label {
                     objectName: "posErreur"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 40, 480)
                     visible: !vente.chargement && vente.erreur !== "" && vente.produits.total === 0
@@ -223,7 +224,7 @@ PageScaffold {
                     visible: !vente.chargement && vente.erreur === "" && vente.produits.total === 0
                     spacing: 8
                     AppIcon { Layout.alignment: Qt.AlignHCenter; name: "package"; size: 44; color: AppColors.textMuted }
-                    Label { Layout.alignment: Qt.AlignHCenter; text: "Aucun produit"; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: "Aucun produit"; color: AppColors.textMuted }
                     AppButton {
                         objectName: "ajouterProduits"
                         Layout.alignment: Qt.AlignHCenter
@@ -238,7 +239,7 @@ PageScaffold {
                     visible: vente.produits.total > 0 && vente.produits.count === 0 && vente.produits.filtreActif
                     spacing: 8
                     AppIcon { Layout.alignment: Qt.AlignHCenter; name: "search"; size: 44; color: AppColors.textMuted }
-                    Label { Layout.alignment: Qt.AlignHCenter; text: "Aucun produit ne correspond"; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignHCenter; text: "Aucun produit ne correspond"; color: AppColors.textMuted }
                     AppButton {
                         objectName: "effacerFiltres"
                         Layout.alignment: Qt.AlignHCenter
@@ -270,6 +271,7 @@ PageScaffold {
                             spacing: 6
                             AppIcon { name: "warning"; size: 16; color: AppColors.warning }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: "Stock faible : " + vente.produits.stockFaible
                                 elide: Text.ElideRight
@@ -401,7 +403,7 @@ PageScaffold {
         background: Rectangle { color: AppColors.card; radius: 20; border.color: AppColors.border }
         contentItem: ColumnLayout {
             spacing: 12
-            Label { objectName: "renameTitre"; text: "Renommer la commande"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; objectName: "renameTitre"; text: "Renommer la commande"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
             AppTextField {
                 id: renameField
                 objectName: "renameField"

@@ -13,6 +13,7 @@ RowLayout {
     spacing: 8
 
     Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: header.title
         font: AppTheme.titleMedium

@@ -27,7 +27,7 @@ AppCard {
                 color: AppColors.textPrimary
                 elide: Text.ElideRight
             }
-            Label { text: "PIN : ••••"; font.pixelSize: 12; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: "PIN : ••••"; font.pixelSize: 12; color: AppColors.textMuted }
         }
         AppIconButton {
             objectName: "supprimerServeur_" + tile.position

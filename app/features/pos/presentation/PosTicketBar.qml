@@ -54,6 +54,7 @@ Rectangle {
                         anchors.centerIn: parent
                         spacing: 6
                         Label {
+                            textFormat: Text.PlainText
                             text: chip.modelData.label
                             font.bold: true
                             font.pixelSize: 13
@@ -68,6 +69,7 @@ Rectangle {
                             color: chip.selected ? AppColors.gold : AppColors.border
                             Label {
                                 id: badgeText
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: chip.modelData.nbArticles
                                 font.pixelSize: 11

@@ -7,7 +7,9 @@ import Zelka.App
 // The product form: name, category, price, an optional stock and photo.
 // The photo is uploaded as soon as it is picked; the product itself goes
 // to the screen that opened the form, through `enregistre`, and the sheet
-// closes at once. Swiping it away keeps nothing.
+// stays open until the screen tells it the outcome (`termine`): it closes
+// once the product is saved and keeps what was typed when the save failed.
+// Swiping it away keeps nothing.
 BottomSheet {
     id: sheet
     objectName: "produitForm"
@@ -19,6 +21,8 @@ BottomSheet {
     // was closed (or opened again for another product) changes nothing.
     property int ouverture: 0
     property int ouvertureUpload: -1
+    // A save is out; its outcome comes through termine().
+    property bool enCours: false
 
     function openFor(produit) {
         ouverture += 1
@@ -37,15 +41,27 @@ BottomSheet {
     }
 
     function enregistrer() {
+        if (enCours)
+            return
         const produit = form.construire()
         if (produit.id === undefined)
             return
-        const nouveau = form.nouveau
-        close()
-        enregistre(produit, nouveau)
+        enCours = true
+        enregistre(produit, form.nouveau)
     }
 
-    onClosed: ouverture += 1
+    function termine(ok) {
+        if (!enCours)
+            return
+        enCours = false
+        if (ok)
+            close()
+    }
+
+    onClosed: {
+        ouverture += 1
+        enCours = false
+    }
 
     ProduitFormModel { id: form }
 
@@ -98,7 +114,7 @@ BottomSheet {
                 visible: !uploader.busy && !apercu.visible
                 spacing: 4
                 AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "camera"; size: 28; color: AppColors.textMuted }
-                Label { text: "Photo"; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: "Photo"; color: AppColors.textMuted }
             }
         }
     }
@@ -123,7 +139,7 @@ BottomSheet {
                 spacing: 6
                 opacity: retirer.enabled ? 1 : 0.5
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "delete"; size: 18; color: AppColors.error }
-                Label { anchors.verticalCenter: parent.verticalCenter; text: "Retirer la photo"; color: AppColors.error }
+                Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Retirer la photo"; color: AppColors.error }
             }
         }
     }
@@ -157,6 +173,7 @@ BottomSheet {
                 }
                 contentItem: Label {
                     id: chipLabel
+                    textFormat: Text.PlainText
                     text: chip.modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -199,7 +216,8 @@ BottomSheet {
         height: 48
         iconName: "check"
         text: form.nouveau ? "Ajouter" : "Enregistrer"
-        enabled: form.peutEnregistrer
+        enabled: form.peutEnregistrer && !sheet.enCours
+        busy: sheet.enCours
         onClicked: sheet.enregistrer()
     }
 

@@ -43,6 +43,7 @@ Rectangle {
             radius: 10
             color: AppColors.surface
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !photo.item || photo.item.status !== Image.Ready
                 text: tile.emoji
@@ -77,7 +78,7 @@ Rectangle {
             }
             RowLayout {
                 spacing: 6
-                Label { text: tile.categorie; color: AppColors.textMuted; font: AppTheme.bodySmall }
+                Label { textFormat: Text.PlainText; text: tile.categorie; color: AppColors.textMuted; font: AppTheme.bodySmall }
                 Rectangle {
                     visible: tile.stockEtat !== ""
                     implicitWidth: 6
@@ -87,6 +88,7 @@ Rectangle {
                 }
                 Label {
                     objectName: "stockTexte"
+                    textFormat: Text.PlainText
                     visible: tile.stockEtat !== ""
                     text: tile.stockTexte
                     font: AppTheme.bodySmall
@@ -96,6 +98,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             text: tile.prixTexte
             font.bold: true
             color: AppColors.gold

@@ -1,14 +1,22 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
 // "Réapprovisionner": how many units came in. The quantity is added to the
 // stock the back end holds when it arrives; a text that is not a whole
-// number says so and keeps the dialog open.
+// number says so and keeps the dialog open, and so does a restock the back
+// end did not take (the screen calls termine() with the outcome).
 Popup {
     id: dialog
     objectName: "reapproDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property string produitId: ""
     property string nom: ""
@@ -17,6 +25,9 @@ Popup {
     property var lecteur: null
 
     signal ajoute(string produitId, string quantite)
+
+    // A restock is out; its outcome comes through termine().
+    property bool enCours: false
 
     function openFor(id, nomProduit, stockActuel) {
         produitId = id
@@ -29,14 +40,26 @@ Popup {
     }
 
     function valider() {
+        if (enCours)
+            return
         const erreur = lecteur ? lecteur.erreurQuantite(quantite.text) : ""
         if (erreur !== "") {
             quantite.errorText = erreur
             return
         }
-        close()
+        enCours = true
         ajoute(produitId, quantite.text)
     }
+
+    function termine(ok) {
+        if (!enCours)
+            return
+        enCours = false
+        if (ok)
+            close()
+    }
+
+    onClosed: enCours = false
 
     parent: Overlay.overlay
     modal: true
@@ -57,7 +80,7 @@ Popup {
         spacing: 12
         ColumnLayout {
             spacing: 2
-            Label { text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+            Label { textFormat: Text.PlainText; text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
             Label {
                 Layout.fillWidth: true
                 text: dialog.nom
@@ -68,6 +91,7 @@ Popup {
         }
         Label {
             objectName: "stockActuel"
+            textFormat: Text.PlainText
             text: "Stock actuel : " + dialog.stock
             color: AppColors.textPrimary
         }
@@ -95,6 +119,8 @@ Popup {
                 objectName: "reapproAjouter"
                 variant: "text"
                 text: "Ajouter"
+                enabled: !dialog.enCours
+                busy: dialog.enCours
                 onClicked: dialog.valider()
             }
         }

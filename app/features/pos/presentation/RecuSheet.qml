@@ -34,6 +34,7 @@ BottomSheet {
 
     Label {
         objectName: "recuErreur"
+        textFormat: Text.PlainText
         width: parent.width
         visible: recu.erreur !== ""
         text: recu.erreur
@@ -52,7 +53,7 @@ BottomSheet {
             contentItem: RowLayout {
                 spacing: 16
                 AppIcon { name: entry.modelData.icon; color: entry.modelData.tone; size: 22 }
-                Label { Layout.fillWidth: true; text: entry.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.modelData.label; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
             }
             onClicked: {
                 // The sheet goes first: the print dialog and the share

@@ -36,6 +36,7 @@ BottomSheet {
         spacing: 10
         AppIcon { name: "tag"; size: 22; color: AppColors.gold }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Appliquer une remise"
             font: AppTheme.titleLarge
@@ -53,7 +54,7 @@ BottomSheet {
         }
     }
 
-    Label { text: "Remise rapide"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+    Label { textFormat: Text.PlainText; text: "Remise rapide"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
 
     Flow {
         width: parent.width
@@ -101,7 +102,7 @@ BottomSheet {
         }
     }
 
-    Label { text: "Motif"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+    Label { textFormat: Text.PlainText; text: "Motif"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
 
     Flow {
         width: parent.width
@@ -133,18 +134,20 @@ BottomSheet {
             anchors.leftMargin: 14
             anchors.rightMargin: 14
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: remise.apercuEconomie
                 color: AppColors.success
                 font.bold: true
                 elide: Text.ElideRight
             }
-            Label { text: remise.apercuResultat; color: AppColors.textPrimary; font.bold: true }
+            Label { textFormat: Text.PlainText; text: remise.apercuResultat; color: AppColors.textPrimary; font.bold: true }
         }
     }
 
     Label {
         objectName: "remiseMessage"
+        textFormat: Text.PlainText
         width: parent.width
         visible: remise.message !== ""
         text: remise.message
@@ -161,7 +164,7 @@ BottomSheet {
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
             AppIcon { name: "lock"; size: 18; color: AppColors.textMuted }
-            Label { text: "Code PIN Manager requis"; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: "Code PIN Manager requis"; color: AppColors.textMuted }
         }
         PinKeypad {
             objectName: "remiseKeypad"

@@ -27,6 +27,7 @@ BottomSheet {
         width: parent.width
         spacing: 4
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: "Lier à une réservation"
             font: AppTheme.titleLarge
@@ -34,6 +35,7 @@ BottomSheet {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: "Les ventes seront comptabilisées dans la rentabilité de cet événement"
             font: AppTheme.bodySmall
@@ -51,7 +53,7 @@ BottomSheet {
         contentItem: RowLayout {
             spacing: 12
             AppIcon { name: "link_off"; size: 22; color: AppColors.error }
-            Label { Layout.fillWidth: true; text: "Dissocier"; color: AppColors.error; font: AppTheme.bodyLarge }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Dissocier"; color: AppColors.error; font: AppTheme.bodyLarge }
         }
     }
 
@@ -72,6 +74,7 @@ BottomSheet {
 
     Label {
         objectName: "reservationsVide"
+        textFormat: Text.PlainText
         width: parent.width
         visible: !reservations.loading && reservations.erreur === "" && reservations.lignes.length === 0
         text: "Aucune réservation pour l'instant"
@@ -108,6 +111,7 @@ BottomSheet {
                 spacing: 12
                 AppIcon { name: "calendar"; size: 22; color: AppColors.gold }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: row.modelData.label
                     font: AppTheme.bodyLarge

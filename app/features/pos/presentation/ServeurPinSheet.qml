@@ -37,7 +37,11 @@ BottomSheet {
                     readonly property bool selected: pins.selection === index
                     implicitHeight: 40
                     implicitWidth: chipRow.implicitWidth + 28
-                    onClicked: pins.choisir(index)
+                    onClicked: {
+                        pins.choisir(index)
+                        // The PIN is typed next: the keyboard goes to it.
+                        keypad.forceActiveFocus()
+                    }
                     background: Rectangle {
                         radius: 20
                         color: chip.selected ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.15) : AppColors.surface
@@ -50,6 +54,7 @@ BottomSheet {
                             spacing: 6
                             AppIcon { name: "person"; size: 18; color: chip.selected ? AppColors.gold : AppColors.textMuted; anchors.verticalCenter: parent.verticalCenter }
                             Label {
+                                textFormat: Text.PlainText
                                 text: chip.modelData
                                 font.bold: chip.selected
                                 color: chip.selected ? AppColors.gold : AppColors.textPrimary
@@ -63,6 +68,7 @@ BottomSheet {
     }
 
     PinKeypad {
+        id: keypad
         objectName: "serveurPinKeypad"
         width: parent.width
         visible: pins.selection >= 0

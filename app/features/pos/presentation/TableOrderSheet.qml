@@ -24,6 +24,14 @@ BottomSheet {
 
     function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
 
+    // The longest line state, in the chips' font.
+    TextMetrics {
+        id: widestState
+        font.pixelSize: 11
+        font.bold: true
+        text: order.statutsLigne.reduce((longest, label) => label.length > longest.length ? label : longest, "")
+    }
+
     PosTableSheetModel { id: order }
 
     readonly property color tone: order.couleursTable[order.statut]
@@ -34,6 +42,7 @@ BottomSheet {
         spacing: 10
         Label {
             objectName: "sheetTableTitle"
+            textFormat: Text.PlainText
             text: "Table " + order.numero
             font.pixelSize: 18
             font.bold: true
@@ -46,6 +55,7 @@ BottomSheet {
             color: sheet.tint(sheet.tone, 0.12)
             Label {
                 id: stateLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: order.statutsTable[order.statut]
                 font.pixelSize: 11
@@ -56,6 +66,7 @@ BottomSheet {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "sheetTotal"
+            textFormat: Text.PlainText
             visible: sheet.hasLines
             text: order.total
             font.pixelSize: 16
@@ -85,6 +96,7 @@ BottomSheet {
                     border.color: stateButton.current ? stateButton.stateTone : AppColors.border
                 }
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: stateButton.modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -96,76 +108,10 @@ BottomSheet {
         }
     }
 
-    RowLayout {
-        width: parent.width
-        visible: sheet.hasLines
-        Label {
-            Layout.fillWidth: true
-            text: "Commande en cours"
-            font.pixelSize: 13
-            font.bold: true
-            color: AppColors.gold
-        }
-        AppButton {
-            objectName: "envoyerCuisine"
-            implicitHeight: 40
-            variant: "text"
-            tone: AppColors.success
-            iconName: "send"
-            text: "Envoyer en cuisine"
-            onClicked: Shell.showSnackTone(order.envoyerCuisine(), "success", 2000)
-        }
-    }
-
-    Repeater {
-        model: order.lignes
-        RowLayout {
-            id: line
-            required property var modelData
-            required property int index
-            width: parent.width
-            spacing: 10
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    Layout.fillWidth: true
-                    text: line.modelData.texte
-                    font.pixelSize: 13
-                    color: AppColors.textPrimary
-                    elide: Text.ElideRight
-                }
-                Label {
-                    text: line.modelData.montant
-                    font.pixelSize: 11
-                    color: AppColors.textMuted
-                }
-            }
-            AbstractButton {
-                id: chip
-                objectName: "ligneStatut_" + line.index
-                implicitWidth: chipLabel.implicitWidth + 20
-                implicitHeight: 28
-                onClicked: lineMenu.openFor(line.index, chip)
-                background: Rectangle {
-                    radius: height / 2
-                    color: sheet.tint(line.modelData.couleur, 0.15)
-                    border.color: sheet.tint(line.modelData.couleur, 0.5)
-                }
-                contentItem: Label {
-                    id: chipLabel
-                    text: line.modelData.label
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 11
-                    font.bold: true
-                    color: line.modelData.couleur
-                }
-            }
-        }
-    }
-
+    // The products come before the order: adding one lengthens the order
+    // below them, never moves the chip just tapped.
     Label {
+        textFormat: Text.PlainText
         text: "Ajouter à la commande"
         font.pixelSize: 13
         font.bold: true
@@ -195,12 +141,88 @@ BottomSheet {
                 }
                 contentItem: Label {
                     id: productLabel
+                    textFormat: Text.PlainText
                     text: product.modelData.texte
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 12
                     color: AppColors.textPrimary
                     elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        width: parent.width
+        visible: sheet.hasLines
+        Label {
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            text: "Commande en cours"
+            font.pixelSize: 13
+            font.bold: true
+            color: AppColors.gold
+        }
+        AppButton {
+            objectName: "envoyerCuisine"
+            implicitHeight: 40
+            variant: "text"
+            tone: AppColors.success
+            iconName: "send"
+            text: "Envoyer en cuisine"
+            onClicked: Shell.showSnackTone(order.envoyerCuisine(), "success", 2000)
+        }
+    }
+
+    Repeater {
+        model: order.lignes
+        RowLayout {
+            id: line
+            required property var modelData
+            required property int index
+            width: parent.width
+            spacing: 10
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: line.modelData.texte
+                    font.pixelSize: 13
+                    color: AppColors.textPrimary
+                    elide: Text.ElideRight
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    text: line.modelData.montant
+                    font.pixelSize: 11
+                    color: AppColors.textMuted
+                }
+            }
+            AbstractButton {
+                id: chip
+                objectName: "ligneStatut_" + line.index
+                // As wide as the longest state: a chip keeps its size and
+                // place when its state changes.
+                implicitWidth: widestState.advanceWidth + 20
+                implicitHeight: 28
+                onClicked: lineMenu.openFor(line.index, chip)
+                background: Rectangle {
+                    radius: height / 2
+                    color: sheet.tint(line.modelData.couleur, 0.15)
+                    border.color: sheet.tint(line.modelData.couleur, 0.5)
+                }
+                contentItem: Label {
+                    id: chipLabel
+                    textFormat: Text.PlainText
+                    text: line.modelData.label
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: line.modelData.couleur
                 }
             }
         }

@@ -41,7 +41,7 @@ BottomSheet {
                 anchors.leftMargin: 12
                 spacing: 8
                 AppIcon { name: "check"; size: 18; color: AppColors.success }
-                Label { Layout.fillWidth: true; text: tickets.unites.length + " ticket(s) générés"; color: AppColors.success; font.bold: true }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tickets.unites.length + " ticket(s) générés"; color: AppColors.success; font.bold: true }
             }
         }
         AppButton {
@@ -78,9 +78,10 @@ BottomSheet {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: "Ticket #" + card.modelData.numero; color: AppColors.gold; font.bold: true }
-                        Label { Layout.fillWidth: true; text: card.modelData.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                        Label { textFormat: Text.PlainText; text: "Ticket #" + card.modelData.numero; color: AppColors.gold; font.bold: true }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.modelData.nom; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: card.modelData.code
                             font: AppTheme.bodySmall

@@ -27,7 +27,7 @@ Rectangle {
         implicitHeight: pillLabel.implicitHeight + 6
         radius: 8
         color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-        Label { id: pillLabel; anchors.centerIn: parent; color: parent.tone; font.pixelSize: 12; font.bold: parent.bold }
+        Label { textFormat: Text.PlainText; id: pillLabel; anchors.centerIn: parent; color: parent.tone; font.pixelSize: 12; font.bold: parent.bold }
     }
 
     ColumnLayout {
@@ -38,11 +38,12 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label { text: card.vente.heure || ""; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: card.vente.heure || ""; color: AppColors.textMuted }
             Pill { visible: card.annule; text: "ANNULÉ"; tone: AppColors.error; bold: true }
             Pill { visible: !card.annule; text: card.vente.mode || "" }
             Pill { visible: !card.annule && (card.vente.remise || "") !== ""; text: card.vente.remise || ""; tone: AppColors.success }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: (card.vente.serveur || "") !== "" ? "👤 " + card.vente.serveur : ""
                 color: AppColors.textMuted
@@ -52,6 +53,7 @@ Rectangle {
             ColumnLayout {
                 spacing: 0
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignRight
                     visible: !card.annule && (card.vente.remise || "") !== ""
                     text: card.vente.brut || ""
@@ -60,6 +62,7 @@ Rectangle {
                     color: AppColors.error
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignRight
                     text: card.vente.total || ""
                     font.bold: true
@@ -79,6 +82,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             visible: card.annule && (card.vente.motif || "") !== ""
             text: "Motif : " + (card.vente.motif || "")
             font.italic: true
@@ -91,15 +95,16 @@ Rectangle {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 6
-                Label { text: modelData.emoji }
+                Label { textFormat: Text.PlainText; text: modelData.emoji }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: modelData.texte
                     font.strikeout: card.annule
                     color: AppColors.textPrimary
                     elide: Text.ElideRight
                 }
-                Label { text: modelData.montant; font.strikeout: card.annule; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: modelData.montant; font.strikeout: card.annule; color: AppColors.textMuted }
             }
         }
     }

@@ -10,6 +10,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "whatsAppRecuDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property var vente: ({})
     signal termine(var vente)
@@ -58,6 +64,7 @@ Popup {
             AppIcon { name: "chat"; size: 26; color: dialog.whatsApp }
             Label {
                 objectName: "whatsAppTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Envoyer le reçu ?"
                 font: AppTheme.titleLarge
@@ -65,7 +72,7 @@ Popup {
                 wrapMode: Text.WordWrap
             }
         }
-        Label { text: "Numéro WhatsApp du client"; color: AppColors.textMuted }
+        Label { textFormat: Text.PlainText; text: "Numéro WhatsApp du client"; color: AppColors.textMuted }
         AppTextField {
             id: telField
             objectName: "whatsAppTel"
@@ -75,6 +82,7 @@ Popup {
             inputMethodHints: Qt.ImhDialableCharactersOnly
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Le PDF du reçu sera aussi partagé"
             font: AppTheme.bodySmall
@@ -108,7 +116,7 @@ Popup {
                     spacing: 8
                     BusyIndicator { visible: recu.envoi; running: visible; implicitWidth: 18; implicitHeight: 18; Material.accent: "white" }
                     AppIcon { visible: !recu.envoi; name: "send"; size: 18; color: "white" }
-                    Label { text: "Envoyer"; color: "white"; font.bold: true }
+                    Label { textFormat: Text.PlainText; text: "Envoyer"; color: "white"; font.bold: true }
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -7,6 +8,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "aboutDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     parent: Overlay.overlay
     modal: true
@@ -33,6 +40,7 @@ Popup {
                 radius: 9
                 color: AppColors.gold
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "ZE"
                     color: "white"
@@ -40,17 +48,20 @@ Popup {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Zelka Ridad"
                 font: AppTheme.titleLarge
                 color: AppColors.textPrimary
             }
         }
         Label {
+            textFormat: Text.PlainText
             text: "Version 1.0.2"
             font: AppTheme.bodyMedium
             color: AppColors.textMuted
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Gérez vos espaces événementiels et réservations depuis votre mobile."
             font: AppTheme.bodyMedium

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -8,6 +9,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "changePasswordDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     signal confirmed(string current, string next, string confirmation)
 
@@ -39,6 +46,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 14
         Label {
+            textFormat: Text.PlainText
             text: "Changer le mot de passe"
             font: AppTheme.titleLarge
             color: AppColors.textPrimary

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -8,6 +9,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "editFieldDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     // "name", "phone" or "email".
     property string key: ""
@@ -61,6 +68,7 @@ Popup {
         spacing: 14
         Label {
             objectName: "editDialogTitle"
+            textFormat: Text.PlainText
             text: dialog.heading
             font: AppTheme.titleLarge
             color: AppColors.textPrimary

@@ -32,6 +32,7 @@ BottomSheet {
                 contentItem: RowLayout {
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.leftMargin: 8
                         text: row.modelData.label

@@ -28,6 +28,7 @@ ColumnLayout {
             color: AppColors.gold
             Label {
                 objectName: "profileInitials"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: picture.status !== Image.Ready
                 text: header.initials
@@ -76,6 +77,7 @@ ColumnLayout {
 
     Label {
         objectName: "profileName"
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 6
         horizontalAlignment: Text.AlignHCenter
@@ -86,6 +88,7 @@ ColumnLayout {
     }
     Label {
         objectName: "profileEmail"
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         visible: header.email !== ""

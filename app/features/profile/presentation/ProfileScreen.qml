@@ -158,7 +158,11 @@ PageScaffold {
                                     tappable: false
                                     iconName: isTheme ? (hub.dark ? "moon" : "sun") : slot.modelData.icon
                                     tint: AppColors[slot.modelData.tint]
-                                    title: isTheme ? (hub.dark ? "Mode sombre" : "Mode clair") : slot.modelData.title
+                                    // One name for the switch, whatever its state: a name that
+                                    // followed the state read as the opposite of what the switch did.
+                                    title: isTheme ? "Mode sombre" : slot.modelData.title
+                                    subtitle: isTheme ? (hub.dark ? "Activé : fond sombre" : "Désactivé : fond clair")
+                                                      : slot.modelData.subtitle || ""
                                     Switch {
                                         id: toggle
                                         objectName: "switch_" + slot.modelData.key

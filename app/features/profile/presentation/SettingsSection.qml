@@ -13,6 +13,7 @@ ColumnLayout {
     spacing: 8
 
     Label {
+        textFormat: Text.PlainText
         Layout.leftMargin: 4
         text: section.title
         font.pixelSize: 13

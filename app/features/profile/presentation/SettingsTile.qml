@@ -59,6 +59,7 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.title
                 font: AppTheme.titleMedium
@@ -66,6 +67,7 @@ AbstractButton {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: tile.subtitle !== ""
                 text: tile.subtitle

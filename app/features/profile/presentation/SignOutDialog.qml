@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -11,6 +12,12 @@ import Zelka.App
 Popup {
     id: dialog
     objectName: "signOutDialog"
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     required property SignOutCheck check
     property bool answeredThisTime: false
@@ -91,6 +98,7 @@ Popup {
                     Layout.topMargin: index > 0 && index === lines.count - 1 ? 8 : 0
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         visible: line.modelData.item
                         Layout.alignment: Qt.AlignTop
                         Layout.leftMargin: 4

@@ -30,6 +30,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
@@ -51,12 +52,14 @@ ColumnLayout {
             color: AppColors.textMuted
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "Aucun employé pour l'instant"
             font: AppTheme.titleMedium
             color: AppColors.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "Invitez des membres depuis une réservation."
@@ -89,6 +92,7 @@ ColumnLayout {
                 Column {
                     anchors.centerIn: parent
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: chip.modelData.n !== undefined ? chip.modelData.n : ""
                         font.pixelSize: 18
@@ -96,6 +100,7 @@ ColumnLayout {
                         color: chip.modelData.tone
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: chip.modelData.word
                         font: AppTheme.bodySmall
@@ -122,6 +127,7 @@ ColumnLayout {
                 radius: 9
                 color: Qt.rgba(member.modelData.color.r, member.modelData.color.g, member.modelData.color.b, 0.18)
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: member.modelData.initial
                     font.bold: true
@@ -132,6 +138,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: member.modelData.nom
                     font: AppTheme.titleMedium
@@ -139,6 +146,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: member.modelData.role
                     font: AppTheme.bodySmall
@@ -154,6 +162,7 @@ ColumnLayout {
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
                 Label {
                     id: badge
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: member.modelData.actif ? "Actif" : "Inactif"
                     font.pixelSize: 12
@@ -165,6 +174,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         Layout.leftMargin: 16
         visible: card.team.state === "list" && card.team.more > 0
         text: "+" + card.team.more + " autres membres"
@@ -192,6 +202,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 spacing: 6
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Gérer l'équipe"
                     font: AppTheme.titleMedium

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "features/booking_link/data/booking_link_rules.h"
+#include "core/time/back_end_time.h"
 
 namespace PromotionRules {
 namespace {
@@ -140,7 +140,7 @@ QJsonObject creationBody(const Draft &draft) {
     if (const auto pct = discountOf(draft.discount))
         body.insert(QStringLiteral("discountPct"), *pct);
     body.insert(QStringLiteral("conditions"), draft.conditions.trimmed());
-    body.insert(QStringLiteral("endsAt"), BookingLinkRules::dayEndUtc(draft.endDay));
+    body.insert(QStringLiteral("endsAt"), BackEndTime::dayEndUtc(draft.endDay));
     return body;
 }
 

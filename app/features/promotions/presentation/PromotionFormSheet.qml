@@ -39,7 +39,7 @@ BottomSheet {
         onCreated: { sheet.close(); sheet.created() }
     }
 
-    Label { text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; text: "Espace"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     AppComboBox {
         id: target
         objectName: "promotionTarget"
@@ -48,7 +48,7 @@ BottomSheet {
         textRole: "label"
         valueRole: "value"
     }
-    Label { text: "Type d’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; text: "Type d’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     AppComboBox {
         id: offer
         objectName: "promotionTitle"
@@ -75,7 +75,7 @@ BottomSheet {
             maximumLength: 120
         }
     }
-    Label { text: "Fin de l’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }
+    Label { textFormat: Text.PlainText; text: "Fin de l’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     AppButton {
         objectName: "promotionEnd"
         width: parent.width
@@ -98,6 +98,7 @@ BottomSheet {
         Label {
             id: previewLabel
             objectName: "promotionPreview"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.margins: 10
             wrapMode: Text.WordWrap
@@ -107,6 +108,7 @@ BottomSheet {
     }
     Label {
         objectName: "promotionError"
+        textFormat: Text.PlainText
         width: parent.width
         visible: form.error !== ""
         text: form.error

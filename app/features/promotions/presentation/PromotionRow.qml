@@ -20,13 +20,13 @@ AppCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label { Layout.fillWidth: true; text: card.view.target || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.target || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
             Rectangle {
                 implicitWidth: pill.implicitWidth + 14
                 implicitHeight: pill.implicitHeight + 6
                 radius: height / 2
                 color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.14)
-                Label { id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
+                Label { textFormat: Text.PlainText; id: pill; anchors.centerIn: parent; text: card.view.statusLabel || ""; color: card.tone; font: AppTheme.bodySmall }
             }
             AppIconButton {
                 objectName: card.objectName + "_menu"
@@ -50,15 +50,15 @@ AppCard {
                 }
             }
         }
-        Label { Layout.fillWidth: true; text: card.view.preview || ""; wrapMode: Text.WordWrap; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.preview || ""; wrapMode: Text.WordWrap; font: AppTheme.titleLarge; color: AppColors.textPrimary }
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
             AppIcon { name: "clock"; size: 16; color: AppColors.textMuted }
-            Label { Layout.fillWidth: true; text: card.view.footer || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.view.footer || ""; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
             AppIcon { name: "eye"; size: 16; color: AppColors.textMuted }
-            Label { text: String(card.view.views || 0); font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; text: String(card.view.views || 0); font: AppTheme.bodySmall; color: AppColors.textMuted }
         }
-        Label { visible: card.view.byTeam === true; text: "Créée par l’équipe Zelka"; color: AppColors.info; font: AppTheme.bodySmall }
+        Label { textFormat: Text.PlainText; visible: card.view.byTeam === true; text: "Créée par l’équipe Zelka"; color: AppColors.info; font: AppTheme.bodySmall }
     }
 }

@@ -31,6 +31,7 @@ PageScaffold {
 
         Label {
             objectName: "promotionsError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(parent.width - 40, 480)
             visible: !promos.loading && promos.error !== ""
@@ -62,6 +63,7 @@ PageScaffold {
                         spacing: 10
                         AppIcon { name: "info"; size: 20; color: AppColors.info }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             text: "Vos offres s’affichent sur la fiche de votre espace sur Zelka (site et application) et dans les résultats, avec un compte à rebours. Elles doivent être réellement accordées aux clients qui réservent pendant la période."
@@ -78,6 +80,7 @@ PageScaffold {
                     spacing: 8
                     AppIcon { Layout.alignment: Qt.AlignHCenter; name: "tag"; size: 44; color: AppColors.textMuted }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: promos.targets.length === 0 ? "Aucun espace à promouvoir." : "Aucune promotion pour l’instant."
@@ -85,6 +88,7 @@ PageScaffold {
                         color: AppColors.textPrimary
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap

@@ -10,6 +10,7 @@
 #include "core/api/api_config.h"
 #include "core/services/documents/file_names.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "reservation_record.h"
 
 namespace {

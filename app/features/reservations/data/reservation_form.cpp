@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
-#include "features/espaces/data/espace_record.h"
 #include "reservation_actions.h"
 #include "reservation_record.h"
 
@@ -41,11 +41,13 @@ QDateTime localAt(const QDateTime &day, int hour, int minute) {
     return QDateTime(day.toLocalTime().date(), QTime(hour, minute));
 }
 
+// The last list read stands in when the back end cannot be reached.
 QCoro::Task<void> fetchEspaces(QPointer<ReservationForm> form) {
     QVariantList espaces;
+    bool unreadable = false;
     try {
-        const QJsonValue answer =
-            co_await ProviderContainer::current()->notifier<ApiClient>()->get(QStringLiteral("/vovad/espaces"));
+        const QJsonValue answer = co_await ProviderContainer::current()->notifier<ApiClient>()->getCached(
+            QStringLiteral("/vovad/espaces"), QueryParams(), QJsonValue::Array);
         for (const QJsonValue &item : answer.toArray()) {
             if (!item.isObject())
                 continue;
@@ -55,10 +57,11 @@ QCoro::Task<void> fetchEspaces(QPointer<ReservationForm> form) {
                                        {QStringLiteral("label"), nom.isString() ? nom.toString() : QStringLiteral("?")}});
         }
     } catch (...) {
-        // No spaces, no message: the form then cannot pass its checks.
+        // Nothing read and nothing kept: the form says so under the field.
+        unreadable = true;
     }
     if (form)
-        form->setEspaces(espaces);
+        form->setEspaces(espaces, unreadable);
 }
 
 QCoro::Task<void> send(QPointer<ReservationForm> form, QJsonObject body, QString label) {
@@ -114,10 +117,21 @@ void ReservationForm::loadEspaces() {
     fetchEspaces(QPointer<ReservationForm>(this));
 }
 
-void ReservationForm::setEspaces(const QVariantList &espaces) {
+void ReservationForm::setEspaces(const QVariantList &espaces, bool unreadable) {
     m_espaces = espaces;
     m_loadingEspaces = false;
+    m_espacesIllisibles = unreadable;
     emit changed();
+}
+
+QString ReservationForm::aucunEspace() const {
+    if (m_loadingEspaces || !m_espaces.isEmpty())
+        return {};
+    if (m_espacesIllisibles)
+        return QStringLiteral(
+            "Vos espaces n'ont pas pu être lus (connexion ?). Réessayez une fois connecté.");
+    return QStringLiteral("Aucun espace pour l'instant : une réservation se fait sur l'un de vos espaces. "
+                          "Créez-en un, il apparaîtra ici.");
 }
 
 void ReservationForm::setStart(const QDateTime &day, int hour, int minute) {
@@ -147,6 +161,27 @@ QVariantMap ReservationForm::validate(const QVariantMap &fields) {
     for (const Rule &rule : rules)
         if (blank(fields, rule.key))
             errors.insert(QLatin1String(rule.key), QString::fromUtf8(rule.message));
+    // A name past 200 characters filled a contract with pages of it.
+    for (const char *key : {"clientNom", "nomEvenement"})
+        if (field(fields, key).trimmed().size() > kLongestName)
+            errors.insert(QLatin1String(key), QStringLiteral("%1 caractères au plus").arg(kLongestName));
+    // Blanks alone are no address: they go as an empty one.
+    static const QRegularExpression email(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    const QString mail = field(fields, "clientEmail").trimmed();
+    if (!mail.isEmpty() && !email.match(mail).hasMatch())
+        errors.insert(QStringLiteral("clientEmail"), QStringLiteral("Adresse e-mail invalide"));
+    // A deposit above the total would show a negative balance to pay.
+    if (!blank(fields, "acompteVerse") && !blank(fields, "montantTotal")) {
+        try {
+            const double acompte = PaymentRecorder::amountOf(field(fields, "acompteVerse").trimmed());
+            const double total = PaymentRecorder::amountOf(field(fields, "montantTotal").trimmed());
+            if (acompte > total)
+                errors.insert(QStringLiteral("acompteVerse"),
+                              QStringLiteral("L'acompte ne peut pas dépasser le montant total"));
+        } catch (...) {
+            // An amount that does not read is told by the body's own check.
+        }
+    }
     return errors;
 }
 

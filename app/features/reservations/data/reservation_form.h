@@ -38,6 +38,8 @@ class APP_EXPORT ReservationForm : public QObject {
     // [{id, label}] in the back end's order; "?" for a space without a name.
     Q_PROPERTY(QVariantList espaces READ espaces NOTIFY changed)
     Q_PROPERTY(bool loadingEspaces READ loadingEspaces NOTIFY changed)
+    // With no space to choose: why, and how to make one ("" otherwise).
+    Q_PROPERTY(QString aucunEspace READ aucunEspace NOTIFY changed)
     Q_PROPERTY(QDateTime start READ start NOTIFY changed)
     Q_PROPERTY(QDateTime end READ end NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
@@ -56,6 +58,7 @@ class APP_EXPORT ReservationForm : public QObject {
 
     QVariantList espaces() const { return m_espaces; }
     bool loadingEspaces() const { return m_loadingEspaces; }
+    QString aucunEspace() const;
     QDateTime start() const { return m_start; }
     QDateTime end() const { return m_end; }
     QString startLabel() const { return labelOf(m_start); }
@@ -79,7 +82,11 @@ class APP_EXPORT ReservationForm : public QObject {
     // The picker's bounds for `now`: yesterday, and 1 January three years on.
     static QDate firstDayFor(const QDateTime &now);
     static QDate lastDayFor(const QDateTime &now);
-    // Field key → message for what is missing (empty map: all good).
+    // The longest client or event name taken.
+    static constexpr int kLongestName = 200;
+    // Field key → message for what is missing or refused (empty map: all
+    // good): a name past kLongestName, an e-mail that is not one, a deposit
+    // above the total.
     static QVariantMap validate(const QVariantMap &fields);
     // The dates' own check: "" when both are set and the end is not before
     // the start.
@@ -87,7 +94,8 @@ class APP_EXPORT ReservationForm : public QObject {
     // The creation body; throws when a number does not read.
     static QJsonObject creationBody(const QVariantMap &fields, const QDateTime &start, const QDateTime &end);
 
-    void setEspaces(const QVariantList &espaces);
+    // `unreadable`: the back end could not be read and nothing was kept.
+    void setEspaces(const QVariantList &espaces, bool unreadable = false);
     void finish(bool sent, bool queued, const QString &failure);
 
   signals:
@@ -98,6 +106,7 @@ class APP_EXPORT ReservationForm : public QObject {
   private:
     static QString labelOf(const QDateTime &value);
     QVariantList m_espaces;
+    bool m_espacesIllisibles = false;
     bool m_loadingEspaces = true;
     QDateTime m_start;
     QDateTime m_end;

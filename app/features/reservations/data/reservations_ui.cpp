@@ -2,9 +2,11 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
+#include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 #include "reservation_record.h"
@@ -82,10 +84,20 @@ QVariantList financeRows(const QVariantMap &record) {
     const double total = number(record.value(QStringLiteral("montantTotal")));
     const double acompte = number(record.value(QStringLiteral("acompteVerse")));
     const double caution = number(record.value(QStringLiteral("cautionVersee")));
-    // Not clamped: a deposit above the total shows as a negative balance.
+    // The payments recorded on the Paiements tab come back in the record:
+    // they count as paid, so a payment recorded shows here at once.
+    double paiements = 0;
+    for (const QVariant &item : record.value(QStringLiteral("transactions")).toList())
+        if (item.typeId() == QMetaType::QVariantMap &&
+            item.toMap().value(QStringLiteral("type")).toString() != QLatin1String("SORTIE"))
+            paiements += number(item.toMap().value(QStringLiteral("montant")));
+    // Never below 0, as on the invoice: more paid than the total leaves nothing to pay.
     QVariantList rows{row(QStringLiteral("Total"), Formats::money(total), true),
-                      row(QStringLiteral("Acompte versé"), Formats::money(acompte)),
-                      row(QStringLiteral("Reste à payer"), Formats::money(total - acompte))};
+                      row(QStringLiteral("Acompte versé"), Formats::money(acompte))};
+    if (paiements > 0)
+        rows.append(row(QStringLiteral("Paiements reçus"), Formats::money(paiements)));
+    rows.append(
+        row(QStringLiteral("Reste à payer"), Formats::money(std::max(0.0, total - acompte - paiements))));
     if (caution > 0)
         rows.append(row(QStringLiteral("Caution versée"), Formats::money(caution)));
     return rows;
@@ -115,10 +127,6 @@ QString staffLogin(const QVariantMap &record) {
     return QStringLiteral("staff_") + textOf(record, "reference", QStringLiteral("REF")).toLower().remove(outside);
 }
 
-QCoro::Task<void> openWhatsApp(QString url) {
-    if (!co_await UrlOpener::open(url) && Shell::instance())
-        Shell::instance()->showSnack(QStringLiteral("WhatsApp non disponible sur cet appareil"), 4000, true);
-}
 } // namespace
 
 ReservationsUi *ReservationsUi::instance() {
@@ -261,7 +269,8 @@ QString ReservationsUi::newStaffCode() {
 
 void ReservationsUi::inviteStaff(const QVariantMap &record) {
     // Neither the login nor the code is kept: each tap draws a new code.
-    openWhatsApp(whatsAppUrl(QString(), staffInvitation(record, newStaffCode())));
+    openWhatsApp(whatsAppUrl(QString(), staffInvitation(record, newStaffCode())),
+                 QStringLiteral("WhatsApp non disponible sur cet appareil"));
 }
 
 void ReservationsUi::reloadList(const QString &filterKey) {

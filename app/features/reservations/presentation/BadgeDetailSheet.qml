@@ -61,6 +61,7 @@ BottomSheet {
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
             spacing: 6
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.view.typeLabel.toUpperCase()
                 font.pixelSize: 11
@@ -70,6 +71,7 @@ BottomSheet {
             }
             Label {
                 objectName: "badgeSheetName"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: sheet.view.name
@@ -113,6 +115,7 @@ BottomSheet {
             width: 282; height: 282; radius: 18
             color: Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.82)
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "RÉVOQUÉ"
                 font.pixelSize: 34
@@ -135,7 +138,7 @@ BottomSheet {
             RowLayout {
                 spacing: 10
                 AppIcon { name: "tag"; size: 18; color: AppColors.textMuted }
-                Label { Layout.preferredWidth: 80; text: "Type :"; color: AppColors.textMuted; font: AppTheme.bodyMedium }
+                Label { textFormat: Text.PlainText; Layout.preferredWidth: 80; text: "Type :"; color: AppColors.textMuted; font: AppTheme.bodyMedium }
                 Rectangle {
                     objectName: "badgeSheetType"
                     implicitWidth: typeText.implicitWidth + 20
@@ -145,6 +148,7 @@ BottomSheet {
                     border.color: Qt.rgba(sheet.view.header.r, sheet.view.header.g, sheet.view.header.b, 0.4)
                     Label {
                         id: typeText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: sheet.view.typeLabel
                         font.pixelSize: 12
@@ -168,8 +172,9 @@ BottomSheet {
             Layout.fillWidth: true
             spacing: 10
             AppIcon { name: line.modelData.icon; size: 18; color: AppColors.textMuted }
-            Label { Layout.preferredWidth: 80; text: line.modelData.label + " :"; color: AppColors.textMuted; font: AppTheme.bodyMedium }
+            Label { textFormat: Text.PlainText; Layout.preferredWidth: 80; text: line.modelData.label + " :"; color: AppColors.textMuted; font: AppTheme.bodyMedium }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: line.modelData.value
                 font.pixelSize: 14
@@ -206,6 +211,7 @@ BottomSheet {
                 spacing: 8
                 AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "chat"; size: 20; color: "white" }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Envoyer via WhatsApp"
                     font: AppTheme.titleMedium

@@ -58,6 +58,7 @@ BottomSheet {
 
     Label {
         objectName: "badgeExportFileName"
+        textFormat: Text.PlainText
         width: parent.width
         topPadding: -8
         text: sheet.fileName
@@ -80,6 +81,7 @@ BottomSheet {
         spacing: 8
         AppIcon { Layout.alignment: Qt.AlignHCenter; name: "error"; size: 36; color: AppColors.error }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -121,8 +123,8 @@ BottomSheet {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: tile.modelData.title; font.pixelSize: 15; font.bold: true; color: AppColors.textPrimary }
-                        Label { Layout.fillWidth: true; text: tile.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                        Label { textFormat: Text.PlainText; text: tile.modelData.title; font.pixelSize: 15; font.bold: true; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
                     }
                     AppIcon { name: "chevron_right"; size: 20; color: AppColors.textMuted }
                 }
@@ -134,6 +136,7 @@ BottomSheet {
             spacing: 8
             AppIcon { Layout.alignment: Qt.AlignTop; name: "info"; size: 16; color: AppColors.textMuted }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: "Pour WhatsApp : « Partager » puis sélectionner WhatsApp dans la liste."

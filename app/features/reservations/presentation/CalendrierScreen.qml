@@ -59,6 +59,7 @@ PageScaffold {
         }
         contentItem: Label {
             id: chipLabel
+            textFormat: Text.PlainText
             text: chip.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -139,6 +140,7 @@ PageScaffold {
                 }
                 Label {
                     objectName: "calendarTitle"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: calendar.title
@@ -173,6 +175,7 @@ PageScaffold {
                 Repeater {
                     model: calendar.weekdayNames
                     Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -203,6 +206,7 @@ PageScaffold {
                             color: dayCell.modelData.selected ? AppColors.gold
                                                               : Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.25)
                             Label {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: dayCell.modelData.day
                                 font.pixelSize: 13
@@ -211,6 +215,7 @@ PageScaffold {
                             }
                         }
                         Label {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 2 + ((Math.min(parent.width, parent.height) - 14) - height) / 2
                             visible: dayCell.modelData.shown && !dayCell.modelData.selected && !dayCell.modelData.today
@@ -271,6 +276,7 @@ PageScaffold {
             Layout.bottomMargin: 6
             Label {
                 objectName: "dayTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: calendar.dayTitle
                 font: AppTheme.titleMedium
@@ -279,6 +285,7 @@ PageScaffold {
             }
             Label {
                 objectName: "dayCount"
+                textFormat: Text.PlainText
                 text: calendar.dayCount
                 font: AppTheme.bodySmall
                 color: AppColors.textMuted
@@ -301,6 +308,7 @@ PageScaffold {
                     color: Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.6)
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     text: "Espace libre ce jour"
                     color: AppColors.textMuted
@@ -348,20 +356,20 @@ PageScaffold {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Label { Layout.fillWidth: true; text: entry.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight; maximumLineCount: 1 }
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight; maximumLineCount: 1 }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 6
                                     AppIcon { name: "building"; size: 13; color: AppColors.textMuted }
-                                    Label { Layout.fillWidth: true; text: entry.modelData.espace; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight; maximumLineCount: 1 }
+                                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: entry.modelData.espace; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight; maximumLineCount: 1 }
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 6
                                     AppIcon { name: "person"; size: 13; color: AppColors.textMuted }
-                                    Label { text: entry.modelData.client; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight; Layout.maximumWidth: 160 }
+                                    Label { textFormat: Text.PlainText; text: entry.modelData.client; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight; Layout.maximumWidth: 160 }
                                     AppIcon { visible: entry.modelData.time !== ""; Layout.leftMargin: 6; name: "clock"; size: 13; color: AppColors.textMuted }
-                                    Label { visible: entry.modelData.time !== ""; text: entry.modelData.time; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                                    Label { textFormat: Text.PlainText; visible: entry.modelData.time !== ""; text: entry.modelData.time; font: AppTheme.bodySmall; color: AppColors.textMuted }
                                     Item { Layout.fillWidth: true }
                                 }
                             }

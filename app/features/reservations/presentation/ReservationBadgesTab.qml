@@ -67,6 +67,7 @@ Item {
             spacing: 14
             Label {
                 objectName: "badgeQrTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qrDialog.badge.nomInvite || "Badge"
                 font: AppTheme.titleLarge
@@ -87,6 +88,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: qrDialog.badge.typeBadge || "STANDARD"
                 font.pixelSize: 14
@@ -145,6 +147,7 @@ Item {
                             spacing: 2
                             Label {
                                 objectName: "figure_" + stat.modelData.key
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignHCenter
                                 text: flick.figures[stat.modelData.key]
                                 font.pixelSize: 22
@@ -152,6 +155,7 @@ Item {
                                 color: tab.tone(stat.modelData.tone)
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignHCenter
                                 text: stat.modelData.label
                                 font: AppTheme.bodySmall
@@ -176,6 +180,7 @@ Item {
                     width: parent.width
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         text: "Créer un badge invité"
                         font: AppTheme.titleMedium
                         color: AppColors.textPrimary
@@ -230,6 +235,7 @@ Item {
                                 }
                                 contentItem: Label {
                                     id: chipLabel
+                                    textFormat: Text.PlainText
                                     text: chip.modelData.label
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
@@ -261,6 +267,7 @@ Item {
             }
             Label {
                 objectName: "badgesError"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 16
                 visible: list.hasError
@@ -269,6 +276,7 @@ Item {
             }
             Label {
                 objectName: "badgesEmpty"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 16
                 visible: flick.listShown && flick.badges.length === 0
@@ -318,6 +326,7 @@ Item {
                                     Label {
                                         id: nameLabel
                                         objectName: "badgeName_" + badgeRow.index
+                                        textFormat: Text.PlainText
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: Math.min(implicitWidth, parent.width - typePill.width - 8)
                                         text: badgeRow.view.name
@@ -345,6 +354,7 @@ Item {
                                     iconName: badgeRow.view.stateIcon
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     visible: badgeRow.view.hasTable
                                     text: "Table " + badgeRow.view.table
                                     font: AppTheme.bodySmall

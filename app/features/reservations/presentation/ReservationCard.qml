@@ -42,6 +42,7 @@ AppCard {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: card.view.title
                     font.pixelSize: 14
@@ -51,6 +52,7 @@ AppCard {
                     maximumLineCount: 1
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: card.view.client
                     font.pixelSize: 12
@@ -76,6 +78,7 @@ AppCard {
             spacing: 6
             AppIcon { visible: card.view.date !== ""; name: "calendar"; size: 14; color: AppColors.textMuted }
             Label {
+                textFormat: Text.PlainText
                 visible: card.view.date !== ""
                 Layout.rightMargin: 8
                 text: card.view.date
@@ -83,11 +86,12 @@ AppCard {
                 color: AppColors.textMuted
             }
             AppIcon { name: "group"; size: 14; color: AppColors.textMuted }
-            Label { Layout.rightMargin: 8; text: card.view.invites; font.pixelSize: 12; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; Layout.rightMargin: 8; text: card.view.invites; font.pixelSize: 12; color: AppColors.textMuted }
             AppIcon { visible: card.view.badges !== ""; name: "qr_code"; size: 14; color: AppColors.textMuted }
-            Label { visible: card.view.badges !== ""; text: card.view.badges; font.pixelSize: 12; color: AppColors.textMuted }
+            Label { textFormat: Text.PlainText; visible: card.view.badges !== ""; text: card.view.badges; font.pixelSize: 12; color: AppColors.textMuted }
             Item { Layout.fillWidth: true }
             Label {
+                textFormat: Text.PlainText
                 text: card.view.montant
                 font.pixelSize: 13
                 font.bold: true
@@ -102,6 +106,7 @@ AppCard {
             spacing: 6
             AppIcon { name: "building"; size: 14; color: AppColors.textMuted }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.view.espace
                 font.pixelSize: 11

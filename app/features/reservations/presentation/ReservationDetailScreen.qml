@@ -129,6 +129,7 @@ PageScaffold {
                     color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.12)
                     Label {
                         id: bannerText
+                        textFormat: Text.PlainText
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
                         wrapMode: Text.WordWrap
                         font: AppTheme.bodySmall

@@ -11,6 +11,7 @@ import Zelka.App
 // reached. It only creates.
 PageScaffold {
     id: page
+    asksBeforeDiscarding: true
     objectName: "reservationFormScreen"
     title: "Nouvelle réservation"
     backIcon: "close"
@@ -38,6 +39,12 @@ PageScaffold {
         }
     }
     function submit() { form.submit(fields()) }
+
+    // Back from making a space: the list is read again.
+    StackView.onActivated: {
+        if (form.aucunEspace !== "")
+            form.loadEspaces()
+    }
     function errorOf(key) { return form.fieldErrors[key] || "" }
     function pick(start) {
         pickingStart = start
@@ -103,8 +110,8 @@ PageScaffold {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: AppColors.textMuted }
-                Label { Layout.fillWidth: true; text: tile.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.label; font.pixelSize: 11; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.value; font.pixelSize: 14; font.weight: Font.DemiBold; color: AppColors.textPrimary }
             }
             AppIcon { Layout.rightMargin: 12; name: "chevron_right"; size: 18; color: AppColors.textMuted }
         }
@@ -152,10 +159,29 @@ PageScaffold {
             }
             Label {
                 objectName: "espaceFieldError"
+                textFormat: Text.PlainText
                 visible: page.errorOf("espaceId") !== ""
                 text: page.errorOf("espaceId")
                 font: AppTheme.bodySmall
                 color: AppColors.error
+            }
+            // No space to choose: how to make one; it shows here on return.
+            Label {
+                objectName: "aucunEspace"
+                Layout.fillWidth: true
+                visible: form.aucunEspace !== ""
+                text: form.aucunEspace
+                wrapMode: Text.WordWrap
+                font: AppTheme.bodySmall
+                color: AppColors.textMuted
+            }
+            AppButton {
+                objectName: "creerEspaceButton"
+                visible: form.aucunEspace !== ""
+                variant: "text"
+                iconName: "add"
+                text: "Créer un espace"
+                onClicked: Navigator.push("EspaceFormScreen", {})
             }
 
             Heading { text: "Client" }
@@ -186,6 +212,8 @@ PageScaffold {
                 label: "Email (optionnel)"
                 iconName: "mail"
                 inputMethodHints: Qt.ImhEmailCharactersOnly
+                errorText: page.errorOf("clientEmail")
+                checkWhileTyping: false
             }
 
             Heading { text: "Événement" }
@@ -203,6 +231,7 @@ PageScaffold {
             }
             Label {
                 objectName: "typeFieldError"
+                textFormat: Text.PlainText
                 visible: page.errorOf("typeEvenement") !== ""
                 text: page.errorOf("typeEvenement")
                 font: AppTheme.bodySmall
@@ -270,6 +299,8 @@ PageScaffold {
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    errorText: page.errorOf("acompteVerse")
+                    checkWhileTyping: false
                 }
             }
 
@@ -277,6 +308,7 @@ PageScaffold {
             // Three lines to start with, growing up to five, then scrolling;
             // labelled and marked like the one-line fields above it.
             Label {
+                textFormat: Text.PlainText
                 // As close to its box as a one-line field's label is.
                 Layout.bottomMargin: -6
                 text: "Notes internes (optionnel)"
@@ -291,6 +323,8 @@ PageScaffold {
                 TextArea {
                     id: notes
                     objectName: "notesField"
+                    // Typed by the user (a binding never gives it focus): the form asks before losing it.
+                    onTextChanged: if (activeFocus) page.typedInput = true
                     wrapMode: TextArea.Wrap
                     font: AppTheme.bodyLarge
                     color: AppColors.textPrimary
@@ -335,6 +369,7 @@ PageScaffold {
                     AppIcon { Layout.alignment: Qt.AlignTop; name: "error"; color: AppColors.error; size: 18 }
                     Label {
                         objectName: "formErrorText"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: form.error
                         color: AppColors.error

@@ -35,6 +35,7 @@ Item {
     }
 
     component SectionHeading: Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 14
         font.pixelSize: 12
@@ -50,6 +51,7 @@ Item {
         Layout.fillWidth: true
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             Layout.preferredWidth: 110
             Layout.alignment: Qt.AlignTop
             text: infoRow.label
@@ -57,6 +59,7 @@ Item {
             color: AppColors.textMuted
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: infoRow.value
             wrapMode: Text.Wrap
@@ -95,8 +98,8 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: docTile.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                Label { Layout.fillWidth: true; text: docTile.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: docTile.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: docTile.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
             }
             AppIcon { Layout.rightMargin: 14; name: docTile.trailingIcon; size: 18; color: AppColors.textMuted }
         }

@@ -43,6 +43,7 @@ Item {
                     width: parent.width
                     spacing: 12
                     Label {
+                        textFormat: Text.PlainText
                         text: "Enregistrer un paiement"
                         font: AppTheme.titleMedium
                         color: AppColors.textPrimary
@@ -63,7 +64,7 @@ Item {
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
                     }
-                    Label { text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     AppComboBox {
                         id: mode
                         objectName: "paiementMode"
@@ -86,6 +87,7 @@ Item {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: tab.payments.length > 0
                 Layout.topMargin: 4
                 text: "Historique"
@@ -114,10 +116,10 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { Layout.fillWidth: true; text: paymentCard.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                            Label { Layout.fillWidth: true; text: paymentCard.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
                         }
-                        Label { text: paymentCard.modelData.montant; font.pixelSize: 14; font.bold: true; color: AppColors.success }
+                        Label { textFormat: Text.PlainText; text: paymentCard.modelData.montant; font.pixelSize: 14; font.bold: true; color: AppColors.success }
                     }
                 }
             }
@@ -130,6 +132,7 @@ Item {
                 spacing: 8
                 AppIcon { Layout.alignment: Qt.AlignHCenter; name: "receipt"; size: 40; color: AppColors.textMuted }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     text: "Aucun paiement enregistré"
                     color: AppColors.textMuted

@@ -21,6 +21,7 @@ Item {
             AppIcon { anchors.centerIn: parent; name: tab.iconName; color: AppColors.gold; size: 30 }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: tab.title
@@ -28,6 +29,7 @@ Item {
             color: AppColors.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

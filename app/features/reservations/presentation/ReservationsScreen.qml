@@ -104,6 +104,7 @@ PageScaffold {
                         }
                         contentItem: Label {
                             id: label
+                            textFormat: Text.PlainText
                             text: chip.modelData.label
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -177,6 +178,7 @@ PageScaffold {
                     AppIcon { anchors.centerIn: parent; name: "calendar_check"; color: AppColors.gold; size: 38 }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Aucune réservation"
@@ -185,6 +187,7 @@ PageScaffold {
                     color: AppColors.textPrimary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

@@ -66,7 +66,7 @@ PageScaffold {
         contentItem: RowLayout {
             spacing: 6
             AppIcon { name: "refresh"; size: 18; color: AppColors.error }
-            Label { text: "Effacer"; font.pixelSize: 14; font.bold: true; color: AppColors.error }
+            Label { textFormat: Text.PlainText; text: "Effacer"; font.pixelSize: 14; font.bold: true; color: AppColors.error }
         }
         onClicked: pad.clear()
     }
@@ -99,7 +99,7 @@ PageScaffold {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: "Signature du locataire"; font.pixelSize: 12; color: AppColors.textMuted }
+                    Label { textFormat: Text.PlainText; text: "Signature du locataire"; font.pixelSize: 12; color: AppColors.textMuted }
                     Label {
                         objectName: "signatureClient"
                         Layout.fillWidth: true
@@ -124,6 +124,7 @@ PageScaffold {
         }
 
         Label {
+            textFormat: Text.PlainText
             text: "Signez ci-dessous avec votre doigt"
             font: AppTheme.bodyMedium
             color: AppColors.textMuted
@@ -168,6 +169,7 @@ PageScaffold {
 
                 Label {
                     objectName: "signatureHint"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: pad.empty
                     text: "Signer ici"

@@ -30,6 +30,7 @@ Rectangle {
             color: pill.colour
         }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             font.pixelSize: 11

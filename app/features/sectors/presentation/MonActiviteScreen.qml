@@ -39,6 +39,7 @@ PageScaffold {
             spacing: 12
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Quels sont vos métiers ?"
                 font: AppTheme.titleLarge
@@ -46,6 +47,7 @@ PageScaffold {
                 wrapMode: Text.WordWrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 text: "Cochez un ou plusieurs secteurs. Les fonctions de l'application s'activent aussitôt, sans réinstaller."
@@ -65,6 +67,7 @@ PageScaffold {
             }
             Label {
                 objectName: "sectorsError"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: activite.error !== ""
                 text: activite.error

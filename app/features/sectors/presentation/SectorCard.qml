@@ -37,6 +37,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.sector.label || ""
                 font.family: AppTheme.titleMedium.family
@@ -46,6 +47,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.sector.description || ""
                 font: AppTheme.bodySmall

@@ -32,6 +32,7 @@ AppCard {
             Layout.fillWidth: true
             spacing: 3
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.module.label || ""
                 font: AppTheme.titleMedium
@@ -39,6 +40,7 @@ AppCard {
                 wrapMode: Text.WordWrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.module.description || ""
                 font: AppTheme.bodySmall

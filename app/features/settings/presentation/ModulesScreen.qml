@@ -53,6 +53,7 @@ PageScaffold {
                         color: AppColors.info
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Activez ou désactivez les fonctionnalités de votre compte. C'est immédiat, sans mise à jour de l'application."
                         font: AppTheme.bodyMedium

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -8,6 +9,12 @@ import Zelka.App
 // a few seconds. It checks nothing and stores nothing.
 Popup {
     id: modal
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     objectName: "badgeScanner"
     parent: Overlay.overlay
@@ -49,6 +56,7 @@ Popup {
                 onClicked: modal.close()
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Scanner"
                 font: AppTheme.appBarTitle
@@ -77,6 +85,7 @@ Popup {
             color: Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.92)
             Label {
                 id: bannerText
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter

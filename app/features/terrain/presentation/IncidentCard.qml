@@ -40,6 +40,7 @@ AppCard {
                     color: card.incident.typeColor
                     Label {
                         id: typeLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: card.incident.typeLabel
                         font.pixelSize: 11
@@ -47,10 +48,11 @@ AppCard {
                         color: "white"
                     }
                 }
-                Label { text: card.incident.time; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: card.incident.time; font: AppTheme.bodySmall; color: AppColors.textMuted }
             }
             Label {
                 objectName: "incidentDescription"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.incident.description
                 font: AppTheme.bodyLarge
@@ -58,6 +60,7 @@ AppCard {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 objectName: "incidentEquipement"
                 visible: card.incident.hasEquipement === true
@@ -67,6 +70,7 @@ AppCard {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: card.incident.cout !== ""
                 text: "Coût estimé : " + card.incident.cout

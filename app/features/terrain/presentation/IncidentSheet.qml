@@ -57,6 +57,7 @@ BottomSheet {
         spacing: 10
         AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "warning"; size: 24; color: "#EF4444" }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Signaler un incident"
             font: AppTheme.titleLarge
@@ -64,7 +65,7 @@ BottomSheet {
         }
     }
 
-    Label { text: "Type d'incident"; font: AppTheme.titleMedium; color: AppColors.textMuted }
+    Label { textFormat: Text.PlainText; text: "Type d'incident"; font: AppTheme.titleMedium; color: AppColors.textMuted }
 
     Flow {
         width: parent.width
@@ -125,6 +126,7 @@ BottomSheet {
                 name: "camera"; size: 22; color: AppColors.textMuted
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ajouter une photo (optionnel)"
                 font: AppTheme.bodyMedium

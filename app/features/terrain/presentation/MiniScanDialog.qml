@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zelka.App
 
 // Reads the QR code of a piece of equipment: the first code with a text
@@ -7,6 +8,12 @@ import Zelka.App
 // outside close it without a result. Its scanner lives only while it is open.
 Popup {
     id: dialog
+    // The window's overlay holds it, outside the app root: the theme and
+    // the accent are given again, or its controls take Material's own.
+    Material.theme: AppColors.isDark ? Material.Dark : Material.Light
+    Material.accent: AppColors.gold
+    Material.primary: AppColors.gold
+    Material.foreground: AppColors.textPrimary
 
     property bool done: false
 
@@ -50,6 +57,7 @@ Popup {
         }
 
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 14
             text: "Scanner le QR équipement"

@@ -36,6 +36,7 @@ BottomSheet {
         spacing: 10
         AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "package"; size: 24; color: "#3B82F6" }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Sortie matériel"
             font: AppTheme.titleLarge

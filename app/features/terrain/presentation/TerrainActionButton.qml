@@ -26,6 +26,7 @@ AbstractButton {
             spacing: 6
             AppIcon { Layout.alignment: Qt.AlignHCenter; name: button.iconName; size: 28; color: button.tint }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: button.text

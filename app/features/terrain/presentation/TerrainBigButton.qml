@@ -33,6 +33,7 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: button.title
                 font.pixelSize: 18
@@ -41,6 +42,7 @@ AbstractButton {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: button.subtitle
                 font: AppTheme.bodyMedium

@@ -76,6 +76,7 @@ PageScaffold {
 
                 Label {
                     objectName: "terrainDate"
+                    textFormat: Text.PlainText
                     text: terrain.dateLabel
                     font: AppTheme.bodyMedium
                     color: AppColors.textMuted
@@ -138,6 +139,7 @@ PageScaffold {
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Incidents du jour"
                         font: AppTheme.titleMedium
@@ -145,6 +147,7 @@ PageScaffold {
                     }
                     Label {
                         objectName: "incidentTally"
+                        textFormat: Text.PlainText
                         visible: terrain.incidentCount > 0
                         text: terrain.incidentCount + " signalé(s)"
                         font: AppTheme.bodySmall
@@ -175,6 +178,7 @@ PageScaffold {
                     spacing: 8
                     AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "check"; size: 40; color: AppColors.success }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "Aucun incident aujourd'hui"

@@ -18,6 +18,7 @@ AppCard {
         spacing: 4
         Label {
             objectName: card.objectName ? card.objectName + "Value" : ""
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: card.value
             font.pixelSize: 30
@@ -25,6 +26,7 @@ AppCard {
             color: card.tone
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: card.caption

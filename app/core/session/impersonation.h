@@ -8,7 +8,9 @@
 #include "app_export.h"
 
 // Viewing the app as another user (a platform administrator's tool). The
-// state is the viewed user's display name, empty when no viewing runs.
+// state is the viewed user's display name, empty when no viewing runs. It
+// belongs to the shell, whose bar shows it above every screen; the
+// administration screens only start a viewing (setName) and never own it.
 class APP_EXPORT ImpersonationNotifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY changed)

@@ -1,4 +1,4 @@
-#include "impersonation.h"
+#include "core/session/impersonation.h"
 
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"

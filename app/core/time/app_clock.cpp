@@ -1,4 +1,4 @@
-#include "dashboard_clock.h"
+#include "core/time/app_clock.h"
 
 namespace {
 std::function<QDateTime()> &installedClock() {
@@ -7,10 +7,10 @@ std::function<QDateTime()> &installedClock() {
 }
 } // namespace
 
-QDateTime DashboardClock::now() {
+QDateTime AppClock::now() {
     return installedClock() ? installedClock()() : QDateTime::currentDateTime();
 }
 
-void DashboardClock::set(std::function<QDateTime()> clock) {
+void AppClock::set(std::function<QDateTime()> clock) {
     installedClock() = std::move(clock);
 }

@@ -31,6 +31,7 @@ AppCard {
                     anchors.rightMargin: 16
                     spacing: 16
                     Label {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: Math.min(180, card.width * 0.4)
                         text: line.modelData.label
                         font: AppTheme.bodyMedium
@@ -38,6 +39,7 @@ AppCard {
                         elide: Text.ElideRight
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: line.modelData.value
                         font: AppTheme.bodyLarge

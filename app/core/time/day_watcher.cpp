@@ -1,6 +1,6 @@
-#include "day_watcher.h"
+#include "core/time/day_watcher.h"
 
-#include "dashboard_clock.h"
+#include "core/time/app_clock.h"
 
 DayWatcher::DayWatcher(QObject *parent) : QObject(parent) {
     m_timer.setSingleShot(true);
@@ -17,7 +17,7 @@ QDateTime DayWatcher::nextMoment(const QDateTime &now) {
 }
 
 void DayWatcher::arm() {
-    const QDateTime now = DashboardClock::now();
+    const QDateTime now = AppClock::now();
     // A second past the moment, so a clock that fires a hair early still
     // finds the new day; at most a day, so a clock change is caught soon.
     const qint64 ms = now.msecsTo(nextMoment(now)) + 1000;
@@ -27,19 +27,4 @@ void DayWatcher::arm() {
 void DayWatcher::pass() {
     emit changed();
     arm();
-}
-
-PosSalesEvents &PosSalesEvents::instance() {
-    static PosSalesEvents events;
-    return events;
-}
-
-void PosSalesEvents::notify() {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        emit changed();
-    });
 }

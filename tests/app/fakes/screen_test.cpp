@@ -1,0 +1,136 @@
+#include "screen_test.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session.h"
+#include "fake_preferences.h"
+
+ScreenTest::ScreenTest(QString name) : m_name(std::move(name)) {}
+
+ScreenTest::~ScreenTest() = default;
+
+bool ScreenTest::startSignedIn() {
+    return prepareSignedIn() && openApp(QStringLiteral("mainScreen"));
+}
+
+bool ScreenTest::prepareSignedIn() {
+    if (!startServer() || !registerOwner())
+        return false;
+    keepOwnerSignedIn();
+    return true;
+}
+
+bool ScreenTest::startAndSignIn() {
+    return startServer() && registerOwner() && openApp(QStringLiteral("loginScreen")) && signInThroughLogin();
+}
+
+bool ScreenTest::startServer() {
+    if (!server.start()) {
+        failure = QStringLiteral("the local back end did not start");
+        return false;
+    }
+    ApiConfig::setBaseUrl(server.apiBase());
+    MarketplaceConfig::setBaseUrl(server.origin());
+    prefs = FakePreferences::install();
+    secrets = FakeSecureStorage::install();
+    network = FakeConnectivity::install();
+    return true;
+}
+
+bool ScreenTest::registerOwner() {
+    ownerEmail = QStringLiteral("%1%2@zelka.test").arg(m_name).arg(QDateTime::currentMSecsSinceEpoch());
+    owner = server.registerAccount(ownerEmail, kPassword);
+    token = owner.access;
+    if (token.isEmpty())
+        failure = QStringLiteral("the back end did not create the owner's account");
+    return !token.isEmpty();
+}
+
+void ScreenTest::keepOwnerSignedIn() {
+    prefs->seed(QStringLiteral("stay_connected"), true);
+    await(Session::begin(owner.access, owner.refresh, owner.id));
+}
+
+bool ScreenTest::openApp(const QString &screen) {
+    view = ScreenDriver::startApp(QSize(1280, 800), &failure);
+    if (!view)
+        return false;
+    ui = std::make_unique<ScreenDriver>(view.get());
+    if (!screen.isEmpty() && !QTest::qWaitFor([&] { return ui->isShown(screen); }, 10000)) {
+        failure = QStringLiteral("the app never showed ") + screen;
+        return false;
+    }
+    return true;
+}
+
+bool ScreenTest::signInThroughLogin() {
+    if (ui->signIn(ownerEmail, kPassword))
+        return true;
+    failure = QStringLiteral("signing in through the sign-in screen never reached the main screen");
+    return false;
+}
+
+void ScreenTest::grabThemes(const QString &shot) const {
+    ui->grabWidthsAndThemes(m_name, shot);
+}
+
+bool ScreenTest::shown(const QString &objectName) const {
+    QQuickItem *item = ui->anyItem(objectName);
+    return item && item->isVisible();
+}
+
+QString ScreenTest::textOf(const QString &objectName) const {
+    QQuickItem *item = ui->anyItem(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+namespace {
+QQuickItem *input(QQuickItem *field) {
+    auto *inner = field->property("input").value<QQuickItem *>();
+    return inner ? inner : field;
+}
+} // namespace
+
+void ScreenTest::typeInto(const QString &field, const QString &text) {
+    QQuickItem *target = ui->anyItem(field);
+    QVERIFY2(target, qPrintable(QStringLiteral("no field ") + field));
+    input(target)->forceActiveFocus();
+    // One key press per character, accents included, as a keyboard sends them.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(view.get(), &press);
+        QCoreApplication::sendEvent(view.get(), &release);
+    }
+}
+
+void ScreenTest::setField(const QString &field, const QString &text) {
+    QQuickItem *target = ui->anyItem(field);
+    QVERIFY2(target, qPrintable(QStringLiteral("no field ") + field));
+    input(target)->setProperty("text", text);
+}
+
+QString ScreenTest::addSpace(const QJsonObject &fields) {
+    QJsonObject body{{"canal", "app"},      {"nom", "Salle Ivoire"}, {"type", "salle_mariage"},
+                     {"commune", "Cocody"}, {"adresse", "Rue 12"},   {"capaciteMax", 300}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        body.insert(it.key(), it.value());
+    const TestServer::Answer created = server.call("POST", "/vovad/espaces", body, token);
+    const QString id = created.body.toObject().value("id").toString();
+    if (created.status != 201 || id.isEmpty())
+        failure = QStringLiteral("the space was not created: %1").arg(created.status);
+    return created.status == 201 ? id : QString();
+}
+
+void ScreenTest::retryAtOnce() {
+    ProviderContainer::current()->setRetryScheduler([](auto, QObject *context, std::function<void()> retry) {
+        QTimer::singleShot(0, context, std::move(retry));
+    });
+}

@@ -1,0 +1,219 @@
+#include <QQuickView>
+#include <QTest>
+
+#include "core/navigation/navigator.h"
+#include "core/theme/app_colors.h"
+#include "screen_test.h"
+#include "x11_session.h"
+
+// A pass over the main screens in a real window on an X server, keys typed
+// through the server as a user types them: every destination shows, and
+// after a sheet or a dialog closed, Escape and Alt+Left still reach the
+// page (the window's focus must come back to it, not to no item at all).
+class X11ScreensTest : public ScreenTest {
+    Q_OBJECT
+    QString window;
+
+    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+
+    bool press(const QString &key) {
+        const bool ok = X11Session::pressKeys(window, {key});
+        QTest::qWait(150);
+        return ok;
+    }
+
+    // The window as the X server shows it, in both themes (and at both
+    // widths when asked), when ZELKA_X11_SHOTS names a folder.
+    void shootThemes(const QString &name, bool bothWidths = true) {
+        if (qEnvironmentVariableIsEmpty("ZELKA_X11_SHOTS"))
+            return;
+        const QSize before = view->size();
+        const QList<int> widths = bothWidths ? QList<int>{1280, 400} : QList<int>{before.width()};
+        for (int width : widths) {
+            view->resize(width, 800);
+            for (bool dark : {true, false}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(500);
+                const QRect frame(view->position(), view->size());
+                X11Session::shoot(
+                    QStringLiteral("%1-%2-%3").arg(name).arg(width).arg(dark ? "dark" : "light"), frame);
+            }
+        }
+        AppColors::setIsDark(true);
+        view->resize(before);
+        QTest::qWait(300);
+    }
+
+    void settle() {
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTest::qWait(400);
+    }
+
+  public:
+    X11ScreensTest() : ScreenTest(QStringLiteral("x11")) {}
+
+  private slots:
+    void initTestCase() {
+        QString why;
+        QVERIFY2(X11Session::active(&why), qPrintable(why));
+        QVERIFY2(startSignedIn(), qPrintable(failure));
+        window = X11Session::waitForWindow(QStringLiteral("Zelka Ridad"), 20000);
+        QVERIFY2(!window.isEmpty(), "the app's window is not on the X server");
+    }
+
+    void cleanupTestCase() {
+        ui.reset();
+        view.reset();
+    }
+
+    void everyDestinationShows_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Accueil") << "Accueil"
+                                 << "dashboardScreen";
+        QTest::newRow("Caisse") << "Caisse"
+                                << "posHomeScreen";
+        QTest::newRow("Réservations") << "Réservations"
+                                      << "reservationsScreen";
+        QTest::newRow("Espaces") << "Espaces"
+                                 << "espacesScreen";
+    }
+
+    void everyDestinationShows() {
+        QFETCH(QString, destination);
+        QFETCH(QString, screen);
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("side_") + destination);
+        QTRY_VERIFY2_WITH_TIMEOUT(ui->isShown(screen), qPrintable(ui->visibleTexts().join(u'|')), 15000);
+        QTest::qWait(300);
+        ui->grabWidthsAndThemes(QStringLiteral("x11"), destination);
+        shootThemes(QStringLiteral("x11-") + destination);
+    }
+
+    // The waiter sheet's switch reads in both themes, in the app's accent
+    // colours, and Escape typed on the server closes the sheet.
+    void waiterSheetReadsInBothThemes() {
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("side_Caisse"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("ajouterServeur")));
+        ui->click(QStringLiteral("ajouterServeur"));
+        QQuickItem *manager = nullptr;
+        QTRY_VERIFY((manager = ui->anyItem(QStringLiteral("managerServeurSwitch"))));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("managerServeurSwitch")));
+        auto *label = manager->property("contentItem").value<QQuickItem *>();
+        for (bool dark : {true, false}) {
+            AppColors::setIsDark(dark);
+            QTest::qWait(400);
+            QCOMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
+        }
+        AppColors::setIsDark(true);
+        shootThemes(QStringLiteral("x11-waiter-sheet"));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("managerServeurSwitch")));
+    }
+
+    // Closed by Escape typed on the X server, a sheet or a dialog gives the
+    // keyboard back to the page: the next Escape and Alt+Left leave it.
+    void keysWorkAgainAfterAPopupCloses_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<int>("width");
+        QTest::newRow("sheet, Alt+Left") << "tile_langue"
+                                         << "languageSheet"
+                                         << "alt+Left" << 1280;
+        QTest::newRow("sheet, Escape, narrow") << "tile_langue"
+                                               << "languageSheet"
+                                               << "Escape" << 400;
+        QTest::newRow("dialog, Alt+Left") << "tile_about"
+                                          << "aboutDialog"
+                                          << "alt+Left" << 1280;
+        QTest::newRow("sign-out dialog, Escape") << "signOutButton"
+                                                 << "signOutDialog"
+                                                 << "Escape" << 1280;
+    }
+
+    void keysWorkAgainAfterAPopupCloses() {
+        QFETCH(QString, opener);
+        QFETCH(QString, popup);
+        QFETCH(QString, back);
+        QFETCH(int, width);
+        view->resize(width, 800);
+        Navigator::instance()->push(QStringLiteral("ProfileScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        settle();
+        QCOMPARE(depth(), 2);
+
+        QQuickItem *flick = ui->item(QStringLiteral("profileFlick"));
+        QQuickItem *button = ui->item(opener);
+        QVERIFY(button);
+        // Brought into view, as a user scrolls to it.
+        const qreal y =
+            button->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+        flick->setProperty("contentY", qMax(0.0, y - 100));
+        QTest::qWait(100);
+        ui->click(opener);
+        QObject *shown = nullptr;
+        QTRY_VERIFY((shown = ui->item(QStringLiteral("profileScreen"))->findChild<QObject *>(popup)) &&
+                    shown->property("opened").toBool());
+        ui->grab(QStringLiteral("x11-%1-%2").arg(popup).arg(width));
+        shootThemes(QStringLiteral("x11-%1-%2").arg(popup).arg(width), false);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!shown->property("visible").toBool());
+        QCOMPARE(depth(), 2);
+
+        QVERIFY(press(back));
+        QTRY_COMPARE(depth(), 1);
+        settle();
+    }
+
+    // Escape on a form asks before throwing away what was typed, and only
+    // then: an untouched form just closes.
+    void escapeAsksBeforeDiscardingTypedInput_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("untouched") << QString();
+        QTest::newRow("a name typed") << QStringLiteral("Salle Awa");
+    }
+
+    void escapeAsksBeforeDiscardingTypedInput() {
+        QFETCH(QString, typed);
+        view->resize(1280, 800);
+        Navigator::instance()->push(QStringLiteral("EspaceFormScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        settle();
+        if (!typed.isEmpty()) {
+            ui->click(QStringLiteral("nomField"));
+            QVERIFY(X11Session::typeText(window, typed));
+            QTRY_COMPARE(ui->item(QStringLiteral("nomField"))->property("text").toString(), typed);
+        }
+        QVERIFY(press(QStringLiteral("Escape")));
+        if (typed.isEmpty()) {
+            QTRY_COMPARE(depth(), 1);
+            settle();
+            return;
+        }
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui->anyItem(QStringLiteral("confirmTitle"))) && dialog->isVisible());
+        QCOMPARE(dialog->property("text").toString(), QStringLiteral("Abandonner la saisie ?"));
+        ui->grab(QStringLiteral("x11-discard-dialog-1280"));
+        shootThemes(QStringLiteral("x11-discard-dialog-1280"), false);
+        // Escape on the question keeps the form and what was typed.
+        QTest::qWait(300);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("confirmTitle")));
+        QCOMPARE(depth(), 2);
+        QCOMPARE(ui->item(QStringLiteral("nomField"))->property("text").toString(), typed);
+        // Alt+Left asks again; "Abandonner" leaves.
+        QTest::qWait(300);
+        QVERIFY(press(QStringLiteral("alt+Left")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_COMPARE(depth(), 1);
+        settle();
+    }
+};
+
+QTEST_MAIN(X11ScreensTest)
+#include "tst_x11_screens.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// The X server a test under scripts/with-xvfb.sh runs on, driven through
+// xdotool as a user's keyboard would: key presses go through the server
+// (XTEST) to whichever window has the focus, never straight to a window.
+namespace X11Session {
+// Whether the test runs on an X server under Qt's X11 platform.
+bool active(QString *why);
+// The visible windows whose title is exactly `title`.
+QStringList windowsTitled(const QString &title);
+// Waits until a window titled `title` is shown; its id, or empty.
+QString waitForWindow(const QString &title, int timeoutMs);
+// Gives `window` the keyboard focus, then presses `keys` ("Escape",
+// "alt+Left", "1"...), one after the other.
+bool pressKeys(const QString &window, const QStringList &keys);
+// When ZELKA_X11_SHOTS names a folder: what the X server shows in `area`
+// (the whole screen when empty), as <folder>/<name>.png, taken from the
+// server itself (xwd) rather than from the app. Nothing otherwise.
+void shoot(const QString &name, const QRect &area = QRect());
+// Types `text` into whatever has the focus in `window`.
+bool typeText(const QString &window, const QString &text);
+} // namespace X11Session
