@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QMutex>
 #include <QStringList>
 
 #include "document_error.h"
@@ -34,7 +35,11 @@ QString registerFaces() {
 
 QString DocumentFonts::family() {
     // Not a function-local static initialised by a throwing call: a failed
-    // first try must be able to run again.
+    // first try must be able to run again. Documents are built on worker
+    // threads, the first of them registering the faces (QFontDatabase is
+    // thread-safe), so the registration is done under a lock.
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
     static QString registered;
     if (registered.isEmpty())
         registered = registerFaces();
