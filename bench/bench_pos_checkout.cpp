@@ -5,6 +5,14 @@
 // durable single-row SQLite commit measured in the same run on the same
 // disk; beside it the steps after the sale (stock lowered on the back end,
 // push started). Then the 80 mm receipt PDF of a 30-line sale.
+//
+// Then the running program, signed in with 0 and with 100 000 stored sales
+// (each in a process of its own, the dashboard open at the evening with its
+// count of today's sales and its evening card, the badge of sales waiting
+// for finance): its resident memory after the sign-in, 100 000 against 0;
+// a checkout from "Confirmer l'encaissement" until the push is done and
+// every figure on screen counts the sale, as a ratio to one durable commit;
+// the first receipt of the run; each with the longest UI-thread block.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pos_checkout
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,7 +23,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
+#include <functional>
+#include <optional>
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 
 #include "await.h"
 #include "core/api/api_client.h"
@@ -26,11 +41,19 @@
 #include "core/storage/preferences.h"
 #include "durable_floor.h"
 #include "fake_plugins.h"
+#include "features/dashboard/data/bilan_du_soir.h"
+#include "features/dashboard/data/dashboard_clock.h"
+#include "features/dashboard/data/dashboard_providers.h"
+#include "features/dashboard/data/dashboard_texts.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_recu.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
+#include "longest_block.h"
 #include "plugins/shared_preferences_plugin.h"
+#include "process_figures.h"
+#include "screen_driver.h"
 #include "test_server.h"
 
 namespace {
@@ -86,6 +109,355 @@ QVariantMap order(const QJsonObject &produit, int n) {
         .toVariantMap();
 }
 
+// The program's part --------------------------------------------------------
+
+constexpr int kToday = 300;       // of the stored sales, today's
+constexpr int kProgramSales = 10; // checkouts in the running program
+const QString kPassword = QStringLiteral("motdepasse1");
+
+// A sale of the history: sent to finance long ago, two lines, a waiter.
+Vente historySale(int n, const QDateTime &at) {
+    Vente v;
+    v.id = QStringLiteral("h%1").arg(n);
+    v.caisseId = kCaisse;
+    v.serveurNom = QStringLiteral("Awa");
+    v.lignes = {LigneVente{QStringLiteral("Bière Castel"), CategorieProduit::boisson, 1000, 2, {}},
+                LigneVente{QStringLiteral("Poulet braisé"), CategorieProduit::nourriture, 4500, 1, {}}};
+    v.total = v.totalBrut = 6500;
+    v.createdAt = at;
+    v.synced = true;
+    return v;
+}
+
+// `size` sales one per 5 minutes back from yesterday evening, the last
+// kToday of them this morning, written straight into the rows.
+bool fillHistory(const QString &path, const QString &list, int size) {
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("history"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery query(db);
+        ok = ok && query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        query.prepare(
+            QStringLiteral("INSERT INTO records (list, seq, id, value, at) VALUES (?, ?, ?, ?, ?)"));
+        const QDateTime morning(QDate::currentDate(), QTime(8, 0));
+        const QDateTime yesterdayEvening(QDate::currentDate().addDays(-1), QTime(23, 55));
+        const int older = std::max(0, size - kToday);
+        for (int i = 0; ok && i < size; ++i) {
+            const QDateTime at = i < older ? yesterdayEvening.addSecs(-qint64(older - 1 - i) * 300)
+                                           : morning.addSecs(qint64(i - older) * 60);
+            const Vente v = historySale(i, at);
+            query.addBindValue(list);
+            query.addBindValue(i + 1);
+            query.addBindValue(v.id);
+            query.addBindValue(QString::fromUtf8(QJsonDocument(v.toJson()).toJson(QJsonDocument::Compact)));
+            query.addBindValue(posMomentText(v.createdAt));
+            ok = query.exec();
+        }
+        ok = ok && query.exec(QStringLiteral("COMMIT"));
+        if (!ok)
+            std::printf("filling the sales failed: %s\n", qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("history"));
+    return ok;
+}
+
+// The device of an account that sold for a long time: its register, its
+// older sales long set aside, `size` sales. The file is let go afterwards.
+bool prepareDevice(const QString &path, const QString &account, int size) {
+    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
+                                              new SharedPreferencesPlugin(path));
+    Preferences::instance().setAccount(account);
+    await(Preferences::instance().setBool(QStringLiteral("pos_sync_historique_migre"), true));
+    await(saveCaisses({defaultCaisse(QDateTime::currentDateTime().addYears(-1))}));
+    const bool ok =
+        fillHistory(path, Preferences::instance().storageKey(QStringLiteral("pos_ventes_") + kCaisse), size);
+    Preferences::instance().setAccount(QString());
+    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"), nullptr);
+    return ok;
+}
+
+// Turns the event loop until `done` holds (checked every millisecond and
+// after every event); false at the time limit.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+bool settledWith(ProviderEntry *entry, const std::function<bool(const QVariant &)> &value) {
+    return entry && !entry->loading() && entry->hasValue() && value(entry->value());
+}
+
+// The evening card's model, wherever the card is in the item tree.
+BilanDuSoirModel *eveningCardIn(QQuickItem *item) {
+    if (auto *card = item->findChild<BilanDuSoirModel *>(QString(), Qt::FindDirectChildrenOnly))
+        return card;
+    for (QQuickItem *child : item->childItems())
+        if (BilanDuSoirModel *card = eveningCardIn(child))
+            return card;
+    return nullptr;
+}
+
+BilanDuSoirModel *eveningCard(QQuickView *view) {
+    return eveningCardIn(view->contentItem());
+}
+
+// One run of the program (a process of its own), signed in over `stored`
+// sales; prints "program <stored> <figures...>".
+int runProgram(const QStringList &args) {
+    const QString apiBase = args.value(0);
+    const QString origin = args.value(1);
+    const QString path = args.value(2);
+    const QString email = args.value(3);
+    const int stored = args.value(4).toInt();
+    const QJsonObject produit = QJsonDocument::fromJson(args.value(5).toUtf8()).object();
+    ApiConfig::setBaseUrl(apiBase);
+    MarketplaceConfig::setBaseUrl(origin);
+    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
+                                              new SharedPreferencesPlugin(path));
+    FakeSecureStorage::install();
+    FakeConnectivity::install({QStringLiteral("wifi")});
+    // The evening, at least: the dashboard shows its evening card. The
+    // clock still runs, so the sales made now are before its "now".
+    const qint64 shift = std::max<qint64>(
+        0, QDateTime::currentDateTime().secsTo(QDateTime(QDate::currentDate(), QTime(19, 0))));
+    DashboardClock::set([shift] { return QDateTime::currentDateTime().addSecs(shift); });
+    QString error;
+    std::unique_ptr<QQuickView> view = ScreenDriver::startApp(QSize(1280, 800), &error);
+    if (!view) {
+        std::printf("the app did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    ScreenDriver ui(view.get());
+    UiBlockWatch watch;
+    watch.start();
+    if (!ui.signIn(email, kPassword)) {
+        std::printf("the sign-in did not end on the main screen\n");
+        return 1;
+    }
+    ProviderContainer *container = ProviderContainer::current();
+    const int today = stored > 0 ? kToday : 0;
+    const auto isCount = [](int n) { return [n](const QVariant &v) { return v.toInt() == n; }; };
+    const bool signedIn = waitUntil(
+        [&] {
+            BilanDuSoirModel *card = eveningCard(view.get());
+            return settledWith(container->existing(ventesNonSyncProvider), isCount(0)) &&
+                   settledWith(container->existing(posVentesCountProvider), isCount(today)) && card &&
+                   (today == 0 || card->line() == DashboardTexts::ventesDuJour(today));
+        },
+        120000);
+    const double signInBlockMs = watch.longestMs();
+    if (!signedIn) {
+        const auto describe = [](ProviderEntry *entry) {
+            return !entry ? QStringLiteral("absent")
+                          : QStringLiteral("loading %1, value %2, error %3")
+                                .arg(entry->loading())
+                                .arg(entry->value().toString(), entry->error());
+        };
+        BilanDuSoirModel *card = eveningCard(view.get());
+        std::printf("the dashboard's figures never came: waiting %s; today %s; evening card %s\n",
+                    qPrintable(describe(container->existing(ventesNonSyncProvider))),
+                    qPrintable(describe(container->existing(posVentesCountProvider))),
+                    card ? qPrintable(card->line()) : "absent");
+        return 1;
+    }
+    QTest::qWait(kSettleMs);
+    const long rssKb = residentKb();
+
+    // The floor is taken between the checkouts, under the same load.
+    const auto floorCommits = [&path] {
+        return durableCommitMs(path + QStringLiteral(".floor"), 15, [](int i) {
+            return QString::fromUtf8(QJsonDocument(historySale(i, QDateTime::currentDateTime()).toJson())
+                                         .toJson(QJsonDocument::Compact));
+        });
+    };
+    QList<double> floors{floorCommits()};
+    QList<double> checkouts;
+    QList<double> blocks;
+    QVariantMap lastSale;
+    QElapsedTimer timer;
+    auto *sync = container->notifier<PosSyncService>();
+    ProviderEntry *waiting = container->existing(ventesNonSyncProvider);
+    for (int i = 0; i < kProgramSales; ++i) {
+        PosCheckout checkout;
+        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, order(produit, i),
+                        QStringLiteral("programme-%1").arg(i));
+        bool after = false;
+        bool pushed = false;
+        bool waitingRead = false;
+        QObject::connect(&checkout, &PosCheckout::encaisse,
+                         [&](const QVariantMap &vente) { lastSale = vente; });
+        QObject::connect(&checkout, &PosCheckout::apresVenteTermine, [&] { after = true; });
+        const auto onPushed = QObject::connect(sync, &PosSyncService::runFinished, [&] { pushed = true; });
+        const auto onRead = QObject::connect(waiting, &ProviderEntry::settled, [&] { waitingRead = pushed; });
+        const int expected = today + i + 1;
+        watch.start();
+        timer.start();
+        checkout.confirmer(); // "Confirmer l'encaissement"
+        const bool done = waitUntil(
+            [&] {
+                BilanDuSoirModel *card = eveningCard(view.get());
+                return after && pushed && waitingRead && settledWith(waiting, isCount(0)) &&
+                       settledWith(container->existing(posVentesCountProvider), isCount(expected)) && card &&
+                       card->line() == DashboardTexts::ventesDuJour(expected);
+            },
+            60000);
+        checkouts.append(timer.nsecsElapsed() / 1e6);
+        blocks.append(watch.longestMs());
+        QObject::disconnect(onPushed);
+        QObject::disconnect(onRead);
+        if (!done) {
+            std::printf("checkout %d: the push or the figures never came\n", i);
+            return 1;
+        }
+        floors.append(floorCommits());
+    }
+    const double floorMs = median(floors);
+
+    // The customer asks for the receipt: the first document of the run.
+    PosRecuModel recu;
+    watch.start();
+    timer.start();
+    recu.charger(lastSale);
+    if (!waitUntil([&] { return !recu.loading(); }, 60000) || !recu.pret()) {
+        std::printf("the receipt was not built\n");
+        return 1;
+    }
+    const double receiptMs = timer.nsecsElapsed() / 1e6;
+    const double receiptBlockMs = watch.longestMs();
+
+    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb, signInBlockMs, floorMs,
+                median(checkouts), median(blocks), *std::max_element(blocks.begin(), blocks.end()), receiptMs,
+                receiptBlockMs);
+    std::fflush(stdout);
+    DashboardClock::set({});
+    return 0;
+}
+
+struct ProgramFigures {
+    int stored = -1;
+    double rssMiB = 0;
+    double signInBlockMs = 0;
+    double floorMs = 0;
+    double checkoutMs = 0;
+    double checkoutBlockMs = 0;
+    double checkoutWorstBlockMs = 0;
+    double receiptMs = 0;
+    double receiptBlockMs = 0;
+};
+
+std::optional<ProgramFigures> program(const QString &self, const QStringList &args) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, QStringList{QStringLiteral("--program")} + args);
+    if (!child.waitForFinished(600000))
+        return std::nullopt;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.value(0) != "program") {
+            if (!line.trimmed().isEmpty())
+                std::printf("  %s\n", line.constData());
+            continue;
+        }
+        ProgramFigures p;
+        p.stored = f.value(1).toInt();
+        p.rssMiB = f.value(2).toDouble() / 1024;
+        p.signInBlockMs = f.value(3).toDouble();
+        p.floorMs = f.value(4).toDouble();
+        p.checkoutMs = f.value(5).toDouble();
+        p.checkoutBlockMs = f.value(6).toDouble();
+        p.checkoutWorstBlockMs = f.value(7).toDouble();
+        p.receiptMs = f.value(8).toDouble();
+        p.receiptBlockMs = f.value(9).toDouble();
+        return p;
+    }
+    return std::nullopt;
+}
+
+// The program signed in with 0 and with 100 000 stored sales, `rounds` times
+// each, the two alternating; the medians.
+void measureProgram(TestServer &server, const QString &self, int rounds) {
+    const QString email =
+        QStringLiteral("bench-programme-%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+    const TestServer::Account account = server.registerAccount(email, kPassword);
+    // A space: the dashboard shows its page with today's figures, not its welcome.
+    server.call("POST", QStringLiteral("/vovad/espaces"), QJsonObject{{"nom", "Maquis Le Baobab"}},
+                account.access);
+    const QJsonObject produit = server
+                                    .call("POST", "/vovad/pos/produits",
+                                          {{"caisseId", kCaisse},
+                                           {"nom", "Bière Castel"},
+                                           {"categorie", "boisson"},
+                                           {"prix", 1000},
+                                           {"stock", 100000}},
+                                          account.access)
+                                    .body.toObject();
+    const QString produitText = QString::fromUtf8(QJsonDocument(produit).toJson(QJsonDocument::Compact));
+    QMap<int, QList<ProgramFigures>> runs;
+    for (int round = 0; round < rounds; ++round) {
+        for (const int stored : {0, kStored}) {
+            QTemporaryDir device;
+            const QString path = device.filePath(QStringLiteral("preferences.sqlite"));
+            if (!prepareDevice(path, account.id, stored))
+                return;
+            const std::optional<ProgramFigures> figures = program(
+                self, {server.apiBase(), server.origin(), path, email, QString::number(stored), produitText});
+            if (!figures) {
+                std::printf("the program with %d sales did not finish\n", stored);
+                return;
+            }
+            runs[stored].append(*figures);
+        }
+    }
+    const auto med = [&](int stored, double ProgramFigures::*field) {
+        QList<double> values;
+        for (const ProgramFigures &f : runs[stored])
+            values.append(f.*field);
+        return median(values);
+    };
+    const auto worst = [&](int stored, double ProgramFigures::*field) {
+        double most = 0;
+        for (const ProgramFigures &f : runs[stored])
+            most = std::max(most, f.*field);
+        return most;
+    };
+    std::printf("\nthe running program, medians of %d runs each (0 / 100 000 stored sales):\n", rounds);
+    std::printf("resident memory after the sign-in: %.1f / %.1f MiB = %.2fx (goal <= 1.2x)\n",
+                med(0, &ProgramFigures::rssMiB), med(kStored, &ProgramFigures::rssMiB),
+                med(kStored, &ProgramFigures::rssMiB) / med(0, &ProgramFigures::rssMiB));
+    std::printf("longest UI-thread block from the sign-in to the dashboard's figures: %.1f / %.1f ms "
+                "(the screens being built)\n",
+                med(0, &ProgramFigures::signInBlockMs), med(kStored, &ProgramFigures::signInBlockMs));
+    for (const int stored : {0, kStored}) {
+        const double checkout = med(stored, &ProgramFigures::checkoutMs);
+        const double floor = med(stored, &ProgramFigures::floorMs);
+        std::printf(
+            "checkout with %d stored, confirmation to the push done and every figure counting the sale "
+            "(median of %d): %.1f ms = %.1fx one durable commit (%.2f ms; goal <= 10x); longest UI-thread "
+            "block %.1f ms (median), %.1f ms (worst) (goal <= 16 ms)\n",
+            stored, kProgramSales * rounds, checkout, checkout / floor, floor,
+            med(stored, &ProgramFigures::checkoutBlockMs),
+            worst(stored, &ProgramFigures::checkoutWorstBlockMs));
+    }
+    std::printf(
+        "the run's first receipt (its faces loaded too), built off the UI thread: %.1f ms; longest UI-thread "
+        "block %.1f ms (worst %.1f ms)\n",
+        med(kStored, &ProgramFigures::receiptMs), med(kStored, &ProgramFigures::receiptBlockMs),
+        worst(kStored, &ProgramFigures::receiptBlockMs));
+}
+
 Vente thirtyLines() {
     Vente v;
     v.id = QStringLiteral("1765000012345");
@@ -106,6 +478,16 @@ Vente thirtyLines() {
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--program"))
+        return runProgram(app.arguments().mid(2));
+    if (app.arguments().value(1) == QLatin1String("--program-only")) {
+        TestServer server;
+        if (!server.start())
+            return 1;
+        measureProgram(server, app.applicationFilePath(),
+                       app.arguments().value(2, QStringLiteral("3")).toInt());
+        return 0;
+    }
     TestServer server;
     if (!server.start()) {
         std::printf("the local back end did not start\n");
@@ -185,5 +567,7 @@ int main(int argc, char *argv[]) {
                     qint64(bytes));
     }
     ProviderContainer::setCurrent(nullptr);
+
+    measureProgram(server, app.applicationFilePath(), app.arguments().value(1, QStringLiteral("3")).toInt());
     return 0;
 }

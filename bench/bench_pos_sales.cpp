@@ -1,7 +1,10 @@
 // The cost of the point of sale's sale writers with 0, 1 000, 10 000 and
 // 100 000 sales stored in the register, each as a ratio to one durable
 // single-row SQLite commit measured in the same run on the same disk; then
-// the time to read a register's day (today's 300 among 100 000 sales).
+// the time to read a register's day (today's 300 among 100 000 sales), and
+// the reads the screens and the push make after every sale: today's count
+// and the count of sales waiting for finance, by the store, and the 5
+// waiting sales themselves, among 100 000.
 //   build/bin/bench_pos_sales
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "await.h"
 #include "durable_floor.h"
@@ -23,6 +27,7 @@
 namespace {
 constexpr int kSamples = 60;
 constexpr int kPerDay = 300;
+constexpr int kWaiting = 5;
 const QString kCaisse = QStringLiteral("default");
 
 double durableCommitMs(const QString &path) {
@@ -44,7 +49,8 @@ Vente sale(qint64 n, const QDateTime &at) {
 }
 
 // `size` sales spread one per 5 minutes back from yesterday evening, the last
-// kPerDay of them today; written straight into the rows (set-up only).
+// kPerDay of them today, all but the last kWaiting sent to finance; written
+// straight into the rows (set-up only).
 bool fill(const QString &path, const QString &list, int size) {
     bool ok = true;
     {
@@ -63,7 +69,8 @@ bool fill(const QString &path, const QString &list, int size) {
         for (int i = 0; ok && i < size; ++i) {
             const QDateTime at = i < older ? yesterdayEvening.addSecs(-qint64(older - 1 - i) * 300)
                                            : todayStart.addSecs(qint64(i - older) * 60);
-            const Vente v = sale(i, at);
+            Vente v = sale(i, at);
+            v.synced = i < size - kWaiting;
             query.addBindValue(list);
             query.addBindValue(i + 1);
             query.addBindValue(v.id);
@@ -130,6 +137,28 @@ int main(int argc, char *argv[]) {
         loads.append(timer.nsecsElapsed() / 1e6);
     }
     std::printf("a register's day (%d of 100 000 sales), median of 11: %.2f ms\n", read, median(loads));
+    const auto medianOf11 = [&timer](const std::function<int()> &read, int *result) {
+        QList<double> times;
+        for (int i = 0; i < 11; ++i) {
+            timer.start();
+            *result = read();
+            times.append(timer.nsecsElapsed() / 1e6);
+        }
+        return median(times);
+    };
+    int today = 0;
+    const double todayMs =
+        medianOf11([] { return await(compterVentesValidesDuJour(kCaisse, QDate::currentDate())); }, &today);
+    int waiting = 0;
+    const double waitingMs = medianOf11([] { return await(compterVentesEnAttente(kCaisse)); }, &waiting);
+    int waitingRead = 0;
+    const double waitingReadMs = medianOf11(
+        [] { return int(await(loadVentesEnAttente(Preferences::instance().account(), kCaisse)).size()); },
+        &waitingRead);
+    std::printf(
+        "among 100 000 sales, median of 11: today's count (%d) %.2f ms, the count waiting for finance "
+        "(%d) %.2f ms, the waiting sales read (%d) %.2f ms\n",
+        today, todayMs, waiting, waitingMs, waitingRead, waitingReadMs);
     timer.start();
     read = int(await(loadVentesCaisse(kCaisse), 120000).size());
     std::printf("the whole register (%d sales), once: %.0f ms (off the UI thread)\n", read, timer.nsecsElapsed() / 1e6);

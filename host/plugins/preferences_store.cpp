@@ -191,6 +191,35 @@ struct MigrationStep {
     bool (*moveData)(SqliteDatabase &db, QString *failure) = nullptr;
 };
 
+// A sale's state for the push to finance, kept by SQLite itself beside
+// every row of a sales list (a generated column: no writer can forget it,
+// and the index is built from the rows already stored), so the waiting
+// sales, the counts and today's figures are found without reading the
+// history. "attente": new, to send; "a_contrepasser": sent, then
+// cancelled, its reversal to send; "envoyee": sent; "annulee": cancelled,
+// nothing more to send; "illisible": not a sale the app can read (its
+// flags are not true or false, or it is not a JSON object), left for its
+// reader to report. NULL for the rows of every other list.
+//
+// A flag reads as the app reads it: absent is false, anything but true or
+// false is unreadable. CASE keeps json_type away from a text that is not
+// JSON, where it would fail the write.
+const char *const kAddSaleState =
+    "ALTER TABLE records ADD COLUMN state TEXT GENERATED ALWAYS AS (CASE"
+    " WHEN NOT (list GLOB 'pos_ventes*' OR list GLOB 'acct/*/pos_ventes*') THEN NULL"
+    " WHEN NOT json_valid(value) THEN 'illisible'"
+    " WHEN json_type(value) <> 'object' THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.annule'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.synced'), 'false') NOT IN ('true', 'false') THEN 'illisible'"
+    " WHEN coalesce(json_type(value, '$.syncReversed'), 'false') NOT IN ('true', 'false')"
+    "  THEN 'illisible'"
+    " WHEN json_type(value, '$.annule') = 'true' THEN"
+    "  CASE WHEN json_type(value, '$.synced') = 'true'"
+    "   AND json_type(value, '$.syncReversed') IS NOT 'true' THEN 'a_contrepasser'"
+    "  ELSE 'annulee' END"
+    " WHEN json_type(value, '$.synced') = 'true' THEN 'envoyee'"
+    " ELSE 'attente' END) VIRTUAL";
+
 const QList<MigrationStep> kMigrationSteps = {
     {{"CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"}},
     {{"CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -201,6 +230,7 @@ const QList<MigrationStep> kMigrationSteps = {
     {{}, moveNotificationsToRows},
     {{"ALTER TABLE records ADD COLUMN at TEXT", "CREATE INDEX records_by_at ON records (list, at)"},
      placeSalesInTime},
+    {{kAddSaleState, "CREATE INDEX records_by_state ON records (list, state, at)"}},
 };
 
 // Another process may hold the write lock for a moment; wait for it rather
@@ -667,4 +697,104 @@ StoreResult PreferencesStore::writeRecordUnderLock(const std::function<bool(QStr
     if (!commit())
         return storageError(m_lastSqlError);
     return StoreResult::success(true);
+}
+
+namespace {
+// "?, ?, ?": one parameter per state.
+QByteArray placeholders(qsizetype count) {
+    QByteArray marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+} // namespace
+
+StoreResult PreferencesStore::recordsInStates(const QString &list, const QStringList &states) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    if (states.isEmpty())
+        return StoreResult::success(QStringList());
+    const QByteArray sql =
+        "SELECT value FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
+        placeholders(states.size()) + ") ORDER BY seq";
+    SqliteStatement query(m_db, sql.constData());
+    query.bind(1, list);
+    for (qsizetype i = 0; i < states.size(); ++i)
+        query.bind(int(i + 2), states.at(i));
+    return textsOf(query);
+}
+
+StoreResult PreferencesStore::countByState(const QString &list, const QStringList &states,
+                                           const QString &from, const QString &to) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    QVariantMap counts;
+    if (states.isEmpty())
+        return StoreResult::success(counts);
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    const QByteArray sql =
+        "SELECT state, count(*) FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
+        placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") + " GROUP BY state";
+    SqliteStatement query(m_db, sql.constData());
+    int index = 1;
+    query.bind(index++, list);
+    for (const QString &state : states)
+        query.bind(index++, state);
+    if (ranged) {
+        query.bind(index++, from);
+        query.bind(index++, to);
+    }
+    while (query.next())
+        counts.insert(query.text(0), query.integer(1));
+    if (query.failed())
+        return storageError(query.error().message);
+    return StoreResult::success(counts);
+}
+
+StoreResult PreferencesStore::sumByState(const QString &list, const QStringList &states, const QString &path,
+                                         const QString &from, const QString &to) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    QVariantMap sums;
+    if (states.isEmpty())
+        return StoreResult::success(sums);
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    // An unreadable record may not be JSON at all, where json_type would
+    // fail the read: CASE keeps it away.
+    const QByteArray sql =
+        "SELECT state, count(*),"
+        " total(CASE WHEN state = 'illisible' THEN NULL"
+        "  WHEN json_type(value, ?) IN ('integer', 'real') THEN json_extract(value, ?) END),"
+        " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real') THEN 0 "
+        "ELSE 1 END)"
+        " FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
+        placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") + " GROUP BY state";
+    SqliteStatement query(m_db, sql.constData());
+    int index = 1;
+    for (int i = 0; i < 3; ++i)
+        query.bind(index++, path);
+    query.bind(index++, list);
+    for (const QString &state : states)
+        query.bind(index++, state);
+    if (ranged) {
+        query.bind(index++, from);
+        query.bind(index++, to);
+    }
+    while (query.next())
+        sums.insert(query.text(0), QVariantMap{{QStringLiteral("count"), query.integer(1)},
+                                               {QStringLiteral("sum"), query.text(2).toDouble()},
+                                               {QStringLiteral("notNumbers"), query.integer(3)}});
+    if (query.failed())
+        return storageError(query.error().message);
+    return StoreResult::success(sums);
+}
+
+StoreResult PreferencesStore::hasRecords(const QString &list) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    SqliteStatement query(m_db, "SELECT EXISTS (SELECT 1 FROM records WHERE list = ?)");
+    query.bind(1, list);
+    if (!query.next())
+        return storageError(query.error().message);
+    return StoreResult::success(query.integer(0) != 0);
 }

@@ -34,7 +34,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.
@@ -77,6 +77,27 @@ class PreferencesStore {
     StoreResult removeRecord(const QString &list, const QString &id);
     // Removes every record of one list.
     StoreResult clearRecords(const QString &list);
+
+    // The records of one list whose state (kept by SQLite beside each sale,
+    // see kAddSaleState) is one of `states`, in list order: the sales
+    // waiting for the push without the rest of the history.
+    StoreResult recordsInStates(const QString &list, const QStringList &states);
+    // How many records of one list are in each of `states`, as a map from
+    // the state to its count (a state without any is left out); when `from`
+    // and `to` are both given, only the records whose `at` lies in
+    // [from, to). Counted in the index, without reading a record.
+    StoreResult countByState(const QString &list, const QStringList &states, const QString &from,
+                             const QString &to);
+    // For each of `states`, how many records of one list are in it and the
+    // sum of the number at `path` (a JSON path such as "$.total") over them,
+    // as a map from the state to {"count", "sum", "notNumbers"} (how many
+    // hold no number there, left out of the sum); when `from` and `to` are
+    // both given, only the records whose `at` lies in [from, to). A day's
+    // figures without handing its records over.
+    StoreResult sumByState(const QString &list, const QStringList &states, const QString &path,
+                           const QString &from, const QString &to);
+    // Whether one list holds at least one record.
+    StoreResult hasRecords(const QString &list);
 
     // One step of a batch: a record put, removed or patched, a list cleared,
     // a preference set or removed, or a record required absent.

@@ -21,6 +21,10 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("recordsBetween"), &SharedPreferencesPlugin::recordsBetween);
     addMethod(QStringLiteral("patchRecords"), &SharedPreferencesPlugin::patchRecords);
     addMethod(QStringLiteral("replaceRecords"), &SharedPreferencesPlugin::replaceRecords);
+    addMethod(QStringLiteral("recordsInStates"), &SharedPreferencesPlugin::recordsInStates);
+    addMethod(QStringLiteral("countByState"), &SharedPreferencesPlugin::countByState);
+    addMethod(QStringLiteral("sumByState"), &SharedPreferencesPlugin::sumByState);
+    addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
     addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
 
     m_reader = new RecordListReader(databasePath);
@@ -232,6 +236,61 @@ void SharedPreferencesPlugin::replaceRecords(const QVariantMap &args, QObject *r
                         record.value(QStringLiteral("at")).toString()});
     }
     answer(reply, store().replaceRecords(key, records));
+}
+
+void RecordListReader::readWith(quint64 ticket, const std::function<StoreResult(PreferencesStore &)> &read) {
+    report(ticket, read(store()));
+}
+
+void SharedPreferencesPlugin::readAway(QObject *reply, std::function<StoreResult(PreferencesStore &)> read) {
+    const quint64 ticket = awaitRead(reply);
+    RecordListReader *reader = m_reader;
+    QMetaObject::invokeMethod(
+        m_reader, [reader, ticket, read = std::move(read)] { reader->readWith(ticket, read); },
+        Qt::QueuedConnection);
+}
+
+// "states": the states asked for (a list of texts).
+void SharedPreferencesPlugin::recordsInStates(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QStringList states = args.value(QStringLiteral("states")).toStringList();
+    readAway(reply, [key, states](PreferencesStore &store) { return store.recordsInStates(key, states); });
+}
+
+// "states", and optionally "from" and "to" (the range of `at`).
+void SharedPreferencesPlugin::countByState(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QStringList states = args.value(QStringLiteral("states")).toStringList();
+    const QString from = args.value(QStringLiteral("from")).toString();
+    const QString to = args.value(QStringLiteral("to")).toString();
+    readAway(reply, [key, states, from, to](PreferencesStore &store) {
+        return store.countByState(key, states, from, to);
+    });
+}
+
+// "states", "path" (a JSON path), and optionally "from" and "to".
+void SharedPreferencesPlugin::sumByState(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    const QStringList states = args.value(QStringLiteral("states")).toStringList();
+    const QString path = args.value(QStringLiteral("path")).toString();
+    const QString from = args.value(QStringLiteral("from")).toString();
+    const QString to = args.value(QStringLiteral("to")).toString();
+    readAway(reply, [key, states, path, from, to](PreferencesStore &store) {
+        return store.sumByState(key, states, path, from, to);
+    });
+}
+
+void SharedPreferencesPlugin::hasRecords(const QVariantMap &args, QObject *reply) {
+    QString key;
+    if (!takeKey(args, reply, &key))
+        return;
+    readAway(reply, [key](PreferencesStore &store) { return store.hasRecords(key); });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QThread>
+#include <functional>
 
 #include "plugin_base.h"
 #include "preferences_store.h"
@@ -19,6 +20,11 @@ class RecordListReader : public QObject {
     void read(quint64 ticket, const QString &list);
     void readBetween(quint64 ticket, const QString &list, const QString &from, const QString &to);
 
+  public:
+    // Runs one read of the store on this reader's thread (call it queued)
+    // and reports its result under `ticket`.
+    void readWith(quint64 ticket, const std::function<StoreResult(PreferencesStore &)> &read);
+
   signals:
     void done(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 
@@ -31,11 +37,11 @@ class RecordListReader : public QObject {
 
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
-// clearRecords, recordsBetween / patchRecords / replaceRecords, and batch (several
-// of these changes across lists in one commit). records and recordsBetween answer
-// later, from the reader's thread; the others at once. update takes a "transform"
-// object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new
-// value while the write lock is held.
+// clearRecords, recordsBetween / patchRecords / replaceRecords, recordsInStates / countByState /
+// sumByState / hasRecords, and batch (several of these changes across lists in one commit). The reads
+// of record lists answer later, from the reader's thread; the others at once. update takes a
+// "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
+// while the write lock is held.
 class SharedPreferencesPlugin : public PluginBase {
     Q_OBJECT
 
@@ -62,6 +68,11 @@ class SharedPreferencesPlugin : public PluginBase {
     void recordsBetween(const QVariantMap &args, QObject *reply);
     void patchRecords(const QVariantMap &args, QObject *reply);
     void replaceRecords(const QVariantMap &args, QObject *reply);
+    void recordsInStates(const QVariantMap &args, QObject *reply);
+    void countByState(const QVariantMap &args, QObject *reply);
+    void sumByState(const QVariantMap &args, QObject *reply);
+    void hasRecords(const QVariantMap &args, QObject *reply);
+    void readAway(QObject *reply, std::function<StoreResult(PreferencesStore &)> read);
     void batch(const QVariantMap &args, QObject *reply);
     quint64 awaitRead(QObject *reply);
     void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);

@@ -116,6 +116,9 @@ class TestPreferences : public QObject {
     void batchAppliesEveryStepOrNone_data();
     void batchAppliesEveryStepOrNone();
     void aDayIsReadThroughItsTime();
+    void salesAreFoundByTheirState_data();
+    void salesAreFoundByTheirState();
+    void aDaysSalesAreSummedByTheStore();
     void killedWriterLeavesAWholeValue_data();
     void killedWriterLeavesAWholeValue();
 
@@ -930,6 +933,121 @@ void TestPreferences::aDayIsReadThroughItsTime() {
     for (const QString &row : day.value.toStringList())
         ids.append(QJsonDocument::fromJson(row.toUtf8()).object().value("id").toString());
     QCOMPARE(ids, (QStringList{"b", "d", "e"}));
+    // The sales stored before the state existed have theirs too.
+    const PluginAnswer counts =
+        callPlugin(&preferences, QStringLiteral("countByState"),
+                   {{"key", "acct/u1/pos_ventes_default"}, {"states", QStringList{"attente", "illisible"}}});
+    QCOMPARE(counts.value.toMap(), (QVariantMap{{"attente", 4}, {"illisible", 1}}));
+}
+
+void TestPreferences::salesAreFoundByTheirState_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("state"); // "" for none
+
+    const QString sales = QStringLiteral("acct/u1/pos_ventes_bar");
+    QTest::newRow("new") << sales << R"({"id":"x","total":1})"
+                         << "attente";
+    QTest::newRow("new, flags written false")
+        << sales << R"({"id":"x","synced":false,"annule":false,"syncReversed":false})"
+        << "attente";
+    QTest::newRow("sent") << sales << R"({"id":"x","synced":true})"
+                          << "envoyee";
+    QTest::newRow("cancelled before its push") << sales << R"({"id":"x","annule":true})"
+                                               << "annulee";
+    QTest::newRow("sent, then cancelled") << sales << R"({"id":"x","synced":true,"annule":true})"
+                                          << "a_contrepasser";
+    QTest::newRow("reversed") << sales << R"({"id":"x","synced":true,"annule":true,"syncReversed":true})"
+                              << "annulee";
+    QTest::newRow("a flag that is not true or false") << sales << R"({"id":"x","synced":1})"
+                                                      << "illisible";
+    QTest::newRow("a null flag") << sales << R"({"id":"x","annule":null})"
+                                 << "illisible";
+    QTest::newRow("not an object") << sales << R"([{"id":"x"}])"
+                                   << "illisible";
+    QTest::newRow("not JSON") << sales << "pas du json"
+                              << "illisible";
+    QTest::newRow("the older single register's list") << "pos_ventes"
+                                                      << R"({"id":"x"})"
+                                                      << "attente";
+    QTest::newRow("another list") << "acct/u1/offline_write_queue"
+                                  << R"({"id":"x"})"
+                                  << "";
+}
+
+// The store keeps each sale's state for the push beside it, from its own
+// flags and through its changes; the waiting sales and the counts are read
+// by state, a count only within a day when asked.
+void TestPreferences::salesAreFoundByTheirState() {
+    QFETCH(QString, list);
+    QFETCH(QString, text);
+    QFETCH(QString, state);
+    const QStringList every{"attente", "envoyee", "a_contrepasser", "annulee", "illisible"};
+    SharedPreferencesPlugin preferences(databasePath());
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("hasRecords"), keyArgs(list)).value, QVariant(false));
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                       {{"key", list}, {"id", "x"}, {"value", text}, {"at", "2026-07-14T09:00:00.000"}})
+                .ok);
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("hasRecords"), keyArgs(list)).value, QVariant(true));
+    const auto counts = [&](const QString &from, const QString &to) {
+        return callPlugin(&preferences, QStringLiteral("countByState"),
+                          {{"key", list}, {"states", every}, {"from", from}, {"to", to}})
+            .value.toMap();
+    };
+    const QVariantMap expected = state.isEmpty() ? QVariantMap() : QVariantMap{{state, 1}};
+    QCOMPARE(counts(QString(), QString()), expected);
+    QCOMPARE(counts("2026-07-14", "2026-07-15"), expected);
+    QCOMPARE(counts("2026-07-15", "2026-07-16"), QVariantMap());
+    const PluginAnswer found = callPlugin(&preferences, QStringLiteral("recordsInStates"),
+                                          {{"key", list}, {"states", QStringList{state}}});
+    QCOMPARE(found.value.toStringList(), state.isEmpty() ? QStringList() : QStringList{text});
+
+    // A change of one flag moves the sale to its new state.
+    if (state == QLatin1String("attente")) {
+        QCOMPARE(
+            callPlugin(&preferences, QStringLiteral("patchRecords"),
+                       {{"key", list},
+                        {"patches", QVariantList{QVariantMap{{"id", "x"}, {"value", R"({"synced":true})"}}}}})
+                .value.toInt(),
+            1);
+        QCOMPARE(counts(QString(), QString()), (QVariantMap{{"envoyee", 1}}));
+    }
+}
+
+// The number at a path is summed per state within a day; what holds no
+// number there, or is not JSON at all, is counted apart, never summed.
+void TestPreferences::aDaysSalesAreSummedByTheStore() {
+    SharedPreferencesPlugin preferences(databasePath());
+    const QString list = QStringLiteral("acct/u1/pos_ventes_default");
+    const QList<std::array<QString, 3>> sales = {
+        {"a", R"({"id":"a","total":1500})", "2026-07-14T08:00:00.000"},
+        {"b", R"({"id":"b","total":2500.5,"synced":true})", "2026-07-14T09:00:00.000"},
+        {"c", R"({"id":"c","total":900,"annule":true})", "2026-07-14T10:00:00.000"},
+        {"d", R"({"id":"d","total":"mille"})", "2026-07-14T11:00:00.000"},
+        {"e", "pas du json", "2026-07-14T12:00:00.000"},
+        {"f", R"({"id":"f","total":7000})", "2026-07-15T00:00:00.000"},
+    };
+    for (const auto &[id, value, at] : sales)
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           {{"key", list}, {"id", id}, {"value", value}, {"at", at}})
+                    .ok);
+    const PluginAnswer day = callPlugin(&preferences, QStringLiteral("sumByState"),
+                                        {{"key", list},
+                                         {"states", QStringList{"attente", "envoyee", "illisible"}},
+                                         {"path", "$.total"},
+                                         {"from", "2026-07-14"},
+                                         {"to", "2026-07-15"}});
+    QVERIFY(day.ok);
+    const QVariantMap sums = day.value.toMap();
+    QCOMPARE(sums.keys(), (QStringList{"attente", "envoyee", "illisible"}));
+    const auto figures = [&](const char *state) {
+        const QVariantMap sum = sums.value(state).toMap();
+        return QList<double>{sum.value("count").toDouble(), sum.value("sum").toDouble(),
+                             sum.value("notNumbers").toDouble()};
+    };
+    QCOMPARE(figures("attente"), (QList<double>{2, 1500, 1}));
+    QCOMPARE(figures("envoyee"), (QList<double>{1, 2500.5, 0}));
+    QCOMPARE(figures("illisible"), (QList<double>{1, 0, 1}));
 }
 
 void TestPreferences::textsRoundTripExactly_data() {

@@ -83,6 +83,13 @@ QString jsonText(const QJsonValue &value) {
 QByteArray jsonBytes(const QJsonObject &body) {
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
+
+// Called right after the token is read, with nothing awaited before the
+// send: the token read is the one of the account the exchange is for.
+void refuseForAnotherAccount(const RequestOptions &options) {
+    if (options.account && *options.account != Preferences::instance().account())
+        throw AccountChangedError();
+}
 } // namespace
 
 ApiClient::ApiClient(QObject *parent) : QObject(parent) {}
@@ -317,6 +324,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
         const std::optional<QString> stored = co_await TokenStorage::getAccess();
         bearer = stored.value_or(QString());
     }
+    refuseForAnotherAccount(options);
 
     RawAnswer answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, bearer);
     // Only a request that carried a session can have it renewed: before any
@@ -326,6 +334,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
         switch (outcome) {
         case RenewalOutcome::Ok: {
             const std::optional<QString> renewed = co_await TokenStorage::getAccess();
+            refuseForAnotherAccount(options);
             answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey,
                                        renewed.value_or(QString()));
             break;

@@ -35,6 +35,11 @@ struct RequestOptions {
     // Sent as the bearer instead of the stored token, and never renewed: a
     // read made with a session's tokens before they are stored.
     std::optional<QString> bearer;
+    // The account the exchange belongs to: it goes out (and after a token
+    // renewal, again) only while that account is the signed-in one, so it
+    // never carries another account's token; otherwise it is not sent and
+    // AccountChangedError is thrown.
+    std::optional<QString> account;
 };
 
 // What came back from one HTTP exchange, before any interpretation.

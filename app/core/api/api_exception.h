@@ -29,6 +29,13 @@ class APP_EXPORT TimeoutError : public std::runtime_error {
     TimeoutError() : std::runtime_error("Délai d'attente dépassé") {}
 };
 
+// An exchange that belongs to one account was due to go out while another
+// account (or none) is signed in: it was not sent.
+class APP_EXPORT AccountChangedError : public std::runtime_error {
+  public:
+    AccountChangedError() : std::runtime_error("Le compte connecté a changé") {}
+};
+
 // The answer could not be read: bad bytes for its charset, or not JSON.
 class APP_EXPORT FormatError : public std::runtime_error {
   public:

@@ -39,6 +39,10 @@ QVariantMap rangeArgs(const QString &physicalKey, const QString &from, const QSt
     return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}};
 }
 
+QVariantMap statesArgs(const QString &physicalKey, const QStringList &states) {
+    return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("states"), states}};
+}
+
 QVariantMap patchArgs(const QString &physicalKey, const QList<DeviceRecordList::Patch> &patches) {
     QVariantList items;
     for (const DeviceRecordList::Patch &patch : patches)
@@ -90,6 +94,67 @@ QCoro::Task<QStringList> DeviceRecordList::storedTextsBetween(QString account, Q
     const QVariant texts =
         co_await invokePlugin(kChannel, QStringLiteral("recordsBetween"), rangeArgs(physical, from, to));
     co_return texts.toStringList();
+}
+
+QCoro::Task<void> DeviceRecordList::refuseListKeptAsOneText(QString physicalKey) const {
+    const QVariant oldText = co_await invokePlugin(kChannel, QStringLiteral("get"), listArgs(physicalKey));
+    if (oldText.isValid())
+        throwUnreadable();
+}
+
+QCoro::Task<QStringList> DeviceRecordList::storedTextsInStates(QString account, QStringList states) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    co_await refuseListKeptAsOneText(physical);
+    const QVariant texts =
+        co_await invokePlugin(kChannel, QStringLiteral("recordsInStates"), statesArgs(physical, states));
+    co_return texts.toStringList();
+}
+
+QCoro::Task<QHash<QString, int>> DeviceRecordList::countByState(QString account, QStringList states,
+                                                                QString from, QString to) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    co_await refuseListKeptAsOneText(physical);
+    QVariantMap args = statesArgs(physical, states);
+    if (!from.isEmpty() && !to.isEmpty()) {
+        args.insert(QStringLiteral("from"), from);
+        args.insert(QStringLiteral("to"), to);
+    }
+    const QVariant answer = co_await invokePlugin(kChannel, QStringLiteral("countByState"), args);
+    QHash<QString, int> counts;
+    const QVariantMap map = answer.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        counts.insert(it.key(), it.value().toInt());
+    co_return counts;
+}
+
+QCoro::Task<QHash<QString, DeviceRecordList::StateSum>>
+DeviceRecordList::sumByState(QString account, QStringList states, QString path, QString from,
+                             QString to) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    co_await refuseListKeptAsOneText(physical);
+    QVariantMap args = statesArgs(physical, states);
+    args.insert(QStringLiteral("path"), path);
+    if (!from.isEmpty() && !to.isEmpty()) {
+        args.insert(QStringLiteral("from"), from);
+        args.insert(QStringLiteral("to"), to);
+    }
+    const QVariant answer = co_await invokePlugin(kChannel, QStringLiteral("sumByState"), args);
+    QHash<QString, StateSum> sums;
+    const QVariantMap map = answer.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QVariantMap sum = it.value().toMap();
+        sums.insert(it.key(), StateSum{sum.value(QStringLiteral("count")).toInt(),
+                                       sum.value(QStringLiteral("sum")).toDouble(),
+                                       sum.value(QStringLiteral("notNumbers")).toInt()});
+    }
+    co_return sums;
+}
+
+QCoro::Task<bool> DeviceRecordList::hasRecords(QString account) const {
+    const QString physical = Preferences::storageKeyFor(account, m_key);
+    co_await refuseListKeptAsOneText(physical);
+    const QVariant answer = co_await invokePlugin(kChannel, QStringLiteral("hasRecords"), listArgs(physical));
+    co_return answer.toBool();
 }
 
 QCoro::Task<void> DeviceRecordList::putAt(QString account, QString id, QJsonObject record, QString at) const {
@@ -177,6 +242,11 @@ QCoro::Task<bool> DeviceRecordList::Batch::commit() const {
     co_return applied.toBool();
 }
 
-QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work) {
+QCoro::Task<void> DeviceRecordList::runAway(std::function<void()> work, qsizetype records) {
+    constexpr qsizetype kDecodedInPlace = 16;
+    if (records <= kDecodedInPlace) {
+        work();
+        co_return;
+    }
     co_await QtConcurrent::run(std::move(work));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@
 // One device list kept one record per row in the preferences store: the
 // offline write queue, and every other list of records that live only on
 // this device. Adding, changing or removing one record is one small durable
-// commit, whatever the length of the list, and a whole list is read and
+// commit, whatever the length of the list, and a long list is read and
 // decoded away from the UI thread.
 //
 // The list lives in the namespace of the account it is given, so a task
@@ -42,7 +43,7 @@ class APP_EXPORT DeviceRecordList {
                                       std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTexts(account);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
-        co_await runAway(decodeJob<Record>(texts, read, records));
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
         if (!*records)
             throwUnreadable();
         co_return std::move(**records);
@@ -56,11 +57,44 @@ class APP_EXPORT DeviceRecordList {
                                              std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTextsBetween(account, from, to);
         const auto records = std::make_shared<std::optional<QList<Record>>>();
-        co_await runAway(decodeJob<Record>(texts, read, records));
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
         if (!*records)
             throwUnreadable();
         co_return std::move(**records);
     }
+
+    // The records whose state (the store keeps one beside each sale: see
+    // the host's preferences store) is one of `states`, in stored order:
+    // the few a task needs out of a long list, read without the rest.
+    template <typename Record>
+    QCoro::Task<QList<Record>> loadInStatesAs(QString account, QStringList states,
+                                              std::function<Record(const QJsonObject &)> read) const {
+        const QStringList texts = co_await storedTextsInStates(account, states);
+        const auto records = std::make_shared<std::optional<QList<Record>>>();
+        co_await runAway(decodeJob<Record>(texts, read, records), texts.size());
+        if (!*records)
+            throwUnreadable();
+        co_return std::move(**records);
+    }
+
+    // How many records are in each of `states` (absent: none), counted by
+    // the store without reading one; `from` and `to`, when both are set,
+    // keep those placed in [from, to) only.
+    QCoro::Task<QHash<QString, int>> countByState(QString account, QStringList states, QString from,
+                                                  QString to) const;
+    // For each of `states`, how many records are in it and the sum of the
+    // number at `path` (a JSON path, "$.total") over them, summed by the
+    // store; `notNumbers` counts those without a number there. `from` and
+    // `to`, when both are set, keep those placed in [from, to) only.
+    struct StateSum {
+        int count = 0;
+        double sum = 0;
+        int notNumbers = 0;
+    };
+    QCoro::Task<QHash<QString, StateSum>> sumByState(QString account, QStringList states, QString path,
+                                                     QString from, QString to) const;
+    // Whether the list holds at least one record, without reading any.
+    QCoro::Task<bool> hasRecords(QString account) const;
 
     // put, with the record's place in time for loadBetweenAs (an ISO text).
     QCoro::Task<void> putAt(QString account, QString id, QJsonObject record, QString at) const;
@@ -95,7 +129,7 @@ class APP_EXPORT DeviceRecordList {
                                                  std::function<Record(const QJsonObject &)> read) const {
         const QStringList texts = co_await storedTexts(account);
         const auto readable = std::make_shared<Readable<Record>>();
-        co_await runAway(lenientDecodeJob<Record>(texts, read, readable));
+        co_await runAway(lenientDecodeJob<Record>(texts, read, readable), texts.size());
         co_return std::move(*readable);
     }
 
@@ -149,6 +183,8 @@ class APP_EXPORT DeviceRecordList {
   private:
     QCoro::Task<QStringList> storedTexts(QString account) const;
     QCoro::Task<QStringList> storedTextsBetween(QString account, QString from, QString to) const;
+    QCoro::Task<QStringList> storedTextsInStates(QString account, QStringList states) const;
+    QCoro::Task<void> refuseListKeptAsOneText(QString physicalKey) const;
     [[noreturn]] void throwUnreadable() const;
 
     // The work of decoding every text, to run on a worker thread: leaves
@@ -194,8 +230,10 @@ class APP_EXPORT DeviceRecordList {
         };
     }
 
-    // Runs `work` on Qt's thread pool and resumes on the caller's thread.
-    static QCoro::Task<void> runAway(std::function<void()> work);
+    // Runs the decoding of `records` records on Qt's thread pool and resumes
+    // on the caller's thread; a few are decoded in place, in less time than
+    // the trip to another thread takes.
+    static QCoro::Task<void> runAway(std::function<void()> work, qsizetype records);
 
     static std::optional<QJsonObject> objectOf(const QString &text);
 

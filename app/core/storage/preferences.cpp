@@ -34,7 +34,11 @@ QString Preferences::storageKeyFor(const QString &account, const QString &key) {
 }
 
 QCoro::Task<QVariant> Preferences::value(QString key) {
-    const QVariantMap args{{QStringLiteral("key"), storageKey(key)}};
+    co_return co_await valueFor(m_account, std::move(key));
+}
+
+QCoro::Task<QVariant> Preferences::valueFor(QString account, QString key) {
+    const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)}};
     co_return co_await invokePlugin(kChannel, QStringLiteral("get"), args);
 }
 

@@ -35,6 +35,9 @@ class APP_EXPORT Preferences : public QObject {
     void setAccount(const QString &accountId);
 
     QCoro::Task<QVariant> value(QString key);
+    // The value in the namespace of a given account, for work that began
+    // under that account (see updateFor).
+    QCoro::Task<QVariant> valueFor(QString account, QString key);
     QCoro::Task<std::optional<QString>> getString(QString key);
     QCoro::Task<std::optional<bool>> getBool(QString key);
     QCoro::Task<std::optional<qint64>> getInt(QString key);

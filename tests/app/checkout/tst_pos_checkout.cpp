@@ -704,7 +704,7 @@ void PosCheckoutTest::closingTheSellingScreenMidCheckoutStillEmptiesTheOrder() {
     prefs->hold(false);
     prefs->releaseHeld();
     QTRY_COMPARE(ventes().size(), 1);
-    QVERIFY(!PosSessions::instance()->session(kCaisse));
+    QTRY_VERIFY(!PosSessions::instance()->session(kCaisse));
     QTRY_COMPARE(storedLines(), 0);
     QTRY_COMPARE(stockOf("biere"), 22);
 }

@@ -79,7 +79,8 @@ class DashboardDataTest : public QObject {
         await(Preferences::instance().setString(key, text));
     }
 
-    // Replaces a device list's records by these, one row each.
+    // Replaces a device list's records by these, one row each; a sale is
+    // placed in time by its checkout time, as the app stores it.
     void store(const QString &key, const QStringList &records) {
         const DeviceRecordList rows(key, QStringLiteral("illisible"));
         const QString account = Preferences::instance().account();
@@ -88,7 +89,10 @@ class DashboardDataTest : public QObject {
             await(rows.remove(account, old.value("id").toString()));
         for (const QString &text : records) {
             const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
-            await(rows.put(account, record.value("id").toString(), record));
+            const QDateTime at =
+                QDateTime::fromString(record.value("createdAt").toString(), Qt::ISODateWithMs);
+            await(rows.putAt(account, record.value("id").toString(), record,
+                             at.isValid() ? posMomentText(at) : QString()));
         }
     }
 
@@ -386,6 +390,31 @@ class DashboardDataTest : public QObject {
         QCOMPARE(evening.period().start, QDateTime(tomorrow.date(), QTime(0, 0)));
         QTRY_VERIFY(!evening.shown());
         DashboardClock::set([] { return kNoon; });
+    }
+
+    // Sales written together read today's count again once, not once each.
+    void aBurstOfSalesRefreshesOnce() {
+        store("pos_caisses",
+              list({R"({"id":"default","nom":"Caisse principale","createdAt":"2026-07-01T08:00:00.000"})"}));
+        store("pos_ventes_default", QStringList());
+        std::unique_ptr<ProviderWatch> count(container->watch(posVentesCountProvider));
+        QTRY_VERIFY(count->entry()->hasValue() && !count->entry()->loading());
+        QCOMPARE(count->entry()->value().toInt(), 0);
+        // Its own loads: the count of sales waiting for the push reads the
+        // same list after the burst too.
+        int loads = 0;
+        QObject::connect(count->entry(), &ProviderEntry::settled, container.get(), [&loads] { ++loads; });
+        std::vector<QCoro::Task<void>> writes;
+        for (int i = 0; i < 5; ++i) {
+            const QString id = QStringLiteral("rafale%1").arg(i);
+            writes.push_back(ajouterVente(
+                "default", Vente::fromJson(obj(qPrintable(sale(qPrintable(id), kNoon.addSecs(i)))))));
+        }
+        for (QCoro::Task<void> &write : writes)
+            await(std::move(write));
+        QTRY_COMPARE(count->entry()->value().toInt(), 5);
+        QTest::qWait(50); // time for any further refresh to start
+        QCOMPARE(loads, 1);
     }
 
     void gettingStartedChoiceOutlivesRestartsAndSignOut() {

@@ -166,7 +166,10 @@ class DashboardScreenTest : public QObject {
         server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
         signIn(email);
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
-        await(ventes.put(Preferences::instance().account(), QStringLiteral("v1"), sale));
+        // Placed in time by its checkout time, as the app stores a sale.
+        await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v1"), sale,
+                           QDateTime(QDate::currentDate(), QTime(9, 30))
+                               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
     }
 
     void cleanupTestCase() { DashboardClock::set({}); }

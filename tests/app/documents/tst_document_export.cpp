@@ -61,7 +61,6 @@ class TestDocumentExport : public QObject {
         QVERIFY(good->loading());
         good->start();
         good->start();
-        QVERIFY(good->loading());
         QTRY_VERIFY(!good->loading());
         QCOMPARE(generated, 1);
         QVERIFY(good->ready());

@@ -1,10 +1,13 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 
 #include "await.h"
@@ -14,6 +17,7 @@
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/pdf_export.h"
 #include "features/booking_link/data/booking_poster.h"
+#include "features/pos/data/pos_recu.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 #include "features/reservations/data/reservation_pdf_generator.h"
@@ -26,7 +30,7 @@ class TestDocumentThreads : public QObject {
     Q_OBJECT
 
   public:
-    enum Kind { Contract, Invoice, Badge, Badges, Poster, TableQrSheet };
+    enum Kind { Contract, Invoice, Badge, Badges, Poster, TableQrSheet, Receipt };
     Q_ENUM(Kind)
 
   private:
@@ -36,6 +40,23 @@ class TestDocumentThreads : public QObject {
     };
     QMutex lock;
     QList<Built> builds;
+    // While `holding`, a build waits at its start until the test lets it
+    // go: what the asker shows meanwhile is then certain.
+    std::atomic<bool> holding = false;
+    std::atomic<bool> held = false;
+    QSemaphore gate;
+
+    // The build stands at the gate; `underWay` is what its asker shows.
+    void whileHeld(const std::function<bool()> &underWay) {
+        if (!holding)
+            return;
+        const bool reached = QTest::qWaitFor([this] { return held.load(); }, 10000);
+        holding = false;
+        gate.release();
+        QVERIFY(reached);
+        // The UI thread went on while the document was being made.
+        QVERIFY(underWay());
+    }
 
     QList<Built> seen() {
         const QMutexLocker locked(&lock);
@@ -60,8 +81,7 @@ class TestDocumentThreads : public QObject {
                 kind == Contract ? ReservationPdfGenerator::contrat(data, QStringLiteral("Koffi"))
                                  : ReservationPdfGenerator::facture(data));
             job->start();
-            // The UI thread went on before the document was made.
-            QVERIFY(job->loading());
+            whileHeld([&] { return job->loading(); });
             QTRY_VERIFY(!job->loading());
             *bytes = job->pdf();
             *failure = job->error();
@@ -75,7 +95,7 @@ class TestDocumentThreads : public QObject {
                               : BadgePdfGenerator::all(QVariantList{guest, guest}, reservation()));
             PdfExport exporter;
             exporter.generate(job.get());
-            QVERIFY(exporter.loading());
+            whileHeld([&] { return exporter.loading(); });
             QTRY_VERIFY(!exporter.loading());
             *bytes = exporter.bytes();
             *failure = exporter.error();
@@ -85,6 +105,27 @@ class TestDocumentThreads : public QObject {
             *bytes = await(buildBookingQrPoster(QStringLiteral("Maquis Chez Tantie"), QString(), QString(),
                                                 QString(), QStringLiteral("https://zelka.ci/r/tantie")));
             return;
+        case Receipt: {
+            Vente vente;
+            vente.id = QStringLiteral("V-2026-0042");
+            vente.createdAt = QDateTime(QDate(2026, 7, 14), QTime(21, 5));
+            vente.lignes.append(
+                LigneVente{QStringLiteral("Flag 65 cl"), CategorieProduit::boisson, 1000, 3, {}});
+            vente.totalBrut = vente.total = 3000;
+            PosRecuModel sheet;
+            sheet.charger(vente.toJson().toVariantMap());
+            whileHeld([&] { return sheet.loading(); });
+            QTRY_VERIFY(!sheet.loading());
+            *failure = sheet.erreur();
+            QSignalSpy written(&sheet, &PosRecuModel::fichierPret);
+            sheet.partager();
+            if (written.isEmpty())
+                return;
+            QFile file(written.at(0).at(0).toString());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            *bytes = file.readAll();
+            return;
+        }
         case TableQrSheet: {
             PosQrTablesModel sheet;
             sheet.setTables(
@@ -92,9 +133,11 @@ class TestDocumentThreads : public QObject {
             QSignalSpy ready(&sheet, &PosQrTablesModel::pret);
             QSignalSpy failed(&sheet, &PosQrTablesModel::echec);
             sheet.preparerPartage();
-            QVERIFY(sheet.occupe());
-            // A second ask while the sheet is built is the same sheet.
-            sheet.preparerPartage();
+            whileHeld([&] {
+                // A second ask while the sheet is built is the same sheet.
+                sheet.preparerPartage();
+                return sheet.occupe();
+            });
             QTRY_VERIFY(!sheet.occupe());
             QCOMPARE(ready.count() + failed.count(), 1);
             if (!failed.isEmpty()) {
@@ -113,13 +156,24 @@ class TestDocumentThreads : public QObject {
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         setPdfBuildWatcher([this](const QString &title) {
-            const QMutexLocker locked(&lock);
+            QMutexLocker locked(&lock);
             builds.append(Built{title, QThread::currentThread()});
+            locked.unlock();
+            if (holding) {
+                held = true;
+                gate.acquire();
+            }
         });
     }
     void init() {
         const QMutexLocker locked(&lock);
         builds.clear();
+        held = false;
+    }
+    void cleanup() {
+        // A row that failed before letting its build go.
+        if (holding.exchange(false))
+            gate.release();
     }
     void cleanupTestCase() { setPdfBuildWatcher({}); }
 
@@ -145,6 +199,7 @@ class TestDocumentThreads : public QObject {
         QTest::newRow("a list of badges") << Badges << "Badges — Mariage Koné";
         QTest::newRow("booking poster") << Poster << "Réservation — Maquis Chez Tantie";
         QTest::newRow("table QR sheet") << TableQrSheet << "QR Codes Tables";
+        QTest::newRow("receipt") << Receipt << "Reçu — V-2026-0042";
     }
 
     void eachDocumentIsBuiltOffTheUiThread() {
@@ -152,6 +207,8 @@ class TestDocumentThreads : public QObject {
         QFETCH(QString, title);
         QByteArray bytes;
         QString failure;
+        // The poster is awaited: nothing is shown while it is made.
+        holding = kind != Poster;
         make(kind, reservation(), &bytes, &failure);
         if (QTest::currentTestFailed())
             return;

@@ -113,11 +113,19 @@ class PosScreensTest : public QObject {
         QVERIFY(ui->showsText(QStringLiteral("Historique — Caisse principale")));
 
         // Yesterday only: the day card at zero, not "Aucune vente enregistrée".
+        // Only the day is read, and the store asked whether any sale
+        // exists: never the register's whole history.
         await(ajouterVente("default", vente(0, kNow.addDays(-1))));
+        const qsizetype before = prefs->calls().size();
         ui->click(QStringLiteral("refreshHistorique"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("totalDuJour")));
         QVERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));
         QCOMPARE(historique()->nbValides(), 0);
+        const QString ventes = Preferences::instance().storageKey(QStringLiteral("pos_ventes_default"));
+        const QStringList calls = prefs->calls().mid(before);
+        QVERIFY(calls.contains(QStringLiteral("recordsBetween:") + ventes));
+        QVERIFY(calls.contains(QStringLiteral("hasRecords:") + ventes));
+        QVERIFY2(!calls.contains(QStringLiteral("records:") + ventes), qPrintable(calls.join(u' ')));
 
         double expected = 0;
         for (int n = 1; n <= 300; ++n) {

@@ -7,6 +7,7 @@
 
 #include "await.h"
 #include "core/api/api_client.h"
+#include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
@@ -57,12 +58,22 @@ class PosStorageTest : public QObject {
     FakePreferences *prefs = nullptr;
     std::unique_ptr<ProviderContainer> container;
     QString email;
+    QString otherEmail;
 
     QString physical(const QString &key) { return Preferences::instance().storageKey(key); }
     QStringList rows(const QString &key) { return prefs->records(physical(key)); }
     QJsonObject row(const QString &key, int index) { return jsonOf(rows(key).value(index)); }
     PosSyncService *sync() { return container->notifier<PosSyncService>(); }
-    QJsonArray ledger() { return server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray(); }
+    QJsonArray ledger() { return ledgerOf(token); }
+    QJsonArray ledgerOf(const QString &bearer) {
+        return server.call("GET", "/vovad/finance/transactions", {}, bearer).body.toArray();
+    }
+    static QList<double> amountsIn(const QJsonArray &transactions) {
+        QList<double> amounts;
+        for (const QJsonValue &t : transactions)
+            amounts.append(t.toObject().value("montant").toDouble());
+        return amounts;
+    }
     QString token;
 
     // The transactions the app posted since the last reset.
@@ -72,6 +83,14 @@ class PosStorageTest : public QObject {
             if (request.value("method").toString() == QLatin1String("POST"))
                 out.append(request);
         return out;
+    }
+
+    // A push run started now and left running; `done` and `posted` tell its end.
+    void runPush(bool *done, int *posted) {
+        [](PosSyncService *service, bool *done, int *posted) -> QCoro::Task<void> {
+            *posted = co_await service->synchroniser();
+            *done = true;
+        }(sync(), done, posted);
     }
 
     // The waiting sales of the default register start from nothing.
@@ -92,6 +111,8 @@ class PosStorageTest : public QObject {
         email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         server.registerAccount(email, kPassword);
         token = server.signIn(email, kPassword);
+        otherEmail = QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
+        server.registerAccount(otherEmail, kPassword);
         container = std::make_unique<ProviderContainer>();
         ProviderContainer::setCurrent(container.get());
         installShellServices(container.get());
@@ -288,6 +309,61 @@ class PosStorageTest : public QObject {
         QCOMPARE(reversal.value("notes").toString(),
                  QStringLiteral("Contre-passation de la vente c1 \u00B7 Motif : Erreur de caisse"));
         QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).syncReversed);
+    }
+
+    // A push belongs to the account it started under. Another account signs
+    // in while its first post waits: the sale that went out is marked in
+    // its own account's space, nothing more of that account is sent, and
+    // the other account's push, asked for meanwhile, follows with that
+    // account's own sales and token (each ledger holds its own account's
+    // sales only), its sale of the same id untouched.
+    void aPushFollowsItsAccount() {
+        const QString first = Preferences::instance().account();
+        await(ajouterVente("default", vente("p1", kNoon, 1000)));
+        await(ajouterVente("default", vente("p2", kNoon.addSecs(1), 2000)));
+        server.script("POST", "/vovad/finance/transactions", 201, QJsonObject{{"id", "t1"}}, 1, 800);
+        bool firstDone = false;
+        int firstPosted = -1;
+        runPush(&firstDone, &firstPosted);
+        QTRY_COMPARE(posts().size(), 1); // p1 is out, its answer held back
+
+        await(TokenStorage::clear());
+        await(AuthFlows::signIn(container.get(), otherEmail, kPassword));
+        const QString second = Preferences::instance().account();
+        QVERIFY(second != first);
+        freshRegister();
+        await(ajouterVente("default", vente("p1", kNoon, 7777)));
+        bool secondDone = false;
+        int secondPosted = -1;
+        runPush(&secondDone, &secondPosted);
+        QTRY_VERIFY(firstDone && secondDone);
+        QCOMPARE(firstPosted, 1);
+        QCOMPARE(secondPosted, 1);
+
+        const QList<QJsonObject> sent = posts();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).value("body").toObject().value("montant").toDouble(), 1000.0);
+        QCOMPARE(sent.at(1).value("body").toObject().value("montant").toDouble(), 7777.0);
+        const QString secondToken = server.signIn(otherEmail, kPassword);
+        QCOMPARE(amountsIn(ledgerOf(secondToken)), QList<double>{7777});
+        const QStringList firstSales =
+            prefs->records(Preferences::storageKeyFor(first, "pos_ventes_default"));
+        QVERIFY(Vente::fromJson(jsonOf(firstSales.at(0))).synced);
+        QVERIFY(!Vente::fromJson(jsonOf(firstSales.at(1))).synced); // waits for its own account
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+
+        // Back under the first account, its second sale goes, with its token.
+        await(TokenStorage::clear());
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        QCOMPARE(Preferences::instance().account(), first);
+        server.reset();
+        QCOMPARE(await(sync()->synchroniser()), 1);
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(posts().first().value("body").toObject().value("reference").toString(),
+                 QStringLiteral("p2"));
+        QVERIFY(amountsIn(ledger()).contains(2000));
+        QVERIFY(!amountsIn(ledger()).contains(7777));
+        QCOMPARE(amountsIn(ledgerOf(secondToken)), QList<double>{7777});
     }
 
     void aSaleCancelledBeforeItsPushIsNeverSent() {

@@ -14,6 +14,29 @@ void finish(QObject *reply, const QVariant &result) {
     QMetaObject::invokeMethod(reply, "finish", Qt::DirectConnection, Q_ARG(QVariant, result));
 }
 
+// The state the host's store keeps beside each sale (its generated column
+// "state"), by the same rule: NULL (empty here) outside the sales lists.
+QString stateOf(const QString &list, const QString &text) {
+    const QString logical =
+        list.startsWith(QLatin1String("acct/")) ? list.mid(list.indexOf(u'/', 5) + 1) : list;
+    if (!logical.startsWith(QLatin1String("pos_ventes")))
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return QStringLiteral("illisible");
+    const QJsonObject sale = doc.object();
+    for (const char *key : {"annule", "synced", "syncReversed"})
+        if (sale.contains(QLatin1String(key)) && !sale.value(QLatin1String(key)).isBool())
+            return QStringLiteral("illisible");
+    const bool annule = sale.value("annule").toBool();
+    const bool synced = sale.value("synced").toBool();
+    const bool reversed = sale.value("syncReversed").toBool();
+    if (annule)
+        return synced && !reversed ? QStringLiteral("a_contrepasser") : QStringLiteral("annulee");
+    return synced ? QStringLiteral("envoyee") : QStringLiteral("attente");
+}
+
 void fail(QObject *reply, const QString &code, const QString &message) {
     QMetaObject::invokeMethod(reply, "fail", Qt::DirectConnection, Q_ARG(QString, code),
                               Q_ARG(QString, message));
@@ -88,6 +111,20 @@ void FakePreferences::answer(const Call &call) {
         replaceRecords(key, call.args.value(QStringLiteral("records")).toList());
         return finish(call.reply, true);
     }
+    if (call.method == QLatin1String("recordsInStates"))
+        return finish(call.reply,
+                      recordsInStates(key, call.args.value(QStringLiteral("states")).toStringList()));
+    if (call.method == QLatin1String("countByState"))
+        return finish(call.reply, countByState(key, call.args.value(QStringLiteral("states")).toStringList(),
+                                               call.args.value(QStringLiteral("from")).toString(),
+                                               call.args.value(QStringLiteral("to")).toString()));
+    if (call.method == QLatin1String("sumByState"))
+        return finish(call.reply, sumByState(key, call.args.value(QStringLiteral("states")).toStringList(),
+                                             call.args.value(QStringLiteral("path")).toString(),
+                                             call.args.value(QStringLiteral("from")).toString(),
+                                             call.args.value(QStringLiteral("to")).toString()));
+    if (call.method == QLatin1String("hasRecords"))
+        return finish(call.reply, !m_records.value(key).isEmpty());
     if (call.method == QLatin1String("batch")) {
         const std::optional<bool> applied = batch(call.args.value(QStringLiteral("steps")).toList());
         if (!applied)
@@ -179,6 +216,49 @@ void FakePreferences::replaceRecords(const QString &list, const QVariantList &re
                      record.value(QStringLiteral("at")).toString()});
     }
     m_records.insert(list, rows);
+}
+
+QStringList FakePreferences::recordsInStates(const QString &list, const QStringList &states) const {
+    QStringList texts;
+    for (const Record &r : m_records.value(list))
+        if (states.contains(stateOf(list, r.text)))
+            texts.append(r.text);
+    return texts;
+}
+
+QVariantMap FakePreferences::countByState(const QString &list, const QStringList &states, const QString &from,
+                                          const QString &to) const {
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    QVariantMap counts;
+    for (const Record &r : m_records.value(list)) {
+        const QString state = stateOf(list, r.text);
+        if (!states.contains(state) || (ranged && (r.at.isEmpty() || r.at < from || r.at >= to)))
+            continue;
+        counts.insert(state, counts.value(state).toInt() + 1);
+    }
+    return counts;
+}
+
+// The paths used are of one key ("$.total").
+QVariantMap FakePreferences::sumByState(const QString &list, const QStringList &states, const QString &path,
+                                        const QString &from, const QString &to) const {
+    const bool ranged = !from.isEmpty() && !to.isEmpty();
+    const QString key = path.mid(2);
+    QVariantMap sums;
+    for (const Record &r : m_records.value(list)) {
+        const QString state = stateOf(list, r.text);
+        if (!states.contains(state) || (ranged && (r.at.isEmpty() || r.at < from || r.at >= to)))
+            continue;
+        QVariantMap sum = sums.value(state).toMap();
+        sum.insert("count", sum.value("count").toInt() + 1);
+        const QJsonValue number = QJsonDocument::fromJson(r.text.toUtf8()).object().value(key);
+        if (state != QLatin1String("illisible") && number.isDouble())
+            sum.insert("sum", sum.value("sum").toDouble() + number.toDouble());
+        else
+            sum.insert("notNumbers", sum.value("notNumbers").toInt() + 1);
+        sums.insert(state, sum);
+    }
+    return sums;
 }
 
 std::optional<bool> FakePreferences::batch(const QVariantList &steps) {

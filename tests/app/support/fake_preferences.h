@@ -11,7 +11,8 @@
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
 // putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
-// replaceRecords for record lists, and batch) and lets a test
+// replaceRecords, recordsInStates, countByState, sumByState, hasRecords for record
+// lists, with the state the host keeps beside each sale, and batch) and lets a test
 // see and seed what is stored, make calls fail, and hold answers back to
 // play a slow disk.
 //
@@ -67,6 +68,11 @@ class FakePreferences : public QObject {
     void putRecord(const QString &list, const QString &id, const QString &text, const QString &at = {});
     QStringList recordsBetween(const QString &list, const QString &from, const QString &to) const;
     int patchRecords(const QString &list, const QVariantList &patches);
+    QStringList recordsInStates(const QString &list, const QStringList &states) const;
+    QVariantMap countByState(const QString &list, const QStringList &states, const QString &from,
+                             const QString &to) const;
+    QVariantMap sumByState(const QString &list, const QStringList &states, const QString &path,
+                           const QString &from, const QString &to) const;
     void replaceRecords(const QString &list, const QVariantList &records);
     // Every step, kept only when all applied: true, false when a required
     // absence did not hold (nothing kept), nothing for an unknown step.

@@ -29,14 +29,20 @@ BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
     return bilan;
 }
 
-const ProviderDef bilanProvider(QStringLiteral("bilanProvider"),
-                                [](ProviderRef &ref) -> QCoro::Task<QVariant> {
-                                    const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
-                                    QList<Vente> ventes;
-                                    const QStringList ids = co_await caisseIdsWithDefault();
-                                    for (const QString &id : ids) {
-                                        const QList<Vente> ofCaisse = co_await loadVentesCaisse(id);
-                                        ventes.append(ofCaisse);
-                                    }
-                                    co_return QVariant::fromValue(buildBilan(ventes, period));
-                                });
+namespace {
+// Each register's sales of the period are counted and summed by the store,
+// through their place in time, without one being read.
+QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
+    const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
+    BilanData bilan;
+    const QStringList ids = co_await caisseIdsWithDefault();
+    for (const QString &id : ids) {
+        const VentesValides ofCaisse = co_await totaliserVentesValides(id, period.start, period.end);
+        bilan.total += ofCaisse.total;
+        bilan.nbVentes += ofCaisse.nombre;
+    }
+    co_return QVariant::fromValue(bilan);
+}
+} // namespace
+
+const ProviderDef bilanProvider(QStringLiteral("bilanProvider"), loadBilan);

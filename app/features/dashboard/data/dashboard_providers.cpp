@@ -59,13 +59,12 @@ QCoro::Task<QVariant> countTodaysSales(ProviderRef &ref) {
     // Counted again when a new day starts and whenever sales are written.
     ref.listen(ref.container()->notifier<DayWatcher>(), &DayWatcher::changed);
     ref.listen(&PosSalesEvents::instance(), &PosSalesEvents::changed);
+    // Counted by the store over today's sales, without reading one.
     const QDate today = DashboardClock::now().date();
     const QList<Caisse> caisses = co_await loadCaisses();
     int count = 0;
-    for (const Caisse &caisse : caisses) {
-        const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
-        count += countSalesOn(ventes, today);
-    }
+    for (const Caisse &caisse : caisses)
+        count += co_await compterVentesValidesDuJour(caisse.id, today);
     co_return count;
 }
 

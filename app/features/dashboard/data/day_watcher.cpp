@@ -33,3 +33,13 @@ PosSalesEvents &PosSalesEvents::instance() {
     static PosSalesEvents events;
     return events;
 }
+
+void PosSalesEvents::notify() {
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        emit changed();
+    });
+}

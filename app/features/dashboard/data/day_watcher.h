@@ -33,6 +33,13 @@ class APP_EXPORT PosSalesEvents : public QObject {
     Q_OBJECT
   public:
     static PosSalesEvents &instance();
+    // Sales were written: `changed` follows at the next turn of the event
+    // loop, once for every write made until then, so a burst of changes
+    // reads the figures again once rather than once per sale.
+    void notify();
   signals:
     void changed();
+
+  private:
+    bool m_pending = false;
 };

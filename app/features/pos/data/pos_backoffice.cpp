@@ -232,10 +232,11 @@ QCoro::Task<void> PosHistoriqueModel::lire() {
     try {
         const QDate today = DashboardClock::now().date();
         QList<Vente> jour = co_await loadVentesCaisseDuJour(caisseId, today);
-        // Only when today has none is the whole list asked whether it holds any.
+        // Only when today has none is the store asked whether the register
+        // holds any sale at all (without reading one).
         bool aucune = false;
         if (jour.isEmpty())
-            aucune = (co_await loadVentesCaisse(caisseId)).isEmpty();
+            aucune = !co_await caisseAVentes(caisseId);
         if (self)
             self->setJour(std::move(jour), aucune);
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "core/storage/preferences.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/url_opener.h"
 #include "core/theme/formats.h"
 #include "pos_recu.h"
@@ -683,7 +684,8 @@ QCoro::Task<void> RecuWhatsApp::envoyerVente(Vente vente, QString telephone) {
     QString failure;
     try {
         const QString texte = texteRecuWhatsApp(vente);
-        const QByteArray pdf = PosRecuGenerator::generate(vente);
+        // Built off the UI thread: the first document of a run also loads its faces.
+        const QByteArray pdf = co_await DocumentWorker::build(PosRecuGenerator::job(vente));
         // Marked only once an application really took the receipt.
         if (co_await UrlOpener::open(whatsAppUrl(telephone.trimmed(), texte)))
             co_await marquerRecuEnvoye(vente.caisseId, vente.id);

@@ -1,11 +1,13 @@
 #include "pos_recu.h"
 
 #include <QJsonObject>
+#include <QPointer>
 
 #include "core/api/api_exception.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/document_printer.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
@@ -140,19 +142,43 @@ QByteArray PosRecuGenerator::generate(const Vente &vente) {
     return buildPdf(PdfPageFormat::receipt80mm(kMargin), draw, QStringLiteral("Reçu — ") + vente.id);
 }
 
+DocumentWorker::Build PosRecuGenerator::job(const Vente &vente) {
+    return [vente] { return generate(vente); };
+}
+
 void PosRecuModel::charger(const QVariantMap &vente) {
+    const quint64 generation = ++m_generation;
     m_pdf.clear();
     m_erreur.clear();
     m_loading = true;
     emit changed();
+    Vente lue;
     try {
-        const Vente lue = Vente::fromJson(QJsonObject::fromVariantMap(vente));
-        m_pdf = PosRecuGenerator::generate(lue);
-        m_nomFichier = PosRecuGenerator::nomFichier(lue);
-        m_id = lue.id;
+        lue = Vente::fromJson(QJsonObject::fromVariantMap(vente));
     } catch (...) {
         m_erreur = QStringLiteral("Erreur : ") + failureText(std::current_exception());
+        m_loading = false;
+        emit changed();
+        return;
     }
+    construire(generation, lue);
+}
+
+QCoro::Task<void> PosRecuModel::construire(quint64 generation, Vente vente) {
+    const QPointer<PosRecuModel> self(this);
+    QByteArray pdf;
+    QString erreur;
+    try {
+        pdf = co_await DocumentWorker::build(PosRecuGenerator::job(vente));
+    } catch (...) {
+        erreur = QStringLiteral("Erreur : ") + failureText(std::current_exception());
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_pdf = pdf;
+    m_erreur = erreur;
+    m_nomFichier = PosRecuGenerator::nomFichier(vente);
+    m_id = vente.id;
     m_loading = false;
     emit changed();
 }
@@ -188,6 +214,7 @@ void PosRecuModel::imprimer() {
 }
 
 void PosRecuModel::oublier() {
+    ++m_generation;
     m_pdf.clear();
     m_erreur.clear();
     m_loading = false;

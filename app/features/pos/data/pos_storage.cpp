@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "core/api/api_exception.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "features/dashboard/data/day_watcher.h"
-#include "pos_sync_service.h"
 
 namespace {
 const QString kOldVentesKey = QStringLiteral("pos_ventes");
@@ -57,8 +57,10 @@ const DeviceRecordList &tablesList() {
     return list;
 }
 
+const QString kVentesIllisibles = QStringLiteral("Liste des ventes illisible");
+
 DeviceRecordList ventesList(const QString &key) {
-    return DeviceRecordList(key, QStringLiteral("Liste des ventes illisible"));
+    return DeviceRecordList(key, kVentesIllisibles);
 }
 
 QString ventesKey(const QString &caisseId) {
@@ -88,7 +90,39 @@ QList<DeviceRecordList::Patch> onePatch(const QString &id, const QJsonObject &ke
 }
 
 void salesChanged() {
-    emit PosSalesEvents::instance().changed();
+    PosSalesEvents::instance().notify();
+}
+
+// The states the preferences store keeps beside each sale (named there).
+const QString kAttente = QStringLiteral("attente");
+const QString kAContrepasser = QStringLiteral("a_contrepasser");
+const QString kEnvoyee = QStringLiteral("envoyee");
+const QString kAnnulee = QStringLiteral("annulee");
+const QString kIllisible = QStringLiteral("illisible");
+
+// Every count also asks for the sales that do not read, so that one of
+// them fails the count as it fails the loaders.
+QStringList etatsEnAttente() {
+    return {kAttente, kAContrepasser, kIllisible};
+}
+
+QStringList etatsValides() {
+    return {kAttente, kEnvoyee, kIllisible};
+}
+
+// What an earlier version may have left not fully pushed (the already
+// reversed ones share "annulee" and are filtered out after reading).
+QStringList etatsNonSoldes() {
+    return {kAttente, kAContrepasser, kAnnulee, kIllisible};
+}
+
+int compteSur(const QHash<QString, int> &counts) {
+    if (counts.value(kIllisible) > 0)
+        throw FormatError(kVentesIllisibles);
+    int total = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        total += it.value();
+    return total;
 }
 
 QList<DeviceRecordList::Row> venteRows(const QList<Vente> &ventes) {
@@ -104,6 +138,11 @@ QList<DeviceRecordList::Row> rowsOf(const QList<Record> &records, IdOf idOf) {
     for (const Record &record : records)
         rows.append({idOf(record), record.toJson(), {}});
     return rows;
+}
+
+// The bounds of [debut, fin) as the texts sales are placed by.
+QString placeOf(const QDateTime &moment) {
+    return posMomentText(moment);
 }
 
 QCoro::Task<QList<Caisse>> storedCaisses(QString owner) {
@@ -126,15 +165,57 @@ QCoro::Task<void> adoptOldSales(QString owner, QList<Vente> old) {
     for (const Vente &vente : old)
         co_await source.remove(owner, vente.id);
 }
+
+// Older sales not yet taken over by the default register are few, read
+// alone; once taken over their list is empty, one short read. Not
+// remembered as done: a store opened later (another file, a restored copy)
+// may hold them again.
+QCoro::Task<void> adoptOldSalesOf(QString owner, QString caisseId) {
+    if (caisseId != kDefaultId)
+        co_return;
+    const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
+    if (!old.isEmpty())
+        co_await adoptOldSales(owner, old);
+}
+
+QCoro::Task<QHash<QString, int>> countsOf(QString owner, QString caisseId, QStringList states, QString from,
+                                          QString to) {
+    co_await adoptOldSalesOf(owner, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_return co_await ventes.countByState(owner, states, from, to);
+}
+
+QCoro::Task<int> patchVente(QString owner, QString caisseId, QString venteId, Vente::Changes changes) {
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_return co_await ventes.patch(owner, onePatch(venteId, Vente::keysOf(changes)));
+}
+
+QList<DeviceRecordList::Patch> historyPatches(const QList<Vente> &ventes) {
+    QList<DeviceRecordList::Patch> patches;
+    for (const Vente &vente : ventes) {
+        if (vente.synced && (!vente.annule || vente.syncReversed))
+            continue;
+        Vente::Changes changes;
+        changes.synced = true;
+        if (vente.annule)
+            changes.syncReversed = true;
+        patches.append({vente.id, Vente::keysOf(changes)});
+    }
+    return patches;
+}
 } // namespace
 
 QCoro::Task<QList<Caisse>> loadCaisses() {
-    const QString owner = account();
+    co_return co_await loadCaissesDe(account());
+}
+
+QCoro::Task<QList<Caisse>> loadCaissesDe(QString owner) {
     // The mark first: the rows read after it are at least as new, since
     // every write of the list sets it in the same commit.
-    const std::optional<bool> stored = co_await Preferences::instance().getBool(kCaissesInitialisees);
+    const QVariant mark = co_await Preferences::instance().valueFor(owner, kCaissesInitialisees);
+    const bool stored = mark.typeId() == QMetaType::Bool && mark.toBool();
     const QList<Caisse> caisses = co_await storedCaisses(owner);
-    if (!caisses.isEmpty() || stored.value_or(false))
+    if (!caisses.isEmpty() || stored)
         co_return caisses;
     // Under its fixed id, added only where absent: of two first readers,
     // the second finds the first one's register and keeps it as stored.
@@ -164,11 +245,9 @@ QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
 }
 
 QCoro::Task<void> supprimerCaisse(QString caisseId) {
-    const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
-    for (const Vente &vente : ventes)
-        if (PosSyncService::enAttente(vente))
-            throw std::runtime_error(
-                "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.");
+    if (co_await compterVentesEnAttente(caisseId) > 0)
+        throw std::runtime_error("Cette caisse a des ventes pas encore envoyées à la finance. "
+                                 "Synchronisez-les avant de la supprimer.");
     DeviceRecordList::Batch lot(account());
     lot.remove(caissesList(), caisseId);
     lot.setValue(kCaissesInitialisees, true);
@@ -240,16 +319,70 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     // Stored times are local ISO texts, so one day is one range of text.
     const QString from = jour.toString(Qt::ISODate);
     const QString to = jour.addDays(1).toString(Qt::ISODate);
-    if (caisseId == kDefaultId) {
-        // Older sales not yet taken over are few and read alone; once taken
-        // over their list is empty.
-        const QString owner = account();
-        const QList<Vente> old = co_await storedVentes(owner, kOldVentesKey);
-        if (!old.isEmpty())
-            co_await adoptOldSales(owner, old);
-    }
+    const QString owner = account();
+    co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    co_return co_await ventes.loadBetweenAs<Vente>(account(), from, to, &Vente::fromJson);
+    co_return co_await ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
+}
+
+QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId) {
+    co_await adoptOldSalesOf(compte, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_return co_await ventes.loadInStatesAs<Vente>(compte, etatsEnAttente(), &Vente::fromJson);
+}
+
+QCoro::Task<int> compterVentesEnAttente(QString caisseId) {
+    const QHash<QString, int> counts =
+        co_await countsOf(account(), caisseId, etatsEnAttente(), QString(), QString());
+    co_return compteSur(counts);
+}
+
+QCoro::Task<int> compterVentesValidesDuJour(QString caisseId, QDate jour) {
+    const QString from = jour.toString(Qt::ISODate);
+    const QString to = jour.addDays(1).toString(Qt::ISODate);
+    const QHash<QString, int> counts = co_await countsOf(account(), caisseId, etatsValides(), from, to);
+    co_return compteSur(counts);
+}
+
+QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut, QDateTime fin) {
+    const QString owner = account();
+    co_await adoptOldSalesOf(owner, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const QHash<QString, DeviceRecordList::StateSum> sums = co_await ventes.sumByState(
+        owner, etatsValides(), QStringLiteral("$.total"), placeOf(debut), placeOf(fin));
+    VentesValides valides;
+    for (auto it = sums.begin(); it != sums.end(); ++it) {
+        // A sale without a readable total fails the figures as it fails the loaders.
+        if (it.key() == kIllisible || it.value().notNumbers > 0)
+            throw FormatError(kVentesIllisibles);
+        valides.nombre += it.value().count;
+        valides.total += it.value().sum;
+    }
+    co_return valides;
+}
+
+QCoro::Task<bool> caisseAVentes(QString caisseId) {
+    const QString owner = account();
+    co_await adoptOldSalesOf(owner, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    co_return co_await ventes.hasRecords(owner);
+}
+
+QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString venteId, bool contrepassation) {
+    Vente::Changes changes;
+    if (contrepassation)
+        changes.syncReversed = true;
+    else
+        changes.synced = true;
+    co_return co_await patchVente(compte, caisseId, venteId, changes) > 0;
+}
+
+QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId) {
+    co_await adoptOldSalesOf(compte, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const QList<Vente> nonSoldees =
+        co_await ventes.loadInStatesAs<Vente>(compte, etatsNonSoldes(), &Vente::fromJson);
+    co_await ventes.patch(compte, historyPatches(nonSoldees));
 }
 
 QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes) {
@@ -275,8 +408,7 @@ void ventesModifiees() {
 }
 
 QCoro::Task<bool> modifierVente(QString caisseId, QString venteId, Vente::Changes changes) {
-    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    const int changed = co_await ventes.patch(account(), onePatch(venteId, Vente::keysOf(changes)));
+    const int changed = co_await patchVente(account(), caisseId, venteId, changes);
     salesChanged();
     co_return changed > 0;
 }

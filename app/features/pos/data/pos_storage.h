@@ -24,6 +24,8 @@
 // Registers. A device that never stored any gets the default register,
 // stored at once; a list emptied on purpose stays empty.
 APP_EXPORT QCoro::Task<QList<Caisse>> loadCaisses();
+// The same in the space of `compte`, for work that belongs to that account.
+APP_EXPORT QCoro::Task<QList<Caisse>> loadCaissesDe(QString compte);
 APP_EXPORT QCoro::Task<void> saveCaisses(QList<Caisse> caisses);
 APP_EXPORT QCoro::Task<void> enregistrerCaisse(Caisse caisse);
 // Refused (a French std::runtime_error) while the register still holds sales
@@ -48,6 +50,38 @@ APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId);
 // without the rest of the list.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour);
 APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes);
+
+// The store keeps beside each sale its state for the push to finance, so
+// the counts and the push find what they need without reading the
+// register's history. A sale whose state cannot be told (it does not read)
+// fails these as it fails the loaders, with the list's FormatError.
+//
+// The sales of `compte`'s register that wait for the push (new, or
+// cancelled after their push), in stored order.
+APP_EXPORT QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId);
+// How many of the register's sales wait for the push.
+APP_EXPORT QCoro::Task<int> compterVentesEnAttente(QString caisseId);
+// How many of the register's sales of one local day were not cancelled.
+APP_EXPORT QCoro::Task<int> compterVentesValidesDuJour(QString caisseId, QDate jour);
+// The number and the sum of the totals of the register's sales not
+// cancelled recorded in [debut, fin), summed by the store.
+struct APP_EXPORT VentesValides {
+    int nombre = 0;
+    double total = 0;
+};
+APP_EXPORT QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut,
+                                                             QDateTime fin);
+// Whether the register holds any sale at all.
+APP_EXPORT QCoro::Task<bool> caisseAVentes(QString caisseId);
+// The push's mark on one sale of `compte`: its transaction, or its
+// reversal, is in the ledger. No figure of the day changes with it, so it
+// raises no sales event; the push refreshes its own count when it ends.
+APP_EXPORT QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString venteId,
+                                            bool contrepassation);
+// Marks every sale of `compte`'s register that is not fully pushed as
+// pushed (and, cancelled, as reversed), in one commit: the sales stored
+// before the push existed, once per device.
+APP_EXPORT QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId);
 // Records one completed sale at the end of its register's list.
 APP_EXPORT QCoro::Task<void> ajouterVente(QString caisseId, Vente vente);
 // The same in a batch that stores the sale with what goes with it (its

@@ -61,14 +61,18 @@ QString saleNotes(const Vente &vente) {
     return notes + QStringLiteral(" \u00B7 ") + paymentNotes(vente);
 }
 
+QCoro::Task<QVariant> setFlag(QString compte, QString key) {
+    const Preferences::Transform toTrue = [](const QVariant &) { return QVariant(true); };
+    co_return co_await Preferences::instance().updateFor(compte, key, toTrue);
+}
+
 // Whether the account holds sales stored before the push existed. Every sale
 // stored since carries its push mark ("synced", false until pushed), so a
 // sale without one was never looked at by the push. The lists are read as
 // stored, before anything rewrites them: "pos_ventes_" + each register's id,
 // and for the default register, while its own list is empty, the older
 // "pos_ventes" it takes its sales from.
-QCoro::Task<bool> ventesAnterieuresALaPoussee(QList<Caisse> caisses) {
-    const QString account = Preferences::instance().account();
+QCoro::Task<bool> ventesAnterieuresALaPoussee(QString account, QList<Caisse> caisses) {
     const QString unreadable = QStringLiteral("Liste des ventes illisible");
     const DeviceRecordList older(QStringLiteral("pos_ventes"), unreadable);
     for (const Caisse &caisse : caisses) {
@@ -81,15 +85,6 @@ QCoro::Task<bool> ventesAnterieuresALaPoussee(QList<Caisse> caisses) {
                 co_return true;
     }
     co_return false;
-}
-
-QCoro::Task<void> marquer(QString caisseId, QString venteId, bool reversal) {
-    Vente::Changes changes;
-    if (reversal)
-        changes.syncReversed = true;
-    else
-        changes.synced = true;
-    co_await modifierVente(caisseId, venteId, changes);
 }
 } // namespace
 
@@ -131,6 +126,7 @@ QJsonObject Vente::toFinanceReversal(const QDateTime &maintenant) const {
 PosSyncService::PosSyncService(QObject *container) : QObject(container) {
     if (auto *providers = qobject_cast<ProviderContainer *>(container))
         m_api = providers->notifier<ApiClient>();
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { ++m_epoque; });
 }
 
 bool PosSyncService::enAttente(const Vente &vente) {
@@ -142,76 +138,100 @@ QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
 }
 
 QCoro::Task<void> PosSyncService::migrerHistoriqueSiNecessaire() {
+    co_await migrer(Preferences::instance().account(), m_epoque);
+}
+
+// Each register's sales not fully pushed are marked in one commit, in the
+// space of the account it started under; the device's flag is set once all are.
+QCoro::Task<bool> PosSyncService::migrer(QString compte, quint64 epoque) {
     const std::optional<bool> done = co_await Preferences::instance().getBool(kMigrationFlag);
+    if (!compteInchange(epoque))
+        co_return false;
     if (done.value_or(false))
-        co_return;
-    const QList<Caisse> caisses = co_await loadCaisses();
-    if (!co_await ventesAnterieuresALaPoussee(caisses)) {
+        co_return true;
+    const QList<Caisse> caisses = co_await loadCaissesDe(compte);
+    const bool anterieures = co_await ventesAnterieuresALaPoussee(compte, caisses);
+    if (!compteInchange(epoque))
+        co_return false;
+    if (!anterieures) {
         // A fresh device, or a history set aside already (its mark lost):
         // sales that wait are the push's to send, now and at every sign-in.
-        co_await Preferences::instance().setBool(kMigrationFlag, true);
-        co_return;
+        co_await setFlag(compte, kMigrationFlag);
+        co_return true;
     }
     for (const Caisse &caisse : caisses) {
-        const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
-        for (const Vente &vente : ventes) {
-            if (vente.synced && (!vente.annule || vente.syncReversed))
-                continue;
-            Vente::Changes changes;
-            changes.synced = true;
-            if (vente.annule)
-                changes.syncReversed = true;
-            co_await modifierVente(caisse.id, vente.id, changes);
-        }
+        if (!compteInchange(epoque))
+            co_return false;
+        co_await marquerHistoriquePousse(compte, caisse.id);
     }
-    co_await Preferences::instance().setBool(kMigrationFlag, true);
+    if (!compteInchange(epoque))
+        co_return false;
+    co_await setFlag(compte, kMigrationFlag);
+    co_return true;
 }
 
 QCoro::Task<int> PosSyncService::nombreNonSynchronisees() {
     co_await migrerHistoriqueSiNecessaire();
     int count = 0;
     const QList<Caisse> caisses = co_await loadCaisses();
-    for (const Caisse &caisse : caisses) {
-        const QList<Vente> ventes = co_await loadVentesCaisse(caisse.id);
-        count += int(std::count_if(ventes.begin(), ventes.end(), &PosSyncService::enAttente));
-    }
+    for (const Caisse &caisse : caisses)
+        count += co_await compterVentesEnAttente(caisse.id);
     co_return count;
 }
 
 QCoro::Task<int> PosSyncService::synchroniser() {
-    if (m_running)
-        co_return co_await qCoro(this, &PosSyncService::runFinished);
+    const QString compte = Preferences::instance().account();
+    while (m_running) {
+        const bool memeCompte = m_runAccount == compte;
+        const int posted = co_await qCoro(this, &PosSyncService::runFinished);
+        if (memeCompte)
+            co_return posted;
+    }
+    // Nobody signed in, or the call outlived its account while it waited.
+    if (compte.isEmpty() || compte != Preferences::instance().account())
+        co_return 0;
     m_running = true;
+    m_runAccount = compte;
     int posted = 0;
     std::exception_ptr failure;
     try {
-        posted = co_await pousser();
+        posted = co_await pousser(compte, m_epoque);
     } catch (...) {
         failure = std::current_exception();
     }
     m_running = false;
+    m_runAccount.clear();
     emit runFinished(posted);
     if (failure)
         std::rethrow_exception(failure);
     co_return posted;
 }
 
-QCoro::Task<int> PosSyncService::pousser() {
-    co_await migrerHistoriqueSiNecessaire();
+QCoro::Task<int> PosSyncService::pousser(QString compte, quint64 epoque) {
+    if (!co_await migrer(compte, epoque))
+        co_return 0;
     int posted = 0;
-    const QList<Caisse> caisses = co_await loadCaisses();
-    for (const Caisse &caisse : caisses)
-        posted += co_await pousserCaisse(caisse.id);
+    const QList<Caisse> caisses = co_await loadCaissesDe(compte);
+    for (const Caisse &caisse : caisses) {
+        if (!compteInchange(epoque))
+            break;
+        posted += co_await pousserCaisse(compte, epoque, caisse.id);
+    }
     co_return posted;
 }
 
-// The register's waiting sales one after the other; the first failure leaves
-// the rest for a later run. Each success marks only that sale's flag, on the
-// record as stored now, so what was appended or cancelled meanwhile stays.
-QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
-    const QList<Vente> ventes = co_await loadVentesCaisse(caisseId);
+// The register's waiting sales one after the other, read without the rest
+// of its history; the first failure leaves the rest for a later run. Each
+// success marks only that sale's flag, on the record as stored now, so what
+// was appended or cancelled meanwhile stays. A post goes out only while the
+// run's account is signed in (with its token), and a sale it took is marked
+// in that account's space even if the account changed during the post.
+QCoro::Task<int> PosSyncService::pousserCaisse(QString compte, quint64 epoque, QString caisseId) {
+    const QList<Vente> ventes = co_await loadVentesEnAttente(compte, caisseId);
     int posted = 0;
     for (const Vente &vente : ventes) {
+        if (!compteInchange(epoque))
+            break;
         if (!enAttente(vente))
             continue;
         const bool reversal = vente.synced;
@@ -219,12 +239,13 @@ QCoro::Task<int> PosSyncService::pousserCaisse(QString caisseId) {
             reversal ? vente.toFinanceReversal(QDateTime::currentDateTime()) : vente.toFinanceTransaction();
         RequestOptions options;
         options.idempotencyKey = cleIdempotence(body);
+        options.account = compte;
         try {
             co_await m_api->post(kTransactionsPath, body, options);
         } catch (...) {
             break;
         }
-        co_await marquer(caisseId, vente.id, reversal);
+        co_await marquerPoussee(compte, caisseId, vente.id, reversal);
         ++posted;
     }
     co_return posted;

@@ -21,9 +21,13 @@ class APP_EXPORT PosSyncService : public QObject {
     // One per provider container, with the container's shared client.
     explicit PosSyncService(QObject *container);
 
-    // Pushes what waits, register after register; answers the number of
-    // transactions posted. One run at a time: a call made while a run is
-    // under way waits for it and answers its number.
+    // Pushes what waits of the signed-in account, register after register;
+    // answers the number of transactions posted. A run belongs to the
+    // account it started under: it reads, sends (with that account's token)
+    // and marks only that account's sales, and stops when the account
+    // changes. One run at a time: a call made under the same account while
+    // a run is under way waits for it and answers its number; one made
+    // under another account waits for it to stop, then runs its own.
     QCoro::Task<int> synchroniser();
     QCoro::Task<int> nombreNonSynchronisees();
     // Marks the sales stored before the push existed as pushed, once per
@@ -38,11 +42,17 @@ class APP_EXPORT PosSyncService : public QObject {
     void runFinished(int posted);
 
   private:
-    QCoro::Task<int> pousser();
-    QCoro::Task<int> pousserCaisse(QString caisseId);
+    QCoro::Task<int> pousser(QString compte, quint64 epoque);
+    QCoro::Task<int> pousserCaisse(QString compte, quint64 epoque, QString caisseId);
+    // False when the account changed meanwhile (nothing more is done then).
+    QCoro::Task<bool> migrer(QString compte, quint64 epoque);
+    bool compteInchange(quint64 epoque) const { return epoque == m_epoque; }
 
     ApiClient *m_api = nullptr;
     bool m_running = false;
+    QString m_runAccount;
+    // Moves on at every change of the signed-in account.
+    quint64 m_epoque = 0;
 };
 
 // The count of sales waiting for the push, for the badge, and the push on
