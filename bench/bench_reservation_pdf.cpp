@@ -1,7 +1,10 @@
 // Time to build the A4 rental contract (signed) and the invoice, each beside
 // the floor measured in the same run: one bare QPdfWriter page of text in
 // the same font, written to memory. The ratio is the figure; the contract's
-// goal is 100 ms.
+// goal is 100 ms. Then the signed contract the way its export sheet has it
+// made (DocumentJob, on the document layer's worker), from the sheet's
+// start until it can offer the document, with the UI thread's longest
+// block meanwhile.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_reservation_pdf
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -12,11 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/services/documents/document_fonts.h"
+#include "core/services/documents/document_job.h"
 #include "features/reservations/data/reservation_pdf_generator.h"
 #include "features/reservations/data/signature_pad.h"
+#include "longest_block.h"
 
 namespace {
 constexpr int kRuns = 30;
@@ -87,5 +93,30 @@ int main(int argc, char *argv[]) {
         medianMs([&] { return ReservationPdfGenerator::generateFacture(map).size(); }, &bytes);
     std::printf("A4 invoice: %.1f ms (%.1f x floor) (%lld bytes)\n", invoiceMs, invoiceMs / floorMs,
                 static_cast<long long>(bytes));
+
+    std::vector<double> waits;
+    std::vector<double> blocks;
+    UiBlockWatch watch;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::unique_ptr<DocumentJob> job(
+            ReservationPdfGenerator::contrat(map, QStringLiteral("Koffi Traoré"), png));
+        QElapsedTimer timer;
+        watch.start();
+        timer.start();
+        job->start();
+        while (job->loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        waits.push_back(timer.nsecsElapsed() / 1e6);
+        blocks.push_back(watch.longestMs());
+        if (!job->ready()) {
+            std::printf("the export sheet's contract failed: %s\n", qPrintable(job->error()));
+            return 1;
+        }
+    }
+    std::sort(waits.begin(), waits.end());
+    std::sort(blocks.begin(), blocks.end());
+    std::printf("A4 contract, signed, through its export sheet until ready (median of %d): %.1f ms (%.1f x "
+                "floor); longest UI-thread block: median %.1f ms, worst %.1f ms\n",
+                kRuns, waits[kRuns / 2], waits[kRuns / 2] / floorMs, blocks[kRuns / 2], blocks.back());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
 
 #include "core/platform/plugin_registry.h"
 #include "core/services/documents/document_error.h"
@@ -18,7 +19,8 @@
 class TestDocumentExport : public QObject {
     Q_OBJECT
 
-    int generated = 0;
+    // Counted on the worker that generates.
+    std::atomic<int> generated = 0;
 
     DocumentJob *job(QObject *screen, const QByteArray &pdf = QByteArray("%PDF-1.4 fake")) {
         return new DocumentJob(
@@ -29,6 +31,13 @@ class TestDocumentExport : public QObject {
                 return pdf;
             },
             screen);
+    }
+
+    // Generation runs off the UI thread: its end comes back through the
+    // event loop.
+    static void startAndWait(DocumentJob *job) {
+        job->start();
+        QTRY_VERIFY(!job->loading());
     }
 
     static QStringList snacks(const QSignalSpy &spy) {
@@ -52,13 +61,12 @@ class TestDocumentExport : public QObject {
         QVERIFY(good->loading());
         good->start();
         good->start();
+        QTRY_VERIFY(!good->loading());
         QCOMPARE(generated, 1);
-        QVERIFY(!good->loading());
         QVERIFY(good->ready());
 
         DocumentJob *bad = job(&screen, QByteArray());
-        bad->start();
-        QVERIFY(!bad->loading());
+        startAndWait(bad);
         QVERIFY(!bad->ready());
         QCOMPARE(bad->error(), QStringLiteral("« client » n'est pas un objet"));
         // Nothing to print or share: the printer is never asked.
@@ -73,7 +81,7 @@ class TestDocumentExport : public QObject {
     void printsTheBytesAndTellsItsFailures() {
         QObject screen;
         DocumentJob *document = job(&screen);
-        document->start();
+        startAndWait(document);
         QByteArray received;
         QString jobName;
         DocumentJob::setPrinter([&](const QByteArray &pdf, const QString &name) -> bool {
@@ -92,7 +100,7 @@ class TestDocumentExport : public QObject {
     void aPrintEndingAfterItsScreenWentTellsNothing() {
         auto *screen = new QObject;
         DocumentJob *document = job(screen);
-        document->start();
+        startAndWait(document);
         DocumentJob::setPrinter([&](const QByteArray &, const QString &) -> bool {
             // The user leaves the screen while the dialog is open.
             delete screen;
@@ -107,7 +115,7 @@ class TestDocumentExport : public QObject {
     void sharesAFileOfASafeNameAndTellsWhenItCannot() {
         QObject screen;
         DocumentJob *document = job(&screen);
-        document->start();
+        startAndWait(document);
         QSignalSpy ready(document, &DocumentJob::shareReady);
         document->share(QStringLiteral("contrat_../../vuz-1.pdf"), QStringLiteral("Zelka Ridad — Contrat"));
         QTRY_COMPARE(ready.count(), 1);

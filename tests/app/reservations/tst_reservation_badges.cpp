@@ -5,13 +5,13 @@
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include "../documents/read_pdf.h"
 #include "await.h"
 #include "core/api/api_config.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_export.h"
 #include "core/services/scanner/code_reader.h"
 #include "core/session/session.h"
@@ -436,7 +436,7 @@ class ReservationBadgesTest : public QObject {
         exporter.generate(job.get());
         exporter.discard();
         // Let the discarded build end and come back to the UI thread.
-        QThreadPool::globalInstance()->waitForDone();
+        DocumentWorker::waitForBuilds();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(!exporter.ready() && !exporter.loading());

@@ -74,13 +74,22 @@ void DocumentJob::start() {
     if (m_started)
         return;
     m_started = true;
+    generate();
+}
+
+QCoro::Task<void> DocumentJob::generate() {
+    const QPointer<DocumentJob> self(this);
+    QByteArray pdf;
+    QString error;
     try {
-        m_pdf = m_generator();
-        if (m_pdf.isEmpty())
-            m_error = QStringLiteral("Le document est vide");
+        pdf = co_await DocumentWorker::build(m_generator);
     } catch (...) {
-        m_error = failureText(std::current_exception());
+        error = failureText(std::current_exception());
     }
+    if (!self)
+        co_return;
+    m_pdf = pdf;
+    m_error = error;
     m_loading = false;
     emit stateChanged();
 }

@@ -7,7 +7,10 @@
 #include <QString>
 #include <functional>
 
+#include <QCoro/QCoroTask>
+
 #include "app_export.h"
+#include "document_worker.h"
 
 class QQuickItem;
 
@@ -26,9 +29,10 @@ class APP_EXPORT DocumentJob : public QObject {
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
   public:
-    // Builds the PDF; throws (DocumentError or any std::exception) with the
-    // text the sheet shows after "Erreur : ".
-    using Generator = std::function<QByteArray()>;
+    // Builds the PDF, on a worker thread (DocumentWorker): it holds plain
+    // data only. Throws (DocumentError or any std::exception) with the text
+    // the sheet shows after "Erreur : ".
+    using Generator = DocumentWorker::Build;
     // Opens the print dialog for the bytes; false when the user cancelled.
     // Throws DocumentError.
     using Printer = std::function<bool(const QByteArray &pdf, const QString &jobName)>;
@@ -40,7 +44,9 @@ class APP_EXPORT DocumentJob : public QObject {
     QString error() const { return m_error; }
     QByteArray pdf() const { return m_pdf; }
 
-    // Generates the document, once; later calls do nothing.
+    // Generates the document, once, off the UI thread: `loading` until it
+    // is ready or has failed. Later calls do nothing; a job freed meanwhile
+    // (its screen gone) drops the result.
     Q_INVOKABLE void start();
     // Writes the bytes to the private document folder under a safe form of
     // `fileName`, then asks for the share sheet with `shareReady`. Nothing
@@ -70,6 +76,7 @@ class APP_EXPORT DocumentJob : public QObject {
     void shareReady(const QString &path, const QString &subject);
 
   private:
+    QCoro::Task<void> generate();
 
     Generator m_generator;
     bool m_started = false;

@@ -12,6 +12,7 @@ list(APPEND PART_SOURCES
   core/services/documents/document_printer.h core/services/documents/document_printer.cpp
   core/services/documents/url_opener.h core/services/documents/url_opener.cpp
   core/services/documents/whatsapp.h core/services/documents/whatsapp.cpp
+  core/services/documents/document_worker.h core/services/documents/document_worker.cpp
   core/services/documents/pdf_export.h core/services/documents/pdf_export.cpp
   core/services/documents/documents.h core/services/documents/documents.cpp
   core/services/documents/document_job.h core/services/documents/document_job.cpp

@@ -1,6 +1,7 @@
 #include "pdf_canvas.h"
 
 #include <QBuffer>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -266,7 +267,32 @@ double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing
 }
 } // namespace
 
+namespace {
+QMutex watcherLock;
+
+PdfBuildWatcher &watcher() {
+    static PdfBuildWatcher current;
+    return current;
+}
+
+void tellWatcher(const QString &title) {
+    PdfBuildWatcher told;
+    {
+        const QMutexLocker locked(&watcherLock);
+        told = watcher();
+    }
+    if (told)
+        told(title);
+}
+} // namespace
+
+void setPdfBuildWatcher(PdfBuildWatcher replacement) {
+    const QMutexLocker locked(&watcherLock);
+    watcher() = std::move(replacement);
+}
+
 QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const QString &title) {
+    tellWatcher(title);
     DocumentFonts::family();
     double pageHeight = format.size.size(QPageSize::Point).height();
     if (format.fitHeight) {

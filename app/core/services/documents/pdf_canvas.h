@@ -152,3 +152,9 @@ using PdfDrawing = std::function<void(PdfCanvas &)>;
 // measure), so it must draw the same thing each time. Throws DocumentError.
 APP_EXPORT QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw,
                                const QString &title = QString());
+
+// Tests see where documents are built: `watcher` is called with a
+// document's title at the start of each build, on the thread that builds
+// it (a worker's, through DocumentWorker). An empty function stops it.
+using PdfBuildWatcher = std::function<void(const QString &title)>;
+APP_EXPORT void setPdfBuildWatcher(PdfBuildWatcher watcher);

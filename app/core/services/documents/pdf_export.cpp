@@ -1,34 +1,16 @@
 #include "pdf_export.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include "document_error.h"
 #include "document_folder.h"
-#include "document_fonts.h"
 #include "document_printer.h"
+#include "document_worker.h"
 #include "file_names.h"
 
 namespace {
-struct Built {
-    QByteArray bytes;
-    QString error;
-};
-
-// (Built outside the coroutine: GCC 12 mishandles lambdas created inside them.)
-std::function<Built()> buildJob(PdfJob::Build build) {
-    return [build = std::move(build)] {
-        try {
-            return Built{PdfExport::run(build), QString()};
-        } catch (const DocumentError &error) {
-            return Built{QByteArray(), error.message};
-        }
-    };
-}
-
 QCoro::Task<void> printAway(QPointer<PdfExport> exporter, QByteArray bytes, QString jobName) {
     try {
         co_await DocumentPrinter::print(bytes, jobName);
@@ -41,31 +23,17 @@ QCoro::Task<void> printAway(QPointer<PdfExport> exporter, QByteArray bytes, QStr
 }
 
 QCoro::Task<void> buildAway(QPointer<PdfExport> exporter, quint64 generation, PdfJob::Build build) {
-    const Built built = co_await QtConcurrent::run(buildJob(std::move(build)));
+    QByteArray bytes;
+    QString error;
+    try {
+        bytes = co_await DocumentWorker::build(std::move(build));
+    } catch (const DocumentError &failure) {
+        error = failure.message;
+    }
     if (exporter)
-        exporter->finish(generation, built.bytes, built.error);
+        exporter->finish(generation, bytes, error);
 }
 } // namespace
-
-QByteArray PdfExport::run(const PdfJob::Build &build) {
-    try {
-        const QByteArray bytes = build();
-        if (bytes.isEmpty())
-            throw DocumentError(QStringLiteral("Le document est vide"));
-        return bytes;
-    } catch (const DocumentError &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw DocumentError(QString::fromUtf8(error.what()));
-    }
-}
-
-QCoro::Task<QByteArray> PdfExport::runAway(PdfJob::Build build) {
-    const Built built = co_await QtConcurrent::run(buildJob(std::move(build)));
-    if (!built.error.isEmpty())
-        throw DocumentError(built.error);
-    co_return built.bytes;
-}
 
 void PdfExport::setState(bool loading, QByteArray bytes, QString error) {
     m_loading = loading;
@@ -78,14 +46,6 @@ void PdfExport::generate(PdfJob *job) {
     const quint64 generation = ++m_generation;
     if (!job) {
         setState(false, {}, QStringLiteral("Aucun document à générer"));
-        return;
-    }
-    try {
-        // The faces are registered here, on the UI thread, before any
-        // worker asks for them.
-        DocumentFonts::family();
-    } catch (const DocumentError &error) {
-        setState(false, {}, error.message);
         return;
     }
     setState(true, {}, {});

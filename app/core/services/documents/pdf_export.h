@@ -5,19 +5,19 @@
 #include <QQmlEngine>
 #include <functional>
 
-#include <QCoro/QCoroTask>
-
 #include "app_export.h"
+#include "document_worker.h"
 
 // A document to make: the routine that builds the PDF's bytes, handed from
 // the feature that knows the document to the sheet that exports it. The
-// routine runs on a worker thread and must not touch QML or the UI.
+// routine runs on a worker thread (DocumentWorker) and must not touch QML
+// or the UI.
 class APP_EXPORT PdfJob : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the document builders")
   public:
-    using Build = std::function<QByteArray()>;
+    using Build = DocumentWorker::Build;
     explicit PdfJob(Build build, QObject *parent = nullptr) : QObject(parent), m_build(std::move(build)) {}
     const Build &build() const { return m_build; }
 
@@ -55,14 +55,6 @@ class APP_EXPORT PdfExport : public QObject {
     Q_INVOKABLE void share(const QString &fileName);
     // The system print dialog; "Erreur impression : …" on failure.
     Q_INVOKABLE void print(const QString &jobName);
-
-    // Runs `build` and returns its bytes, or throws DocumentError with the
-    // text to show (any other failure included).
-    static QByteArray run(const PdfJob::Build &build);
-    // The same on a worker thread (the faces registered there too, the
-    // first time), resuming on the caller's: for a document a screen shows
-    // as soon as it is built, without holding up the UI meanwhile.
-    static QCoro::Task<QByteArray> runAway(PdfJob::Build build);
 
     void finish(quint64 generation, const QByteArray &bytes, const QString &error);
 

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/file_names.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
@@ -222,11 +223,20 @@ QCoro::Task<QImage> fetchPosterLogo(QString address, std::chrono::milliseconds l
     }
 }
 
+namespace {
+// (Made outside the coroutine: GCC 12 mishandles lambdas created inside them.)
+DocumentWorker::Build posterJob(const BookingPosterContent &content, const QImage &logo) {
+    return [content, logo] { return drawBookingQrPoster(content, logo); };
+}
+} // namespace
+
 QCoro::Task<QByteArray> buildBookingQrPoster(QString spaceName, QString logoUrl, QString phone, QString title,
                                              QString url) {
     QImage logo;
     if (!logoUrl.trimmed().isEmpty())
         logo = co_await fetchPosterLogo(logoUrl);
     const BookingPosterContent content{spaceName, phone, title, url};
-    co_return drawBookingQrPoster(content, logo);
+    // Drawn off the UI thread, the logo handed over as a QImage.
+    const DocumentWorker::Build job = posterJob(content, logo);
+    co_return co_await DocumentWorker::build(job);
 }

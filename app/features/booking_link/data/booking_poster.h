@@ -47,7 +47,8 @@ APP_EXPORT QByteArray drawBookingQrPoster(const BookingPosterContent &content, c
 APP_EXPORT QCoro::Task<QImage> fetchPosterLogo(QString address,
                                                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// Fetches the logo (when `logoUrl` is not blank) and draws the poster.
+// Fetches the logo (when `logoUrl` is not blank) and draws the poster on a
+// worker thread (DocumentWorker).
 // Throws DocumentError, never because of the logo.
 APP_EXPORT QCoro::Task<QByteArray> buildBookingQrPoster(QString spaceName, QString logoUrl, QString phone,
                                                         QString title, QString url);

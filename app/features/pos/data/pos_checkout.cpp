@@ -15,7 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
-#include "core/services/documents/pdf_export.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/url_opener.h"
 #include "core/services/documents/whatsapp.h"
 #include "core/storage/preferences.h"
@@ -749,7 +749,7 @@ QCoro::Task<void> RecuWhatsApp::envoyerVente(Vente vente, QString telephone) {
     try {
         const QString texte = texteRecuWhatsApp(vente);
         // Built off the UI thread: the first document of a run also loads its faces.
-        const QByteArray pdf = co_await PdfExport::runAway(PosRecuGenerator::job(vente));
+        const QByteArray pdf = co_await DocumentWorker::build(PosRecuGenerator::job(vente));
         // Marked only once an application really took the receipt.
         if (co_await UrlOpener::open(whatsAppUrl(telephone, texte)))
             co_await marquerRecuEnvoye(vente.caisseId, vente.id);

@@ -7,8 +7,8 @@
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/document_printer.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_canvas.h"
-#include "core/services/documents/pdf_export.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 
@@ -142,7 +142,7 @@ QByteArray PosRecuGenerator::generate(const Vente &vente) {
     return buildPdf(PdfPageFormat::receipt80mm(kMargin), draw, QStringLiteral("Reçu — ") + vente.id);
 }
 
-PdfJob::Build PosRecuGenerator::job(const Vente &vente) {
+DocumentWorker::Build PosRecuGenerator::job(const Vente &vente) {
     return [vente] { return generate(vente); };
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<void> PosRecuModel::construire(quint64 generation, Vente vente) {
     QByteArray pdf;
     QString erreur;
     try {
-        pdf = co_await PdfExport::runAway(PosRecuGenerator::job(vente));
+        pdf = co_await DocumentWorker::build(PosRecuGenerator::job(vente));
     } catch (...) {
         erreur = QStringLiteral("Erreur : ") + failureText(std::current_exception());
     }

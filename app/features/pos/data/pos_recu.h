@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
-#include "core/services/documents/pdf_export.h"
+#include "core/services/documents/document_worker.h"
 #include "pos_records.h"
 
 // The customer's receipt of a sale: one page of an 80 mm roll, as long as
@@ -17,8 +17,8 @@
 namespace PosRecuGenerator {
 // Throws DocumentError.
 APP_EXPORT QByteArray generate(const Vente &vente);
-// `generate` for a worker thread (PdfExport::runAway), on its own copy of the sale.
-APP_EXPORT PdfJob::Build job(const Vente &vente);
+// `generate` for a worker thread (DocumentWorker::build), on its own copy of the sale.
+APP_EXPORT DocumentWorker::Build job(const Vente &vente);
 // "recu_<id>.pdf"
 APP_EXPORT QString nomFichier(const Vente &vente);
 // The last 8 characters of a longer id, else the whole id.

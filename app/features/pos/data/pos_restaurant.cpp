@@ -10,6 +10,7 @@
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/document_printer.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/theme/formats.h"
@@ -570,25 +571,56 @@ QCoro::Task<void> imprimerFeuille(QPointer<PosQrTablesModel> model, QByteArray p
             emit model->echec(QStringLiteral("Erreur PDF : ") + error.message);
     }
 }
+
+// (Made outside the coroutine: GCC 12 mishandles lambdas created inside them.)
+DocumentWorker::Build feuilleQr(const QList<TableResto> &tables) {
+    return [tables] { return PlanTables::feuilleQrPdf(tables); };
+}
 } // namespace
 
-void PosQrTablesModel::imprimer() {
-    try {
-        imprimerFeuille(QPointer<PosQrTablesModel>(this), PlanTables::feuilleQrPdf(m_tables));
-    } catch (const DocumentError &error) {
-        emit echec(QStringLiteral("Erreur PDF : ") + error.message);
-    } catch (...) {
-        emit echec(QStringLiteral("Erreur PDF : ") + failureOf(std::current_exception()));
-    }
+void PosQrTablesModel::setOccupe(bool occupe) {
+    if (m_occupe == occupe)
+        return;
+    m_occupe = occupe;
+    emit occupeChanged();
 }
 
-void PosQrTablesModel::preparerPartage() {
+QCoro::Task<void> PosQrTablesModel::produire(bool partager) {
+    const QPointer<PosQrTablesModel> self(this);
+    setOccupe(true);
+    QByteArray pdf;
+    QString erreur;
     try {
-        const QByteArray pdf = PlanTables::feuilleQrPdf(m_tables);
+        const DocumentWorker::Build feuille = feuilleQr(m_tables);
+        pdf = co_await DocumentWorker::build(feuille);
+    } catch (const DocumentError &error) {
+        erreur = error.message;
+    }
+    // The screen was left meanwhile: nothing to print or share from.
+    if (!self)
+        co_return;
+    setOccupe(false);
+    if (!erreur.isEmpty()) {
+        emit echec(QStringLiteral("Erreur PDF : ") + erreur);
+        co_return;
+    }
+    if (!partager) {
+        imprimerFeuille(self, pdf);
+        co_return;
+    }
+    try {
         emit pret(DocumentFolder::instance().write(QStringLiteral("QR_Codes_Tables.pdf"), pdf));
     } catch (const DocumentError &error) {
         emit echec(QStringLiteral("Erreur PDF : ") + error.message);
-    } catch (...) {
-        emit echec(QStringLiteral("Erreur PDF : ") + failureOf(std::current_exception()));
     }
+}
+
+void PosQrTablesModel::imprimer() {
+    if (!m_occupe)
+        produire(false);
+}
+
+void PosQrTablesModel::preparerPartage() {
+    if (!m_occupe)
+        produire(true);
 }

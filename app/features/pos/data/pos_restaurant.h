@@ -219,11 +219,15 @@ class APP_EXPORT PosQrTablesModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantList tables READ tables WRITE setTables NOTIFY changed)
     Q_PROPERTY(QVariantList cartes READ cartes NOTIFY changed)
+    Q_PROPERTY(bool occupe READ occupe NOTIFY occupeChanged)
   public:
     explicit PosQrTablesModel(QObject *parent = nullptr) : QObject(parent) {}
     QVariantList tables() const { return m_entree; }
     void setTables(const QVariantList &tables);
     QVariantList cartes() const;
+    // The sheet is being built (off the UI thread); a second ask meanwhile
+    // is ignored.
+    bool occupe() const { return m_occupe; }
 
     // The sheet in the system print dialog.
     Q_INVOKABLE void imprimer();
@@ -238,8 +242,13 @@ class APP_EXPORT PosQrTablesModel : public QObject {
     void pret(const QString &path);
     // "Erreur PDF : <error>".
     void echec(const QString &message);
+    void occupeChanged();
 
   private:
+    QCoro::Task<void> produire(bool partager);
+    void setOccupe(bool occupe);
+
     QVariantList m_entree;
     QList<TableResto> m_tables;
+    bool m_occupe = false;
 };

@@ -35,6 +35,7 @@ PageScaffold {
             iconName: "share"
             iconColor: AppColors.gold
             toolTip: "Partager PDF"
+            enabled: !qr.occupe
             onClicked: qr.preparerPartage()
         }
         AppIconButton {
@@ -42,6 +43,7 @@ PageScaffold {
             iconName: "print"
             iconColor: AppColors.gold
             toolTip: "Imprimer PDF"
+            enabled: !qr.occupe
             onClicked: qr.imprimer()
         }
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/services/documents/document_error.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/pdf_export.h"
 #include "core/services/documents/qr_code.h"
@@ -256,10 +257,15 @@ QByteArray BadgePdfGenerator::generateAll(const QVariantList &list, const QVaria
         QStringLiteral("Badges — ") + event.name);
 }
 
+// Generated on a worker: the jobs get plain copies of what QML handed over.
 PdfJob *BadgePdfGenerator::single(const QVariantMap &badge, const QVariantMap &reservation) {
-    return new PdfJob([badge, reservation] { return generateSingle(badge, reservation); });
+    const QVariantMap guest = DocumentWorker::plain(badge);
+    const QVariantMap event = DocumentWorker::plain(reservation);
+    return new PdfJob([guest, event] { return generateSingle(guest, event); });
 }
 
 PdfJob *BadgePdfGenerator::all(const QVariantList &badges, const QVariantMap &reservation) {
-    return new PdfJob([badges, reservation] { return generateAll(badges, reservation); });
+    const QVariantList guests = DocumentWorker::plain(badges);
+    const QVariantMap event = DocumentWorker::plain(reservation);
+    return new PdfJob([guests, event] { return generateAll(guests, event); });
 }

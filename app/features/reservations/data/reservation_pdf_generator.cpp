@@ -14,6 +14,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_job.h"
+#include "core/services/documents/document_worker.h"
 #include "core/services/documents/file_names.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/theme/formats.h"
@@ -768,11 +769,14 @@ QString ReservationPdfGenerator::fileName(const QString &prefix, const QVariantM
 
 DocumentJob *ReservationPdfGenerator::contrat(const QVariantMap &reservation, const QString &nom,
                                               const QByteArray &signaturePng) {
-    return new DocumentJob([=] { return generateContrat(reservation, nom, signaturePng); });
+    // Generated on a worker: it gets a plain copy of what QML handed over.
+    const QVariantMap data = DocumentWorker::plain(reservation);
+    return new DocumentJob([data, nom, signaturePng] { return generateContrat(data, nom, signaturePng); });
 }
 
 DocumentJob *ReservationPdfGenerator::facture(const QVariantMap &reservation) {
-    return new DocumentJob([=] { return generateFacture(reservation); });
+    const QVariantMap data = DocumentWorker::plain(reservation);
+    return new DocumentJob([data] { return generateFacture(data); });
 }
 
 void ReservationPdfGenerator::showExportSheet(QQuickItem *context, DocumentJob *generator, const QString &title,
