@@ -168,6 +168,7 @@ PageScaffold {
             // No space to choose: how to make one; it shows here on return.
             Label {
                 objectName: "aucunEspace"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: form.aucunEspace !== ""
                 text: form.aucunEspace
