@@ -485,8 +485,8 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
             med(stored, &ProgramFigures::pushedAtMs));
     }
     std::printf(
-        "the run's first receipt (its faces loaded too), built off the UI thread: %.1f ms; longest UI-thread "
-        "block %.1f ms (worst %.1f ms)\n",
+        "the run's first receipt (its faces registered at start-up), built off the UI thread: %.1f ms; "
+        "longest UI-thread block %.1f ms (worst %.1f ms)\n",
         med(kStored, &ProgramFigures::receiptMs), med(kStored, &ProgramFigures::receiptBlockMs),
         worst(kStored, &ProgramFigures::receiptBlockMs));
 }

@@ -17,6 +17,7 @@
 #include "core/navigation/navigator.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/services/documents/document_fonts.h"
 #include "core/session/session.h"
 #include "core/shell.h"
 #include "core/ui/uikit.h"
@@ -98,9 +99,11 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
     // 7. Push start-up and 8. the first replay, without waiting. Neither
     // shows anything on the first screen, and their keychain read and first
     // TLS request cost tens of milliseconds: they start once it has drawn.
+    // The documents' faces are registered then too, before any document.
     afterFirstFrame(view, container, [container] {
         PushService::init(container);
         replayQueue(container);
+        DocumentFonts::registerAtStart();
     });
     // 9. The app root.
     if (root->isLoading())

@@ -36,7 +36,8 @@ QString registerFaces() {
 QString DocumentFonts::family() {
     // Not a function-local static initialised by a throwing call: a failed
     // first try must be able to run again. Documents are built on worker
-    // threads, the first of them registering the faces (QFontDatabase is
+    // threads; the app registers the faces at start-up, but a document asked
+    // before (or after a failed try) registers them itself (QFontDatabase is
     // thread-safe), so the registration is done under a lock.
     static QMutex lock;
     const QMutexLocker locked(&lock);
@@ -44,6 +45,14 @@ QString DocumentFonts::family() {
     if (registered.isEmpty())
         registered = registerFaces();
     return registered;
+}
+
+void DocumentFonts::registerAtStart() {
+    try {
+        family();
+    } catch (const DocumentError &) {
+        // Said by the first document asked, where the user sees it.
+    }
 }
 
 QFont DocumentFonts::font(double pointSize, bool bold, bool italic) {
