@@ -148,6 +148,13 @@ APP_EXPORT QString cheminBaisseStock(const QString &produitId);
 // catalogue's routes) the product's stock is read again from the register's
 // list and written lowered by the quantity, as the catalogue's own update.
 APP_EXPORT QCoro::Task<void> envoyerBaisseStock(ApiClient *api, PendingWrite write);
+// Sends one return of a cancelled sale: the relative increase, or on a 404
+// the catalogue's own update, the stock read again and raised.
+APP_EXPORT QCoro::Task<void> envoyerRetourStock(ApiClient *api, PendingWrite write);
+// Both: the relative change at `write.path`, else the catalogue's update
+// with the stock `stockApres` makes of the one read again and the quantity.
+APP_EXPORT QCoro::Task<void> envoyerChangementStock(ApiClient *api, PendingWrite write,
+                                                    QJsonObject (*stockApres)(double, int));
 
 // The steps after the sale is stored: the customer remembered, the stock
 // changes sent at once when online (they wait in the queue otherwise), then
