@@ -60,78 +60,86 @@ Rectangle {
             }
         }
 
-        ListView {
+        Flickable {
+            id: contenu
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 12
+            contentHeight: colonne.implicitHeight
             clip: true
-            spacing: 6
-            header: Label {
-                width: ListView.view.width
-                bottomPadding: 6
-                text: card.commande.reference
-                textFormat: Text.PlainText
-                font: AppTheme.bodySmall
-                color: AppColors.textMuted
-            }
-            model: card.commande.lignes
-            delegate: Column {
-                id: ligne
-                required property var modelData
-                width: ListView.view.width
-                spacing: 2
-                RowLayout {
-                    width: parent.width
-                    spacing: 0
-                    Label {
-                        Layout.alignment: Qt.AlignTop
-                        text: ligne.modelData.quantite + "×  "
-                        font.pixelSize: AppTheme.bodyLarge.pixelSize
-                        font.bold: true
-                        color: AppColors.gold
-                    }
-                    Label {
-                        objectName: "kdsProduit"
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        text: ligne.modelData.nomProduit
-                        font: AppTheme.bodyLarge
-                        color: AppColors.textPrimary
-                    }
-                }
+            Column {
+                id: colonne
+                width: contenu.width
+                spacing: 6
                 Label {
-                    visible: ligne.modelData.optionsTexte !== ""
-                    leftPadding: 16
+                    objectName: "kdsReference"
                     width: parent.width
-                    wrapMode: Text.WordWrap
+                    text: card.commande.reference
                     textFormat: Text.PlainText
-                    text: ligne.modelData.optionsTexte
-                    color: AppColors.info
-                }
-                Label {
-                    visible: ligne.modelData.note !== ""
-                    leftPadding: 16
-                    width: parent.width
-                    wrapMode: Text.WordWrap
-                    textFormat: Text.PlainText
-                    text: "📝 " + ligne.modelData.note
+                    font: AppTheme.bodySmall
                     color: AppColors.textMuted
                 }
-            }
-            footer: Rectangle {
-                visible: card.commande.note !== ""
-                width: ListView.view.width
-                height: visible ? noteLabel.implicitHeight + 16 : 0
-                radius: 8
-                color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.15)
-                Label {
-                    id: noteLabel
-                    anchors { fill: parent; margins: 8 }
-                    wrapMode: Text.WordWrap
-                    textFormat: Text.PlainText
-                    text: "📝 " + card.commande.note
-                    color: AppColors.textPrimary
+                Repeater {
+                    model: card.commande.lignes
+                    delegate: Column {
+                        id: ligne
+                        required property var modelData
+                        width: colonne.width
+                        spacing: 2
+                        RowLayout {
+                            width: parent.width
+                            spacing: 0
+                            Label {
+                                Layout.alignment: Qt.AlignTop
+                                text: ligne.modelData.quantite + "×  "
+                                font.pixelSize: AppTheme.bodyLarge.pixelSize
+                                font.bold: true
+                                color: AppColors.gold
+                            }
+                            Label {
+                                objectName: "kdsProduit"
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                textFormat: Text.PlainText
+                                text: ligne.modelData.nomProduit
+                                font: AppTheme.bodyLarge
+                                color: AppColors.textPrimary
+                            }
+                        }
+                        Label {
+                            visible: ligne.modelData.optionsTexte !== ""
+                            leftPadding: 16
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            text: ligne.modelData.optionsTexte
+                            color: AppColors.info
+                        }
+                        Label {
+                            visible: ligne.modelData.note !== ""
+                            leftPadding: 16
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            text: "📝 " + ligne.modelData.note
+                            color: AppColors.textMuted
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: card.commande.note !== ""
+                    width: parent.width
+                    height: noteLabel.implicitHeight + 16
+                    radius: 8
+                    color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.15)
+                    Label {
+                        id: noteLabel
+                        anchors { fill: parent; margins: 8 }
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: "📝 " + card.commande.note
+                        color: AppColors.textPrimary
+                    }
                 }
             }
         }
@@ -140,14 +148,14 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: 8
             AppIconButton {
-                objectName: "kdsImprimer"
+                objectName: card.objectName + "_imprimer"
                 iconName: "print"
                 toolTip: "Ticket cuisine"
                 onClicked: card.imprimer()
             }
             Item { Layout.fillWidth: true }
             AppButton {
-                objectName: "kdsAction"
+                objectName: card.objectName + "_action"
                 text: card.commande.enPreparation ? "Prête" : "Commencer"
                 iconName: card.commande.enPreparation ? "check" : ""
                 tone: card.commande.enPreparation ? AppColors.success : AppColors.info

@@ -89,7 +89,7 @@ PageScaffold {
             GridView {
                 id: grid
                 objectName: "kdsGrille"
-                readonly property int colonnes: KdsModel.colonnes(width - 24)
+                readonly property int colonnes: kds.colonnes(width)
                 anchors.fill: parent
                 anchors.margins: 12
                 visible: !kds.loading && kds.erreur === "" && count > 0
