@@ -9,6 +9,7 @@ list(APPEND PART_SOURCES
   features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
 )
 list(APPEND PART_QML
+  features/commande_table/presentation/MenuHubScreen.qml
   features/commande_table/presentation/KdsScreen.qml
   features/commande_table/presentation/KdsCard.qml
 )

@@ -104,6 +104,33 @@ class KdsScreenTest : public QObject {
         ui->click(QStringLiteral("kdsFiltre_ALL"));
     }
 
+    // The hub of a space: its menu link, and the kitchen display one tap away.
+    void theHubLeadsToTheKitchen() {
+        const QString space =
+            server
+                .call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis Chez Awa"}}, account.access)
+                .body.toObject()
+                .value("id")
+                .toString();
+        QVERIFY(!space.isEmpty());
+        if (ui->isShown(QStringLiteral("kdsScreen")))
+            Navigator::instance()->pop();
+        const QVariantMap properties{{"espaceId", space}, {"espaceNom", "Maquis Chez Awa"}};
+        Navigator::instance()->push(QStringLiteral("MenuHubScreen"), properties);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuLinkButton")));
+        QTRY_VERIFY(ui->item(QStringLiteral("menuLinkButton"))->isEnabled());
+        for (const char *text : {"Commande à table", "Menu digital scannable à table", "Lien de mon menu",
+                                 "Écran cuisine", "Commandes à préparer en temps réel + bip"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        ui->grabWidthsAndThemes(QStringLiteral("menu-hub"), QStringLiteral("hub"));
+        ui->click(QStringLiteral("menuHubTile_3"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsScreen")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubScreen")));
+        Navigator::instance()->pop();
+    }
+
     void aBusyNight() {
         const QJsonArray lignes{
             QJsonObject{{"nomProduit", "Poulet braisé"}, {"prixUnitaire", 4000}},

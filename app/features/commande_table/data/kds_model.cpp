@@ -31,7 +31,9 @@ KdsModel::Imprimante &imprimante() {
 
 const bool screensRegistered = [] {
     const QString base = QStringLiteral("features/commande_table/presentation/");
-    Navigator::registerScreen(QStringLiteral("KdsScreen"), base + QStringLiteral("KdsScreen.qml"));
+    for (const char *screen : {"MenuHubScreen", "KdsScreen"})
+        Navigator::registerScreen(QLatin1String(screen),
+                                  base + QLatin1String(screen) + QStringLiteral(".qml"));
     return true;
 }();
 
