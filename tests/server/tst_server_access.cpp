@@ -161,6 +161,11 @@ const QList<Rule> &whoMayDoWhat() {
         {"PATCH", api("/vovad/menu/commandes/{id}/payer"), kService},
         {"GET", api("/vovad/menu/stats/tables"), kServiceFigures},
         {"GET", api("/vovad/menu/lien"), kEveryMember},
+        {"GET", api("/vovad/menu/tables"), kEveryMember},
+        {"POST", api("/vovad/menu/tables"), kManagement},
+        {"GET", api("/vovad/menu/scan/{token}"), kService},
+        {"PATCH", api("/vovad/menu/tables/{id}/cloturer"), kService},
+        {"DELETE", api("/vovad/menu/tables/{id}"), kManagement},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.
@@ -289,6 +294,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
                     {"conditions", ""},
                     {"endsAt", QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs)}});
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
+    const ApiReply tables = api->post("/vovad/menu/tables", QJsonObject{{"espaceId", spaceId}, {"count", 1}});
+    const QJsonObject table = tables.array().first().toObject();
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
@@ -308,6 +315,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"promotions", idOf(promotion)},
         {"produits", idOf(produit)},
         {"commandes", idOf(order)},
+        {"tables", table.value("id").toString()},
+        {"scan", table.value("menuUrl").toString().section(u'/', -1)},
         {"reserver", link.object().value("code").toString()},
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},

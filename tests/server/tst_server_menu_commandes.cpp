@@ -23,6 +23,7 @@ class TestServerMenuCommandes : public QObject {
     void rentalStepsOneAtATime();
     void spaceOrdersFiguresAndLink();
     void otherOrganisationsAreKeptOut();
+    void tablesScanAndClosing();
 
   private:
     QJsonObject place(const QJsonObject &order);
@@ -208,6 +209,67 @@ void TestServerMenuCommandes::otherOrganisationsAreKeptOut() {
     const QJsonObject unchanged = w.api->get("/vovad/menu/commandes").array().first().toObject();
     QCOMPARE(unchanged.value("payee").toBool(), false);
     QCOMPARE(unchanged.value("statutLivraison").toString(), QStringLiteral("EN_ATTENTE"));
+}
+
+void TestServerMenuCommandes::tablesScanAndClosing() {
+    const ApiReply made = w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 3}});
+    QCOMPARE(made.status, 201);
+    QCOMPARE(made.array().size(), 3);
+    const QJsonArray more =
+        w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 2}}).array();
+    QCOMPARE(more.last().toObject().value("numero").toInt(), 5); // numbered after the last
+    const QJsonObject deux = more.at(1).toObject();
+    const QString token = deux.value("menuUrl").toString().section(u'/', -1);
+    QVERIFY(deux.value("menuUrl").toString().contains("/menu/"));
+    QCOMPARE(deux.value("statut").toString(), QStringLiteral("LIBRE"));
+
+    const auto line = QJsonArray{QJsonObject{{"nomProduit", "Plat"}, {"prixUnitaire", 2500}}};
+    place({{"tableToken", token}, {"lignes", line}});
+    const QString cancelled = place({{"tableToken", token}, {"lignes", line}}).value("id").toString();
+    QCOMPARE(patch(cancelled, "statut", {{"statut", "ANNULEE"}}).status, 200);
+    const QString paid = place({{"tableToken", token}, {"lignes", line}}).value("id").toString();
+    QCOMPARE(patch(paid, "payer").status, 200);
+    QCOMPARE(w.api->post("/_test/menu/commandes", QJsonObject{{"tableToken", "inconnu"}}).status, 404);
+
+    const QJsonObject scan = w.api->get("/vovad/menu/scan/" + token).object();
+    QCOMPARE(scan.value("table").toObject().value("numero").toInt(), 2);
+    QCOMPARE(scan.value("commandes").toArray().size(), 3);
+    QCOMPARE(scan.value("totalARegler").toDouble(), 2500.0);
+    const QJsonObject listed = w.api->get("/vovad/menu/tables?espaceId=" + w.space).array().at(1).toObject();
+    QCOMPARE(listed.value("statut").toString(), QStringLiteral("OCCUPEE"));
+    QCOMPARE(listed.value("commandesActives").toInt(), 1);
+
+    const ApiReply closed = w.api->sendJson(
+        "PATCH", "/vovad/menu/tables/" + deux.value("id").toString() + "/cloturer", QJsonObject{});
+    QCOMPARE(closed.status, 200);
+    QCOMPARE(closed.object().value("commandesPayees").toInt(), 1);
+    QCOMPARE(closed.object().value("totalEncaisse").toDouble(), 2500.0);
+    QCOMPARE(w.api->get("/vovad/menu/scan/" + token).object().value("commandes").toArray().size(), 0);
+    QCOMPARE(w.api->get("/vovad/menu/tables?espaceId=" + w.space)
+                 .array()
+                 .at(1)
+                 .toObject()
+                 .value("statut")
+                 .toString(),
+             QStringLiteral("LIBRE"));
+
+    for (int count : {0, 51})
+        QCOMPARE(
+            w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", count}}).status,
+            400);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 50}}).status,
+                 201);
+    QCOMPARE(w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 46}}).status,
+             400); // 5 + 150 + 46 > 200
+
+    w.api->bearer = w.otherOrgToken;
+    QCOMPARE(w.api->get("/vovad/menu/scan/" + token).status, 404);
+    QCOMPARE(w.api->send("DELETE", "/vovad/menu/tables/" + deux.value("id").toString()).status, 404);
+    QCOMPARE(w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 1}}).status, 404);
+    w.api->bearer = w.ownerToken;
+    QCOMPARE(w.api->send("DELETE", "/vovad/menu/tables/" + deux.value("id").toString()).status, 200);
+    QCOMPARE(w.api->get("/vovad/menu/tables?espaceId=" + w.space).array().size(), 154);
 }
 
 QTEST_GUILESS_MAIN(TestServerMenuCommandes)

@@ -16,6 +16,16 @@
 //                      figures of the space's orders, per table
 //   GET  /lien?espaceId=X           every member: {url} of the space's public menu
 //
+// /vovad/menu/tables: a space's tables, each with its public menu page.
+//   GET    ?espaceId=X          every member: [{id, numero, menuUrl, statut, commandesActives}]
+//   POST   {espaceId, count}    management: adds 1 to 50 tables numbered after
+//                               the last, 200 at most per space; 201 the space's tables
+//   DELETE /{id}                management
+//   PATCH  /{id}/cloturer       the service: the table's open orders are paid
+//                               and leave it; {table, commandesPayees, totalEncaisse}
+//   GET    /vovad/menu/scan/{token}   the service: what a waiter sees of the table
+//                               whose QR code was scanned: {table, commandes, totalARegler}
+//
 // /vovad/menu/produits: the products of one space's digital menu.
 //   GET  ?espaceId=X   every member: the menu, in menu order
 //   POST {espaceId, nom, prix, description?, categorie?, images?, disponible?,
@@ -28,6 +38,7 @@
 #include "http/router.h"
 #include "menu/menucommanderules.h"
 #include "menu/menuproduitstore.h"
+#include "menu/menutablestore.h"
 #include "routes.h"
 
 #include <QTimeZone>
@@ -146,6 +157,85 @@ HttpResponse menuLien(RequestContext &ctx) {
                                 QString::fromLatin1(QUrl::toPercentEncoding(std::get<QString>(espace)))}});
 }
 
+HttpResponse listTables(RequestContext &ctx) {
+    const auto espace = espaceOfQuery(ctx);
+    if (const auto *refusal = std::get_if<HttpResponse>(&espace))
+        return *refusal;
+    return jsonResponse(200, menuTables::list(ctx.services.db, ctx.member().organizationId,
+                                              std::get<QString>(espace), ctx.services.origin));
+}
+
+HttpResponse createTables(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QString espaceId = body.value("espaceId").toString();
+    if (auto problem = espaceProblem(espaceId))
+        return errors::validation(*problem);
+    const QJsonValue count = body.value("count");
+    if (!count.isDouble() || count.toDouble() != double(count.toInteger()) || count.toInteger() < 1 ||
+        count.toInteger() > menuTables::kMaxParRequete)
+        return errors::validation(
+            QStringLiteral("« count » doit être un entier de 1 à %1").arg(menuTables::kMaxParRequete));
+    const QString org = ctx.member().organizationId;
+    if (!espaces::find(ctx.services.db, org, espaceId))
+        return spaceNotFound();
+    if (menuTables::count(ctx.services.db, org, espaceId) + count.toInteger() > menuTables::kMaxParEspace)
+        return errors::validation(
+            QStringLiteral("Un espace a au plus %1 tables").arg(menuTables::kMaxParEspace));
+    menuTables::add(ctx.services.db, org, espaceId, int(count.toInteger()));
+    return jsonResponse(201, menuTables::list(ctx.services.db, org, espaceId, ctx.services.origin));
+}
+
+HttpResponse deleteTable(RequestContext &ctx) {
+    if (!menuTables::remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{});
+}
+
+QJsonObject tableRef(const menuTables::Table &table) {
+    return QJsonObject{{"id", table.id}, {"numero", table.numero}};
+}
+
+HttpResponse cloturerTable(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const auto table = menuTables::find(ctx.services.db, org, ctx.param("id"));
+    if (!table)
+        return errors::resourceNotFound();
+    int payees = 0;
+    qint64 encaisse = 0;
+    for (const QJsonValue &item : menuTables::openOrders(ctx.services.db, org, table->id)) {
+        QJsonObject commande = item.toObject();
+        const QString statut = commande.value("statut").toString();
+        if (!commande.value("payee").toBool() && statut != u"ANNULEE") {
+            commande.insert("payee", true);
+            commande.insert("statut", QStringLiteral("PAYEE"));
+            ++payees;
+            encaisse += qint64(commande.value("total").toDouble());
+        }
+        commande.insert("tableCloturee", true);
+        menuCommandes().replace(ctx.services.db, org, commande);
+    }
+    return jsonResponse(200, QJsonObject{{"table", tableRef(*table)},
+                                         {"commandesPayees", payees},
+                                         {"totalEncaisse", double(encaisse)}});
+}
+
+HttpResponse scanTable(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const auto table = menuTables::byToken(ctx.services.db, org, ctx.param("token"));
+    if (!table)
+        return errors::resourceNotFound();
+    const QJsonArray commandes = menuTables::openOrders(ctx.services.db, org, table->id);
+    qint64 reste = 0;
+    for (const QJsonValue &item : commandes) {
+        const QJsonObject commande = item.toObject();
+        if (!commande.value("payee").toBool() && commande.value("statut").toString() != u"ANNULEE")
+            reste += qint64(commande.value("total").toDouble());
+    }
+    return jsonResponse(
+        200,
+        QJsonObject{{"table", tableRef(*table)}, {"commandes", commandes}, {"totalARegler", double(reste)}});
+}
+
 HttpResponse listProduits(RequestContext &ctx) {
     const QString espaceId = ctx.request.query.queryItemValue(QStringLiteral("espaceId"), QUrl::FullyDecoded);
     if (auto problem = espaceProblem(espaceId))
@@ -200,6 +290,13 @@ void registerMenuRoutes(Router &router) {
     router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/menu/stats/tables"), statsTables,
                        figures);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/lien"), menuLien);
+
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/tables"), listTables);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/tables"), createTables, management);
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/menu/tables/{id}"), deleteTable, management);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/menu/tables/{id}/cloturer"), cloturerTable,
+               service);
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/scan/{token}"), scanTable, service);
 }
 
 } // namespace zelka::server
