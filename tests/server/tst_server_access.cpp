@@ -155,6 +155,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/commandes"), kEveryMember},
         {"GET", api("/vovad/menu/produits"), kEveryMember},
         {"POST", api("/vovad/menu/produits"), kManagement},
+        {"PATCH", api("/vovad/menu/produits/{id}"), kManagement},
+        {"DELETE", api("/vovad/menu/produits/{id}"), kManagement},
         {"PATCH", api("/vovad/menu/commandes/{id}/statut"), kService},
         {"PATCH", api("/vovad/menu/commandes/{id}/livraison"), kService},
         {"PATCH", api("/vovad/menu/commandes/{id}/location"), kService},

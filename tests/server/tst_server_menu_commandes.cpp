@@ -2,7 +2,8 @@
 // places it (priced, totalled, a delivery's public tokens), the status,
 // payment, delivery and rental changes with what each refuses, a space's
 // orders, the day's table figures and the menu link, and other
-// organisations kept out.
+// organisations kept out; the tables and their scan; a menu product edited
+// and removed.
 #include "bookingsupport.h"
 #include "menu/menucommanderules.h"
 
@@ -24,6 +25,7 @@ class TestServerMenuCommandes : public QObject {
     void spaceOrdersFiguresAndLink();
     void otherOrganisationsAreKeptOut();
     void tablesScanAndClosing();
+    void menuProductEditedAndRemoved();
 
   private:
     QJsonObject place(const QJsonObject &order);
@@ -270,6 +272,47 @@ void TestServerMenuCommandes::tablesScanAndClosing() {
     w.api->bearer = w.ownerToken;
     QCOMPARE(w.api->send("DELETE", "/vovad/menu/tables/" + deux.value("id").toString()).status, 200);
     QCOMPARE(w.api->get("/vovad/menu/tables?espaceId=" + w.space).array().size(), 154);
+}
+
+void TestServerMenuCommandes::menuProductEditedAndRemoved() {
+    const QString id =
+        w.api
+            ->post("/vovad/menu/produits",
+                   QJsonObject{
+                       {"espaceId", w.space}, {"nom", "Garba"}, {"prix", 1500}, {"description", "Thon frit"}})
+            .object()
+            .value("id")
+            .toString();
+    QVERIFY(!id.isEmpty());
+    const ApiReply edited = w.api->sendJson(
+        "PATCH", "/vovad/menu/produits/" + id,
+        QJsonObject{
+            {"prix", 2000}, {"description", QJsonValue::Null}, {"nom", "  Garba royal "}, {"id", "autre"}});
+    QCOMPARE(edited.status, 200);
+    QCOMPARE(edited.object().value("id").toString(), id);
+    QCOMPARE(edited.object().value("nom").toString(), QStringLiteral("Garba royal"));
+    QVERIFY(!edited.object().contains("description"));
+    const QJsonObject listed =
+        w.api->get("/vovad/menu/produits?espaceId=" + w.space).array().first().toObject();
+    QCOMPARE(listed.value("prix").toDouble(), 2000.0);
+    // Checked as a new product: nothing is stored when a field is refused.
+    QCOMPARE(w.api->sendJson("PATCH", "/vovad/menu/produits/" + id, QJsonObject{{"prix", -1}}).status, 400);
+    QCOMPARE(
+        w.api->sendJson("PATCH", "/vovad/menu/produits/" + id, QJsonObject{{"nom", QJsonValue::Null}}).status,
+        400);
+    w.api->bearer = w.otherOrgToken;
+    QCOMPARE(w.api->sendJson("PATCH", "/vovad/menu/produits/" + id, QJsonObject{{"prix", 1}}).status, 404);
+    QCOMPARE(w.api->send("DELETE", "/vovad/menu/produits/" + id).status, 404);
+    w.api->bearer = w.ownerToken;
+    QCOMPARE(w.api->get("/vovad/menu/produits?espaceId=" + w.space)
+                 .array()
+                 .first()
+                 .toObject()
+                 .value("prix")
+                 .toDouble(),
+             2000.0);
+    QCOMPARE(w.api->send("DELETE", "/vovad/menu/produits/" + id).status, 200);
+    QCOMPARE(w.api->get("/vovad/menu/produits?espaceId=" + w.space).array().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerMenuCommandes)

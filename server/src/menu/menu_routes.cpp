@@ -32,6 +32,10 @@
 //         ordre?, options?, typeArticle?, caution?, stock?}
 //                      management -> 201 the product; 404 for a space of
 //                      another organisation
+//   PATCH /{id} {fields}   management: the fields given replace the stored
+//                      ones (null removes an optional one), checked as a
+//                      new product; 200 the product
+//   DELETE /{id}       management
 #include "core/jsonrecords.h"
 #include "core/recordbounds.h"
 #include "espaces/espacestore.h"
@@ -263,6 +267,37 @@ HttpResponse createProduit(RequestContext &ctx) {
     return jsonResponse(201, menuProduits::insert(ctx.services.db, org, espaceId, body));
 }
 
+HttpResponse patchProduit(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const std::optional<QJsonObject> current = menuProduits::find(ctx.services.db, org, ctx.param("id"));
+    if (!current)
+        return errors::resourceNotFound();
+    QJsonObject updated = *current;
+    const QJsonObject fields = ctx.body();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        // Which space and which product stay as they are.
+        if (it.key() == u"id" || it.key() == u"espaceId")
+            continue;
+        if (it.value().isNull())
+            updated.remove(it.key());
+        else
+            updated.insert(it.key(), it.value());
+    }
+    if (auto problem = menuProduits::problemOf(updated))
+        return errors::validation(*problem);
+    if (auto problem = bounds::recordProblem(updated))
+        return errors::validation(*problem);
+    updated.insert("nom", updated.value("nom").toString().trimmed());
+    menuProduits::replace(ctx.services.db, org, updated);
+    return jsonResponse(200, updated);
+}
+
+HttpResponse deleteProduit(RequestContext &ctx) {
+    if (!menuProduits::remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{});
+}
+
 } // namespace
 
 const JsonRecordTable &menuCommandes() {
@@ -276,6 +311,10 @@ void registerMenuRoutes(Router &router) {
     router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/menu/commandes"), listCommandes);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/produits"), listProduits);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/produits"), createProduit, management);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/menu/produits/{id}"), patchProduit,
+               management);
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/menu/produits/{id}"), deleteProduit,
+               management);
 
     // The service: the kitchen display, the orders desk and the waiters.
     RouteOptions service;
