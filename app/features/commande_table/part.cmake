@@ -1,5 +1,5 @@
 # Table ordering, service side: the menu's back-end client and the order
-# record, the kitchen display with its beep (sounds/make_kitchen_beep.py
+# record, the orders desk with its cards, the kitchen display with its beep (sounds/make_kitchen_beep.py
 # writes it) and the kitchen ticket.
 list(APPEND PART_SOURCES
   features/commande_table/data/menu_api.h features/commande_table/data/menu_api.cpp
@@ -7,11 +7,14 @@ list(APPEND PART_SOURCES
   features/commande_table/data/kitchen_beep.h features/commande_table/data/kitchen_beep.cpp
   features/commande_table/data/kitchen_ticket.h features/commande_table/data/kitchen_ticket.cpp
   features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
+  features/commande_table/data/menu_commandes_model.h features/commande_table/data/menu_commandes_model.cpp
 )
 list(APPEND PART_QML
   features/commande_table/presentation/MenuHubScreen.qml
   features/commande_table/presentation/KdsScreen.qml
   features/commande_table/presentation/KdsCard.qml
+  features/commande_table/presentation/MenuCommandesScreen.qml
+  features/commande_table/presentation/CommandeCard.qml
 )
 list(APPEND PART_RESOURCES
   features/commande_table/sounds/kitchen_beep.wav

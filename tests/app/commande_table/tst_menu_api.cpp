@@ -8,9 +8,11 @@
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
+#include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "features/commande_table/data/menu_api.h"
 #include "features/commande_table/data/menu_commande.h"
+#include "features/commande_table/data/menu_commandes_model.h"
 #include "test_server.h"
 
 namespace {
@@ -150,6 +152,58 @@ class MenuApiTest : public QObject {
             [&] { MenuCommande::modeLabel(c); }, [&] { MenuCommande::lignes(c); },
         };
         QVERIFY_THROWS_EXCEPTION(FormatError, reads[reader]());
+    }
+
+    // What an order card of the desk shows of a record.
+    void deskCard_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("statut");
+        QTest::addColumn<QString>("couleur");
+        QTest::addColumn<bool>("blocLivraison");
+        QTest::addColumn<bool>("frais");
+        QTest::newRow("no status") << QByteArray(R"({"id":"c"})") << "En attente"
+                                   << "warning" << false << false;
+        QTest::newRow("unknown status") << QByteArray(R"({"id":"c","statut":"PERDUE"})") << "PERDUE"
+                                        << "textMuted" << false << false;
+        QTest::newRow("paid") << QByteArray(R"({"id":"c","statut":"PAYEE","payee":true})") << "Payé"
+                              << "success" << false << false;
+        QTest::newRow("delivery without address nor phone")
+            << QByteArray(
+                   R"({"id":"c","modeRetrait":"LIVRAISON","fraisLivraison":0,"zoneLivraison":"Cocody"})")
+            << "En attente"
+            << "warning" << false << false;
+        QTest::newRow("delivery with a phone and a fee")
+            << QByteArray(R"({"id":"c","modeRetrait":"LIVRAISON","fraisLivraison":1000,"clientTel":"07"})")
+            << "En attente"
+            << "warning" << true << true;
+        QTest::newRow("a phone without delivery")
+            << QByteArray(R"({"id":"c","modeRetrait":"A_EMPORTER","clientTel":"07","statut":"SERVIE"})")
+            << "Servie"
+            << "gold" << false << false;
+    }
+    void deskCard() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, statut);
+        QFETCH(QString, couleur);
+        QFETCH(bool, blocLivraison);
+        QFETCH(bool, frais);
+        const QVariantMap carte = MenuCommandesModel::carte(record(json.constData()));
+        QCOMPARE(carte.value("statutLabel").toString(), statut);
+        QCOMPARE(carte.value("statutCouleur").toString(), couleur);
+        QCOMPARE(carte.value("blocLivraison").toBool(), blocLivraison);
+        QCOMPARE(!carte.value("frais").toString().isEmpty(), frais);
+    }
+    void deskLineAmountAndSummary() {
+        const QVariantMap carte = MenuCommandesModel::carte(record(
+            R"({"id":"c","lignes":[{"nomProduit":"Garba","quantite":3,"prixUnitaire":1500},{"prixUnitaire":200}]})"));
+        const QVariantList lignes = carte.value("lignes").toList();
+        QCOMPARE(lignes.at(0).toMap().value("montant").toString(), Formats::money(4500));
+        QCOMPARE(lignes.at(1).toMap().value("montant").toString(),
+                 Formats::money(200)); // one unit when missing
+        const QVariantMap empty = MenuCommandesModel::recap({});
+        QCOMPARE(empty.value("nbCommandes").toString(), QStringLiteral("0"));
+        QCOMPARE(empty.value("resteARegler").toString(), Formats::money(0));
+        QVERIFY(empty.value("tables").toList().isEmpty());
     }
 
     void ageInWholeMinutes_data() {

@@ -31,7 +31,7 @@ KdsModel::Imprimante &imprimante() {
 
 const bool screensRegistered = [] {
     const QString base = QStringLiteral("features/commande_table/presentation/");
-    for (const char *screen : {"MenuHubScreen", "KdsScreen"})
+    for (const char *screen : {"MenuHubScreen", "KdsScreen", "MenuCommandesScreen"})
         Navigator::registerScreen(QLatin1String(screen),
                                   base + QLatin1String(screen) + QStringLiteral(".qml"));
     return true;
