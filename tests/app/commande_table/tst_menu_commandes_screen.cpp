@@ -122,6 +122,40 @@ class MenuCommandesScreenTest : public QObject {
                     !ui->isShown(QStringLiteral("commandeCard_2")));
     }
 
+    // A rental moves one step per press, shown as soon as the back end answers.
+    void rentalSteps() {
+        const QString space =
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Salle"}}, account.access)
+                .body.toObject()
+                .value("id")
+                .toString();
+        const QString id =
+            place({{"estLocation", true},
+                   {"cautionTotal", 20000},
+                   {"dateEvenement", "2026-05-01T12:00:00Z"},
+                   {"lignes", QJsonArray{QJsonObject{{"nomProduit", "Chaises"}, {"prixUnitaire", 500}}}}},
+                  space)
+                .value("id")
+                .toString();
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_location")));
+        for (const QString &text :
+             {QStringLiteral("Location · 01/05/2026"), QStringLiteral("Caution ") + Formats::money(20000),
+              QStringLiteral("Statut : Réservé"), QStringLiteral("→ Livré")})
+            QVERIFY2(ui->showsText(text), qPrintable(text));
+        ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("rental"));
+        for (const char *next : {"→ Récupéré", "→ Caution rendue"}) {
+            ui->click(QStringLiteral("commandeCard_0_etapeSuivante"));
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(next)), next);
+        }
+        ui->click(QStringLiteral("commandeCard_0_etapeSuivante"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Statut : Caution rendue")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("commandeCard_0_etapeSuivante")));
+        QCOMPARE(orders(space).first().toObject().value("statutLocation").toString(),
+                 QStringLiteral("CAUTION_RENDUE"));
+        QCOMPARE(server.requests("/" + id + "/location").size(), 3);
+    }
+
     void daySummary() {
         open(espace);
         ui->click(QStringLiteral("recapButton"));

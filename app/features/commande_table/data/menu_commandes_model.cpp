@@ -74,6 +74,13 @@ QVariantMap MenuCommandesModel::carte(const QVariantMap &commande) {
     if (const QString note = texteOuVide(commande, QStringLiteral("note")); !note.isEmpty())
         client << QStringLiteral("📝 ") + note;
     const double frais = montant(commande, QStringLiteral("fraisLivraison"));
+    QString location = QStringLiteral("Location");
+    const QDateTime evenement =
+        QDateTime::fromString(texteOuVide(commande, QStringLiteral("dateEvenement")), Qt::ISODateWithMs);
+    if (evenement.isValid())
+        location += QStringLiteral(" · ") + evenement.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+    const double caution = montant(commande, QStringLiteral("cautionTotal"));
+    const std::optional<QString> suivante = etapeLocationSuivante(commande);
     const QVariant confirme = commande.value(QStringLiteral("clientConfirmeAt"));
     return QVariantMap{
         {QStringLiteral("id"), id(commande)},
@@ -90,6 +97,13 @@ QVariantMap MenuCommandesModel::carte(const QVariantMap &commande) {
         {QStringLiteral("adresse"), adresse},
         {QStringLiteral("telephone"), tel},
         {QStringLiteral("estLocation"), estLocation(commande)},
+        {QStringLiteral("location"), location},
+        {QStringLiteral("caution"),
+         caution > 0 ? QStringLiteral("Caution ") + Formats::money(caution) : QString()},
+        {QStringLiteral("etapeLocation"), etapeLocationLabel(statutLocation(commande))},
+        {QStringLiteral("etapeSuivante"), suivante.value_or(QString())},
+        {QStringLiteral("etapeSuivanteLabel"),
+         suivante ? QStringLiteral("→ ") + etapeLocationLabel(*suivante) : QString()},
         {QStringLiteral("client"), client.join(QStringLiteral("   "))},
         {QStringLiteral("total"), Formats::money(total(commande))},
         {QStringLiteral("frais"),
@@ -129,15 +143,25 @@ QVariantMap MenuCommandesModel::recap(const QVariantMap &stats) {
 void MenuCommandesModel::rebuild() {
     QVariantList cartes;
     m_erreurCartes.clear();
+    // A rental step answered shows at once; the list read after it replaces it.
+    if (m_watch && m_watch->entry()->loading())
+        m_rechargeVue = m_rechargeVue || m_rechargeAttendue;
+    else if (m_rechargeVue) {
+        m_etapesLocation.clear();
+        m_rechargeVue = m_rechargeAttendue = false;
+    }
     if (m_watch && m_watch->entry()->hasValue() && !m_watch->entry()->hasError()) {
         try {
             for (const QVariant &item : m_watch->entry()->value().toList()) {
-                const QVariantMap commande = item.toMap();
+                QVariantMap commande = item.toMap();
                 if (MenuCommande::texte(commande, QStringLiteral("statut")) == QStringLiteral("ANNULEE"))
                     continue;
+                const QString id = MenuCommande::id(commande);
+                if (m_etapesLocation.contains(id))
+                    commande.insert(QStringLiteral("statutLocation"), m_etapesLocation.value(id));
                 QVariantMap vue = carte(commande);
-                vue.insert(QStringLiteral("occupe"),
-                           m_occupees.contains(vue.value(QStringLiteral("id")).toString()));
+                vue.insert(QStringLiteral("occupe"), m_occupees.contains(id));
+                vue.insert(QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id));
                 cartes.append(vue);
             }
         } catch (...) {
@@ -147,6 +171,40 @@ void MenuCommandesModel::rebuild() {
     }
     m_commandes = cartes;
     emit changed();
+}
+
+void MenuCommandesModel::avancerLocation(const QString &commandeId, const QString &etape) {
+    if (m_locationsOccupees.contains(commandeId) || etape.isEmpty())
+        return;
+    m_locationsOccupees.insert(commandeId);
+    rebuild();
+    envoyerLocation(commandeId, etape);
+}
+
+QCoro::Task<void> MenuCommandesModel::envoyerLocation(QString commandeId, QString etape) {
+    QPointer<MenuCommandesModel> self(this);
+    MenuApi *menu = MenuApi::of(ProviderContainer::current());
+    QString failure;
+    QVariantMap answer;
+    try {
+        answer = co_await menu->setLocation(commandeId, etape);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_locationsOccupees.remove(commandeId);
+    if (failure.isEmpty()) {
+        // An answer without the step (an empty body) still means it was made.
+        const QVariant nouvelle = answer.value(QStringLiteral("statutLocation"));
+        m_etapesLocation.insert(commandeId,
+                                nouvelle.typeId() == QMetaType::QString ? nouvelle.toString() : etape);
+        m_rechargeAttendue = true;
+        actualiser();
+    } else {
+        emit echec(QStringLiteral("Échec : ") + failure);
+    }
+    rebuild();
 }
 
 void MenuCommandesModel::actualiser() {

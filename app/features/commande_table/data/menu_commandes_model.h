@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -37,6 +38,9 @@ class APP_EXPORT MenuCommandesModel : public QObject {
     Q_INVOKABLE void actualiser();
     Q_INVOKABLE void changerStatut(const QString &commandeId, const QString &statut);
     Q_INVOKABLE void payer(const QString &commandeId);
+    // A rental's move to its next step (given by the card); the card shows
+    // the new step as soon as the back end answers, then the list reloads.
+    Q_INVOKABLE void avancerLocation(const QString &commandeId, const QString &etape);
     // The day summary's view: {nbCommandes, totalEncaisse, resteARegler as
     // texts, tables: [{numero, detail, total}]}.
     Q_INVOKABLE static QVariantMap recap(const QVariantMap &stats);
@@ -50,10 +54,15 @@ class APP_EXPORT MenuCommandesModel : public QObject {
   private:
     void rebuild();
     QCoro::Task<void> envoyer(QString commandeId, QString statut);
+    QCoro::Task<void> envoyerLocation(QString commandeId, QString etape);
 
     QString m_espaceId;
     QPointer<ProviderWatch> m_watch;
     QVariantList m_commandes;
     QString m_erreurCartes;
     QSet<QString> m_occupees;
+    QSet<QString> m_locationsOccupees;
+    QHash<QString, QString> m_etapesLocation; // answered, until the reload shows them
+    bool m_rechargeAttendue = false;
+    bool m_rechargeVue = false;
 };

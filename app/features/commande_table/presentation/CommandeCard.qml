@@ -12,6 +12,7 @@ AppCard {
     property var commande: ({})
     signal statut(string statut)
     signal payer()
+    signal etapeLocation(string etape)
 
     function couleur(role) {
         return role === "warning" ? AppColors.warning : role === "info" ? AppColors.info
@@ -121,6 +122,44 @@ AppCard {
                 Label { visible: (card.commande.adresse || "") !== ""; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: card.commande.adresse; textFormat: Text.PlainText; color: AppColors.textPrimary }
                 Label { visible: (card.commande.telephone || "") !== ""; text: card.commande.telephone; textFormat: Text.PlainText; color: AppColors.textPrimary }
                 Label { text: "💵 Paiement à la livraison"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            }
+        }
+
+        Rectangle {
+            objectName: card.objectName + "_location"
+            visible: card.commande.estLocation === true
+            Layout.fillWidth: true
+            implicitHeight: location.implicitHeight + 20
+            radius: 10
+            color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.08)
+            ColumnLayout {
+                id: location
+                anchors { fill: parent; margins: 10 }
+                spacing: 6
+                RowLayout {
+                    Layout.fillWidth: true
+                    AppIcon { name: "sync"; size: 18; color: AppColors.gold }
+                    Label { Layout.fillWidth: true; text: card.commande.location || ""; color: AppColors.textPrimary }
+                    Label { visible: (card.commande.caution || "") !== ""; text: card.commande.caution || ""; color: AppColors.gold }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Statut : " + (card.commande.etapeLocation || "")
+                        textFormat: Text.PlainText
+                        color: AppColors.textMuted
+                    }
+                    AppButton {
+                        objectName: card.objectName + "_etapeSuivante"
+                        visible: (card.commande.etapeSuivante || "") !== ""
+                        text: card.commande.etapeSuivanteLabel || ""
+                        busy: card.commande.locationOccupee === true
+                        busyHidesText: true
+                        enabled: !busy
+                        onClicked: card.etapeLocation(card.commande.etapeSuivante)
+                    }
+                }
             }
         }
 

@@ -94,6 +94,7 @@ PageScaffold {
                 commande: ligne.modelData
                 onStatut: (statut) => desk.changerStatut(ligne.modelData.id, statut)
                 onPayer: desk.payer(ligne.modelData.id)
+                onEtapeLocation: (etape) => desk.avancerLocation(ligne.modelData.id, etape)
             }
         }
     }
