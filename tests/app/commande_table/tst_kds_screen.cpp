@@ -5,17 +5,13 @@
 
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The kitchen display driven like a cook would, on orders placed on the
 // local back end as the public menu places them: empty, a few, a busy night.
-class KdsScreenTest : public QObject {
+class KdsScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    TestServer::Account account;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
     const QString espace = QStringLiteral("espace-cuisine");
 
     void open() {
@@ -30,22 +26,16 @@ class KdsScreenTest : public QObject {
     QString place(const QJsonObject &extra) {
         QJsonObject body = extra;
         body.insert("espaceId", espace);
-        const auto answer =
-            server.call("POST", QStringLiteral("/_test/menu/commandes"), body, account.access);
+        const auto answer = server.call("POST", QStringLiteral("/_test/menu/commandes"), body, token);
         return answer.body.toObject().value("id").toString();
     }
     void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("kds"), name); }
 
+  public:
+    KdsScreenTest() : ScreenTest(QStringLiteral("kds")) {}
+
   private slots:
-    void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        account = signInFreshOwner(server, QStringLiteral("kds-ui"));
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-    }
+    void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
     void nothingToPrepare() {
         open();
@@ -78,22 +68,20 @@ class KdsScreenTest : public QObject {
 
         // The oldest order comes first: "Commencer" moves it to the kitchen.
         ui->click(QStringLiteral("kdsCarte_0_action"));
-        QTRY_COMPARE(
-            server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, account.access)
-                .body.toArray()
-                .first()
-                .toObject()
-                .value("statut")
-                .toString(),
-            QStringLiteral("EN_PREPARATION"));
-        QCOMPARE(
-            server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, account.access)
-                .body.toArray()
-                .first()
-                .toObject()
-                .value("id")
-                .toString(),
-            first);
+        QTRY_COMPARE(server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, token)
+                         .body.toArray()
+                         .first()
+                         .toObject()
+                         .value("statut")
+                         .toString(),
+                     QStringLiteral("EN_PREPARATION"));
+        QCOMPARE(server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, token)
+                     .body.toArray()
+                     .first()
+                     .toObject()
+                     .value("id")
+                     .toString(),
+                 first);
         // Read again at once, the card now offers "Prête".
         QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
                      QStringLiteral("Prête"));
@@ -107,8 +95,7 @@ class KdsScreenTest : public QObject {
     // The hub of a space: its menu link, and the kitchen display one tap away.
     void theHubLeadsToTheKitchen() {
         const QString space =
-            server
-                .call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis Chez Awa"}}, account.access)
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis Chez Awa"}}, token)
                 .body.toObject()
                 .value("id")
                 .toString();

@@ -6,18 +6,14 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
-#include "screen_driver.h"
+#include "screen_test.h"
 #include "test_server.h"
 
 // The orders desk driven like the staff would, on orders placed on the local
 // back end as the public menu places them: what the cards show, cashing an
 // order once, cancelling one, the day's summary, and a desk left empty.
-class MenuCommandesScreenTest : public QObject {
+class MenuCommandesScreenTest : public ScreenTest {
     Q_OBJECT
-    TestServer server;
-    TestServer::Account account;
-    std::unique_ptr<QQuickView> view;
-    std::unique_ptr<ScreenDriver> ui;
     QString espace;
 
     void open(const QString &space) {
@@ -32,29 +28,25 @@ class MenuCommandesScreenTest : public QObject {
     QJsonObject place(const QJsonObject &extra, const QString &space) {
         QJsonObject body = extra;
         body.insert("espaceId", space);
-        return server.call("POST", QStringLiteral("/_test/menu/commandes"), body, account.access)
-            .body.toObject();
+        return server.call("POST", QStringLiteral("/_test/menu/commandes"), body, token).body.toObject();
     }
     QJsonArray orders(const QString &space) {
-        return server
-            .call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + space, {}, account.access)
+        return server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + space, {}, token)
             .body.toArray();
     }
 
+  public:
+    MenuCommandesScreenTest() : ScreenTest(QStringLiteral("desk")) {}
+
   private slots:
     void initTestCase() {
-        QVERIFY2(server.start(), "the local back end did not start");
-        account = signInFreshOwner(server, QStringLiteral("desk-ui"));
-        espace = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis"}}, account.access)
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        espace = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis"}}, token)
                      .body.toObject()
                      .value("id")
                      .toString();
         QVERIFY(!espace.isEmpty());
-        QString error;
-        view = ScreenDriver::startApp(QSize(1280, 800), &error);
-        QVERIFY2(view, qPrintable(error));
-        ui = std::make_unique<ScreenDriver>(view.get());
-        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
     void cardsCashingAndCancelling() {
@@ -78,10 +70,10 @@ class MenuCommandesScreenTest : public QObject {
               espace);
         const QString paid =
             place({{"modeRetrait", "A_EMPORTER"}, {"lignes", garba}}, espace).value("id").toString();
-        server.call("PATCH", "/vovad/menu/commandes/" + paid + "/payer", {}, account.access);
+        server.call("PATCH", "/vovad/menu/commandes/" + paid + "/payer", {}, token);
         const QString cancelled = place({{"lignes", garba}}, espace).value("id").toString();
         server.call("PATCH", "/vovad/menu/commandes/" + cancelled + "/statut", {{"statut", "ANNULEE"}},
-                    account.access);
+                    token);
 
         open(espace);
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_2")));
@@ -124,11 +116,10 @@ class MenuCommandesScreenTest : public QObject {
 
     // A rental moves one step per press, shown as soon as the back end answers.
     void rentalSteps() {
-        const QString space =
-            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Salle"}}, account.access)
-                .body.toObject()
-                .value("id")
-                .toString();
+        const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Salle"}}, token)
+                                  .body.toObject()
+                                  .value("id")
+                                  .toString();
         const QString id =
             place({{"estLocation", true},
                    {"cautionTotal", 20000},
@@ -168,13 +159,12 @@ class MenuCommandesScreenTest : public QObject {
 
     void anEmptyDesk() {
         const QString other =
-            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Terrasse"}}, account.access)
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Terrasse"}}, token)
                 .body.toObject()
                 .value("id")
                 .toString();
         const QString only = place({}, other).value("id").toString();
-        server.call("PATCH", "/vovad/menu/commandes/" + only + "/statut", {{"statut", "ANNULEE"}},
-                    account.access);
+        server.call("PATCH", "/vovad/menu/commandes/" + only + "/statut", {{"statut", "ANNULEE"}}, token);
         open(other);
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandesVide")));
         QVERIFY(ui->showsText(QStringLiteral("Aucune commande pour le moment.")));

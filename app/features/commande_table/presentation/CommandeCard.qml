@@ -79,7 +79,7 @@ AppCard {
             visible: card.commande.confirme === true
             spacing: 6
             AppIcon { name: "check"; size: 16; color: AppColors.success }
-            Label { text: "Réception confirmée par le client"; color: AppColors.success }
+            Label { textFormat: Text.PlainText; text: "Réception confirmée par le client"; color: AppColors.success }
         }
 
         Repeater {
@@ -88,7 +88,7 @@ AppCard {
                 id: ligne
                 required property var modelData
                 Layout.fillWidth: true
-                Label { Layout.alignment: Qt.AlignTop; text: ligne.modelData.quantite + "×  "; font.bold: true; color: AppColors.gold }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignTop; text: ligne.modelData.quantite + "×  "; font.bold: true; color: AppColors.gold }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
@@ -103,7 +103,7 @@ AppCard {
                         color: AppColors.textMuted
                     }
                 }
-                Label { Layout.alignment: Qt.AlignTop; text: ligne.modelData.montant; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignTop; text: ligne.modelData.montant; font: AppTheme.bodySmall; color: AppColors.textMuted }
             }
         }
 
@@ -121,7 +121,7 @@ AppCard {
                 Label { visible: (card.commande.zone || "") !== ""; text: "Zone : " + card.commande.zone; textFormat: Text.PlainText; font.bold: true; color: AppColors.textPrimary }
                 Label { visible: (card.commande.adresse || "") !== ""; Layout.fillWidth: true; wrapMode: Text.WordWrap; text: card.commande.adresse; textFormat: Text.PlainText; color: AppColors.textPrimary }
                 Label { visible: (card.commande.telephone || "") !== ""; text: card.commande.telephone; textFormat: Text.PlainText; color: AppColors.textPrimary }
-                Label { text: "💵 Paiement à la livraison"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: "💵 Paiement à la livraison"; font: AppTheme.bodySmall; color: AppColors.textMuted }
             }
         }
 
@@ -139,8 +139,8 @@ AppCard {
                 RowLayout {
                     Layout.fillWidth: true
                     AppIcon { name: "sync"; size: 18; color: AppColors.gold }
-                    Label { Layout.fillWidth: true; text: card.commande.location || ""; color: AppColors.textPrimary }
-                    Label { visible: (card.commande.caution || "") !== ""; text: card.commande.caution || ""; color: AppColors.gold }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.commande.location || ""; color: AppColors.textPrimary }
+                    Label { textFormat: Text.PlainText; visible: (card.commande.caution || "") !== ""; text: card.commande.caution || ""; color: AppColors.gold }
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -180,15 +180,15 @@ AppCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { objectName: "commandeTotal"; text: card.commande.total; font: AppTheme.titleLarge; color: AppColors.textPrimary }
-                Label { visible: card.commande.frais !== ""; text: card.commande.frais; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; objectName: "commandeTotal"; text: card.commande.total; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+                Label { textFormat: Text.PlainText; visible: card.commande.frais !== ""; text: card.commande.frais; font: AppTheme.bodySmall; color: AppColors.textMuted }
             }
             Item { Layout.fillWidth: true }
             RowLayout {
                 visible: card.commande.payee === true
                 spacing: 6
                 AppIcon { name: "check"; size: 18; color: AppColors.success }
-                Label { objectName: "commandePayee"; text: "Payé"; font.bold: true; color: AppColors.success }
+                Label { textFormat: Text.PlainText; objectName: "commandePayee"; text: "Payé"; font.bold: true; color: AppColors.success }
             }
             AppIconButton {
                 objectName: card.objectName + "_statuts"

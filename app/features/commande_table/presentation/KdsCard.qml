@@ -52,6 +52,7 @@ Rectangle {
                     color: card.teinte
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "kdsAge"
                     text: card.commande.age + " min"
                     font: AppTheme.titleMedium
@@ -90,6 +91,7 @@ Rectangle {
                             width: parent.width
                             spacing: 0
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignTop
                                 text: ligne.modelData.quantite + "×  "
                                 font.pixelSize: AppTheme.bodyLarge.pixelSize

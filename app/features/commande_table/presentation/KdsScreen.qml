@@ -24,6 +24,7 @@ PageScaffold {
     Component.onCompleted: kds.demarrer()
 
     Label {
+        textFormat: Text.PlainText
         objectName: "kdsCount"
         parent: page
         anchors { right: parent.right; rightMargin: 16; top: parent.top }
@@ -122,6 +123,7 @@ PageScaffold {
                 spacing: 12
                 AppIcon { Layout.alignment: Qt.AlignHCenter; name: "restaurant"; size: 48; color: AppColors.textMuted }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     text: "Aucune commande à préparer"
                     font: AppTheme.titleMedium

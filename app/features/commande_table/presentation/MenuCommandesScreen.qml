@@ -43,7 +43,7 @@ PageScaffold {
         width: Math.min(parent.width - 40, 480)
         visible: !desk.loading && desk.erreur !== ""
         spacing: 8
-        Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "Erreur de chargement."; color: AppColors.error }
+        Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "Erreur de chargement."; color: AppColors.error }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -62,6 +62,7 @@ PageScaffold {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "commandesVide"
         anchors.centerIn: parent
         visible: !desk.loading && desk.erreur === "" && desk.commandes.length === 0
@@ -107,6 +108,7 @@ PageScaffold {
         readonly property var vue: stats.hasValue ? desk.recap(stats.value) : ({})
 
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             text: "Récap du jour"
             font: AppTheme.titleLarge
@@ -137,19 +139,21 @@ PageScaffold {
                     color: AppColors.surface
                     Column {
                         anchors.centerIn: parent
-                        Label { anchors.horizontalCenter: parent.horizontalCenter; text: recap.vue[box.modelData[1]] || ""; font: AppTheme.titleLarge; color: AppColors.textPrimary }
-                        Label { anchors.horizontalCenter: parent.horizontalCenter; text: box.modelData[0]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: recap.vue[box.modelData[1]] || ""; font: AppTheme.titleLarge; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: box.modelData[0]; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                 }
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: stats.hasValue && !stats.hasError
             text: "Par table"
             font: AppTheme.titleMedium
             color: AppColors.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             visible: stats.hasValue && !stats.hasError && (recap.vue.tables || []).length === 0
             text: "Aucune commande aujourd'hui."
             color: AppColors.textMuted
@@ -161,8 +165,8 @@ PageScaffold {
                 required property var modelData
                 width: parent ? parent.width : 0
                 Label { Layout.preferredWidth: 80; text: "Table " + table.modelData.numero; textFormat: Text.PlainText; color: AppColors.textPrimary }
-                Label { Layout.fillWidth: true; text: table.modelData.detail; color: AppColors.textMuted }
-                Label { text: table.modelData.total; color: AppColors.success }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: table.modelData.detail; color: AppColors.textMuted }
+                Label { textFormat: Text.PlainText; text: table.modelData.total; color: AppColors.success }
             }
         }
     }

@@ -43,6 +43,7 @@ PageScaffold {
                 color: AppColors.textPrimary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Menu digital scannable à table"
                 font: AppTheme.bodyMedium
@@ -66,9 +67,10 @@ PageScaffold {
                     RowLayout {
                         spacing: 8
                         AppIcon { name: "link"; size: 20; color: AppColors.gold }
-                        Label { text: "Lien de mon menu"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: "Lien de mon menu"; font: AppTheme.titleMedium; color: AppColors.textPrimary }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: "Un seul lien / QR pour tout l'espace, à afficher à l'entrée ou partager. Le client choisit sa table (ou « À emporter ») en commandant."
@@ -146,8 +148,8 @@ PageScaffold {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { Layout.fillWidth: true; text: tuile.modelData[1]; font: AppTheme.titleMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
-                            Label { Layout.fillWidth: true; text: tuile.modelData[2]; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tuile.modelData[1]; font: AppTheme.titleMedium; color: AppColors.textPrimary; elide: Text.ElideRight }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tuile.modelData[2]; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
                         }
                         AppIcon { name: "chevron_right"; size: 20; color: AppColors.textMuted }
                     }
@@ -181,6 +183,7 @@ PageScaffold {
             color: AppColors.textPrimary
         }
         Label {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

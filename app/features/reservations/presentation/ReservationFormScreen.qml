@@ -167,6 +167,7 @@ PageScaffold {
             }
             // No space to choose: how to make one; it shows here on return.
             Label {
+                textFormat: Text.PlainText
                 objectName: "aucunEspace"
                 Layout.fillWidth: true
                 visible: form.aucunEspace !== ""
