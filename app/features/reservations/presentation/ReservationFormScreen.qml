@@ -240,7 +240,7 @@ PageScaffold {
                 label: "Nombre d'invités"
                 iconName: "hash"
                 inputMethodHints: Qt.ImhDigitsOnly
-                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
                 errorText: page.errorOf("nbInvites")
                 checkWhileTyping: false
             }
@@ -256,7 +256,7 @@ PageScaffold {
                     label: "Montant total (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
                     errorText: page.errorOf("montantTotal")
                     checkWhileTyping: false
                 }
@@ -269,7 +269,9 @@ PageScaffold {
                     label: "Acompte (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
+                    errorText: page.errorOf("acompteVerse")
+                    checkWhileTyping: false
                 }
             }
 

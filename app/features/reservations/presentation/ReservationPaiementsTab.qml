@@ -61,7 +61,8 @@ Item {
                         label: "Montant (FCFA)"
                         iconName: "wallet"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                        input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
+                        validator: t => Validators.amount(t)
                     }
                     Label { text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     AppComboBox {
@@ -80,7 +81,7 @@ Item {
                         text: "Enregistrer"
                         busy: recorder.busy
                         enabled: tab.actionable
-                        onClicked: recorder.record(tab.record.id, libelle.text, montant.text, mode.currentValue)
+                        onClicked: if (montant.validate()) recorder.record(tab.record.id, libelle.text, montant.text, mode.currentValue)
                     }
                 }
             }
