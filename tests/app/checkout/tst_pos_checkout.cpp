@@ -534,7 +534,13 @@ void PosCheckoutTest::mixedPaymentMeetsTheTotalAsShown() {
     sheet.setTotal(total);
     for (int mode = 0; mode < montants.size(); ++mode)
         sheet.saisir(mode, QString::number(montants[mode]));
-    sheet.saisir(4, QStringLiteral("12a")); // refused by the field; counts 0 here too
+    // A part that does not read holds the sheet back until it is cleared.
+    sheet.saisir(4, QStringLiteral("12a"));
+    QVERIFY(!sheet.erreurs().at(4).isEmpty());
+    QVERIFY(!sheet.valide());
+    QVERIFY(sheet.parts().isEmpty());
+    sheet.saisir(4, QString());
+    QVERIFY(sheet.erreurs().at(4).isEmpty());
     QCOMPARE(sheet.valide(), valide);
     QCOMPARE(sheet.reste(), reste);
     QCOMPARE(sheet.parts().isEmpty(), !valide || total == 0);

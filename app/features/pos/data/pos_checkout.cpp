@@ -19,6 +19,7 @@
 #include "core/services/documents/whatsapp.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
+#include "core/ui/nombre_saisi.h"
 #include "pos_recu.h"
 #include "pos_storage.h"
 #include "pos_sync_service.h"
@@ -716,6 +717,7 @@ QCoro::Task<void> PosCheckout::trouverTelephone(QVariantMap map) {
 
 PaiementMixteModel::PaiementMixteModel(QObject *parent) : QObject(parent) {
     m_montants = QList<qint64>(modePaiementNames().size(), 0);
+    m_erreurs = QStringList(modePaiementNames().size(), QString());
 }
 
 void PaiementMixteModel::setTotal(double total) {
@@ -733,15 +735,23 @@ double PaiementMixteModel::saisi() const {
 void PaiementMixteModel::saisir(int mode, const QString &text) {
     if (mode < 0 || mode >= m_montants.size())
         return;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    // At most 12 digits: beyond that nobody pays, and the sum stays exact.
-    m_montants[mode] = ok && value > 0 && text.size() <= 12 ? value : 0;
+    // Each part is at most what a record holds, so the sum of the parts
+    // stays exact.
+    const NombreSaisi lu = lireNombreSaisi(text, PosLimites::kMontantMax);
+    m_montants[mode] = lu.valeur.value_or(0);
+    m_erreurs[mode] = lu.erreur;
     emit changed();
+}
+
+bool PaiementMixteModel::valide() const {
+    const bool toutLu =
+        std::all_of(m_erreurs.begin(), m_erreurs.end(), [](const QString &e) { return e.isEmpty(); });
+    return toutLu && PaiementMixte::valide(m_total, qint64(saisi()));
 }
 
 void PaiementMixteModel::vider() {
     m_montants.fill(0);
+    m_erreurs.fill(QString());
     emit changed();
 }
 

@@ -254,6 +254,8 @@ class APP_EXPORT PaiementMixteModel : public QObject {
     Q_PROPERTY(double saisi READ saisi NOTIFY changed)
     Q_PROPERTY(double reste READ reste NOTIFY changed)
     Q_PROPERTY(bool valide READ valide NOTIFY changed)
+    // Per mode, why its typed amount does not read ("" when it does).
+    Q_PROPERTY(QStringList erreurs READ erreurs NOTIFY changed)
   public:
     explicit PaiementMixteModel(QObject *parent = nullptr);
     double total() const { return m_total; }
@@ -262,9 +264,12 @@ class APP_EXPORT PaiementMixteModel : public QObject {
     double saisi() const;
     // What is left, against the total as shown (negative: a surplus).
     double reste() const { return double(PaiementMixte::montantAffiche(m_total)) - saisi(); }
-    bool valide() const { return PaiementMixte::valide(m_total, qint64(saisi())); }
+    // Every typed part reads, and they meet the total.
+    bool valide() const;
+    QStringList erreurs() const { return m_erreurs; }
 
-    // The text typed for one mode (digits only; anything else reads 0).
+    // The text typed for one mode, read as every typed amount ("12 500");
+    // a text that does not read counts 0 and keeps the sheet from paying.
     Q_INVOKABLE void saisir(int mode, const QString &text);
     Q_INVOKABLE void vider();
     // The parts ({mode, montant}) while valid, else an empty list.
@@ -276,6 +281,7 @@ class APP_EXPORT PaiementMixteModel : public QObject {
   private:
     double m_total = 0;
     QList<qint64> m_montants;
+    QStringList m_erreurs;
 };
 
 // The WhatsApp receipt: the text receipt by a click-to-chat link, the PDF

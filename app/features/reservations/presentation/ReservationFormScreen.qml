@@ -270,7 +270,7 @@ PageScaffold {
                 label: "Nombre d'invités"
                 iconName: "hash"
                 inputMethodHints: Qt.ImhDigitsOnly
-                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
                 errorText: page.errorOf("nbInvites")
                 checkWhileTyping: false
             }
@@ -286,7 +286,7 @@ PageScaffold {
                     label: "Montant total (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
                     errorText: page.errorOf("montantTotal")
                     checkWhileTyping: false
                 }
@@ -299,7 +299,7 @@ PageScaffold {
                     label: "Acompte (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
                     errorText: page.errorOf("acompteVerse")
                     checkWhileTyping: false
                 }
