@@ -289,7 +289,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QVERIFY(server.requestBodies("POST", QStringLiteral("/tarifs")).isEmpty());
         grabThemes(QStringLiteral("tarif-sheet-services"));
 
-        typeInto(QStringLiteral("tarifPrix"), QStringLiteral("25 000"));
+        setField(QStringLiteral("tarifPrix"), QStringLiteral("25 000"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         const QJsonObject body = server.requestBodies("POST", QStringLiteral("/tarifs")).last();
