@@ -53,6 +53,10 @@ const QStringList kLedgerWriters =
 // The point of sale: the till works the registers, the accountant reads them.
 const QStringList kTill = kManagement + QStringList{roles::caissier, roles::serveur};
 const QStringList kTillReaders = kTill + QStringList{roles::comptable};
+// Table orders are moved along by the kitchen and the desk, which the till
+// staff run; the day's figures are read by the accountant too.
+const QStringList kService = kTill;
+const QStringList kServiceFigures = kTillReaders;
 
 struct Rule {
     QString method;
@@ -151,6 +155,19 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/commandes"), kEveryMember},
         {"GET", api("/vovad/menu/produits"), kEveryMember},
         {"POST", api("/vovad/menu/produits"), kManagement},
+        {"PATCH", api("/vovad/menu/produits/{id}"), kManagement},
+        {"DELETE", api("/vovad/menu/produits/{id}"), kManagement},
+        {"PATCH", api("/vovad/menu/commandes/{id}/statut"), kService},
+        {"PATCH", api("/vovad/menu/commandes/{id}/livraison"), kService},
+        {"PATCH", api("/vovad/menu/commandes/{id}/location"), kService},
+        {"PATCH", api("/vovad/menu/commandes/{id}/payer"), kService},
+        {"GET", api("/vovad/menu/stats/tables"), kServiceFigures},
+        {"GET", api("/vovad/menu/lien"), kEveryMember},
+        {"GET", api("/vovad/menu/tables"), kEveryMember},
+        {"POST", api("/vovad/menu/tables"), kManagement},
+        {"GET", api("/vovad/menu/scan/{token}"), kService},
+        {"PATCH", api("/vovad/menu/tables/{id}/cloturer"), kService},
+        {"DELETE", api("/vovad/menu/tables/{id}"), kManagement},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.
@@ -280,6 +297,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
                     {"conditions", ""},
                     {"endsAt", QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs)}});
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
+    const ApiReply tables = api->post("/vovad/menu/tables", QJsonObject{{"espaceId", spaceId}, {"count", 1}});
+    const QJsonObject table = tables.array().first().toObject();
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
@@ -298,12 +317,15 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"deposits", idOf(deposit)},
         {"promotions", idOf(promotion)},
         {"produits", idOf(produit)},
+        {"commandes", idOf(order)},
+        {"tables", table.value("id").toString()},
+        {"scan", table.value("menuUrl").toString().section(u'/', -1)},
         {"reserver", link.object().value("code").toString()},
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},
         {"guide", QStringLiteral("bien-demarrer")},
     };
-    for (const QString &id : {idOf(transaction), idOf(order)})
+    for (const QString &id : {idOf(transaction)})
         m_ourIds.insert(id);
     for (auto it = m_samples.cbegin(); it != m_samples.cend(); ++it) {
         if (it.value().isEmpty()) {

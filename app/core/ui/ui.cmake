@@ -4,6 +4,7 @@ set(UI_SOURCES
   core/ui/remote_images.h core/ui/remote_images.cpp
   core/ui/icon_provider.h core/ui/icon_provider.cpp
   core/ui/validators.h core/ui/validators.cpp
+  core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
 )
 set(UI_QML

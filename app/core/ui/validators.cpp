@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "nombre_saisi.h"
+
 QString Validators::required(const QString &text, const QString &message) {
     return text.trimmed().isEmpty() ? message : QString();
 }
@@ -26,4 +28,24 @@ QString Validators::phone(const QString &text) {
     const qsizetype digits = std::count_if(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
     return allowed.match(number).hasMatch() && digits >= kPhoneMinDigits ? QString()
                                                                          : QStringLiteral("Numéro invalide");
+}
+
+QRegularExpression Validators::figureKeys() {
+    return QRegularExpression(QStringLiteral("[0-9 \\x{00A0}\\x{202F}]*"));
+}
+
+QRegularExpression Validators::figureKeysWithPoint() {
+    return QRegularExpression(QStringLiteral("[0-9. \\x{00A0}\\x{202F}]*"));
+}
+
+QString Validators::wholeNumber(const QString &text, qint64 maximum, qint64 minimum) {
+    return lireNombreSaisi(text, maximum, minimum).erreur;
+}
+
+QString Validators::amount(const QString &text) {
+    return lireMontantSaisi(text).erreur;
+}
+
+QString Validators::count(const QString &text) {
+    return lireNombreSaisi(text, Saisie::kNombreMax).erreur;
 }

@@ -1,4 +1,22 @@
-# What the shell and the dashboard read of table ordering.
+# Table ordering, service side: the menu's back-end client and the order
+# record, the orders desk with its cards, the kitchen display with its beep (sounds/make_kitchen_beep.py
+# writes it) and the kitchen ticket.
 list(APPEND PART_SOURCES
   features/commande_table/data/menu_api.h features/commande_table/data/menu_api.cpp
+  features/commande_table/data/menu_commande.h features/commande_table/data/menu_commande.cpp
+  features/commande_table/data/kitchen_beep.h features/commande_table/data/kitchen_beep.cpp
+  features/commande_table/data/kitchen_ticket.h features/commande_table/data/kitchen_ticket.cpp
+  features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
+  features/commande_table/data/menu_commandes_model.h features/commande_table/data/menu_commandes_model.cpp
 )
+list(APPEND PART_QML
+  features/commande_table/presentation/MenuHubScreen.qml
+  features/commande_table/presentation/KdsScreen.qml
+  features/commande_table/presentation/KdsCard.qml
+  features/commande_table/presentation/MenuCommandesScreen.qml
+  features/commande_table/presentation/CommandeCard.qml
+)
+list(APPEND PART_RESOURCES
+  features/commande_table/sounds/kitchen_beep.wav
+)
+# The beep plays through the media module (app/modules/media).

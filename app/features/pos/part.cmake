@@ -9,7 +9,6 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
   features/pos/data/pos_vente_sheets.h features/pos/data/pos_vente_sheets.cpp
-  features/pos/data/pos_saisie.h features/pos/data/pos_saisie.cpp
   features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
   features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
   features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp

@@ -17,6 +17,14 @@ Q_DECL_EXPORT QObject *zelka_media_looping_sound(const QUrl &source, QObject *pa
     return effect;
 }
 
+// A sound effect that plays `source` once each time it is played (slot
+// "play"); the kitchen display's beep.
+Q_DECL_EXPORT QObject *zelka_media_sound(const QUrl &source, QObject *parent) {
+    auto *effect = new QSoundEffect(parent);
+    effect->setSource(source);
+    return effect;
+}
+
 // The system's media devices; its signal "videoInputsChanged()" tells when a
 // camera comes or goes.
 Q_DECL_EXPORT QObject *zelka_media_devices(QObject *parent) {

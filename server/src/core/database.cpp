@@ -349,6 +349,21 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral(
                 "CREATE INDEX pos_produits_nom ON pos_produits(organization_id, caisse_id, lower(nom))"),
         },
+        // 14: a space's tables for table ordering, each with the token of its
+        // public menu page (what its QR code carries); they go with the space.
+        {
+            QStringLiteral("CREATE TABLE menu_tables ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " numero INTEGER NOT NULL,"
+                           " token TEXT NOT NULL UNIQUE,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX menu_tables_espace ON menu_tables(organization_id, espace_id, numero)"),
+            QStringLiteral("CREATE INDEX menu_commandes_table"
+                           " ON menu_commandes(organization_id, json_extract(data, '$.table.id'))"),
+        },
     };
     return steps;
 }

@@ -1,9 +1,30 @@
-// /vovad/menu/commandes[?statut=X]: the orders customers placed from the
-// table menus of the organisation's spaces, newest last. An order carries
-// "table": {numero} (absent for take-away), "clientNom", "espaceId" and
-// "statut" ("EN_ATTENTE" until the staff takes it). Orders are created by
-// the customer-facing menu, which this server does not run yet; tests create
-// them through /_test/menu/commandes.
+// /vovad/menu/commandes[?espaceId=X&statut=Y]: the orders customers placed
+// from the table menus of the organisation's spaces, oldest first. An order
+// carries "table": {numero} (absent for take-away), "clientNom", "espaceId",
+// "reference", "lignes", "total" (delivery fee included), "modeRetrait",
+// "payee" and "statut" ("EN_ATTENTE" until the staff takes it). Orders are
+// created by the customer-facing menu, which this server does not run yet;
+// tests and demonstrations place them through /_test/menu/commandes, which
+// prices them the way the menu does (menucommanderules.h).
+//   PATCH /commandes/{id}/statut {statut}        the service: the kitchen and the desk
+//   PATCH /commandes/{id}/payer                  the service: paid, status "PAYEE"
+//   PATCH /commandes/{id}/livraison {statut, livreur...?, tempsPreparationMin?}
+//   PATCH /commandes/{id}/location {statut}      the service: the next rental step only
+//                      each answers the updated order; 404 for another
+//                      organisation's, 409 for a change its state forbids
+//   GET  /stats/tables?espaceId=X   the service and the accountant: today's
+//                      figures of the space's orders, per table
+//   GET  /lien?espaceId=X           every member: {url} of the space's public menu
+//
+// /vovad/menu/tables: a space's tables, each with its public menu page.
+//   GET    ?espaceId=X          every member: [{id, numero, menuUrl, statut, commandesActives}]
+//   POST   {espaceId, count}    management: adds 1 to 50 tables numbered after
+//                               the last, 200 at most per space; 201 the space's tables
+//   DELETE /{id}                management
+//   PATCH  /{id}/cloturer       the service: the table's open orders are paid
+//                               and leave it; {table, commandesPayees, totalEncaisse}
+//   GET    /vovad/menu/scan/{token}   the service: what a waiter sees of the table
+//                               whose QR code was scanned: {table, commandes, totalARegler}
 //
 // /vovad/menu/produits: the products of one space's digital menu.
 //   GET  ?espaceId=X   every member: the menu, in menu order
@@ -11,12 +32,20 @@
 //         ordre?, options?, typeArticle?, caution?, stock?}
 //                      management -> 201 the product; 404 for a space of
 //                      another organisation
+//   PATCH /{id} {fields}   management: the fields given replace the stored
+//                      ones (null removes an optional one), checked as a
+//                      new product; 200 the product
+//   DELETE /{id}       management
 #include "core/jsonrecords.h"
 #include "core/recordbounds.h"
 #include "espaces/espacestore.h"
 #include "http/router.h"
+#include "menu/menucommanderules.h"
 #include "menu/menuproduitstore.h"
+#include "menu/menutablestore.h"
 #include "routes.h"
+
+#include <QTimeZone>
 
 namespace zelka::server {
 
@@ -24,11 +53,66 @@ namespace {
 
 constexpr int kMaxEspaceId = 64;
 
+QJsonArray ofEspace(const QJsonArray &commandes, const std::optional<QString> &espaceId) {
+    if (!espaceId)
+        return commandes;
+    QJsonArray out;
+    for (const QJsonValue &commande : commandes)
+        if (commande.toObject().value("espaceId").toString() == *espaceId)
+            out.append(commande);
+    return out;
+}
+
 QFuture<HttpResponse> listCommandes(RequestContext &ctx) {
-    const QString statut = ctx.request.query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
-    return answerFromRows(
-        ctx.services.db, ctx.services.loop, {menuCommandes().listQuery(ctx.member().organizationId, statut)},
-        [](const QList<Rows> &rows) { return jsonResponse(200, objectsOf(rows.value(0))); });
+    const QUrlQuery &query = ctx.request.query;
+    const QString statut = query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
+    std::optional<QString> espaceId;
+    if (query.hasQueryItem(QStringLiteral("espaceId")))
+        espaceId = query.queryItemValue(QStringLiteral("espaceId"), QUrl::FullyDecoded);
+    return answerFromRows(ctx.services.db, ctx.services.loop,
+                          {menuCommandes().listQuery(ctx.member().organizationId, statut)},
+                          [espaceId](const QList<Rows> &rows) {
+                              return jsonResponse(200, ofEspace(objectsOf(rows.value(0)), espaceId));
+                          });
+}
+
+// Finds the order, applies the change and stores it, or answers the refusal.
+template <typename Change> HttpResponse changeCommande(RequestContext &ctx, Change change) {
+    const QString org = ctx.member().organizationId;
+    const std::optional<QJsonObject> commande = menuCommandes().find(ctx.services.db, org, ctx.param("id"));
+    if (!commande)
+        return errors::resourceNotFound();
+    const menuCommandeRules::Resultat result = change(*commande);
+    if (const auto *refus = std::get_if<menuCommandeRules::Refus>(&result))
+        return refus->status == 400
+                   ? errors::validation(refus->message)
+                   : errorResponse(refus->status, QStringLiteral("CONFLICT"), refus->message);
+    const QJsonObject &updated = std::get<QJsonObject>(result);
+    if (updated != *commande)
+        menuCommandes().replace(ctx.services.db, org, updated);
+    return jsonResponse(200, updated);
+}
+
+HttpResponse patchStatut(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    return changeCommande(ctx,
+                          [&](const QJsonObject &c) { return menuCommandeRules::changerStatut(c, body); });
+}
+
+HttpResponse patchPayer(RequestContext &ctx) {
+    return changeCommande(ctx, [](const QJsonObject &c) { return menuCommandeRules::payer(c); });
+}
+
+HttpResponse patchLivraison(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    return changeCommande(ctx,
+                          [&](const QJsonObject &c) { return menuCommandeRules::changerLivraison(c, body); });
+}
+
+HttpResponse patchLocation(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    return changeCommande(ctx,
+                          [&](const QJsonObject &c) { return menuCommandeRules::changerLocation(c, body); });
 }
 
 std::optional<QString> espaceProblem(const QString &espaceId) {
@@ -39,6 +123,121 @@ std::optional<QString> espaceProblem(const QString &espaceId) {
 
 HttpResponse spaceNotFound() {
     return errorResponse(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Espace introuvable"));
+}
+
+// The space named by "espaceId" in the query, checked to be the caller's.
+std::variant<QString, HttpResponse> espaceOfQuery(RequestContext &ctx) {
+    const QString espaceId = ctx.request.query.queryItemValue(QStringLiteral("espaceId"), QUrl::FullyDecoded);
+    if (auto problem = espaceProblem(espaceId))
+        return errors::validation(*problem);
+    if (!espaces::find(ctx.services.db, ctx.member().organizationId, espaceId))
+        return spaceNotFound();
+    return espaceId;
+}
+
+QFuture<HttpResponse> statsTables(RequestContext &ctx) {
+    const auto espace = espaceOfQuery(ctx);
+    if (const auto *refusal = std::get_if<HttpResponse>(&espace))
+        return QtFuture::makeReadyFuture(*refusal);
+    const std::optional<QString> espaceId = std::get<QString>(espace);
+    // "Today" is the venue's: Côte d'Ivoire keeps UTC all year.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    return answerFromRows(
+        ctx.services.db, ctx.services.loop, {menuCommandes().listQuery(ctx.member().organizationId)},
+        [espaceId, today](const QList<Rows> &rows) {
+            return jsonResponse(200,
+                                menuCommandeRules::figuresDuJour(ofEspace(objectsOf(rows.value(0)), espaceId),
+                                                                 today, QTimeZone::utc()));
+        });
+}
+
+HttpResponse menuLien(RequestContext &ctx) {
+    const auto espace = espaceOfQuery(ctx);
+    if (const auto *refusal = std::get_if<HttpResponse>(&espace))
+        return *refusal;
+    return jsonResponse(
+        200,
+        QJsonObject{{"url", ctx.services.origin + QStringLiteral("/menu/espace/") +
+                                QString::fromLatin1(QUrl::toPercentEncoding(std::get<QString>(espace)))}});
+}
+
+HttpResponse listTables(RequestContext &ctx) {
+    const auto espace = espaceOfQuery(ctx);
+    if (const auto *refusal = std::get_if<HttpResponse>(&espace))
+        return *refusal;
+    return jsonResponse(200, menuTables::list(ctx.services.db, ctx.member().organizationId,
+                                              std::get<QString>(espace), ctx.services.origin));
+}
+
+HttpResponse createTables(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QString espaceId = body.value("espaceId").toString();
+    if (auto problem = espaceProblem(espaceId))
+        return errors::validation(*problem);
+    const QJsonValue count = body.value("count");
+    if (!count.isDouble() || count.toDouble() != double(count.toInteger()) || count.toInteger() < 1 ||
+        count.toInteger() > menuTables::kMaxParRequete)
+        return errors::validation(
+            QStringLiteral("« count » doit être un entier de 1 à %1").arg(menuTables::kMaxParRequete));
+    const QString org = ctx.member().organizationId;
+    if (!espaces::find(ctx.services.db, org, espaceId))
+        return spaceNotFound();
+    if (menuTables::count(ctx.services.db, org, espaceId) + count.toInteger() > menuTables::kMaxParEspace)
+        return errors::validation(
+            QStringLiteral("Un espace a au plus %1 tables").arg(menuTables::kMaxParEspace));
+    menuTables::add(ctx.services.db, org, espaceId, int(count.toInteger()));
+    return jsonResponse(201, menuTables::list(ctx.services.db, org, espaceId, ctx.services.origin));
+}
+
+HttpResponse deleteTable(RequestContext &ctx) {
+    if (!menuTables::remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{});
+}
+
+QJsonObject tableRef(const menuTables::Table &table) {
+    return QJsonObject{{"id", table.id}, {"numero", table.numero}};
+}
+
+HttpResponse cloturerTable(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const auto table = menuTables::find(ctx.services.db, org, ctx.param("id"));
+    if (!table)
+        return errors::resourceNotFound();
+    int payees = 0;
+    qint64 encaisse = 0;
+    for (const QJsonValue &item : menuTables::openOrders(ctx.services.db, org, table->id)) {
+        QJsonObject commande = item.toObject();
+        const QString statut = commande.value("statut").toString();
+        if (!commande.value("payee").toBool() && statut != u"ANNULEE") {
+            commande.insert("payee", true);
+            commande.insert("statut", QStringLiteral("PAYEE"));
+            ++payees;
+            encaisse += qint64(commande.value("total").toDouble());
+        }
+        commande.insert("tableCloturee", true);
+        menuCommandes().replace(ctx.services.db, org, commande);
+    }
+    return jsonResponse(200, QJsonObject{{"table", tableRef(*table)},
+                                         {"commandesPayees", payees},
+                                         {"totalEncaisse", double(encaisse)}});
+}
+
+HttpResponse scanTable(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const auto table = menuTables::byToken(ctx.services.db, org, ctx.param("token"));
+    if (!table)
+        return errors::resourceNotFound();
+    const QJsonArray commandes = menuTables::openOrders(ctx.services.db, org, table->id);
+    qint64 reste = 0;
+    for (const QJsonValue &item : commandes) {
+        const QJsonObject commande = item.toObject();
+        if (!commande.value("payee").toBool() && commande.value("statut").toString() != u"ANNULEE")
+            reste += qint64(commande.value("total").toDouble());
+    }
+    return jsonResponse(
+        200,
+        QJsonObject{{"table", tableRef(*table)}, {"commandes", commandes}, {"totalARegler", double(reste)}});
 }
 
 HttpResponse listProduits(RequestContext &ctx) {
@@ -68,6 +267,37 @@ HttpResponse createProduit(RequestContext &ctx) {
     return jsonResponse(201, menuProduits::insert(ctx.services.db, org, espaceId, body));
 }
 
+HttpResponse patchProduit(RequestContext &ctx) {
+    const QString org = ctx.member().organizationId;
+    const std::optional<QJsonObject> current = menuProduits::find(ctx.services.db, org, ctx.param("id"));
+    if (!current)
+        return errors::resourceNotFound();
+    QJsonObject updated = *current;
+    const QJsonObject fields = ctx.body();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        // Which space and which product stay as they are.
+        if (it.key() == u"id" || it.key() == u"espaceId")
+            continue;
+        if (it.value().isNull())
+            updated.remove(it.key());
+        else
+            updated.insert(it.key(), it.value());
+    }
+    if (auto problem = menuProduits::problemOf(updated))
+        return errors::validation(*problem);
+    if (auto problem = bounds::recordProblem(updated))
+        return errors::validation(*problem);
+    updated.insert("nom", updated.value("nom").toString().trimmed());
+    menuProduits::replace(ctx.services.db, org, updated);
+    return jsonResponse(200, updated);
+}
+
+HttpResponse deleteProduit(RequestContext &ctx) {
+    if (!menuProduits::remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+        return errors::resourceNotFound();
+    return jsonResponse(200, QJsonObject{});
+}
+
 } // namespace
 
 const JsonRecordTable &menuCommandes() {
@@ -81,6 +311,31 @@ void registerMenuRoutes(Router &router) {
     router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/menu/commandes"), listCommandes);
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/produits"), listProduits);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/produits"), createProduit, management);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/menu/produits/{id}"), patchProduit,
+               management);
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/menu/produits/{id}"), deleteProduit,
+               management);
+
+    // The service: the kitchen display, the orders desk and the waiters.
+    RouteOptions service;
+    service.access = Access::managementAnd({roles::caissier, roles::serveur});
+    const QString commande = QStringLiteral("/vovad/menu/commandes/{id}");
+    router.add(QStringLiteral("PATCH"), commande + QStringLiteral("/statut"), patchStatut, service);
+    router.add(QStringLiteral("PATCH"), commande + QStringLiteral("/payer"), patchPayer, service);
+    router.add(QStringLiteral("PATCH"), commande + QStringLiteral("/livraison"), patchLivraison, service);
+    router.add(QStringLiteral("PATCH"), commande + QStringLiteral("/location"), patchLocation, service);
+    RouteOptions figures;
+    figures.access = Access::managementAnd({roles::caissier, roles::serveur, roles::comptable});
+    router.addDeferred(QStringLiteral("GET"), QStringLiteral("/vovad/menu/stats/tables"), statsTables,
+                       figures);
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/lien"), menuLien);
+
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/tables"), listTables);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/menu/tables"), createTables, management);
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/menu/tables/{id}"), deleteTable, management);
+    router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/menu/tables/{id}/cloturer"), cloturerTable,
+               service);
+    router.add(QStringLiteral("GET"), QStringLiteral("/vovad/menu/scan/{token}"), scanTable, service);
 }
 
 } // namespace zelka::server

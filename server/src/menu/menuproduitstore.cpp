@@ -118,4 +118,26 @@ QJsonObject insert(Database &db, const QString &organizationId, const QString &e
     return record;
 }
 
+std::optional<QJsonObject> find(Database &db, const QString &organizationId, const QString &id) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT data FROM menu_produits WHERE organization_id = ? AND id = ?"),
+                {organizationId, id});
+    if (!q.next())
+        return std::nullopt;
+    return parseObject(q.value(0));
+}
+
+void replace(Database &db, const QString &organizationId, const QJsonObject &record) {
+    db.exec(QStringLiteral("UPDATE menu_produits SET ordre = ?, data = ?, updated_at = ?"
+                           " WHERE organization_id = ? AND id = ?"),
+            {record.value("ordre").toInt(0), compact(record), nowMs(), organizationId,
+             record.value("id").toString()});
+}
+
+bool remove(Database &db, const QString &organizationId, const QString &id) {
+    QSqlQuery q = db.exec(QStringLiteral("DELETE FROM menu_produits WHERE organization_id = ? AND id = ?"),
+                          {organizationId, id});
+    return q.numRowsAffected() > 0;
+}
+
 } // namespace zelka::server::menuProduits

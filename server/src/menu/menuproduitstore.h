@@ -23,4 +23,9 @@ QJsonArray list(Database &db, const QString &organizationId, const QString &espa
 // Stores a checked product on the space's menu; the record gets its "id".
 QJsonObject insert(Database &db, const QString &organizationId, const QString &espaceId, QJsonObject record);
 
+std::optional<QJsonObject> find(Database &db, const QString &organizationId, const QString &id);
+// Replaces the stored product (found by its "id") with `record`, checked.
+void replace(Database &db, const QString &organizationId, const QJsonObject &record);
+bool remove(Database &db, const QString &organizationId, const QString &id);
+
 } // namespace zelka::server::menuProduits

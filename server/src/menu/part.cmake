@@ -2,4 +2,6 @@
 list(APPEND SERVER_SOURCES
   src/menu/menu_routes.cpp
   src/menu/menuproduitstore.cpp src/menu/menuproduitstore.h
+  src/menu/menucommanderules.cpp src/menu/menucommanderules.h
+  src/menu/menutablestore.cpp src/menu/menutablestore.h
 )

@@ -14,8 +14,11 @@
 #include "accounts/marketplacetokens.h"
 #include "accounts/pushhub.h"
 #include "accounts/team.h"
+#include "core/crypto.h"
 #include "core/jsonrecords.h"
 #include "http/router.h"
+#include "menu/menucommanderules.h"
+#include "menu/menutablestore.h"
 #include "routes.h"
 #include "testing/testhooks.h"
 
@@ -160,11 +163,29 @@ HttpResponse deliverPush(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{{"sent", sent}});
 }
 
-// Customers' menu orders come from a menu this server does not run yet.
+// Customers' menu orders come from a menu this server does not run yet:
+// this places one the way that menu does (lines priced, total, reference,
+// a delivery's public tokens), so the desk and the kitchen show real orders.
 HttpResponse createMenuCommande(RequestContext &ctx) {
+    QJsonObject body = ctx.body();
+    // Ordered from a table's QR code: the menu knows the table and its space.
+    if (body.contains("tableToken")) {
+        const auto table = menuTables::byToken(ctx.services.db, ctx.member().organizationId,
+                                               body.value("tableToken").toString());
+        if (!table)
+            return errors::resourceNotFound();
+        body.remove("tableToken");
+        body.insert("table", QJsonObject{{"id", table->id}, {"numero", table->numero}});
+        body.insert("espaceId", table->espaceId);
+    }
+    const QString reference =
+        QStringLiteral("CMD-") + QString::fromLatin1(crypto::randomBytes(3).toHex()).toUpper();
+    const auto placed = menuCommandeRules::placer(body, reference, crypto::newToken(), crypto::newToken());
+    if (const auto *problem = std::get_if<QString>(&placed))
+        return errors::validation(*problem);
     const QJsonObject created =
         menuCommandes().create(ctx.services.db, ctx.member().organizationId, ctx.member().accountId,
-                               ctx.body(), QStringLiteral("EN_ATTENTE"));
+                               std::get<QJsonObject>(placed), QStringLiteral("EN_ATTENTE"));
     return jsonResponse(201, created);
 }
 

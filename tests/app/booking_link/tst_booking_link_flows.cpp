@@ -70,6 +70,8 @@ class BookingLinkFlowsTest : public QObject {
                                                 << "Indiquez le montant de l'acompte.";
         QTest::newRow("deposit of zero") << true << "0"
                                          << "Indiquez le montant de l'acompte.";
+        QTest::newRow("deposit in centimes") << true << "12 500,50"
+                                             << "Nombre entier sans point ni virgule (ex. 12 500)";
     }
     void formChecksBeforeSending() {
         QFETCH(bool, chooseSpace);
@@ -79,29 +81,29 @@ class BookingLinkFlowsTest : public QObject {
             form.chooseEspace(salle);
         form.setDepositAsked(true);
         form.submit({{"montant", montant}});
-        QTEST(form.error(), "message");
+        // The amount's own problems show under its field.
+        QTEST(chooseSpace ? form.montantErreur() : form.error(), "message");
         QVERIFY(!form.busy());
         QVERIFY(server.requestBodies("POST", "/vovad/booking-links").isEmpty());
     }
 
-    void formCreatesTheLinkWithACommaAmount() {
+    void formCreatesTheLinkWithAGroupedAmount() {
         BookingLinkForm form;
         QSignalSpy created(&form, &BookingLinkForm::created);
         form.chooseEspace(salle);
         form.setMode(QStringLiteral("SINGLE_USE"));
         form.setDepositAsked(true);
         form.setExpiry(QDateTime(QDate(2027, 1, 10), QTime(12, 0)));
-        form.submit({{"nom", "  "}, {"tel", " 0707000000 "}, {"montant", "12 500,50"}});
+        form.submit({{"nom", "  "}, {"tel", " 0707000000 "}, {"montant", "12 500"}});
         QVERIFY(form.busy());
         QTRY_COMPARE(created.count(), 1);
         QVERIFY(!form.busy());
         const QVariantMap link = created.first().first().toMap();
         QCOMPARE(link.value("status").toString(), QStringLiteral("ACTIVE"));
         QCOMPARE(link.value("espaceNom").toString(), QStringLiteral("Salle Ivoire"));
-        // The form reads the comma; the server keeps whole francs.
-        QCOMPARE(link.value("depositAmount").toDouble(), 12501.0);
+        QCOMPARE(link.value("depositAmount").toDouble(), 12500.0);
         const QJsonObject body = server.requestBodies("POST", "/vovad/booking-links").first();
-        QCOMPARE(body.value("depositAmount").toDouble(), 12500.5);
+        QCOMPARE(body.value("depositAmount"), QJsonValue(12500));
         QVERIFY(!body.contains("prefillClientNom"));
         QCOMPARE(body.value("prefillClientTel").toString(), QStringLiteral("0707000000"));
         QCOMPARE(body.value("expiresAt").toString(), QStringLiteral("2027-01-09T23:00:00.000Z"));

@@ -17,21 +17,30 @@ class BookingLinkRulesTest : public QObject {
         tzset();
     }
 
+    // The deposit reads as every typed amount: whole francs, grouped or
+    // not; a decimal is refused rather than rounded one way or the other.
     void typedAmounts_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("amount");
-        QTest::newRow("comma decimal with grouping") << "12 500,50" << 12500.5;
-        QTest::newRow("narrow no-break grouping") << QString::fromUtf8("25\u202F000") << 25000.0;
-        QTest::newRow("point decimal") << "7500.25" << 7500.25;
-        QTest::newRow("plain") << "5000" << 5000.0;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("two decimal marks") << "1,5,3" << 0.0;
-        QTest::newRow("letters") << "cinq mille" << 0.0;
+        QTest::addColumn<double>("amount"); // -1: refused
+        QTest::addColumn<QString>("message");
+        const QString decimal = QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)");
+        const QString missing = QStringLiteral("Indiquez le montant de l'acompte.");
+        QTest::newRow("comma decimal with grouping") << "12 500,50" << -1.0 << decimal;
+        QTest::newRow("narrow no-break grouping") << QString::fromUtf8("25\u202F000") << 25000.0 << QString();
+        QTest::newRow("point decimal") << "7500.25" << -1.0 << decimal;
+        QTest::newRow("plain") << "5000" << 5000.0 << QString();
+        QTest::newRow("empty") << "" << -1.0 << missing;
+        QTest::newRow("zero") << "0" << -1.0 << missing;
+        QTest::newRow("two decimal marks") << "1,5,3" << -1.0 << decimal;
+        QTest::newRow("letters") << "cinq mille" << -1.0 << QStringLiteral("Chiffres seulement (ex. 12 500)");
+        QTest::newRow("13 digits") << "1234567890123" << -1.0 << QStringLiteral("Au plus 100 000 000 000");
     }
     void typedAmounts() {
         QFETCH(QString, typed);
         QFETCH(double, amount);
-        QCOMPARE(amountOf(typed), amount);
+        const NombreSaisi read = depositOf(typed);
+        QCOMPARE(read.valeur ? double(*read.valeur) : -1.0, amount);
+        QTEST(read.erreur, "message");
     }
 
     void creationBodies_data() {

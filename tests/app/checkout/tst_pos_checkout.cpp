@@ -406,15 +406,22 @@ void PosCheckoutTest::stockDecreasesWaitInTheQueueWhileTheBackEndIsAway() {
 // Cancelling a sale gives back the stock its counted lines took off, once:
 // at once online; offline, queued in the commit that marks the sale
 // cancelled, and sent when the back end can be reached. An uncounted
-// product gives nothing back.
+// product gives nothing back. A back end without the relative increase
+// (404) gets the catalogue's own update, the stock read again and raised.
 void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce_data() {
     QTest::addColumn<bool>("offline");
-    QTest::newRow("online") << false;
-    QTest::newRow("offline") << true;
+    QTest::addColumn<bool>("route");
+    QTest::newRow("online") << false << true;
+    QTest::newRow("offline") << true << true;
+    QTest::newRow("online, catalogue's update only") << false << false;
+    QTest::newRow("offline, catalogue's update only") << true << false;
 }
 
 void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce() {
     QFETCH(bool, offline);
+    QFETCH(bool, route);
+    server.reset();
+    const QString retour = "/vovad/pos/produits/" + produits.value("biere").value("id").toString() + "/restore-stock";
     PosCheckout checkout;
     QVERIFY(checkout.ouvrir(caisse(), {},
                             commande({ligne(produits.value("biere"), 3), ligne(produits.value("eau"), 2)}),
@@ -429,6 +436,8 @@ void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce() {
 
     if (offline)
         network->setTypes({QStringLiteral("none")});
+    if (!route)
+        server.script("POST", retour, 404, QJsonObject{{"message", "Route inconnue"}});
     // A second cancellation (a second tap, a second sheet) gives nothing back again.
     QVERIFY(await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(),
                                            MotifAnnulation::erreurCaisse, QDateTime::currentDateTime())));
@@ -449,6 +458,14 @@ void PosCheckoutTest::aCancelledSaleGivesItsStockBackOnce() {
     QTRY_COMPARE(stockOf("biere"), 24);
     QCOMPARE(queue()->pendingOfKind("stock-retour").size(), 0);
     QCOMPARE(stockOf("biere"), 24);
+    QList<QJsonObject> patches;
+    for (const QJsonObject &request : server.requests("/vovad/pos/produits/" + produit("biere").id))
+        if (request.value("method").toString() == "PATCH")
+            patches.append(request);
+    QCOMPARE(patches.size(), route ? 0 : 1);
+    if (!route)
+        QCOMPARE(patches.last().value("body").toObject(), (QJsonObject{{"stock", 24}}));
+    server.reset();
 }
 
 // The push of sales, a new sale and the receipt mark all rewrite the
@@ -517,7 +534,13 @@ void PosCheckoutTest::mixedPaymentMeetsTheTotalAsShown() {
     sheet.setTotal(total);
     for (int mode = 0; mode < montants.size(); ++mode)
         sheet.saisir(mode, QString::number(montants[mode]));
-    sheet.saisir(4, QStringLiteral("12a")); // refused by the field; counts 0 here too
+    // A part that does not read holds the sheet back until it is cleared.
+    sheet.saisir(4, QStringLiteral("12a"));
+    QVERIFY(!sheet.erreurs().at(4).isEmpty());
+    QVERIFY(!sheet.valide());
+    QVERIFY(sheet.parts().isEmpty());
+    sheet.saisir(4, QString());
+    QVERIFY(sheet.erreurs().at(4).isEmpty());
     QCOMPARE(sheet.valide(), valide);
     QCOMPARE(sheet.reste(), reste);
     QCOMPARE(sheet.parts().isEmpty(), !valide || total == 0);

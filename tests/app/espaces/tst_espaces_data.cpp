@@ -248,10 +248,30 @@ class EspacesDataTest : public QObject {
                                     << "Indiquez l’adresse.";
         QTest::newRow("unreadable price") << 3 << "prix"
                                           << "."
-                                          << "Indiquez le prix de la formule.";
+                                          << "Prix : Nombre entier sans point ni virgule (ex. 12 500)";
+        QTest::newRow("price of 0") << 3 << "prix"
+                                    << "0"
+                                    << "Indiquez le prix de la formule.";
         QTest::newRow("valid") << 3 << "prix"
                                << "10"
                                << "";
+        // Figures read as every typed figure: grouped thousands pass, and
+        // what does not read stops the step with the field's reason.
+        QTest::newRow("grouped capacity") << 1 << "capaciteMax"
+                                          << "1 200"
+                                          << "";
+        QTest::newRow("grouped price") << 3 << "prix" << QStringLiteral("150\u202f000") << "";
+        QTest::newRow("decimal surface") << 1 << "superficie"
+                                         << "12,5"
+                                         << "Surface m² : Nombre entier sans point ni virgule (ex. 12 500)";
+        QTest::newRow("price of 400 digits")
+            << 3 << "prix" << QString(400, u'9') << "Prix : Au plus 100 000 000 000";
+        QTest::newRow("deposit past 100 %") << 3 << "acomptePourcentage"
+                                            << "120"
+                                            << "Acompte % : Au plus 100";
+        QTest::newRow("negative notice") << 3 << "delaiAnnulationHeures"
+                                         << "-48"
+                                         << "Annulation (h) : Chiffres seulement (ex. 12 500)";
     }
     void annonceStepRules() {
         QFETCH(int, step);
@@ -286,16 +306,22 @@ class EspacesDataTest : public QObject {
     void sheetBodies() {
         const QJsonObject tarif = EspaceBodies::tarifBody({{"libelle", " Soirée "},
                                                            {"type", "soiree"},
-                                                           {"prixBase", "15000"},
-                                                           {"duree", "4.5"},
+                                                           {"prixBase", "15 000"},
+                                                           {"duree", ""},
                                                            {"prixHeureSup", ""},
                                                            {"inclutSon", true}});
         QCOMPARE(tarif.value("libelle").toString(), QStringLiteral("Soirée"));
+        QCOMPARE(tarif.value("prixBase"), QJsonValue(15000));
         QCOMPARE(tarif.value("dureesIncluses").toInt(), 8);
         QCOMPARE(tarif.value("prixHeureSup").toDouble(), 0.0);
         QVERIFY(tarif.value("inclutSon").toBool());
         QVERIFY(!tarif.value("inclutParking").toBool());
         QVERIFY_THROWS_EXCEPTION(InvalidNumber, EspaceBodies::tarifBody({{"prixBase", ".."}}));
+        // An optional figure typed wrong is refused, not replaced by its default.
+        QVERIFY_THROWS_EXCEPTION(InvalidNumber,
+                                 EspaceBodies::tarifBody({{"prixBase", "15000"}, {"duree", "4.5"}}));
+        QVERIFY_THROWS_EXCEPTION(
+            InvalidNumber, EspaceBodies::tarifBody({{"prixBase", "15000"}, {"prixHeureSup", "2 500,50"}}));
 
         QVERIFY(!EspaceBodies::equipementBody({{"nom", "Chaises"}, {"quantite", "10"}}).contains("marque"));
         QCOMPARE(

@@ -175,9 +175,10 @@ class EspacesListingScreensTest : public ScreenTest {
         QTest::addColumn<bool>("sent");
         QTest::newRow("name missing") << ""
                                       << "2" << 0 << "Requis" << false;
-        QTest::newRow("fractional quantity")
-            << "Chaises Napoléon"
-            << "1.5" << 0 << "Erreur : Nombre entier invalide : « 1.5 »" << false;
+        // Refused under the field as every typed figure, never sent.
+        QTest::newRow("fractional quantity") << "Chaises Napoléon"
+                                             << "1.5" << 0 << "Nombre entier sans point ni virgule (ex. 12 500)"
+                                             << false;
         QTest::newRow("refused") << "Chaises Napoléon"
                                  << "3" << 409 << "Erreur : ApiException(409): Équipement déjà inventorié"
                                  << true;
@@ -281,13 +282,14 @@ class EspacesListingScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("tarifService_inclutParking"));
         ui->tap(QStringLiteral("tarifService_inclutLumiere"));
         ui->tap(QStringLiteral("tarifService_inclutLumiere"));
-        // A price made only of points does not convert: nothing is sent.
+        // A price made only of points does not read: refused under its
+        // field, nothing is sent.
         ui->tap(QStringLiteral("sheetPrimaryButton"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Nombre invalide : « .. »")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
         QVERIFY(server.requestBodies("POST", QStringLiteral("/tarifs")).isEmpty());
         grabThemes(QStringLiteral("tarif-sheet-services"));
 
-        setField(QStringLiteral("tarifPrix"), QStringLiteral("25000"));
+        setField(QStringLiteral("tarifPrix"), QStringLiteral("25 000"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
         const QJsonObject body = server.requestBodies("POST", QStringLiteral("/tarifs")).last();

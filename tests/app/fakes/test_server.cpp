@@ -9,6 +9,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 TestServer::TestServer() = default;
 
 TestServer::~TestServer() {
@@ -26,6 +29,10 @@ bool TestServer::start(const QStringList &extraArgs) {
     // The back end is quiet on its error output: what it does write there (a
     // sanitiser's report above all) shows in the test's own output.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its back end with it: left running, the back
+    // end would keep the test's output open and ctest would wait on it until
+    // its time-out instead of reporting the crash.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(QStringLiteral(ZELKA_SERVER_BIN), args);
     if (!m_process.waitForStarted(5000))
         return false;

@@ -17,7 +17,6 @@
 #include "features/auth/data/auth_flows.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_catalogue_screen.h"
-#include "features/pos/data/pos_saisie.h"
 #include "test_server.h"
 
 namespace {
@@ -101,41 +100,6 @@ class PosCatalogueTest : public QObject {
 
     void init() { server.reset(); }
     void cleanupTestCase() { ProviderContainer::setCurrent(nullptr); }
-
-    // What is read is what the user meant, or it is refused in French:
-    // never another amount.
-    void typedAmounts_data() {
-        QTest::addColumn<QString>("texte");
-        QTest::addColumn<qint64>("valeur"); // -1: none
-        QTest::addColumn<bool>("refuse");
-        QTest::newRow("digits") << "12500" << qint64(12500) << false;
-        QTest::newRow("grouped by a space") << "12 500" << qint64(12500) << false;
-        QTest::newRow("grouped by a no-break space") << QString::fromUtf8("12\u00a0500") << qint64(12500) << false;
-        QTest::newRow("grouped by a narrow no-break space") << QString::fromUtf8("1\u202f000\u202f000") << qint64(1000000) << false;
-        QTest::newRow("spaces around") << "  500 " << qint64(500) << false;
-        QTest::newRow("empty") << "" << qint64(-1) << false;
-        QTest::newRow("blank") << "   " << qint64(-1) << false;
-        QTest::newRow("dot as thousands") << "12.500" << qint64(-1) << true;
-        QTest::newRow("decimal comma") << "12,5" << qint64(-1) << true;
-        QTest::newRow("zero cents") << "12,00" << qint64(-1) << true;
-        QTest::newRow("groups not of three") << "1 25" << qint64(-1) << true;
-        QTest::newRow("long first group") << "12500 000" << qint64(-1) << true;
-        QTest::newRow("negative") << "-5" << qint64(-1) << true;
-        QTest::newRow("exponent") << "5e3" << qint64(-1) << true;
-        QTest::newRow("other script's digits") << QString::fromUtf8("١٢") << qint64(-1) << true;
-        QTest::newRow("above the bound") << "100 000 001" << qint64(-1) << true;
-        QTest::newRow("past 64 bits") << "99999999999999999999" << qint64(-1) << true;
-    }
-
-    void typedAmounts() {
-        QFETCH(QString, texte);
-        QFETCH(qint64, valeur);
-        QFETCH(bool, refuse);
-        const NombreSaisi lu = lireNombreSaisi(texte, 100'000'000);
-        QCOMPARE(lu.valeur.value_or(-1), valeur);
-        QCOMPARE(!lu.erreur.isEmpty(), refuse);
-        QCOMPARE(lu.vide(), valeur < 0 && !refuse);
-    }
 
     // The form saves once the name and a readable price are there, in any
     // order, and builds the product the way the catalogue sends it.

@@ -168,40 +168,51 @@ class PosVenteSheetsTest : public QObject {
         QVERIFY(!autre.deverrouille());
     }
 
-    // What "Appliquer la remise" hands back, in the stored form.
+    // What "Appliquer la remise" hands back, in the stored form. A fixed
+    // amount reads as every typed amount does: grouped francs, never a
+    // decimal; what does not read says why under the field.
     void discountResult_data() {
         QTest::addColumn<double>("pourcentage"); // 0: no chip tapped
         QTest::addColumn<QString>("montant");     // null: the amount box not tapped
         QTest::addColumn<int>("motif");           // -1: not changed
         QTest::addColumn<QVariantMap>("attendu"); // empty: nothing applied
-        QTest::newRow("defaults") << 0.0 << QString() << -1 << remiseMap(true, 10, "fidelite");
-        QTest::newRow("25 % promotion") << 25.0 << QString() << 1 << remiseMap(true, 25, "promotion");
-        QTest::newRow("fixed amount") << 0.0 << "2500" << 2 << remiseMap(false, 2500, "offert");
-        QTest::newRow("fixed decimal") << 0.0 << " 2500.5 " << -1 << remiseMap(false, 2500.5, "fidelite");
-        QTest::newRow("fixed empty") << 0.0 << "" << -1 << QVariantMap();
-        QTest::newRow("fixed zero") << 0.0 << "0" << -1 << QVariantMap();
-        QTest::newRow("fixed negative") << 0.0 << "-500" << -1 << QVariantMap();
-        QTest::newRow("fixed comma") << 0.0 << "2,5" << -1 << QVariantMap();
-        QTest::newRow("fixed text") << 0.0 << "abc" << -1 << QVariantMap();
-        QTest::newRow("fixed overflow") << 0.0 << "1e999" << -1 << QVariantMap();
+        QTest::addColumn<bool>("refuse");         // the field shows a message
+        QTest::newRow("defaults") << 0.0 << QString() << -1 << remiseMap(true, 10, "fidelite") << false;
+        QTest::newRow("25 % promotion")
+            << 25.0 << QString() << 1 << remiseMap(true, 25, "promotion") << false;
+        QTest::newRow("fixed amount") << 0.0 << "2500" << 2 << remiseMap(false, 2500, "offert") << false;
+        QTest::newRow("fixed grouped by a space")
+            << 0.0 << "5 000" << -1 << remiseMap(false, 5000, "fidelite") << false;
+        QTest::newRow("fixed grouped by a no-break space")
+            << 0.0 << QStringLiteral("12\u00a0500") << -1 << remiseMap(false, 12500, "fidelite") << false;
+        QTest::newRow("fixed decimal") << 0.0 << " 2500.5 " << -1 << QVariantMap() << true;
+        QTest::newRow("fixed empty") << 0.0 << "" << -1 << QVariantMap() << false;
+        QTest::newRow("fixed zero") << 0.0 << "0" << -1 << QVariantMap() << false;
+        QTest::newRow("fixed negative") << 0.0 << "-500" << -1 << QVariantMap() << true;
+        QTest::newRow("fixed comma") << 0.0 << "2,5" << -1 << QVariantMap() << true;
+        QTest::newRow("fixed text") << 0.0 << "abc" << -1 << QVariantMap() << true;
+        QTest::newRow("fixed overflow") << 0.0 << "1e999" << -1 << QVariantMap() << true;
         // A fixed amount takes off at most the order's total (15 000 here).
-        QTest::newRow("fixed above the total") << 0.0 << "20000" << -1 << remiseMap(false, 15000, "fidelite");
+        QTest::newRow("fixed above the total") << 0.0 << "20000" << -1 << remiseMap(false, 15000, "fidelite") << false;
         QTest::newRow("fixed at 100 milliards")
-            << 0.0 << "100000000000" << -1 << remiseMap(false, 15000, "fidelite");
-        QTest::newRow("fixed past what a sale holds") << 0.0 << "1e300" << -1 << QVariantMap();
-        QTest::newRow("chip after amount") << 50.0 << "2500" << 4 << remiseMap(true, 50, "autre");
+            << 0.0 << "100 000 000 000" << -1 << remiseMap(false, 15000, "fidelite") << false;
+        QTest::newRow("fixed past what a sale holds") << 0.0 << "100000000001" << -1 << QVariantMap() << true;
+        QTest::newRow("fixed of 400 digits") << 0.0 << QString(400, u'9') << -1 << QVariantMap() << true;
+        QTest::newRow("chip after amount") << 50.0 << "2500" << 4 << remiseMap(true, 50, "autre") << false;
     }
     void discountResult() {
         QFETCH(double, pourcentage);
         QFETCH(QString, montant);
         QFETCH(int, motif);
         QFETCH(QVariantMap, attendu);
+        QFETCH(bool, refuse);
         RemiseModel model;
         ouvrir(model, 15000);
         if (!montant.isNull()) {
             model.choisirMontantFixe();
             model.setMontantTexte(montant);
         }
+        QCOMPARE(!model.montantErreur().isEmpty(), refuse);
         if (pourcentage > 0)
             model.choisirPourcentage(pourcentage);
         if (motif >= 0)

@@ -136,6 +136,30 @@ class PosVenteSheetsScreensTest : public ScreenTest {
         host->setProperty("serveurId", "");
     }
 
+    // A fixed amount typed the French way is the amount meant: "5 000" once
+    // read as nothing, so the discount could not be granted. A dot is
+    // refused under the field, and nothing is applied.
+    void discountReadsAFrenchAmount() {
+        host->setProperty("serveurId", "s2");
+        openSheet("ouvrirRemise", "remiseSheet");
+        tap("remiseMontantBox");
+        typeInto("remiseMontant", "5.000");
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
+        QVERIFY(!shown("remiseApercu"));
+        tap("appliquerRemise");
+        QTest::qWait(100);
+        QVERIFY(sheetShown("remiseSheet"));
+        ui->anyItem("remiseMontant")->setProperty("text", QString());
+        typeInto("remiseMontant", "5 000");
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(5000)));
+        QVERIFY(!ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
+        tap("appliquerRemise");
+        QTRY_VERIFY(!sheetShown("remiseSheet"));
+        QCOMPARE(remise(),
+                 (QVariantMap{{"estPourcentage", false}, {"valeur", 5000.0}, {"motif", "fidelite"}}));
+        host->setProperty("serveurId", "");
+    }
+
     // A remembered customer picked by search, a new one typed, then removed.
     void clientSheetPicksTypesAndRemoves() {
         await(upsertClient("Awa Koné", "0707 12 34"));

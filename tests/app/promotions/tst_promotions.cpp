@@ -161,6 +161,9 @@ class PromotionsTest : public QObject {
         QTest::newRow("letters") << "abc"
                                  << "  "
                                  << "🏷️ Offre week-end" << false;
+        QTest::newRow("past 99 %") << "150"
+                                   << ""
+                                   << "🏷️ Offre week-end" << false;
     }
     void previewAndDiscount() {
         QFETCH(QString, discount);
@@ -202,13 +205,23 @@ class PromotionsTest : public QObject {
                            {"title", initialTitle(page.titles())},
                            {"discount", "150"},
                            {"conditions", "en semaine"}};
+        // A discount that does not do is refused under its field, unsent.
+        form.submit(fields, inDays(14));
+        QVERIFY(!form.running());
+        QCOMPARE(form.discountErreur(), QStringLiteral("Au plus 99"));
+        QTest::qWait(50);
+        QCOMPARE(created.count(), 0);
+        // The back end's refusal shows as its own message.
+        fields.insert("discount", "15");
+        fields.insert("title", "Offre inconnue");
         form.submit(fields, inDays(14));
         QVERIFY(form.running());
+        QCOMPARE(form.discountErreur(), QString());
         QTRY_VERIFY(!form.running());
         QVERIFY2(!form.error().isEmpty() && !form.error().startsWith("ApiException"),
                  qPrintable(form.error()));
         QCOMPARE(created.count(), 0);
-        fields.insert("discount", "15");
+        fields.insert("title", initialTitle(page.titles()));
         form.submit(fields, inDays(14));
         QTRY_COMPARE(created.count(), 1);
         QCOMPARE(form.error(), QString());

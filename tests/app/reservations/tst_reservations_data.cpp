@@ -402,6 +402,27 @@ class ReservationsDataTest : public QObject {
         QTest::newRow("deposit above the total") << "acompteVerse"
                                                  << "1100000"
                                                  << "L'acompte ne peut pas dépasser le montant total";
+        // The figures read as every typed figure does, and what does not
+        // read is refused under its field rather than sent.
+        QTest::newRow("total grouped") << "montantTotal"
+                                       << "350 000"
+                                       << "";
+        QTest::newRow("deposit grouped by a no-break space")
+            << "acompteVerse" << QStringLiteral("50\u00a0000") << "";
+        QTest::newRow("total with a dot") << "montantTotal"
+                                          << "350.000"
+                                          << "Nombre entier sans point ni virgule (ex. 12 500)";
+        QTest::newRow("total of 400 digits")
+            << "montantTotal" << QString(400, u'9') << "Au plus 100 000 000 000";
+        QTest::newRow("deposit with a comma") << "acompteVerse"
+                                              << "12,5"
+                                              << "Nombre entier sans point ni virgule (ex. 12 500)";
+        QTest::newRow("guests in letters") << "nbInvites"
+                                           << "cent"
+                                           << "Chiffres seulement (ex. 12 500)";
+        QTest::newRow("guests past the bound") << "nbInvites"
+                                               << "1 000 001"
+                                               << "Au plus 1 000 000";
     }
 
     void formChecks() {
@@ -472,14 +493,16 @@ class ReservationsDataTest : public QObject {
             QVERIFY2(!body.contains(QLatin1String(absent)), absent);
         // Blanks alone are an e-mail all the same: it goes trimmed to nothing.
         fields.insert("clientEmail", "  ");
-        fields.insert("acompteVerse", ".5");
+        fields.insert("acompteVerse", "50 000");
         fields.insert("notes", " VIP ");
         body = ReservationForm::creationBody(fields, start, end);
         QCOMPARE(body.value("clientEmail"), QJsonValue(""));
-        QCOMPARE(body.value("acompteVerse").toDouble(), 0.5);
+        QCOMPARE(body.value("acompteVerse").toDouble(), 50000.0);
         QCOMPARE(body.value("notes").toString(), QStringLiteral("VIP"));
-        fields.insert("montantTotal", "1.2.3");
-        QVERIFY_THROWS_EXCEPTION(std::exception, ReservationForm::creationBody(fields, start, end));
+        for (const char *unread : {"1.2.3", ".5", "99999999999999999999"}) {
+            fields.insert("montantTotal", unread);
+            QVERIFY_THROWS_EXCEPTION(std::exception, ReservationForm::creationBody(fields, start, end));
+        }
     }
 
     void formDates() {
@@ -573,6 +596,44 @@ class ReservationsDataTest : public QObject {
         QCOMPARE(queue->count(), 0);
     }
 
+    // A total of 400 digits once read as infinity and went out as
+    // "montantTotal": null. It is refused under its field now, and nothing
+    // is sent or queued; typed the French way, it goes as the number meant.
+    void unreadableTotalIsNeverSent() {
+        const QString espaceId = server
+                                     .call("POST", "/vovad/espaces",
+                                           QJsonObject{{"nom", "Salle Akwaba"},
+                                                       {"type", "salle_mariage"},
+                                                       {"commune", "Cocody"},
+                                                       {"adresse", "Rue 12"},
+                                                       {"capaciteMax", 100}},
+                                           account.access)
+                                     .body.toObject()
+                                     .value("id")
+                                     .toString();
+        ReservationForm form;
+        QSignalSpy created(&form, &ReservationForm::created);
+        form.setStart(QDateTime(QDate::currentDate().addDays(3), QTime(12, 0)), 18, 0);
+        QVariantMap fields = fullForm();
+        fields.insert("espaceId", espaceId);
+        fields.insert("montantTotal", QString(400, u'9'));
+        form.submit(fields);
+        QCOMPARE(form.fieldErrors().value("montantTotal").toString(),
+                 QStringLiteral("Au plus 100 000 000 000"));
+        QVERIFY(!form.busy());
+        QTest::qWait(50);
+        QCOMPARE(posts(kReservations).size(), 0);
+        QCOMPARE(queue->count(), 0);
+
+        fields.insert("montantTotal", QStringLiteral("350\u00a0000"));
+        fields.insert("acompteVerse", "100 000");
+        form.submit(fields);
+        QTRY_COMPARE(created.size(), 1);
+        const QJsonObject kept = onServer(kReservations).first().toObject();
+        QCOMPARE(kept.value("montantTotal"), QJsonValue(350000));
+        QCOMPARE(kept.value("acompteVerse"), QJsonValue(100000));
+    }
+
     // ---- status and payments -------------------------------------------
 
     void statusChangesBothWays() {
@@ -607,10 +668,14 @@ class ReservationsDataTest : public QObject {
         QTest::addColumn<QString>("montant");
         QTest::addColumn<double>("sent"); // -1: refused before anything is sent
         QTest::newRow("whole") << "50000" << 50000.0;
-        QTest::newRow("leading point") << ".5" << 0.5;
+        QTest::newRow("grouped") << "50 000" << 50000.0;
+        QTest::newRow("grouped by a narrow no-break space")
+            << QStringLiteral("1\u202f500\u202f000") << 1500000.0;
+        QTest::newRow("leading point") << ".5" << -1.0;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("a point alone") << "." << -1.0;
         QTest::newRow("two points") << "1.2.3" << -1.0;
+        QTest::newRow("400 digits") << QString(400, u'9') << -1.0;
     }
 
     void paymentBodies() {

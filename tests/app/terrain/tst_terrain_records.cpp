@@ -161,13 +161,54 @@ class TerrainRecordsTest : public QObject {
                            {"createdAt", at}}
             << QJsonObject{
                    {"id", "1000"}, {"equipement", ""}, {"quantite", 2}, {"notes", ""}, {"createdAt", at}};
-        QTest::newRow("zero is a quantity, a word is not a cost")
+        QTest::newRow("zero is a quantity, figures grouped by spaces")
+            << "" << QStringLiteral("12\u00a0500") << "0"
             << ""
-            << "beaucoup"
-            << "0"
-            << ""
-            << QJsonObject{{"id", "1000vol"}, {"type", "vol"}, {"description", "Volée"}, {"createdAt", at}}
+            << QJsonObject{{"id", "1000vol"},
+                           {"type", "vol"},
+                           {"description", "Volée"},
+                           {"coutEstime", 12500.0},
+                           {"createdAt", at}}
             << QJsonObject{{"id", "1000"}, {"equipement", ""}, {"quantite", 0}, {"createdAt", at}};
+        QTest::newRow("a thousand out")
+            << "Chaises"
+            << ""
+            << "1 000"
+            << ""
+            << QJsonObject{{"id", "1000vol"},
+                           {"type", "vol"},
+                           {"description", "Volée"},
+                           {"equipement", "Chaises"},
+                           {"createdAt", at}}
+            << QJsonObject{{"id", "1000"}, {"equipement", "Chaises"}, {"quantite", 1000}, {"createdAt", at}};
+    }
+
+    // A figure that does not read is refused, never stored as another:
+    // "beaucoup" once gave no cost and "2.5" a quantity of 1.
+    void unreadableFiguresAreRefused_data() {
+        QTest::addColumn<QString>("cout");
+        QTest::addColumn<QString>("quantite");
+        QTest::newRow("a word for a cost") << "beaucoup"
+                                           << "1";
+        QTest::newRow("a cost with centimes") << "12 500,50"
+                                              << "1";
+        QTest::newRow("a cost of 400 digits") << QString(400, u'9') << "1";
+        QTest::newRow("half a chair") << ""
+                                      << "2.5";
+        QTest::newRow("a negative quantity") << ""
+                                             << "-3";
+        QTest::newRow("a quantity past a million") << ""
+                                                   << "1 000 001";
+    }
+    void unreadableFiguresAreRefused() {
+        QFETCH(QString, cout);
+        QFETCH(QString, quantite);
+        const IncidentFields incident{TypeIncident::casse, QStringLiteral("Cassé"), {}, {}, cout};
+        const SortieFields sortie{QStringLiteral("Chaise"), quantite, {}};
+        if (!cout.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, buildIncident(incident, 1000, kNoon));
+        if (quantite != u"1")
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, buildSortie(sortie, 1000, kNoon));
     }
     void newRecordsFromTheSheets() {
         QFETCH(QString, equipement);

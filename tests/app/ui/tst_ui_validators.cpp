@@ -6,7 +6,7 @@
 class TestValidators : public QObject {
     Q_OBJECT
 
-    enum Rule { Required, Email, MinLength6, Phone };
+    enum Rule { Required, Email, MinLength6, Phone, Amount, Count };
 
   private slots:
     void rules_data() {
@@ -54,6 +54,18 @@ class TestValidators : public QObject {
                                        << "Numéro invalide";
         QTest::newRow("phone: too short") << int(Phone) << "+225 07"
                                           << "Numéro invalide";
+
+        // The figure rules read as the forms do (the reader's own table is
+        // in tst_ui_nombre_saisi); only their bounds differ.
+        QTest::newRow("amount: grouped") << int(Amount) << "350 000" << ok;
+        QTest::newRow("amount: empty is allowed") << int(Amount) << "" << ok;
+        QTest::newRow("amount: centimes") << int(Amount) << "12,50"
+                                          << "Nombre entier sans point ni virgule (ex. 12 500)";
+        QTest::newRow("amount: 13 digits") << int(Amount) << "1234567890123"
+                                           << "Au plus 100 000 000 000";
+        QTest::newRow("count: a thousand") << int(Count) << "1 000" << ok;
+        QTest::newRow("count: past a million") << int(Count) << "1 000 001"
+                                               << "Au plus 1 000 000";
     }
 
     void rules() {
@@ -73,7 +85,37 @@ class TestValidators : public QObject {
         case Phone:
             QCOMPARE(Validators::phone(text), message);
             break;
+        case Amount:
+            QCOMPARE(Validators::amount(text), message);
+            break;
+        case Count:
+            QCOMPARE(Validators::count(text), message);
+            break;
         }
+    }
+
+    // The keys a figure field lets through: grouped digits go in whole,
+    // letters never; a point only where the reader is to say why not.
+    void figureKeys_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("digits");
+        QTest::addColumn<bool>("withPoint");
+        QTest::newRow("digits") << "12500" << true << true;
+        QTest::newRow("grouped by a space") << "12 500" << true << true;
+        QTest::newRow("grouped by no-break spaces") << QStringLiteral("1\u202f250\u00a0000") << true << true;
+        QTest::newRow("a point") << "12.500" << false << true;
+        QTest::newRow("a letter") << "12a500" << false << false;
+        QTest::newRow("a minus") << "-5" << false << false;
+    }
+
+    void figureKeys() {
+        QFETCH(QString, typed);
+        const QRegularExpression digits(QRegularExpression::anchoredPattern(Validators::figureKeys().pattern()));
+        const QRegularExpression withPoint(
+            QRegularExpression::anchoredPattern(Validators::figureKeysWithPoint().pattern()));
+        QVERIFY2(digits.isValid() && withPoint.isValid(), qPrintable(digits.errorString()));
+        QTEST(digits.match(typed).hasMatch(), "digits");
+        QTEST(withPoint.match(typed).hasMatch(), "withPoint");
     }
 
     void requiredTakesTheCallersMessage() {

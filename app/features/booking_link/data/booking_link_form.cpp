@@ -133,9 +133,15 @@ void BookingLinkForm::submit(const QVariantMap &fields) {
         return;
     if (m_espaceId.isEmpty())
         return setError(QStringLiteral("Choisissez un espace."));
-    const double amount = BookingLinkRules::amountOf(fields.value(QStringLiteral("montant")).toString());
-    if (m_depositAsked && amount <= 0)
-        return setError(QStringLiteral("Indiquez le montant de l'acompte."));
+    const NombreSaisi deposit =
+        BookingLinkRules::depositOf(fields.value(QStringLiteral("montant")).toString());
+    // Shown under the amount's field; an amount that is not asked for is not read.
+    m_montantErreur = m_depositAsked ? deposit.erreur : QString();
+    if (!m_montantErreur.isEmpty()) {
+        m_error.clear();
+        emit changed();
+        return;
+    }
     BookingLinkRules::LinkDraft draft;
     draft.espaceId = m_espaceId;
     draft.mode = m_mode;
@@ -143,7 +149,7 @@ void BookingLinkForm::submit(const QVariantMap &fields) {
     draft.clientTel = fields.value(QStringLiteral("tel")).toString();
     draft.expiry = m_expiry;
     draft.depositAsked = m_depositAsked;
-    draft.depositAmount = amount;
+    draft.depositAmount = double(deposit.valeur.value_or(0));
     m_busy = true;
     m_error.clear();
     emit changed();

@@ -42,6 +42,8 @@ class APP_EXPORT BookingLinkForm : public QObject {
     Q_PROPERTY(bool depositInPlay READ depositInPlay NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Why the deposit typed does not do, under its field ("" when it does).
+    Q_PROPERTY(QString montantErreur READ montantErreur NOTIFY changed)
     Q_PROPERTY(QDateTime expiry READ expiry NOTIFY changed)
     Q_PROPERTY(bool hasExpiry READ hasExpiry NOTIFY changed)
     Q_PROPERTY(QString expiryLabel READ expiryLabel NOTIFY changed)
@@ -61,6 +63,7 @@ class APP_EXPORT BookingLinkForm : public QObject {
     bool depositInPlay() const { return m_mandatory || m_depositAsked; }
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
+    QString montantErreur() const { return m_montantErreur; }
     QDateTime expiry() const { return m_expiry.isValid() ? m_expiry.startOfDay() : QDateTime(); }
     bool hasExpiry() const { return m_expiry.isValid(); }
     QString expiryLabel() const;
@@ -96,6 +99,7 @@ class APP_EXPORT BookingLinkForm : public QObject {
     bool m_mandatory = false;
     bool m_busy = false;
     QString m_error;
+    QString m_montantErreur;
     QDate m_expiry;
     QPointer<BookingLinkFormRequest> m_request;
     bool m_created = false;

@@ -1,7 +1,5 @@
 #include "booking_link_rules.h"
 
-#include <QRegularExpression>
-
 #include "core/time/back_end_time.h"
 
 namespace BookingLinkRules {
@@ -58,15 +56,11 @@ Status depositStatus(const QString &status) {
 }
 } // namespace
 
-double amountOf(const QString &text) {
-    QString cleaned = text;
-    // Thousands are grouped with ordinary, no-break or narrow spaces.
-    static const QRegularExpression spaces(QStringLiteral("[\\s\\x{00A0}\\x{202F}]"));
-    cleaned.remove(spaces);
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double amount = cleaned.toDouble(&ok);
-    return ok ? amount : 0;
+NombreSaisi depositOf(const QString &text) {
+    NombreSaisi read = lireMontantSaisi(text);
+    if (read.vide() || read.valeur == 0)
+        return {std::nullopt, QStringLiteral("Indiquez le montant de l'acompte.")};
+    return read;
 }
 
 QString countLabel(qint64 count, const QString &word) {

@@ -7,14 +7,15 @@
 #include <QVariantMap>
 
 #include "app_export.h"
+#include "core/ui/nombre_saisi.h"
 
 // What the booking-link screens show of the back end's records, and the
 // bodies they send. Pure functions, so the screens stay layout only.
 namespace BookingLinkRules {
 
-// An amount typed by hand, "12 500,50" as well as "12500.5"; anything
-// unreadable reads 0.
-APP_EXPORT double amountOf(const QString &text);
+// The deposit typed by hand, read as every typed amount ("12 500"): whole
+// francs from 1 up; empty or 0 asks for the amount.
+APP_EXPORT NombreSaisi depositOf(const QString &text);
 
 // "0 vue", "1 vue", "2 vues": the plural starts at 2, as French counts.
 APP_EXPORT QString countLabel(qint64 count, const QString &word);

@@ -202,7 +202,9 @@ PageScaffold {
                             label: "Montant de l'acompte (FCFA)"
                             iconName: "wallet"
                             inputMethodHints: Qt.ImhDigitsOnly
-                            input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                            input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                            errorText: form.montantErreur
+                            checkWhileTyping: false
                         }
                     }
                 }

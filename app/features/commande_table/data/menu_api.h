@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -9,18 +14,126 @@
 
 class ApiClient;
 
-// The digital menu's back-end calls.
-class APP_EXPORT MenuApi {
+// What a courier's details change with a delivery step; each value is sent
+// only when given.
+struct APP_EXPORT LivraisonDetails {
+    LivraisonDetails() = default; // not an aggregate: passed inside co_await
+    std::optional<QString> livreurNom;
+    std::optional<QString> livreurTel;
+    std::optional<QString> livreurPhoto; // an image address
+    std::optional<QString> livreurPlaque;
+    std::optional<QString> livreurMoto;
+    std::optional<int> tempsPreparationMin;
+};
+
+// What a new menu product carries; optional members are left out of the
+// body when absent ("stock" is always sent, null when not counted).
+struct APP_EXPORT NouveauProduitMenu {
+    NouveauProduitMenu() = default;
+    QString espaceId;
+    QString nom;
+    double prix = 0;
+    std::optional<QString> description;
+    QString categorie;
+    QStringList images;
+    bool disponible = true;
+    std::optional<QJsonArray> options;
+    QString typeArticle;
+    int caution = 0;
+    std::optional<int> stock;
+};
+
+// The one client of the digital menu's back-end calls ("/vovad/menu"), on
+// the shared ApiClient. It keeps nothing and retries nothing: the token
+// renewal is ApiClient's, and an order desk must never show a cached queue.
+//
+// Answers: a list read must be a JSON list of objects, an object read a JSON
+// object (else FormatError). A change the back end made and answered with
+// an empty body is still a success (an empty map): reporting it as a failure
+// would invite the user to send the same change a second time.
+class APP_EXPORT MenuApi : public QObject {
+    Q_OBJECT
   public:
-    explicit MenuApi(ApiClient *api) : m_api(api) {}
-    // The orders customers placed from the table menus, in the order of the
-    // answer; filtered by status and space when given. Never cached: an
-    // order desk must not show yesterday's queue.
-    QCoro::Task<QVariantList> commandes(QString statut = {}, QString espaceId = {});
+    // As the container's state holder: on its shared ApiClient.
+    explicit MenuApi(ProviderContainer *container);
+    explicit MenuApi(ApiClient *api, QObject *parent = nullptr);
+
+    // The container's one client, made on first use.
+    static MenuApi *of(ProviderContainer *container);
+
+    // Orders
+    QCoro::Task<QVariantList> commandes(std::optional<QString> espaceId = std::nullopt,
+                                        std::optional<QString> statut = std::nullopt);
+    QCoro::Task<void> setCommandeStatut(QString commandeId, QString statut);
+    QCoro::Task<void> payerCommande(QString commandeId);
+    // The updated order.
+    QCoro::Task<QVariantMap> setLivraison(QString commandeId, QString statut,
+                                          LivraisonDetails details = LivraisonDetails());
+    QCoro::Task<QVariantMap> setLocation(QString commandeId, QString statut);
+
+    // Tables
+    QCoro::Task<QVariantMap> scan(QString tableToken);
+    QCoro::Task<QVariantMap> cloturerTable(QString tableId);
+    QCoro::Task<QVariantList> tables(QString espaceId);
+    QCoro::Task<void> createTables(QString espaceId, int count);
+    QCoro::Task<void> deleteTable(QString tableId);
+
+    // Products
+    QCoro::Task<QVariantList> produits(QString espaceId);
+    QCoro::Task<QVariantMap> createProduit(NouveauProduitMenu produit);
+    QCoro::Task<QVariantMap> updateProduit(QString produitId, QJsonObject fields);
+    QCoro::Task<void> deleteProduit(QString produitId);
+
+    // Promo codes (the whole organisation's)
+    QCoro::Task<QVariantList> promos();
+    QCoro::Task<QVariantMap> createPromo(QString code, QString type, int valeur, int minCommande,
+                                         std::optional<int> usageMax = std::nullopt);
+    QCoro::Task<void> togglePromo(QString promoId, bool actif);
+    QCoro::Task<void> deletePromo(QString promoId);
+
+    // A space's settings
+    QCoro::Task<QVariantMap> fideliteConfig(QString espaceId);
+    QCoro::Task<QVariantMap> setFideliteConfig(QString espaceId, bool active, int seuil, int recompensePct,
+                                               bool parrainageActive, int parrainageBonusPct);
+    QCoro::Task<QVariantMap> retraitConfig(QString espaceId);
+    // `zones`: [{nom, frais}], `whatsapps`: [{nom, tel}].
+    QCoro::Task<QVariantMap> setRetraitConfig(QString espaceId, bool surPlaceActive, bool emporterActive,
+                                              bool livraisonActive, int fraisLivraison, QJsonArray zones,
+                                              QJsonArray whatsapps);
+    QCoro::Task<QVariantMap> vitrineConfig(QString espaceId);
+    QCoro::Task<void> setVitrineConfig(QString espaceId, QString videoUrl);
+
+    // Figures
+    QCoro::Task<QVariantMap> avis(QString espaceId);
+    QCoro::Task<QVariantMap> analytics(QString espaceId, int days);
+    QCoro::Task<QVariantMap> statsJournee(QString espaceId);
+    QCoro::Task<QVariantMap> menuLien(QString espaceId);
+
+    // The shape checks, public so they can be tested alone.
+    static QVariantList listOf(const QJsonValue &answer);
+    static QVariantMap objectOf(const QJsonValue &answer);
+    // The body of setLivraison, keys in the order the back end documents.
+    static QJsonObject livraisonBody(const QString &statut, const LivraisonDetails &details);
+    static QJsonObject produitBody(const NouveauProduitMenu &produit);
 
   private:
     ApiClient *m_api;
 };
 
-// The organisation's pending menu orders, all spaces together.
+// The kept provider of the one MenuApi (its value: the client as a QObject).
+APP_EXPORT extern const ProviderDef menuApiProvider;
+// Keyed by space id unless said.
+APP_EXPORT extern const ProviderDef menuCommandesProvider;
+// No key, released: the organisation's pending orders of every space (the
+// dashboard's "À traiter" card).
 APP_EXPORT extern const ProviderDef menuCommandesEnAttenteProvider;
+APP_EXPORT extern const ProviderDef menuStatsJourProvider;
+APP_EXPORT extern const ProviderDef menuTablesProvider;
+APP_EXPORT extern const ProviderDef menuProduitsProvider;
+// No key, released.
+APP_EXPORT extern const ProviderDef menuPromosProvider;
+APP_EXPORT extern const ProviderDef menuRetraitConfigProvider;
+APP_EXPORT extern const ProviderDef menuAvisProvider;
+APP_EXPORT extern const ProviderDef menuLienProvider;
+// Released; keyed "<space id>|<days>" (30 days when the days do not read).
+APP_EXPORT extern const ProviderDef menuAnalyticsProvider;

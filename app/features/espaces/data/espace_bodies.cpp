@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <cmath>
 
+#include "core/ui/nombre_saisi.h"
+
 namespace EspaceBodies {
 namespace {
 QString text(const QVariantMap &fields, const char *key) {
@@ -15,31 +17,51 @@ QString trimmed(const QVariantMap &fields, const char *key) {
     return text(fields, key).trimmed();
 }
 
-int wholeNumber(const QString &value) {
-    bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
-    if (!ok)
-        throw InvalidNumber(QStringLiteral("Nombre entier invalide : « %1 »").arg(value).toStdString());
-    return number;
+// Each typed figure of the spaces forms with its bounds: amounts in whole
+// FCFA, counts (people, m², hours, items) up to a million.
+struct Figure {
+    const char *key;
+    qint64 maximum;
+    qint64 minimum;
+};
+constexpr qint64 kCountMax = Saisie::kNombreMax;
+const Figure kFigures[] = {
+    {"capaciteMax", kCountMax, 0},
+    {"capaciteMin", kCountMax, 0},
+    {"superficie", kCountMax, 0},
+    {"delaiAnnulationHeures", kCountMax, 0},
+    {"heures", kCountMax, 0},
+    {"duree", kCountMax, 0},
+    {"quantite", kCountMax, 1},
+    {"acomptePourcentage", 100, 0},
+    {"cautionMontant", Saisie::kMontantMax, 0},
+    {"prix", Saisie::kMontantMax, 0},
+    {"prixBase", Saisie::kMontantMax, 0},
+    {"prixHeureSup", Saisie::kMontantMax, 0},
+};
+
+NombreSaisi readFigure(const QString &key, const QString &value) {
+    for (const Figure &figure : kFigures)
+        if (key == QLatin1String(figure.key))
+            return lireNombreSaisi(value, figure.maximum, figure.minimum);
+    return lireMontantSaisi(value);
 }
 
-double decimalNumber(const QString &value) {
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    if (!ok)
-        throw InvalidNumber(QStringLiteral("Nombre invalide : « %1 »").arg(value).toStdString());
-    return number;
+// The figure typed for `key`; throws when it does not read, an empty text
+// included, so that nothing unread is sent.
+qint64 figureOf(const QVariantMap &fields, const char *key) {
+    const NombreSaisi read = readFigure(QLatin1String(key), text(fields, key));
+    if (!read.valeur)
+        throw InvalidNumber((read.erreur.isEmpty()
+                                 ? QStringLiteral("« %1 » : requis").arg(QLatin1String(key))
+                                 : QStringLiteral("« %1 » : %2").arg(QLatin1String(key), read.erreur))
+                                .toStdString());
+    return *read.valeur;
 }
 
-int wholeOr(const QString &value, int fallback) {
-    return value.isEmpty() ? fallback : wholeNumber(value);
-}
-
-// Lenient reading for the step rules: an unreadable text counts as 0.
-double leniently(const QString &value) {
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    return ok ? number : 0;
+// The same, with `fallback` for an empty (or blank) text.
+qint64 figureOr(const QVariantMap &fields, const char *key, qint64 fallback) {
+    return readFigure(QLatin1String(key), text(fields, key)).vide() ? fallback : figureOf(fields, key);
 }
 
 void insertTrimmedIfTyped(QJsonObject &body, const QVariantMap &fields, const char *key) {
@@ -52,22 +74,17 @@ void insertTrimmedIfNotBlank(QJsonObject &body, const QVariantMap &fields, const
         body.insert(QString::fromLatin1(key), trimmed(fields, key));
 }
 
-void insertWholeIfTyped(QJsonObject &body, const QVariantMap &fields, const char *key) {
-    if (!text(fields, key).isEmpty())
-        body.insert(QString::fromLatin1(key), wholeNumber(text(fields, key)));
-}
-
-QJsonValue cautionOf(const QVariantMap &fields) {
-    const QString caution = text(fields, "cautionMontant");
-    return caution.isEmpty() ? QJsonValue(0) : QJsonValue(decimalNumber(caution));
+void insertFigureIfTyped(QJsonObject &body, const QVariantMap &fields, const char *key) {
+    if (!readFigure(QLatin1String(key), text(fields, key)).vide())
+        body.insert(QString::fromLatin1(key), figureOf(fields, key));
 }
 
 QJsonObject formulaOf(const QVariantMap &fields) {
     QJsonObject tarif;
     tarif.insert(QStringLiteral("libelle"), trimmed(fields, "formule"));
     tarif.insert(QStringLiteral("type"), text(fields, "tarifType"));
-    tarif.insert(QStringLiteral("prixBase"), decimalNumber(text(fields, "prix")));
-    tarif.insert(QStringLiteral("dureesIncluses"), wholeOr(text(fields, "heures"), 8));
+    tarif.insert(QStringLiteral("prixBase"), figureOf(fields, "prix"));
+    tarif.insert(QStringLiteral("dureesIncluses"), figureOr(fields, "heures", 8));
     return tarif;
 }
 } // namespace
@@ -100,10 +117,10 @@ QJsonObject gestionBody(const QVariantMap &fields, const QStringList &photoDataU
     // Emptiness is judged on the text as typed: blanks go out as "".
     insertTrimmedIfTyped(body, fields, "quartier");
     insertTrimmedIfTyped(body, fields, "description");
-    body.insert(QStringLiteral("capaciteMax"), wholeNumber(text(fields, "capaciteMax")));
-    insertWholeIfTyped(body, fields, "superficie");
-    body.insert(QStringLiteral("cautionMontant"), cautionOf(fields));
-    body.insert(QStringLiteral("acomptePourcentage"), wholeOr(text(fields, "acomptePourcentage"), 50));
+    body.insert(QStringLiteral("capaciteMax"), figureOf(fields, "capaciteMax"));
+    insertFigureIfTyped(body, fields, "superficie");
+    body.insert(QStringLiteral("cautionMontant"), figureOr(fields, "cautionMontant", 0));
+    body.insert(QStringLiteral("acomptePourcentage"), figureOr(fields, "acomptePourcentage", 50));
     if (!photoDataUrls.isEmpty())
         body.insert(QStringLiteral("photos"), QJsonArray::fromStringList(photoDataUrls));
     return body;
@@ -115,9 +132,9 @@ QJsonObject annonceBody(const QVariantMap &fields, const QStringList &equipement
     body.insert(QStringLiteral("nom"), trimmed(fields, "nom"));
     body.insert(QStringLiteral("type"), text(fields, "type"));
     body.insert(QStringLiteral("description"), trimmed(fields, "description"));
-    body.insert(QStringLiteral("capaciteMax"), wholeNumber(text(fields, "capaciteMax")));
-    insertWholeIfTyped(body, fields, "capaciteMin");
-    insertWholeIfTyped(body, fields, "superficie");
+    body.insert(QStringLiteral("capaciteMax"), figureOf(fields, "capaciteMax"));
+    insertFigureIfTyped(body, fields, "capaciteMin");
+    insertFigureIfTyped(body, fields, "superficie");
     body.insert(QStringLiteral("equipementsInclus"), QJsonArray::fromStringList(equipements));
     insertTrimmedIfNotBlank(body, fields, "reglesInternes");
     insertTrimmedIfNotBlank(body, fields, "videoUrl");
@@ -126,12 +143,39 @@ QJsonObject annonceBody(const QVariantMap &fields, const QStringList &equipement
     body.insert(QStringLiteral("adresse"), trimmed(fields, "adresse"));
     body.insert(QStringLiteral("horaireOuverture"), trimmed(fields, "horaireOuverture"));
     body.insert(QStringLiteral("horaireFermeture"), trimmed(fields, "horaireFermeture"));
-    const QString caution = text(fields, "cautionMontant");
-    body.insert(QStringLiteral("cautionMontant"), caution.isEmpty() ? 0.0 : decimalNumber(caution));
-    body.insert(QStringLiteral("acomptePourcentage"), wholeOr(text(fields, "acomptePourcentage"), 50));
-    body.insert(QStringLiteral("delaiAnnulationHeures"), wholeOr(text(fields, "delaiAnnulationHeures"), 48));
+    body.insert(QStringLiteral("cautionMontant"), figureOr(fields, "cautionMontant", 0));
+    body.insert(QStringLiteral("acomptePourcentage"), figureOr(fields, "acomptePourcentage", 50));
+    body.insert(QStringLiteral("delaiAnnulationHeures"), figureOr(fields, "delaiAnnulationHeures", 48));
     body.insert(QStringLiteral("tarifs"), QJsonArray{formulaOf(fields)});
     return body;
+}
+
+namespace {
+struct Labelled {
+    const char *key;
+    const char *label;
+};
+// The listing form's figures by step, with the captions their fields show.
+const Labelled kSheetFigures[] = {
+    {"capaciteMin", "Capacité min."}, {"capaciteMax", "Capacité max."}, {"superficie", "Surface m²"}};
+const Labelled kFormulaFigures[] = {{"prix", "Prix"},
+                                    {"heures", "Heures incluses"},
+                                    {"cautionMontant", "Caution"},
+                                    {"acomptePourcentage", "Acompte %"},
+                                    {"delaiAnnulationHeures", "Annulation (h)"}};
+
+template <size_t N> QString figuresProblem(const QVariantMap &fields, const Labelled (&figures)[N]) {
+    for (const Labelled &figure : figures) {
+        const QString problem = readFigure(QLatin1String(figure.key), text(fields, figure.key)).erreur;
+        if (!problem.isEmpty())
+            return QString::fromUtf8(figure.label) + QStringLiteral(" : ") + problem;
+    }
+    return {};
+}
+} // namespace
+
+QString figureProblem(const QString &key, const QString &value) {
+    return readFigure(key, value).erreur;
 }
 
 QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount) {
@@ -147,7 +191,9 @@ QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount) 
             return QStringLiteral("Choisissez le type d’espace.");
         if (trimmed(fields, "description").size() < 30)
             return QStringLiteral("La description doit faire au moins 30 caractères.");
-        if (std::floor(leniently(text(fields, "capaciteMax"))) < 1)
+        if (const QString problem = figuresProblem(fields, kSheetFigures); !problem.isEmpty())
+            return problem;
+        if (readFigure(QStringLiteral("capaciteMax"), text(fields, "capaciteMax")).valeur.value_or(0) < 1)
             return QStringLiteral("Indiquez la capacité maximale.");
         return {};
     case 2:
@@ -159,7 +205,9 @@ QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount) 
     case 3:
         if (trimmed(fields, "formule").isEmpty())
             return QStringLiteral("Donnez un nom à la formule (ex. « Soirée mariage »).");
-        if (leniently(text(fields, "prix")) <= 0)
+        if (const QString problem = figuresProblem(fields, kFormulaFigures); !problem.isEmpty())
+            return problem;
+        if (readFigure(QStringLiteral("prix"), text(fields, "prix")).valeur.value_or(0) <= 0)
             return QStringLiteral("Indiquez le prix de la formule.");
         return {};
     default:
@@ -175,18 +223,13 @@ int firstFailingStep(const QVariantMap &fields, int photoCount) {
 }
 
 QJsonObject tarifBody(const QVariantMap &fields) {
-    // Both optional numbers fall back to their defaults when they do not
-    // convert, an empty text included; the base price must convert.
-    bool dureeOk = false;
-    const int duree = text(fields, "duree").trimmed().toInt(&dureeOk);
-    bool extraOk = false;
-    const double extra = text(fields, "prixHeureSup").trimmed().toDouble(&extraOk);
     QJsonObject body;
     body.insert(QStringLiteral("libelle"), trimmed(fields, "libelle"));
     body.insert(QStringLiteral("type"), text(fields, "type"));
-    body.insert(QStringLiteral("prixBase"), decimalNumber(text(fields, "prixBase")));
-    body.insert(QStringLiteral("dureesIncluses"), dureeOk ? duree : 8);
-    body.insert(QStringLiteral("prixHeureSup"), extraOk ? extra : 0.0);
+    body.insert(QStringLiteral("prixBase"), figureOf(fields, "prixBase"));
+    // Both optional figures fall back to their defaults when left empty.
+    body.insert(QStringLiteral("dureesIncluses"), figureOr(fields, "duree", 8));
+    body.insert(QStringLiteral("prixHeureSup"), figureOr(fields, "prixHeureSup", 0));
     for (const char *flag :
          {"inclutSon", "inclutLumiere", "inclutNettoyage", "inclutSecurite", "inclutParking"})
         body.insert(QString::fromLatin1(flag), fields.value(QString::fromLatin1(flag)).toBool());
@@ -197,7 +240,7 @@ QJsonObject equipementBody(const QVariantMap &fields) {
     QJsonObject body;
     body.insert(QStringLiteral("nom"), trimmed(fields, "nom"));
     body.insert(QStringLiteral("categorie"), text(fields, "categorie"));
-    body.insert(QStringLiteral("quantiteTotale"), wholeNumber(text(fields, "quantite")));
+    body.insert(QStringLiteral("quantiteTotale"), figureOf(fields, "quantite"));
     if (!text(fields, "marque").isEmpty())
         body.insert(QStringLiteral("marque"), trimmed(fields, "marque"));
     return body;

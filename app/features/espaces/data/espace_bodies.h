@@ -38,6 +38,10 @@ APP_EXPORT QJsonObject gestionBody(const QVariantMap &fields, const QStringList 
 // heures). Throws InvalidNumber.
 APP_EXPORT QJsonObject annonceBody(const QVariantMap &fields, const QStringList &equipements);
 
+// Why the figure typed for a form key (capaciteMax, prixBase, quantite…)
+// does not read, within that key's bounds; "" when it does or is empty.
+APP_EXPORT QString figureProblem(const QString &key, const QString &value);
+
 // A listing step's message, or "" when the step may be left. `photoCount`
 // matters for step 0 only.
 APP_EXPORT QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount);

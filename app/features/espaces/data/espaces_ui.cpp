@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/features/module_flags.h"
 #include "core/theme/formats.h"
+#include "core/ui/nombre_saisi.h"
 #include "dataurl_image_provider.h"
 #include "espace_bodies.h"
 #include "espace_calendar.h"
@@ -264,6 +265,14 @@ int EspacesUi::firstFailingStep(const QVariantMap &fields, int photoCount) {
 
 QString EspacesUi::fcfa(double amount) {
     return EspaceBodies::fcfa(amount);
+}
+
+QString EspacesUi::fcfaOfTyped(const QString &typed) {
+    return EspaceBodies::fcfa(double(lireMontantSaisi(typed).valeur.value_or(0)));
+}
+
+QString EspacesUi::figureProblem(const QString &key, const QString &typed) {
+    return EspaceBodies::figureProblem(key, typed);
 }
 
 QStringList EspacesUi::equipementLabels() {

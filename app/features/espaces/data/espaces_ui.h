@@ -38,6 +38,11 @@ class APP_EXPORT EspacesUi : public QObject {
     Q_INVOKABLE static QString annonceStepMessage(int step, const QVariantMap &fields, int photoCount);
     Q_INVOKABLE static int firstFailingStep(const QVariantMap &fields, int photoCount);
     Q_INVOKABLE static QString fcfa(double amount);
+    // An amount as typed in a form ("150 000"), written back in FCFA; "0 FCFA"
+    // when it does not read.
+    Q_INVOKABLE static QString fcfaOfTyped(const QString &typed);
+    // Why the figure typed for a form key does not read ("" when it does).
+    Q_INVOKABLE static QString figureProblem(const QString &key, const QString &typed);
     Q_INVOKABLE static QStringList equipementLabels();
     Q_INVOKABLE static QString typeFormLabel(const QString &code);
     // A module flag; flags not loaded yet count as on.

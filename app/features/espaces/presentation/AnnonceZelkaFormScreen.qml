@@ -272,7 +272,9 @@ Item {
                                 objectName: "annonce_" + modelData[0]
                                 Layout.fillWidth: true
                                 label: modelData[1]
-                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                                errorText: EspacesUi.figureProblem(figureField.modelData[0], text)
+                                checkWhileTyping: false
                                 onTextEdited: page.set(figureField.modelData[0], text)
                             }
                         }
@@ -342,10 +344,14 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
                         AppTextField { objectName: "annoncePrix"; Layout.fillWidth: true; Layout.preferredWidth: 3; label: "Prix (FCFA)"
-                                       input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                       input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                                       errorText: EspacesUi.figureProblem("prix", text)
+                                       checkWhileTyping: false
                                        onTextEdited: page.set("prix", text) }
                         AppTextField { objectName: "annonceHeures"; Layout.fillWidth: true; Layout.preferredWidth: 2; label: "Heures incluses"; text: "8"
-                                       input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                       input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                                       errorText: EspacesUi.figureProblem("heures", text)
+                                       checkWhileTyping: false
                                        onTextEdited: page.set("heures", text) }
                     }
                     Label { textFormat: Text.PlainText; text: "Conditions"; color: AppColors.textMuted }
@@ -361,7 +367,9 @@ Item {
                                 Layout.fillWidth: true
                                 label: modelData[1]
                                 text: modelData[2]
-                                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                                errorText: EspacesUi.figureProblem(conditionField.modelData[0], text)
+                                checkWhileTyping: false
                                 onTextEdited: page.set(conditionField.modelData[0], text)
                             }
                         }
@@ -388,7 +396,7 @@ Item {
                         Label { textFormat: Text.PlainText; text: EspacesUi.typeFormLabel(page.fields.type) + " · " + page.places(); color: AppColors.textMuted }
                         Label {
                             textFormat: Text.PlainText
-                            text: "À partir de " + EspacesUi.fcfa(Number(page.fields.prix) || 0) + " · " +
+                            text: "À partir de " + EspacesUi.fcfaOfTyped(page.fields.prix) + " · " +
                                   (EspacesUi.annonceTarifTypeOptions().find(t => t.code === page.fields.tarifType) || { label: "" }).label
                             color: AppColors.gold
                         }

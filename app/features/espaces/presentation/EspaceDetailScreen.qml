@@ -204,7 +204,7 @@ PageScaffold {
                  && EspacesUi.moduleOn(flags.hasValue ? flags.value : undefined, "commandeTable")
         iconName: "restaurant"
         text: "Commande à table"
-        onClicked: Navigator.push("MenuHubScreen", { espaceId: page.espaceId, nom: page.view.nom || "Espace",
+        onClicked: Navigator.push("MenuHubScreen", { espaceId: page.espaceId, espaceNom: page.view.nom || "Espace",
                                                      title: "Commande à table" })
     }
 

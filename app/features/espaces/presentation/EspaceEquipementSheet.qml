@@ -62,8 +62,9 @@ BottomSheet {
     Row {
         width: parent.width
         spacing: 12
-        AppTextField { id: quantite; objectName: "equipementQuantite"; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"; validator: sheet.required
-                       input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+        AppTextField { id: quantite; objectName: "equipementQuantite"; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"
+                       validator: t => sheet.required(t) || EspacesUi.figureProblem("quantite", t)
+                       input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
         AppTextField { id: marque; objectName: "equipementMarque"; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
     }
 }

@@ -20,7 +20,8 @@ PageScaffold {
     function submit() {
         // Every field is checked, so that each shows its own error.
         let ok = true
-        for (const valid of [nom.validate(), commune.validate(), adresse.validate(), capacite.validate()])
+        for (const valid of [nom.validate(), commune.validate(), adresse.validate(), capacite.validate(),
+                             superficie.validate(), caution.validate(), acompte.validate()])
             ok = ok && valid
         typeError.visible = typeCode === ""
         if (!ok || typeCode === "")
@@ -202,10 +203,11 @@ PageScaffold {
                 Layout.fillWidth: true
                 spacing: 12
                 AppTextField { id: capacite; checkWhileTyping: false; objectName: "capaciteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Capacité max (pers.)"
-                               validator: t => t.trim() === "" ? "Requis" : ""
-                               input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
+                               validator: t => t.trim() === "" ? "Requis" : EspacesUi.figureProblem("capaciteMax", t)
+                               input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys } }
                 AppTextField { id: superficie; checkWhileTyping: false; objectName: "superficieField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Superficie (m²)"
-                               input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
+                               validator: t => EspacesUi.figureProblem("superficie", t)
+                               input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys } }
             }
 
             SectionTitle { text: "Conditions financières"; color: AppColors.gold; font.bold: true }
@@ -213,9 +215,11 @@ PageScaffold {
                 Layout.fillWidth: true
                 spacing: 12
                 AppTextField { id: caution; checkWhileTyping: false; objectName: "cautionField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Caution (FCFA)"
-                               input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+                               validator: t => EspacesUi.figureProblem("cautionMontant", t)
+                               input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
                 AppTextField { id: acompte; checkWhileTyping: false; objectName: "acompteField"; Layout.fillWidth: true; Layout.alignment: Qt.AlignTop; label: "Acompte (%)"; text: "50"
-                               input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ } }
+                               validator: t => EspacesUi.figureProblem("acomptePourcentage", t)
+                               input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys } }
             }
 
             SectionTitle { text: "Description"; color: AppColors.gold; font.bold: true }

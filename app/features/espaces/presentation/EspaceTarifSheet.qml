@@ -31,7 +31,7 @@ BottomSheet {
     function save() {
         // Both fields are checked, so that each shows its own error.
         let ok = true
-        for (const valid of [libelle.validate(), prix.validate()])
+        for (const valid of [libelle.validate(), prix.validate(), duree.validate(), extra.validate()])
             ok = ok && valid
         typeError.visible = type.currentIndex < 0
         if (!ok || type.currentIndex < 0)
@@ -67,13 +67,16 @@ BottomSheet {
     Row {
         width: parent.width
         spacing: 12
-        AppTextField { id: prix; objectName: "tarifPrix"; width: (parent.width - 12) * 0.6; label: "Prix de base (FCFA)"; validator: sheet.required
-                       input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+        AppTextField { id: prix; objectName: "tarifPrix"; width: (parent.width - 12) * 0.6; label: "Prix de base (FCFA)"
+                       validator: t => sheet.required(t) || EspacesUi.figureProblem("prixBase", t)
+                       input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
         AppTextField { id: duree; objectName: "tarifDuree"; width: (parent.width - 12) * 0.4; label: "Durée (heures)"; text: "12"
-                       input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+                       validator: t => EspacesUi.figureProblem("duree", t)
+                       input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
     }
     AppTextField { id: extra; objectName: "tarifExtra"; width: parent.width; label: "Prix heure sup. (FCFA)"; text: "0"
-                   input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ } }
+                   validator: t => EspacesUi.figureProblem("prixHeureSup", t)
+                   input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
     Label { textFormat: Text.PlainText; text: "Services inclus"; color: AppColors.textMuted; font: AppTheme.bodySmall }
     Flow {
         width: parent.width

@@ -9,8 +9,8 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
+#include "core/ui/nombre_saisi.h"
 #include "pos_catalogue.h"
-#include "pos_saisie.h"
 
 namespace {
 const bool registered = Navigator::registerScreen(QStringLiteral("PosCatalogueScreen"),

@@ -20,6 +20,7 @@
 #include "core/services/documents/whatsapp.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
+#include "core/ui/nombre_saisi.h"
 #include "pos_recu.h"
 #include "pos_storage.h"
 #include "pos_sync_service.h"
@@ -114,10 +115,19 @@ QJsonObject stockApresVente(double stock, int quantite) {
     return {{"stock", qint64(reste)}};
 }
 
+// The catalogue's stock update after a cancellation: the stock raised by
+// what comes back, kept within 0 to 999 999.
+QJsonObject stockApresRetour(double stock, int quantite) {
+    const double total = std::isfinite(stock) ? std::clamp(stock + quantite, 0.0, 999999.0) : 0.0;
+    return {{"stock", qint64(total)}};
+}
+
 // Queued stock changes are sent by their own routine, whichever replay or
 // checkout sends them.
 [[maybe_unused]] const bool stockSenderRegistered =
     (OfflineQueue::setSender(kKindStock, &PosEncaissement::envoyerBaisseStock), true);
+[[maybe_unused]] const bool stockReturnSenderRegistered =
+    (OfflineQueue::setSender(kKindRetourStock, &PosEncaissement::envoyerRetourStock), true);
 } // namespace
 
 double CommandeAEncaisser::totalBrut() const {
@@ -361,9 +371,12 @@ QList<PendingWrite> PosEncaissement::retoursDeStock(const Vente &vente) {
             continue;
         const QJsonObject body{{"quantite", ligne.quantite}};
         const QString cle = QStringLiteral("retour-%1-%2").arg(vente.id, ligne.stockProduitId);
-        writes.append(PendingWrite::create(
+        PendingWrite write = PendingWrite::create(
             cheminRetourStock(ligne.stockProduitId), body, kKindRetourStock,
-            QStringLiteral("Stock : +%1 %2").arg(ligne.quantite).arg(ligne.nomProduit), cle));
+            QStringLiteral("Stock : +%1 %2").arg(ligne.quantite).arg(ligne.nomProduit), cle);
+        write.context = QJsonObject{
+            {"caisseId", vente.caisseId}, {"produitId", ligne.stockProduitId}, {"quantite", ligne.quantite}};
+        writes.append(write);
     }
     return writes;
 }
@@ -385,6 +398,11 @@ QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QD
     }
     if (!vente || vente->annule)
         co_return false;
+    // A sale stored without its register's id is still of this register: its
+    // returns need it to read the stock again where the back end lacks the
+    // relative increase.
+    if (vente->caisseId.isEmpty())
+        vente->caisseId = caisseId;
     const QList<PendingWrite> retours = retoursDeStock(*vente);
     DeviceRecordList::Batch lot(account);
     annulerVenteAuLot(lot, caisseId, venteId, motif, quand);
@@ -408,14 +426,23 @@ QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QD
 }
 
 QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWrite write) {
+    co_await envoyerChangementStock(api, write, &stockApresVente);
+}
+
+QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWrite write) {
+    co_await envoyerChangementStock(api, write, &stockApresRetour);
+}
+
+QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write,
+                                                          QJsonObject (*stockApres)(double, int)) {
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
     try {
         co_await api->request("POST", write.path, write.body, QueryParams(), true, options);
         co_return;
     } catch (const ApiException &e) {
-        // A 404 from a back end that lacks the relative decrease is not a
-        // refusal of the sale's stock: the catalogue's own update follows.
+        // A 404 from a back end that lacks the relative change is not a
+        // refusal of the stock's change: the catalogue's own update follows.
         if (e.statusCode != 404)
             throw;
     }
@@ -430,8 +457,8 @@ QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWri
     const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
     const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
     if (!produit || !stock.isDouble())
-        co_return; // gone since, or its stock no longer counted: nothing to lower
-    const QJsonObject changes = stockApresVente(stock.toDouble(), quantite);
+        co_return; // gone since, or its stock no longer counted: nothing to change
+    const QJsonObject changes = stockApres(stock.toDouble(), quantite);
     RequestOptions patchOptions;
     patchOptions.idempotencyKey = write.idempotencyKey + QStringLiteral("-catalogue");
     const QString path = kProduitsPath + QLatin1Char('/') + produitId;
@@ -691,6 +718,7 @@ QCoro::Task<void> PosCheckout::trouverTelephone(QVariantMap map) {
 
 PaiementMixteModel::PaiementMixteModel(QObject *parent) : QObject(parent) {
     m_montants = QList<qint64>(modePaiementNames().size(), 0);
+    m_erreurs = QStringList(modePaiementNames().size(), QString());
 }
 
 void PaiementMixteModel::setTotal(double total) {
@@ -708,15 +736,23 @@ double PaiementMixteModel::saisi() const {
 void PaiementMixteModel::saisir(int mode, const QString &text) {
     if (mode < 0 || mode >= m_montants.size())
         return;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    // At most 12 digits: beyond that nobody pays, and the sum stays exact.
-    m_montants[mode] = ok && value > 0 && text.size() <= 12 ? value : 0;
+    // Each part is at most what a record holds, so the sum of the parts
+    // stays exact.
+    const NombreSaisi lu = lireNombreSaisi(text, PosLimites::kMontantMax);
+    m_montants[mode] = lu.valeur.value_or(0);
+    m_erreurs[mode] = lu.erreur;
     emit changed();
+}
+
+bool PaiementMixteModel::valide() const {
+    const bool toutLu =
+        std::all_of(m_erreurs.begin(), m_erreurs.end(), [](const QString &e) { return e.isEmpty(); });
+    return toutLu && PaiementMixte::valide(m_total, qint64(saisi()));
 }
 
 void PaiementMixteModel::vider() {
     m_montants.fill(0);
+    m_erreurs.fill(QString());
     emit changed();
 }
 

@@ -148,6 +148,13 @@ APP_EXPORT QString cheminBaisseStock(const QString &produitId);
 // catalogue's routes) the product's stock is read again from the register's
 // list and written lowered by the quantity, as the catalogue's own update.
 APP_EXPORT QCoro::Task<void> envoyerBaisseStock(ApiClient *api, PendingWrite write);
+// Sends one return of a cancelled sale: the relative increase, or on a 404
+// the catalogue's own update, the stock read again and raised.
+APP_EXPORT QCoro::Task<void> envoyerRetourStock(ApiClient *api, PendingWrite write);
+// Both: the relative change at `write.path`, else the catalogue's update
+// with the stock `stockApres` makes of the one read again and the quantity.
+APP_EXPORT QCoro::Task<void> envoyerChangementStock(ApiClient *api, PendingWrite write,
+                                                    QJsonObject (*stockApres)(double, int));
 
 // The steps after the sale is stored: the customer remembered, the stock
 // changes sent at once when online (they wait in the queue otherwise), then
@@ -247,6 +254,8 @@ class APP_EXPORT PaiementMixteModel : public QObject {
     Q_PROPERTY(double saisi READ saisi NOTIFY changed)
     Q_PROPERTY(double reste READ reste NOTIFY changed)
     Q_PROPERTY(bool valide READ valide NOTIFY changed)
+    // Per mode, why its typed amount does not read ("" when it does).
+    Q_PROPERTY(QStringList erreurs READ erreurs NOTIFY changed)
   public:
     explicit PaiementMixteModel(QObject *parent = nullptr);
     double total() const { return m_total; }
@@ -255,9 +264,12 @@ class APP_EXPORT PaiementMixteModel : public QObject {
     double saisi() const;
     // What is left, against the total as shown (negative: a surplus).
     double reste() const { return double(PaiementMixte::montantAffiche(m_total)) - saisi(); }
-    bool valide() const { return PaiementMixte::valide(m_total, qint64(saisi())); }
+    // Every typed part reads, and they meet the total.
+    bool valide() const;
+    QStringList erreurs() const { return m_erreurs; }
 
-    // The text typed for one mode (digits only; anything else reads 0).
+    // The text typed for one mode, read as every typed amount ("12 500");
+    // a text that does not read counts 0 and keeps the sheet from paying.
     Q_INVOKABLE void saisir(int mode, const QString &text);
     Q_INVOKABLE void vider();
     // The parts ({mode, montant}) while valid, else an empty list.
@@ -269,6 +281,7 @@ class APP_EXPORT PaiementMixteModel : public QObject {
   private:
     double m_total = 0;
     QList<qint64> m_montants;
+    QStringList m_erreurs;
 };
 
 // The WhatsApp receipt: the text receipt by a click-to-chat link, the PDF

@@ -51,12 +51,18 @@ void RemiseModel::setMontantTexte(const QString &texte) {
     emit changed();
 }
 
-double RemiseModel::montantSaisi(const QString &texte) {
-    bool ok = false;
-    const double montant = texte.trimmed().toDouble(&ok);
+NombreSaisi RemiseModel::lireMontant(const QString &texte) {
     // Past what a stored record holds, the discount would make the order
-    // and its sale unreadable: it is taken as not read.
-    return ok && std::isfinite(montant) && montant <= double(PosLimites::kMontantMax) ? montant : 0;
+    // and its sale unreadable: it is refused.
+    return lireNombreSaisi(texte, PosLimites::kMontantMax);
+}
+
+double RemiseModel::montantSaisi(const QString &texte) {
+    return double(lireMontant(texte).valeur.value_or(0));
+}
+
+QString RemiseModel::montantErreur() const {
+    return lireMontant(m_montantTexte).erreur;
 }
 
 // What the discount takes off this order, as typed (unrounded) but never

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/ui/nombre_saisi.h"
 #include "pos_backoffice.h"
 #include "pos_records.h"
 
@@ -30,6 +31,7 @@ class APP_EXPORT RemiseModel : public QObject {
     Q_PROPERTY(double valeur READ valeur NOTIFY changed)
     Q_PROPERTY(int motif READ motif WRITE setMotif NOTIFY changed)
     Q_PROPERTY(QString montantTexte READ montantTexte WRITE setMontantTexte NOTIFY changed)
+    Q_PROPERTY(QString montantErreur READ montantErreur NOTIFY changed)
     Q_PROPERTY(QVariantList pourcentages READ pourcentages CONSTANT)
     Q_PROPERTY(QStringList motifs READ motifs CONSTANT)
     Q_PROPERTY(bool apercuVisible READ apercuVisible NOTIFY changed)
@@ -51,6 +53,8 @@ class APP_EXPORT RemiseModel : public QObject {
     void setMotif(int motif);
     QString montantTexte() const { return m_montantTexte; }
     void setMontantTexte(const QString &texte);
+    // Why the typed fixed amount does not read; "" when it does or is empty.
+    QString montantErreur() const;
     static QVariantList pourcentages();
     QStringList motifs() const { return motifRemiseLabels(); }
     // What the discount would take off, as typed: the percentage unrounded,
@@ -73,8 +77,8 @@ class APP_EXPORT RemiseModel : public QObject {
     // locked or the value is not above 0.
     Q_INVOKABLE void appliquer();
 
-    // The typed fixed amount: a decimal with a dot; 0 when it does not read
-    // or lies past what a record holds (PosLimites::kMontantMax).
+    // The typed fixed amount in whole francs ("5 000" is 5000); 0 when it
+    // does not read or lies past what a record holds (PosLimites::kMontantMax).
     static double montantSaisi(const QString &texte);
 
     void setServeurs(const QList<Serveur> &serveurs);
@@ -88,6 +92,7 @@ class APP_EXPORT RemiseModel : public QObject {
     void applique(const QVariantMap &remise);
 
   private:
+    static NombreSaisi lireMontant(const QString &texte);
     double valeurChoisie() const;
 
     double m_totalBrut = 0;

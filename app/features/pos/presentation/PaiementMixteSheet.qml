@@ -58,7 +58,9 @@ BottomSheet {
                 Layout.fillWidth: true
                 placeholderText: "0"
                 inputMethodHints: Qt.ImhDigitsOnly
-                input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,12}/ }
+                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+                errorText: mixte.erreurs[index] || ""
+                checkWhileTyping: false
                 onTextChanged: mixte.saisir(index, text)
             }
             Label { textFormat: Text.PlainText; text: "F"; color: AppColors.textMuted }

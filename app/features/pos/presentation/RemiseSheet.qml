@@ -75,7 +75,8 @@ BottomSheet {
     Rectangle {
         objectName: "remiseMontantBox"
         width: parent.width
-        height: 64
+        // Grows when the field shows why its amount does not read.
+        height: Math.max(64, montant.implicitHeight + 20)
         radius: 12
         color: !remise.estPourcentage ? sheet.tint(AppColors.gold, 0.1) : AppColors.surface
         border.width: !remise.estPourcentage ? 2 : 1
@@ -96,6 +97,8 @@ BottomSheet {
                 Layout.alignment: Qt.AlignVCenter
                 placeholderText: "Montant fixe FCFA"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                errorText: remise.montantErreur
+                checkWhileTyping: false
                 onActiveFocusChanged: if (activeFocus) remise.choisirMontantFixe()
                 onTextChanged: remise.montantTexte = text
             }

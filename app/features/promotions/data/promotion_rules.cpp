@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include "core/time/back_end_time.h"
 
@@ -111,19 +110,14 @@ QString initialTitle(const QStringList &titles) {
     return titleOptions(titles).constFirst();
 }
 
-std::optional<int> discountOf(const QString &text) {
-    static const QRegularExpression whole(QStringLiteral("^[-+]?\\d+$"));
-    const QString trimmed = text.trimmed();
-    if (!whole.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const int value = trimmed.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+NombreSaisi discountOf(const QString &text) {
+    // A discount of nothing or of everything is no offer: the back end's bounds.
+    return lireNombreSaisi(text, 99, 1);
 }
 
 QString preview(const QString &discount, const QString &title, const QString &conditions) {
     QString text = QStringLiteral("🏷️ ");
-    if (const auto pct = discountOf(discount))
+    if (const auto pct = discountOf(discount).valeur)
         text += QStringLiteral("−%1 % · ").arg(*pct);
     text += title;
     if (!conditions.trimmed().isEmpty())
@@ -137,7 +131,7 @@ QJsonObject creationBody(const Draft &draft) {
     body.insert(QStringLiteral("targetType"), type);
     body.insert(QStringLiteral("targetId"), id);
     body.insert(QStringLiteral("title"), draft.title);
-    if (const auto pct = discountOf(draft.discount))
+    if (const auto pct = discountOf(draft.discount).valeur)
         body.insert(QStringLiteral("discountPct"), *pct);
     body.insert(QStringLiteral("conditions"), draft.conditions.trimmed());
     body.insert(QStringLiteral("endsAt"), BackEndTime::dayEndUtc(draft.endDay));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app_export.h"
+#include "core/ui/nombre_saisi.h"
 
 // How the promotions screen reads the back end's maps and what it sends.
 namespace PromotionRules {
@@ -32,8 +33,9 @@ APP_EXPORT std::pair<QString, QString> splitTarget(const QString &value);
 APP_EXPORT QStringList titleOptions(const QStringList &titles);
 APP_EXPORT QString initialTitle(const QStringList &titles);
 
-// A whole discount, or none for anything else ("15.5", "abc", "").
-APP_EXPORT std::optional<int> discountOf(const QString &text);
+// The percentage typed, read as every typed figure: a whole number from 1
+// to 99; "15.5", "abc" or "150" are refused with the reason, "" is none.
+APP_EXPORT NombreSaisi discountOf(const QString &text);
 APP_EXPORT QString preview(const QString &discount, const QString &title, const QString &conditions);
 
 struct Draft {

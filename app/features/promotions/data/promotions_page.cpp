@@ -177,8 +177,13 @@ void PromotionForm::submit(const QVariantMap &fields, const QDateTime &endDay) {
     draft.discount = fields.value(QStringLiteral("discount")).toString();
     draft.conditions = fields.value(QStringLiteral("conditions")).toString();
     draft.endDay = endDay.toLocalTime().date();
-    m_running = true;
+    m_discountErreur = PromotionRules::discountOf(draft.discount).erreur;
     m_error.clear();
+    if (!m_discountErreur.isEmpty()) {
+        emit changed();
+        return;
+    }
+    m_running = true;
     emit changed();
     postPromotion(QPointer<PromotionForm>(this), PromotionRules::creationBody(draft));
 }

@@ -77,10 +77,13 @@ class APP_EXPORT PromotionForm : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // Why the discount typed does not read, under its field.
+    Q_PROPERTY(QString discountErreur READ discountErreur NOTIFY changed)
   public:
     explicit PromotionForm(QObject *parent = nullptr) : QObject(parent) {}
     bool running() const { return m_running; }
     QString error() const { return m_error; }
+    QString discountErreur() const { return m_discountErreur; }
     // {target: "type:id", title, discount, conditions}; `endDay` a QML date.
     Q_INVOKABLE void submit(const QVariantMap &fields, const QDateTime &endDay);
     void finish(const QString &failure);
@@ -92,6 +95,7 @@ class APP_EXPORT PromotionForm : public QObject {
   private:
     bool m_running = false;
     QString m_error;
+    QString m_discountErreur;
 };
 
 // What a failed promotion call tells the user: the back end's own message,

@@ -65,6 +65,8 @@ BottomSheet {
             label: "Réduction %"
             placeholderText: "10"
             inputMethodHints: Qt.ImhDigitsOnly
+            errorText: form.discountErreur
+            checkWhileTyping: false
         }
         AppTextField {
             id: conditions

@@ -1,6 +1,5 @@
 #include "reservation_actions.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUuid>
@@ -8,6 +7,7 @@
 
 #include "core/api/api_client.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/nombre_saisi.h"
 #include "reservations_ui.h"
 
 namespace {
@@ -61,12 +61,13 @@ void ReservationStatusChanger::finish(const QString &failure) {
         emit failed(failure);
 }
 
-double PaymentRecorder::amountOf(const QString &text) {
-    // Digits with at most one point, as the field lets them be typed.
-    static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!decimal.match(text).hasMatch())
-        throw std::runtime_error(QStringLiteral("Montant invalide : « %1 »").arg(text).toStdString());
-    return QLocale::c().toDouble(text);
+qint64 PaymentRecorder::amountOf(const QString &text) {
+    const NombreSaisi read = lireMontantSaisi(text);
+    if (!read.valeur)
+        throw std::runtime_error((read.erreur.isEmpty() ? QStringLiteral("Montant requis")
+                                                        : QStringLiteral("Montant : ") + read.erreur)
+                                     .toStdString());
+    return *read.valeur;
 }
 
 QJsonObject PaymentRecorder::body(const QString &reservationId, const QString &libelle, const QString &montant,

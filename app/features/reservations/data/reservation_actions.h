@@ -46,7 +46,7 @@ class APP_EXPORT PaymentRecorder : public QObject {
     bool busy() const { return m_busy; }
 
     // Nothing at all when the label or the amount is empty (blanks count as
-    // text); an amount that does not read as a number fails.
+    // text); an amount that does not read fails, and nothing is sent.
     Q_INVOKABLE void record(const QString &reservationId, const QString &libelle, const QString &montant,
                             const QString &mode);
 
@@ -54,8 +54,9 @@ class APP_EXPORT PaymentRecorder : public QObject {
     // amount that is not a number.
     static QJsonObject body(const QString &reservationId, const QString &libelle, const QString &montant,
                             const QString &mode, const QString &userId, const QDateTime &at);
-    // "12.5" → 12.5; "." or "1.2.3" (or anything but digits and one point) throws.
-    static double amountOf(const QString &text);
+    // Whole francs, read as every typed amount: "12 500" → 12500; "12.5",
+    // "" or a figure past the back end's bound throws.
+    static qint64 amountOf(const QString &text);
 
     void finish(const QString &failure);
 

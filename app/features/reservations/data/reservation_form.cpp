@@ -1,7 +1,6 @@
 #include "reservation_form.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <stdexcept>
 
 #include "core/api/api_client.h"
@@ -10,6 +9,7 @@
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
+#include "core/ui/nombre_saisi.h"
 #include "reservation_actions.h"
 #include "reservation_record.h"
 
@@ -24,13 +24,30 @@ bool blank(const QVariantMap &fields, const char *key) {
     return field(fields, key).trimmed().isEmpty();
 }
 
-int guestsOf(const QString &text) {
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    bool ok = false;
-    const int guests = text.trimmed().toInt(&ok);
-    if (!digits.match(text.trimmed()).hasMatch() || !ok)
-        throw std::runtime_error(QStringLiteral("Nombre d'invités invalide : « %1 »").arg(text).toStdString());
-    return guests;
+// The form's typed figures and their bounds, those of the back end.
+struct NumberField {
+    const char *key;
+    qint64 maximum;
+};
+const NumberField kGuests{"nbInvites", Saisie::kNombreMax};
+const NumberField kTotal{"montantTotal", Saisie::kMontantMax};
+const NumberField kDeposit{"acompteVerse", Saisie::kMontantMax};
+const NumberField kNumberFields[] = {kGuests, kTotal, kDeposit};
+
+NombreSaisi readNumber(const QVariantMap &fields, const NumberField &number) {
+    return lireNombreSaisi(field(fields, number.key), number.maximum);
+}
+
+// The figure of a field that passed the checks; throws for one that did not,
+// so that nothing unread is ever sent.
+qint64 numberOf(const QVariantMap &fields, const NumberField &number) {
+    const NombreSaisi read = readNumber(fields, number);
+    if (!read.valeur)
+        throw std::runtime_error(QStringLiteral("« %1 » : %2")
+                                     .arg(QLatin1String(number.key),
+                                          read.erreur.isEmpty() ? QStringLiteral("Requis") : read.erreur)
+                                     .toStdString());
+    return *read.valeur;
 }
 
 QString isoUtc(const QDateTime &value) {
@@ -161,6 +178,11 @@ QVariantMap ReservationForm::validate(const QVariantMap &fields) {
     for (const Rule &rule : rules)
         if (blank(fields, rule.key))
             errors.insert(QLatin1String(rule.key), QString::fromUtf8(rule.message));
+    for (const NumberField &number : kNumberFields) {
+        const QString problem = readNumber(fields, number).erreur;
+        if (!problem.isEmpty())
+            errors.insert(QLatin1String(number.key), problem);
+    }
     // A name past 200 characters filled a contract with pages of it.
     for (const char *key : {"clientNom", "nomEvenement"})
         if (field(fields, key).trimmed().size() > kLongestName)
@@ -203,15 +225,14 @@ QJsonObject ReservationForm::creationBody(const QVariantMap &fields, const QDate
         {QStringLiteral("nomEvenement"), field(fields, "nomEvenement").trimmed()},
         {QStringLiteral("dateDebut"), isoUtc(start)},
         {QStringLiteral("dateFin"), isoUtc(end)},
-        {QStringLiteral("nbInvites"), guestsOf(field(fields, "nbInvites"))},
-        {QStringLiteral("montantTotal"), PaymentRecorder::amountOf(field(fields, "montantTotal").trimmed())},
+        {QStringLiteral("nbInvites"), numberOf(fields, kGuests)},
+        {QStringLiteral("montantTotal"), numberOf(fields, kTotal)},
     };
     // Blanks alone still count as an e-mail: it goes, trimmed to nothing.
     if (!field(fields, "clientEmail").isEmpty())
         body.insert(QStringLiteral("clientEmail"), field(fields, "clientEmail").trimmed());
-    if (!field(fields, "acompteVerse").isEmpty())
-        body.insert(QStringLiteral("acompteVerse"),
-                    PaymentRecorder::amountOf(field(fields, "acompteVerse").trimmed()));
+    if (!readNumber(fields, kDeposit).vide())
+        body.insert(QStringLiteral("acompteVerse"), numberOf(fields, kDeposit));
     if (!field(fields, "notes").isEmpty())
         body.insert(QStringLiteral("notes"), field(fields, "notes").trimmed());
     return body;

@@ -167,6 +167,7 @@ PageScaffold {
             }
             // No space to choose: how to make one; it shows here on return.
             Label {
+                textFormat: Text.PlainText
                 objectName: "aucunEspace"
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
@@ -270,7 +271,7 @@ PageScaffold {
                 label: "Nombre d'invités"
                 iconName: "hash"
                 inputMethodHints: Qt.ImhDigitsOnly
-                input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
                 errorText: page.errorOf("nbInvites")
                 checkWhileTyping: false
             }
@@ -286,7 +287,7 @@ PageScaffold {
                     label: "Montant total (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
                     errorText: page.errorOf("montantTotal")
                     checkWhileTyping: false
                 }
@@ -299,7 +300,7 @@ PageScaffold {
                     label: "Acompte (FCFA)"
                     iconName: "hash"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                    input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
                     errorText: page.errorOf("acompteVerse")
                     checkWhileTyping: false
                 }

@@ -62,7 +62,8 @@ Item {
                         label: "Montant (FCFA)"
                         iconName: "wallet"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        input.validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+                        input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint }
+                        validator: t => Validators.amount(t)
                     }
                     Label { textFormat: Text.PlainText; text: "Mode de paiement"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     AppComboBox {
@@ -81,7 +82,7 @@ Item {
                         text: "Enregistrer"
                         busy: recorder.busy
                         enabled: tab.actionable
-                        onClicked: recorder.record(tab.record.id, libelle.text, montant.text, mode.currentValue)
+                        onClicked: if (montant.validate()) recorder.record(tab.record.id, libelle.text, montant.text, mode.currentValue)
                     }
                 }
             }

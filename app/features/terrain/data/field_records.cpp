@@ -1,8 +1,10 @@
 #include "field_records.h"
 
 #include <QJsonValue>
+#include <stdexcept>
 
 #include "core/api/api_exception.h"
+#include "core/ui/nombre_saisi.h"
 
 namespace {
 TypeIncidentInfo info(TypeIncident type, const char *name, const char *label, const char *color,
@@ -136,6 +138,16 @@ SortieMateriel SortieMateriel::fromJson(const QJsonObject &json) {
     return item;
 }
 
+namespace {
+// What a sheet's figure says; none when it was left empty. One that does
+// not read was refused under its field, and is never stored in its place.
+std::optional<qint64> readTyped(const NombreSaisi &read) {
+    if (!read.erreur.isEmpty())
+        throw std::invalid_argument(read.erreur.toStdString());
+    return read.valeur;
+}
+} // namespace
+
 IncidentItem buildIncident(const IncidentFields &fields, qint64 instant, const QDateTime &now) {
     IncidentItem item;
     item.id = QString::number(instant) + infoOf(fields.type).name;
@@ -143,12 +155,8 @@ IncidentItem buildIncident(const IncidentFields &fields, qint64 instant, const Q
     item.description = fields.description.trimmed();
     item.photoPath = nonEmpty(fields.photoPath);
     item.equipement = typedText(fields.equipement);
-    if (!fields.cout.isEmpty()) {
-        bool ok = false;
-        const double cost = fields.cout.trimmed().toDouble(&ok);
-        if (ok)
-            item.coutEstime = cost;
-    }
+    if (const auto cost = readTyped(lireMontantSaisi(fields.cout)))
+        item.coutEstime = double(*cost);
     item.createdAt = now;
     return item;
 }
@@ -157,9 +165,7 @@ SortieMateriel buildSortie(const SortieFields &fields, qint64 instant, const QDa
     SortieMateriel item;
     item.id = QString::number(instant);
     item.equipement = fields.equipement.trimmed();
-    bool ok = false;
-    const qint64 quantite = fields.quantite.trimmed().toLongLong(&ok);
-    item.quantite = ok ? quantite : 1;
+    item.quantite = readTyped(lireNombreSaisi(fields.quantite, Saisie::kNombreMax)).value_or(1);
     item.notes = typedText(fields.notes);
     item.createdAt = now;
     return item;

@@ -75,6 +75,9 @@ struct SortieFields {
 
 // New records from the sheets' fields, made at `now`; `instant` is the id's
 // millisecond count (see FieldStore: unique among the account's records).
+// The cost and the quantity read as every typed figure ("12 500"); an empty
+// one is left out (the cost) or counts 1 (the quantity), and one that does
+// not read throws std::invalid_argument with the reason.
 APP_EXPORT IncidentItem buildIncident(const IncidentFields &fields, qint64 instant, const QDateTime &now);
 APP_EXPORT SortieMateriel buildSortie(const SortieFields &fields, qint64 instant, const QDateTime &now);
 

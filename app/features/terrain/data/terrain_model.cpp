@@ -9,6 +9,7 @@
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
+#include "core/ui/validators.h"
 #include "field_store.h"
 
 namespace {
@@ -115,7 +116,8 @@ QCoro::Task<void> TerrainModel::store(QCoro::Task<void> change, int which, QStri
 
 void TerrainModel::addIncident(const QString &type, const QString &description, const QString &photoPath,
                                const QString &equipement, const QString &cout) {
-    if (description.trimmed().isEmpty())
+    // The sheet shows why a cost does not read and keeps itself open.
+    if (description.trimmed().isEmpty() || !Validators::amount(cout).isEmpty())
         return;
     const IncidentFields fields{typeIncidentFromName(type), description, photoPath, equipement, cout};
     store(asVoid(FieldStore::addIncident(Preferences::instance().account(), fields)), kIncidents,
@@ -123,7 +125,7 @@ void TerrainModel::addIncident(const QString &type, const QString &description, 
 }
 
 void TerrainModel::addSortie(const QString &equipement, const QString &quantite, const QString &notes) {
-    if (equipement.trimmed().isEmpty())
+    if (equipement.trimmed().isEmpty() || !Validators::count(quantite).isEmpty())
         return;
     const SortieFields fields{equipement, quantite, notes};
     store(asVoid(FieldStore::addSortie(Preferences::instance().account(), fields)), kSorties,

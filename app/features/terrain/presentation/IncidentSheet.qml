@@ -22,7 +22,7 @@ BottomSheet {
     maxHeightRatio: 1
 
     function submit() {
-        if (description.text.trim() === "")
+        if (description.text.trim() === "" || !cout.validate())
             return
         sheet.saved(sheet.chosenType, description.text, sheet.photoPath, equipement.text, cout.text)
         sheet.close()
@@ -169,7 +169,8 @@ BottomSheet {
             label: "Coût estimé (FCFA)"
             iconName: "wallet"
             inputMethodHints: Qt.ImhDigitsOnly
-            input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+            input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+            validator: t => Validators.amount(t)
         }
     }
 

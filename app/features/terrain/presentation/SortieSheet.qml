@@ -14,7 +14,7 @@ BottomSheet {
     maxHeightRatio: 1
 
     function submit() {
-        if (equipement.text.trim() === "")
+        if (equipement.text.trim() === "" || !quantite.validate())
             return
         sheet.saved(equipement.text, quantite.text, notes.text)
         sheet.close()
@@ -77,7 +77,8 @@ BottomSheet {
             iconName: "grid"
             text: "1"
             inputMethodHints: Qt.ImhDigitsOnly
-            input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+            input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
+            validator: t => Validators.count(t)
         }
         AppTextField {
             id: notes

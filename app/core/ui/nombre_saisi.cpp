@@ -1,11 +1,19 @@
-#include "pos_saisie.h"
+#include "nombre_saisi.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
 bool estEspace(QChar c) {
     return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+// "100 000 000 000": grouped with plain spaces, as the messages' examples
+// ask the user to type it.
+QString enChiffres(qint64 n) {
+    QString chiffres = QString::number(n);
+    for (qsizetype at = chiffres.size() - 3; at > (n < 0 ? 1 : 0); at -= 3)
+        chiffres.insert(at, u' ');
+    return chiffres;
 }
 
 NombreSaisi refus(const QString &erreur) {
@@ -34,7 +42,7 @@ QString sansGroupes(const QString &texte) {
 }
 } // namespace
 
-NombreSaisi lireNombreSaisi(const QString &texte, qint64 maximum) {
+NombreSaisi lireNombreSaisi(const QString &texte, qint64 maximum, qint64 minimum) {
     QString t = texte;
     while (!t.isEmpty() && estEspace(t.front()))
         t.remove(0, 1);
@@ -53,6 +61,12 @@ NombreSaisi lireNombreSaisi(const QString &texte, qint64 maximum) {
     bool ok = false;
     const qint64 n = chiffres.toLongLong(&ok);
     if (!ok || n > maximum)
-        return refus(QStringLiteral("Au plus %1").arg(QLocale(QLocale::French).toString(maximum)));
+        return refus(QStringLiteral("Au plus %1").arg(enChiffres(maximum)));
+    if (n < minimum)
+        return refus(QStringLiteral("Au moins %1").arg(enChiffres(minimum)));
     return {n, {}};
+}
+
+NombreSaisi lireMontantSaisi(const QString &texte) {
+    return lireNombreSaisi(texte, Saisie::kMontantMax);
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+
+#include "app_export.h"
+
+// The menu order record as the back end sends it ("/vovad/menu/commandes"),
+// read key by key: each reader applies its key's default when the key is
+// missing or null, and throws FormatError when the value has another type
+// (a screen then shows the failure instead of a wrong order).
+namespace MenuCommande {
+APP_EXPORT QString id(const QVariantMap &commande);
+// A text member, none when missing or null.
+APP_EXPORT std::optional<QString> texte(const QVariantMap &record, const QString &key);
+// The same, an empty text when missing.
+APP_EXPORT QString texteOuVide(const QVariantMap &record, const QString &key);
+APP_EXPORT double montant(const QVariantMap &record, const QString &key);
+APP_EXPORT bool drapeau(const QVariantMap &record, const QString &key);
+
+APP_EXPORT QString statut(const QVariantMap &commande);          // "EN_ATTENTE" when missing
+APP_EXPORT QString modeRetrait(const QVariantMap &commande);     // "SUR_PLACE" when missing
+APP_EXPORT QString statutLivraison(const QVariantMap &commande); // "EN_ATTENTE" when missing
+APP_EXPORT QString statutLocation(const QVariantMap &commande);  // "RESERVE" when missing
+APP_EXPORT bool payee(const QVariantMap &commande);
+APP_EXPORT bool estLocation(const QVariantMap &commande); // only true counts
+APP_EXPORT double total(const QVariantMap &commande);
+APP_EXPORT std::optional<QVariantMap> table(const QVariantMap &commande);
+// The table's number as text; none without a table.
+APP_EXPORT std::optional<QString> tableNumero(const QVariantMap &commande);
+APP_EXPORT QVariantList lignes(const QVariantMap &commande);
+// A line's quantity, 1 when missing.
+APP_EXPORT int quantite(const QVariantMap &ligne);
+
+// "En attente" ... ; an unknown status shows as itself.
+APP_EXPORT QString statutLabel(const QString &statut);
+// "Table 7", "Sur place", "À emporter", "Livraison": cards and the kitchen display.
+APP_EXPORT QString modeLabel(const QVariantMap &commande);
+// "TABLE 7", "SUR PLACE", "À EMPORTER", "LIVRAISON": the kitchen ticket.
+APP_EXPORT QString modeTicketLabel(const QVariantMap &commande);
+// The mode the filters and counts go by: an unknown one counts as "SUR_PLACE".
+APP_EXPORT QString modeFamille(const QVariantMap &commande);
+
+// The delivery and rental steps, in order, and their labels.
+APP_EXPORT const QStringList &etapesLivraison();
+APP_EXPORT const QStringList &etapesLocation();
+APP_EXPORT QString etapeLivraisonLabel(const QString &etape);
+APP_EXPORT QString etapeLocationLabel(const QString &etape);
+// Where the order stands among its steps (0 first; -1 for an unknown value).
+APP_EXPORT int progressionLivraison(const QVariantMap &commande);
+APP_EXPORT int progressionLocation(const QVariantMap &commande);
+// The rental's next step, none once the deposit is given back (rentals move
+// one step at a time).
+APP_EXPORT std::optional<QString> etapeLocationSuivante(const QVariantMap &commande);
+
+// Whole minutes from `createdAt` to `now`, 0 to 999; 0 when unreadable.
+APP_EXPORT int ageMinutes(const QVariant &createdAt, const QDateTime &now);
+} // namespace MenuCommande

@@ -1,0 +1,309 @@
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPdfDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/providers/provider_container.h"
+#include "fake_plugins.h"
+#include "features/commande_table/data/kds_model.h"
+#include "features/commande_table/data/kitchen_ticket.h"
+#include "test_server.h"
+
+namespace {
+QJsonObject order(const QString &id, const QString &statut, const QString &createdAt = QString()) {
+    QJsonObject o{{"id", id}, {"statut", statut}, {"reference", "CMD-" + id}};
+    if (!createdAt.isEmpty())
+        o.insert("createdAt", createdAt);
+    return o;
+}
+
+QString pdfText(const QByteArray &pdf) {
+    QByteArray bytes(pdf);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text() + u'\n';
+    // The text layer keeps one space of a run: compare words, not spacing.
+    return text.simplified();
+}
+
+QSizeF pageSizeMm(const QByteArray &pdf, int *pages) {
+    QByteArray bytes(pdf);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    *pages = document.pageCount();
+    return document.pagePointSize(0) * 25.4 / 72;
+}
+
+QVariantMap record(const QJsonObject &o) {
+    return o.toVariantMap();
+}
+} // namespace
+
+// The kitchen display: when it signals a new order, how reads follow one
+// another (never two at once, never an old answer over a newer one), the
+// cooks' actions, the filter; and the kitchen ticket read back from its PDF.
+class KdsTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<ProviderContainer> container;
+
+    void answer(const QJsonArray &orders, int delayMs = 0) {
+        server.script("GET", "/vovad/menu/commandes", 200, orders, 1, delayMs);
+    }
+    static void read(KdsModel &kds) {
+        QSignalSpy changed(&kds, &KdsModel::changed);
+        kds.actualiser();
+        QTRY_VERIFY(changed.count() > 0 && !kds.loading());
+    }
+    int reads() { return int(server.requests("/vovad/menu/commandes").size()); }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        ApiConfig::setBaseUrl(server.apiBase());
+        container = installTestShell();
+        const auto account = server.registerAccount(QStringLiteral("kds@zelka.test"));
+        await(TokenStorage::save(account.access, account.refresh));
+    }
+    void init() { server.reset(); }
+    void cleanup() { KdsModel::setImprimante({}); }
+    void cleanupTestCase() {
+        ProviderContainer::setCurrent(nullptr);
+        container.reset();
+    }
+
+    void newOrderSignal() {
+        KdsModel kds;
+        kds.setEspaceId(QStringLiteral("e1"));
+        QSignalSpy beeps(&kds, &KdsModel::nouvelleCommande);
+        // A first read that fails leaves the next one the first: silent.
+        server.script("GET", "/vovad/menu/commandes", 500, QJsonObject{{"message", "Panne"}});
+        read(kds);
+        QCOMPARE(kds.erreur(), QStringLiteral("ApiException(500): Panne"));
+        answer({order("a", "EN_ATTENTE"), order("b", "EN_ATTENTE"), order("p", "EN_PREPARATION")});
+        read(kds);
+        QCOMPARE(beeps.count(), 0);
+        QCOMPARE(kds.erreur(), QString());
+        QCOMPARE(kds.commandes().size(), 3);
+        // Two new pending orders: one signal.
+        answer({order("a", "EN_ATTENTE"), order("c", "EN_ATTENTE"), order("d", "EN_ATTENTE"),
+                order("p", "EN_ATTENTE"), order("s", "SERVIE")});
+        read(kds);
+        QCOMPARE(beeps.count(), 1);
+        // Seen while being prepared and put back, gone and back, served: silent.
+        answer({order("b", "EN_ATTENTE"), order("p", "EN_ATTENTE"), order("x", "SERVIE"),
+                QJsonObject{{"id", "n"}}});
+        read(kds);
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(kds.commandes().size(), 2); // served and status-less orders are not kept
+        // The space's orders were asked for.
+        QCOMPARE(server.requests("/vovad/menu/commandes").last().value("query").toObject(),
+                 (QJsonObject{{"espaceId", "e1"}}));
+
+        // A reopened screen starts afresh: its first read is silent.
+        KdsModel reopened;
+        QSignalSpy reopenedBeeps(&reopened, &KdsModel::nouvelleCommande);
+        answer({order("z", "EN_ATTENTE")});
+        read(reopened);
+        QCOMPARE(reopenedBeeps.count(), 0);
+    }
+
+    // A poll never overlaps a read: it is skipped. An action's read waits for
+    // the running one, then goes; answers land in the order they were asked.
+    void readsNeverOverlap() {
+        KdsModel kds;
+        answer({order("a", "EN_ATTENTE")});
+        read(kds);
+        QSignalSpy beeps(&kds, &KdsModel::nouvelleCommande);
+
+        answer({order("a", "EN_ATTENTE"), order("slow", "EN_ATTENTE")}, 800);
+        server.script("PATCH", "/vovad/menu/commandes/a/statut", 200, QJsonObject());
+        answer({order("a", "EN_PREPARATION"), order("slow", "EN_ATTENTE")});
+        kds.actualiser();
+        QTRY_COMPARE(reads(), 2); // the slow one is on its way
+        kds.actualiser();         // polls while it runs: skipped
+        kds.actualiser();
+        kds.changerStatut(QStringLiteral("a"), QStringLiteral("EN_PREPARATION"));
+        QTRY_COMPARE(int(server.requests("/statut").size()), 1);
+        QTest::qWait(200);
+        QCOMPARE(reads(), 2);
+        // The slow answer lands, then the action's read, which wins.
+        QTRY_COMPARE(reads(), 3);
+        QTRY_COMPARE(kds.commandes().first().toMap().value("enPreparation").toBool(), true);
+        QCOMPARE(beeps.count(), 1);
+
+        // An answer older than the one shown is never applied.
+        const QVariantList stale{record(order("a", "EN_ATTENTE"))};
+        QVERIFY(!kds.appliquer(stale, 1));
+        QCOMPARE(kds.commandes().first().toMap().value("enPreparation").toBool(), true);
+    }
+
+    void actionSendsOnceAndFailuresAreTold() {
+        KdsModel kds;
+        answer({order("a", "EN_ATTENTE")});
+        read(kds);
+        QSignalSpy failures(&kds, &KdsModel::echec);
+        server.script("PATCH", "/vovad/menu/commandes/a/statut", 409,
+                      QJsonObject{{"message", "Commande déjà payée"}}, 1, 300);
+        answer({order("a", "EN_ATTENTE")});
+        kds.changerStatut(QStringLiteral("a"), QStringLiteral("EN_PREPARATION"));
+        QVERIFY(kds.commandes().first().toMap().value("occupe").toBool());
+        kds.changerStatut(QStringLiteral("a"), QStringLiteral("EN_PREPARATION"));
+        QTRY_COMPARE(failures.count(), 1);
+        QCOMPARE(failures.first().first().toString(),
+                 QStringLiteral("Échec : ApiException(409): Commande déjà payée"));
+        QCOMPARE(server.requests("/statut").size(), 1);
+        QTRY_VERIFY(!kds.commandes().isEmpty() && !kds.commandes().first().toMap().value("occupe").toBool());
+    }
+
+    void filterCountsAndOrder() {
+        KdsModel kds;
+        QJsonObject delivery = order("l", "EN_ATTENTE", "2026-01-01T10:05:00Z");
+        delivery.insert("modeRetrait", "LIVRAISON");
+        QJsonObject takeAway = order("e", "EN_PREPARATION", "2026-01-01T10:01:00Z");
+        takeAway.insert("modeRetrait", "A_EMPORTER");
+        QJsonObject table = order("t", "EN_ATTENTE", "2026-01-01T10:03:00Z");
+        table.insert("table", QJsonObject{{"numero", 7}});
+        answer({delivery, takeAway, table, order("s", "EN_ATTENTE")});
+        read(kds);
+        const QVariantMap counts = kds.comptes();
+        QCOMPARE(counts.value("ALL").toInt(), 4);
+        QCOMPARE(counts.value("SUR_PLACE").toInt(), 2); // a missing mode counts as on site
+        QCOMPARE(counts.value("LIVRAISON").toInt(), 1);
+        QStringList shown;
+        for (const QVariant &row : kds.commandes())
+            shown << row.toMap().value("modeLabel").toString();
+        QCOMPARE(shown, (QStringList{"Sur place", "À emporter", "Table 7", "Livraison"}));
+        kds.setFiltre(QStringLiteral("LIVRAISON"));
+        QCOMPARE(kds.commandes().size(), 1);
+        QCOMPARE(kds.comptes().value("ALL").toInt(), 4);
+
+        QCOMPARE(KdsModel::colonnes(339), 1);
+        QCOMPARE(KdsModel::colonnes(680), 2);
+        QCOMPARE(KdsModel::colonnes(1400), 4);
+    }
+
+    void aRecordOfAnotherTypeShowsAnErrorAndKeepsTheOrders() {
+        KdsModel kds;
+        answer({order("a", "EN_ATTENTE")});
+        read(kds);
+        QJsonObject broken = order("b", "EN_ATTENTE");
+        broken.insert("lignes", "2 garbas");
+        answer({order("a", "EN_ATTENTE"), broken});
+        read(kds);
+        QVERIFY(kds.erreur().contains("lignes"));
+        QCOMPARE(kds.commandes().size(), 1);
+    }
+
+    void ticketText_data() {
+        QTest::addColumn<QJsonObject>("commande");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("no lines") << QJsonObject{{"id", "c"}, {"reference", "CMD-1"}}
+                                  << QStringList{"Maquis Chez Awa", "TICKET CUISINE", "CMD-1", "SUR PLACE",
+                                                 "Zelka Ridad"}
+                                  << QStringList{"Client", "Note", "Zone"};
+        QTest::newRow("take-away with a table and an address")
+            << QJsonObject{{"id", "c"},
+                           {"modeRetrait", "A_EMPORTER"},
+                           {"table", QJsonObject{{"numero", 7}}},
+                           {"zoneLivraison", "Cocody"},
+                           {"adresseLivraison", "Rue des jardins"}}
+            << QStringList{"À EMPORTER"} << QStringList{"TABLE", "Cocody", "Rue des jardins"};
+        QTest::newRow("on site at table 7") << QJsonObject{{"id", "c"}, {"table", QJsonObject{{"numero", 7}}}}
+                                            << QStringList{"TABLE 7"} << QStringList{"SUR PLACE"};
+        QTest::newRow("delivery with a zone and no address")
+            << QJsonObject{{"id", "c"}, {"modeRetrait", "LIVRAISON"}, {"zoneLivraison", "Cocody"}}
+            << QStringList{"LIVRAISON", "Zone : Cocody"} << QStringList{"SUR PLACE"};
+        QTest::newRow("lines, notes and customer")
+            << QJsonObject{{"id", "c"},
+                           {"lignes",
+                            QJsonArray{QJsonObject{{"nomProduit", "Garba"},
+                                                   {"optionsTexte", "Piment: fort"},
+                                                   {"note", "sans oignon"}},
+                                       QJsonObject{{"nomProduit", "Bissap"}, {"quantite", 3}, {"note", ""}}}},
+                           {"note", "vite"},
+                           {"clientNom", "Awa"},
+                           {"clientTel", ""}}
+            << QStringList{"1 x  Garba",  "Piment: fort",         "Note : sans oignon",
+                           "3 x  Bissap", "Note commande : vite", "Client : Awa"}
+            << QStringList{"Tel :"};
+    }
+    void ticketText() {
+        QFETCH(QJsonObject, commande);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        const QByteArray pdf = KitchenTicket::build(record(commande), QStringLiteral("Maquis Chez Awa"),
+                                                    QDateTime(QDate(2026, 3, 4), QTime(21, 7)));
+        const QString text = pdfText(pdf);
+        for (const QString &piece : shown)
+            QVERIFY2(text.contains(piece.simplified()), qPrintable(piece + " not in:\n" + text));
+        for (const QString &piece : absent)
+            QVERIFY2(!text.contains(piece), qPrintable(piece + " in:\n" + text));
+        QVERIFY(text.contains("04/03 21:07"));
+    }
+
+    void ticketIsOneLong80mmPage() {
+        QJsonArray lignes;
+        for (int i = 0; i < 80; ++i)
+            lignes.append(QJsonObject{{"nomProduit", QStringLiteral("Plat %1").arg(i)}, {"quantite", 2}});
+        int pages = 0;
+        const QSizeF shortOne =
+            pageSizeMm(KitchenTicket::build(record({{"id", "c"}}), QStringLiteral("Maquis")), &pages);
+        QCOMPARE(pages, 1);
+        const QByteArray pdf =
+            KitchenTicket::build(record({{"id", "c"}, {"lignes", lignes}}), QStringLiteral("Maquis"));
+        const QSizeF longOne = pageSizeMm(pdf, &pages);
+        QCOMPARE(pages, 1);
+        QCOMPARE(qRound(longOne.width()), 80);
+        QVERIFY(longOne.height() > 4 * shortOne.height());
+        QVERIFY(pdfText(pdf).contains("2 x Plat 79"));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, KitchenTicket::build(record({{"id", "c"}, {"table", "7"}}), QStringLiteral("M")));
+    }
+
+    void printGoesThroughThePrinterAndFailuresAreTold() {
+        KdsModel kds;
+        kds.setEspaceNom(QStringLiteral("Maquis Chez Awa"));
+        QJsonObject o = order("a", "EN_ATTENTE");
+        o.insert("lignes", QJsonArray{QJsonObject{{"nomProduit", "Alloco"}}});
+        answer({o});
+        read(kds);
+        QByteArray printed;
+        QString job;
+        KdsModel::setImprimante([&](QByteArray pdf, QString nom) -> QCoro::Task<bool> {
+            printed = pdf;
+            job = nom;
+            co_return true;
+        });
+        kds.imprimer(QStringLiteral("a"));
+        QTRY_VERIFY(!printed.isEmpty());
+        QCOMPARE(job, QStringLiteral("Ticket cuisine CMD-a"));
+        QVERIFY(pdfText(printed).contains("1 x Alloco"));
+
+        QSignalSpy failures(&kds, &KdsModel::echec);
+        KdsModel::setImprimante([](QByteArray, QString) -> QCoro::Task<bool> {
+            throw std::runtime_error("Aucune imprimante");
+            co_return false;
+        });
+        kds.imprimer(QStringLiteral("a"));
+        QTRY_COMPARE(failures.count(), 1);
+        QCOMPARE(failures.first().first().toString(),
+                 QStringLiteral("Impression impossible : Aucune imprimante"));
+    }
+};
+
+QTEST_MAIN(KdsTest)
+#include "tst_kds.moc"

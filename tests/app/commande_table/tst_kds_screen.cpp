@@ -1,0 +1,134 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "core/navigation/navigator.h"
+#include "fake_plugins.h"
+#include "screen_test.h"
+#include "test_server.h"
+
+// The kitchen display driven like a cook would, on orders placed on the
+// local back end as the public menu places them: empty, a few, a busy night.
+class KdsScreenTest : public ScreenTest {
+    Q_OBJECT
+    const QString espace = QStringLiteral("espace-cuisine");
+
+    void open() {
+        if (ui->isShown(QStringLiteral("kdsScreen"))) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY(!ui->isShown(QStringLiteral("kdsScreen")));
+        }
+        const QVariantMap properties{{"espaceId", espace}, {"espaceNom", "Maquis Chez Awa"}};
+        Navigator::instance()->push(QStringLiteral("KdsScreen"), properties);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsScreen")));
+    }
+    QString place(const QJsonObject &extra) {
+        QJsonObject body = extra;
+        body.insert("espaceId", espace);
+        const auto answer = server.call("POST", QStringLiteral("/_test/menu/commandes"), body, token);
+        return answer.body.toObject().value("id").toString();
+    }
+    void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("kds"), name); }
+
+  public:
+    KdsScreenTest() : ScreenTest(QStringLiteral("kds")) {}
+
+  private slots:
+    void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
+
+    void nothingToPrepare() {
+        open();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsVide")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune commande à préparer")));
+        QVERIFY(ui->showsText(QStringLiteral("0 à préparer")));
+        shoot(QStringLiteral("0"));
+    }
+
+    void aFewOrdersMovedAlong() {
+        const QJsonArray lignes{QJsonObject{{"nomProduit", "Garba"},
+                                            {"quantite", 2},
+                                            {"prixUnitaire", 1500},
+                                            {"optionsTexte", "Piment : fort"},
+                                            {"note", "sans oignon"}},
+                                QJsonObject{{"nomProduit", "Bissap"}, {"prixUnitaire", 500}}};
+        const QString first = place({{"table", QJsonObject{{"numero", 7}}}, {"lignes", lignes}});
+        place({{"modeRetrait", "A_EMPORTER"}, {"lignes", lignes}, {"note", "Client pressé"}});
+        place({{"modeRetrait", "LIVRAISON"}, {"lignes", lignes}, {"fraisLivraison", 1000}});
+        place({{"lignes", lignes}, {"statut", "EN_PREPARATION"}});
+        place({{"lignes", lignes}, {"clientNom", "<b>Awa</b>"}});
+        place({{"lignes", lignes}, {"statut", "SERVIE"}});
+        open();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("5 à préparer")));
+        shoot(QStringLiteral("5"));
+        for (const char *text :
+             {"Table 7", "À emporter", "Livraison", "Toutes (5)", "Sur place (3)", "Livraison (1)",
+              "Piment : fort", "📝 sans oignon", "📝 Client pressé", "Prête"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+
+        // The oldest order comes first: "Commencer" moves it to the kitchen.
+        ui->click(QStringLiteral("kdsCarte_0_action"));
+        QTRY_COMPARE(server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, token)
+                         .body.toArray()
+                         .first()
+                         .toObject()
+                         .value("statut")
+                         .toString(),
+                     QStringLiteral("EN_PREPARATION"));
+        QCOMPARE(server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + espace, {}, token)
+                     .body.toArray()
+                     .first()
+                     .toObject()
+                     .value("id")
+                     .toString(),
+                 first);
+        // Read again at once, the card now offers "Prête".
+        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
+                     QStringLiteral("Prête"));
+
+        ui->click(QStringLiteral("kdsFiltre_LIVRAISON"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 à préparer")));
+        QVERIFY(ui->showsText(QStringLiteral("Toutes (5)")));
+        ui->click(QStringLiteral("kdsFiltre_ALL"));
+    }
+
+    // The hub of a space: its menu link, and the kitchen display one tap away.
+    void theHubLeadsToTheKitchen() {
+        const QString space =
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis Chez Awa"}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        QVERIFY(!space.isEmpty());
+        if (ui->isShown(QStringLiteral("kdsScreen")))
+            Navigator::instance()->pop();
+        const QVariantMap properties{{"espaceId", space}, {"espaceNom", "Maquis Chez Awa"}};
+        Navigator::instance()->push(QStringLiteral("MenuHubScreen"), properties);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuLinkButton")));
+        QTRY_VERIFY(ui->item(QStringLiteral("menuLinkButton"))->isEnabled());
+        for (const char *text : {"Commande à table", "Menu digital scannable à table", "Lien de mon menu",
+                                 "Écran cuisine", "Commandes à préparer en temps réel + bip"})
+            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        ui->grabWidthsAndThemes(QStringLiteral("menu-hub"), QStringLiteral("hub"));
+        ui->click(QStringLiteral("menuHubTile_3"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsScreen")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubScreen")));
+        Navigator::instance()->pop();
+    }
+
+    void aBusyNight() {
+        const QJsonArray lignes{
+            QJsonObject{{"nomProduit", "Poulet braisé"}, {"prixUnitaire", 4000}},
+            QJsonObject{{"nomProduit", "Attiéké"}, {"quantite", 2}, {"prixUnitaire", 500}}};
+        for (int i = 0; i < 55; ++i)
+            place({{"table", QJsonObject{{"numero", i % 20 + 1}}}, {"lignes", lignes}});
+        open();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("60 à préparer")));
+        shoot(QStringLiteral("60"));
+    }
+};
+
+QTEST_MAIN(KdsScreenTest)
+#include "tst_kds_screen.moc"

@@ -1,0 +1,175 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "core/navigation/navigator.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "screen_test.h"
+#include "test_server.h"
+
+// The orders desk driven like the staff would, on orders placed on the local
+// back end as the public menu places them: what the cards show, cashing an
+// order once, cancelling one, the day's summary, and a desk left empty.
+class MenuCommandesScreenTest : public ScreenTest {
+    Q_OBJECT
+    QString espace;
+
+    void open(const QString &space) {
+        if (ui->isShown(QStringLiteral("menuCommandesScreen"))) {
+            Navigator::instance()->pop();
+            QTRY_VERIFY(!ui->isShown(QStringLiteral("menuCommandesScreen")));
+        }
+        const QVariantMap properties{{"espaceId", space}};
+        Navigator::instance()->push(QStringLiteral("MenuCommandesScreen"), properties);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuCommandesScreen")));
+    }
+    QJsonObject place(const QJsonObject &extra, const QString &space) {
+        QJsonObject body = extra;
+        body.insert("espaceId", space);
+        return server.call("POST", QStringLiteral("/_test/menu/commandes"), body, token).body.toObject();
+    }
+    QJsonArray orders(const QString &space) {
+        return server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + space, {}, token)
+            .body.toArray();
+    }
+
+  public:
+    MenuCommandesScreenTest() : ScreenTest(QStringLiteral("desk")) {}
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        espace = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Maquis"}}, token)
+                     .body.toObject()
+                     .value("id")
+                     .toString();
+        QVERIFY(!espace.isEmpty());
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
+    }
+
+    void cardsCashingAndCancelling() {
+        const QJsonArray garba{QJsonObject{{"nomProduit", "Garba"},
+                                           {"quantite", 3},
+                                           {"prixUnitaire", 1500},
+                                           {"optionsTexte", "Piment : fort"}}};
+        const QString first = place({{"table", QJsonObject{{"numero", 7}}},
+                                     {"lignes", garba},
+                                     {"clientNom", "Awa"},
+                                     {"note", "<i>vite</i>"}},
+                                    espace)
+                                  .value("id")
+                                  .toString();
+        place({{"modeRetrait", "LIVRAISON"},
+               {"lignes", garba},
+               {"fraisLivraison", 1000},
+               {"zoneLivraison", "Cocody"},
+               {"adresseLivraison", "Rue des jardins"},
+               {"clientTel", "0700000000"}},
+              espace);
+        const QString paid =
+            place({{"modeRetrait", "A_EMPORTER"}, {"lignes", garba}}, espace).value("id").toString();
+        server.call("PATCH", "/vovad/menu/commandes/" + paid + "/payer", {}, token);
+        const QString cancelled = place({{"lignes", garba}}, espace).value("id").toString();
+        server.call("PATCH", "/vovad/menu/commandes/" + cancelled + "/statut", {{"statut", "ANNULEE"}},
+                    token);
+
+        open(espace);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_2")));
+        QVERIFY(!ui->isShown(QStringLiteral("commandeCard_3"))); // the cancelled order is left out
+        for (const QString &text :
+             {QStringLiteral("Table 7"), QStringLiteral("Livraison"), QStringLiteral("À emporter"),
+              QStringLiteral("En attente"), Formats::money(4500), Formats::money(5500),
+              QStringLiteral("dont ") + Formats::money(1000) + QStringLiteral(" livraison"),
+              QStringLiteral("Zone : Cocody"), QStringLiteral("💵 Paiement à la livraison"),
+              QStringLiteral("Payé"), QStringLiteral("👤 Awa   📝 <i>vite</i>"),
+              QStringLiteral("Piment : fort")})
+            QVERIFY2(ui->showsText(text), qPrintable(text));
+        ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("orders"));
+
+        // "Encaisser" sends once, however often it is pressed while it runs.
+        server.reset();
+        server.script("PATCH", "/vovad/menu/commandes/" + first + "/payer", 200, QJsonObject(), 1, 400);
+        ui->click(QStringLiteral("commandeCard_0_encaisser"));
+        ui->click(QStringLiteral("commandeCard_0_encaisser"));
+        QTest::qWait(600);
+        QCOMPARE(server.requests("/payer").size(), 1);
+
+        // A refusal is told and the list stays.
+        server.script("PATCH", "/vovad/menu/commandes/" + first + "/statut", 409,
+                      QJsonObject{{"message", "Commande déjà payée"}});
+        ui->click(QStringLiteral("commandeCard_0_statuts"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("commandeCard_0_statut_ANNULEE")));
+        ui->tap(QStringLiteral("commandeCard_0_statut_ANNULEE"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Échec : ApiException(409): Commande déjà payée")));
+        QVERIFY(ui->isShown(QStringLiteral("commandeCard_2")));
+
+        // Cancelled for real: it leaves the desk after the reload.
+        ui->click(QStringLiteral("commandeCard_1_statuts"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("commandeCard_1_statut_ANNULEE")));
+        ui->tap(QStringLiteral("commandeCard_1_statut_ANNULEE"));
+        QTRY_COMPARE(orders(espace).at(1).toObject().value("statut").toString(), QStringLiteral("ANNULEE"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("commandeCard_1")) ||
+                    !ui->isShown(QStringLiteral("commandeCard_2")));
+    }
+
+    // A rental moves one step per press, shown as soon as the back end answers.
+    void rentalSteps() {
+        const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Salle"}}, token)
+                                  .body.toObject()
+                                  .value("id")
+                                  .toString();
+        const QString id =
+            place({{"estLocation", true},
+                   {"cautionTotal", 20000},
+                   {"dateEvenement", "2026-05-01T12:00:00Z"},
+                   {"lignes", QJsonArray{QJsonObject{{"nomProduit", "Chaises"}, {"prixUnitaire", 500}}}}},
+                  space)
+                .value("id")
+                .toString();
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_location")));
+        for (const QString &text :
+             {QStringLiteral("Location · 01/05/2026"), QStringLiteral("Caution ") + Formats::money(20000),
+              QStringLiteral("Statut : Réservé"), QStringLiteral("→ Livré")})
+            QVERIFY2(ui->showsText(text), qPrintable(text));
+        ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("rental"));
+        for (const char *next : {"→ Récupéré", "→ Caution rendue"}) {
+            ui->click(QStringLiteral("commandeCard_0_etapeSuivante"));
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(next)), next);
+        }
+        ui->click(QStringLiteral("commandeCard_0_etapeSuivante"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Statut : Caution rendue")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("commandeCard_0_etapeSuivante")));
+        QCOMPARE(orders(space).first().toObject().value("statutLocation").toString(),
+                 QStringLiteral("CAUTION_RENDUE"));
+        QCOMPARE(server.requests("/" + id + "/location").size(), 3);
+    }
+
+    void daySummary() {
+        open(espace);
+        ui->click(QStringLiteral("recapButton"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Récap du jour")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Par table")));
+        QVERIFY(ui->anyText(QStringLiteral("Table 7")));
+        ui->grab(QStringLiteral("desk-recap-1280"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+    }
+
+    void anEmptyDesk() {
+        const QString other =
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Terrasse"}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        const QString only = place({}, other).value("id").toString();
+        server.call("PATCH", "/vovad/menu/commandes/" + only + "/statut", {{"statut", "ANNULEE"}}, token);
+        open(other);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandesVide")));
+        QVERIFY(ui->showsText(QStringLiteral("Aucune commande pour le moment.")));
+    }
+};
+
+QTEST_MAIN(MenuCommandesScreenTest)
+#include "tst_menu_commandes_screen.moc"
