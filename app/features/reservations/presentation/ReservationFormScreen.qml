@@ -169,7 +169,6 @@ PageScaffold {
             Label {
                 textFormat: Text.PlainText
                 objectName: "aucunEspace"
-                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: form.aucunEspace !== ""
                 text: form.aucunEspace
