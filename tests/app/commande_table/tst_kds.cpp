@@ -1,15 +1,18 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPageSize>
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "await.h"
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
+#include "core/services/documents/pdf_canvas.h"
 #include "fake_plugins.h"
 #include "features/commande_table/data/kds_model.h"
 #include "features/commande_table/data/kitchen_ticket.h"
@@ -288,8 +291,18 @@ class KdsTest : public QObject {
             job = nom;
             co_return true;
         });
+        // Built off the UI thread, as every document.
+        QList<QThread *> builtOn;
+        QMutex lock;
+        setPdfBuildWatcher([&](const QString &) {
+            const QMutexLocker locked(&lock);
+            builtOn.append(QThread::currentThread());
+        });
         kds.imprimer(QStringLiteral("a"));
         QTRY_VERIFY(!printed.isEmpty());
+        setPdfBuildWatcher({});
+        QCOMPARE(builtOn.size(), 1);
+        QVERIFY(builtOn.first() != QCoreApplication::instance()->thread());
         QCOMPARE(job, QStringLiteral("Ticket cuisine CMD-a"));
         QVERIFY(pdfText(printed).contains("1 x Alloco"));
 

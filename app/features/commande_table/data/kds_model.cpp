@@ -10,6 +10,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_printer.h"
+#include "core/services/documents/document_worker.h"
 #include "kitchen_beep.h"
 #include "kitchen_ticket.h"
 #include "menu_api.h"
@@ -255,7 +256,13 @@ QCoro::Task<void> KdsModel::imprimerTicket(QVariantMap commande) {
     QPointer<KdsModel> self(this);
     QString failure;
     try {
-        const QByteArray pdf = KitchenTicket::build(commande, m_espaceNom);
+        // Built on the document layer's workers, as every document: the
+        // kitchen screen keeps polling and drawing meanwhile.
+        const QString espaceNom = m_espaceNom;
+        const DocumentWorker::Build job = [commande, espaceNom] {
+            return KitchenTicket::build(commande, espaceNom);
+        };
+        const QByteArray pdf = co_await DocumentWorker::build(job);
         const QString nom = QStringLiteral("Ticket cuisine ") +
                             MenuCommande::texteOuVide(commande, QStringLiteral("reference"));
         const Imprimante &imprimer = imprimante();
