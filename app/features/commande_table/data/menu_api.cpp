@@ -87,13 +87,17 @@ QVariantList MenuApi::listOf(const QJsonValue &answer) {
     return records;
 }
 
+QVariantMap MenuApi::readObjectOf(const QJsonValue &answer) {
+    if (!answer.isObject())
+        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
+    return answer.toObject().toVariantMap();
+}
+
 QVariantMap MenuApi::objectOf(const QJsonValue &answer) {
     // The change is made; an empty answer only means there is nothing to show.
     if (answer.isUndefined() || answer.isNull())
         return {};
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    return answer.toObject().toVariantMap();
+    return readObjectOf(answer);
 }
 
 QJsonObject MenuApi::livraisonBody(const QString &statut, const LivraisonDetails &details) {
@@ -173,9 +177,7 @@ QCoro::Task<QVariantMap> MenuApi::scan(QString tableToken) {
     const QString path = apiPath({"/vovad/menu/scan/", pathId(tableToken)});
     const QJsonValue answer = co_await m_api->get(path);
     // A read, not a change: nothing to show is a fault here.
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    co_return answer.toObject().toVariantMap();
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::cloturerTable(QString tableId) {
@@ -258,9 +260,7 @@ QCoro::Task<void> MenuApi::deletePromo(QString promoId) {
 QCoro::Task<QVariantMap> MenuApi::fideliteConfig(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/fidelite-config"), query);
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    co_return answer.toObject().toVariantMap();
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::setFideliteConfig(QString espaceId, bool active, int seuil,
@@ -280,9 +280,7 @@ QCoro::Task<QVariantMap> MenuApi::setFideliteConfig(QString espaceId, bool activ
 QCoro::Task<QVariantMap> MenuApi::retraitConfig(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/retrait-config"), query);
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    co_return answer.toObject().toVariantMap();
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::setRetraitConfig(QString espaceId, bool surPlaceActive, bool emporterActive,
@@ -303,9 +301,7 @@ QCoro::Task<QVariantMap> MenuApi::setRetraitConfig(QString espaceId, bool surPla
 QCoro::Task<QVariantMap> MenuApi::vitrineConfig(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/vitrine-config"), query);
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    co_return answer.toObject().toVariantMap();
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<void> MenuApi::setVitrineConfig(QString espaceId, QString videoUrl) {
@@ -315,38 +311,29 @@ QCoro::Task<void> MenuApi::setVitrineConfig(QString espaceId, QString videoUrl) 
     co_await m_api->put(QStringLiteral("/vovad/menu/vitrine-config"), body);
 }
 
-namespace {
-// The reads of figures: an object, never empty.
-QVariantMap figuresOf(const QJsonValue &answer) {
-    if (!answer.isObject())
-        throw FormatError(QStringLiteral("La réponse n'est pas un objet"));
-    return answer.toObject().toVariantMap();
-}
-} // namespace
-
 QCoro::Task<QVariantMap> MenuApi::avis(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/avis"), query);
-    co_return figuresOf(answer);
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::analytics(QString espaceId, int days) {
     QueryParams query = espaceQuery(espaceId);
     query.insert(QStringLiteral("days"), QString::number(days));
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/analytics"), query);
-    co_return figuresOf(answer);
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::statsJournee(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/stats/tables"), query);
-    co_return figuresOf(answer);
+    co_return readObjectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::menuLien(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/lien"), query);
-    co_return figuresOf(answer);
+    co_return readObjectOf(answer);
 }
 
 const ProviderDef menuApiProvider(QStringLiteral("menuApiProvider"), loadMenuApi, false);

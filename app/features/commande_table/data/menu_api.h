@@ -111,7 +111,10 @@ class APP_EXPORT MenuApi : public QObject {
 
     // The shape checks, public so they can be tested alone.
     static QVariantList listOf(const QJsonValue &answer);
+    // The answer to a change: an empty one is a change made.
     static QVariantMap objectOf(const QJsonValue &answer);
+    // The answer to a read: an object, never empty.
+    static QVariantMap readObjectOf(const QJsonValue &answer);
     // The body of setLivraison, keys in the order the back end documents.
     static QJsonObject livraisonBody(const QString &statut, const LivraisonDetails &details);
     static QJsonObject produitBody(const NouveauProduitMenu &produit);
