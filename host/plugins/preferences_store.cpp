@@ -562,28 +562,9 @@ static std::optional<QString> patched(const QString &stored, const QString &patc
 StoreResult PreferencesStore::patchRecords(const QString &list, const QList<QPair<QString, QString>> &patches) {
     int changed = 0;
     const StoreResult result = writeRecordUnderLock([&](QString *failure) {
-        SqliteStatement read(m_db, "SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?");
-        SqliteStatement write(m_db, "UPDATE records SET value = ? WHERE list = ? AND seq = ?");
-        for (const auto &[id, patch] : patches) {
-            read.bind(1, list);
-            read.bind(2, id);
-            QList<QPair<qint64, QString>> rows;
-            while (read.next())
-                rows.append({read.integer(0), read.text(1)});
-            if (read.failed())
-                return fail(read, failure);
-            for (const auto &[seq, stored] : rows) {
-                const std::optional<QString> next = patched(stored, patch);
-                if (!next)
-                    continue;
-                write.bind(1, *next);
-                write.bind(2, list);
-                write.bind(3, seq);
-                if (!write.run())
-                    return fail(write, failure);
-                ++changed;
-            }
-        }
+        for (const auto &[id, patch] : patches)
+            if (!patchRecord(list, id, patch, failure, &changed))
+                return false;
         return true;
     });
     return result.ok() ? StoreResult::success(changed) : result;
@@ -620,7 +601,7 @@ StoreResult PreferencesStore::clearRecords(const QString &list) {
 }
 
 bool PreferencesStore::patchRecord(const QString &list, const QString &id, const QString &patch,
-                                   QString *failure) {
+                                   QString *failure, int *changed) {
     SqliteStatement read(m_db,
                          "SELECT seq, value FROM records INDEXED BY records_by_id WHERE list = ? AND id = ?");
     read.bind(1, list);
@@ -640,6 +621,8 @@ bool PreferencesStore::patchRecord(const QString &list, const QString &id, const
         write.bind(3, seq);
         if (!write.run())
             return fail(write, failure);
+        if (changed)
+            ++*changed;
     }
     return true;
 }

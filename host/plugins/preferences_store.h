@@ -143,7 +143,9 @@ class PreferencesStore {
     void rollback();
     bool writeRecord(const QString &list, const QString &id, const QString &value, const QString &at,
                      QString *failure);
-    bool patchRecord(const QString &list, const QString &id, const QString &patch, QString *failure);
+    // Counts the rows it changed in `changed` when given.
+    bool patchRecord(const QString &list, const QString &id, const QString &patch, QString *failure,
+                     int *changed = nullptr);
     std::optional<bool> recordExists(const QString &list, const QString &id, QString *failure);
     bool applyStep(const BatchStep &step, bool *absentFailed, QString *failure);
     StoreResult writeRecordUnderLock(const std::function<bool(QString *failure)> &change);
