@@ -149,6 +149,11 @@ const QList<Rule> &whoMayDoWhat() {
         {"PATCH", api("/host/promotions/{id}"), kManagement},
         {"DELETE", api("/host/promotions/{id}"), kManagement},
 
+        {"GET", api("/billetterie/events"), kManagement},
+        {"POST", api("/billetterie/events"), kManagement},
+        {"GET", api("/billetterie/events/{id}"), kManagement},
+        {"PATCH", api("/billetterie/events/{id}/active"), kManagement},
+
         {"GET", api("/blog/posts/list"), kEveryMember, true},
         {"GET", api("/blog/posts/guide/{slug}"), kEveryMember, true},
 
@@ -299,6 +304,9 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
     const ApiReply tables = api->post("/vovad/menu/tables", QJsonObject{{"espaceId", spaceId}, {"count", 1}});
     const QJsonObject table = tables.array().first().toObject();
+    const ApiReply evenement = api->post(
+        "/billetterie/events",
+        QJsonObject{{"titre", "Concert"}, {"types", QJsonArray{QJsonObject{{"nom", "VIP"}, {"prix", 5000}}}}});
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
@@ -317,6 +325,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"deposits", idOf(deposit)},
         {"promotions", idOf(promotion)},
         {"produits", idOf(produit)},
+        {"events", idOf(evenement)},
         {"commandes", idOf(order)},
         {"tables", table.value("id").toString()},
         {"scan", table.value("menuUrl").toString().section(u'/', -1)},
