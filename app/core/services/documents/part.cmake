@@ -19,6 +19,7 @@ list(APPEND PART_SOURCES
 )
 list(APPEND PART_QML
   core/services/documents/ShareSheet.qml
+  core/services/documents/TextShareSheet.qml
   core/services/documents/QrImage.qml
   core/services/documents/DocumentExportSheet.qml
 )
