@@ -9,6 +9,8 @@ list(APPEND PART_SOURCES
   features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
   features/commande_table/data/menu_commandes_model.h features/commande_table/data/menu_commandes_model.cpp
   features/commande_table/data/livraison_controls.h features/commande_table/data/livraison_controls.cpp
+  features/commande_table/data/menu_qr_poster.h features/commande_table/data/menu_qr_poster.cpp
+  features/commande_table/data/menu_tables_model.h features/commande_table/data/menu_tables_model.cpp
 )
 list(APPEND PART_QML
   features/commande_table/presentation/MenuHubScreen.qml
@@ -20,6 +22,8 @@ list(APPEND PART_QML
   features/commande_table/presentation/TempsPreparationDialog.qml
   features/commande_table/presentation/LivreurSheet.qml
   features/commande_table/presentation/LienPartageSheet.qml
+  features/commande_table/presentation/MenuTablesScreen.qml
+  features/commande_table/presentation/TableQrSheet.qml
 )
 list(APPEND PART_RESOURCES
   features/commande_table/sounds/kitchen_beep.wav
