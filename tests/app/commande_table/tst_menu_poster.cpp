@@ -9,6 +9,7 @@
 #include "core/services/documents/poster_logo.h"
 #include "core/services/documents/qr_code.h"
 #include "core/services/scanner/code_reader.h"
+#include "features/commande_table/data/kitchen_ticket.h"
 #include "features/commande_table/data/menu_qr_poster.h"
 
 namespace {
@@ -212,6 +213,24 @@ class MenuPosterTest : public QObject {
         QVERIFY(table.render(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/menu-poster-table.png")));
         ReadPdf sheet(drawMenuTablesQrSheet(QStringLiteral("Maquis Chez Tantie Aïcha"), tables(18)));
         QVERIFY(sheet.renderOnWhite(0, 80).save(QStringLiteral(ZELKA_TEST_OUTPUT "/menu-qr-sheet.png")));
+        // The kitchen ticket beside them, as the cooks get it.
+        const QVariantMap order{
+            {"id", "c1"},
+            {"reference", "CMD-7F3A"},
+            {"modeRetrait", "LIVRAISON"},
+            {"zoneLivraison", "Cocody"},
+            {"adresseLivraison", "Riviera 3, villa 12"},
+            {"clientNom", "Awa"},
+            {"note", "Sonner deux fois"},
+            {"lignes", QVariantList{QVariantMap{{"nomProduit", "Poulet braisé"},
+                                                {"quantite", 2},
+                                                {"optionsTexte", "Attiéké, piment fort"},
+                                                {"note", "Bien cuit"}},
+                                    QVariantMap{{"nomProduit", "Bissap"}, {"quantite", 3}}}}};
+        ReadPdf ticket(KitchenTicket::build(order, QStringLiteral("Maquis Chez Tantie Aïcha"),
+                                            QDateTime(QDate(2026, 3, 4), QTime(21, 7))));
+        QVERIFY(ticket.ok());
+        QVERIFY(ticket.renderOnWhite(0, 150).save(QStringLiteral(ZELKA_TEST_OUTPUT "/kitchen-ticket.png")));
     }
 };
 

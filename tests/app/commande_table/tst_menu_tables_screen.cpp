@@ -168,6 +168,10 @@ class MenuTablesScreenTest : public ScreenTest {
         QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("menuCarteLien")));
+        // The hub's "Tables & QR codes" tile opens this space's tables.
+        ui->click(QStringLiteral("menuHubTile_1"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuTablesScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
     }
 
     void aTableWithOrdersDeletedAfterTheQuestion() {

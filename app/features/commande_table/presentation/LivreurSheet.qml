@@ -152,6 +152,8 @@ BottomSheet {
         tone: AppColors.info
         iconName: "send"
         text: "Démarrer la livraison"
+        // A photo on its way is waited for, never left behind unsaid.
+        busy: uploader.busy
         onClicked: {
             const fiche = { nom: nom.text, tel: tel.text, plaque: plaque.text, moto: moto.text, photo: sheet.photo }
             sheet.close()
