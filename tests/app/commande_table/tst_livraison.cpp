@@ -262,6 +262,23 @@ class LivraisonTest : public QObject {
         QCOMPARE(redrawn->etape(), QStringLiteral("EN_PREPARATION"));
     }
 
+    // Two steps answered before the list is read again: each shows in turn.
+    void twoStepsBeforeTheListReloads() {
+        const QJsonObject order = place();
+        const QString path = "/vovad/menu/commandes/" + order.value("id").toString() + "/livraison";
+        auto controls = controlsFor(order);
+        QSignalSpy refresh(controls.get(), &LivraisonControls::actualiser);
+        server.script("PATCH", path, 200, QJsonObject{{"statutLivraison", "EN_PREPARATION"}});
+        controls->preparerSansTemps();
+        QTRY_COMPARE(refresh.size(), 1);
+        QCOMPARE(controls->etape(), QStringLiteral("EN_PREPARATION"));
+        server.script("PATCH", path, 200, QJsonObject{{"statutLivraison", "EN_ROUTE"}});
+        controls->enRoute({});
+        QTRY_COMPARE(refresh.size(), 2);
+        QCOMPARE(controls->etape(), QStringLiteral("EN_ROUTE"));
+        QCOMPARE(labels(*controls), QStringList{"Marquer livrée"});
+    }
+
     void aRefusedStepIsTold() {
         const QJsonObject order = place();
         const QString id = order.value("id").toString();

@@ -3,8 +3,13 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <QTemporaryDir>
+
 #include "core/navigation/navigator.h"
+#include "core/services/image_upload/image_service_config.h"
+#include "fake_file_selector.h"
 #include "screen_test.h"
+#include "stub_image_service.h"
 #include "test_server.h"
 
 // A delivery moved along from its card on the orders desk as the staff
@@ -170,6 +175,45 @@ class MenuLivraisonScreenTest : public ScreenTest {
         // The screen still goes back after the sheets.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuCommandesScreen")));
+    }
+
+    // The courier's photo (a file on this computer without a camera): a
+    // refused upload is told and the sheet stays; an uploaded one goes with
+    // the step.
+    void courierPhoto() {
+        StubImageService images;
+        QVERIFY(images.start());
+        ImageServiceConfig::setServiceUrl(images.origin());
+        FakeFileSelector *picker = FakeFileSelector::install();
+        QTemporaryDir dir;
+        picker->chosen = writeImages(dir, {QStringLiteral("koffi.png")}, Qt::red);
+        server.reset();
+        const QString space = newSpace(QStringLiteral("Cour"));
+        place({{"modeRetrait", "LIVRAISON"}}, space);
+        const QString card = QStringLiteral("commandeCard_0_livraison");
+        open(space);
+        QTRY_VERIFY(ui->isShown(card + "_enRoute"));
+        ui->click(card + "_enRoute");
+        QTRY_VERIFY(shown(QStringLiteral("livreurNom")));
+
+        images.refuse(400, QStringLiteral("Invalid image file"));
+        tapWhenStill(QStringLiteral("livreurPhoto"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Photo non envoyée : Échec de l'envoi de l'image (400).")));
+        QVERIFY(shown(QStringLiteral("livreurNom")));
+
+        images.answerUrl(QStringLiteral("https://images.test/livreur/koffi.jpg"));
+        tapWhenStill(QStringLiteral("livreurPhoto"));
+        QTRY_COMPARE(images.requests().size(), 2);
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("livreurDemarrerInner"))->isEnabled());
+        tapWhenStill(QStringLiteral("livreurDemarrer"));
+        QTRY_COMPARE(stored(space).value("livreurPhoto").toString(),
+                     QStringLiteral("https://images.test/livreur/koffi.jpg"));
+        QCOMPARE(
+            server.lastBody("PATCH", "/livraison"),
+            (QJsonObject{{"statut", "EN_ROUTE"}, {"livreurPhoto", "https://images.test/livreur/koffi.jpg"}}));
+        QTRY_VERIFY(shown(QStringLiteral("lienPartageTexte")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("lienPartageTexte")));
     }
 
     // A card in each state, each alone on its desk, looked at.

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QHttpServer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "core/services/scanner/code_reader.h"
 #include "features/commande_table/data/kitchen_ticket.h"
 #include "features/commande_table/data/menu_qr_poster.h"
+#include "features/commande_table/data/menu_tables_model.h"
 
 namespace {
 const QString kMenu = QStringLiteral("https://zelka.ci/menu/espace/e1");
@@ -189,6 +191,42 @@ class MenuPosterTest : public QObject {
         }
         expected.sort();
         QCOMPARE(codesSeenOn(pdf.renderOnWhite(0, 150), 150, 140), expected);
+    }
+
+    // A table without a link gets no code (a code of nothing would send a
+    // customer nowhere), and the documents still come out.
+    void aTableWithoutLink() {
+        QVariantList list = tables(2);
+        QVariantMap bare = list.at(1).toMap();
+        bare.remove("menuUrl");
+        list[1] = bare;
+        ReadPdf sheet(drawMenuTablesQrSheet(QStringLiteral("Maquis"), list));
+        QVERIFY(sheet.ok());
+        QVERIFY(sheet.flat().contains(QStringLiteral("Table2")));
+        QVERIFY(sheet.flat().contains(QStringLiteral("Lienindisponible")));
+        QCOMPARE(codesSeenOn(sheet.renderOnWhite(0, 150), 150, 140), QStringList{tableUrl(1)});
+        ReadPdf poster(await(
+            buildMenuQrPoster(QStringLiteral("Maquis"), QString(), QString(), QStringLiteral("Table 2"))));
+        QVERIFY(poster.ok());
+        QVERIFY(poster.flat().contains(QStringLiteral("Lienindisponible")));
+        QVERIFY(codesSeenOn(poster.renderOnWhite(0, 100), 100, 260).isEmpty());
+    }
+
+    // A poster that cannot be made is told, never swallowed; one at a time.
+    void aPosterThatCannotBeMadeIsTold() {
+        MenuPosterMaker maker;
+        QSignalSpy failed(&maker, &MenuPosterMaker::failed);
+        QSignalSpy ready(&maker, &MenuPosterMaker::ready);
+        maker.make(QStringLiteral("https://zelka.ci/menu/") + QString(5000, u'x'), QStringLiteral("Maquis"),
+                   {});
+        QVERIFY(maker.busy());
+        maker.make(kMenu, QStringLiteral("Maquis"), {});
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(ready.size(), 0);
+        QVERIFY(!maker.busy());
+        maker.make(kMenu, QStringLiteral("Maquis"), QStringLiteral("4"));
+        QTRY_COMPARE(ready.size(), 1);
+        QVERIFY(ready.first().first().toString().endsWith(QStringLiteral("/menu_table_4.pdf")));
     }
 
     // Many tables go on over further pages, each with the header again.

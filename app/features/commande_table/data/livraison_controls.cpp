@@ -224,7 +224,8 @@ void LivraisonControls::envoyer(const QString &statut, const LivraisonDetails &d
     for (const QPointer<LivraisonControls> &controls : registry.de(m_id))
         if (controls)
             emit controls->changed();
-    envoyerEtape(m_id, statut, details, etape(), m_livreurToken);
+    // The answer shows until the record itself moves on from where it stands.
+    envoyerEtape(m_id, statut, details, m_statut.isEmpty() ? kEnAttente : m_statut, m_livreurToken);
 }
 
 QString LivraisonControls::preparer(const QString &minutes) {

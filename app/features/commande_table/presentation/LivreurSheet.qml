@@ -102,7 +102,23 @@ BottomSheet {
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 128
-                layer.enabled: true
+            }
+            // The photo cropped to the circle: its corners painted in the
+            // sheet's colour (no shader mask: the software scene graph some
+            // desktops use draws none), then the ring again on top.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -14
+                radius: 32 + 14
+                color: "transparent"
+                border.width: 14
+                border.color: AppColors.card
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 32
+                color: "transparent"
+                border.color: AppColors.border
             }
             TapHandler { onTapped: sheet.ajouterPhoto() }
         }
