@@ -8,6 +8,9 @@ list(APPEND PART_SOURCES
   features/commande_table/data/kitchen_ticket.h features/commande_table/data/kitchen_ticket.cpp
   features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
   features/commande_table/data/menu_commandes_model.h features/commande_table/data/menu_commandes_model.cpp
+  features/commande_table/data/livraison_controls.h features/commande_table/data/livraison_controls.cpp
+  features/commande_table/data/menu_qr_poster.h features/commande_table/data/menu_qr_poster.cpp
+  features/commande_table/data/menu_tables_model.h features/commande_table/data/menu_tables_model.cpp
 )
 list(APPEND PART_QML
   features/commande_table/presentation/MenuHubScreen.qml
@@ -15,6 +18,12 @@ list(APPEND PART_QML
   features/commande_table/presentation/KdsCard.qml
   features/commande_table/presentation/MenuCommandesScreen.qml
   features/commande_table/presentation/CommandeCard.qml
+  features/commande_table/presentation/LivraisonControles.qml
+  features/commande_table/presentation/TempsPreparationDialog.qml
+  features/commande_table/presentation/LivreurSheet.qml
+  features/commande_table/presentation/LienPartageSheet.qml
+  features/commande_table/presentation/MenuTablesScreen.qml
+  features/commande_table/presentation/TableQrSheet.qml
 )
 list(APPEND PART_RESOURCES
   features/commande_table/sounds/kitchen_beep.wav

@@ -192,11 +192,13 @@ QCoro::Task<QVariantList> MenuApi::tables(QString espaceId) {
     co_return listOf(answer);
 }
 
-QCoro::Task<void> MenuApi::createTables(QString espaceId, int count) {
+QCoro::Task<void> MenuApi::createTables(QString espaceId, int count, QString idempotencyKey) {
     QJsonObject body;
     body.insert(QStringLiteral("espaceId"), espaceId);
     body.insert(QStringLiteral("count"), count);
-    co_await m_api->post(QStringLiteral("/vovad/menu/tables"), body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    co_await m_api->post(QStringLiteral("/vovad/menu/tables"), body, options);
 }
 
 QCoro::Task<void> MenuApi::deleteTable(QString tableId) {

@@ -75,7 +75,8 @@ class APP_EXPORT MenuApi : public QObject {
     QCoro::Task<QVariantMap> scan(QString tableToken);
     QCoro::Task<QVariantMap> cloturerTable(QString tableId);
     QCoro::Task<QVariantList> tables(QString espaceId);
-    QCoro::Task<void> createTables(QString espaceId, int count);
+    // `idempotencyKey`: the same key for a creation asked again.
+    QCoro::Task<void> createTables(QString espaceId, int count, QString idempotencyKey = QString());
     QCoro::Task<void> deleteTable(QString tableId);
 
     // Products
