@@ -598,6 +598,28 @@ QVariantList DevisFormModel::espaces() const {
     return out;
 }
 
+void DevisFormModel::effacerErreur(const QString &key) {
+    if (m_fieldErrors.remove(key) > 0)
+        emit changed();
+}
+
+void DevisFormModel::effacerErreurLigne(int index, const QString &key) {
+    if (index < 0) {
+        if (!m_lineErrors.isEmpty()) {
+            m_lineErrors.clear();
+            emit changed();
+        }
+        return;
+    }
+    if (index >= m_lineErrors.size())
+        return;
+    QVariantMap errors = m_lineErrors.at(index).toMap();
+    if (errors.remove(key) == 0)
+        return;
+    m_lineErrors[index] = errors;
+    emit changed();
+}
+
 void DevisFormModel::choisirEspace(const QString &id, const QString &nom) {
     if (id.isEmpty()) {
         m_espaceId.reset();

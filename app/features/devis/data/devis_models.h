@@ -168,6 +168,10 @@ class APP_EXPORT DevisFormModel : public QObject {
     void startFrom(const Devis &base, bool editing);
     const Devis &base() const { return m_base; }
 
+    // A field typed again no longer shows the message of the last save.
+    Q_INVOKABLE void effacerErreur(const QString &key);
+    // The same for a line's "q" or "p"; index -1 clears every line's.
+    Q_INVOKABLE void effacerErreurLigne(int index, const QString &key);
     Q_INVOKABLE void choisirEspace(const QString &id, const QString &nom);
     Q_INVOKABLE void setStart(const QDateTime &day, int hour, int minute);
     Q_INVOKABLE void setEnd(const QDateTime &day, int hour, int minute);

@@ -202,14 +202,30 @@ PageScaffold {
                 objectName: "devisLignes"
                 Repeater {
                     model: page.vue.lignes || []
-                    delegate: RowLayout {
+                    delegate: Item {
+                        id: ligne
                         required property var modelData
                         required property int index
                         objectName: "devisLigne_" + index
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: parent.modelData.label
-                                font.pixelSize: 13; color: AppColors.textPrimary; wrapMode: Text.Wrap }
-                        Label { textFormat: Text.PlainText; text: parent.modelData.montant; font.pixelSize: 13; color: AppColors.textPrimary }
+                        implicitHeight: Math.max(ligneLabel.implicitHeight, ligneMontant.implicitHeight)
+                        Label {
+                            id: ligneLabel
+                            anchors { left: parent.left; right: ligneMontant.left; rightMargin: 12; top: parent.top }
+                            textFormat: Text.PlainText
+                            text: ligne.modelData.label
+                            font.pixelSize: 13
+                            color: AppColors.textPrimary
+                            wrapMode: Text.Wrap
+                        }
+                        Label {
+                            id: ligneMontant
+                            anchors { right: parent.right; top: parent.top }
+                            textFormat: Text.PlainText
+                            text: ligne.modelData.montant
+                            font.pixelSize: 13
+                            color: AppColors.textPrimary
+                        }
                     }
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
@@ -225,8 +241,8 @@ PageScaffold {
                         Material.accent: AppColors.success
                         onClicked: detail.basculerAcompte()
                     }
-                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: "Acompte reçu"; font.pixelSize: 13
-                            color: AppColors.textMuted; wrapMode: Text.Wrap }
+                    Label { Layout.fillWidth: true; Layout.alignment: Qt.AlignVCenter; textFormat: Text.PlainText
+                            text: "Acompte reçu"; font.pixelSize: 13; color: AppColors.textMuted; wrapMode: Text.Wrap }
                 }
             }
 

@@ -233,6 +233,7 @@ PageScaffold {
                     iconName: "person"
                     checkWhileTyping: false
                     errorText: page.fieldError("clientNom")
+                    onTextChanged: form.effacerErreur("clientNom")
                 }
                 AppTextField {
                     id: clientTel
@@ -243,6 +244,7 @@ PageScaffold {
                     inputMethodHints: Qt.ImhDialableCharactersOnly
                     checkWhileTyping: false
                     errorText: page.fieldError("clientTel")
+                    onTextChanged: form.effacerErreur("clientTel")
                 }
                 AppTextField {
                     id: clientEmail
@@ -262,7 +264,10 @@ PageScaffold {
                     iconName: "celebration"
                     checkWhileTyping: false
                     errorText: page.fieldError("nomEvenement")
+                    onTextChanged: form.effacerErreur("nomEvenement")
                 }
+                Label { Layout.bottomMargin: -6; textFormat: Text.PlainText; text: "Type d'événement"
+                        font: AppTheme.titleMedium; color: AppColors.textMuted }
                 AppComboBox {
                     id: type
                     objectName: "typeField"
@@ -281,7 +286,10 @@ PageScaffold {
                     label: "Nombre d'invités"
                     iconName: "group"
                     errorText: page.fieldError("nbInvites")
+                    onTextChanged: form.effacerErreur("nbInvites")
                 }
+                Label { Layout.bottomMargin: -6; textFormat: Text.PlainText; text: "Espace (optionnel)"
+                        font: AppTheme.titleMedium; color: AppColors.textMuted }
                 AppComboBox {
                     id: espace
                     objectName: "espaceField"
@@ -341,7 +349,7 @@ PageScaffold {
                                     visible: lines.count >= 2
                                     iconName: "close"
                                     iconColor: AppColors.error
-                                    onClicked: { lines.remove(lineBox.index); page.refreshTotal() }
+                                    onClicked: { lines.remove(lineBox.index); form.effacerErreurLigne(-1, ""); page.refreshTotal() }
                                 }
                             }
                             RowLayout {
@@ -353,7 +361,11 @@ PageScaffold {
                                     label: "Qté"
                                     text: lineBox.q
                                     errorText: page.lineError(lineBox.index, "q")
-                                    onTextChanged: if (text !== lineBox.q) { lines.setProperty(lineBox.index, "q", text); page.refreshTotal() }
+                                    onTextChanged: if (text !== lineBox.q) {
+                                        lines.setProperty(lineBox.index, "q", text)
+                                        form.effacerErreurLigne(lineBox.index, "q")
+                                        page.refreshTotal()
+                                    }
                                 }
                                 Figure {
                                     objectName: "prix_" + lineBox.index
@@ -361,7 +373,11 @@ PageScaffold {
                                     label: "Prix unitaire (FCFA)"
                                     text: lineBox.p
                                     errorText: page.lineError(lineBox.index, "p")
-                                    onTextChanged: if (text !== lineBox.p) { lines.setProperty(lineBox.index, "p", text); page.refreshTotal() }
+                                    onTextChanged: if (text !== lineBox.p) {
+                                        lines.setProperty(lineBox.index, "p", text)
+                                        form.effacerErreurLigne(lineBox.index, "p")
+                                        page.refreshTotal()
+                                    }
                                 }
                             }
                         }
@@ -403,8 +419,10 @@ PageScaffold {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
-                    Figure { id: acompte; objectName: "acompteField"; label: "Acompte (%)"; iconName: "percent"; errorText: page.fieldError("acompte") }
-                    Figure { id: validite; objectName: "validiteField"; label: "Validité (jours)"; iconName: "clock"; errorText: page.fieldError("validite") }
+                    Figure { id: acompte; objectName: "acompteField"; label: "Acompte (%)"; iconName: "percent"; errorText: page.fieldError("acompte")
+                             onTextChanged: form.effacerErreur("acompte") }
+                    Figure { id: validite; objectName: "validiteField"; label: "Validité (jours)"; iconName: "clock"; errorText: page.fieldError("validite")
+                             onTextChanged: form.effacerErreur("validite") }
                 }
                 Label {
                     Layout.bottomMargin: -6

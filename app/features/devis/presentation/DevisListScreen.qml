@@ -90,15 +90,14 @@ PageScaffold {
                 spacing: 12
                 topMargin: 8
                 bottomMargin: 100
-                leftMargin: Responsive.hPad(width)
-                rightMargin: Responsive.hPad(width)
                 model: list.cards
                 ScrollBar.vertical: ScrollBar {}
                 delegate: DevisCard {
                     required property var modelData
                     required property int index
                     objectName: "devisCard_" + index
-                    width: cards.width - cards.leftMargin - cards.rightMargin
+                    x: Responsive.hPad(cards.width)
+                    width: cards.width - 2 * Responsive.hPad(cards.width)
                     entry: modelData
                     onClicked: Navigator.push("DevisDetailScreen", { devisId: modelData.id })
                 }

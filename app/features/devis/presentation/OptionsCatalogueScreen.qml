@@ -45,6 +45,8 @@ PageScaffold {
             width: parent.width
             spacing: 12
             AppTextField { id: nom; objectName: "optionNomField"; Layout.fillWidth: true; label: "Nom de l'option"; iconName: "tag" }
+            Label { Layout.bottomMargin: -6; textFormat: Text.PlainText; text: "Catégorie"
+                    font: AppTheme.titleMedium; color: AppColors.textMuted }
             AppComboBox {
                 id: categorie
                 objectName: "optionCategorieField"
@@ -91,8 +93,8 @@ PageScaffold {
         Rectangle {
             objectName: "margeSummary"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
+            Layout.leftMargin: Math.max(16, Responsive.hPad(page.width))
+            Layout.rightMargin: Math.max(16, Responsive.hPad(page.width))
             Layout.topMargin: 12
             Layout.bottomMargin: 4
             visible: catalogue.error === "" && !catalogue.loading
@@ -168,8 +170,6 @@ PageScaffold {
                 spacing: 10
                 topMargin: 8
                 bottomMargin: 100
-                leftMargin: Responsive.hPad(width)
-                rightMargin: Responsive.hPad(width)
                 model: catalogue.cards
                 ScrollBar.vertical: ScrollBar {}
                 delegate: AbstractButton {
@@ -177,7 +177,8 @@ PageScaffold {
                     required property var modelData
                     required property int index
                     objectName: "optionCard_" + index
-                    width: cards.width - cards.leftMargin - cards.rightMargin
+                    x: Responsive.hPad(cards.width)
+                    width: cards.width - 2 * Responsive.hPad(cards.width)
                     implicitHeight: 68
                     onClicked: page.openForm(modelData.id)
                     background: Rectangle { radius: 12; color: AppColors.card; border.color: AppColors.border }
