@@ -145,6 +145,35 @@ class DevisScreensTest : public ScreenTest {
         QTRY_COMPARE(textOf(QStringLiteral("devisStatutBadge")), QStringLiteral("Envoyé"));
     }
 
+    // The client signs on the reservations' own signature screen: the quote
+    // keeps the signature and the signed contract's sheet opens over the
+    // detail.
+    void signTheContract() {
+        ui->click(QStringLiteral("contratButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("signatureScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("signaturePad")));
+        QTest::qWait(400); // the page's entrance
+        QCOMPARE(textOf(QStringLiteral("signatureClient")), QStringLiteral("Awa Koné"));
+        QQuickItem *pad = ui->item(QStringLiteral("signaturePad"));
+        QVERIFY(pad);
+        const auto at = [pad](QPointF p) { return pad->mapToScene(p).toPoint(); };
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, at(QPointF(40, 60)));
+        for (int x = 50; x <= 300; x += 10)
+            QTest::mouseMove(view.get(), at(QPointF(x, 60 + (x % 40))), 5);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(QPointF(300, 80)), 5);
+        ui->click(QStringLiteral("validateSignature"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisDetailScreen")));
+        QTRY_VERIFY(shown(QStringLiteral("exportShare")));
+        QCOMPARE(textOf(QStringLiteral("exportTitle")), QStringLiteral("Contrat signé"));
+        QTRY_VERIFY(stored().first().signatureBase64.has_value());
+        QCOMPARE(stored().first().statut, DevisStatut::signe);
+        QTRY_VERIFY(sheetJob());
+        QVERIFY(ReadPdf(sheetJob()->pdf()).flat().contains(QStringLiteral("AwaKoné")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("exportTitle")));
+        QTRY_COMPARE(textOf(QStringLiteral("devisStatutBadge")), QStringLiteral("Signé"));
+    }
+
     void convertOnce() {
         // The deposit not recorded as received goes as nothing paid.
         ui->click(QStringLiteral("convertirButton"));
@@ -186,6 +215,38 @@ class DevisScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
         back();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("devisListScreen")));
+    }
+
+    // Two options ticked in the picker replace the form's untouched line.
+    void pickFromTheCatalogue() {
+        ui->click(QStringLiteral("hub_Devis & contrats"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
+        ui->click(QStringLiteral("devisNewButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisFormScreen")));
+        ui->click(QStringLiteral("fromCatalogueButton"));
+        QTRY_VERIFY(shown(QStringLiteral("pickerOption_3")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("pickerOption_3")));
+        // The last snack sits over the sheet's button until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(QStringLiteral("snackText")), 8000);
+        ui->tap(QStringLiteral("pickerOption_0"));
+        ui->tap(QStringLiteral("pickerOption_2"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("designation_1")));
+        QCOMPARE(ui->anyItem(QStringLiteral("designation_0"))->property("text").toString(),
+                 QStringLiteral("Buffet 3 services"));
+        QCOMPARE(ui->anyItem(QStringLiteral("designation_1"))->property("text").toString(),
+                 QStringLiteral("DJ + sono (6h)"));
+        QVERIFY(!ui->anyItem(QStringLiteral("designation_2")));
+        QTRY_COMPARE(textOf(QStringLiteral("devisFormTotal")), Formats::money(700000));
+        // Leaving asks first, then leaves nothing stored.
+        back();
+        QTRY_VERIFY(shown(QStringLiteral("confirmTitle")));
+        QCOMPARE(textOf(QStringLiteral("confirmTitle")), QStringLiteral("Abandonner la saisie ?"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
+        QCOMPARE(stored().size(), 1);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("devisFormScreen")));
     }
 
     void optionCatalogue() {
