@@ -49,6 +49,18 @@ class MenuReglagesScreensTest : public ScreenTest {
             .toString();
     }
 
+    // The pictures without the last screen's snack over them.
+    void photographier(const QString &shot) {
+        for (QQuickItem *item = ui->anyItem(QStringLiteral("snackText")); item; item = item->parentItem()) {
+            if (item->metaObject()->indexOfMethod("hide()") >= 0) {
+                QMetaObject::invokeMethod(item, "hide");
+                QTRY_VERIFY(!item->isVisible());
+                break;
+            }
+        }
+        grabThemes(shot);
+    }
+
   public:
     MenuReglagesScreensTest() : ScreenTest(QStringLiteral("menureglages")) {}
 
@@ -94,7 +106,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("destinataireDialog_ajouter")));
         ui->click(QStringLiteral("modeSwitch_surPlace"));
         QTRY_COMPARE(ui->item(QStringLiteral("modeSwitch_surPlace"))->property("checked").toBool(), false);
-        grabThemes(QStringLiteral("retrait"));
+        photographier(QStringLiteral("retrait"));
 
         // A refusal keeps every edit; the next press sends the same record.
         server.reset();
@@ -141,7 +153,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         open(QStringLiteral("MenuPromosScreen"), QStringLiteral("menuPromosScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("promosVide")));
         QVERIFY(ui->showsText(QStringLiteral("Aucun code promo")));
-        grabThemes(QStringLiteral("promos-vide"));
+        photographier(QStringLiteral("promos-vide"));
 
         // Empty value: nothing is sent.
         ui->click(QStringLiteral("nouveauCode"));
@@ -152,7 +164,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QTest::qWait(300);
         QCOMPARE(promoPosts(), 0);
         setField(QStringLiteral("promoValeur"), QStringLiteral("10"));
-        grabThemes(QStringLiteral("promo-form"));
+        photographier(QStringLiteral("promo-form"));
 
         // The answer is lost (the network layer may send the request again
         // on its own): every try carries the same key, and the back end
@@ -190,7 +202,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("promo_2")));
         QCOMPARE(textOf(QStringLiteral("promo_1_detail")),
                  QStringLiteral("Min ") + Formats::money(5000) + QStringLiteral(" · Utilisé 0/20"));
-        grabThemes(QStringLiteral("promos"));
+        photographier(QStringLiteral("promos"));
 
         // A refused switch comes back and says why.
         const QString first = codes.first().toObject().value("id").toString();
@@ -239,7 +251,7 @@ class MenuReglagesScreensTest : public ScreenTest {
                      .value("days")
                      .toString(),
                  QStringLiteral("30"));
-        grabThemes(QStringLiteral("pilotage-vide"));
+        photographier(QStringLiteral("pilotage-vide"));
 
         const QJsonArray garba{QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2}, {"prixUnitaire", 1500}}};
         place({{"lignes", garba}});
@@ -257,7 +269,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("1 cmd · ") + Formats::money(3500)));
         QVERIFY(ui->showsText(QStringLiteral("× 4")));
         QVERIFY(ui->showsText(QStringLiteral("CA PAR MODE DE RETRAIT")));
-        grabThemes(QStringLiteral("pilotage"));
+        photographier(QStringLiteral("pilotage"));
 
         // Another period is asked for, and a failure there says so.
         server.script("GET", "/vovad/menu/analytics", 500, QJsonObject{{"message", "Panne"}}, 20);
@@ -289,13 +301,13 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("DERNIERS AVIS")));
         QVERIFY(ui->showsText(QStringLiteral("— Awa")));
         QVERIFY(ui->showsText(QStringLiteral("<b>Bien</b>")));
-        grabThemes(QStringLiteral("avis"));
+        photographier(QStringLiteral("avis"));
 
         open(QStringLiteral("MenuAvisScreen"), QStringLiteral("menuAvisScreen"),
              newSpace(QStringLiteral("Neuf")));
         QTRY_COMPARE(textOf(QStringLiteral("avisMoyenne")), QStringLiteral("—"));
         QVERIFY(!ui->showsText(QStringLiteral("DERNIERS AVIS")));
-        grabThemes(QStringLiteral("avis-vide"));
+        photographier(QStringLiteral("avis-vide"));
     }
 
     void loyaltyAndReferral() {
@@ -316,7 +328,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("switch_parrainage"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("blocParrainage")));
         ui->click(QStringLiteral("chip_15"));
-        grabThemes(QStringLiteral("fidelite"));
+        photographier(QStringLiteral("fidelite"));
 
         // A threshold that does not read is said, and nothing is sent.
         setField(QStringLiteral("seuil"), QStringLiteral("0"));
@@ -342,6 +354,23 @@ class MenuReglagesScreensTest : public ScreenTest {
         QJsonObject off = expected;
         off.insert("active", false);
         QCOMPARE(server.lastBody("PUT", "/vovad/menu/fidelite-config"), off);
+    }
+
+    // Each screen opens from its tile of the space's hub, and Escape goes back to it.
+    void reachedFromTheHub() {
+        open(QStringLiteral("MenuHubScreen"), QStringLiteral("menuHubScreen"), espace);
+        const QList<std::pair<const char *, const char *>> tiles{{"menuHubTile_4", "menuAnalyticsScreen"},
+                                                                 {"menuHubTile_6", "menuRetraitScreen"},
+                                                                 {"menuHubTile_7", "menuAvisScreen"},
+                                                                 {"menuHubTile_8", "menuPromosScreen"},
+                                                                 {"menuHubTile_10", "menuFideliteScreen"}};
+        for (const auto &[tile, screen] : tiles) {
+            ui->click(QLatin1String(tile));
+            QTRY_VERIFY2(ui->isShown(QLatin1String(screen)), screen);
+            QTest::qWait(300);
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY2(ui->isShown(QStringLiteral("menuHubScreen")), screen);
+        }
     }
 };
 

@@ -39,7 +39,18 @@ PageScaffold {
         ColumnLayout {
             width: parent.width
             spacing: 2
-            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: kpi.valeur; elide: Text.ElideRight; font.pixelSize: 18; font.weight: Font.Black; color: kpi.teinte }
+            // An amount shrinks to fit a narrow card before it is cut.
+            Label {
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                text: kpi.valeur
+                elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
+                font.pixelSize: 18
+                font.weight: Font.Black
+                color: kpi.teinte
+            }
             Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: kpi.libelle; elide: Text.ElideRight; font: AppTheme.bodySmall; color: AppColors.textMuted }
         }
     }
