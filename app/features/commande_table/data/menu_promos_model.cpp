@@ -154,6 +154,13 @@ QCoro::Task<void> MenuPromosModel::envoyerSuppression(QString promoId) {
     rebuild();
 }
 
+void MenuPromoForm::effacer() {
+    m_valeurErreur.clear();
+    m_minErreur.clear();
+    m_maxErreur.clear();
+    emit changed();
+}
+
 void MenuPromoForm::creer(const QString &code, const QString &type, const QString &valeur,
                           const QString &minimum, const QString &usagesMax) {
     if (m_running || code.trimmed().isEmpty() || valeur.trimmed().isEmpty())

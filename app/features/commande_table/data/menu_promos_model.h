@@ -78,6 +78,8 @@ class APP_EXPORT MenuPromoForm : public QObject {
     QString minErreur() const { return m_minErreur; }
     QString maxErreur() const { return m_maxErreur; }
 
+    // A sheet opened again starts without the last one's messages.
+    Q_INVOKABLE void effacer();
     // Nothing happens with an empty code or value.
     Q_INVOKABLE void creer(const QString &code, const QString &type, const QString &valeur,
                            const QString &minimum, const QString &usagesMax);

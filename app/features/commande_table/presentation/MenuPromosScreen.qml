@@ -172,6 +172,7 @@ PageScaffold {
             minimum.text = ""
             usages.text = ""
             type = "POURCENT"
+            creation.effacer()
             open()
         }
 
