@@ -173,6 +173,18 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/scan/{token}"), kService},
         {"PATCH", api("/vovad/menu/tables/{id}/cloturer"), kService},
         {"DELETE", api("/vovad/menu/tables/{id}"), kManagement},
+        // The menu's settings are management's; its figures are read by the
+        // accountant too.
+        {"GET", api("/vovad/menu/promos"), kManagement},
+        {"POST", api("/vovad/menu/promos"), kManagement},
+        {"PATCH", api("/vovad/menu/promos/{id}"), kManagement},
+        {"DELETE", api("/vovad/menu/promos/{id}"), kManagement},
+        {"GET", api("/vovad/menu/retrait-config"), kManagement},
+        {"PUT", api("/vovad/menu/retrait-config"), kManagement},
+        {"GET", api("/vovad/menu/fidelite-config"), kManagement},
+        {"PUT", api("/vovad/menu/fidelite-config"), kManagement},
+        {"GET", api("/vovad/menu/avis"), kLedgerReaders},
+        {"GET", api("/vovad/menu/analytics"), kLedgerReaders},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.
@@ -307,6 +319,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
     const ApiReply evenement = api->post(
         "/billetterie/events",
         QJsonObject{{"titre", "Concert"}, {"types", QJsonArray{QJsonObject{{"nom", "VIP"}, {"prix", 5000}}}}});
+    const ApiReply promo = api->post("/vovad/menu/promos", QJsonObject{{"code", "BIENVENUE"}, {"valeur", 10}});
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
@@ -327,6 +340,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"produits", idOf(produit)},
         {"events", idOf(evenement)},
         {"commandes", idOf(order)},
+        {"promos", idOf(promo)},
         {"tables", table.value("id").toString()},
         {"scan", table.value("menuUrl").toString().section(u'/', -1)},
         {"reserver", link.object().value("code").toString()},

@@ -29,3 +29,20 @@ list(APPEND PART_RESOURCES
   features/commande_table/sounds/kitchen_beep.wav
 )
 # The beep plays through the media module (app/modules/media).
+# The menu's settings and figures: reviews, pick-up and delivery settings,
+# promo codes, the sales figures and loyalty.
+list(APPEND PART_SOURCES
+  features/commande_table/data/menu_avis_model.h features/commande_table/data/menu_avis_model.cpp
+  features/commande_table/data/menu_analytics_model.h features/commande_table/data/menu_analytics_model.cpp
+  features/commande_table/data/menu_promos_model.h features/commande_table/data/menu_promos_model.cpp
+  features/commande_table/data/menu_retrait_model.h features/commande_table/data/menu_retrait_model.cpp
+  features/commande_table/data/menu_fidelite_model.h features/commande_table/data/menu_fidelite_model.cpp
+)
+list(APPEND PART_QML
+  features/commande_table/presentation/MenuAvisScreen.qml
+  features/commande_table/presentation/MenuRetraitScreen.qml
+  features/commande_table/presentation/MenuPromosScreen.qml
+  features/commande_table/presentation/MenuAnalyticsScreen.qml
+  features/commande_table/presentation/MenuFideliteScreen.qml
+  features/commande_table/presentation/MenuSwitch.qml
+)

@@ -392,6 +392,25 @@ const QList<QStringList> &migrationSteps() {
                            " created_at INTEGER NOT NULL)"),
             QStringLiteral("CREATE INDEX billetterie_tickets_event ON billetterie_tickets(event_id, type_index)"),
         },
+        // 16: the organisation's promo codes (a code once per organisation)
+        // and each space's menu settings (pick-up, loyalty), one record per
+        // kind; the settings go with their space.
+        {
+            QStringLiteral("CREATE TABLE menu_promos ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " code TEXT NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " UNIQUE (organization_id, code))"),
+            QStringLiteral("CREATE TABLE menu_reglages ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " sorte TEXT NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, espace_id, sorte))"),
+        },
     };
     return steps;
 }

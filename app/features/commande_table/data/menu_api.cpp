@@ -235,7 +235,7 @@ QCoro::Task<QVariantList> MenuApi::promos() {
 }
 
 QCoro::Task<QVariantMap> MenuApi::createPromo(QString code, QString type, int valeur, int minCommande,
-                                              std::optional<int> usageMax) {
+                                              std::optional<int> usageMax, QString idempotencyKey) {
     QJsonObject body;
     body.insert(QStringLiteral("code"), code);
     body.insert(QStringLiteral("type"), type);
@@ -243,7 +243,9 @@ QCoro::Task<QVariantMap> MenuApi::createPromo(QString code, QString type, int va
     body.insert(QStringLiteral("minCommande"), minCommande);
     if (usageMax)
         body.insert(QStringLiteral("usageMax"), *usageMax);
-    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/promos"), body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/promos"), body, options);
     co_return objectOf(answer);
 }
 

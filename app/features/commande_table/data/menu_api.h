@@ -87,8 +87,10 @@ class APP_EXPORT MenuApi : public QObject {
 
     // Promo codes (the whole organisation's)
     QCoro::Task<QVariantList> promos();
+    // `idempotencyKey`: the same for a creation sent again after a lost answer.
     QCoro::Task<QVariantMap> createPromo(QString code, QString type, int valeur, int minCommande,
-                                         std::optional<int> usageMax = std::nullopt);
+                                         std::optional<int> usageMax = std::nullopt,
+                                         QString idempotencyKey = QString());
     QCoro::Task<void> togglePromo(QString promoId, bool actif);
     QCoro::Task<void> deletePromo(QString promoId);
 
