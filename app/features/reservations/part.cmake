@@ -11,6 +11,7 @@ list(APPEND PART_SOURCES
   features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
   features/reservations/data/badges.h features/reservations/data/badges.cpp
   features/reservations/data/badge_pdf_generator.h features/reservations/data/badge_pdf_generator.cpp
+  features/reservations/data/rentabilite.h features/reservations/data/rentabilite.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
@@ -25,6 +26,9 @@ list(APPEND PART_QML
   features/reservations/presentation/BadgeDetailSheet.qml
   features/reservations/presentation/BadgeExportSheet.qml
   features/reservations/presentation/CalendrierScreen.qml
+  features/reservations/presentation/RentabiliteTab.qml
+  features/reservations/presentation/RentabiliteSectionHead.qml
+  features/reservations/presentation/RentabiliteRevRow.qml
 )
 # The event types' icons on the list cards.
 list(APPEND PART_RESOURCES
@@ -38,5 +42,6 @@ list(APPEND PART_RESOURCES
   core/ui/icons/category.svg
   core/ui/icons/notes.svg
   core/ui/icons/block.svg
+  core/ui/icons/remove.svg
   core/ui/icons/check_circle.svg
 )

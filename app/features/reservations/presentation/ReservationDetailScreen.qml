@@ -174,7 +174,7 @@ PageScaffold {
             ReservationTabPlaceholder { title: "Personnel"; iconName: "group" }
             ReservationTabPlaceholder { title: "Prestataires"; iconName: "tools" }
             ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }
-            ReservationTabPlaceholder { title: "Rentabilité"; iconName: "wallet" }
+            RentabiliteTab { record: page.record }
         }
     }
 }
