@@ -173,8 +173,16 @@ class MenuReglagesScreensTest : public ScreenTest {
         server.loseAnswer("POST", "/vovad/menu/promos");
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(promoPosts() >= 1);
-        QTRY_VERIFY(ui->isShown(QStringLiteral("promo_0")) ||
-                    ui->anyItem(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+        // Either the code shows, or the failure is told and the sheet waits
+        // for another try (tapping a sheet that is closing after a success
+        // would start a new creation).
+        const auto failureTold = [&] {
+            for (QQuickItem *item : view->contentItem()->findChildren<QQuickItem *>())
+                if (item->isVisible() && item->property("text").toString().startsWith(QStringLiteral("Échec")))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promo_0")) || failureTold());
         if (!ui->isShown(QStringLiteral("promo_0")))
             ui->tap(QStringLiteral("sheetPrimaryButton"));
         QStringList keys;
