@@ -326,6 +326,7 @@ int runProgram(const QStringList &args) {
         const int expected = today + i + 1;
         watch.start();
         timer.start();
+        BlameApplication::recording = true;
         checkout.confirmer(); // "Confirmer l'encaissement"
         const bool done = waitUntil(
             [&] {
@@ -337,6 +338,7 @@ int runProgram(const QStringList &args) {
             60000);
         checkouts.append(timer.nsecsElapsed() / 1e6);
         blocks.append(watch.longestMs());
+        BlameApplication::recording = false;
         QObject::disconnect(onPushed);
         QObject::disconnect(onRead);
         if (!done) {
@@ -509,8 +511,38 @@ Vente thirtyLines() {
 }
 } // namespace
 
+// With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
+// spent more than that many milliseconds on during the checkouts, with what
+// received it: where a long block comes from.
+class BlameApplication : public QGuiApplication {
+  public:
+    using QGuiApplication::QGuiApplication;
+    static inline bool recording = false;
+    static inline double thresholdMs = 0;
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (!recording || thresholdMs <= 0)
+            return QGuiApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const int type = event->type();
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
+                                receiver->objectName().toUtf8() + "\"";
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms >= thresholdMs)
+            std::printf("blame %.1f ms depth %d event %d %s\n", ms, m_depth, type, what.constData());
+        return result;
+    }
+
+  private:
+    int m_depth = 0;
+};
+
 int main(int argc, char *argv[]) {
-    QGuiApplication app(argc, argv);
+    BlameApplication app(argc, argv);
+    BlameApplication::thresholdMs = qEnvironmentVariable("ZELKA_BENCH_BLAME").toDouble();
     if (app.arguments().value(1) == QLatin1String("--program"))
         return runProgram(app.arguments().mid(2));
     if (app.arguments().value(1) == QLatin1String("--program-only")) {
