@@ -21,7 +21,7 @@
 #include "core/services/documents/document_fonts.h"
 #include "core/services/documents/document_job.h"
 #include "features/reservations/data/reservation_pdf_generator.h"
-#include "features/reservations/data/signature_pad.h"
+#include "core/ui/signature_pad.h"
 #include "longest_block.h"
 
 namespace {

@@ -5,6 +5,7 @@ set(UI_SOURCES
   core/ui/icon_provider.h core/ui/icon_provider.cpp
   core/ui/validators.h core/ui/validators.cpp
   core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
+  core/ui/signature_pad.h core/ui/signature_pad.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
 )
 set(UI_QML

@@ -11,7 +11,6 @@ list(APPEND PART_SOURCES
   features/reservations/data/badges.h features/reservations/data/badges.cpp
   features/reservations/data/badge_pdf_generator.h features/reservations/data/badge_pdf_generator.cpp
   features/reservations/data/reservation_pdf_generator.h features/reservations/data/reservation_pdf_generator.cpp
-  features/reservations/data/signature_pad.h features/reservations/data/signature_pad.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
