@@ -62,6 +62,7 @@ class CrmScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("prospectBudget"))->property("errorText").toString().isEmpty());
         QVERIFY(shown(QStringLiteral("prospectFormScreen")));
         QCOMPARE(onlyProspectId(), QString());
+        ui->click(QStringLiteral("prospectBudget")); // in view, with its message
         grabStill(QStringLiteral("form-refused-budget"));
 
         setField(QStringLiteral("prospectBudget"), QStringLiteral("1 500 000"));

@@ -33,6 +33,12 @@ class DocumentFormScreenTest : public ScreenTest {
         QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
         QVERIFY(read.renderOnWhite(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/") + name + ".png"));
     }
+    void grabStill(const QString &shot) {
+        // The pointer off every control, so no tooltip shows in the pictures.
+        QTest::mouseMove(view.get(), QPoint(view->width() - 2, view->height() / 2));
+        QTest::qWait(300);
+        grabThemes(shot);
+    }
     void generate(QByteArray &pdf) {
         QPointer<DocumentJob> before = latestJob();
         ui->click(QStringLiteral("documentGenerer"));
@@ -52,8 +58,7 @@ class DocumentFormScreenTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("documentFormScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Nouveau — Décharge")));
         QVERIFY(!shown(QStringLiteral("mode_Wave")));
-        QTest::qWait(300);
-        grabThemes(QStringLiteral("form"));
+        grabStill(QStringLiteral("form"));
 
         // Required fields first.
         ui->click(QStringLiteral("documentGenerer"));
@@ -78,8 +83,7 @@ class DocumentFormScreenTest : public ScreenTest {
         QCOMPARE(sent.value("type").toString(), QStringLiteral("DECHARGE"));
         QCOMPARE(sent.value("amount").toDouble(), 50000.0);
         QVERIFY(withoutSpaces(ReadPdf(registered).allText()).contains(QStringLiteral("Documentauthentique")));
-        QTest::qWait(300);
-        grabThemes(QStringLiteral("sheet"));
+        grabStill(QStringLiteral("sheet"));
         savePage(registered, QStringLiteral("waiver-pdf-verified"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));

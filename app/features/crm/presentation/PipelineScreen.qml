@@ -201,27 +201,30 @@ PageScaffold {
                             }
                         }
 
-                        Label {
-                            Layout.alignment: Qt.AlignHCenter
-                            Layout.topMargin: 12
-                            visible: column.modelData.cards.length === 0
-                            textFormat: Text.PlainText
-                            text: "—"
-                            color: AppColors.textMuted
-                        }
-
-                        ListView {
+                        Item {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            visible: column.modelData.cards.length > 0
-                            clip: true
-                            spacing: 8
-                            model: column.modelData.cards
-                            // The floating button covers none of the cards.
-                            footer: Item { width: 1; height: 90 }
-                            delegate: ProspectCard {
-                                width: ListView.view.width
-                                onOpened: (id) => Navigator.push("ProspectDetailScreen", { prospectId: id })
+                            Label {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                anchors.top: parent.top
+                                anchors.topMargin: 12
+                                visible: column.modelData.cards.length === 0
+                                textFormat: Text.PlainText
+                                text: "—"
+                                color: AppColors.textMuted
+                            }
+                            ListView {
+                                anchors.fill: parent
+                                visible: column.modelData.cards.length > 0
+                                clip: true
+                                spacing: 8
+                                model: column.modelData.cards
+                                // The floating button covers none of the cards.
+                                footer: Item { width: 1; height: 90 }
+                                delegate: ProspectCard {
+                                    width: ListView.view.width
+                                    onOpened: (id) => Navigator.push("ProspectDetailScreen", { prospectId: id })
+                                }
                             }
                         }
                     }

@@ -128,7 +128,7 @@ PageScaffold {
                 iconName: "celebration"
                 text: page.base.nomEvenement
             }
-            Label { textFormat: Text.PlainText; text: "Type d'événement"; color: AppColors.textMuted; font.pixelSize: 12 }
+            Label { textFormat: Text.PlainText; text: "Type d'événement"; color: AppColors.textMuted; font: AppTheme.titleMedium }
             AppComboBox {
                 id: type
                 objectName: "prospectType"
@@ -142,7 +142,7 @@ PageScaffold {
                 placeholder: page.base.typeEvenement
                 onActivated: page.typedInput = true
             }
-            Label { textFormat: Text.PlainText; text: "Espace visé (optionnel)"; color: AppColors.textMuted; font.pixelSize: 12 }
+            Label { textFormat: Text.PlainText; text: "Espace visé (optionnel)"; color: AppColors.textMuted; font: AppTheme.titleMedium }
             AppComboBox {
                 id: espace
                 objectName: "prospectEspace"
@@ -217,7 +217,7 @@ PageScaffold {
             }
 
             SectionTitle { text: "SUIVI" }
-            Label { textFormat: Text.PlainText; text: "Source du prospect"; color: AppColors.textMuted; font.pixelSize: 12 }
+            Label { textFormat: Text.PlainText; text: "Source du prospect"; color: AppColors.textMuted; font: AppTheme.titleMedium }
             AppComboBox {
                 id: source
                 objectName: "prospectSource"

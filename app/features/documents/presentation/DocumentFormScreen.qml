@@ -245,7 +245,7 @@ PageScaffold {
                 inputMethodHints: Qt.ImhDigitsOnly
                 input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
             }
-            Label { visible: form.isRecu; textFormat: Text.PlainText; text: "Mode de paiement"; color: AppColors.textMuted; font.pixelSize: 12 }
+            Label { visible: form.isRecu; textFormat: Text.PlainText; text: "Mode de paiement"; color: AppColors.textMuted; font: AppTheme.titleMedium }
             Flow {
                 Layout.fillWidth: true
                 visible: form.isRecu
@@ -295,7 +295,7 @@ PageScaffold {
                     }
                 }
             }
-            Label { visible: !form.isRecu; textFormat: Text.PlainText; text: "Texte de la décharge (éditable)"; color: AppColors.textMuted; font.pixelSize: 12 }
+            Label { visible: !form.isRecu; textFormat: Text.PlainText; text: "Texte de la décharge (éditable)"; color: AppColors.textMuted; font: AppTheme.titleMedium }
             ScrollView {
                 visible: !form.isRecu
                 Layout.fillWidth: true
