@@ -235,7 +235,8 @@ ParsedArgs parseArguments(const QStringList &arguments) {
                 return fail(QStringLiteral("--public-origin attend une adresse"));
             const std::optional<QString> origin = publicOriginOf(value);
             if (!origin)
-                return fail(QStringLiteral("Origine publique refusée (http(s)://hôte[:port]) : %1").arg(value));
+                return fail(
+                    QStringLiteral("Origine publique refusée (http(s)://hôte[:port]) : %1").arg(value));
             result.config.publicOrigin = *origin;
             // The pages it serves are asked for under that name.
             result.config.publicHosts.append(QUrl(*origin).host().toLower());

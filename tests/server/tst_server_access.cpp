@@ -290,11 +290,11 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         api->post("/vovad/finance/transactions",
                   QJsonObject{{"type", "ENTREE"}, {"montant", 5000}, {"libelle", "Acompte"}});
     const ApiReply link = api->post("/vovad/booking-links", QJsonObject{{"espaceId", spaceId}});
-    const ApiReply document = api->post(
-        "/documents", QJsonObject{{"type", "RECEIPT"},
-                                  {"guestName", "Awa Koné"},
-                                  {"docDate", "2025-01-14T15:30:00.000"},
-                                  {"details", QJsonObject{{"objet", "Caution"}}}});
+    const ApiReply document =
+        api->post("/documents", QJsonObject{{"type", "RECEIPT"},
+                                            {"guestName", "Awa Koné"},
+                                            {"docDate", "2025-01-14T15:30:00.000"},
+                                            {"details", QJsonObject{{"objet", "Caution"}}}});
     const ApiReply occupation =
         api->post("/vovad/booking-links/occupations",
                   QJsonObject{{"espaceId", spaceId}, {"date", "2030-02-01T12:00:00.000Z"}});

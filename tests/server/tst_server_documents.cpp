@@ -22,13 +22,14 @@ class TestServerDocuments : public QObject {
 
   private:
     static QJsonObject receipt() {
-        return {{"type", "RECEIPT"},
-                {"orgName", "Zelka Ridad"},
-                {"guestName", "Awa <script>alert(1)</script>"},
-                {"amount", 25000.4},
-                {"docDate", "2025-01-14T15:30:12.345678"},
-                {"baseUrl", "https://evil.example"},
-                {"details", QJsonObject{{"objet", "Caution & clés"}, {"telephone", "0707"}, {"extra", "caché"}}}};
+        return {
+            {"type", "RECEIPT"},
+            {"orgName", "Zelka Ridad"},
+            {"guestName", "Awa <script>alert(1)</script>"},
+            {"amount", 25000.4},
+            {"docDate", "2025-01-14T15:30:12.345678"},
+            {"baseUrl", "https://evil.example"},
+            {"details", QJsonObject{{"objet", "Caution & clés"}, {"telephone", "0707"}, {"extra", "caché"}}}};
     }
 };
 
@@ -41,7 +42,9 @@ void TestServerDocuments::registeredDocumentsAreVerifiable() {
     const ApiReply first = api->post("/documents", receipt());
     QCOMPARE(first.status, 201);
     const QString code = first.object().value("code").toString();
-    QVERIFY2(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){3}$")).match(code).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{4}(-[A-HJ-NP-Z2-9]{4}){3}$"))
+                 .match(code)
+                 .hasMatch(),
              qPrintable(code));
     const QString url = first.object().value("url").toString();
     // The server's own address, whatever the body named.
@@ -72,7 +75,8 @@ void TestServerDocuments::registeredDocumentsAreVerifiable() {
     // Only what the page shows was kept.
     QVERIFY(!html.contains(QStringLiteral("caché")));
 
-    const ApiReply unknown = phone.get(server.baseUrl().toString() + QStringLiteral("/verifier/AAAA-BBBB-CCCC-DDDD"));
+    const ApiReply unknown =
+        phone.get(server.baseUrl().toString() + QStringLiteral("/verifier/AAAA-BBBB-CCCC-DDDD"));
     QCOMPARE(unknown.status, 404);
     QVERIFY(QString::fromUtf8(unknown.body).contains(QStringLiteral("Document introuvable")));
 }
@@ -86,7 +90,8 @@ void TestServerDocuments::theAddressFollowsTheConfiguredOrigin() {
     api->bearer = registerAccount(*api, "origin@x.ci").accessToken;
     const ApiReply reply = api->post("/documents", receipt());
     QCOMPARE(reply.status, 201);
-    QVERIFY(reply.object().value("url").toString().startsWith(QStringLiteral("https://verif.zelka.test/verifier/")));
+    QVERIFY(reply.object().value("url").toString().startsWith(
+        QStringLiteral("https://verif.zelka.test/verifier/")));
 }
 
 void TestServerDocuments::registrationsRefused_data() {
@@ -122,18 +127,25 @@ void TestServerDocuments::registrationsRefused() {
 void TestServerDocuments::publicOriginOption_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("origin"); // empty: refused
-    QTest::newRow("https") << "https://Zelka.ci/" << "https://zelka.ci";
-    QTest::newRow("with a port") << "http://verif.local:8080" << "http://verif.local:8080";
-    QTest::newRow("a path") << "https://zelka.ci/verifier" << "";
-    QTest::newRow("credentials") << "https://u:p@zelka.ci" << "";
-    QTest::newRow("another scheme") << "ftp://zelka.ci" << "";
-    QTest::newRow("a query") << "https://zelka.ci?x=1" << "";
+    QTest::newRow("https") << "https://Zelka.ci/"
+                           << "https://zelka.ci";
+    QTest::newRow("with a port") << "http://verif.local:8080"
+                                 << "http://verif.local:8080";
+    QTest::newRow("a path") << "https://zelka.ci/verifier"
+                            << "";
+    QTest::newRow("credentials") << "https://u:p@zelka.ci"
+                                 << "";
+    QTest::newRow("another scheme") << "ftp://zelka.ci"
+                                    << "";
+    QTest::newRow("a query") << "https://zelka.ci?x=1"
+                             << "";
 }
 
 void TestServerDocuments::publicOriginOption() {
     QFETCH(QString, given);
     QFETCH(QString, origin);
-    const ParsedArgs parsed = parseArguments({QStringLiteral("ZelkaServer"), QStringLiteral("--public-origin"), given});
+    const ParsedArgs parsed =
+        parseArguments({QStringLiteral("ZelkaServer"), QStringLiteral("--public-origin"), given});
     QCOMPARE(parsed.ok, !origin.isEmpty());
     if (origin.isEmpty())
         return;

@@ -380,7 +380,8 @@ const QList<QStringList> &migrationSteps() {
                            " doc_date TEXT NOT NULL,"
                            " details TEXT NOT NULL,"
                            " created_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX verified_documents_org ON verified_documents(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX verified_documents_org ON verified_documents(organization_id, created_at)"),
         },
     };
     return steps;

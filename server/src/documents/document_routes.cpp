@@ -131,13 +131,14 @@ QString insertDocument(Database &db, const Caller &caller, const DocumentFields 
     for (int attempt = 0;; ++attempt) {
         const QString code = newVerifyCode();
         try {
-            db.exec(QStringLiteral("INSERT INTO verified_documents (id, organization_id, account_id, code, type, "
-                                   "org_name, guest_name, amount, doc_date, details, created_at) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type,
-                     // An absent issuer's name is stored empty (a null text binds as NULL).
-                     fields.orgName.isEmpty() ? QStringLiteral("") : fields.orgName, fields.guestName, fields.amount, fields.docDate,
-                     QString::fromUtf8(details), at});
+            db.exec(
+                QStringLiteral("INSERT INTO verified_documents (id, organization_id, account_id, code, type, "
+                               "org_name, guest_name, amount, doc_date, details, created_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type,
+                 // An absent issuer's name is stored empty (a null text binds as NULL).
+                 fields.orgName.isEmpty() ? QStringLiteral("") : fields.orgName, fields.guestName,
+                 fields.amount, fields.docDate, QString::fromUtf8(details), at});
             return code;
         } catch (const DbError &) {
             if (attempt >= 2)
@@ -234,18 +235,17 @@ HttpResponse verifyPage(RequestContext &ctx) {
     if (!q.value(3).isNull())
         rows += row(QStringLiteral("Montant"), francs(q.value(3).toLongLong()));
     const QDateTime docDate = QDateTime::fromString(q.value(4).toString(), Qt::ISODateWithMs);
-    rows += row(QStringLiteral("Date du document"), docDate.isValid()
-                                                        ? docDate.toString(QStringLiteral("dd/MM/yyyy"))
-                                                        : q.value(4).toString());
+    rows += row(QStringLiteral("Date du document"),
+                docDate.isValid() ? docDate.toString(QStringLiteral("dd/MM/yyyy")) : q.value(4).toString());
     rows += row(type == u"RECEIPT" ? QStringLiteral("Motif") : QStringLiteral("Objet"),
                 details.value("objet").toString());
     if (details.contains("numeroPiece"))
         rows += row(QStringLiteral("N° pièce d'identité"), details.value("numeroPiece").toString());
     if (details.contains("telephone"))
         rows += row(QStringLiteral("Téléphone"), details.value("telephone").toString());
-    rows += row(QStringLiteral("Enregistré le"),
-                QDateTime::fromMSecsSinceEpoch(q.value(6).toLongLong(), Qt::UTC)
-                    .toString(QStringLiteral("dd/MM/yyyy HH:mm 'UTC'")));
+    rows +=
+        row(QStringLiteral("Enregistré le"), QDateTime::fromMSecsSinceEpoch(q.value(6).toLongLong(), Qt::UTC)
+                                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm 'UTC'")));
     return htmlResponse(200, pageOf(QStringLiteral("Document authentique"),
                                     QStringLiteral("<h1 class=\"ok\">Document authentique</h1>"
                                                    "<p>Ce document a été enregistré par Zelka Ridad.</p>"

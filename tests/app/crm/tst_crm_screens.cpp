@@ -59,7 +59,8 @@ class CrmScreensTest : public ScreenTest {
         // A figure with dots is refused rather than stored as 0.
         typeInto(QStringLiteral("prospectBudget"), QStringLiteral("1.500.000"));
         ui->click(QStringLiteral("prospectSave"));
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("prospectBudget"))->property("errorText").toString().isEmpty());
+        QTRY_VERIFY(
+            !ui->anyItem(QStringLiteral("prospectBudget"))->property("errorText").toString().isEmpty());
         QVERIFY(shown(QStringLiteral("prospectFormScreen")));
         QCOMPARE(onlyProspectId(), QString());
         ui->click(QStringLiteral("prospectBudget")); // in view, with its message

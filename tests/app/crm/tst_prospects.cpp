@@ -74,8 +74,8 @@ class ProspectsTest : public QObject {
         const QJsonObject json = Prospect::nouveau(kNow).toJson();
         QStringList keys = json.keys();
         keys.sort();
-        QStringList expected{"id",     "nom",   "telephone", "email",     "typeEvenement", "nomEvenement",
-                             "budgetEstime", "source", "etape", "notes", "createdAt", "updatedAt"};
+        QStringList expected{"id",           "nom",    "telephone", "email", "typeEvenement", "nomEvenement",
+                             "budgetEstime", "source", "etape",     "notes", "createdAt",     "updatedAt"};
         expected.sort();
         QCOMPARE(keys, expected);
         QCOMPARE(json.value("id").toString(), QString::number(kNow.toMSecsSinceEpoch() * 1000));
@@ -83,9 +83,11 @@ class ProspectsTest : public QObject {
 
     void unreadableRecords_data() {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("no id") << QByteArray(R"({"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
+        QTest::newRow("no id") << QByteArray(
+            R"({"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
         QTest::newRow("no updatedAt") << QByteArray(R"({"id":"1","createdAt":"2025-03-14T09:30:00.000"})");
-        QTest::newRow("bad date") << QByteArray(R"({"id":"1","createdAt":"hier","updatedAt":"2025-03-14T09:30:00.000"})");
+        QTest::newRow("bad date") << QByteArray(
+            R"({"id":"1","createdAt":"hier","updatedAt":"2025-03-14T09:30:00.000"})");
         QTest::newRow("number for a name") << QByteArray(
             R"({"id":"1","nom":5,"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
         QTest::newRow("text for a budget") << QByteArray(
@@ -121,8 +123,10 @@ class ProspectsTest : public QObject {
         QTest::addColumn<bool>("dueWithPastFollowUp");
         QTest::newRow("nouveau") << EtapePipeline::nouveau << true << EtapePipeline::devisEnvoye << true;
         QTest::newRow("contacte") << EtapePipeline::contacte << true << EtapePipeline::devisEnvoye << true;
-        QTest::newRow("devisEnvoye") << EtapePipeline::devisEnvoye << true << EtapePipeline::devisEnvoye << true;
-        QTest::newRow("negociation") << EtapePipeline::negociation << true << EtapePipeline::negociation << true;
+        QTest::newRow("devisEnvoye") << EtapePipeline::devisEnvoye << true << EtapePipeline::devisEnvoye
+                                     << true;
+        QTest::newRow("negociation") << EtapePipeline::negociation << true << EtapePipeline::negociation
+                                     << true;
         QTest::newRow("gagne") << EtapePipeline::gagne << false << EtapePipeline::gagne << false;
         QTest::newRow("perdu") << EtapePipeline::perdu << false << EtapePipeline::perdu << false;
     }
@@ -143,9 +147,9 @@ class ProspectsTest : public QObject {
         const QDateTime midnight = kNow.date().startOfDay();
         const QList<Prospect> list{
             at("a", EtapePipeline::nouveau, 100000),
-            at("b", EtapePipeline::negociation, 250000, midnight), // due from midnight on
-            at("c", EtapePipeline::contacte, 0, kNow.addDays(1)),  // not yet due
-            at("d", EtapePipeline::perdu, 900000),                 // lost: not in the value
+            at("b", EtapePipeline::negociation, 250000, midnight),  // due from midnight on
+            at("c", EtapePipeline::contacte, 0, kNow.addDays(1)),   // not yet due
+            at("d", EtapePipeline::perdu, 900000),                  // lost: not in the value
             at("e", EtapePipeline::gagne, 50000, kNow.addDays(-5)), // won: never due
         };
         const PipelineSummary s = resumePipeline(list, kNow);
@@ -165,12 +169,18 @@ class ProspectsTest : public QObject {
         QTest::addColumn<QString>("telephone");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("digits");
-        QTest::newRow("named event") << "Awa" << "Mariage & dîner" << "+225 07.08 09-10 11"
-                                     << "Bonjour Awa, concernant votre projet « Mariage & dîner », je reviens vers vous."
-                                     << "2250708091011";
-        QTest::newRow("no event name") << "Koffi" << "" << "07 08 09 10 11"
-                                       << "Bonjour Koffi, concernant votre projet d'événement, je reviens vers vous."
-                                       << "0708091011";
+        QTest::newRow("named event")
+            << "Awa"
+            << "Mariage & dîner"
+            << "+225 07.08 09-10 11"
+            << "Bonjour Awa, concernant votre projet « Mariage & dîner », je reviens vers vous."
+            << "2250708091011";
+        QTest::newRow("no event name")
+            << "Koffi"
+            << ""
+            << "07 08 09 10 11"
+            << "Bonjour Koffi, concernant votre projet d'événement, je reviens vers vous."
+            << "0708091011";
     }
     void followUpMessage() {
         QFETCH(QString, nom);
@@ -222,9 +232,13 @@ class ProspectsTest : public QObject {
         won.espaceId = QStringLiteral("gone");
         won.espaceNom = QStringLiteral("Salle disparue");
         won.dateSouhaitee = kNow;
-        QVariantMap fields{{"nom", " Awa "},          {"budget", "2"},   {"typeEvenement", "deuil"},
-                  {"source", "instagram"},   {"espaceId", "gone"}, {"espaceNom", "Salle disparue"},
-                  {"dateSouhaitee", QVariant()}};
+        QVariantMap fields{{"nom", " Awa "},
+                           {"budget", "2"},
+                           {"typeEvenement", "deuil"},
+                           {"source", "instagram"},
+                           {"espaceId", "gone"},
+                           {"espaceNom", "Salle disparue"},
+                           {"dateSouhaitee", QVariant()}};
         const Prospect saved = ProspectsModel::depuisFormulaire(won, fields, kNow.addSecs(5));
         QCOMPARE(saved.nom, QStringLiteral("Awa"));
         QCOMPARE(saved.etape, EtapePipeline::gagne);

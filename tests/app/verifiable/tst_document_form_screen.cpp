@@ -71,7 +71,8 @@ class DocumentFormScreenTest : public ScreenTest {
         typeInto(QStringLiteral("docMontant"), QStringLiteral("50 000"));
         ui->click(QStringLiteral("modele_1"));
         QTRY_VERIFY(textOf(QStringLiteral("docTexte"))
-                        .startsWith(QStringLiteral("Je soussigné(e) Awa Koné reconnais avoir reçu la somme de 50 000 FCFA")));
+                        .startsWith(QStringLiteral(
+                            "Je soussigné(e) Awa Koné reconnais avoir reçu la somme de 50 000 FCFA")));
 
         QByteArray registered;
         generate(registered);
@@ -95,7 +96,8 @@ class DocumentFormScreenTest : public ScreenTest {
         generate(unregistered);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(!withoutSpaces(ReadPdf(unregistered).allText()).contains(QStringLiteral("Documentauthentique")));
+        QVERIFY(
+            !withoutSpaces(ReadPdf(unregistered).allText()).contains(QStringLiteral("Documentauthentique")));
         savePage(unregistered, QStringLiteral("waiver-pdf-unverified"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));

@@ -39,7 +39,8 @@ Page fetch(const QString &url) {
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-              reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), QString::fromUtf8(reply->readAll())};
+              reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+              QString::fromUtf8(reply->readAll())};
     reply->deleteLater();
     return page;
 }
@@ -60,17 +61,18 @@ class VerifiableDocumentTest : public QObject {
             << 0 << QStringList{"ReçudeAwaKonélasommede—autitredel'objetprécisé", "REÇU", "Motif"}
             << QStringList{"Montant", "Modedepaiement", "Documentauthentique", "(", "Code:"};
         QTest::newRow("receipt with amount and mode")
-            << 1 << QStringList{"(Wave)autitre", "Modedepaiement", "Montant", "25000"} << QStringList{"Objet"};
+            << 1 << QStringList{"(Wave)autitre", "Modedepaiement", "Montant", "25000"}
+            << QStringList{"Objet"};
         QTest::newRow("waiver without amount")
             << 2 << QStringList{"décharge Zelka Ridad", "DÉCHARGE", "Objet", "Ledéclarant"}
             << QStringList{",pourunmontantde", "Motif"};
         QTest::newRow("waiver with its own text")
-            << 3 << QStringList{"Termesconvenusentrelesparties."}
-            << QStringList{"reconnaisparlaprésente"};
+            << 3 << QStringList{"Termesconvenusentrelesparties."} << QStringList{"reconnaisparlaprésente"};
         QTest::newRow("registered: address and code")
             << 4 << QStringList{"Documentauthentique", "Code:ABCD-EFGH", "vérifiezsurhttps://verif.example"}
             << QStringList{};
-        QTest::newRow("address without code") << 5 << QStringList{"Documentauthentique"} << QStringList{"Code:"};
+        QTest::newRow("address without code")
+            << 5 << QStringList{"Documentauthentique"} << QStringList{"Code:"};
         QTest::newRow("code without address: no block")
             << 6 << QStringList{} << QStringList{"Documentauthentique", "Code:"};
         QTest::newRow("long text stays on one page") << 7 << QStringList{"…"} << QStringList{};
@@ -109,26 +111,57 @@ class VerifiableDocumentTest : public QObject {
 
     void templatesFillTheirBlanks() {
         const QDateTime date(QDate(2025, 1, 14), QTime(15, 30));
-        const QString blank = DechargeTemplates::fill(DechargeTemplates::all().at(2).texte, " ", date, "", "", "");
-        QVERIFY(blank.startsWith(QStringLiteral("Je soussigné(e) …………… reconnais avoir reçu la somme de ……………")));
+        const QString blank =
+            DechargeTemplates::fill(DechargeTemplates::all().at(2).texte, " ", date, "", "", "");
+        QVERIFY(
+            blank.startsWith(QStringLiteral("Je soussigné(e) …………… reconnais avoir reçu la somme de ……………")));
         QVERIFY(blank.contains(QStringLiteral("décharge le responsable")));
         QVERIFY(blank.endsWith(QStringLiteral("Fait le 14/01/2025.")));
         DocumentForm form;
         const QString filled = form.appliquerModele(1, " Awa ", " 5000 ", "Caution", "M. Traoré", date);
-        QVERIFY(filled.contains(QStringLiteral("Awa reconnais avoir reçu la somme de 5000 FCFA au titre de : Caution.")));
+        QVERIFY(filled.contains(
+            QStringLiteral("Awa reconnais avoir reçu la somme de 5000 FCFA au titre de : Caution.")));
         QCOMPARE(numeroDocument(DocType::decharge, date), QStringLiteral("DEC-250114-1530"));
     }
 
+    // What the form refuses before anything is sent: the amount is required
+    // on a receipt only, and read as every typed amount is.
+    void requiredFields_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("receipt without amount") << "recu" << "" << QStringList{"montant"};
+        QTest::newRow("receipt of 0") << "recu" << "0" << QStringList{};
+        QTest::newRow("waiver without amount") << "decharge" << "" << QStringList{};
+        QTest::newRow("grouped amount") << "recu" << "12 500" << QStringList{};
+        QTest::newRow("amount with dots") << "decharge" << "12.500" << QStringList{"montant"};
+    }
+    void requiredFields() {
+        QFETCH(QString, type);
+        QFETCH(QString, montant);
+        QFETCH(QStringList, refused);
+        DocumentForm form;
+        form.setType(type);
+        QVariantMap fields{{"nom", "Awa"}, {"objet", "Salle"}, {"montant", montant}};
+        QCOMPARE(form.verifier(fields).keys(), refused);
+        fields.insert("nom", "   ");
+        QVERIFY(form.verifier(fields).contains("nom"));
+    }
+
     void registrationBodyAndAnswer() {
-        const QVariantMap fields{{"nom", " Awa "},   {"montant", "12 500"}, {"objet", " Salle "},
-                                 {"telephone", ""},  {"numeroPiece", "CI-42"}};
+        const QVariantMap fields{{"nom", " Awa "},
+                                 {"montant", "12 500"},
+                                 {"objet", " Salle "},
+                                 {"telephone", ""},
+                                 {"numeroPiece", "CI-42"}};
         const QJsonObject body =
             DocumentForm::registration(DocType::recu, fields, QDateTime(QDate(2025, 1, 14), QTime(0, 0)));
         QCOMPARE(body.value("type").toString(), QStringLiteral("RECEIPT"));
         QCOMPARE(body.value("guestName").toString(), QStringLiteral("Awa"));
         QCOMPARE(body.value("amount").toDouble(), 12500.0); // read the French way
         QCOMPARE(body.value("docDate").toString(), QStringLiteral("2025-01-14T00:00:00.000"));
-        QCOMPARE(body.value("details").toObject(), (QJsonObject{{"objet", "Salle"}, {"numeroPiece", "CI-42"}}));
+        QCOMPARE(body.value("details").toObject(),
+                 (QJsonObject{{"objet", "Salle"}, {"numeroPiece", "CI-42"}}));
         QVERIFY(body.contains("baseUrl"));
         // Only a text code counts; a url that is not text is left out.
         const auto good = DocumentForm::readAnswer(QJsonObject{{"code", "C"}, {"url", "https://x/v/C"}});
@@ -152,7 +185,8 @@ class VerifiableDocumentTest : public QObject {
         QCOMPARE(answer.status, 201);
         const DocumentForm::Registered registered = DocumentForm::readAnswer(answer.body);
         QVERIFY(registered.code && registered.url);
-        QVERIFY2(registered.url->startsWith(server.origin() + QStringLiteral("/verifier/")), qPrintable(*registered.url));
+        QVERIFY2(registered.url->startsWith(server.origin() + QStringLiteral("/verifier/")),
+                 qPrintable(*registered.url));
 
         const DocumentData d = DocumentForm::dataOf(DocType::recu, fields, {}, {}, {}, {}, registered,
                                                     QDateTime::currentDateTime());

@@ -107,8 +107,10 @@ const QList<EtapeInfo> &etapes() {
          QStringLiteral("warning")},
         {EtapePipeline::negociation, QStringLiteral("negociation"), QStringLiteral("Négociation"), true,
          QStringLiteral("gold")},
-        {EtapePipeline::gagne, QStringLiteral("gagne"), QStringLiteral("Gagné"), false, QStringLiteral("success")},
-        {EtapePipeline::perdu, QStringLiteral("perdu"), QStringLiteral("Perdu"), false, QStringLiteral("error")},
+        {EtapePipeline::gagne, QStringLiteral("gagne"), QStringLiteral("Gagné"), false,
+         QStringLiteral("success")},
+        {EtapePipeline::perdu, QStringLiteral("perdu"), QStringLiteral("Perdu"), false,
+         QStringLiteral("error")},
     };
     return table;
 }
@@ -237,8 +239,9 @@ bool Prospect::aRelancer(const QDateTime &now) const {
 }
 
 QString Prospect::messageRelance() const {
-    const QString projet = nomEvenement.isEmpty() ? QStringLiteral("d'événement")
-                                                  : QStringLiteral("« ") + nomEvenement + QStringLiteral(" »");
+    const QString projet = nomEvenement.isEmpty()
+                               ? QStringLiteral("d'événement")
+                               : QStringLiteral("« ") + nomEvenement + QStringLiteral(" »");
     return QStringLiteral("Bonjour ") + nom + QStringLiteral(", concernant votre projet ") + projet +
            QStringLiteral(", je reviens vers vous.");
 }

@@ -15,7 +15,15 @@
 // The pipeline's stages, in the order of its columns; the first four are
 // the active ones.
 enum class EtapePipeline { nouveau, contacte, devisEnvoye, negociation, gagne, perdu };
-enum class SourceProspect { boucheAOreille, instagram, whatsapp, lienReservation, recommandation, salon, autre };
+enum class SourceProspect {
+    boucheAOreille,
+    instagram,
+    whatsapp,
+    lienReservation,
+    recommandation,
+    salon,
+    autre
+};
 enum class MotifPerte { tropCher, datePrise, concurrent, sansSuite, autre };
 
 struct APP_EXPORT EtapeInfo {

@@ -75,7 +75,7 @@ QList<Prospect> colonne(const QList<Prospect> &list, EtapePipeline etape) {
 
 EtapePipeline etapeApresDevis(EtapePipeline etape) {
     return etape == EtapePipeline::nouveau || etape == EtapePipeline::contacte ? EtapePipeline::devisEnvoye
-                                                                                : etape;
+                                                                               : etape;
 }
 
 BudgetSaisi lireBudget(const QString &text) {
@@ -178,8 +178,9 @@ QVariantMap ProspectsModel::detail(const QString &id) const {
     if (!p.email.isEmpty())
         rows.append(row("Email", "mail", p.email));
     rows.append(row("Événement", "celebration",
-                    !p.nomEvenement.isEmpty() ? p.nomEvenement
-                                              : labelTypeEvenement(p.typeEvenement).value_or(QStringLiteral("—"))));
+                    !p.nomEvenement.isEmpty()
+                        ? p.nomEvenement
+                        : labelTypeEvenement(p.typeEvenement).value_or(QStringLiteral("—"))));
     if (p.espaceNom)
         rows.append(row("Espace", "building", *p.espaceNom));
     if (p.dateSouhaitee)
@@ -210,22 +211,23 @@ QVariantMap ProspectsModel::detail(const QString &id) const {
 QVariantMap ProspectsModel::formulaire(const QString &id) const {
     const Prospect *found = find(id);
     const Prospect p = found ? *found : Prospect::nouveau();
-    return {{QStringLiteral("id"), p.id},
-            {QStringLiteral("nouveau"), !found},
-            {QStringLiteral("createdAt"), isoLocal(p.createdAt)},
-            {QStringLiteral("nom"), p.nom},
-            {QStringLiteral("telephone"), p.telephone},
-            {QStringLiteral("email"), p.email},
-            {QStringLiteral("nomEvenement"), p.nomEvenement},
-            {QStringLiteral("typeEvenement"), p.typeEvenement},
-            {QStringLiteral("espaceId"), p.espaceId.value_or(QString())},
-            {QStringLiteral("espaceNom"), p.espaceNom.value_or(QString())},
-            {QStringLiteral("dateSouhaitee"), p.dateSouhaitee ? QVariant(p.dateSouhaitee->date()) : QVariant()},
-            // Whole francs: the reader takes no decimals.
-            {QStringLiteral("budget"),
-             p.budgetEstime > 0 ? QString::number(qRound64(p.budgetEstime)) : QString()},
-            {QStringLiteral("source"), nameOf(p.source)},
-            {QStringLiteral("notes"), p.notes}};
+    return {
+        {QStringLiteral("id"), p.id},
+        {QStringLiteral("nouveau"), !found},
+        {QStringLiteral("createdAt"), isoLocal(p.createdAt)},
+        {QStringLiteral("nom"), p.nom},
+        {QStringLiteral("telephone"), p.telephone},
+        {QStringLiteral("email"), p.email},
+        {QStringLiteral("nomEvenement"), p.nomEvenement},
+        {QStringLiteral("typeEvenement"), p.typeEvenement},
+        {QStringLiteral("espaceId"), p.espaceId.value_or(QString())},
+        {QStringLiteral("espaceNom"), p.espaceNom.value_or(QString())},
+        {QStringLiteral("dateSouhaitee"), p.dateSouhaitee ? QVariant(p.dateSouhaitee->date()) : QVariant()},
+        // Whole francs: the reader takes no decimals.
+        {QStringLiteral("budget"),
+         p.budgetEstime > 0 ? QString::number(qRound64(p.budgetEstime)) : QString()},
+        {QStringLiteral("source"), nameOf(p.source)},
+        {QStringLiteral("notes"), p.notes}};
 }
 
 QVariantMap ProspectsModel::devisPrefill(const QString &id) const {
@@ -347,7 +349,8 @@ QVariantMap ProspectsModel::verifier(const QVariantMap &fields) {
     return problems;
 }
 
-Prospect ProspectsModel::depuisFormulaire(const Prospect &base, const QVariantMap &fields, const QDateTime &now) {
+Prospect ProspectsModel::depuisFormulaire(const Prospect &base, const QVariantMap &fields,
+                                          const QDateTime &now) {
     ProspectChanges changes;
     changes.nom = text(fields, "nom");
     changes.telephone = text(fields, "telephone");
@@ -425,6 +428,6 @@ void ProspectsModel::enregistrer(const QString &id, const QVariantMap &fields) {
             base.createdAt = opened;
     }
     const Prospect edited = depuisFormulaire(base, fields);
-    run(saveForm(Preferences::instance().account(), edited, !found), QPointer<ProspectsModel>(this), edited.id,
-        {});
+    run(saveForm(Preferences::instance().account(), edited, !found), QPointer<ProspectsModel>(this),
+        edited.id, {});
 }

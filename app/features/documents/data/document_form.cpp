@@ -19,8 +19,9 @@
 #include "core/ui/nombre_saisi.h"
 
 namespace {
-const bool kScreenRegistered = Navigator::registerScreen(
-    QStringLiteral("DocumentFormScreen"), QStringLiteral("features/documents/presentation/DocumentFormScreen.qml"));
+const bool kScreenRegistered =
+    Navigator::registerScreen(QStringLiteral("DocumentFormScreen"),
+                              QStringLiteral("features/documents/presentation/DocumentFormScreen.qml"));
 
 constexpr int kPhotoMaxWidth = 1400;
 constexpr int kPhotoQuality = 72;
@@ -68,8 +69,8 @@ QStringList DocumentForm::modeles() const {
 }
 
 QStringList DocumentForm::modesPaiement() {
-    return {QStringLiteral("Espèces"),      QStringLiteral("Orange Money"),   QStringLiteral("Wave"),
-            QStringLiteral("MTN Money"),    QStringLiteral("Carte bancaire"), QStringLiteral("Virement")};
+    return {QStringLiteral("Espèces"),   QStringLiteral("Orange Money"),   QStringLiteral("Wave"),
+            QStringLiteral("MTN Money"), QStringLiteral("Carte bancaire"), QStringLiteral("Virement")};
 }
 
 QString DocumentForm::appliquerModele(int index, const QString &client, const QString &montant,
@@ -77,7 +78,8 @@ QString DocumentForm::appliquerModele(int index, const QString &client, const QS
                                       const QDateTime &date) const {
     if (index < 0 || index >= DechargeTemplates::all().size())
         return {};
-    const QString amount = montant.trimmed().isEmpty() ? QString() : montant.trimmed() + QStringLiteral(" FCFA");
+    const QString amount =
+        montant.trimmed().isEmpty() ? QString() : montant.trimmed() + QStringLiteral(" FCFA");
     return DechargeTemplates::fill(DechargeTemplates::all().at(index).texte, client, date, amount, objet,
                                    responsable);
 }
@@ -101,8 +103,8 @@ void DocumentForm::setPiece(const QString &side, const QByteArray &bytes) {
     // Shown from a file of our own, never from the picked one, which may
     // change or go.
     const QDir folder(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    const QString path = folder.filePath(QStringLiteral("zelka-piece-%1.jpg")
-                                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const QString path = folder.filePath(
+        QStringLiteral("zelka-piece-%1.jpg").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
@@ -144,7 +146,8 @@ void DocumentForm::prendrePiece(const QString &side, const QString &path) {
 
 QString DocumentForm::newCapturePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-        .filePath(QStringLiteral("zelka-capture-%1.jpg").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        .filePath(
+            QStringLiteral("zelka-capture-%1.jpg").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 QVariantMap DocumentForm::verifier(const QVariantMap &fields) const {
@@ -172,8 +175,8 @@ QString DocumentForm::publicOrigin() {
 }
 
 QJsonObject DocumentForm::registration(DocType type, const QVariantMap &fields, const QDateTime &docDate) {
-    QJsonObject body{{QStringLiteral("type"), type == DocType::recu ? QStringLiteral("RECEIPT")
-                                                                     : QStringLiteral("DECHARGE")},
+    QJsonObject body{{QStringLiteral("type"),
+                      type == DocType::recu ? QStringLiteral("RECEIPT") : QStringLiteral("DECHARGE")},
                      {QStringLiteral("orgName"), QStringLiteral("Zelka Ridad")},
                      {QStringLiteral("guestName"), text(fields, "nom")}};
     const NombreSaisi montant = lireMontantSaisi(fields.value(QStringLiteral("montant")).toString());
@@ -205,7 +208,8 @@ DocumentForm::Registered DocumentForm::readAnswer(const QJsonValue &answer) {
 
 DocumentData DocumentForm::dataOf(DocType type, const QVariantMap &fields, const QByteArray &signatureClient,
                                   const QByteArray &signatureResponsable, const QByteArray &recto,
-                                  const QByteArray &verso, const Registered &registered, const QDateTime &now) {
+                                  const QByteArray &verso, const Registered &registered,
+                                  const QDateTime &now) {
     DocumentData d;
     d.type = type;
     d.numero = numeroDocument(type, now);

@@ -35,7 +35,9 @@ class APP_EXPORT DocumentForm : public QObject {
   public:
     explicit DocumentForm(QObject *parent = nullptr);
 
-    QString type() const { return m_type == DocType::recu ? QStringLiteral("recu") : QStringLiteral("decharge"); }
+    QString type() const {
+        return m_type == DocType::recu ? QStringLiteral("recu") : QStringLiteral("decharge");
+    }
     void setType(const QString &type);
     bool isRecu() const { return m_type == DocType::recu; }
     QString label() const { return labelOf(m_type); }

@@ -120,8 +120,7 @@ void signature(PdfCanvas &c, double x, double y, const QString &caption, const Q
     y += captionHeight + 6;
     const QImage image = png.isEmpty() ? QImage() : QImage::fromData(png);
     if (!image.isNull()) {
-        const double scale =
-            std::min(kSignatureLine / image.width(), kSignatureImageHeight / image.height());
+        const double scale = std::min(kSignatureLine / image.width(), kSignatureImageHeight / image.height());
         const double w = image.width() * scale;
         const double h = image.height() * scale;
         c.image(QRectF(x, y + (kSignatureImageHeight - h) / 2, w, h), image);
@@ -186,7 +185,8 @@ void draw(PdfCanvas &c, const DocumentData &d) {
     const QString faitA = QStringLiteral("Fait à ") + d.lieu + QStringLiteral(", le ") + date + u'.';
     const TextStyle plain = style(10, false, kInk);
     const double faitAHeight = c.measure(faitA, plain, width).height();
-    const QString leftCaption = d.type == DocType::recu ? QStringLiteral("Le client") : QStringLiteral("Le déclarant");
+    const QString leftCaption =
+        d.type == DocType::recu ? QStringLiteral("Le client") : QStringLiteral("Le déclarant");
     QString rightCaption = QStringLiteral("Pour Zelka Ridad");
     if (present(d.responsable))
         rightCaption += u'\n' + *d.responsable;
@@ -202,11 +202,12 @@ void draw(PdfCanvas &c, const DocumentData &d) {
     const TextStyle authentic = style(10, true, kInk);
     const TextStyle scan = style(8, false, kGrey);
     const TextStyle codeStyle = style(9, true, kAccent);
-    const QString scanText = verification ? QStringLiteral("Scannez le QR ou vérifiez sur ") + *d.url : QString();
+    const QString scanText =
+        verification ? QStringLiteral("Scannez le QR ou vérifiez sur ") + *d.url : QString();
     double columnHeight = 0;
     if (verification) {
-        columnHeight = c.measure(QStringLiteral("Document authentique"), authentic, columnWidth).height() + 2 +
-                       c.measure(scanText, scan, columnWidth).height();
+        columnHeight = c.measure(QStringLiteral("Document authentique"), authentic, columnWidth).height() +
+                       2 + c.measure(scanText, scan, columnWidth).height();
         if (d.code)
             columnHeight += c.measure(QStringLiteral("Code : ") + *d.code, codeStyle, columnWidth).height();
     }
@@ -236,7 +237,8 @@ void draw(PdfCanvas &c, const DocumentData &d) {
                                   c.measure(row.value, value, valueWidth).height());
         c.textIn(QRectF(page.left(), y, kLabelColumn, c.measure(row.label, label, kLabelColumn).height()),
                  row.label, label);
-        c.textIn(QRectF(page.left() + kLabelColumn, y, valueWidth, c.measure(row.value, value, valueWidth).height()),
+        c.textIn(QRectF(page.left() + kLabelColumn, y, valueWidth,
+                        c.measure(row.value, value, valueWidth).height()),
                  row.value, value);
         y += h + 8;
     }
@@ -245,7 +247,8 @@ void draw(PdfCanvas &c, const DocumentData &d) {
     if (photos) {
         y += 14;
         const double headingHeight = c.measure(QStringLiteral("P"), photoHeading, width).height();
-        c.textIn(QRectF(page.left(), y, width, headingHeight), QStringLiteral("PIÈCE D'IDENTITÉ"), photoHeading);
+        c.textIn(QRectF(page.left(), y, width, headingHeight), QStringLiteral("PIÈCE D'IDENTITÉ"),
+                 photoHeading);
         y += headingHeight + 6;
         double x = page.left();
         for (const QByteArray &bytes : {d.pieceRecto, d.pieceVerso}) {
@@ -285,8 +288,8 @@ void draw(PdfCanvas &c, const DocumentData &d) {
         cy += h2;
         if (d.code) {
             const QString codeText = QStringLiteral("Code : ") + *d.code;
-            c.textIn(QRectF(cx, cy, columnWidth, c.measure(codeText, codeStyle, columnWidth).height()), codeText,
-                     codeStyle);
+            c.textIn(QRectF(cx, cy, columnWidth, c.measure(codeText, codeStyle, columnWidth).height()),
+                     codeText, codeStyle);
         }
         foot += frameHeight + 8;
     }
@@ -314,9 +317,10 @@ QString corps(const DocumentData &d) {
     if (d.texte && !d.texte->trimmed().isEmpty())
         return d.texte->trimmed();
     if (d.type == DocType::decharge) {
-        QString text = QStringLiteral("Je soussigné(e) ") + d.nom +
-                       QStringLiteral(", reconnais par la présente avoir reçu / pris en charge ce qui est décrit "
-                                      "ci-dessous");
+        QString text =
+            QStringLiteral("Je soussigné(e) ") + d.nom +
+            QStringLiteral(", reconnais par la présente avoir reçu / pris en charge ce qui est décrit "
+                           "ci-dessous");
         if (d.montant)
             text += QStringLiteral(", pour un montant de ") + Formats::money(*d.montant);
         return text + QStringLiteral(", et décharge Zelka Ridad de toute responsabilité à ce sujet.");
@@ -358,28 +362,34 @@ namespace DechargeTemplates {
 const QList<DechargeTemplate> &all() {
     static const QList<DechargeTemplate> templates{
         {QStringLiteral("Décharge de responsabilité"),
-         QStringLiteral("Je soussigné(e) {client} reconnais avoir pris possession / la jouissance de ce qui fait "
-                        "l'objet de la présente ({objet}). Je décharge {responsable} ainsi que Zelka Ridad de toute "
-                        "responsabilité relative à d'éventuels dommages, pertes ou litiges constatés "
-                        "postérieurement. Fait pour servir et valoir ce que de droit, le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} reconnais avoir pris possession / la jouissance de ce qui fait "
+             "l'objet de la présente ({objet}). Je décharge {responsable} ainsi que Zelka Ridad de toute "
+             "responsabilité relative à d'éventuels dommages, pertes ou litiges constatés "
+             "postérieurement. Fait pour servir et valoir ce que de droit, le {date}.")},
         {QStringLiteral("Réception de somme"),
-         QStringLiteral("Je soussigné(e) {client} reconnais avoir reçu la somme de {montant} au titre de : {objet}. "
-                        "La présente vaut décharge pour le versement effectué. Fait le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} reconnais avoir reçu la somme de {montant} au titre de : {objet}. "
+             "La présente vaut décharge pour le versement effectué. Fait le {date}.")},
         {QStringLiteral("Restitution de caution"),
-         QStringLiteral("Je soussigné(e) {client} reconnais avoir reçu la somme de {montant} correspondant à la "
-                        "restitution de la caution versée pour {objet}. Je déclare n'avoir plus aucune réclamation "
-                        "à ce titre et décharge {responsable} de toute obligation s'y rapportant. Fait le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} reconnais avoir reçu la somme de {montant} correspondant à la "
+             "restitution de la caution versée pour {objet}. Je déclare n'avoir plus aucune réclamation "
+             "à ce titre et décharge {responsable} de toute obligation s'y rapportant. Fait le {date}.")},
         {QStringLiteral("Remise de clés / de l'espace"),
-         QStringLiteral("Je soussigné(e) {client} reconnais avoir reçu ce jour les clés et l'accès à l'espace "
-                        "{objet}, en bon état. Je décharge {responsable} de la garde de l'espace et des clés à "
-                        "compter de la présente remise. Fait le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} reconnais avoir reçu ce jour les clés et l'accès à l'espace "
+             "{objet}, en bon état. Je décharge {responsable} de la garde de l'espace et des clés à "
+             "compter de la présente remise. Fait le {date}.")},
         {QStringLiteral("État des lieux / fin d'événement"),
-         QStringLiteral("Je soussigné(e) {client} reconnais avoir restitué l'espace {objet} à l'issue de "
-                        "l'événement. Sous réserve du constat contradictoire, je décharge {responsable} de toute "
-                        "réclamation ultérieure. Fait le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} reconnais avoir restitué l'espace {objet} à l'issue de "
+             "l'événement. Sous réserve du constat contradictoire, je décharge {responsable} de toute "
+             "réclamation ultérieure. Fait le {date}.")},
         {QStringLiteral("Décharge libre"),
-         QStringLiteral("Je soussigné(e) {client} déclare, au titre de {objet} :\n\n[Rédigez ici les termes de la "
-                        "décharge…]\n\nFait le {date}.")},
+         QStringLiteral(
+             "Je soussigné(e) {client} déclare, au titre de {objet} :\n\n[Rédigez ici les termes de la "
+             "décharge…]\n\nFait le {date}.")},
     };
     return templates;
 }
