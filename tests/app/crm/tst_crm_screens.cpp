@@ -6,6 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
 #include "features/crm/data/prospect_store.h"
 #include "features/notifications/data/notification_routes.h"
 #include "features/notifications/data/notifications_notifier.h"
@@ -23,6 +24,9 @@ class CrmScreensTest : public ScreenTest {
     QString onlyProspectId() {
         const QList<Prospect> list = await(ProspectStore::load(Preferences::instance().account()));
         return list.size() == 1 ? list.first().id : QString();
+    }
+    template <typename T> T *named(const char *name) const {
+        return view->rootObject()->findChild<T *>(QString::fromLatin1(name));
     }
     void grabStill(const QString &shot) {
         // The pointer off every control, so no tooltip shows in the pictures.
@@ -91,6 +95,24 @@ class CrmScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("etapeChip_contacte"));
         QTRY_COMPARE(textOf(QStringLiteral("etapeCouranteLabel")), QStringLiteral("Contacté"));
+
+        // A follow-up planned for today is due at once.
+        QObject *model = named<QObject>("prospectDetailModel");
+        QVERIFY(model);
+        QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id), Q_ARG(QDate, QDate::currentDate()));
+        QTRY_VERIFY(shown(QStringLiteral("row_Relance prévue")));
+        QCOMPARE(ui->anyItem(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
+                 AppColors::error());
+
+        // The quote form tells which quote it saved: the prospect links it
+        // by its id and has now been sent one.
+        QObject *request = named<QObject>("prospectDevisRequest");
+        QVERIFY(request);
+        QMetaObject::invokeMethod(request, "saved", Q_ARG(QString, QStringLiteral("devis-1")));
+        QTRY_COMPARE(textOf(QStringLiteral("etapeCouranteLabel")), QStringLiteral("Devis envoyé"));
+        QTRY_VERIFY(shown(QStringLiteral("actionVoirDevis")));
+        QVERIFY(!shown(QStringLiteral("actionCreerDevis")));
+        grabStill(QStringLiteral("detail-follow-up"));
 
         ui->click(QStringLiteral("actionPerdu"));
         QTRY_VERIFY(shown(QStringLiteral("motif_datePrise")));

@@ -189,7 +189,7 @@ QVariantMap ProspectsModel::detail(const QString &id) const {
         rows.append(row("Budget estimé", "savings", Formats::money(p.budgetEstime)));
     rows.append(row("Source", "send", labelOf(p.source)));
     if (p.relanceLe)
-        rows.append(row("Relance prévue", "notifications_active", dateText(*p.relanceLe),
+        rows.append(row("Relance prévue", "bell_ring", dateText(*p.relanceLe),
                         p.aRelancer(now) ? QStringLiteral("error") : QString()));
     if (p.motifPerte)
         rows.append(row("Motif de perte", "block", labelOf(*p.motifPerte), QStringLiteral("error")));

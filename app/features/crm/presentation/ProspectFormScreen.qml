@@ -228,13 +228,24 @@ PageScaffold {
                 currentIndex: page.indexOf(crm.sources, page.base.source)
                 onActivated: page.typedInput = true
             }
-            AppTextField {
+            Label { textFormat: Text.PlainText; text: "Notes"; color: AppColors.textMuted; font: AppTheme.titleMedium }
+            TextArea {
                 id: notes
                 objectName: "prospectNotes"
                 Layout.fillWidth: true
-                label: "Notes"
-                iconName: "notes"
+                // Three lines of text before it grows.
+                Layout.minimumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                color: AppColors.textPrimary
                 text: page.base.notes
+                background: Rectangle {
+                    radius: 12
+                    color: AppColors.card
+                    border.width: notes.activeFocus ? 2 : 1
+                    border.color: notes.activeFocus ? AppColors.gold : AppColors.border
+                }
+                onTextChanged: if (activeFocus) page.typedInput = true
             }
         }
     }
