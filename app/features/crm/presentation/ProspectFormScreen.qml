@@ -22,6 +22,9 @@ PageScaffold {
     property string espaceNom: base.espaceNom
     property var dateSouhaitee: base.dateSouhaitee
     property bool saving: false
+    // The fill of the app's text fields and dropdowns.
+    readonly property color fieldFill: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g,
+                                               AppColors.textPrimary.b, 0.03)
 
     readonly property var espaces: espacesWatch.hasValue && !espacesWatch.hasError ? espacesWatch.value : []
     readonly property var espaceChoices: {
@@ -169,7 +172,7 @@ PageScaffold {
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12
-                color: AppColors.card
+                color: page.fieldFill
                 border.color: AppColors.border
                 RowLayout {
                     anchors.fill: parent
@@ -241,7 +244,7 @@ PageScaffold {
                 text: page.base.notes
                 background: Rectangle {
                     radius: 12
-                    color: AppColors.card
+                    color: page.fieldFill
                     border.width: notes.activeFocus ? 2 : 1
                     border.color: notes.activeFocus ? AppColors.gold : AppColors.border
                 }
