@@ -1,5 +1,7 @@
+#include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -107,6 +109,41 @@ class VerifiableDocumentTest : public QObject {
         for (const QString &text : absent)
             QVERIFY2(!flat.contains(withoutSpaces(text)), qPrintable(text + " found in " + flat));
         QCOMPARE(ZelkaDocumentPdf::aBlocVerification(d), variant == 4 || variant == 5);
+    }
+
+    // Signed on screen, with both photos of the identity document: still
+    // one page, the block at its foot.
+    void signaturesAndPhotos() {
+        DocumentData d = base(DocType::recu);
+        d.montant = 75000;
+        d.modePaiement = QStringLiteral("Orange Money");
+        d.responsable = QStringLiteral("M. Traoré");
+        QImage ink(400, 120, QImage::Format_RGB32);
+        ink.fill(Qt::white);
+        {
+            QPainter pen(&ink);
+            pen.setPen(QPen(Qt::black, 6));
+            pen.drawLine(20, 90, 160, 20);
+            pen.drawLine(160, 20, 380, 100);
+        }
+        QImage photo(1400, 900, QImage::Format_RGB32);
+        photo.fill(QColor(0x33, 0x66, 0x99));
+        d.signatureClient = DocumentForm::preparePhoto(ink);
+        d.pieceRecto = DocumentForm::preparePhoto(photo);
+        d.pieceVerso = d.pieceRecto;
+        d.url = QStringLiteral("https://verif.example/verifier/ABCD-EFGH-JKLM-NPQR");
+        d.code = QStringLiteral("ABCD-EFGH-JKLM-NPQR");
+        ReadPdf pdf(ZelkaDocumentPdf::generate(d));
+        QVERIFY(pdf.ok());
+        QCOMPARE(pdf.pages(), 1);
+        const QString flat = pdf.flat();
+        QVERIFY(flat.contains(QStringLiteral("Signéélectroniquement")));
+        QVERIFY(flat.contains(QStringLiteral("PIÈCED'IDENTITÉ")));
+        QVERIFY(flat.contains(QStringLiteral("PourZelkaRidadM.Traoré")));
+        QVERIFY(flat.contains(QStringLiteral("(OrangeMoney)")));
+        QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
+        pdf.renderOnWhite(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/receipt-pdf-signed.png"));
+        QCOMPARE(readQr(pdf.renderOnWhite(0, 200)).text, *d.url);
     }
 
     void templatesFillTheirBlanks() {
