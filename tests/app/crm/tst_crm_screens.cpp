@@ -99,7 +99,8 @@ class CrmScreensTest : public ScreenTest {
         // A follow-up planned for today is due at once.
         QObject *model = named<QObject>("prospectDetailModel");
         QVERIFY(model);
-        QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id), Q_ARG(QDate, QDate::currentDate()));
+        QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id),
+                                  Q_ARG(QDate, QDate::currentDate()));
         QTRY_VERIFY(shown(QStringLiteral("row_Relance prévue")));
         QCOMPARE(ui->anyItem(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
                  AppColors::error());

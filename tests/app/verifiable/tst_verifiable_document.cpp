@@ -1,12 +1,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
-#include <QPainter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QTest>
 
 #include "features/documents/data/document_form.h"
@@ -167,11 +167,16 @@ class VerifiableDocumentTest : public QObject {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("montant");
         QTest::addColumn<QStringList>("refused");
-        QTest::newRow("receipt without amount") << "recu" << "" << QStringList{"montant"};
-        QTest::newRow("receipt of 0") << "recu" << "0" << QStringList{};
-        QTest::newRow("waiver without amount") << "decharge" << "" << QStringList{};
-        QTest::newRow("grouped amount") << "recu" << "12 500" << QStringList{};
-        QTest::newRow("amount with dots") << "decharge" << "12.500" << QStringList{"montant"};
+        QTest::newRow("receipt without amount") << "recu"
+                                                << "" << QStringList{"montant"};
+        QTest::newRow("receipt of 0") << "recu"
+                                      << "0" << QStringList{};
+        QTest::newRow("waiver without amount") << "decharge"
+                                               << "" << QStringList{};
+        QTest::newRow("grouped amount") << "recu"
+                                        << "12 500" << QStringList{};
+        QTest::newRow("amount with dots") << "decharge"
+                                          << "12.500" << QStringList{"montant"};
     }
     void requiredFields() {
         QFETCH(QString, type);
