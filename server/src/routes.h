@@ -30,6 +30,7 @@ void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
 void registerBilletterieRoutes(Router &router);  // billetterie/billetterie_routes.cpp
+void registerDocumentRoutes(Router &router);     // documents/document_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp

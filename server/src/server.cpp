@@ -469,6 +469,7 @@ bool Server::start() {
     registerUploadRoutes(d->router);
     registerBlogRoutes(d->router);
     registerBilletterieRoutes(d->router);
+    registerDocumentRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QUrl>
 
 #include <functional>
 
@@ -11,6 +12,20 @@ namespace zelka::server {
 
 qint64 photoBodyLimit(const ServerConfig &config) {
     return (config.maxImageBytes + 2) / 3 * 4 + 64 * 1024;
+}
+
+std::optional<QString> publicOriginOf(const QString &text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        !(url.path().isEmpty() || url.path() == u"/"))
+        return std::nullopt;
+    QUrl origin;
+    origin.setScheme(scheme);
+    origin.setHost(url.host().toLower());
+    origin.setPort(url.port());
+    return origin.toString();
 }
 
 namespace {
@@ -69,6 +84,7 @@ QString usageText() {
         "                    [--access-ttl SECONDES] [--pbkdf2-iterations N] [--app-version NOM]\n"
         "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
         "                    [--app-notes TEXTE] [--upload-preset NOM] [--public-host NOM]\n"
+        "                    [--public-origin URL]\n"
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
@@ -90,6 +106,8 @@ QString usageText() {
         "  --app-notes TEXTE     nouveautés de la version\n"
         "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n"
         "  --public-host NOM     nom d'hôte accepté en plus de l'adresse d'écoute (répétable)\n"
+        "  --public-origin URL   origine publique des pages de vérification (http(s)://hôte[:port] ;\n"
+        "                        par défaut l'adresse d'écoute) ; son hôte est aussi accepté\n"
         "  --max-json-body OCTETS          corps JSON le plus grand (1048576 par défaut)\n"
         "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
         "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
@@ -212,6 +230,16 @@ ParsedArgs parseArguments(const QStringList &arguments) {
                 return fail(
                     QStringLiteral("Adresse de téléchargement refusée (https uniquement) : %1").arg(value));
             result.config.appDownloadUrl = value;
+        } else if (arg == u"--public-origin") {
+            if (!takeValue(&value))
+                return fail(QStringLiteral("--public-origin attend une adresse"));
+            const std::optional<QString> origin = publicOriginOf(value);
+            if (!origin)
+                return fail(
+                    QStringLiteral("Origine publique refusée (http(s)://hôte[:port]) : %1").arg(value));
+            result.config.publicOrigin = *origin;
+            // The pages it serves are asked for under that name.
+            result.config.publicHosts.append(QUrl(*origin).host().toLower());
         } else if (arg == u"--public-host") {
             if (!takeValue(&value) || value.trimmed().isEmpty())
                 return fail(QStringLiteral("--public-host attend un nom d'hôte"));

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #ifndef ZELKA_SERVER_APP_VERSION
 #define ZELKA_SERVER_APP_VERSION "0.1.0"
 #endif
@@ -63,7 +65,15 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 64;
     int maxConnections = 512; // in all, kept well below the process's file limit
     QStringList publicHosts;  // names this server also answers to in "Host" (besides its own address)
+    // The scheme and host (and port) under which the public pages are reached
+    // from outside, such as a document's verification page
+    // ("https://zelka.ci"); empty: the address the server listens on.
+    QString publicOrigin;
 };
+
+// "http(s)://host[:port]" from a text naming an origin (a trailing "/" is
+// allowed); nothing for any other address (a path, a query, credentials).
+std::optional<QString> publicOriginOf(const QString &text);
 
 // The largest body of a route that carries one photo: the photo in base64
 // (a data URL) or in a multipart form, with room for the other fields.

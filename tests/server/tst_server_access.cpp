@@ -56,6 +56,9 @@ const QStringList kTillReaders = kTill + QStringList{roles::comptable};
 // Table orders are moved along by the kitchen and the desk, which the till
 // staff run; the day's figures are read by the accountant too.
 const QStringList kService = kTill;
+// Waivers and receipts are registered by those who hand them over: the
+// front desk and the till.
+const QStringList kDocumentIssuers = kBookers + QStringList{roles::caissier};
 const QStringList kServiceFigures = kTillReaders;
 
 struct Rule {
@@ -82,6 +85,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/vovad/equipe/rejoindre"), kPublic},
         {"GET", api("/app-version"), kPublic},
         {"GET", "/reserver/{code}", kPublic},
+        {"GET", "/verifier/{code}", kPublic},
         {"POST", "/v1_1/{cloud}/image/upload", kPublic},
         {"GET", "/uploads/{name}", kPublic},
 
@@ -96,6 +100,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/qr/badges/{id}"), kBadgeReaders},
         {"POST", api("/vovad/qr/badge"), kBookers},
         {"PATCH", api("/vovad/qr/badge/{id}/revoquer"), kBookers},
+        {"POST", api("/documents"), kDocumentIssuers},
 
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
         {"POST", api("/vovad/finance/transactions"), kLedgerWriters},
@@ -302,6 +307,11 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         api->post("/vovad/finance/transactions",
                   QJsonObject{{"type", "ENTREE"}, {"montant", 5000}, {"libelle", "Acompte"}});
     const ApiReply link = api->post("/vovad/booking-links", QJsonObject{{"espaceId", spaceId}});
+    const ApiReply document =
+        api->post("/documents", QJsonObject{{"type", "RECEIPT"},
+                                            {"guestName", "Awa Koné"},
+                                            {"docDate", "2025-01-14T15:30:00.000"},
+                                            {"details", QJsonObject{{"objet", "Caution"}}}});
     const ApiReply occupation =
         api->post("/vovad/booking-links/occupations",
                   QJsonObject{{"espaceId", spaceId}, {"date", "2030-02-01T12:00:00.000Z"}});
@@ -344,6 +354,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"tables", table.value("id").toString()},
         {"scan", table.value("menuUrl").toString().section(u'/', -1)},
         {"reserver", link.object().value("code").toString()},
+        {"verifier", document.object().value("code").toString()},
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},
         {"guide", QStringLiteral("bien-demarrer")},

@@ -411,6 +411,25 @@ const QList<QStringList> &migrationSteps() {
                            " updated_at INTEGER NOT NULL,"
                            " PRIMARY KEY (organization_id, espace_id, sorte))"),
         },
+        // 17: the waivers and receipts registered for verification; the code is
+        // what the paper's QR code carries, so it is unique across every
+        // organisation.
+        {
+            QStringLiteral("CREATE TABLE verified_documents ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " account_id TEXT NOT NULL,"
+                           " code TEXT NOT NULL UNIQUE,"
+                           " type TEXT NOT NULL,"
+                           " org_name TEXT NOT NULL,"
+                           " guest_name TEXT NOT NULL,"
+                           " amount INTEGER,"
+                           " doc_date TEXT NOT NULL,"
+                           " details TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX verified_documents_org ON verified_documents(organization_id, created_at)"),
+        },
     };
     return steps;
 }

@@ -7,6 +7,7 @@
 #include "await.h"
 #include "core/theme/app_colors.h"
 #include "main/startup.h"
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -139,7 +140,7 @@ void scrollIntoView(QQuickItem *target) {
 }
 
 void ScreenDriver::click(const QString &objectName) {
-    QQuickItem *target = item(objectName);
+    QPointer<QQuickItem> target = item(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     scrollIntoView(target);
     // Wait for page transitions and growing bars to settle, or the click
@@ -147,6 +148,10 @@ void ScreenDriver::click(const QString &objectName) {
     QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     for (int i = 0; i < 40; ++i) {
         QTest::qWait(50);
+        // A list rebuilt meanwhile (its model read again) made the item anew.
+        if (!target)
+            target = item(objectName);
+        QVERIFY2(target, qPrintable(QStringLiteral("item gone ") + objectName));
         const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         if (now == centre)
             break;

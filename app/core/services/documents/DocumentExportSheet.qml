@@ -132,7 +132,11 @@ Item {
                 heading: "Partager"
                 subtitle: "Email, Drive, Telegram…"
                 tone: AppColors.info
-                onClicked: { sheet.close(); root.job.share(root.fileName, "Zelka Ridad — " + root.title) }
+                onClicked: {
+                    sheet.close()
+                    root.job.share(root.fileName, root.job.shareSubject !== "" ? root.job.shareSubject
+                                                                               : "Zelka Ridad — " + root.title)
+                }
             }
             ExportTile {
                 objectName: "exportPrint"
@@ -144,6 +148,7 @@ Item {
             }
             ExportTile {
                 objectName: "exportWhatsApp"
+                visible: root.summary !== ""
                 iconName: "chat"
                 heading: "WhatsApp"
                 subtitle: "Envoyer les informations clés du document"

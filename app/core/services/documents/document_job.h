@@ -28,6 +28,9 @@ class APP_EXPORT DocumentJob : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    // What the share sheet says with the file; empty: "Zelka Ridad — " and
+    // the sheet's title.
+    Q_PROPERTY(QString shareSubject READ shareSubject CONSTANT)
   public:
     // Builds the PDF, on a worker thread (DocumentWorker): it holds plain
     // data only. Throws (DocumentError or any std::exception) with the text
@@ -43,6 +46,8 @@ class APP_EXPORT DocumentJob : public QObject {
     bool ready() const { return !m_pdf.isEmpty(); }
     QString error() const { return m_error; }
     QByteArray pdf() const { return m_pdf; }
+    QString shareSubject() const { return m_shareSubject; }
+    void setShareSubject(const QString &subject) { m_shareSubject = subject; }
 
     // Generates the document, once, off the UI thread: `loading` until it
     // is ready or has failed. Later calls do nothing; a job freed meanwhile
@@ -65,7 +70,8 @@ class APP_EXPORT DocumentJob : public QObject {
 
     // Opens the document export sheet over `context` (a screen, or an item
     // of one) for `job`, which then belongs to that screen. The sheet shows
-    // `title` and `fileName`, and sends `summary` over WhatsApp. Returns at
+    // `title` and `fileName`, and sends `summary` over WhatsApp (no WhatsApp
+    // choice without one). Returns at
     // once.
     static void showExportSheet(QQuickItem *context, DocumentJob *job, const QString &title,
                                 const QString &fileName, const QString &summary);
@@ -83,4 +89,5 @@ class APP_EXPORT DocumentJob : public QObject {
     bool m_loading = true;
     QByteArray m_pdf;
     QString m_error;
+    QString m_shareSubject;
 };

@@ -8,10 +8,10 @@
 
 #include "app_export.h"
 
-// The pad the tenant signs on. Pointer handlers of the page (mouse, pen or
+// The pad a person signs on (a tenant, a waiver's declarant). Pointer handlers of the page (mouse, pen or
 // finger) feed it strokes point by point; it draws them smoothed, black,
 // 3 units wide with butt caps and mitred joins, and gives them back as a
-// PNG on white for the contract.
+// PNG on white for the document.
 //
 //   SignaturePad { id: pad }
 //   PointHandler { onActiveChanged: active ? pad.beginStroke(point.position) : pad.endStroke()

@@ -21,6 +21,9 @@ PageScaffold {
     property var prefill: null
     // Optional: function (id), called once the quote is stored.
     property var savedAction: null
+    // Optional: an object with a `saved(devisId)` signal, told the same (a
+    // prospect links the quote made for it).
+    property var request: null
     property bool pickingStart: true
     property date pickedDay
 
@@ -29,6 +32,8 @@ PageScaffold {
         onSaved: (id) => {
             if (typeof page.savedAction === "function")
                 page.savedAction(id)
+            if (page.request)
+                page.request.saved(id)
             page.typedInput = false
             Navigator.pop()
         }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "core/providers/provider_container.h"
+#include "prospect.h"
+
+// Where the prospects are kept: the account's own list "crm_prospects" on
+// this device, one record per prospect. Saving or changing one prospect is
+// one small commit of that record alone, so two changes made at once (two
+// quick taps, two windows) never undo each other, and a long list is never
+// rewritten.
+namespace ProspectStore {
+inline const QString kKey = QStringLiteral("crm_prospects");
+
+// Every prospect, latest change first. Throws FormatError when one cannot
+// be read: the screens show the error and nothing is written over it.
+APP_EXPORT QCoro::Task<QList<Prospect>> load(QString account);
+// Inserts or replaces the whole record.
+APP_EXPORT QCoro::Task<void> enregistrer(QString account, Prospect prospect);
+// Sets only the keys of `changes` (and `updatedAt`) on the stored record;
+// false when no record has that id.
+APP_EXPORT QCoro::Task<bool> modifier(QString account, QString id, ProspectChanges changes);
+APP_EXPORT QCoro::Task<void> supprimer(QString account, QString id);
+
+// Latest change first; equal instants in any order.
+APP_EXPORT void ordonner(QList<Prospect> &list);
+} // namespace ProspectStore
+
+// The account's prospects (QList<Prospect>), read once and again after
+// each change and when the account changes.
+APP_EXPORT extern const ProviderDef prospectsProvider;
