@@ -61,7 +61,14 @@ Popup {
                 input.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
                 input.onAccepted: dialog.valider(champ.text.trim())
             }
-            Label { text: "min"; textFormat: Text.PlainText; color: AppColors.textMuted }
+            Label {
+                // Beside the typed figure, not its label.
+                Layout.alignment: Qt.AlignBottom
+                Layout.bottomMargin: 14
+                text: "min"
+                textFormat: Text.PlainText
+                color: AppColors.textMuted
+            }
         }
         RowLayout {
             Layout.fillWidth: true
