@@ -373,6 +373,8 @@ class MenuReglagesScreensTest : public ScreenTest {
                                                                  {"menuHubTile_8", "menuPromosScreen"},
                                                                  {"menuHubTile_10", "menuFideliteScreen"}};
         for (const auto &[tile, screen] : tiles) {
+            // The hub slides back in after Escape: a click lands once it stands still.
+            QVERIFY(ui->waitUntilStill(QLatin1String(tile)));
             ui->click(QLatin1String(tile));
             QTRY_VERIFY2(ui->isShown(QLatin1String(screen)), screen);
             QTest::qWait(300);
