@@ -494,6 +494,33 @@ class DevisRecordsTest : public QObject {
                     !errors.value("prix").toString().isEmpty() || !errors.value("cout").toString().isEmpty());
         }
     }
+
+    // The status chips keep the quotes of that stored status, in the list's
+    // order; an old sent quote stays under "Envoyé" with its "Expiré" pill.
+    void listFilter() {
+        const QDateTime now = QDateTime::currentDateTime();
+        QList<Devis> all;
+        for (const auto &[statut, age] :
+             {std::pair{DevisStatut::envoye, 1}, std::pair{DevisStatut::signe, 2},
+              std::pair{DevisStatut::envoye, 20}, std::pair{DevisStatut::brouillon, 30}}) {
+            Devis d = Devis::nouveau(now.addDays(-age));
+            d.statut = statut;
+            all.append(d);
+        }
+        QCOMPARE(DevisListModel::filtrer(all, QString()).size(), 4);
+        const QList<Devis> sent = DevisListModel::filtrer(all, QStringLiteral("envoye"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).id, all.at(0).id);
+        QCOMPARE(DevisListModel::carteDe(sent.at(1), now).value("statutLabel").toString(),
+                 QStringLiteral("Expiré"));
+        QCOMPARE(DevisListModel::carteDe(sent.at(1), now).value("couleur").toString(),
+                 QStringLiteral("warning"));
+        QVERIFY(DevisListModel::filtrer(all, QStringLiteral("refuse")).isEmpty());
+        Devis untitled = Devis::nouveau(now);
+        const QVariantMap card = DevisListModel::carteDe(untitled, now);
+        QCOMPARE(card.value("titre").toString(), QStringLiteral("Sans titre"));
+        QCOMPARE(card.value("client").toString(), QStringLiteral("—"));
+    }
 };
 
 QTEST_MAIN(DevisRecordsTest)

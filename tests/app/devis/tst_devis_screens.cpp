@@ -280,6 +280,24 @@ class DevisScreensTest : public ScreenTest {
         back();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("optionsCatalogueScreen")));
     }
+
+    // Removed after its confirmation: the list is empty again.
+    void deleteTheQuote() {
+        ui->click(QStringLiteral("hub_Devis & contrats"));
+        QTRY_VERIFY(shown(QStringLiteral("devisCard_0")));
+        ui->click(QStringLiteral("devisCard_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisDetailScreen")));
+        QTest::qWait(400);
+        ui->click(QStringLiteral("devisDeleteButton"));
+        QTRY_VERIFY(shown(QStringLiteral("confirmTitle")));
+        QCOMPARE(textOf(QStringLiteral("confirmTitle")), QStringLiteral("Supprimer le devis ?"));
+        QCOMPARE(textOf(QStringLiteral("confirmMessage")), QStringLiteral("Cette action est irréversible."));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("devisDetailScreen")));
+        QTRY_VERIFY(shown(QStringLiteral("devisEmpty")));
+        QVERIFY(stored().isEmpty());
+    }
 };
 
 QTEST_MAIN(DevisScreensTest)

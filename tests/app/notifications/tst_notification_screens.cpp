@@ -200,10 +200,13 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
     }
 
-    void quoteRowOpensAPlaceholderUntilQuotesExist() {
+    // The quote's own detail, with the id after "devis:"; this device holds
+    // no quote "q12", which the detail says.
+    void quoteRowOpensTheQuote() {
         ui().click(QStringLiteral("notificationTile_2"));
         QTRY_COMPARE(host->depth(), 3);
-        QTRY_VERIFY(ui().showsText(QStringLiteral("Devis")));
+        QTRY_VERIFY(ui().isShown(QStringLiteral("devisDetailScreen")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Devis introuvable")));
         ui().click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
     }
