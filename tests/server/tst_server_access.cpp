@@ -96,6 +96,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/qr/badges/{id}"), kBadgeReaders},
         {"POST", api("/vovad/qr/badge"), kBookers},
         {"PATCH", api("/vovad/qr/badge/{id}/revoquer"), kBookers},
+        {"POST", api("/vovad/qr/scanner"), kBadgeReaders},
 
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
         {"POST", api("/vovad/finance/transactions"), kLedgerWriters},
