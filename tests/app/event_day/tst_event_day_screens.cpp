@@ -255,6 +255,11 @@ class EventDayScreensTest : public ScreenTest {
                 .toString();
         Navigator::instance()->push(QStringLiteral("QrGateScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("qrGateScreen")));
+        // Verdicts stay until told to clear, so each can be looked at.
+        auto *gate = view->rootObject()->findChild<QrGate *>(QStringLiteral("qrGate"));
+        QVERIFY(gate);
+        QList<std::function<void()>> clearings;
+        gate->setScheduler([&clearings](int, std::function<void()> step) { clearings.append(std::move(step)); });
         QVERIFY(!ui->isShown(QStringLiteral("gateStats")));
         grabThemes(QStringLiteral("gate-idle"));
 
@@ -284,11 +289,23 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->waitUntilStill(QStringLiteral("gateResult")));
         grabThemes(QStringLiteral("gate-refused"));
 
+        // A staff member checked in: the staff verdict, and its counter.
+        setField(QStringLiteral("scanCodeField"), staff().value(0).codeQr);
+        ui->tap(QStringLiteral("scanSubmitButton"));
+        QTRY_COMPARE(textOf("gateResultTitle"), QStringLiteral("Pointage personnel"));
+        QCOMPARE(textOf("gateResultName"), QStringLiteral("Yao"));
+        QCOMPARE(textOf("gateResultChip"), QStringLiteral("Agent terrain"));
+        QVERIFY(textOf("gateResultDetails").startsWith(u"Arrivée à "));
+        QVERIFY(shown(QStringLiteral("gatePillPersonnel")));
+        QTRY_VERIFY(ui->waitUntilStill(QStringLiteral("gateResult")));
+        grabThemes(QStringLiteral("gate-staff"));
+
         ui->click(QStringLiteral("gateStop"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("gateStats")));
-        QCOMPARE(textOf("gateStat_autorises"), QStringLiteral("1"));
+        QCOMPARE(textOf("gateStat_autorises"), QStringLiteral("2"));
         QCOMPARE(textOf("gateStat_refuses"), QStringLiteral("1"));
-        QCOMPARE(textOf("gateStat_total"), QStringLiteral("2"));
+        QCOMPARE(textOf("gateStat_total"), QStringLiteral("3"));
+        QCOMPARE(textOf("gateStat_personnel"), QStringLiteral("Personnel : 1"));
         grabThemes(QStringLiteral("gate-stats"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));

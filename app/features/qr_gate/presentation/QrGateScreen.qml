@@ -97,18 +97,29 @@ PageScaffold {
                     spacing: 10
                     RowLayout {
                         Layout.fillWidth: true
+                        spacing: 0
                         Repeater {
                             model: [{ key: "autorises", label: "Invités ✓", tone: "success" },
                                     { key: "refuses", label: "Refusés", tone: "error" },
                                     { key: "total", label: "Total", tone: "textMuted" }]
-                            RowLayout {
+                            Item {
                                 id: stat
                                 required property var modelData
                                 required property int index
                                 Layout.fillWidth: true
-                                Rectangle { visible: stat.index > 0; implicitWidth: 1; implicitHeight: 36; color: AppColors.border }
+                                Layout.preferredWidth: 1
+                                implicitHeight: figure.implicitHeight
+                                // The thin line between two figures.
+                                Rectangle {
+                                    visible: stat.index > 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 1
+                                    height: 36
+                                    color: AppColors.border
+                                }
                                 ColumnLayout {
-                                    Layout.fillWidth: true
+                                    id: figure
+                                    anchors.centerIn: parent
                                     spacing: 2
                                     Label {
                                         objectName: "gateStat_" + stat.modelData.key
@@ -285,9 +296,10 @@ PageScaffold {
             }
         }
 
-        // The verdict slides in from below and out again.
+        // The verdict slides in from below and out again, above the pause
+        // control so the agent can still reach it.
         Item {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16; bottomMargin: 24 }
+            anchors { left: parent.left; right: parent.right; bottom: bottomControls.top; margins: 16; bottomMargin: 8 }
             height: resultCard.implicitHeight
             clip: false
             GateResultCard {
@@ -297,7 +309,7 @@ PageScaffold {
                 anchors.horizontalCenter: parent.horizontalCenter
                 result: gate.hasResult ? gate.result : ({})
                 visible: gate.hasResult || slide.running
-                y: gate.hasResult ? 0 : height * 1.2 + 24
+                y: gate.hasResult ? 0 : height * 1.2 + bottomControls.height
                 Behavior on y { NumberAnimation { id: slide; duration: 280; easing.type: Easing.OutCubic } }
             }
         }

@@ -113,6 +113,7 @@ Item {
                     }
                     AppButton {
                         objectName: "notationOpen"
+                        Layout.preferredWidth: 96
                         variant: "text"
                         tone: "#F59E0B"
                         text: "Noter"
