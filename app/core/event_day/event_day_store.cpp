@@ -89,7 +89,9 @@ QCoro::Task<void> addRow(QString account, EventDayStore::Kind kind, QString rese
     // an arrival the gate has recorded on them.
     batch.requireAbsent(list, id);
     batch.setValue(kKeptPrefix + list.key(), true);
-    batch.put(list, id, record);
+    // Placed by its id, which begins with the instant it was made: the gate
+    // finds one person through the store's index without reading the list.
+    batch.put(list, id, record, id);
     co_await batch.commit();
 }
 
@@ -161,17 +163,27 @@ QCoro::Task<EventDayStore::CheckIn> EventDayStore::checkIn(QString account, Kind
         co_return result;
     const DeviceRecordList list = listOf(kind, parts.reservationId);
 
-    // One damaged row must not turn every badge away at the door: the others are read.
     const std::function<QJsonObject(const QJsonObject &)> asIs = identity;
     QList<QJsonObject> rows;
+    std::optional<QJsonObject> row;
     try {
-        auto readable = co_await list.loadReadableAs<QJsonObject>(account, asIs);
-        rows = std::move(readable.records);
+        // The person by their id first, through the store's index; the whole
+        // list only when that finds nobody (a code matched by its whole text).
+        if (!parts.memberKey.isEmpty()) {
+            const QString past = parts.memberKey + QChar(1);
+            auto placed = co_await list.loadBetweenAs<QJsonObject>(account, parts.memberKey, past, asIs);
+            row = match(placed, parts.memberKey, code);
+        }
+        if (!row) {
+            // One damaged row must not turn every badge away at the door: the others are read.
+            auto readable = co_await list.loadReadableAs<QJsonObject>(account, asIs);
+            rows = std::move(readable.records);
+            row = match(rows, parts.memberKey, code);
+        }
     } catch (const FormatError &) {
         result.outcome = Outcome::Unreadable;
         co_return result;
     }
-    std::optional<QJsonObject> row = match(rows, parts.memberKey, code);
     if (!row) {
         const QVariant kept = co_await Preferences::instance().valueFor(account, kKeptPrefix + list.key());
         result.outcome = rows.isEmpty() && !kept.isValid() ? Outcome::NoReservation : Outcome::UnknownMember;
