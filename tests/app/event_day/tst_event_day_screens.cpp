@@ -12,6 +12,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "fake_preferences.h"
 #include "features/qr_gate/data/qr_gate.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 #include "features/reservations/data/event_day_tabs.h"
@@ -215,6 +216,19 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(rated.note.value_or(0), 4);
         QCOMPARE(rated.commentaireNote.value_or(QString()), QStringLiteral("Très bien"));
         QCOMPARE(rated.statutPaiement, StatutPaiement::solde);
+
+        // A write that fails once its sheet has closed is still told.
+        QTRY_VERIFY(!shown(QStringLiteral("notationGlobaleCount")));
+        ui->click(QStringLiteral("prestataireAdd"));
+        QTRY_VERIFY(shown(QStringLiteral("prestataireNom")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("prestataireNom")));
+        setField(QStringLiteral("prestataireNom"), QStringLiteral("Déco Plus"));
+        prefs->failWith(QStringLiteral("disque plein"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Échec : le prestataire n'a pas pu être ajouté.")));
+        prefs->failWith(QString());
+        QTRY_VERIFY(!shown(QStringLiteral("prestataireNom")));
+        QCOMPARE(providers().size(), 1);
     }
 
     // The badge a provider shows at the door carries their code, and the
@@ -259,7 +273,8 @@ class EventDayScreensTest : public ScreenTest {
         auto *gate = view->rootObject()->findChild<QrGate *>(QStringLiteral("qrGate"));
         QVERIFY(gate);
         QList<std::function<void()>> clearings;
-        gate->setScheduler([&clearings](int, std::function<void()> step) { clearings.append(std::move(step)); });
+        gate->setScheduler(
+            [&clearings](int, std::function<void()> step) { clearings.append(std::move(step)); });
         QVERIFY(!ui->isShown(QStringLiteral("gateStats")));
         grabThemes(QStringLiteral("gate-idle"));
 

@@ -262,6 +262,23 @@ class EventDayStoreTest : public QObject {
         QCOMPARE(figures.value("unrated").toInt(), 1);
     }
 
+    void invitationSpaceFromTheReservation_data() {
+        QTest::addColumn<QVariantMap>("reservation");
+        QTest::addColumn<QVariantMap>("space");
+        QTest::newRow("flat keys") << QVariantMap{{"espaceId", "e1"}, {"espaceNom", "Salle Ivoire"}}
+                                   << QVariantMap{{"espaceId", "e1"}, {"espaceNom", "Salle Ivoire"}};
+        QTest::newRow("name from the space object")
+            << QVariantMap{{"espaceId", 12}, {"espace", QVariantMap{{"nom", "Jardin"}}}}
+            << QVariantMap{{"espaceId", "12"}, {"espaceNom", "Jardin"}};
+        QTest::newRow("nulls and nothing") << QVariantMap{{"espaceId", QVariant::fromValue(nullptr)}}
+                                           << QVariantMap{{"espaceId", ""}, {"espaceNom", ""}};
+    }
+    void invitationSpaceFromTheReservation() {
+        QFETCH(QVariantMap, reservation);
+        QFETCH(QVariantMap, space);
+        QCOMPARE(EventDayUi::spaceOf(reservation), space);
+    }
+
     // The gate's answers on the stored lists, and what they leave stored.
     void checkInsOnTheLists() {
         const QString r = QStringLiteral("r_1");
