@@ -1,9 +1,10 @@
 // The access gate that tst_gate_crash kills right after it has answered.
 //   gate_crash_child <database> <api base> <access> <refresh> <account> <n>
-// With n below 1000 it checks in the staff badge "PERS_soiree_m<n>", prints
-// the verdict's details, then goes on adding providers to the same
-// reservation until it is killed. With n of 1000 or more it checks in the
-// shared badge "PERS_course_c0" once, as a second gate beside another.
+// With n below 500 it checks in the staff badge "PERS_soiree_m<n>", from
+// 500 to 999 the provider badge "PREST_soiree_p<n - 500>"; it prints the
+// verdict's details, then goes on adding providers to the same reservation
+// until it is killed. With n of 1000 or more it checks in the shared badge
+// "PERS_course_c0" once, as a second gate beside another.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -37,9 +38,17 @@ int main(int argc, char *argv[]) {
             account,
             EventDayTabModel::newMembre(reservation, QStringLiteral("Membre ") + id, QString(), QString(),
                                         QStringLiteral("securite"), QString(), QString(), id)));
+        const QString providerId = QStringLiteral("p") + QString::number(i);
+        if (!race)
+            await(EventDayStore::addPrestataire(
+                account, EventDayTabModel::newPrestataire(
+                             reservation, QStringLiteral("Prestataire ") + providerId, QStringLiteral("dj"),
+                             QString(), QString(), QString(), QString(), QString(), QString(), providerId)));
     }
-    const QString code = race ? QStringLiteral("PERS_course_c0")
-                              : QStringLiteral("PERS_soiree_m") + QString::number(child.count);
+    QString code = QStringLiteral("PERS_course_c0");
+    if (!race)
+        code = child.count < 500 ? QStringLiteral("PERS_soiree_m") + QString::number(child.count)
+                                 : QStringLiteral("PREST_soiree_p") + QString::number(child.count - 500);
     const QrGate::Verdict verdict =
         await(QrGate::decide(code, QStringLiteral("Agent"), QDateTime::currentDateTime()));
     say(verdict.details.value_or(verdict.nom));

@@ -10,7 +10,8 @@
 #include "test_server.h"
 
 // The gate's check-ins on the real store file: each one is there after the
-// gate was killed right after "Arrivée à …" showed, while it went on writing
+// gate was killed right after "Arrivée à …" or "Arrivée enregistrée à …"
+// showed, while it went on writing
 // the same reservation's lists; and two gates scanning one badge at the same
 // moment record one arrival and one departure, never two arrivals.
 class GateCrashTest : public QObject {
@@ -35,8 +36,9 @@ class GateCrashTest : public QObject {
         return QString::fromUtf8(gate->readLine()).trimmed();
     }
 
-    // The staff rows of a reservation as stored in the file, by member id.
-    QHash<QString, QJsonObject> staffOf(const QString &reservation, QString *integrity) {
+    // The staff (or provider) rows of a reservation as stored in the file, by member id.
+    QHash<QString, QJsonObject> staffOf(const QString &reservation, QString *integrity,
+                                        const QString &list = QStringLiteral("personnel_")) {
         QHash<QString, QJsonObject> rows;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
@@ -45,7 +47,7 @@ class GateCrashTest : public QObject {
             if (db.open() && query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
                 *integrity = query.value(0).toString();
             query.prepare(QStringLiteral("SELECT id, value FROM records WHERE list LIKE ?"));
-            query.addBindValue(QStringLiteral("%personnel_") + reservation);
+            query.addBindValue(u'%' + list + reservation);
             if (query.exec())
                 while (query.next())
                     rows.insert(query.value(0).toString(),
@@ -82,6 +84,25 @@ class GateCrashTest : public QObject {
                 QCOMPARE(row.contains("arriveeReelle"), i <= n);
                 QVERIFY(!row.contains("departReelle"));
             }
+        }
+    }
+
+    void providerArrivalKeptWhenKilledRightAfterTheAnswer() {
+        for (int n = 0; n < 6; ++n) {
+            QObject scope;
+            QProcess *gate = startGate(500 + n, &scope);
+            QVERIFY(gate->waitForStarted(10000));
+            const QString answer = answerOf(gate);
+            gate->kill();
+            gate->waitForFinished(10000);
+            QVERIFY2(answer.startsWith(u"Arrivée enregistrée à "), qPrintable(answer));
+            QString integrity;
+            const QHash<QString, QJsonObject> providers =
+                staffOf(QStringLiteral("soiree"), &integrity, QStringLiteral("prestataires_"));
+            QCOMPARE(integrity, QStringLiteral("ok"));
+            for (int i = 0; i < 12; ++i)
+                QCOMPARE(providers.value(QStringLiteral("p") + QString::number(i)).contains("arriveeReelle"),
+                         i <= n);
         }
     }
 
