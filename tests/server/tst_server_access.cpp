@@ -101,6 +101,7 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/vovad/qr/badge"), kBookers},
         {"PATCH", api("/vovad/qr/badge/{id}/revoquer"), kBookers},
         {"POST", api("/documents"), kDocumentIssuers},
+        {"POST", api("/vovad/qr/scanner"), kBadgeReaders},
 
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
         {"POST", api("/vovad/finance/transactions"), kLedgerWriters},

@@ -1,6 +1,7 @@
 // Guest badges: creation with a code the back end draws and its QR image,
 // the reservation's list, revocation, the checks on what a creation sends,
-// and badges kept inside the organisation of their reservation.
+// badges kept inside the organisation of their reservation, and the access
+// gate's scan: a badge admitted once, revoked or unknown codes refused.
 #include "testsupport.h"
 
 #include <QImage>
@@ -21,6 +22,9 @@ class TestServerBadges : public QObject {
     void creationRefusesBadBodies_data();
     void creationRefusesBadBodies();
     void badgesStayInTheirOrganisation();
+    void gateAdmitsEachBadgeOnce();
+    void gateRefusesBadBodies_data();
+    void gateRefusesBadBodies();
 
   private:
     QJsonObject create(const QJsonObject &body, int expected = 201) {
@@ -159,6 +163,66 @@ void TestServerBadges::badgesStayInTheirOrganisation() {
     const QJsonArray ours = m_api->get("/vovad/qr/badges/" + m_reservationId).array();
     QCOMPARE(ours.size(), 1);
     QVERIFY(ours.at(0).toObject().value("statut").toString() != u"REVOQUE");
+}
+
+void TestServerBadges::gateAdmitsEachBadgeOnce() {
+    const QJsonObject vip = create({{"reservationId", m_reservationId},
+                                    {"nomInvite", "Awa Koné"},
+                                    {"typeBadge", "VIP"},
+                                    {"tableAssignee", "12"}})
+                                .value("badge")
+                                .toObject();
+    const QJsonObject revoked =
+        create({{"reservationId", m_reservationId}, {"nomInvite", "Yao"}}).value("badge").toObject();
+    m_api->sendJson("PATCH", "/vovad/qr/badge/" + revoked.value("id").toString() + "/revoquer",
+                    QJsonObject{});
+    auto other = m_server->newClient();
+    other->bearer = registerAccount(*other, "voisin@x.ci").accessToken;
+
+    const auto scan = [&](ApiClient &client, const QString &code) {
+        const ApiReply reply =
+            client.post("/vovad/qr/scanner", QJsonObject{{"codeQr", code}, {"agentNom", "Tarvio"}});
+        return reply.status == 200 ? reply.object() : QJsonObject{{"status", reply.status}};
+    };
+    // Another organisation's gate does not know our badge, and takes nothing from it.
+    QCOMPARE(scan(*other, vip.value("codeQr").toString()),
+             (QJsonObject{{"succes", false}, {"details", "Code inconnu"}}));
+    QCOMPARE(scan(*m_api, vip.value("codeQr").toString()),
+             (QJsonObject{{"succes", true},
+                          {"nom", "Awa Koné"},
+                          {"typeBadge", "VIP"},
+                          {"details", "Entrée validée · Table 12"}}));
+    QCOMPARE(scan(*m_api, vip.value("codeQr").toString()),
+             (QJsonObject{
+                 {"succes", false}, {"nom", "Awa Koné"}, {"typeBadge", "VIP"}, {"details", "Déjà entré"}}));
+    QCOMPARE(
+        scan(*m_api, revoked.value("codeQr").toString()),
+        (QJsonObject{
+            {"succes", false}, {"nom", "Yao"}, {"typeBadge", "STANDARD"}, {"details", "Badge révoqué"}}));
+    // A device's own codes and texts of any shape are only data here.
+    for (const QString &code : {QStringLiteral("TKT_abc_VIP_17000000000001234"),
+                                QStringLiteral("x' OR '1'='1"), vip.value("codeQr").toString().toLower()})
+        QCOMPARE(scan(*m_api, code), (QJsonObject{{"succes", false}, {"details", "Code inconnu"}}));
+
+    const QJsonArray list = m_api->get("/vovad/qr/badges/" + m_reservationId).array();
+    QCOMPARE(list.at(0).toObject().value("checkedIn"), QJsonValue(true));
+    QCOMPARE(list.at(1).toObject().value("checkedIn"), QJsonValue(false));
+}
+
+void TestServerBadges::gateRefusesBadBodies_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::newRow("no code") << QJsonObject{{"agentNom", "Tarvio"}};
+    QTest::newRow("empty code") << QJsonObject{{"codeQr", ""}};
+    QTest::newRow("code not a text") << QJsonObject{{"codeQr", 12}};
+    QTest::newRow("code too long") << QJsonObject{{"codeQr", QString(513, u'A')}};
+    QTest::newRow("agent not a text") << QJsonObject{{"codeQr", "ZELKA_BADGE_X"}, {"agentNom", 3}};
+    QTest::newRow("agent too long") << QJsonObject{{"codeQr", "ZELKA_BADGE_X"},
+                                                   {"agentNom", QString(121, u'a')}};
+}
+
+void TestServerBadges::gateRefusesBadBodies() {
+    QFETCH(QJsonObject, body);
+    QCOMPARE(m_api->post("/vovad/qr/scanner", body).status, 400);
 }
 
 QTEST_GUILESS_MAIN(TestServerBadges)

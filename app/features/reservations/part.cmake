@@ -45,3 +45,20 @@ list(APPEND PART_RESOURCES
   core/ui/icons/remove.svg
   core/ui/icons/check_circle.svg
 )
+# The event day's Personnel and Prestataires tabs, their sheets and the team
+# invitation made from a reservation.
+list(APPEND PART_SOURCES
+  features/reservations/data/event_day_tabs.h features/reservations/data/event_day_tabs.cpp
+)
+list(APPEND PART_QML
+  features/reservations/presentation/PersonnelTab.qml
+  features/reservations/presentation/AddPersonnelSheet.qml
+  features/reservations/presentation/PersonnelDetailSheet.qml
+  features/reservations/presentation/InviterMembreSheet.qml
+  features/reservations/presentation/PrestatairesTab.qml
+  features/reservations/presentation/AddPrestataireSheet.qml
+  features/reservations/presentation/PrestataireDetailSheet.qml
+  features/reservations/presentation/NotationGlobaleSheet.qml
+  features/reservations/presentation/EventDayField.qml
+  features/reservations/presentation/StarRow.qml
+)

@@ -5,6 +5,11 @@
 //                                            {reservationId, nomInvite, telephone?, typeBadge?,
 //                                             tableAssignee?} -> 201 {badge, qrImage}
 //   PATCH /vovad/qr/badge/{id}/revoquer      management and the front desk: the badge, revoked
+//   POST  /vovad/qr/scanner                  management, the front desk and security (the access
+//                                            gate): {codeQr, agentNom?} -> {succes, nom?, typeBadge?,
+//                                            details}; an active badge of the organisation is admitted
+//                                            once, a revoked one, one already in or an unknown code is
+//                                            refused
 //
 // The QR payload ("codeQr") is what the entrance accepts, so it is drawn
 // from the system's cryptographic source and never from the client.
@@ -42,6 +47,9 @@ constexpr int kMaxIdLength = 64;
 // A large event; more is a runaway client, not a guest list.
 constexpr int kMaxBadgesPerReservation = 5000;
 constexpr int kQrModulePixels = 8;
+// Far above any code this service or a device of the organisation prints.
+constexpr int kMaxScannedCode = 512;
+constexpr int kMaxAgentName = 120;
 constexpr int kQrQuietZone = 4;
 
 Access badgeReaders() {
@@ -228,6 +236,50 @@ HttpResponse revokeBadge(RequestContext &ctx) {
     return jsonResponse(200, *findBadge(ctx.services.db, org, id));
 }
 
+QJsonObject gateAnswer(bool admitted, const QString &details) {
+    return QJsonObject{{"succes", admitted}, {"details", details}};
+}
+
+// The access gate's question about a code it does not read itself. The
+// admission is one conditional update, so two gates scanning one badge at
+// the same moment let the guest in once.
+HttpResponse scanCode(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QJsonValue code = body.value("codeQr");
+    if (!code.isString() || code.toString().isEmpty() || code.toString().size() > kMaxScannedCode)
+        return errors::validation(
+            QStringLiteral("« codeQr » est requis (au plus %1 caractères)").arg(kMaxScannedCode));
+    const QJsonValue agent = body.value("agentNom");
+    if (!agent.isUndefined() && !agent.isNull() &&
+        (!agent.isString() || agent.toString().size() > kMaxAgentName))
+        return errors::validation(
+            QStringLiteral("« agentNom » doit être un texte de %1 caractères au plus").arg(kMaxAgentName));
+    const QString org = ctx.member().organizationId;
+    Database &db = ctx.services.db;
+    const QSqlQuery admit =
+        db.exec(QStringLiteral("UPDATE qr_badges SET checked_in = 1 WHERE organization_id = ? "
+                               "AND code_qr = ? AND statut = ? AND checked_in = 0"),
+                {org, code.toString(), kActive});
+    const bool admitted = admit.numRowsAffected() == 1;
+    QSqlQuery q = db.exec(kBadgeSelect + QStringLiteral(" AND code_qr = ?"), {org, code.toString()});
+    if (!q.next())
+        return jsonResponse(200, gateAnswer(false, QStringLiteral("Code inconnu")));
+    const QJsonObject badge = present(q);
+    QString details;
+    if (admitted)
+        details = badge.contains("tableAssignee")
+                      ? QStringLiteral("Entrée validée · Table ") + badge.value("tableAssignee").toString()
+                      : QStringLiteral("Entrée validée");
+    else if (badge.value("statut").toString() == kRevoked)
+        details = QStringLiteral("Badge révoqué");
+    else
+        details = QStringLiteral("Déjà entré");
+    QJsonObject answer = gateAnswer(admitted, details);
+    answer.insert("nom", badge.value("nomInvite"));
+    answer.insert("typeBadge", badge.value("typeBadge"));
+    return jsonResponse(200, answer);
+}
+
 } // namespace
 
 void registerBadgeRoutes(Router &router) {
@@ -238,6 +290,7 @@ void registerBadgeRoutes(Router &router) {
     router.add(QStringLiteral("GET"), QStringLiteral("/vovad/qr/badges/{id}"), listBadges, reading);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/qr/badge"), createBadge, writing);
     router.add(QStringLiteral("PATCH"), QStringLiteral("/vovad/qr/badge/{id}/revoquer"), revokeBadge, writing);
+    router.add(QStringLiteral("POST"), QStringLiteral("/vovad/qr/scanner"), scanCode, reading);
 }
 
 } // namespace zelka::server

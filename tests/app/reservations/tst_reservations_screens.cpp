@@ -253,7 +253,7 @@ class ReservationsScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(Formats::money(150000)));
 
         ui->click(QStringLiteral("tab_Personnel"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Bientôt disponible")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun membre assigné")));
         grabThemes(QStringLiteral("detail-personnel"));
 
         ui->click(QStringLiteral("backButton"));

@@ -171,8 +171,8 @@ PageScaffold {
             ReservationInfosTab { record: page.record; onReload: page.reload() }
             ReservationPaiementsTab { record: page.record; onReload: page.reload() }
             ReservationBadgesTab { reservationId: page.reservationId; record: page.record }
-            ReservationTabPlaceholder { title: "Personnel"; iconName: "group" }
-            ReservationTabPlaceholder { title: "Prestataires"; iconName: "tools" }
+            PersonnelTab { reservationId: page.reservationId; record: page.record }
+            PrestatairesTab { reservationId: page.reservationId; record: page.record }
             ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }
             RentabiliteTab { record: page.record }
         }
