@@ -142,6 +142,37 @@ class TestServerBilletterie : public QObject {
         QCOMPARE(reopened.object().value("actif"), QJsonValue(true));
     }
 
+    // A ticket sold online is let in at the gate once, by its code; another
+    // organisation's gate does not know it.
+    void aTicketAtTheGate() {
+        const QString id = w.api
+                               ->post("/billetterie/events",
+                                      QJsonObject{{"titre", "Gala"}, {"types", QJsonArray{type("Table", 50000)}}})
+                               .object()
+                               .value("id")
+                               .toString();
+        const QString code = w.api
+                                 ->post("/_test/billetterie/events/" + id + "/tickets",
+                                        QJsonObject{{"type", 0}, {"acheteurNom", "Awa"}})
+                                 .object()
+                                 .value("codeQr")
+                                 .toString();
+        QCOMPARE(w.as(w.otherOrgToken, "POST", "/vovad/qr/scanner", QJsonObject{{"codeQr", code}})
+                     .object()
+                     .value("details")
+                     .toString(),
+                 QStringLiteral("Code inconnu"));
+        const QJsonObject first = w.api->post("/vovad/qr/scanner", QJsonObject{{"codeQr", code}}).object();
+        QCOMPARE(first.value("succes"), QJsonValue(true));
+        QCOMPARE(first.value("nom").toString(), QStringLiteral("Awa"));
+        QCOMPARE(first.value("typeBadge").toString(), QStringLiteral("Ticket Table"));
+        const QJsonObject again = w.api->post("/vovad/qr/scanner", QJsonObject{{"codeQr", code}}).object();
+        QCOMPARE(again.value("succes"), QJsonValue(false));
+        QCOMPARE(again.value("details").toString(), QStringLiteral("Déjà entré"));
+        const QJsonArray tickets = w.api->get("/billetterie/events/" + id).object().value("tickets").toArray();
+        QCOMPARE(tickets.first().toObject().value("statut").toString(), QStringLiteral("SCANNE"));
+    }
+
     void anotherOrganisationIsKeptOut() {
         const QString id =
             w.api

@@ -97,6 +97,21 @@ QJsonObject sell(Database &db, const QString &organizationId, const QString &eve
     return {{"acheteurNom", acheteurNom}, {"codeQr", code}, {"statut", "VALIDE"}, {"prix", prix}};
 }
 
+std::optional<GateTicket> admitAtGate(Database &db, const QString &organizationId, const QString &code) {
+    const QSqlQuery admit = db.exec(QStringLiteral("UPDATE billetterie_tickets SET statut = 'SCANNE'"
+                                                   " WHERE organization_id = ? AND code_qr = ? AND statut = 'VALIDE'"),
+                                    {organizationId, code});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT t.acheteur_nom, t.type_index, e.types FROM billetterie_tickets t"
+                                         " JOIN billetterie_events e ON e.id = t.event_id"
+                                         " WHERE t.organization_id = ? AND t.code_qr = ?"),
+                          {organizationId, code});
+    if (!q.next())
+        return std::nullopt;
+    const QJsonArray types = QJsonDocument::fromJson(q.value(2).toByteArray()).array();
+    return GateTicket{admit.numRowsAffected() == 1, q.value(0).toString(),
+                      types.at(q.value(1).toInt()).toObject().value("nom").toString()};
+}
+
 QJsonObject present(Database &db, const QJsonObject &stored, const QString &origin, bool withTickets) {
     QJsonObject event = stored;
     const QString id = event.value("id").toString();

@@ -27,6 +27,17 @@ qint64 soldOfType(Database &db, const QString &eventId, int typeIndex);
 QJsonObject sell(Database &db, const QString &organizationId, const QString &eventId, int typeIndex,
                  const QString &acheteurNom, qint64 prix);
 
+// The access gate's question about an online ticket of the organisation:
+// nothing when no ticket has that code; else whether it is let in now (once:
+// one conditional update, so two gates scanning it let one person in), the
+// buyer's name and the ticket's type.
+struct GateTicket {
+    bool admitted = false;
+    QString acheteurNom;
+    QString typeNom;
+};
+std::optional<GateTicket> admitAtGate(Database &db, const QString &organizationId, const QString &code);
+
 // The event as the app reads it: its sale link under `origin`, "vendus" and
 // "revenu", each type's "vendus"; with `withTickets`, its tickets, oldest first.
 QJsonObject present(Database &db, const QJsonObject &event, const QString &origin, bool withTickets);

@@ -8,11 +8,13 @@
 //   POST  /vovad/qr/scanner                  management, the front desk and security (the access
 //                                            gate): {codeQr, agentNom?} -> {succes, nom?, typeBadge?,
 //                                            details}; an active badge of the organisation is admitted
-//                                            once, a revoked one, one already in or an unknown code is
-//                                            refused
+//                                            once, and so is a ticket sold online for one of its
+//                                            events; a revoked one, one already in or an unknown code
+//                                            is refused
 //
 // The QR payload ("codeQr") is what the entrance accepts, so it is drawn
 // from the system's cryptographic source and never from the client.
+#include "billetterie/billetteriestore.h"
 #include "core/crypto.h"
 #include "core/database.h"
 #include "http/router.h"
@@ -240,6 +242,19 @@ QJsonObject gateAnswer(bool admitted, const QString &details) {
     return QJsonObject{{"succes", admitted}, {"details", details}};
 }
 
+// Not a badge: a ticket sold online for one of the organisation's events,
+// let in once as a badge is.
+HttpResponse answerForTicket(Database &db, const QString &org, const QString &code) {
+    const std::optional<billetterie::GateTicket> ticket = billetterie::admitAtGate(db, org, code);
+    if (!ticket)
+        return jsonResponse(200, gateAnswer(false, QStringLiteral("Code inconnu")));
+    QJsonObject answer =
+        gateAnswer(ticket->admitted, ticket->admitted ? QStringLiteral("Entrée validée") : QStringLiteral("Déjà entré"));
+    answer.insert("nom", ticket->acheteurNom);
+    answer.insert("typeBadge", QStringLiteral("Ticket ") + ticket->typeNom);
+    return jsonResponse(200, answer);
+}
+
 // The access gate's question about a code it does not read itself. The
 // admission is one conditional update, so two gates scanning one badge at
 // the same moment let the guest in once.
@@ -263,7 +278,7 @@ HttpResponse scanCode(RequestContext &ctx) {
     const bool admitted = admit.numRowsAffected() == 1;
     QSqlQuery q = db.exec(kBadgeSelect + QStringLiteral(" AND code_qr = ?"), {org, code.toString()});
     if (!q.next())
-        return jsonResponse(200, gateAnswer(false, QStringLiteral("Code inconnu")));
+        return answerForTicket(db, org, code.toString());
     const QJsonObject badge = present(q);
     QString details;
     if (admitted)
