@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -55,6 +56,36 @@
 #include "process_figures.h"
 #include "screen_driver.h"
 #include "test_server.h"
+
+// With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
+// spent more than that many milliseconds on during the checkouts, with what
+// received it: where a long block comes from.
+class BlameApplication : public QGuiApplication {
+  public:
+    using QGuiApplication::QGuiApplication;
+    static inline bool recording = false;
+    static inline double thresholdMs = 0;
+    bool notify(QObject *receiver, QEvent *event) override {
+        // The UI thread's own events only: the store's reader thread is not a block.
+        if (!recording || thresholdMs <= 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const int type = event->type();
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
+                                receiver->objectName().toUtf8() + "\"";
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms >= thresholdMs)
+            std::printf("blame %.1f ms depth %d event %d %s\n", ms, m_depth, type, what.constData());
+        return result;
+    }
+
+  private:
+    int m_depth = 0;
+};
 
 namespace {
 constexpr int kSamples = 40;
@@ -510,35 +541,6 @@ Vente thirtyLines() {
     return v;
 }
 } // namespace
-
-// With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
-// spent more than that many milliseconds on during the checkouts, with what
-// received it: where a long block comes from.
-class BlameApplication : public QGuiApplication {
-  public:
-    using QGuiApplication::QGuiApplication;
-    static inline bool recording = false;
-    static inline double thresholdMs = 0;
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (!recording || thresholdMs <= 0)
-            return QGuiApplication::notify(receiver, event);
-        QElapsedTimer clock;
-        clock.start();
-        ++m_depth;
-        const int type = event->type();
-        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
-                                receiver->objectName().toUtf8() + "\"";
-        const bool result = QGuiApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms >= thresholdMs)
-            std::printf("blame %.1f ms depth %d event %d %s\n", ms, m_depth, type, what.constData());
-        return result;
-    }
-
-  private:
-    int m_depth = 0;
-};
 
 int main(int argc, char *argv[]) {
     BlameApplication app(argc, argv);
