@@ -25,6 +25,7 @@ void registerEspaceRoutes(Router &router);       // espaces/espace_routes.cpp (i
 void registerBookingLinkRoutes(Router &router);  // booking_link/booking_link_routes.cpp (and the others)
 void registerPromotionRoutes(Router &router);    // promotions/promotion_routes.cpp
 void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
+void registerMenuVitrineRoutes(Router &router);  // menu/menu_vitrine_routes.cpp
 void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp

@@ -462,6 +462,7 @@ bool Server::start() {
     registerBookingLinkRoutes(d->router);
     registerPromotionRoutes(d->router);
     registerMenuRoutes(d->router);
+    registerMenuVitrineRoutes(d->router);
     registerPosProduitRoutes(d->router);
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);

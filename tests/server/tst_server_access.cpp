@@ -168,6 +168,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/scan/{token}"), kService},
         {"PATCH", api("/vovad/menu/tables/{id}/cloturer"), kService},
         {"DELETE", api("/vovad/menu/tables/{id}"), kManagement},
+        {"GET", api("/vovad/menu/vitrine-config"), kManagement},
+        {"PUT", api("/vovad/menu/vitrine-config"), kManagement},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.

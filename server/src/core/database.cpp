@@ -364,6 +364,15 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX menu_commandes_table"
                            " ON menu_commandes(organization_id, json_extract(data, '$.table.id'))"),
         },
+        // 15: the presentation video of each space's ordering link; it goes
+        // with the space.
+        {
+            QStringLiteral("CREATE TABLE menu_vitrines ("
+                           " espace_id TEXT PRIMARY KEY REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " video_url TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+        },
     };
     return steps;
 }
