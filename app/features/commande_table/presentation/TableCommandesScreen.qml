@@ -86,30 +86,31 @@ PageScaffold {
         implicitHeight: 76
         color: AppColors.surface
         Rectangle { width: parent.width; height: 1; color: AppColors.border }
-        RowLayout {
-            anchors { fill: parent; leftMargin: Responsive.hPad(page.width); rightMargin: Responsive.hPad(page.width) }
-            spacing: 12
-            ColumnLayout {
+        ColumnLayout {
+            anchors { left: parent.left; leftMargin: Responsive.hPad(page.width); right: encaisser.left
+                      rightMargin: 12; verticalCenter: parent.verticalCenter }
+            spacing: 2
+            Label { textFormat: Text.PlainText; text: "Reste à régler"; font: AppTheme.bodySmall; color: AppColors.textMuted }
+            Label {
+                objectName: "tableResteMontant"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
-                spacing: 2
-                Label { textFormat: Text.PlainText; text: "Reste à régler"; font: AppTheme.bodySmall; color: AppColors.textMuted }
-                Label {
-                    objectName: "tableResteMontant"
-                    textFormat: Text.PlainText
-                    text: table.reste
-                    font: AppTheme.titleLarge
-                    color: AppColors.textPrimary
-                }
+                text: table.reste
+                font: AppTheme.titleLarge
+                color: AppColors.textPrimary
+                elide: Text.ElideRight
             }
-            AppButton {
-                objectName: "encaisserTout"
-                text: "Encaisser tout"
-                tone: AppColors.success
-                busy: table.busy
-                enabled: !table.busy && table.peutCloturer
-                onClicked: cloture.openWith("Clôturer la table ?",
-                                            "Toutes les commandes en cours seront marquées payées et la table sera libérée.")
-            }
+        }
+        AppButton {
+            id: encaisser
+            objectName: "encaisserTout"
+            anchors { right: parent.right; rightMargin: Responsive.hPad(page.width); verticalCenter: parent.verticalCenter }
+            text: "Encaisser tout"
+            tone: AppColors.success
+            busy: table.busy
+            enabled: !table.busy && table.peutCloturer
+            onClicked: cloture.openWith("Clôturer la table ?",
+                                        "Toutes les commandes en cours seront marquées payées et la table sera libérée.")
         }
     }
 
