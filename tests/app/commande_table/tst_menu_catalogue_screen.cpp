@@ -99,12 +99,24 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(save->isEnabled());
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form"));
 
-        // Sent once, however often it is pressed while it runs.
+        // Its answer lost on the way (the network layer sends it again):
+        // every sending carries the same key, so the product is made once;
+        // and however often it is pressed while it runs, it goes once.
         server.reset();
+        server.loseAnswer("POST", "/vovad/menu/produits");
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
-        QCOMPARE(server.requestBodies("POST", "/vovad/menu/produits").size(), 1);
+        QCOMPARE(produits().size(), 1);
+        QList<QJsonObject> posts;
+        for (const QJsonObject &request : server.requests(QStringLiteral("/vovad/menu/produits")))
+            if (request.value("method").toString() == u"POST")
+                posts << request;
+        QVERIFY(!posts.isEmpty());
+        for (const QJsonObject &post : posts) {
+            QVERIFY(!post.value("idempotencyKey").toString().isEmpty());
+            QCOMPARE(post.value("idempotencyKey"), posts.first().value("idempotencyKey"));
+        }
         const QJsonObject sent = server.lastBody("POST", "/vovad/menu/produits");
         QCOMPARE(sent.value("prix").toDouble(), 4500.0);
         QCOMPARE(sent.value("espaceId").toString(), espace);

@@ -1,5 +1,8 @@
 #include "menu_catalogue.h"
 
+#include <QJsonDocument>
+#include <QUuid>
+
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -32,6 +35,21 @@ void exiger(const QVariantMap &record, const char *key, QMetaType::Type type, co
                                               : v.typeId() == type;
     if (!ok)
         throw FormatError(QStringLiteral("« %1 » n'est pas %2").arg(QLatin1String(key), QLatin1String(quoi)));
+}
+// No answer came (or the back end failed on its side): the product may have
+// been made.
+bool reponseInconnue(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.statusCode >= 500;
+    } catch (const NetworkError &) {
+        return true;
+    } catch (const TimeoutError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 } // namespace
 
@@ -141,6 +159,11 @@ QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, QString espaceId
                                                      bool nouveau, QString produitId) {
     ProviderContainer *container = ProviderContainer::current();
     QString failure;
+    const QString corps =
+        espaceId + u'\n' + QString::fromUtf8(QJsonDocument(form).toJson(QJsonDocument::Compact));
+    QString cle = nouveau ? self->m_clesCreation.value(corps) : QString();
+    if (nouveau && cle.isEmpty())
+        cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         MenuApi *menu = MenuApi::of(container);
         if (nouveau) {
@@ -161,13 +184,19 @@ QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, QString espaceId
             const QJsonValue stock = form.value(QStringLiteral("stock"));
             if (stock.isDouble())
                 produit.stock = int(stock.toInteger());
-            co_await menu->createProduit(produit);
+            co_await menu->createProduit(produit, cle);
         } else {
             co_await menu->updateProduit(produitId, form);
         }
     } catch (...) {
         failure = failureText(std::current_exception());
+        if (self && nouveau && reponseInconnue(std::current_exception()))
+            self->m_clesCreation.insert(corps, cle);
+        else if (self)
+            self->m_clesCreation.remove(corps);
     }
+    if (failure.isEmpty() && self)
+        self->m_clesCreation.remove(corps);
     if (failure.isEmpty() && container)
         container->invalidate(menuProduitsProvider, espaceId);
     if (!self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -71,4 +72,8 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     QString m_erreurTuiles;
     QSet<QString> m_occupes;
     bool m_enregistrement = false;
+    // The key of each creation whose answer never came, by its body: the
+    // same product sent again carries the same key, so the back end makes
+    // it once.
+    QHash<QString, QString> m_clesCreation;
 };
