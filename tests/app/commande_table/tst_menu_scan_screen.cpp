@@ -96,6 +96,53 @@ class MenuScanScreenTest : public ScreenTest {
         }
     }
 
+    // What the table view shows of an answer: the back end's count of what
+    // is left, the bar only while an order is unpaid, no settling without
+    // a table.
+    void whatTheViewShowsOfAnAnswer() {
+        struct Case {
+            const char *name;
+            QVariantMap answer;
+            const char *titre;
+            bool bar;
+            bool settles;
+        };
+        const QVariantMap paid{{"id", "c1"}, {"payee", true}, {"total", 1000}};
+        const QVariantMap unpaid{{"id", "c2"}, {"total", 2500}};
+        const QVariantMap t7{{"id", "t7"}, {"numero", 7}};
+        const Case cases[] = {
+            {"an unpaid order",
+             {{"table", t7}, {"commandes", QVariantList{paid, unpaid}}, {"totalARegler", 900}},
+             "Table 7",
+             true,
+             true},
+            {"every order paid, whatever the count says",
+             {{"table", t7}, {"commandes", QVariantList{paid}}, {"totalARegler", 500}},
+             "Table 7",
+             false,
+             true},
+            {"no orders", {{"table", t7}}, "Table 7", false, true},
+            {"no table",
+             {{"commandes", QVariantList{unpaid}}, {"totalARegler", 2500}},
+             "Table —",
+             true,
+             false},
+        };
+        for (const Case &c : cases) {
+            TableCommandesModel model;
+            model.setDonnees(c.answer);
+            QCOMPARE(model.titre(), QString::fromUtf8(c.titre));
+            QVERIFY2(model.resteVisible() == c.bar, c.name);
+            QVERIFY2(model.peutCloturer() == c.settles, c.name);
+            QCOMPARE(model.cartes().size(), c.answer.value("commandes").toList().size());
+        }
+        TableCommandesModel model;
+        model.setDonnees({{"commandes", QVariantList{unpaid}}, {"totalARegler", 900}});
+        QCOMPARE(model.reste(), Formats::money(900)); // never a sum made here
+        model.cloturer();                             // without a table: nothing is sent
+        QVERIFY(!model.busy());
+    }
+
     // A refused token shows why and no request leaves; the same code is
     // read again only once its message is gone.
     void aRefusedTokenNeverReachesAPath() {
@@ -152,7 +199,8 @@ class MenuScanScreenTest : public ScreenTest {
         QVERIFY(ui->isShown(QStringLiteral("tableReste")));
         QCOMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(4000));
         // The message goes before the bar is pressed again.
-        QTRY_VERIFY_WITH_TIMEOUT(!ui->anyText(QStringLiteral("Échec : ApiException(409): Caisse fermée")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui->anyText(QStringLiteral("Échec : ApiException(409): Caisse fermée")),
+                                 8000);
 
         // Cancelled: nothing sent. Confirmed: paid, freed, the bar gone.
         server.reset();
