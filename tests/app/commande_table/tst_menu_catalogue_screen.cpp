@@ -226,6 +226,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
             ui->anyText(QStringLiteral("Erreur : ApiException(400): « videoUrl » doit être une adresse "
                                        "http(s) d'au plus 2000 caractères, ou vide")));
         QVERIFY(ui->isShown(QStringLiteral("menuVitrineScreen")));
+        QCOMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(),
+                 QStringLiteral("pas un lien"));
+        QVERIFY(ui->item(QStringLiteral("vitrineEnregistrer"))->isEnabled());
         // Emptied: the video is removed.
         setField(QStringLiteral("vitrineLien"), QStringLiteral("   "));
         ui->click(QStringLiteral("vitrineEnregistrer"));

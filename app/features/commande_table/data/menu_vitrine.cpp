@@ -36,6 +36,8 @@ QCoro::Task<void> MenuVitrineModel::runCharger(Self self, QString espaceId) {
     self->m_erreur = failure;
     self->m_videoUrl = lien;
     emit self->changed();
+    if (failure.isEmpty())
+        emit self->charge();
 }
 
 void MenuVitrineModel::enregistrer(const QString &lien) {

@@ -35,6 +35,9 @@ class APP_EXPORT MenuVitrineModel : public QObject {
 
   signals:
     void changed();
+    // The link has been read: the field takes it (and only then, so a save
+    // that failed leaves what was typed).
+    void charge();
     void enregistre();
     void echec(const QString &message);
 

@@ -18,7 +18,7 @@ PageScaffold {
     MenuVitrineModel {
         id: vitrine
         espaceId: page.espaceId
-        onVideoUrlChanged: lienField.text = videoUrl
+        onCharge: lienField.text = videoUrl
         onEnregistre: {
             Shell.showSnack("Vidéo enregistrée", 4000, false)
             Navigator.pop()
