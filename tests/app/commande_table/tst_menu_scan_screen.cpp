@@ -96,6 +96,37 @@ class MenuScanScreenTest : public ScreenTest {
         }
     }
 
+    // A code held before the camera is reported again and again: its
+    // message shows once, and the code is read again only once it is gone;
+    // a later message keeps its own time.
+    void aCodeHeldBeforeTheCamera() {
+        MenuScanFlow flow;
+        QList<std::function<void()>> pending;
+        flow.setScheduler([&](int ms, std::function<void()> step) {
+            QCOMPARE(ms, MenuScanFlow::kNonReconnuMs);
+            pending << std::move(step);
+        });
+        const QVariantList carte{QStringLiteral("https://zelka.ci/carte/1")};
+        for (int i = 0; i < 5; ++i)
+            flow.onDetect(carte);
+        QCOMPARE(flow.message(), QStringLiteral("QR non reconnu. Utilisez un QR de table Zelka Ridad."));
+        QCOMPARE(pending.size(), 1);
+        flow.onDetect(QVariantList{QVariant()}); // a code without text
+        flow.onDetect({});
+        QCOMPARE(pending.size(), 1);
+        // Another code meanwhile: its own message and time.
+        flow.onDetect(QVariantList{QStringLiteral("https://zelka.ci/menu/..")});
+        QVERIFY(flow.message().startsWith(QStringLiteral("QR de table invalide")));
+        QCOMPARE(pending.size(), 2);
+        pending.takeFirst()(); // the first message's time: the second stays
+        QVERIFY(flow.message().startsWith(QStringLiteral("QR de table invalide")));
+        pending.takeFirst()();
+        QCOMPARE(flow.message(), QString());
+        flow.onDetect(carte);
+        QCOMPARE(pending.size(), 1);
+        QVERIFY(!flow.busy());
+    }
+
     // What the table view shows of an answer: the back end's count of what
     // is left, the bar only while an order is unpaid, no settling without
     // a table.
