@@ -145,10 +145,11 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
         QVERIFY(ui->anyText(QStringLiteral("Modifier le produit")));
         QCOMPARE(ui->anyItem(QStringLiteral("menuProduitPrix"))->property("text").toString(),
-                 QStringLiteral("4500"));
+                 QStringLiteral("4 500"));
         tapInForm(QStringLiteral("menuProduitType_LOCATION"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("menuProduitCaution"))->isVisible());
         typeInto(QStringLiteral("menuProduitCaution"), QStringLiteral("2 000"));
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form-location"));
         // The back end's refusal is told and the form keeps what was typed.
         server.script("PATCH", "/vovad/menu/produits/" + stored.value("id").toString(), 400,
                       QJsonObject{{"message", "Prix refusé"}});

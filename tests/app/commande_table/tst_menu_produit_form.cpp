@@ -56,7 +56,7 @@ class MenuProduitFormTest : public QObject {
         const QVariantMap stored{
             {"id", "p2"},
             {"nom", "Burger"},
-            {"prix", 3500.7},
+            {"prix", 13500.7},
             {"stock", 12.0},
             {"options", QVariantList{QVariantMap{
                             {"nom", "Cuisson"},
@@ -125,8 +125,8 @@ class MenuProduitFormTest : public QObject {
              R"({"nom":"Chaises","description":null,"categorie":"plat","prix":500,"images":[],"disponible":false,
                  "options":[],"typeArticle":"LOCATION","caution":0,"stock":40})"},
             {"a stored sale keeps its stock and options; min 2 reads as required, prices cut to whole francs",
-             stored, [](MenuProduitForm &) {},
-             R"({"nom":"Burger","description":null,"categorie":"plat","prix":3500,"images":[],"disponible":true,
+             stored, [](MenuProduitForm &f) { QCOMPARE(f.prixTexte(), QStringLiteral("13 500")); },
+             R"({"nom":"Burger","description":null,"categorie":"plat","prix":13500,"images":[],"disponible":true,
                  "options":[{"nom":"Cuisson","type":"single","min":1,"max":1,
                              "choix":[{"nom":"Saignant","prix":0},{"nom":"À point","prix":250}]}],
                  "typeArticle":"VENTE","caution":0,"stock":12})"},

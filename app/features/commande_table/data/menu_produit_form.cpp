@@ -34,11 +34,15 @@ QString texte(const QVariantMap &record, const char *key) {
     return present(v) ? v.toString() : QString();
 }
 
-// A stored figure as the field shows it: cut to a whole number.
+// A stored figure as the field shows it: cut to a whole number, its
+// thousands grouped as the user types them ("12 500").
 QString entier(const QVariant &v) {
     if (!present(v))
         return {};
-    return QString::number(qint64(std::trunc(v.toDouble())));
+    QString chiffres = QString::number(qint64(std::trunc(v.toDouble())));
+    for (qsizetype at = chiffres.size() - 3; at > (chiffres.startsWith(u'-') ? 1 : 0); at -= 3)
+        chiffres.insert(at, u' ');
+    return chiffres;
 }
 
 NombreSaisi lirePrix(const QString &t) {
