@@ -26,6 +26,7 @@ void registerBookingLinkRoutes(Router &router);  // booking_link/booking_link_ro
 void registerPromotionRoutes(Router &router);    // promotions/promotion_routes.cpp
 void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
 void registerMenuReglagesRoutes(Router &router); // menu/menu_reglages_routes.cpp (settings, figures)
+void registerMenuVitrineRoutes(Router &router);  // menu/menu_vitrine_routes.cpp
 void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp

@@ -463,6 +463,7 @@ bool Server::start() {
     registerPromotionRoutes(d->router);
     registerMenuRoutes(d->router);
     registerMenuReglagesRoutes(d->router);
+    registerMenuVitrineRoutes(d->router);
     registerPosProduitRoutes(d->router);
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);

@@ -191,6 +191,8 @@ const QList<Rule> &whoMayDoWhat() {
         {"PUT", api("/vovad/menu/fidelite-config"), kManagement},
         {"GET", api("/vovad/menu/avis"), kLedgerReaders},
         {"GET", api("/vovad/menu/analytics"), kLedgerReaders},
+        {"GET", api("/vovad/menu/vitrine-config"), kManagement},
+        {"PUT", api("/vovad/menu/vitrine-config"), kManagement},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.

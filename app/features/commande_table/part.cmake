@@ -45,4 +45,19 @@ list(APPEND PART_QML
   features/commande_table/presentation/MenuAnalyticsScreen.qml
   features/commande_table/presentation/MenuFideliteScreen.qml
   features/commande_table/presentation/MenuSwitch.qml
+# The menu's catalogue and product form, its presentation video, and the
+# waiter's table scanner with the table view.
+list(APPEND PART_SOURCES
+  features/commande_table/data/menu_produit_form.h features/commande_table/data/menu_produit_form.cpp
+  features/commande_table/data/menu_catalogue.h features/commande_table/data/menu_catalogue.cpp
+  features/commande_table/data/menu_vitrine.h features/commande_table/data/menu_vitrine.cpp
+  features/commande_table/data/menu_scan.h features/commande_table/data/menu_scan.cpp
+)
+list(APPEND PART_QML
+  features/commande_table/presentation/MenuCatalogueScreen.qml
+  features/commande_table/presentation/MenuProduitFormSheet.qml
+  features/commande_table/presentation/MenuFormSwitch.qml
+  features/commande_table/presentation/MenuVitrineScreen.qml
+  features/commande_table/presentation/MenuScanScreen.qml
+  features/commande_table/presentation/TableCommandesScreen.qml
 )

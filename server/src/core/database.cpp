@@ -430,6 +430,15 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral(
                 "CREATE INDEX verified_documents_org ON verified_documents(organization_id, created_at)"),
         },
+        // 18: the presentation video of each space's ordering link; it goes
+        // with the space.
+        {
+            QStringLiteral("CREATE TABLE menu_vitrines ("
+                           " espace_id TEXT PRIMARY KEY REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " video_url TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+        },
     };
     return steps;
 }

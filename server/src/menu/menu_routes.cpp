@@ -259,7 +259,7 @@ HttpResponse createProduit(RequestContext &ctx) {
         return errors::validation(*problem);
     if (auto problem = menuProduits::problemOf(body))
         return errors::validation(*problem);
-    if (auto problem = bounds::recordProblem(body)) // "options" are free-form
+    if (auto problem = bounds::recordProblem(body)) // every record's own bounds too
         return errors::validation(*problem);
     const QString org = ctx.member().organizationId;
     if (!espaces::find(ctx.services.db, org, espaceId))

@@ -55,6 +55,49 @@ std::optional<QString> imagesProblem(const QJsonValue &value) {
     return std::nullopt;
 }
 
+constexpr int kMaxChoix = 100;
+
+bool nomCourt(const QJsonValue &value) {
+    return value.isString() && !value.toString().trimmed().isEmpty() && value.toString().size() <= kMaxName;
+}
+
+// A group of options as the menu's form writes it: {nom, type "single" or
+// "multi", min, max, choix: [{nom, prix}]}; the public menu prices a
+// customer's choices from it, so a choice's price is a whole amount.
+std::optional<QString> optionsProblem(const QJsonValue &value) {
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isArray() || value.toArray().size() > kMaxOptions)
+        return QStringLiteral("« options » doit être une liste d'au plus %1 groupes").arg(kMaxOptions);
+    for (const QJsonValue &item : value.toArray()) {
+        const QJsonObject groupe = item.toObject();
+        if (!item.isObject() || !nomCourt(groupe.value("nom")))
+            return QStringLiteral("Chaque groupe d'options a un nom (au plus %1 caractères)").arg(kMaxName);
+        const QJsonValue type = groupe.value("type");
+        if (!absent(type) && type != QJsonValue(QStringLiteral("single")) &&
+            type != QJsonValue(QStringLiteral("multi")))
+            return QStringLiteral("Le type d'un groupe d'options vaut single ou multi");
+        for (const char *borne : {"min", "max"})
+            if (!absent(groupe.value(QLatin1String(borne))) &&
+                !wholeIn(groupe.value(QLatin1String(borne)), kMaxChoix))
+                return QStringLiteral("« %1 » d'un groupe d'options est un entier de 0 à %2")
+                    .arg(QLatin1String(borne))
+                    .arg(kMaxChoix);
+        const QJsonValue choix = groupe.value("choix");
+        if (!choix.isArray() || choix.toArray().isEmpty() || choix.toArray().size() > kMaxChoix)
+            return QStringLiteral("Chaque groupe d'options a de 1 à %1 choix").arg(kMaxChoix);
+        for (const QJsonValue &c : choix.toArray()) {
+            if (!c.isObject() || !nomCourt(c.toObject().value("nom")))
+                return QStringLiteral("Chaque choix a un nom (au plus %1 caractères)").arg(kMaxName);
+            const QJsonValue prix = c.toObject().value("prix");
+            if (!absent(prix) && !wholeIn(prix, kMaxFcfa))
+                return QStringLiteral("Le prix d'un choix est un montant entier de 0 à %1 FCFA")
+                    .arg(qint64(kMaxFcfa));
+        }
+    }
+    return std::nullopt;
+}
+
 QJsonObject parseObject(const QVariant &text) {
     return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
@@ -88,9 +131,8 @@ std::optional<QString> problemOf(const QJsonObject &body) {
         return QStringLiteral("« caution » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
     if (!absent(body.value("stock")) && !wholeIn(body.value("stock"), kMaxStock))
         return QStringLiteral("« stock » doit être un nombre entier de 0 à %1").arg(qint64(kMaxStock));
-    const QJsonValue options = body.value("options");
-    if (!absent(options) && (!options.isArray() || options.toArray().size() > kMaxOptions))
-        return QStringLiteral("« options » doit être une liste d'au plus %1 groupes").arg(kMaxOptions);
+    if (auto problem = optionsProblem(body.value("options")))
+        return problem;
     if (!absent(body.value("ordre")) && !wholeIn(body.value("ordre"), 1'000'000))
         return QStringLiteral("« ordre » doit être un nombre entier positif");
     return std::nullopt;

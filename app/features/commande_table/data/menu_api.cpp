@@ -212,9 +212,11 @@ QCoro::Task<QVariantList> MenuApi::produits(QString espaceId) {
     co_return listOf(answer);
 }
 
-QCoro::Task<QVariantMap> MenuApi::createProduit(NouveauProduitMenu produit) {
+QCoro::Task<QVariantMap> MenuApi::createProduit(NouveauProduitMenu produit, QString idempotencyKey) {
     const QJsonObject body = produitBody(produit);
-    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/produits"), body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/produits"), body, options);
     co_return objectOf(answer);
 }
 

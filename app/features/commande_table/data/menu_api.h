@@ -81,7 +81,9 @@ class APP_EXPORT MenuApi : public QObject {
 
     // Products
     QCoro::Task<QVariantList> produits(QString espaceId);
-    QCoro::Task<QVariantMap> createProduit(NouveauProduitMenu produit);
+    // `idempotencyKey`: sent as "Idempotency-Key", so a creation sent again
+    // after its answer was lost is not made twice.
+    QCoro::Task<QVariantMap> createProduit(NouveauProduitMenu produit, QString idempotencyKey = {});
     QCoro::Task<QVariantMap> updateProduit(QString produitId, QJsonObject fields);
     QCoro::Task<void> deleteProduit(QString produitId);
 

@@ -1,0 +1,276 @@
+#include "menu_scan.h"
+
+#include <QTimer>
+
+#include "core/api/api_exception.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/formats.h"
+#include "menu_api.h"
+#include "menu_commandes_model.h"
+
+namespace {
+const QString kNonReconnu = QStringLiteral("QR non reconnu. Utilisez un QR de table Zelka Ridad.");
+const QString kJetonInvalide = QStringLiteral(
+    "QR de table invalide : son code ne désigne aucune table. Utilisez un QR de table Zelka Ridad.");
+const QString kPayer = QStringLiteral("__payer");
+
+// A token must stay one segment of the back end's path: never empty, never
+// "." or "..", never holding "/" (or a "\" some servers read as one).
+bool unSegment(const QString &jeton) {
+    return !jeton.isEmpty() && jeton != u"." && jeton != u".." && !jeton.contains(u'/') &&
+           !jeton.contains(u'\\') && jeton.size() <= MenuScanFlow::kMaxJeton;
+}
+
+QString premierTexte(const QVariantList &codes) {
+    if (codes.isEmpty())
+        return {};
+    const QVariant first = codes.first();
+    return first.typeId() == QMetaType::QString ? first.toString() : QString();
+}
+
+bool vrai(const QVariant &v) {
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+} // namespace
+
+JetonTable MenuScanFlow::extraireJeton(const QString &texte) {
+    const QString t = texte.trimmed();
+    const qsizetype at = t.indexOf(QStringLiteral("/menu/"));
+    QString jeton;
+    if (at >= 0) {
+        jeton = t.mid(at + 6);
+        jeton = jeton.section(u'?', 0, 0);
+        jeton = jeton.section(u'#', 0, 0);
+        if (jeton.endsWith(u'/'))
+            jeton.chop(1);
+        if (jeton.isEmpty())
+            return {};
+    } else {
+        if (t.startsWith(QStringLiteral("ZELKA_TABLE_")) || t.contains(u'/') || t.isEmpty())
+            return {};
+        jeton = t;
+    }
+    if (!unSegment(jeton))
+        return {std::nullopt, kJetonInvalide};
+    return {jeton, {}};
+}
+
+MenuScanFlow::MenuScanFlow(QObject *parent) : QObject(parent) {
+    m_schedule = [this](int ms, std::function<void()> step) {
+        QTimer::singleShot(ms, this, std::move(step));
+    };
+}
+
+MenuScanFlow::~MenuScanFlow() = default;
+
+void MenuScanFlow::afficher(const QString &message, int ms, bool oublierTexte) {
+    m_message = message;
+    const int generation = ++*m_generation;
+    const std::weak_ptr<int> vivant = m_generation;
+    emit changed();
+    // Only the message it showed: a later one keeps its own time.
+    m_schedule(ms, [this, vivant, generation, oublierTexte] {
+        const std::shared_ptr<int> g = vivant.lock();
+        if (!g || *g != generation)
+            return;
+        m_message.clear();
+        if (oublierTexte)
+            m_dernier.reset();
+        emit changed();
+    });
+}
+
+void MenuScanFlow::onDetect(const QVariantList &codes) {
+    if (m_busy || m_enTable)
+        return;
+    const QString texte = premierTexte(codes);
+    if (texte.isEmpty() || texte == m_dernier)
+        return;
+    m_dernier = texte;
+    const JetonTable lu = extraireJeton(texte);
+    if (!lu.jeton) {
+        afficher(lu.refus.isEmpty() ? kNonReconnu : lu.refus, kNonReconnuMs, true);
+        return;
+    }
+    m_busy = true;
+    m_message.clear();
+    ++*m_generation;
+    emit changed();
+    runScan(Self(this), *lu.jeton);
+}
+
+QCoro::Task<void> MenuScanFlow::runScan(Self self, QString jeton) {
+    QString failure;
+    QVariantMap reponse;
+    try {
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        reponse = co_await menu->scan(jeton);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_busy = false;
+    if (!failure.isEmpty()) {
+        self->m_dernier.reset();
+        self->afficher(QStringLiteral("Table introuvable : ") + failure, kEchecMs, false);
+        co_return;
+    }
+    self->m_enTable = true;
+    emit self->changed();
+    emit self->ouvrirTable(jeton, reponse);
+}
+
+void MenuScanFlow::tableQuittee() {
+    if (!m_enTable)
+        return;
+    m_enTable = false;
+    m_dernier.reset();
+    emit changed();
+}
+
+TableCommandesModel::TableCommandesModel(QObject *parent) : QObject(parent) {}
+
+void TableCommandesModel::setJeton(const QString &jeton) {
+    if (jeton == m_jeton)
+        return;
+    m_jeton = jeton;
+    emit changed();
+}
+
+void TableCommandesModel::setDonnees(const QVariantMap &donnees) {
+    m_donnees = donnees;
+    rebuild();
+}
+
+QString TableCommandesModel::tableId() const {
+    const QVariant id = m_donnees.value(QStringLiteral("table")).toMap().value(QStringLiteral("id"));
+    return id.typeId() == QMetaType::QString ? id.toString() : QString();
+}
+
+QString TableCommandesModel::titre() const {
+    const QVariant numero = m_donnees.value(QStringLiteral("table")).toMap().value(QStringLiteral("numero"));
+    if (!numero.isValid() || numero.isNull() || numero.toString().isEmpty())
+        return QStringLiteral("Table —");
+    return QStringLiteral("Table ") + numero.toString();
+}
+
+bool TableCommandesModel::resteVisible() const {
+    for (const QVariant &item : m_donnees.value(QStringLiteral("commandes")).toList())
+        if (!vrai(item.toMap().value(QStringLiteral("payee"))))
+            return true;
+    return false;
+}
+
+QString TableCommandesModel::reste() const {
+    // The back end's count, never a sum made here.
+    return Formats::money(m_donnees.value(QStringLiteral("totalARegler")).toDouble());
+}
+
+void TableCommandesModel::rebuild() {
+    QVariantList cartes;
+    m_erreur.clear();
+    try {
+        for (const QVariant &item : m_donnees.value(QStringLiteral("commandes")).toList()) {
+            QVariantMap vue = MenuCommandesModel::carte(item.toMap());
+            const QString id = vue.value(QStringLiteral("id")).toString();
+            vue.insert(QStringLiteral("occupe"), m_occupees.contains(id));
+            vue.insert(QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id));
+            cartes.append(vue);
+        }
+    } catch (...) {
+        m_erreur = failureText(std::current_exception());
+        cartes.clear();
+    }
+    m_cartes = cartes;
+    emit changed();
+}
+
+void TableCommandesModel::actualiser() {
+    relire(Self(this));
+}
+
+QCoro::Task<void> TableCommandesModel::relire(Self self) {
+    if (!self)
+        co_return;
+    const QString jeton = self->m_jeton;
+    try {
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        const QVariantMap reponse = co_await menu->scan(jeton);
+        if (self)
+            self->setDonnees(reponse);
+    } catch (...) {
+        // A failed read keeps what is shown.
+    }
+}
+
+void TableCommandesModel::changerStatut(const QString &commandeId, const QString &statut) {
+    if (m_occupees.contains(commandeId))
+        return;
+    m_occupees.insert(commandeId);
+    rebuild();
+    run(Self(this), Action::Statut, commandeId, statut);
+}
+
+void TableCommandesModel::payer(const QString &commandeId) {
+    if (m_occupees.contains(commandeId))
+        return;
+    m_occupees.insert(commandeId);
+    rebuild();
+    run(Self(this), Action::Payer, commandeId, kPayer);
+}
+
+void TableCommandesModel::avancerLocation(const QString &commandeId, const QString &etape) {
+    if (m_locationsOccupees.contains(commandeId) || etape.isEmpty())
+        return;
+    m_locationsOccupees.insert(commandeId);
+    rebuild();
+    run(Self(this), Action::Location, commandeId, etape);
+}
+
+void TableCommandesModel::cloturer() {
+    // Without a table there is nothing to close; the button is off then.
+    if (m_busy || tableId().isEmpty())
+        return;
+    m_busy = true;
+    emit changed();
+    run(Self(this), Action::Cloturer, tableId(), {});
+}
+
+QCoro::Task<void> TableCommandesModel::run(Self self, Action action, QString id, QString valeur) {
+    QString failure;
+    try {
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        switch (action) {
+        case Action::Statut:
+            co_await menu->setCommandeStatut(id, valeur);
+            break;
+        case Action::Payer:
+            co_await menu->payerCommande(id);
+            break;
+        case Action::Location:
+            co_await menu->setLocation(id, valeur);
+            break;
+        case Action::Cloturer:
+            co_await menu->cloturerTable(id);
+            break;
+        }
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        co_await relire(self);
+    else
+        emit self->echec(QStringLiteral("Échec : ") + failure);
+    if (!self)
+        co_return;
+    if (action == Action::Cloturer)
+        self->m_busy = false;
+    else if (action == Action::Location)
+        self->m_locationsOccupees.remove(id);
+    else
+        self->m_occupees.remove(id);
+    self->rebuild();
+}

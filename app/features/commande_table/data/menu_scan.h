@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+
+// What a scanned text names: the token of a table, or nothing (with the
+// French reason when the text looked like a table's code but its token
+// cannot be one path segment: it would reach another address of the back
+// end, or none).
+struct APP_EXPORT JetonTable {
+    std::optional<QString> jeton;
+    QString refus; // "" for a text that is simply not a table's code
+};
+
+// The waiter's table scanner: one code at a time, read by the app's one
+// code scanner (CodeScannerView), the table asked of the back end, then its
+// view opened. While busy or while the view is open the camera is off and
+// nothing is read; the same text is not handled twice in a row until the
+// message it brought is gone.
+class APP_EXPORT MenuScanFlow : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool enTable READ enTable NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+  public:
+    static constexpr int kNonReconnuMs = 2000;
+    static constexpr int kEchecMs = 3000;
+    static constexpr int kMaxJeton = 200;
+
+    explicit MenuScanFlow(QObject *parent = nullptr);
+    ~MenuScanFlow() override;
+
+    bool busy() const { return m_busy; }
+    bool enTable() const { return m_enTable; }
+    QString message() const { return m_message; }
+
+    // The token of a table's code: what follows "/menu/" in its link (up to
+    // "?" or "#", one trailing "/" dropped), or a bare text without "/".
+    // "ZELKA_TABLE_" codes are the till's own tables, not this scanner's.
+    static JetonTable extraireJeton(const QString &texte);
+
+    // One detection: its codes, each a text or null.
+    Q_INVOKABLE void onDetect(const QVariantList &codes);
+    // The table view was left: the camera reads again.
+    Q_INVOKABLE void tableQuittee();
+
+    using Scheduler = std::function<void(int ms, std::function<void()> step)>;
+    void setScheduler(Scheduler scheduler) { m_schedule = std::move(scheduler); }
+
+  signals:
+    void changed();
+    // The table view is to open with the back end's answer.
+    void ouvrirTable(const QString &jeton, const QVariantMap &reponse);
+
+  private:
+    using Self = QPointer<MenuScanFlow>;
+    static QCoro::Task<void> runScan(Self self, QString jeton);
+    void afficher(const QString &message, int ms, bool oublierTexte);
+
+    Scheduler m_schedule;
+    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
+    bool m_busy = false;
+    bool m_enTable = false;
+    std::optional<QString> m_dernier;
+    QString m_message;
+};
+
+// The view of one scanned table: its orders as the desk's cards, what is
+// left to pay as the back end counts it, and the actions: a card's status
+// and payment (each sent once per card), and settling the whole table.
+// After an action that worked the table is read again; a failed read keeps
+// what is shown.
+class APP_EXPORT TableCommandesModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString jeton READ jeton WRITE setJeton NOTIFY changed)
+    Q_PROPERTY(QVariantMap donnees READ donnees WRITE setDonnees NOTIFY changed)
+    Q_PROPERTY(QString titre READ titre NOTIFY changed)
+    Q_PROPERTY(QVariantList cartes READ cartes NOTIFY changed)
+    Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
+    Q_PROPERTY(bool resteVisible READ resteVisible NOTIFY changed)
+    Q_PROPERTY(QString reste READ reste NOTIFY changed)
+    Q_PROPERTY(bool peutCloturer READ peutCloturer NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  public:
+    explicit TableCommandesModel(QObject *parent = nullptr);
+
+    QString jeton() const { return m_jeton; }
+    void setJeton(const QString &jeton);
+    QVariantMap donnees() const { return m_donnees; }
+    void setDonnees(const QVariantMap &donnees);
+    QString titre() const;
+    QVariantList cartes() const { return m_cartes; }
+    QString erreur() const { return m_erreur; }
+    // Some order is not paid.
+    bool resteVisible() const;
+    QString reste() const;
+    bool peutCloturer() const { return !tableId().isEmpty(); }
+    bool busy() const { return m_busy; }
+
+    Q_INVOKABLE void actualiser();
+    Q_INVOKABLE void changerStatut(const QString &commandeId, const QString &statut);
+    Q_INVOKABLE void payer(const QString &commandeId);
+    Q_INVOKABLE void avancerLocation(const QString &commandeId, const QString &etape);
+    // "Encaisser tout", once confirmed.
+    Q_INVOKABLE void cloturer();
+
+  signals:
+    void changed();
+    void echec(const QString &message);
+
+  private:
+    using Self = QPointer<TableCommandesModel>;
+    enum class Action { Statut, Payer, Location, Cloturer };
+    static QCoro::Task<void> run(Self self, Action action, QString id, QString valeur);
+    static QCoro::Task<void> relire(Self self);
+    QString tableId() const;
+    void rebuild();
+
+    QString m_jeton;
+    QVariantMap m_donnees;
+    QVariantList m_cartes;
+    QString m_erreur;
+    QSet<QString> m_occupees;
+    QSet<QString> m_locationsOccupees;
+    bool m_busy = false;
+};

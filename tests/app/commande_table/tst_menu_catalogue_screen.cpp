@@ -1,0 +1,264 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+#include <algorithm>
+
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "screen_test.h"
+#include "test_server.h"
+
+// The menu catalogue and its product form, and the presentation video,
+// driven as the manager would against the local back end: a product made
+// with a French price and its options, edited, refused and deleted; a
+// deletion that fails says why; the video saved trimmed and read back.
+class MenuCatalogueScreenTest : public ScreenTest {
+    Q_OBJECT
+    QString espace;
+
+    void open(const QString &screen, const QString &objectName) {
+        while (!ui->isShown(QStringLiteral("mainScreen"))) {
+            Navigator::instance()->pop();
+            QTest::qWait(50);
+        }
+        const QVariantMap properties{{"espaceId", espace}, {"espaceNom", "Maquis Chez Tantie"}};
+        Navigator::instance()->push(screen, properties);
+        QTRY_VERIFY(ui->isShown(objectName));
+    }
+    QJsonArray produits() {
+        return server.call("GET", "/vovad/menu/produits?espaceId=" + espace, {}, token).body.toArray();
+    }
+    bool popupOpen(const QString &name) {
+        QObject *popup = view->rootObject()->findChild<QObject *>(name);
+        return popup && popup->property("visible").toBool();
+    }
+
+    // A tap on an item of the form, scrolled into the sheet's view first.
+    void tapInForm(const QString &name) {
+        QQuickItem *target = ui->anyItem(name);
+        QVERIFY2(target, qPrintable(name));
+        for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const qreal top =
+                target->mapToItem(p->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+            const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", std::clamp<qreal>(top - p->height() / 3, 0, maxY));
+            break;
+        }
+        QTest::qWait(50);
+        ui->tap(name);
+    }
+
+  public:
+    MenuCatalogueScreenTest() : ScreenTest(QStringLiteral("menucat")) {}
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(startSignedIn(), qPrintable(failure));
+        espace = addSpace({{"nom", "Maquis Chez Tantie"}});
+        QVERIFY2(!espace.isEmpty(), qPrintable(failure));
+    }
+
+    void aProductMadeEditedAndDeleted() {
+        // From the hub's "Gérer le menu", with the space it is for.
+        open(QStringLiteral("MenuHubScreen"), QStringLiteral("menuHubScreen"));
+        ui->click(QStringLiteral("menuHubTile_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuCatalogueScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
+        QVERIFY(ui->showsText(QStringLiteral("Menu — Maquis Chez Tantie")));
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("empty"));
+
+        ui->click(QStringLiteral("ajouterMenuProduit"));
+        QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
+        QVERIFY(ui->anyText(QStringLiteral("Nouveau produit")));
+        QQuickItem *save = ui->anyItem(QStringLiteral("sheetPrimaryButton"));
+        QVERIFY(!save->isEnabled());
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form-new"));
+        typeInto(QStringLiteral("menuProduitNom"), QStringLiteral("Poulet braisé"));
+        typeInto(QStringLiteral("menuProduitPrix"), QStringLiteral("4.500"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
+        QVERIFY(!save->isEnabled());
+        setField(QStringLiteral("menuProduitPrix"), QStringLiteral("4 500"));
+        tapInForm(QStringLiteral("menuCategorie_grillade"));
+        tapInForm(QStringLiteral("menuGroupeAjouter"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("menuGroupeNom_0")));
+        typeInto(QStringLiteral("menuGroupeNom_0"), QStringLiteral("Accompagnement"));
+        typeInto(QStringLiteral("menuChoixNom_0_0"), QStringLiteral("Attiéké"));
+        tapInForm(QStringLiteral("menuChoixAjouter_0"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("menuChoixNom_0_1")));
+        typeInto(QStringLiteral("menuChoixNom_0_1"), QStringLiteral("Alloco"));
+        typeInto(QStringLiteral("menuChoixPrix_0_1"), QStringLiteral("500"));
+        // The name typed before the row was added is still there.
+        QCOMPARE(ui->anyItem(QStringLiteral("menuChoixNom_0_0"))->property("text").toString(),
+                 QStringLiteral("Attiéké"));
+        QTRY_VERIFY(save->isEnabled());
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form"));
+
+        // Its answer lost on the way (the network layer sends it again):
+        // every sending carries the same key, so the product is made once;
+        // and however often it is pressed while it runs, it goes once.
+        server.reset();
+        server.loseAnswer("POST", "/vovad/menu/produits");
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+        QCOMPARE(produits().size(), 1);
+        QList<QJsonObject> posts;
+        for (const QJsonObject &request : server.requests(QStringLiteral("/vovad/menu/produits")))
+            if (request.value("method").toString() == u"POST")
+                posts << request;
+        QVERIFY(!posts.isEmpty());
+        for (const QJsonObject &post : posts) {
+            QVERIFY(!post.value("idempotencyKey").toString().isEmpty());
+            QCOMPARE(post.value("idempotencyKey"), posts.first().value("idempotencyKey"));
+        }
+        const QJsonObject sent = server.lastBody("POST", "/vovad/menu/produits");
+        QCOMPARE(sent.value("prix").toDouble(), 4500.0);
+        QCOMPARE(sent.value("espaceId").toString(), espace);
+        QCOMPARE(sent.value("ordre").toInt(), 0);
+        QVERIFY(sent.contains("stock") && sent.value("stock").isNull());
+        QVERIFY(!sent.contains("description"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuProduit_0")));
+        const QJsonObject stored = produits().first().toObject();
+        QCOMPARE(stored.value("categorie").toString(), QStringLiteral("grillade"));
+        const QJsonObject options = stored.value("options").toArray().first().toObject();
+        QCOMPARE(options.value("nom").toString(), QStringLiteral("Accompagnement"));
+        QCOMPARE(options.value("choix").toArray().size(), 2);
+        QCOMPARE(options.value("choix").toArray().at(1).toObject().value("prix").toInt(), 500);
+        for (const QString &text :
+             {QStringLiteral("Poulet braisé"), QStringLiteral("🍢 Grillade"), Formats::money(4500)})
+            QVERIFY2(ui->showsText(text), qPrintable(text));
+
+        // A product made elsewhere, unavailable and of a category the app
+        // does not know, shows as it is.
+        server.call("POST", "/vovad/menu/produits",
+                    {{"espaceId", espace}, {"nom", "Bissap"}, {"prix", 500}, {"disponible", false}}, token);
+        ui->click(QStringLiteral("produitMenu_0"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("modifierMenuProduit")));
+        ui->tap(QStringLiteral("modifierMenuProduit"));
+        QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
+        QVERIFY(ui->anyText(QStringLiteral("Modifier le produit")));
+        QCOMPARE(ui->anyItem(QStringLiteral("menuProduitPrix"))->property("text").toString(),
+                 QStringLiteral("4 500"));
+        tapInForm(QStringLiteral("menuProduitType_LOCATION"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("menuProduitCaution"))->isVisible());
+        typeInto(QStringLiteral("menuProduitCaution"), QStringLiteral("2 000"));
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form-location"));
+        // The back end's refusal is told and the form keeps what was typed.
+        server.script("PATCH", "/vovad/menu/produits/" + stored.value("id").toString(), 400,
+                      QJsonObject{{"message", "Prix refusé"}});
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(
+            ui->anyText(QStringLiteral("Échec de l'enregistrement : ApiException(400): Prix refusé")));
+        QVERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+        QCOMPARE(ui->anyItem(QStringLiteral("menuProduitCaution"))->property("text").toString(),
+                 QStringLiteral("2 000"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+        QTRY_COMPARE(produits().first().toObject().value("caution").toInt(), 2000);
+        QCOMPARE(produits().first().toObject().value("typeArticle").toString(), QStringLiteral("LOCATION"));
+        const QJsonObject patch =
+            server.lastBody("PATCH", "/vovad/menu/produits/" + stored.value("id").toString());
+        QVERIFY(!patch.contains("espaceId") && !patch.contains("ordre"));
+        QCOMPARE(patch.value("prix").toInt(), 4500);
+
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuProduit_1")));
+        QVERIFY(ui->isShown(QStringLiteral("indisponible_1")));
+        QVERIFY(!ui->isShown(QStringLiteral("indisponible_0")));
+        QVERIFY(ui->showsText(QStringLiteral("📦 Autre"))); // no category: "autre"
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("list"));
+
+        // A deletion that fails says why and keeps the product.
+        const QString bissap = produits().at(1).toObject().value("id").toString();
+        server.script("DELETE", "/vovad/menu/produits/" + bissap, 409,
+                      QJsonObject{{"message", "Produit dans une commande ouverte"}});
+        ui->click(QStringLiteral("produitMenu_1"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        ui->tap(QStringLiteral("supprimerMenuProduit"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer ce produit ?")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral(
+            "Échec de la suppression : ApiException(409): Produit dans une commande ouverte")));
+        QCOMPARE(produits().size(), 2);
+        QVERIFY(ui->isShown(QStringLiteral("menuProduit_1")));
+
+        // Cancelled: nothing goes. Confirmed: it leaves the list.
+        ui->click(QStringLiteral("produitMenu_1"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        ui->tap(QStringLiteral("supprimerMenuProduit"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("cancelButton")));
+        ui->tap(QStringLiteral("cancelButton"));
+        QTest::qWait(300);
+        QCOMPARE(produits().size(), 2);
+        ui->click(QStringLiteral("produitMenu_1"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        ui->tap(QStringLiteral("supprimerMenuProduit"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_COMPARE(produits().size(), 1);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("menuProduit_1")));
+    }
+
+    void theVideoSavedTrimmedAndReadBack() {
+        open(QStringLiteral("MenuVitrineScreen"), QStringLiteral("menuVitrineScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("vitrineLien")));
+        QCOMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(), QString());
+        ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("video"));
+        typeInto(QStringLiteral("vitrineLien"), QStringLiteral("  https://www.youtube.com/watch?v=abc  "));
+        ui->click(QStringLiteral("vitrineEnregistrer"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("menuVitrineScreen")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Vidéo enregistrée")));
+        QCOMPARE(server.lastBody("PUT", "/vovad/menu/vitrine-config").value("videoUrl").toString(),
+                 QStringLiteral("https://www.youtube.com/watch?v=abc"));
+
+        open(QStringLiteral("MenuVitrineScreen"), QStringLiteral("menuVitrineScreen"));
+        QTRY_COMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(),
+                     QStringLiteral("https://www.youtube.com/watch?v=abc"));
+        // A link the back end refuses: told, and the screen stays with it.
+        setField(QStringLiteral("vitrineLien"), QStringLiteral("pas un lien"));
+        ui->click(QStringLiteral("vitrineEnregistrer"));
+        QTRY_VERIFY(
+            ui->anyText(QStringLiteral("Erreur : ApiException(400): « videoUrl » doit être une adresse "
+                                       "http(s) d'au plus 2000 caractères, ou vide")));
+        QVERIFY(ui->isShown(QStringLiteral("menuVitrineScreen")));
+        QCOMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(),
+                 QStringLiteral("pas un lien"));
+        QVERIFY(ui->item(QStringLiteral("vitrineEnregistrer"))->isEnabled());
+        // Emptied: the video is removed.
+        setField(QStringLiteral("vitrineLien"), QStringLiteral("   "));
+        ui->click(QStringLiteral("vitrineEnregistrer"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("menuVitrineScreen")));
+        QCOMPARE(server.call("GET", "/vovad/menu/vitrine-config?espaceId=" + espace, {}, token)
+                     .body.toObject()
+                     .value("videoUrl")
+                     .toString(),
+                 QString());
+    }
+
+    void aFailedLoadOffersToTryAgain() {
+        retryAtOnce();
+        const QString autre = addSpace({{"nom", "Terrasse"}});
+        server.script("GET", "/vovad/menu/produits", 500, QJsonObject{{"message", "Panne"}},
+                      ProviderContainer::kMaxRetries + 1);
+        const QVariantMap properties{{"espaceId", autre}, {"espaceNom", "Terrasse"}};
+        while (!ui->isShown(QStringLiteral("mainScreen"))) {
+            Navigator::instance()->pop();
+            QTest::qWait(50);
+        }
+        Navigator::instance()->push(QStringLiteral("MenuCatalogueScreen"), properties);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueErreur")));
+        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement.")));
+        QVERIFY(ui->showsText(QStringLiteral("ApiException(500): Panne")));
+        ui->click(QStringLiteral("catalogueReessayer"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
+    }
+};
+
+QTEST_MAIN(MenuCatalogueScreenTest)
+#include "tst_menu_catalogue_screen.moc"
