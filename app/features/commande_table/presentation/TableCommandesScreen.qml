@@ -74,6 +74,7 @@ PageScaffold {
                 onStatut: (statut) => table.changerStatut(ligne.modelData.id, statut)
                 onPayer: table.payer(ligne.modelData.id)
                 onEtapeLocation: (etape) => table.avancerLocation(ligne.modelData.id, etape)
+                onActualiser: table.actualiser()
             }
         }
     }
