@@ -45,6 +45,7 @@ list(APPEND PART_QML
   features/commande_table/presentation/MenuAnalyticsScreen.qml
   features/commande_table/presentation/MenuFideliteScreen.qml
   features/commande_table/presentation/MenuSwitch.qml
+)
 # The menu's catalogue and product form, its presentation video, and the
 # waiter's table scanner with the table view.
 list(APPEND PART_SOURCES

@@ -70,6 +70,23 @@ void CameraFeed::toggleTorch() {
         m_camera->setTorchMode(torchOn() ? QCamera::TorchOff : QCamera::TorchOn);
 }
 
+void CameraFeed::switchCamera() {
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    if (inputs.size() < 2)
+        return;
+    const QByteArray current = m_camera ? m_camera->cameraDevice().id() : QMediaDevices::defaultVideoInput().id();
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        if (inputs.at(i).id() == current)
+            at = i;
+    m_cameraId = inputs.at((at + 1) % inputs.size()).id();
+    if (m_camera) {
+        stopCamera();
+        startCamera();
+    }
+    emit changed();
+}
+
 void CameraFeed::readNextFrame() {
     m_wanted = m_running;
 }
@@ -78,7 +95,11 @@ void CameraFeed::startCamera() {
     if (m_camera || !hasCamera())
         return;
     m_error.clear();
-    m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
+    QCameraDevice device = QMediaDevices::defaultVideoInput();
+    for (const QCameraDevice &input : QMediaDevices::videoInputs())
+        if (!m_cameraId.isEmpty() && input.id() == m_cameraId)
+            device = input;
+    m_camera = std::make_unique<QCamera>(device);
     connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
         m_error = text.isEmpty() ? QStringLiteral("Erreur caméra") : text;
         emit changed();

@@ -24,6 +24,7 @@ class CameraFeed : public QObject {
     Q_PROPERTY(bool torchAvailable READ torchAvailable NOTIFY changed)
     Q_PROPERTY(bool torchOn READ torchOn NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool canSwitchCamera READ canSwitchCamera NOTIFY changed)
   public:
     explicit CameraFeed(QObject *parent = nullptr);
     ~CameraFeed() override;
@@ -32,6 +33,9 @@ class CameraFeed : public QObject {
     bool torchAvailable() const;
     bool torchOn() const;
     QString error() const { return m_error; }
+    // More than one camera: the back and front ones of a phone, or a
+    // laptop's own and a plugged-in one.
+    bool canSwitchCamera() const { return QMediaDevices::videoInputs().size() > 1; }
 
   public slots:
     // A VideoOutput item (or a QVideoSink), or nullptr.
@@ -39,6 +43,8 @@ class CameraFeed : public QObject {
     void start();
     void stop();
     void toggleTorch();
+    // The next camera of the device, running at once if one was.
+    void switchCamera();
     void readNextFrame();
 
   signals:
@@ -60,4 +66,5 @@ class CameraFeed : public QObject {
     QString m_error;
     bool m_running = false;
     bool m_wanted = false;
+    QByteArray m_cameraId; // empty: the device's default camera
 };

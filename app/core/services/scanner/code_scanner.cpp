@@ -75,6 +75,15 @@ void CodeScanner::setVideoOutput(QObject *output) {
         QMetaObject::invokeMethod(m_feed, "setVideoOutput", Q_ARG(QObject *, output));
 }
 
+bool CodeScanner::canSwitchCamera() const {
+    return feed() && feed()->property("canSwitchCamera").toBool();
+}
+
+void CodeScanner::switchCamera() {
+    if (m_feed)
+        QMetaObject::invokeMethod(m_feed, "switchCamera");
+}
+
 void CodeScanner::toggleTorch() {
     if (m_feed)
         QMetaObject::invokeMethod(m_feed, "toggleTorch");

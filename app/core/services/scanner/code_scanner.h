@@ -36,6 +36,7 @@ class APP_EXPORT CodeScanner : public QObject {
     Q_PROPERTY(QString cameraError READ cameraError NOTIFY cameraChanged)
     Q_PROPERTY(bool torchAvailable READ torchAvailable NOTIFY cameraChanged)
     Q_PROPERTY(bool torchOn READ torchOn NOTIFY cameraChanged)
+    Q_PROPERTY(bool canSwitchCamera READ canSwitchCamera NOTIFY cameraChanged)
     Q_PROPERTY(bool readingImage READ readingImage NOTIFY imageStateChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY imageStateChanged)
   public:
@@ -51,11 +52,14 @@ class APP_EXPORT CodeScanner : public QObject {
     QString cameraError() const;
     bool torchAvailable() const;
     bool torchOn() const;
+    bool canSwitchCamera() const;
     bool readingImage() const { return m_readingImage; }
     // Why the last typed code or image gave nothing ("" when it did).
     QString notice() const { return m_notice; }
 
     Q_INVOKABLE void toggleTorch();
+    // Changes to the device's next camera (back and front on a phone).
+    Q_INVOKABLE void switchCamera();
     // A code typed or pasted by the user (trimmed; blank is ignored).
     Q_INVOKABLE void submitText(const QString &text);
     // Lets the user choose an image file of the code through the file dialog.

@@ -43,6 +43,17 @@ PageScaffold {
     }
 
     AppIconButton {
+        objectName: "menuScanCamera"
+        parent: page
+        anchors { right: parent.right; rightMargin: 56; top: parent.top; topMargin: 6 }
+        visible: view.cameraShown
+        enabled: view.scanner.canSwitchCamera
+        iconName: "sync"
+        toolTip: "Changer de caméra"
+        onClicked: view.scanner.switchCamera()
+    }
+
+    AppIconButton {
         objectName: "menuScanTorch"
         parent: page
         anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 6 }
