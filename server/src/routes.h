@@ -28,6 +28,9 @@ void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
 void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
+void registerAdminRoutes(Router &router);        // admin/admin_routes.cpp (the public site's too)
+void registerAdminSiteRoutes(Router &router);    // admin/admin_site_routes.cpp
+void registerAdminMoneyRoutes(Router &router);   // admin/admin_money_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
@@ -36,6 +39,10 @@ void registerTestRoutes(Router &router);       // testing/test_routes.cpp (only 
 // The test route that creates a customer's deposit, registered with the test
 // routes (booking_link/booking_deposit_routes.cpp).
 void registerBookingTestRoutes(Router &router);
+// The test routes that make an administrator, access requests and log
+// entries (admin/admin_site_routes.cpp).
+void registerAdminTestRoutes(Router &router);
+void registerAdminMoneyTestRoutes(Router &router); // admin/admin_money_routes.cpp
 
 // Who reads the ledger and its monthly summary.
 Access financeReaders(); // finance/finance_routes.cpp

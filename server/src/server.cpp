@@ -467,6 +467,7 @@ bool Server::start() {
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);
     registerBlogRoutes(d->router);
+    registerAdminRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

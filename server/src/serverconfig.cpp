@@ -69,6 +69,7 @@ QString usageText() {
         "                    [--access-ttl SECONDES] [--pbkdf2-iterations N] [--app-version NOM]\n"
         "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
         "                    [--app-notes TEXTE] [--upload-preset NOM] [--public-host NOM]\n"
+        "                    [--platform-admin EMAIL]\n"
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
@@ -90,6 +91,7 @@ QString usageText() {
         "  --app-notes TEXTE     nouveautés de la version\n"
         "  --upload-preset NOM   preset accepté par l'envoi d'images (zelka_menu par défaut)\n"
         "  --public-host NOM     nom d'hôte accepté en plus de l'adresse d'écoute (répétable)\n"
+        "  --platform-admin EMAIL  le compte de cet e-mail administre la plateforme (répétable)\n"
         "  --max-json-body OCTETS          corps JSON le plus grand (1048576 par défaut)\n"
         "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
         "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
@@ -216,6 +218,10 @@ ParsedArgs parseArguments(const QStringList &arguments) {
             if (!takeValue(&value) || value.trimmed().isEmpty())
                 return fail(QStringLiteral("--public-host attend un nom d'hôte"));
             result.config.publicHosts.append(value.trimmed().toLower());
+        } else if (arg == u"--platform-admin") {
+            if (!takeValue(&value) || !value.contains(u'@'))
+                return fail(QStringLiteral("--platform-admin attend une adresse e-mail"));
+            result.config.platformAdmins.append(value.trimmed().toLower());
         } else if (const NumericOption *option = numericOption(arg)) {
             bool ok = false;
             if (!takeValue(&value))

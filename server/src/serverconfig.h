@@ -63,6 +63,10 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 64;
     int maxConnections = 512; // in all, kept well below the process's file limit
     QStringList publicHosts;  // names this server also answers to in "Host" (besides its own address)
+    // E-mails of the service's platform administrators (--platform-admin,
+    // repeatable): the account with that e-mail is an administrator as long
+    // as the server runs with the flag, whenever it registers.
+    QStringList platformAdmins;
 };
 
 // The largest body of a route that carries one photo: the photo in base64

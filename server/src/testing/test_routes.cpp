@@ -204,6 +204,7 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/push"), deliverPush, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
     registerBookingTestRoutes(router);
+    registerAdminTestRoutes(router);
 }
 
 } // namespace zelka::server
