@@ -15,6 +15,7 @@ list(APPEND PART_QML
   features/admin/presentation/AdminBetaScreen.qml
   features/admin/presentation/AdminLandingScreen.qml
   features/admin/presentation/AdminLoadView.qml
+  features/admin/presentation/AdminSwitch.qml
   features/admin/presentation/ViewAsDialog.qml
   features/admin/presentation/WalletAdminScreen.qml
   features/admin/presentation/MontantsAReverserScreen.qml

@@ -65,11 +65,10 @@ PageScaffold {
                                 wrapMode: Text.WordWrap
                             }
                         }
-                        Switch {
+                        AdminSwitch {
                             objectName: "betaSwitch"
                             enabled: !desk.busy
                             checked: page.enabledOnSite
-                            Material.accent: AppColors.gold
                             onToggled: {
                                 const on = checked
                                 checked = Qt.binding(() => page.enabledOnSite)
@@ -139,6 +138,9 @@ PageScaffold {
                             Button {
                                 objectName: "copyEmailButton"
                                 flat: true
+                                font.capitalization: Font.MixedCase
+                                icon.width: 18
+                                icon.height: 18
                                 enabled: !desk.busy
                                 icon.source: "qrc:/qt/qml/Zelka/App/core/ui/icons/copy.svg"
                                 icon.color: AppColors.gold
@@ -149,6 +151,9 @@ PageScaffold {
                             Button {
                                 objectName: "whatsAppButton"
                                 flat: true
+                                font.capitalization: Font.MixedCase
+                                icon.width: 18
+                                icon.height: 18
                                 enabled: !desk.busy
                                 icon.source: "qrc:/qt/qml/Zelka/App/core/ui/icons/chat.svg"
                                 icon.color: "#25D366"

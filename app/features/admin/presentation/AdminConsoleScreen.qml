@@ -257,13 +257,13 @@ PageScaffold {
                 wrapMode: Text.WordWrap
             }
         }
-        Switch {
+        AdminSwitch {
             objectName: "settingSwitch"
             visible: row.isSwitch
             enabled: !row.busy
             // The value of the last load: it moves when the reloaded list comes.
             checked: row.isSwitch && String(row.setting.value) === "1"
-            Material.accent: row.setting && row.setting.key === "acomptesPaused" ? AppColors.error : AppColors.gold
+            tone: row.setting && row.setting.key === "acomptesPaused" ? AppColors.error : AppColors.gold
             onToggled: {
                 const on = checked
                 checked = Qt.binding(() => row.isSwitch && String(row.setting.value) === "1")
