@@ -116,6 +116,9 @@ class AdminScreensTest : public ScreenTest {
         QCOMPARE(
             server.call("POST", "/auth/app-login", {{"login", memberEmail}, {"password", kPassword}}).status,
             403);
+        // The dialog gone and the desk free before the next change.
+        QTRY_VERIFY(!shown(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("activeButton"))->isEnabled());
         ui->click(QStringLiteral("activeButton"));
         QTRY_VERIFY(shown(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));

@@ -162,20 +162,21 @@ PageScaffold {
                                 onClicked: Documents.openWhatsApp(AdminRules.contactUrl(card.modelData))
                             }
                             Item { Layout.fillWidth: true }
-                            ToolButton {
+                            AppIconButton {
+                                id: more
                                 objectName: "requestMenuButton"
                                 enabled: !desk.busy
-                                icon.source: "qrc:/qt/qml/Zelka/App/core/ui/icons/more_vert.svg"
-                                icon.color: AppColors.textMuted
-                                onClicked: menu.open()
-                                Menu {
+                                iconName: "more_vert"
+                                iconColor: AppColors.textMuted
+                                onClicked: menu.popup(more, 0, more.height)
+                                AppMenu {
                                     id: menu
                                     objectName: "requestMenu"
-                                    MenuItem { objectName: "markContacted"; text: "Marquer : contacté"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "contacted") }
-                                    MenuItem { objectName: "markAdded"; text: "Marquer : accès envoyé"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "added") }
-                                    MenuItem { objectName: "markRejected"; text: "Marquer : refusé"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "rejected") }
-                                    MenuItem { objectName: "markNew"; text: "Remettre à traiter"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "new") }
-                                    MenuItem { objectName: "deleteRequest"; text: "Supprimer"; onTriggered: desk.deleteBetaRequest(String(card.modelData.id)) }
+                                    AppMenuItem { objectName: "markContacted"; text: "Marquer : contacté"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "contacted") }
+                                    AppMenuItem { objectName: "markAdded"; text: "Marquer : accès envoyé"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "added") }
+                                    AppMenuItem { objectName: "markRejected"; text: "Marquer : refusé"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "rejected") }
+                                    AppMenuItem { objectName: "markNew"; text: "Remettre à traiter"; onTriggered: desk.setBetaStatus(String(card.modelData.id), "new") }
+                                    AppMenuItem { objectName: "deleteRequest"; text: "Supprimer"; tone: AppColors.error; onTriggered: desk.deleteBetaRequest(String(card.modelData.id)) }
                                 }
                             }
                         }
