@@ -51,10 +51,10 @@ HttpResponse walletOverview(RequestContext &ctx) {
         scalar(db, QStringLiteral("SELECT CAST(ROUND(COALESCE(SUM(amount), 0)) AS INTEGER)"
                                   " FROM booking_deposits WHERE paid_out = 1"));
     const qint64 paidWithdrawals =
-        scalar(db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM wallet_payouts WHERE status = "
+        scalar(db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM payout_requests WHERE status = "
                                   "'PAID' AND mode <> 'SIMULATION'"));
     const qint64 pending = scalar(
-        db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM wallet_payouts WHERE status = 'PENDING'"));
+        db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM payout_requests WHERE status = 'PENDING'"));
     const qint64 paid = paidDeposits + paidWithdrawals;
     return jsonResponse(
         200, QJsonObject{{"revenuCommissionZelka", commission},
@@ -64,9 +64,9 @@ HttpResponse walletOverview(RequestContext &ctx) {
                          {"retraitsEnAttente", pending}});
 }
 
-const QString kPayoutSelect = QStringLiteral(
-    "SELECT p.id, p.montant, p.method, p.number, p.mode, p.created_at, o.name, p.status FROM wallet_payouts p"
-    " JOIN organizations o ON o.id = p.organization_id");
+const QString kPayoutSelect = QStringLiteral("SELECT p.id, p.montant, p.method, p.number, p.mode, "
+                                             "p.created_at, o.name, p.status FROM payout_requests p"
+                                             " JOIN organizations o ON o.id = p.organization_id");
 
 QJsonObject payoutFrom(const QSqlQuery &q) {
     return QJsonObject{{"id", q.value(0).toString()},    {"montant", q.value(1).toLongLong()},
@@ -110,7 +110,7 @@ HttpResponse settlePayout(RequestContext &ctx, bool paid) {
     // The status is checked in the UPDATE itself: two administrators cannot
     // both settle one request.
     QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE wallet_payouts SET status = ?, ref = ?, reason = ?, settled_at = ?"
+        db.exec(QStringLiteral("UPDATE payout_requests SET status = ?, ref = ?, reason = ?, settled_at = ?"
                                " WHERE id = ? AND status = 'PENDING'"),
                 {paid ? QStringLiteral("PAID") : QStringLiteral("FAILED"),
                  paid && !note.isEmpty() ? QVariant(note) : QVariant(),
@@ -192,7 +192,7 @@ HttpResponse createTestPayout(RequestContext &ctx) {
         return v.isString() ? QVariant(v.toString()) : QVariant();
     };
     ctx.services.db.exec(
-        QStringLiteral("INSERT INTO wallet_payouts (id, organization_id, montant, method, number,"
+        QStringLiteral("INSERT INTO payout_requests (id, organization_id, montant, method, number,"
                        " mode, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {id, ctx.member().organizationId, *montant.value, text("method"), text("number"),
          body.value("mode").toString(QStringLiteral("REEL")), nowMs()});

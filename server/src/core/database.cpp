@@ -400,8 +400,10 @@ const QList<QStringList> &migrationSteps() {
                            " updated_at INTEGER NOT NULL)"),
             // The owners' withdrawal requests that an administrator pays by
             // hand ("PENDING", then "PAID" or "FAILED"); "SIMULATION" marks
-            // one made from test credits, which owes no real money.
-            QStringLiteral("CREATE TABLE wallet_payouts ("
+            // one made from test credits, which owes no real money. Named
+            // apart from the wallet's own table, which the wallet's routes
+            // keep: the two meet when both stand.
+            QStringLiteral("CREATE TABLE payout_requests ("
                            " id TEXT PRIMARY KEY,"
                            " organization_id TEXT NOT NULL REFERENCES organizations(id),"
                            " montant INTEGER NOT NULL,"
@@ -413,7 +415,7 @@ const QList<QStringList> &migrationSteps() {
                            " reason TEXT,"
                            " created_at INTEGER NOT NULL,"
                            " settled_at INTEGER)"),
-            QStringLiteral("CREATE INDEX wallet_payouts_status ON wallet_payouts(status, created_at)"),
+            QStringLiteral("CREATE INDEX payout_requests_status ON payout_requests(status, created_at)"),
         },
     };
     return steps;
