@@ -7,6 +7,7 @@
 #include "await.h"
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
+#include "features/admin/data/admin_money.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -187,6 +188,24 @@ class AdminScreensTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("payoutsEmpty")), 10000);
         QCOMPARE(server.requestBodies("PATCH", "/paid").size(), 1); // sent once
         QCOMPARE(server.lastBody("PATCH", "/paid"), (QJsonObject{{"ref", "TEST-1"}, {"simulation", true}}));
+    }
+
+    // A second press while the first call runs sends nothing: one request
+    // reaches the back end, and the desk is free again once it answered.
+    void moneyActionsSendOnce() {
+        const QString id = server.call("POST", "/_test/wallet/payouts", {{"montant", 5000}}, token)
+                               .body.toObject()
+                               .value("id")
+                               .toString();
+        QVERIFY(!id.isEmpty());
+        AdminMoneyDesk desk;
+        desk.markPaid(id, QString(), false);
+        QVERIFY(desk.busy());
+        desk.markPaid(id, QString(), false);
+        desk.markFailed(id, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!desk.busy(), 10000);
+        QCOMPARE(server.requestBodies("PATCH", "/payouts/" + id + "/paid").size(), 1);
+        QCOMPARE(server.requestBodies("PATCH", "/payouts/" + id + "/failed").size(), 0);
     }
 
     void depositsToPayOut() {
