@@ -3,7 +3,8 @@
 #   scripts/run.sh
 # Set ZELKA_API_BASE_URL (for example https://api.example/api/v1) to use
 # another back end instead; the local one is then not started. The
-# marketplace's address is ZELKA_MARKETPLACE_URL.
+# marketplace's address is ZELKA_MARKETPLACE_URL. ZELKA_PLATFORM_ADMIN (an
+# e-mail) makes that account a platform administrator of the local back end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,9 @@ if [ -z "${ZELKA_API_BASE_URL:-}" ]; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/Zelka/dev-server"
     mkdir -p "$data"
     log="$data/server.log"
-    build/bin/ZelkaServer --port 0 --db "$data/backend.sqlite" >"$log" 2>&1 &
+    admin_args=()
+    [ -n "${ZELKA_PLATFORM_ADMIN:-}" ] && admin_args=(--platform-admin "$ZELKA_PLATFORM_ADMIN")
+    build/bin/ZelkaServer --port 0 --db "$data/backend.sqlite" "${admin_args[@]}" >"$log" 2>&1 &
     server_pid=$!
     for _ in $(seq 1 100); do
         grep -q "Listening on" "$log" 2>/dev/null && break

@@ -18,6 +18,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_fonts.h"
+#include "core/session/impersonation.h"
 #include "core/session/session.h"
 #include "core/shell.h"
 #include "core/ui/uikit.h"
@@ -101,6 +102,10 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
     // TLS request cost tens of milliseconds: they start once it has drawn.
     // The documents' faces are registered then too, before any document.
     afterFirstFrame(view, container, [container] {
+        // A view of another user that was running when the app stopped
+        // shows its bar again, so the administrator can leave it.
+        if (Session::hasAccount())
+            container->notifier<ImpersonationNotifier>()->restore();
         PushService::init(container);
         replayQueue(container);
         DocumentFonts::registerAtStart();

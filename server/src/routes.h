@@ -32,6 +32,9 @@ void registerNotificationRoutes(Router &router); // notifications/notification_r
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
 void registerBilletterieRoutes(Router &router);  // billetterie/billetterie_routes.cpp
 void registerDocumentRoutes(Router &router);     // documents/document_routes.cpp
+void registerAdminRoutes(Router &router);        // admin/admin_routes.cpp (the public site's too)
+void registerAdminSiteRoutes(Router &router);    // admin/admin_site_routes.cpp
+void registerAdminMoneyRoutes(Router &router);   // admin/admin_money_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
@@ -43,6 +46,10 @@ void registerBookingTestRoutes(Router &router);
 // The test route that sells a ticket as the public sale page would
 // (billetterie/billetterie_routes.cpp).
 void registerBilletterieTestRoutes(Router &router);
+// The test routes that make an administrator, access requests and log
+// entries (admin/admin_site_routes.cpp).
+void registerAdminTestRoutes(Router &router);
+void registerAdminMoneyTestRoutes(Router &router); // admin/admin_money_routes.cpp
 
 // Who reads the ledger and its monthly summary.
 Access financeReaders(); // finance/finance_routes.cpp

@@ -471,6 +471,7 @@ bool Server::start() {
     registerBlogRoutes(d->router);
     registerBilletterieRoutes(d->router);
     registerDocumentRoutes(d->router);
+    registerAdminRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

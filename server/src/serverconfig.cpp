@@ -85,6 +85,7 @@ QString usageText() {
         "                    [--app-build N] [--app-min-build N] [--app-download-url URL]\n"
         "                    [--app-notes TEXTE] [--upload-preset NOM] [--public-host NOM]\n"
         "                    [--public-origin URL]\n"
+        "                    [--platform-admin EMAIL]\n"
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
@@ -108,6 +109,7 @@ QString usageText() {
         "  --public-host NOM     nom d'hôte accepté en plus de l'adresse d'écoute (répétable)\n"
         "  --public-origin URL   origine publique des pages de vérification (http(s)://hôte[:port] ;\n"
         "                        par défaut l'adresse d'écoute) ; son hôte est aussi accepté\n"
+        "  --platform-admin EMAIL  le compte de cet e-mail administre la plateforme (répétable)\n"
         "  --max-json-body OCTETS          corps JSON le plus grand (1048576 par défaut)\n"
         "  --max-image-bytes OCTETS        photo la plus grande (10485760 par défaut)\n"
         "  --image-quota-count N           images par organisation et par 24 h (200 par défaut)\n"
@@ -244,6 +246,10 @@ ParsedArgs parseArguments(const QStringList &arguments) {
             if (!takeValue(&value) || value.trimmed().isEmpty())
                 return fail(QStringLiteral("--public-host attend un nom d'hôte"));
             result.config.publicHosts.append(value.trimmed().toLower());
+        } else if (arg == u"--platform-admin") {
+            if (!takeValue(&value) || !value.contains(u'@'))
+                return fail(QStringLiteral("--platform-admin attend une adresse e-mail"));
+            result.config.platformAdmins.append(value.trimmed().toLower());
         } else if (const NumericOption *option = numericOption(arg)) {
             bool ok = false;
             if (!takeValue(&value))

@@ -69,6 +69,10 @@ struct ServerConfig {
     // from outside, such as a document's verification page
     // ("https://zelka.ci"); empty: the address the server listens on.
     QString publicOrigin;
+    // E-mails of the service's platform administrators (--platform-admin,
+    // repeatable): the account with that e-mail is an administrator as long
+    // as the server runs with the flag, whenever it registers.
+    QStringList platformAdmins;
 };
 
 // "http(s)://host[:port]" from a text naming an origin (a trailing "/" is

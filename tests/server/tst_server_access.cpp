@@ -32,6 +32,10 @@ namespace {
 const QString kOwner = QStringLiteral("proprietaire");
 const QString kNoToken = QStringLiteral("sans jeton");
 const QString kOtherOrganisation = QStringLiteral("autre organisation");
+// One of the service's own administrators, owner of an organisation of its
+// own: on every other route it is just another organisation's owner.
+const QString kPlatformAdmin = QStringLiteral("administrateur de la plateforme");
+const QStringList kPlatformAdmins{kPlatformAdmin};
 
 const QStringList kManagement{kOwner, roles::gerant, roles::manager};
 const QStringList kEveryMember =
@@ -207,6 +211,30 @@ const QList<Rule> &whoMayDoWhat() {
         {"POST", api("/notifications/device-token"), kEveryMember},
         {"POST", api("/notifications/test"), kEveryMember},
 
+        // The service's own console: its administrators only, never an
+        // organisation's owner, manager or staff.
+        {"GET", api("/admin/overview"), kPlatformAdmins},
+        {"GET", api("/admin/settings"), kPlatformAdmins},
+        {"PATCH", api("/admin/settings/{key}"), kPlatformAdmins},
+        {"GET", api("/admin/users"), kPlatformAdmins},
+        {"PATCH", api("/admin/users/{id}/active"), kPlatformAdmins},
+        {"POST", api("/admin/impersonate/{id}"), kPlatformAdmins},
+        {"GET", api("/admin/activity"), kPlatformAdmins},
+        {"GET", api("/admin/organizations"), kPlatformAdmins},
+        {"GET", api("/admin/organizations/{id}"), kPlatformAdmins},
+        {"GET", api("/admin/beta-access"), kPlatformAdmins},
+        {"PATCH", api("/admin/beta-access/settings"), kPlatformAdmins},
+        {"PATCH", api("/admin/beta-access/{id}"), kPlatformAdmins},
+        {"DELETE", api("/admin/beta-access/{id}"), kPlatformAdmins},
+        {"GET", api("/admin/landing"), kPlatformAdmins},
+        {"PUT", api("/admin/landing"), kPlatformAdmins},
+        {"GET", api("/vovad/wallet/admin/overview"), kPlatformAdmins},
+        {"GET", api("/vovad/wallet/admin/payouts"), kPlatformAdmins},
+        {"PATCH", api("/vovad/wallet/admin/payouts/{id}/paid"), kPlatformAdmins},
+        {"PATCH", api("/vovad/wallet/admin/payouts/{id}/failed"), kPlatformAdmins},
+        {"GET", api("/vovad/booking-links/admin/reversements"), kPlatformAdmins},
+        {"PATCH", api("/vovad/booking-links/admin/reversements/{id}/mark-paid"), kPlatformAdmins},
+
         // Removing a space takes its photos, tariffs and dates with it.
         {"DELETE", api("/vovad/espaces/{id}"), kManagement},
         {"POST", api("/auth/logout"), kEveryMember},
@@ -279,6 +307,13 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         return false;
     m_tokens.insert(kOwner, owner.accessToken);
     m_tokens.insert(kOtherOrganisation, other.accessToken);
+    const Session admin = registerAccount(*api, QStringLiteral("pilote@x.ci"));
+    if (!admin.ok() ||
+        api->post("/_test/admin/platform-admin", QJsonObject{{"email", "pilote@x.ci"}}).status != 200)
+        return false;
+    m_tokens.insert(kPlatformAdmin, admin.accessToken);
+    const ApiReply request =
+        api->post("/_test/admin/access-requests", QJsonObject{{"name", "Visiteur"}, {"phone", "0700000000"}});
     for (const QString &role : roles::all()) {
         const Session member = inviteAndJoin(*api, owner.accessToken, role, QStringLiteral("Membre ") + role);
         if (!member.ok())
@@ -319,6 +354,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         api->post("/vovad/booking-links/occupations",
                   QJsonObject{{"espaceId", spaceId}, {"date", "2030-02-01T12:00:00.000Z"}});
     const ApiReply deposit = api->post("/_test/booking-links/deposits", QJsonObject{{"amount", 5000}});
+    const ApiReply withdrawal = api->post("/_test/wallet/payouts", QJsonObject{{"montant", 20000}});
     const ApiReply promotion = api->post(
         "/host/promotions",
         QJsonObject{{"targetType", "espace"},
@@ -336,6 +372,9 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
+    api->bearer = owner.accessToken;
+    const QString ownOrganisation =
+        api->get("/auth/me").object().value("organization").toObject().value("id").toString();
     m_samples = {
         {"equipe", idOf(victim)},
         {"espaces", spaceId},
@@ -361,6 +400,13 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"uploads", photoUrl.section(u'/', -1)},
         {"v1_1", QStringLiteral("zelka")},
         {"guide", QStringLiteral("bien-demarrer")},
+        {"settings", QStringLiteral("commissionPct")},
+        {"users", owner.user.value("id").toString()},
+        {"impersonate", owner.user.value("id").toString()},
+        {"organizations", ownOrganisation},
+        {"beta-access", idOf(request)},
+        {"payouts", idOf(withdrawal)},
+        {"reversements", idOf(deposit)},
     };
     for (const QString &id : {idOf(transaction)})
         m_ourIds.insert(id);
@@ -369,7 +415,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
             qWarning() << "no record for" << it.key();
             return false;
         }
-        if (it.key() != u"v1_1" && it.key() != u"guide")
+        if (it.key() != u"v1_1" && it.key() != u"guide" && it.key() != u"settings")
             m_ourIds.insert(it.value());
     }
     return !idOf(transaction).isEmpty() && !idOf(order).isEmpty();
@@ -399,6 +445,13 @@ QString TestServerAccess::verdict(const Rule &rule, const QString &caller, const
                    : QStringLiteral("%1 where an anonymous caller got %2").arg(status).arg(publicStatus);
     if (caller == kNoToken)
         return status == 401 ? QString() : QStringLiteral("%1 instead of 401").arg(status);
+    // The console sees every organisation; elsewhere its administrator is
+    // the owner of another organisation like any other.
+    if (caller == kPlatformAdmin && rule.allowed == kPlatformAdmins)
+        return status == 401 || status == 403 ? QStringLiteral("%1 for a platform administrator").arg(status)
+                                              : QString();
+    if (caller == kPlatformAdmin)
+        return verdict(rule, kOtherOrganisation, reply, namesOurs, publicStatus);
     if (caller == kOtherOrganisation && rule.shared)
         return status == 200 ? QString() : QStringLiteral("%1 for shared content").arg(status);
     if (caller == kOtherOrganisation) {
@@ -433,7 +486,8 @@ void TestServerAccess::everyRouteIsInTheTable() {
 
 void TestServerAccess::everyCallerGetsWhatTheTableSays() {
     // Management last: its writes may remove what the others still probe.
-    const QStringList callers = QStringList{kNoToken, kOtherOrganisation} + kEveryMember.mid(3) + kManagement;
+    const QStringList callers =
+        QStringList{kNoToken, kOtherOrganisation} + kEveryMember.mid(3) + kManagement + kPlatformAdmins;
     QStringList wrong;
     int probes = 0;
     for (const QString &caller : callers) {

@@ -13,6 +13,11 @@ const QString kChannel = QStringLiteral("secure_storage");
 const QString kAccess = QStringLiteral("access_token");
 const QString kRefresh = QStringLiteral("refresh_token");
 
+QStringList &sessionSecrets() {
+    static QStringList keys;
+    return keys;
+}
+
 bool storeIsMissing(const PluginError &e) {
     return e.code == QLatin1String("no_backend") || e.code == QLatin1String("unavailable");
 }
@@ -197,8 +202,36 @@ QCoro::Task<void> TokenStorage::forgetTokens() {
     emit instance().sessionCleared();
 }
 
+bool TokenStorage::declareSessionSecret(const QString &key) {
+    if (!sessionSecrets().contains(key))
+        sessionSecrets().append(key);
+    return true;
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::readSecret(QString key) {
+    std::optional<QString> value = co_await instance().readStore(key);
+    co_return value;
+}
+
+QCoro::Task<void> TokenStorage::writeSecret(QString key, QString value) {
+    co_await instance().write(key, value);
+}
+
+QCoro::Task<void> TokenStorage::eraseSecret(QString key) {
+    co_await instance().erase(key);
+}
+
 QCoro::Task<void> TokenStorage::clear() {
     co_await instance().eraseBoth();
+    const QStringList secrets = sessionSecrets();
+    for (const QString &key : secrets) {
+        try {
+            co_await instance().erase(key);
+        } catch (...) {
+            // The tokens are gone: what was set aside beside them can no
+            // longer be used without them either way.
+        }
+    }
     emit instance().sessionCleared();
     // Only what is declared for the session goes: the device's keys, the
     // account's (kept in its space, where nobody else sees them) and any key

@@ -32,6 +32,15 @@ class APP_EXPORT TokenStorage : public QObject {
     static QCoro::Task<void> clear();
     // Removes the two tokens only (a stored session that lost its account).
     static QCoro::Task<void> forgetTokens();
+
+    // Further entries of the secret store that belong to the session (an
+    // administrator's own tokens set aside while viewing the app as another
+    // user): same store, same fallback to memory, and clear() removes every
+    // declared one with the tokens. Declared once, at load time.
+    static bool declareSessionSecret(const QString &key);
+    static QCoro::Task<std::optional<QString>> readSecret(QString key);
+    static QCoro::Task<void> writeSecret(QString key, QString value);
+    static QCoro::Task<void> eraseSecret(QString key);
     // Nobody is signed in on this device (no session account is stored):
     // there are no tokens for this run, known without opening the secure
     // store. Whatever the store may still hold belongs to no session, is

@@ -1,32 +1,81 @@
 #include "core/session/impersonation.h"
 
+#include <QPointer>
+
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
-#include "core/platform/plugin_channel.h"
+#include "core/permissions/roles.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session.h"
+#include "core/storage/preferences.h"
 
 namespace {
-const QString kSecure = QStringLiteral("secure_storage");
+// Secret-store entries, beside the tokens; they live as long as the session
+// (TokenStorage::clear removes them with the tokens) and only while a view
+// runs.
 const QString kStashAccess = QStringLiteral("admin_stash_access");
 const QString kStashRefresh = QStringLiteral("admin_stash_refresh");
-
-QCoro::Task<QString> readSecret(QString key) {
-    try {
-        const QVariantMap args{{QStringLiteral("key"), key}};
-        const QVariant v = co_await invokePlugin(kSecure, QStringLiteral("read"), args);
-        co_return v.isValid() ? v.toString() : QString();
-    } catch (...) {
-        co_return QString();
-    }
-}
-
-QCoro::Task<void> eraseSecret(QString key) {
-    try {
-        const QVariantMap args{{QStringLiteral("key"), key}};
-        co_await invokePlugin(kSecure, QStringLiteral("delete"), args);
-    } catch (...) {
-    }
-}
+const QString kStashAccount = QStringLiteral("admin_stash_account");
+const QString kViewName = QStringLiteral("admin_view_name");
+const bool kDeclared =
+    TokenStorage::declareSessionSecret(kStashAccess) && TokenStorage::declareSessionSecret(kStashRefresh) &&
+    TokenStorage::declareSessionSecret(kStashAccount) && TokenStorage::declareSessionSecret(kViewName);
 } // namespace
+
+QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
+    Q_UNUSED(kDeclared);
+    if (grant.access.isEmpty() || grant.accountId.isEmpty())
+        throw std::runtime_error("Jeton d'impersonation manquant.");
+    const std::optional<QString> stashed = co_await TokenStorage::readSecret(kStashAccess);
+    if (!stashed || stashed->isEmpty()) {
+        const std::optional<QString> access = co_await TokenStorage::getAccess();
+        const std::optional<QString> refresh = co_await TokenStorage::getRefresh();
+        const QString account = Preferences::instance().account();
+        if (access)
+            co_await TokenStorage::writeSecret(kStashAccess, *access);
+        if (refresh)
+            co_await TokenStorage::writeSecret(kStashRefresh, *refresh);
+        co_await TokenStorage::writeSecret(kStashAccount, account);
+    }
+    co_await TokenStorage::writeSecret(kViewName, shownName);
+    // The viewed user's space first, then its tokens: nothing of it is ever
+    // read or written in the administrator's space.
+    const QString previous = Preferences::instance().account();
+    co_await Session::bindAccount(grant.accountId);
+    try {
+        co_await TokenStorage::save(grant.access, grant.refresh);
+    } catch (...) {
+        Preferences::instance().setAccount(previous);
+        throw;
+    }
+    if (grant.role.isEmpty())
+        co_await Preferences::instance().remove(QStringLiteral("current_employee_role"));
+    else
+        co_await saveCurrentRole(Roles::fromName(grant.role, EmployeeRole::caissier));
+}
+
+QCoro::Task<void> ImpersonationService::exit() {
+    const std::optional<QString> access = co_await TokenStorage::readSecret(kStashAccess);
+    const std::optional<QString> refresh = co_await TokenStorage::readSecret(kStashRefresh);
+    const std::optional<QString> account = co_await TokenStorage::readSecret(kStashAccount);
+    if (access && !access->isEmpty()) {
+        if (account && !account->isEmpty())
+            co_await Session::bindAccount(*account);
+        co_await TokenStorage::save(*access, refresh.value_or(QString()));
+    }
+    const QStringList entries{kStashAccess, kStashRefresh, kStashAccount, kViewName};
+    for (const QString &key : entries)
+        co_await TokenStorage::eraseSecret(key);
+}
+
+QCoro::Task<QString> ImpersonationService::runningView() {
+    const std::optional<QString> access = co_await TokenStorage::readSecret(kStashAccess);
+    if (!access || access->isEmpty())
+        co_return QString();
+    const std::optional<QString> name = co_await TokenStorage::readSecret(kViewName);
+    // A view whose name was lost still shows its bar, so it can be left.
+    co_return name && !name->isEmpty() ? *name : QStringLiteral("un autre utilisateur");
+}
 
 void ImpersonationNotifier::setName(const QString &name) {
     if (name == m_name)
@@ -35,18 +84,58 @@ void ImpersonationNotifier::setName(const QString &name) {
     emit changed();
 }
 
+void ImpersonationNotifier::forgetCachedRole() {
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->invalidate(currentRoleProvider);
+}
+
+QCoro::Task<void> ImpersonationNotifier::start(ImpersonationService::Grant grant, QString name) {
+    QPointer<ImpersonationNotifier> self(this);
+    co_await ImpersonationService::enter(grant, name);
+    if (!self)
+        co_return;
+    self->forgetCachedRole();
+    self->setName(name);
+}
+
 QCoro::Task<void> ImpersonationNotifier::stop() {
-    const QString access = co_await readSecret(kStashAccess);
-    if (!access.isEmpty())
-        co_await TokenStorage::save(access, co_await readSecret(kStashRefresh));
-    co_await eraseSecret(kStashAccess);
-    co_await eraseSecret(kStashRefresh);
-    setName(QString());
+    QPointer<ImpersonationNotifier> self(this);
+    co_await ImpersonationService::exit();
+    if (!self)
+        co_return;
+    self->forgetCachedRole();
+    self->setName(QString());
+}
+
+QCoro::Task<void> ImpersonationNotifier::restore() {
+    QPointer<ImpersonationNotifier> self(this);
+    QString name;
+    try {
+        name = co_await ImpersonationService::runningView();
+    } catch (...) {
+        co_return; // no secret store: no view can have survived the restart
+    }
+    if (self && !name.isEmpty())
+        self->setName(name);
 }
 
 void ImpersonationNotifier::quitter() {
-    [](ImpersonationNotifier *self) -> QCoro::Task<void> {
-        co_await self->stop();
-        Navigator::instance()->replaceAll(QStringLiteral("MainScreen"));
-    }(this);
+    if (m_busy)
+        return;
+    m_busy = true;
+    emit busyChanged();
+    [](QPointer<ImpersonationNotifier> self) -> QCoro::Task<void> {
+        bool ok = true;
+        try {
+            co_await self->stop();
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        self->m_busy = false;
+        emit self->busyChanged();
+        if (ok)
+            Navigator::instance()->replaceAll(QStringLiteral("MainScreen"));
+    }(QPointer<ImpersonationNotifier>(this));
 }

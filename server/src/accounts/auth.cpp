@@ -213,6 +213,33 @@ QFuture<QString> AuthService::hashPassword(const QString &password) const {
     return QtConcurrent::run([password, iterations]() { return crypto::hashPassword(password, iterations); });
 }
 
+bool AuthService::setSuspended(const QString &accountId, bool suspended) {
+    const qint64 now = nowMs();
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("UPDATE accounts SET suspended_at = ? WHERE id = ? AND disabled_at IS NULL"),
+                  {suspended ? QVariant(now) : QVariant(), accountId});
+    if (q.numRowsAffected() != 1)
+        return false;
+    if (suspended)
+        m_db.exec(
+            QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE account_id = ? AND revoked_at IS NULL"),
+            {now, accountId});
+    return true;
+}
+
+bool AuthService::isSuspended(const QString &accountId) {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT suspended_at FROM accounts WHERE id = ?"), {accountId});
+    return q.next() && !q.value(0).isNull();
+}
+
+TokenPair AuthService::issueViewingTokens(const QString &accountId) {
+    TokenPair pair = issueTokens(accountId);
+    m_db.exec(
+        QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
+        {nowMs() + 3600LL * 1000, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
+    return pair;
+}
+
 TokenPair AuthService::issueTokens(const QString &accountId) {
     return issueTokens(accountId, crypto::newId());
 }
@@ -247,10 +274,11 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         return std::nullopt;
 
     QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role FROM tokens t"
+        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role, a.platform_admin, a.email"
+                                 " FROM tokens t"
                                  " JOIN accounts a ON a.id = t.account_id"
                                  " WHERE t.token_hash = ? AND t.kind = 'access' AND t.revoked_at IS NULL"
-                                 " AND a.disabled_at IS NULL"
+                                 " AND a.disabled_at IS NULL AND a.suspended_at IS NULL"
                                  " AND t.expires_at > ?"),
                   {crypto::sha256Hex(token), nowMs()});
     if (!q.next())
@@ -261,6 +289,8 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
     c.organizationId = q.value(2).toString();
     if (!q.value(3).isNull())
         c.role = q.value(3).toString();
+    c.platformAdmin = q.value(4).toInt() == 1 ||
+                      (!q.value(5).isNull() && m_config.platformAdmins.contains(q.value(5).toString()));
     return c;
 }
 
@@ -272,7 +302,8 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
                                            " FROM tokens t JOIN accounts a ON a.id = t.account_id"
                                            " WHERE t.token_hash = ? AND t.kind = 'refresh'"
                                            " AND t.revoked_at IS NULL"
-                                           " AND t.expires_at > ? AND a.disabled_at IS NULL"),
+                                           " AND t.expires_at > ? AND a.disabled_at IS NULL"
+                                           " AND a.suspended_at IS NULL"),
                             {crypto::sha256Hex(refreshToken), now});
     if (!q.next())
         return std::nullopt;

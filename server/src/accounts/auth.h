@@ -85,6 +85,15 @@ class AuthService {
     // The account can no longer be used: every token of it stops working,
     // its device tokens included.
     void disableAccount(const QString &accountId);
+    // An administrator's suspension: the account's tokens stop working at
+    // once and it cannot sign in until it is reactivated, when its records
+    // are all there again. Returns false for an unknown or removed account.
+    bool setSuspended(const QString &accountId, bool suspended);
+    bool isSuspended(const QString &accountId);
+    // A session for another account, made for an administrator viewing the
+    // app as that user: a pair of its own, whose access token lasts at most
+    // an hour.
+    TokenPair issueViewingTokens(const QString &accountId);
 
     // The whole sign-in check: the slow-downs, then the password. Failures
     // count against the login from that client address, and against the

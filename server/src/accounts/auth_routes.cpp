@@ -2,6 +2,7 @@
 // The marketplace sign-in and its exchange are in marketplace_routes.cpp.
 #include "accounts/auth.h"
 #include "accounts/authreplies.h"
+#include "core/activitylog.h"
 #include "core/database.h"
 #include "http/deferred.h"
 #include "http/router.h"
@@ -53,6 +54,8 @@ HttpResponse createOwner(Database &db, AuthService &auth, const NewOwner &owner,
     const Account account = auth.createOwnerAccount(owner.email, owner.phone, passwordHash, owner.firstName,
                                                     owner.lastName, owner.organizationName);
     const TokenPair tokens = auth.issueTokens(account.id);
+    activity::record(db, account.organizationId, account.id, activity::kCreate,
+                     QStringLiteral("Organisation"), account.organizationId);
     tx.commit();
     return jsonResponse(201, sessionJson(tokens, account));
 }
@@ -102,11 +105,17 @@ QFuture<HttpResponse> appLogin(RequestContext &ctx) {
         return answerNow(missingFields());
 
     AuthService &auth = ctx.services.auth;
+    Database &db = ctx.services.db;
     return continueOn(
         auth.eventLoopContext(), auth.checkCredentials(rawLogin, password, ctx.request.remoteAddress),
-        [&auth](const SignInResult &result) {
+        [&auth, &db](const SignInResult &result) {
             if (result.outcome != SignInResult::Outcome::Accepted)
                 return signInRefusal(result);
+            if (auth.isSuspended(result.account->id))
+                return errorResponse(403, QStringLiteral("ACCOUNT_SUSPENDED"),
+                                     QStringLiteral("Ce compte est suspendu. Contactez le support."));
+            activity::record(db, result.account->organizationId, result.account->id, activity::kLogin,
+                             QString());
             return jsonResponse(200, sessionJson(auth.issueTokens(result.account->id), *result.account));
         });
 }
@@ -129,6 +138,9 @@ HttpResponse me(RequestContext &ctx) {
     QJsonObject answer = AuthService::userJson(*account);
     answer.insert("organization", QJsonObject{{"id", account->organizationId},
                                               {"name", auth.organizationName(account->organizationId)}});
+    // Opens the service's administration in the app; the back end checks it
+    // again on every administration route.
+    answer.insert("isPlatformAdmin", ctx.member().platformAdmin);
     // Some screens read the member under "user", others at the top level.
     answer.insert("user", AuthService::userJson(*account));
     return jsonResponse(200, answer);

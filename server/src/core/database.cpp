@@ -439,6 +439,59 @@ const QList<QStringList> &migrationSteps() {
                            " video_url TEXT NOT NULL,"
                            " updated_at INTEGER NOT NULL)"),
         },
+        // 19: the service's own administration: who administers the platform,
+        // its settings, what happened on it (newest first, per organisation
+        // too), the requests for access left on the public site, and the
+        // texts of the public download page that differ from their default.
+        {
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN platform_admin INTEGER NOT NULL DEFAULT 0"),
+            // Suspended by an administrator: no sign-in, no token, until reactivated.
+            QStringLiteral("ALTER TABLE accounts ADD COLUMN suspended_at INTEGER"),
+            QStringLiteral("CREATE TABLE platform_settings ("
+                           " key TEXT PRIMARY KEY,"
+                           " value TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE activity_log ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " organization_id TEXT,"
+                           " account_id TEXT,"
+                           " action TEXT NOT NULL,"
+                           " entity_type TEXT NOT NULL DEFAULT '',"
+                           " entity_id TEXT,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX activity_log_created ON activity_log(created_at, id)"),
+            QStringLiteral("CREATE INDEX activity_log_org ON activity_log(organization_id, created_at, id)"),
+            QStringLiteral("CREATE TABLE access_requests ("
+                           " id TEXT PRIMARY KEY,"
+                           " name TEXT NOT NULL,"
+                           " email TEXT NOT NULL DEFAULT '',"
+                           " phone TEXT NOT NULL DEFAULT '',"
+                           " message TEXT NOT NULL DEFAULT '',"
+                           " status TEXT NOT NULL DEFAULT 'new',"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE landing_texts ("
+                           " key TEXT PRIMARY KEY,"
+                           " value TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            // The owners' withdrawal requests that an administrator pays by
+            // hand ("PENDING", then "PAID" or "FAILED"); "SIMULATION" marks
+            // one made from test credits, which owes no real money. Named
+            // apart from the wallet's own table, which the wallet's routes
+            // keep: the two meet when both stand.
+            QStringLiteral("CREATE TABLE payout_requests ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " montant INTEGER NOT NULL,"
+                           " method TEXT,"
+                           " number TEXT,"
+                           " mode TEXT NOT NULL DEFAULT 'REEL',"
+                           " status TEXT NOT NULL DEFAULT 'PENDING',"
+                           " ref TEXT,"
+                           " reason TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " settled_at INTEGER)"),
+            QStringLiteral("CREATE INDEX payout_requests_status ON payout_requests(status, created_at)"),
+        },
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 # references to other records of the organisation, tables of free-form JSON
 # records and how their fields read, and the image store.
 list(APPEND SERVER_SOURCES
+  src/core/activitylog.cpp src/core/activitylog.h
   src/core/amounts.cpp src/core/amounts.h
   src/core/crypto.cpp src/core/crypto.h
   src/core/database.cpp src/core/database.h

@@ -16,12 +16,16 @@ bool Caller::isManagement() const {
 }
 
 bool Access::allows(const Caller &caller) const {
+    if (m_platformAdmin)
+        return caller.platformAdmin;
     if (m_anyMember || caller.isManagement())
         return true;
     return caller.role.has_value() && m_staffRoles.contains(*caller.role);
 }
 
 QString Access::deniedMessage() const {
+    if (m_platformAdmin)
+        return QStringLiteral("Action réservée aux administrateurs de la plateforme");
     // A route open to some staff roles is not the manager's alone.
     if (!m_staffRoles.isEmpty())
         return QStringLiteral("Action non autorisée pour votre rôle");

@@ -30,6 +30,9 @@ struct Caller {
     QString organizationId;
     std::optional<QString> role; // nothing: the organisation's owner
     qint64 accessTokenId = 0;
+    // One of the service's own administrators (accounts.platform_admin, or
+    // an e-mail given with --platform-admin); never a role of an organisation.
+    bool platformAdmin = false;
 
     bool isOwner() const { return !role.has_value(); }
     // Owner, gérant or manager: may run the organisation.
@@ -46,6 +49,13 @@ class Access {
     static Access management() { return Access(false, {}); }
     // Management plus the given staff roles.
     static Access managementAnd(const QStringList &staffRoles) { return Access(false, staffRoles); }
+    // The service's platform administrators only, whatever their role in
+    // their own organisation: an owner is refused like any staff member.
+    static Access platformAdmin() {
+        Access a(false, {});
+        a.m_platformAdmin = true;
+        return a;
+    }
 
     bool allows(const Caller &caller) const;
     // What a refused caller is told.
@@ -55,6 +65,7 @@ class Access {
     Access(bool any, QStringList staff) : m_anyMember(any), m_staffRoles(std::move(staff)) {}
     bool m_anyMember;
     QStringList m_staffRoles;
+    bool m_platformAdmin = false;
 };
 
 } // namespace zelka::server

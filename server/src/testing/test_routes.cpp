@@ -207,6 +207,7 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
     registerBookingTestRoutes(router);
     registerBilletterieTestRoutes(router);
+    registerAdminTestRoutes(router);
 }
 
 } // namespace zelka::server

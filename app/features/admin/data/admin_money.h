@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
+#include "core/providers/provider_container.h"
+
+class ApiClient;
+
+// The platform's side of the money flow as the administrator works it:
+// owners' withdrawal requests paid by hand, and booking deposits paid out
+// once released. Fresh reads, never cached.
+APP_EXPORT extern const ProviderDef walletAdminOverviewProvider;
+APP_EXPORT extern const ProviderDef walletAdminPayoutsProvider;
+APP_EXPORT extern const ProviderDef reversementsAdminProvider;
+
+class APP_EXPORT AdminMoneyApi {
+  public:
+    explicit AdminMoneyApi(ApiClient *api) : m_api(api) {}
+    // {} or {"ref"}; a request made from test credits also says
+    // {"simulation": true}, which the back end requires for one.
+    QCoro::Task<void> markPayoutPaid(QString id, QString ref, bool simulation);
+    QCoro::Task<void> markPayoutFailed(QString id, QString reason);
+    QCoro::Task<void> markDepositPaidOut(QString id);
+    static QJsonObject paidBody(const QString &ref, bool simulation);
+
+  private:
+    ApiClient *m_api;
+};
+
+// What the two screens make of the answers, for QML.
+class APP_EXPORT AdminMoneyRules : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+  public:
+    explicit AdminMoneyRules(QObject *parent = nullptr) : QObject(parent) {}
+    // The three groups of the deposits: {reverser, attente, reverse} lists
+    // and {totalReverser, totalReverse} sums, in the list's order.
+    Q_INVOKABLE static QVariantMap depositGroups(const QVariant &deposits);
+    Q_INVOKABLE static QString methodLabel(const QVariant &code);
+    // "Wave · 07…", or "" when the deposit names no receiving number.
+    Q_INVOKABLE static QString accountLine(const QVariant &deposit);
+    // "Demandé le dd/MM/yyyy · HH:mm[ · SIMULATION]", "" without a readable date.
+    Q_INVOKABLE static QString requestedLine(const QVariant &payout);
+    Q_INVOKABLE static bool isSimulation(const QVariant &payout);
+};
+
+// The two screens' writes. One at a time: a button that moves money is
+// busy until the back end answered, and sends once.
+class APP_EXPORT AdminMoneyDesk : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString busyId READ busyId NOTIFY busyChanged)
+  public:
+    explicit AdminMoneyDesk(QObject *parent = nullptr);
+    bool busy() const { return !m_busyId.isEmpty(); }
+    QString busyId() const { return m_busyId; }
+    Q_INVOKABLE void markPaid(const QString &id, const QString &ref, bool simulation);
+    Q_INVOKABLE void markFailed(const QString &id, const QString &reason);
+    Q_INVOKABLE void markDepositPaidOut(const QString &id);
+
+  signals:
+    void busyChanged();
+
+  private:
+    template <typename Work> void run(const QString &id, Work work);
+    ProviderContainer *m_container = nullptr;
+    QString m_busyId;
+};
