@@ -28,6 +28,9 @@ void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
 void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
+void registerWalletRoutes(Router &router);       // money/wallet_routes.cpp (and the receiving account)
+void registerBilanRoutes(Router &router);        // money/bilan_routes.cpp
+void registerDisputeRoutes(Router &router);      // money/dispute_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
@@ -36,6 +39,9 @@ void registerTestRoutes(Router &router);       // testing/test_routes.cpp (only 
 // The test route that creates a customer's deposit, registered with the test
 // routes (booking_link/booking_deposit_routes.cpp).
 void registerBookingTestRoutes(Router &router);
+// The wallet's test credit and a customer's dispute, with the test routes only.
+void registerWalletTestRoutes(Router &router);  // money/wallet_routes.cpp
+void registerDisputeTestRoutes(Router &router); // money/dispute_routes.cpp
 
 // Who reads the ledger and its monthly summary.
 Access financeReaders(); // finance/finance_routes.cpp

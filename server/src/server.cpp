@@ -467,6 +467,9 @@ bool Server::start() {
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);
     registerBlogRoutes(d->router);
+    registerWalletRoutes(d->router);
+    registerBilanRoutes(d->router);
+    registerDisputeRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

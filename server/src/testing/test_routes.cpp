@@ -204,6 +204,8 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/push"), deliverPush, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
     registerBookingTestRoutes(router);
+    registerWalletTestRoutes(router);
+    registerDisputeTestRoutes(router);
 }
 
 } // namespace zelka::server
