@@ -118,6 +118,15 @@ int main(int argc, char *argv[]) {
         Q_UNUSED(read);
     }
     const double decodeMs = median(decodes);
+    QList<double> fromJsons;
+    for (int r = 0; r < kRounds; ++r) {
+        timer.start();
+        int read = 0;
+        for (const QString &text : month)
+            read += Vente::fromJson(QJsonDocument::fromJson(text.toUtf8()).object()).lignes.size();
+        fromJsons.append(timer.nsecsElapsed() / 1e6);
+        Q_UNUSED(read);
+    }
 
     ProviderContainer container;
     ProviderContainer::setCurrent(&container);
@@ -158,6 +167,7 @@ int main(int argc, char *argv[]) {
         "%.2f ms (%.1fx the commit, %.2fx the decoding; goal <= 50 ms); worst %.2f ms\n",
         bilan.nbVentes, qlonglong(month.size()), kSales, kRounds, reportMs, reportMs / floorMs,
         reportMs / decodeMs, *std::max_element(reports.begin(), reports.end()));
+    std::printf("the month's sale texts decoded into sales in one pass: %.2f ms\n", median(fromJsons));
     std::printf("of which: the month's sales read and decoded %.2f ms, the month before summed by the store "
                 "%.2f ms\n",
                 median(reads), median(sums));

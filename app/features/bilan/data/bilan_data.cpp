@@ -223,15 +223,19 @@ QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
     QList<Vente> ventes;
     double totalPrecedent = 0;
     const QStringList ids = co_await caisseIdsWithDefault();
-    // Every register's read starts at once; they are gathered in register order.
+    // Every register's read and every sum of the period before start at
+    // once; they are gathered in register order.
     std::vector<QCoro::Task<QList<Vente>>> lectures;
+    std::vector<QCoro::Task<VentesValides>> sommes;
     lectures.reserve(size_t(ids.size()));
-    for (const QString &id : ids)
+    sommes.reserve(size_t(ids.size()));
+    for (const QString &id : ids) {
         lectures.push_back(loadVentesCaisseEntre(id, period.start, period.end));
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        ventes.append(co_await lectures.at(size_t(i)));
-        const VentesValides precedentes =
-            co_await totaliserVentesValides(ids.at(i), before.start, before.end);
+        sommes.push_back(totaliserVentesValides(id, before.start, before.end));
+    }
+    for (size_t i = 0; i < lectures.size(); ++i) {
+        ventes.append(co_await lectures.at(i));
+        const VentesValides precedentes = co_await sommes.at(i);
         totalPrecedent += precedentes.total;
     }
     BilanData bilan = bilanOfWindow(ventes, period);
