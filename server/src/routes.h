@@ -35,6 +35,9 @@ void registerDocumentRoutes(Router &router);     // documents/document_routes.cp
 void registerAdminRoutes(Router &router);        // admin/admin_routes.cpp (the public site's too)
 void registerAdminSiteRoutes(Router &router);    // admin/admin_site_routes.cpp
 void registerAdminMoneyRoutes(Router &router);   // admin/admin_money_routes.cpp
+void registerWalletRoutes(Router &router);       // money/wallet_routes.cpp (and the receiving account)
+void registerBilanRoutes(Router &router);        // money/bilan_routes.cpp
+void registerDisputeRoutes(Router &router);      // money/dispute_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
@@ -50,6 +53,9 @@ void registerBilletterieTestRoutes(Router &router);
 // entries (admin/admin_site_routes.cpp).
 void registerAdminTestRoutes(Router &router);
 void registerAdminMoneyTestRoutes(Router &router); // admin/admin_money_routes.cpp
+// The wallet's test credit and a customer's dispute, with the test routes only.
+void registerWalletTestRoutes(Router &router);  // money/wallet_routes.cpp
+void registerDisputeTestRoutes(Router &router); // money/dispute_routes.cpp
 
 // Who reads the ledger and its monthly summary.
 Access financeReaders(); // finance/finance_routes.cpp

@@ -472,6 +472,9 @@ bool Server::start() {
     registerBilletterieRoutes(d->router);
     registerDocumentRoutes(d->router);
     registerAdminRoutes(d->router);
+    registerWalletRoutes(d->router);
+    registerBilanRoutes(d->router);
+    registerDisputeRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

@@ -131,8 +131,8 @@ class ShellScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
         view->resize(400, 800);
         QTRY_COMPARE(depth(), 2);
-        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
-        QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
+        QVERIFY(ui->isShown(QStringLiteral("monthTitle")));
         QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
@@ -170,8 +170,8 @@ class ShellScreensTest : public ScreenTest {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("page");
-        QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button" << "placeholderPage";
-        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Finance" << "escape" << "placeholderPage";
+        QTest::newRow("hub card, back arrow") << "Plus" << "hubCard_Finance" << "button" << "financeScreen";
+        QTest::newRow("hub card, Escape") << "Plus" << "hubCard_Finance" << "escape" << "financeScreen";
         QTest::newRow("avatar, Alt+Left") << "Accueil" << "profileButton" << "altLeft" << "profileScreen";
         QTest::newRow("avatar, mouse back button") << "Accueil" << "profileButton" << "mouse" << "profileScreen";
     }

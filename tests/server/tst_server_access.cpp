@@ -110,6 +110,16 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/finance/transactions"), kLedgerReaders},
         {"POST", api("/vovad/finance/transactions"), kLedgerWriters},
         {"GET", api("/vovad/finance/summary"), kLedgerReaders},
+        {"DELETE", api("/vovad/finance/transactions/{id}"), kLedgerReaders},
+        {"GET", api("/vovad/finance/bilan-pos"), kLedgerReaders},
+        {"GET", api("/organization/payout"), kManagement},
+        {"PUT", api("/organization/payout"), kManagement},
+        {"GET", api("/vovad/wallet"), kLedgerReaders},
+        {"POST", api("/vovad/wallet/payout"), kManagement},
+        {"GET", api("/host/disputes"), kManagement},
+        {"GET", api("/host/disputes/count"), kManagement},
+        {"GET", api("/host/disputes/{id}"), kManagement},
+        {"POST", api("/host/disputes/{id}/messages"), kManagement},
 
         {"GET", api("/organization/features"), kEveryMember},
         {"PUT", api("/organization/features"), kManagement},
@@ -362,6 +372,7 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
                     {"title", "Offre spéciale"},
                     {"conditions", ""},
                     {"endsAt", QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs)}});
+    const ApiReply dispute = api->post("/_test/host/disputes", QJsonObject{{"title", "Salle sale"}});
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
     const ApiReply tables = api->post("/vovad/menu/tables", QJsonObject{{"espaceId", spaceId}, {"count", 1}});
     const QJsonObject table = tables.array().first().toObject();
@@ -388,6 +399,8 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"booking-links", idOf(link)},
         {"occupations", idOf(occupation)},
         {"deposits", idOf(deposit)},
+        {"disputes", idOf(dispute)},
+        {"transactions", idOf(transaction)},
         {"promotions", idOf(promotion)},
         {"produits", idOf(produit)},
         {"events", idOf(evenement)},

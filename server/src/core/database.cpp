@@ -492,6 +492,56 @@ const QList<QStringList> &migrationSteps() {
                            " settled_at INTEGER)"),
             QStringLiteral("CREATE INDEX payout_requests_status ON payout_requests(status, created_at)"),
         },
+        // 20: the money side: where the organisation is paid, its wallet's
+        // movements and the withdrawals asked from it, and its customers'
+        // disputes with their threads. Self-contained: names no table of
+        // another step but the organisations.
+        {
+            QStringLiteral("CREATE TABLE org_payouts ("
+                           " organization_id TEXT PRIMARY KEY REFERENCES organizations(id),"
+                           " method TEXT,"
+                           " number TEXT,"
+                           " name TEXT,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE wallet_entries ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " net INTEGER NOT NULL,"
+                           " statut TEXT NOT NULL,"
+                           " libelle TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX wallet_entries_created ON wallet_entries(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE wallet_payouts ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " entry_id TEXT NOT NULL REFERENCES wallet_entries(id),"
+                           " montant INTEGER NOT NULL,"
+                           " method TEXT,"
+                           " number TEXT,"
+                           " mode TEXT NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE disputes ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " number TEXT NOT NULL,"
+                           " status TEXT NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX disputes_created ON disputes(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE dispute_messages ("
+                           " id TEXT PRIMARY KEY,"
+                           " dispute_id TEXT NOT NULL REFERENCES disputes(id) ON DELETE CASCADE,"
+                           " author TEXT NOT NULL,"
+                           " author_name TEXT NOT NULL,"
+                           " body TEXT NOT NULL,"
+                           " files TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX dispute_messages_dispute ON dispute_messages(dispute_id, created_at)"),
+        },
     };
     return steps;
 }

@@ -1,7 +1,8 @@
 // /vovad/finance/transactions: the organisation's finance transactions, kept
 // as the JSON the client sent plus "id" and "createdAt".
 //   GET  management and the accountant: the ledger, or with "reservationId"
-//        the transactions of one reservation
+//        the transactions of one reservation, or with "mois" and "annee" the
+//        month's, newest first
 //   POST management and the accountant: any transaction; the till staff
 //        (caissier, serveur): the point-of-sale sales and their reversals
 //        only; the front desk (receptionniste): a reservation's payment only.
@@ -12,11 +13,14 @@
 //        ("SORTIE" of a "vente_pos") names its sale and takes back at most
 //        what the sale brought in; a reversal of a sale the ledger never had
 //        stores nothing (200 {}).
+//   DELETE /{id} management and the accountant: the transaction leaves the
+//        ledger (and its reference with it); 404 when the organisation has none.
 // The monthly summary lives in dashboard_routes.cpp, with the same readers.
 #include "core/amounts.h"
 #include "core/jsonrecords.h"
 #include "core/recordbounds.h"
 #include "core/references.h"
+#include "dashboard/dashboard.h"
 #include "http/router.h"
 #include "routes.h"
 
@@ -37,17 +41,47 @@ const JsonRecordTable &transactions() {
     return table;
 }
 
-// "reservationId" narrows the ledger to the payments of one reservation. The
-// ledger is read a slice at a time and written out on a worker.
+// The month's transactions ("mois" 1-12 and "annee"), by the day they say
+// they happened, newest first, as the finance screen lists them.
+QJsonArray ofMonth(const QJsonArray &all, const QDate &first) {
+    QList<std::pair<QDate, QJsonValue>> found;
+    for (const QJsonValue &value : all) {
+        const auto day = dashboard::transactionDate(value.toObject());
+        if (day && day->year() == first.year() && day->month() == first.month())
+            found.append({*day, value});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QJsonArray out;
+    for (const auto &entry : found)
+        out.append(entry.second);
+    return out;
+}
+
+// "reservationId" narrows the ledger to the payments of one reservation,
+// "mois" with "annee" to one month. The ledger is read a slice at a time
+// and written out on a worker.
 QFuture<HttpResponse> listTransactions(RequestContext &ctx) {
     const QUrlQuery &query = ctx.request.query;
     const QString statut = query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
     const bool narrowed = query.hasQueryItem(QStringLiteral("reservationId"));
     const QString reservationId = query.queryItemValue(QStringLiteral("reservationId"), QUrl::FullyDecoded);
+    QDate month;
+    if (query.hasQueryItem(QStringLiteral("mois")) || query.hasQueryItem(QStringLiteral("annee"))) {
+        bool monthOk = false;
+        bool yearOk = false;
+        month = QDate(query.queryItemValue(QStringLiteral("annee")).toInt(&yearOk),
+                      query.queryItemValue(QStringLiteral("mois")).toInt(&monthOk), 1);
+        if (!monthOk || !yearOk || !month.isValid())
+            return QtFuture::makeReadyFuture(
+                errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » vont ensemble")));
+    }
     return answerFromRows(ctx.services.db, ctx.services.loop,
                           {transactions().listQuery(ctx.member().organizationId, statut)},
-                          [narrowed, reservationId](const QList<Rows> &rows) {
+                          [narrowed, reservationId, month](const QList<Rows> &rows) {
                               const QJsonArray all = objectsOf(rows.value(0));
+                              if (month.isValid())
+                                  return jsonResponse(200, ofMonth(all, month));
                               if (!narrowed)
                                   return jsonResponse(200, all);
                               QJsonArray matching;
@@ -225,6 +259,19 @@ HttpResponse createTransaction(RequestContext &ctx) {
     return jsonResponse(201, created);
 }
 
+HttpResponse deleteTransaction(RequestContext &ctx) {
+    Database &db = ctx.services.db;
+    const QString org = ctx.member().organizationId;
+    const QString id = ctx.param("id");
+    QSqlQuery q = db.exec(
+        QStringLiteral("DELETE FROM finance_transactions WHERE organization_id = ? AND id = ?"), {org, id});
+    if (q.numRowsAffected() == 0)
+        return errors::resourceNotFound();
+    db.exec(QStringLiteral("DELETE FROM finance_references WHERE organization_id = ? AND transaction_id = ?"),
+            {org, id});
+    return jsonResponse(200, QJsonObject{{"id", id}, {"deleted", true}});
+}
+
 } // namespace
 
 Access financeReaders() {
@@ -241,6 +288,8 @@ void registerFinanceRoutes(Router &router) {
                        readers);
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/finance/transactions"), createTransaction,
                writers);
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/vovad/finance/transactions/{id}"),
+               deleteTransaction, readers);
 }
 
 } // namespace zelka::server

@@ -208,6 +208,8 @@ void registerTestRoutes(Router &router) {
     registerBookingTestRoutes(router);
     registerBilletterieTestRoutes(router);
     registerAdminTestRoutes(router);
+    registerWalletTestRoutes(router);
+    registerDisputeTestRoutes(router);
 }
 
 } // namespace zelka::server

@@ -183,11 +183,15 @@ class NotificationScreensTest : public QObject {
     void disputeRowOpensTheDispute() {
         server.script(
             "GET", "/host/disputes/d7", 200,
-            QJsonObject{{"id", "d7"}, {"number", "LIT-0042"}, {"status", "OPEN"}, {"amount", 75000}});
+            QJsonObject{{"id", "d7"}, {"number", "LIT-0042"}, {"status", "OPEN"}, {"amountClaimed", 75000}});
         ui().click(QStringLiteral("notificationTile_1"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("disputeDetailScreen")));
         QTRY_VERIFY(ui().showsText(QStringLiteral("LIT-0042")));
-        QVERIFY(ui().showsText(Formats::money(75000)));
+        QTRY_VERIFY(ui().isShown(QStringLiteral("demande")));
+        QVERIFY(ui().item(QStringLiteral("demande"))
+                    ->property("text")
+                    .toString()
+                    .contains(Formats::number(75000) + " FCFA"));
         // Read fresh each time: a failure says what the back end said.
         server.script("GET", "/host/disputes/d7", 403,
                       QJsonObject{{"error", QJsonObject{{"message", "Accès refusé à ce litige"}}}});

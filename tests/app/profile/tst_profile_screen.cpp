@@ -143,7 +143,7 @@ class ProfileScreenTest : public ScreenTest {
                                  "Version 1.0.2",
                                  "Ajouter votre logo (affiches QR)",
                                  "Mettez vos espaces en avant sur Zelka",
-                                 "Réclamations sur les réservations du site",
+                                 "Aucun litige en cours",
                                  "Mode sombre"})
             QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun employé pour l'instant")));

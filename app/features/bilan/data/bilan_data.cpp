@@ -1,5 +1,12 @@
 #include "bilan_data.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+#include <vector>
+
+#include "core/api/api_client.h"
+#include "core/theme/formats.h"
 #include "features/pos/data/pos_storage.h"
 
 QVariant BilanPeriod::toArg() const {
@@ -18,31 +25,234 @@ bool BilanPeriod::contains(const QDateTime &moment) const {
     return moment.isValid() && moment >= start && moment < end;
 }
 
-BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
+BilanPeriod BilanPeriod::previous() const {
+    // An exact duration: a period of 15 hours has a previous window of 15 hours.
+    return {start.addMSecs(-start.msecsTo(end)), start};
+}
+
+QString bilanModeLabel(ModePaiement mode) {
+    switch (mode) {
+    case ModePaiement::especes:
+        return QStringLiteral("Espèces");
+    case ModePaiement::orangeMoney:
+        return QStringLiteral("Orange Money");
+    case ModePaiement::wave:
+        return QStringLiteral("Wave");
+    case ModePaiement::mtnMoney:
+        return QStringLiteral("MTN Money");
+    case ModePaiement::carte:
+        return QStringLiteral("Carte");
+    }
+    return labelOf(modePaiementNames(), mode);
+}
+
+namespace {
+// Lines kept in the order their keys were first met; a stable sort then
+// keeps that order among equals.
+template <typename Stat, typename Key> Stat &lineFor(QList<Stat> &lines, const Key &key, Key Stat::*field) {
+    for (Stat &line : lines)
+        if (line.*field == key)
+            return line;
+    Stat fresh;
+    fresh.*field = key;
+    lines.append(fresh);
+    return lines.last();
+}
+
+void addSale(BilanData &bilan, const Vente &vente) {
+    bilan.total += vente.total;
+    ++bilan.nbVentes;
+    QString serveur = vente.serveurNom.trimmed();
+    if (serveur.isEmpty())
+        serveur = QStringLiteral("Comptoir");
+    ServeurStat &parServeur = lineFor(bilan.parServeur, serveur, &ServeurStat::nom);
+    ++parServeur.nb;
+    parServeur.total += vente.total;
+    for (const LigneVente &ligne : vente.lignes) {
+        ProduitStat &produit = lineFor(bilan.topProduits, ligne.nomProduit, &ProduitStat::nom);
+        produit.qte += ligne.quantite;
+        produit.total += ligne.prixUnitaire * ligne.quantite;
+    }
+    if (vente.paiementsMixtes.isEmpty()) {
+        lineFor(bilan.parMode, bilanModeLabel(vente.modePaiement), &ModeStat::label).montant += vente.total;
+    } else {
+        for (const PaiementLigne &part : vente.paiementsMixtes)
+            lineFor(bilan.parMode, bilanModeLabel(part.mode), &ModeStat::label).montant += part.montant;
+    }
+}
+
+void finish(BilanData &bilan) {
+    std::stable_sort(bilan.parServeur.begin(), bilan.parServeur.end(),
+                     [](const ServeurStat &a, const ServeurStat &b) { return a.total > b.total; });
+    std::stable_sort(bilan.topProduits.begin(), bilan.topProduits.end(),
+                     [](const ProduitStat &a, const ProduitStat &b) { return a.qte > b.qte; });
+    if (bilan.topProduits.size() > 5)
+        bilan.topProduits.resize(5);
+    std::stable_sort(bilan.parMode.begin(), bilan.parMode.end(),
+                     [](const ModeStat &a, const ModeStat &b) { return a.montant > b.montant; });
+}
+
+// The report of the sales given, all assumed inside the period.
+BilanData bilanOfWindow(const QList<Vente> &ventes, const BilanPeriod &period) {
     BilanData bilan;
-    for (const Vente &vente : ventes) {
-        if (vente.annule || !period.contains(vente.createdAt))
-            continue;
-        bilan.total += vente.total;
-        ++bilan.nbVentes;
+    for (const Vente &vente : ventes)
+        if (!vente.annule && period.contains(vente.createdAt))
+            addSale(bilan, vente);
+    finish(bilan);
+    return bilan;
+}
+
+double numberAt(const QJsonObject &object, const char *key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    if (!value.isDouble())
+        throw FormatError(QStringLiteral("Bilan : « %1 » n'est pas un nombre").arg(QLatin1String(key)));
+    return value.toDouble();
+}
+
+QString textAt(const QJsonObject &object, const char *key, const QString &absent) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return absent;
+    if (!value.isString())
+        throw FormatError(QStringLiteral("Bilan : « %1 » n'est pas un texte").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+QJsonArray objectListAt(const QJsonObject &object, const char *key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        throw FormatError(QStringLiteral("Bilan : « %1 » n'est pas une liste").arg(QLatin1String(key)));
+    for (const QJsonValue &element : value.toArray())
+        if (!element.isObject())
+            throw FormatError(
+                QStringLiteral("Bilan : « %1 » contient autre chose qu'un objet").arg(QLatin1String(key)));
+    return value.toArray();
+}
+} // namespace
+
+BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
+    BilanData bilan = bilanOfWindow(ventes, period);
+    const BilanPeriod before = period.previous();
+    for (const Vente &vente : ventes)
+        if (!vente.annule && before.contains(vente.createdAt))
+            bilan.totalPrecedent += vente.total;
+    return bilan;
+}
+
+BilanData bilanFromServer(const QJsonValue &answer) {
+    if (!answer.isObject())
+        throw FormatError(QStringLiteral("Bilan : réponse inattendue du serveur"));
+    const QJsonObject object = answer.toObject();
+    BilanData bilan;
+    bilan.total = numberAt(object, "total");
+    bilan.nbVentes = int(numberAt(object, "nbVentes"));
+    bilan.totalPrecedent = numberAt(object, "totalPrecedent");
+    for (const QJsonValue &value : objectListAt(object, "parServeur")) {
+        const QJsonObject line = value.toObject();
+        bilan.parServeur.append({textAt(line, "nom", QStringLiteral("Comptoir")), numberAt(line, "total"),
+                                 int(numberAt(line, "nb"))});
+    }
+    for (const QJsonValue &value : objectListAt(object, "parMode")) {
+        const QJsonObject line = value.toObject();
+        bilan.parMode.append({textAt(line, "label", QStringLiteral("Autre")), numberAt(line, "montant")});
     }
     return bilan;
 }
 
+QString bilanServerMoment(const QDateTime &moment) {
+    const QDateTime local = moment.toLocalTime();
+    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    // QDateTime keeps milliseconds only: there are never microseconds to add.
+    return text;
+}
+
+QString bilanVariation(const BilanData &bilan) {
+    if (!(bilan.totalPrecedent > 0))
+        return {};
+    const double p = (bilan.total - bilan.totalPrecedent) / bilan.totalPrecedent * 100;
+    const qint64 rounded = qint64(std::round(p)); // halves away from zero
+    // A drop of less than half a percent still reads as a drop.
+    if (rounded == 0)
+        return p < 0 ? QStringLiteral("-0") : QStringLiteral("+0");
+    return rounded > 0 ? QStringLiteral("+") + QString::number(rounded) : QString::number(rounded);
+}
+
+QString bilanWhatsAppText(const BilanData &bilan, const QString &label) {
+    QString text;
+    const auto line = [&text](const QString &content) { text += content + QLatin1Char('\n'); };
+    line(QStringLiteral("🌙 *Bilan — %1*").arg(label));
+    line(QStringLiteral("💰 Total encaissé : %1").arg(Formats::money(bilan.total)));
+    const double panier = bilan.nbVentes == 0 ? 0 : bilan.total / bilan.nbVentes;
+    line(QStringLiteral("🧾 %1 vente%2 · panier moyen %3")
+             .arg(bilan.nbVentes)
+             .arg(bilan.nbVentes >= 2 ? QStringLiteral("s") : QString())
+             .arg(Formats::money(panier)));
+    const QString variation = bilanVariation(bilan);
+    if (!variation.isEmpty())
+        line(QStringLiteral("📈 %1% vs période précédente").arg(variation));
+    if (!bilan.parServeur.isEmpty()) {
+        line(QString());
+        line(QStringLiteral("👤 *Par serveur :*"));
+        for (const ServeurStat &serveur : bilan.parServeur)
+            line(QStringLiteral("• %1 : %2 (%3)")
+                     .arg(serveur.nom, Formats::money(serveur.total))
+                     .arg(serveur.nb));
+    }
+    if (!bilan.topProduits.isEmpty()) {
+        line(QString());
+        line(QStringLiteral("🏆 Top produit : %1 (%2)")
+                 .arg(bilan.topProduits.first().nom)
+                 .arg(bilan.topProduits.first().qte));
+    }
+    line(QString());
+    line(QStringLiteral("— via Zelka Ridad"));
+    return text;
+}
+
 namespace {
-// Each register's sales of the period are counted and summed by the store,
-// through their place in time, without one being read.
+// Each register is read once ("default" first, whether or not the list
+// names it), and only its sales of the period are read and decoded; the
+// previous window is only a sum, which the store makes without reading one.
 QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
     const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
-    BilanData bilan;
+    const BilanPeriod before = period.previous();
+    QList<Vente> ventes;
+    double totalPrecedent = 0;
     const QStringList ids = co_await caisseIdsWithDefault();
+    // Every register's read and every sum of the period before start at
+    // once; they are gathered in register order.
+    std::vector<QCoro::Task<QList<Vente>>> lectures;
+    std::vector<QCoro::Task<VentesValides>> sommes;
+    lectures.reserve(size_t(ids.size()));
+    sommes.reserve(size_t(ids.size()));
     for (const QString &id : ids) {
-        const VentesValides ofCaisse = co_await totaliserVentesValides(id, period.start, period.end);
-        bilan.total += ofCaisse.total;
-        bilan.nbVentes += ofCaisse.nombre;
+        lectures.push_back(loadVentesCaisseEntre(id, period.start, period.end));
+        sommes.push_back(totaliserVentesValides(id, before.start, before.end));
     }
+    for (size_t i = 0; i < lectures.size(); ++i) {
+        ventes.append(co_await lectures.at(i));
+        const VentesValides precedentes = co_await sommes.at(i);
+        totalPrecedent += precedentes.total;
+    }
+    BilanData bilan = bilanOfWindow(ventes, period);
+    bilan.totalPrecedent = totalPrecedent;
     co_return QVariant::fromValue(bilan);
+}
+
+QCoro::Task<QVariant> loadServerBilan(ProviderRef &ref) {
+    const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
+    ApiClient *api = ref.container()->notifier<ApiClient>();
+    QueryParams query;
+    query.insert(QStringLiteral("from"), bilanServerMoment(period.start));
+    query.insert(QStringLiteral("to"), bilanServerMoment(period.end));
+    const QJsonValue answer = co_await api->get(QStringLiteral("/vovad/finance/bilan-pos"), query);
+    co_return QVariant::fromValue(bilanFromServer(answer));
 }
 } // namespace
 
 const ProviderDef bilanProvider(QStringLiteral("bilanProvider"), loadBilan);
+const ProviderDef serverBilanProvider(QStringLiteral("serverBilanProvider"), loadServerBilan);

@@ -1,6 +1,8 @@
 #include "pos_storage.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "core/api/api_exception.h"
 #include "core/storage/device_record_list.h"
@@ -144,6 +146,19 @@ QList<DeviceRecordList::Row> rowsOf(const QList<Record> &records, IdOf idOf) {
 // The bounds of [debut, fin) as the texts sales are placed by.
 QString placeOf(const QDateTime &moment) {
     return posMomentText(moment);
+}
+
+// [debut, fin) cut in equal slices of at least a day, at most eight: the
+// bounds, first and last included.
+QList<QDateTime> tranchesDe(const QDateTime &debut, const QDateTime &fin) {
+    constexpr qint64 kJour = 24LL * 3600 * 1000;
+    const qint64 duree = std::max<qint64>(0, debut.msecsTo(fin));
+    const qint64 nombre = std::clamp<qint64>(duree / kJour, 1, 8);
+    QList<QDateTime> bounds;
+    for (qint64 i = 0; i < nombre; ++i)
+        bounds.append(debut.addMSecs(duree * i / nombre));
+    bounds.append(fin);
+    return bounds;
 }
 
 QCoro::Task<QList<Caisse>> storedCaisses(QString owner) {
@@ -324,6 +339,25 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
     co_return co_await ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
+}
+
+QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin) {
+    const QString owner = account();
+    co_await adoptOldSalesOf(owner, caisseId);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    // A long period (a month holds thousands of sales) is read in slices of
+    // time, all started at once: each slice is decoded on a worker of its
+    // own, so the decoding, which is most of the wait, is shared among them.
+    const QList<QDateTime> bounds = tranchesDe(debut, fin);
+    std::vector<QCoro::Task<QList<Vente>>> tranches;
+    tranches.reserve(size_t(bounds.size() - 1));
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i)
+        tranches.push_back(ventes.loadBetweenAs<Vente>(owner, placeOf(bounds.at(i)),
+                                                       placeOf(bounds.at(i + 1)), &Vente::fromJson));
+    QList<Vente> lues;
+    for (QCoro::Task<QList<Vente>> &tranche : tranches)
+        lues.append(co_await tranche);
+    co_return lues;
 }
 
 QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId) {

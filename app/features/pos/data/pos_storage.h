@@ -49,6 +49,10 @@ APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId);
 // The register's sales recorded on one local day, in stored order, read
 // without the rest of the list.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour);
+// The register's sales recorded in [debut, fin), read without the rest of
+// the list (cancelled ones included): in stored order within each day or
+// longer slice of the period, the slices in time order.
+APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin);
 APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes);
 
 // The store keeps beside each sale its state for the push to finance, so

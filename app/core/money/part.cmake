@@ -1,0 +1,7 @@
+# The money data layer: the receiving account, the wallet, the booking
+# deposits paid out and the platform's wallet figures, shared by the owner's
+# money screens and the administrator's, and the readers of their records.
+list(APPEND PART_SOURCES
+  core/money/money_readers.h core/money/money_readers.cpp
+  core/money/money_api.h core/money/money_api.cpp
+)

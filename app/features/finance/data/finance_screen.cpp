@@ -1,0 +1,259 @@
+#include "finance_screen.h"
+
+#include <QPointer>
+#include <cmath>
+
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/api_exception.h"
+#include "core/money/money_readers.h"
+#include "core/navigation/navigator.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/theme/formats.h"
+#include "finance_data.h"
+
+namespace {
+const bool registered = Navigator::registerScreen(
+    QStringLiteral("FinanceScreen"), QStringLiteral("features/finance/presentation/FinanceScreen.qml"));
+
+QVariantMap monthMap(int annee, int mois) {
+    return QVariantMap{{QStringLiteral("annee"), annee}, {QStringLiteral("mois"), mois}};
+}
+
+QString signedMoney(const QVariantMap &transaction) {
+    const double montant = Finance::figure(transaction, QStringLiteral("montant"));
+    return (Finance::isEntree(transaction) ? QStringLiteral("+ ") : QStringLiteral("- ")) +
+           Formats::money(montant);
+}
+
+QVariantMap row(const QString &label, const QString &value, const QString &tone = {}) {
+    return QVariantMap{
+        {QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("tone"), tone}};
+}
+} // namespace
+
+QString FinanceUi::monthArg(int annee, int mois) {
+    Q_UNUSED(registered);
+    return Finance::monthArg(annee, mois).toString();
+}
+
+QString FinanceUi::monthTitle(int annee, int mois) {
+    const QString text =
+        Formats::formatDate(QDateTime(QDate(annee, mois, 1), QTime(12, 0)), QStringLiteral("MMMM yyyy"));
+    return text.isEmpty() ? text : text.at(0).toUpper() + text.mid(1);
+}
+
+bool FinanceUi::isCurrentMonth(int annee, int mois) {
+    const QDate today = QDate::currentDate();
+    return today.year() == annee && today.month() == mois;
+}
+
+QVariantMap FinanceUi::previousMonth(int annee, int mois) {
+    return mois == 1 ? monthMap(annee - 1, 12) : monthMap(annee, mois - 1);
+}
+
+QVariantMap FinanceUi::nextMonth(int annee, int mois) {
+    if (isCurrentMonth(annee, mois))
+        return monthMap(annee, mois);
+    return mois == 12 ? monthMap(annee + 1, 1) : monthMap(annee, mois + 1);
+}
+
+QVariantList FinanceUi::grouped(const QVariant &transactions, const QString &filter) {
+    return Finance::grouped(MoneyRead::plain(transactions).toList(), filter);
+}
+
+QVariantMap FinanceUi::tile(const QVariantMap &transaction) {
+    const QString libelle = transaction.value(QStringLiteral("libelle")).toString();
+    return QVariantMap{
+        {QStringLiteral("libelle"), libelle.isEmpty() ? QStringLiteral("—") : libelle},
+        {QStringLiteral("sous"), Finance::categorieLabel(transaction.value(QStringLiteral("categorie"))) +
+                                     QStringLiteral(" · ") +
+                                     Finance::modeLabel(transaction.value(QStringLiteral("modePaiement")))},
+        {QStringLiteral("montant"), signedMoney(transaction)},
+        {QStringLiteral("entree"), Finance::isEntree(transaction)}};
+}
+
+QVariantMap FinanceUi::detail(const QVariantMap &transaction) {
+    const bool entree = Finance::isEntree(transaction);
+    const QString tone = entree ? QStringLiteral("success") : QStringLiteral("error");
+    QVariantList rows;
+    rows.append(
+        row(QStringLiteral("Type"), entree ? QStringLiteral("Entrée") : QStringLiteral("Sortie"), tone));
+    rows.append(row(QStringLiteral("Catégorie"),
+                    Finance::categorieLabel(transaction.value(QStringLiteral("categorie")))));
+    rows.append(
+        row(QStringLiteral("Mode"), Finance::modeLabel(transaction.value(QStringLiteral("modePaiement")))));
+    const std::optional<QDateTime> at = Finance::dateOf(transaction);
+    rows.append(
+        row(QStringLiteral("Date"),
+            at ? Formats::formatDate(*at, QStringLiteral("dd MMMM yyyy · HH:mm")) : QStringLiteral("—")));
+    const QString notes = transaction.value(QStringLiteral("notes")).toString();
+    if (!notes.isEmpty())
+        rows.append(row(QStringLiteral("Notes"), notes));
+    const QString libelle = transaction.value(QStringLiteral("libelle")).toString();
+    return QVariantMap{{QStringLiteral("montant"), signedMoney(transaction)},
+                       {QStringLiteral("libelle"), libelle.isEmpty() ? QStringLiteral("—") : libelle},
+                       {QStringLiteral("entree"), entree},
+                       {QStringLiteral("rows"), rows}};
+}
+
+double FinanceUi::figure(const QVariant &summary, const QString &key) {
+    return Finance::figure(MoneyRead::plain(summary).toMap(), key);
+}
+
+QString FinanceUi::amount(double value) {
+    return Formats::number(value);
+}
+
+QString FinanceUi::compact(double value) {
+    return Finance::compact(value);
+}
+
+double FinanceUi::chartTop(const QVariant &months) {
+    return Finance::chartTop(MoneyRead::plain(months).toList());
+}
+
+QString FinanceUi::emptyText(const QString &filter) {
+    if (filter == QStringLiteral("ENTREE"))
+        return QStringLiteral("Aucune entrée ce mois");
+    if (filter == QStringLiteral("SORTIE"))
+        return QStringLiteral("Aucune sortie ce mois");
+    return QStringLiteral("Aucune transaction ce mois");
+}
+
+void FinanceUi::refresh(int annee, int mois) {
+    ProviderContainer *container = ProviderContainer::current();
+    if (!container)
+        return;
+    container->invalidate(financeSummaryProvider, Finance::monthArg(annee, mois));
+    container->invalidate(financeTransactionsProvider, Finance::monthArg(annee, mois));
+    container->invalidate(annualSummaryProvider, annee);
+}
+
+AddTransactionForm::AddTransactionForm(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()) {}
+
+QVariantList AddTransactionForm::categories() const {
+    if (m_type == QStringLiteral("SORTIE"))
+        return {QVariantMap{{"key", "depense"}, {"label", "Dépense"}},
+                QVariantMap{{"key", "salaire"}, {"label", "Salaire"}}};
+    return {QVariantMap{{"key", "acompte"}, {"label", "Acompte"}},
+            QVariantMap{{"key", "solde"}, {"label", "Solde"}}};
+}
+
+QString AddTransactionForm::categorie() const {
+    for (const QVariant &c : categories())
+        if (c.toMap().value(QStringLiteral("key")) == m_categorie)
+            return m_categorie;
+    return categories().first().toMap().value(QStringLiteral("key")).toString();
+}
+
+void AddTransactionForm::setCategorie(const QString &categorie) {
+    m_categorie = categorie;
+    emit changed();
+}
+
+void AddTransactionForm::setMode(const QString &mode) {
+    m_mode = mode;
+    emit changed();
+}
+
+QVariantList AddTransactionForm::modes() {
+    return {QVariantMap{{"key", "wave"}, {"label", "Wave"}},
+            QVariantMap{{"key", "orange_money"}, {"label", "Orange Money"}},
+            QVariantMap{{"key", "mtn"}, {"label", "MTN Money"}},
+            QVariantMap{{"key", "especes"}, {"label", "Espèces"}},
+            QVariantMap{{"key", "virement"}, {"label", "Virement"}}};
+}
+
+QDate AddTransactionForm::lastDay() const {
+    // Up to the day the clock reaches 24 hours from now: tomorrow.
+    return QDateTime::currentDateTime().addSecs(24 * 3600).date();
+}
+
+QString AddTransactionForm::dateText() const {
+    return Formats::formatDate(m_date, QStringLiteral("dd MMMM yyyy"));
+}
+
+void AddTransactionForm::setType(const QString &type) {
+    m_type = type == QStringLiteral("SORTIE") ? type : QStringLiteral("ENTREE");
+    m_categorie = m_type == QStringLiteral("SORTIE") ? QStringLiteral("depense") : QStringLiteral("acompte");
+    emit changed();
+}
+
+void AddTransactionForm::pickDay(const QDate &day) {
+    if (!day.isValid())
+        return;
+    m_date = QDateTime(day, QTime(0, 0));
+    emit changed();
+}
+
+QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, QVariant notes) {
+    if (m_saving || !m_container)
+        co_return;
+    if (libelle.trimmed().isEmpty() || montant.trimmed().isEmpty()) {
+        Shell::instance()->showSnack(QStringLiteral("Libellé et montant requis"), 4000, true);
+        co_return;
+    }
+    QPointer<AddTransactionForm> self(this);
+    m_saving = true;
+    emit changed();
+    const std::optional<QString> noteText =
+        notes.isValid() && !notes.isNull() ? std::optional<QString>(notes.toString()) : std::nullopt;
+    QString failure;
+    bool queued = false;
+    try {
+        const QJsonObject body =
+            Finance::transactionBody(libelle, m_type, categorie(), montant, m_mode, m_date, noteText);
+        OfflineQueue *queue = m_container->notifier<OfflineQueue>();
+        const QString label = QStringLiteral("Transaction ") + libelle.trimmed();
+        const SendResult result = co_await queue->sendOrQueue(QStringLiteral("/vovad/finance/transactions"),
+                                                              body, QStringLiteral("finance"), label);
+        queued = result.queued;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    emit self->changed();
+    if (!failure.isEmpty()) {
+        Shell::instance()->showSnack(QStringLiteral("Erreur : ") + failure, 4000, true);
+        co_return;
+    }
+    if (queued)
+        Shell::instance()->showSnack(
+            QStringLiteral("Transaction enregistrée hors-ligne — synchronisation au retour du réseau."));
+    emit self->saved();
+}
+
+TransactionDeleter::TransactionDeleter(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()) {}
+
+QCoro::Task<void> TransactionDeleter::removeNow(QString id) {
+    // One deletion at a time: a second press while the first runs is ignored.
+    if (m_deleting || !m_container)
+        co_return;
+    QPointer<TransactionDeleter> self(this);
+    m_deleting = true;
+    emit changed();
+    QString failure;
+    try {
+        ApiClient *api = m_container->notifier<ApiClient>();
+        const QString path = apiPath({"/vovad/finance/transactions/", pathId(id)});
+        co_await api->del(path);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->m_deleting = false;
+    emit self->changed();
+    if (!failure.isEmpty()) {
+        Shell::instance()->showSnack(QStringLiteral("Erreur : ") + failure, 4000, true);
+        co_return;
+    }
+    emit self->deleted();
+}

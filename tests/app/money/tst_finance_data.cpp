@@ -1,0 +1,187 @@
+// The ledger's months against the local back end: a month and its
+// neighbours across the turn of a year, the year's twelve summaries with a
+// failing month, the stored copy standing in offline; and the month's list
+// filtered and grouped by local day.
+#include <QJsonArray>
+#include <QTest>
+
+#include "await.h"
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session.h"
+#include "core/theme/formats.h"
+#include "fake_plugins.h"
+#include "fake_preferences.h"
+#include "features/finance/data/finance_data.h"
+#include "features/finance/data/finance_screen.h"
+#include "main/startup.h"
+#include "test_server.h"
+#include <QTimer>
+
+class FinanceDataTest : public QObject {
+    Q_OBJECT
+    TestServer server;
+    std::unique_ptr<ProviderContainer> container;
+    QString access;
+
+    void record(const char *type, double montant, const QString &date) {
+        const auto answer = server.call(
+            "POST", "/vovad/finance/transactions",
+            QJsonObject{{"type", type}, {"montant", montant}, {"libelle", "x"}, {"datePaiement", date}},
+            access);
+        QCOMPARE(answer.status, 201);
+    }
+    QVariantMap summary(int annee, int mois) {
+        container->invalidate(financeSummaryProvider, Finance::monthArg(annee, mois));
+        return await(container->read(financeSummaryProvider, Finance::monthArg(annee, mois))).toMap();
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(server.start(), "the local back end did not start");
+        MarketplaceConfig::setBaseUrl(server.origin());
+        ApiConfig::setBaseUrl(server.apiBase());
+        container = installTestShell();
+        // Failed loads are tried again at once.
+        container->setRetryScheduler(
+            [](std::chrono::milliseconds, QObject *context, std::function<void()> retry) {
+                QTimer::singleShot(0, context, std::move(retry));
+            });
+        const auto account = server.registerAccount(
+            QStringLiteral("livres%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        access = account.access;
+        await(Session::begin(account.access, account.refresh, account.id));
+        record("ENTREE", 40000, "2025-12-31T20:00:00.000");
+        record("SORTIE", 15000, "2025-12-05T10:00:00.000");
+        record("ENTREE", 7000, "2026-01-01T09:00:00.000");
+        record("ENTREE", 3000, "2026-05-10T09:00:00.000");
+    }
+
+    void monthsAcrossTheTurnOfAYear() {
+        QCOMPARE(FinanceUi::previousMonth(2026, 1), (QVariantMap{{"annee", 2025}, {"mois", 12}}));
+        QCOMPARE(FinanceUi::nextMonth(2025, 12), (QVariantMap{{"annee", 2026}, {"mois", 1}}));
+        QCOMPARE(FinanceUi::previousMonth(2026, 7), (QVariantMap{{"annee", 2026}, {"mois", 6}}));
+        // The current month is the last one.
+        const QDate today = QDate::currentDate();
+        QCOMPARE(FinanceUi::nextMonth(today.year(), today.month()),
+                 (QVariantMap{{"annee", today.year()}, {"mois", today.month()}}));
+        QCOMPARE(FinanceUi::monthTitle(2026, 3), QStringLiteral("Mars 2026"));
+
+        const QVariantMap december = summary(2025, 12);
+        QCOMPARE(Finance::figure(december, "entrees"), 40000.0);
+        QCOMPARE(Finance::figure(december, "sorties"), 15000.0);
+        QCOMPARE(Finance::figure(summary(2026, 1), "entrees"), 7000.0);
+        QCOMPARE(server.requests("/vovad/finance/summary").last().value("query").toObject(),
+                 (QJsonObject{{"mois", "1"}, {"annee", "2026"}}));
+
+        const QVariantList year = await(container->read(annualSummaryProvider, 2025)).toList();
+        QCOMPARE(year.size(), 12);
+        QCOMPARE(Finance::figure(year.at(11).toMap(), "net"), 25000.0);
+        QCOMPARE(Finance::figure(year.at(0).toMap(), "entrees"), 0.0);
+    }
+
+    void aFailingMonthIsEmptyUnlessAStoredCopyStandsIn() {
+        QCOMPARE(Finance::figure(summary(2026, 5), "entrees"), 3000.0); // stored
+        server.script("GET", "/vovad/finance/summary", 500, QJsonObject{{"message", "panne"}}, 12);
+        container->invalidate(annualSummaryProvider, 2026);
+        const QVariantList year = await(container->read(annualSummaryProvider, 2026)).toList();
+        QCOMPARE(year.size(), 12);
+        QCOMPARE(Finance::figure(year.at(4).toMap(), "entrees"), 3000.0);
+        QCOMPARE(year.at(1).toMap(), (QVariantMap{{"entrees", 0}, {"sorties", 0}, {"net", 0}}));
+        server.reset();
+        // Without a stored copy the month itself fails.
+        server.script("GET", "/vovad/finance/summary", 500, QJsonObject{{"message", "panne"}}, 20);
+        container->invalidate(financeSummaryProvider, Finance::monthArg(2019, 2));
+        QVERIFY_THROWS_EXCEPTION(ApiException,
+                                 await(container->read(financeSummaryProvider, Finance::monthArg(2019, 2))));
+        server.reset();
+    }
+
+    void theListKeepsItsObjectsOnly() {
+        server.script("GET", "/vovad/finance/transactions", 200,
+                      QJsonArray{QJsonObject{{"id", "a"}}, 3, QJsonValue(), "x"});
+        container->invalidate(financeTransactionsProvider, Finance::monthArg(2026, 4));
+        QCOMPARE(
+            await(container->read(financeTransactionsProvider, Finance::monthArg(2026, 4))).toList().size(),
+            1);
+        server.script("GET", "/vovad/finance/summary", 200, QJsonObject{{"entrees", 10}, {"sorties", 5}});
+        QCOMPARE(Finance::figure(summary(2026, 4), "net"), 0.0); // never derived
+    }
+
+    void groupingByLocalDay() {
+        // A UTC time is brought to local time; one without a zone is local already.
+        const QDateTime lateUtc(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC);
+        const QString localDay = Finance::dayText(lateUtc.toLocalTime());
+        const QVariantList list = QJsonDocument::fromJson(QStringLiteral(R"([
+            {"id":"1","type":"ENTREE","datePaiement":"%1"},
+            {"id":"2","type":"SORTIE","datePaiement":"2026-03-06T08:00:00"},
+            {"id":"3","createdAt":"%1"},
+            {"id":"4","type":"SORTIE","datePaiement":"2026-03-06T07:00:00","createdAt":"2020-01-01T00:00:00Z"}])")
+                                                              .arg(lateUtc.toString(Qt::ISODateWithMs))
+                                                              .toUtf8())
+                                      .array()
+                                      .toVariantList();
+        const auto ids = [](const QVariantList &groups) {
+            QStringList out;
+            for (const QVariant &g : groups) {
+                QStringList items;
+                for (const QVariant &t : g.toMap().value("items").toList())
+                    items.append(t.toMap().value("id").toString());
+                out.append(g.toMap().value("day").toString() + "=" + items.join(','));
+            }
+            return out;
+        };
+        const QString sixth = QStringLiteral("06 mars 2026");
+        if (localDay == sixth)
+            QCOMPARE(ids(Finance::grouped(list, "TOUTES")), (QStringList{sixth + "=1,2,3,4"}));
+        else
+            QCOMPARE(ids(Finance::grouped(list, "TOUTES")), (QStringList{localDay + "=1,3", sixth + "=2,4"}));
+        QCOMPARE(ids(Finance::grouped(list, "SORTIE")), (QStringList{sixth + "=2,4"}));
+        // Without "type": an entry in the list, in neither filter.
+        QCOMPARE(Finance::grouped(list, "ENTREE").size(), 1);
+        QVERIFY(Finance::isEntree(list.at(2).toMap()));
+    }
+
+    void labelsAndFigures() {
+        QCOMPARE(Finance::categorieLabel("vente_pos"), QStringLiteral("Vente POS"));
+        QCOMPARE(Finance::categorieLabel("inconnue"), QStringLiteral("inconnue"));
+        QCOMPARE(Finance::categorieLabel(QVariant()), QStringLiteral("—"));
+        QCOMPARE(Finance::modeLabel("mtn"), QStringLiteral("MTN Money"));
+        struct Case {
+            double value;
+            QString text;
+        };
+        for (const Case &c : {Case{999999, "1000K"}, Case{1000000, "1.0M"}, Case{1500000, "1.5M"},
+                              Case{40000, "40K"}, Case{999, "999"}, Case{0, "0"}})
+            QCOMPARE(Finance::compact(c.value), c.text);
+        QCOMPARE(Finance::chartTop(QVariantList()), 1.3);
+        QCOMPARE(Finance::chartTop(QVariantList{QVariantMap{{"entrees", 1000}, {"sorties", 3000}}}), 3900.0);
+        QCOMPARE(FinanceUi::tile(QVariantMap{{"montant", 25000}}).value("montant").toString(),
+                 QStringLiteral("+ ") + Formats::money(25000));
+        QCOMPARE(FinanceUi::detail(QVariantMap{{"type", "SORTIE"}}).value("libelle").toString(),
+                 QStringLiteral("—"));
+    }
+
+    void theRecordingBody() {
+        const QDateTime third(QDate(2026, 3, 3), QTime(0, 0));
+        const QJsonObject body = Finance::transactionBody(" Loyer ", "SORTIE", "depense", "12 500", "especes",
+                                                          third, QStringLiteral("  "));
+        QCOMPARE(body.keys(), (QStringList{"categorie", "datePaiement", "libelle", "modePaiement", "montant",
+                                           "notes", "type"}));
+        QCOMPARE(body.value("libelle").toString(), QStringLiteral("Loyer"));
+        QCOMPARE(body.value("montant").toDouble(), 12500.0);
+        QCOMPARE(body.value("datePaiement").toString(), third.toUTC().toString(Qt::ISODateWithMs));
+        QVERIFY(body.value("datePaiement").toString().endsWith('Z'));
+        QCOMPARE(body.value("notes").toString(), QString()); // spaces only: an empty note
+        QVERIFY(!Finance::transactionBody("a", "ENTREE", "acompte", "0", "wave", third, std::nullopt)
+                     .contains("notes"));
+        for (const char *bad : {".", "1.2.3", "12,5", "abc"})
+            QVERIFY_THROWS_EXCEPTION(
+                std::invalid_argument,
+                Finance::transactionBody("a", "ENTREE", "acompte", bad, "wave", third, std::nullopt));
+    }
+};
+
+QTEST_MAIN(FinanceDataTest)
+#include "tst_finance_data.moc"

@@ -1,0 +1,299 @@
+// The money screens against the local back end: the ledger with a year of
+// transactions, recording and deleting one (sent once), the wallet and its
+// withdrawal (sent once), the receiving account, the deposits, the report
+// of the device's sales, and the disputes with their attachments opened
+// only over https or on a loopback address.
+#include <QJsonArray>
+#include <QTest>
+
+#include "../documents/fake_launcher.h"
+#include "await.h"
+#include "core/money/money_api.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/shell.h"
+#include "core/theme/formats.h"
+#include "fake_preferences.h"
+#include "features/disputes/data/disputes.h"
+#include "features/finance/data/finance_screen.h"
+#include "features/payout/data/payout_screens.h"
+#include "features/pos/data/pos_storage.h"
+#include "screen_driver.h"
+#include "screen_test.h"
+
+class MoneyScreensTest : public ScreenTest {
+    Q_OBJECT
+    FakeLauncher *launcher = nullptr;
+
+  public:
+    MoneyScreensTest() : ScreenTest(QStringLiteral("money")) {}
+
+  private:
+    void open(const QString &screen, const QString &shown, const QVariantMap &properties = {}) {
+        Navigator::instance()->push(screen, properties);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(shown), 10000);
+    }
+    void back() {
+        Navigator::instance()->pop();
+        QTest::qWait(300);
+    }
+    int requestsTo(const QString &method, const QString &path) {
+        return int(server.requestBodies(method, path).size());
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(startSignedIn(), qPrintable(failure));
+        launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
+    }
+
+    void theLedgerOfAYear() {
+        // A year of transactions: entries and expenses every month of this
+        // year and the last one.
+        const QDate today = QDate::currentDate();
+        for (int back = 0; back < 12; ++back) {
+            const QDate month = QDate(today.year(), today.month(), 1).addMonths(-back);
+            for (int i = 0; i < 3; ++i) {
+                const QDate day = month.addDays(i * 4);
+                if (day > today)
+                    continue;
+                const QString date = QDateTime(day, QTime(9 + i, 0)).toUTC().toString(Qt::ISODateWithMs);
+                server.call("POST", "/vovad/finance/transactions",
+                            QJsonObject{{"type", i == 0 ? "SORTIE" : "ENTREE"},
+                                        {"montant", 25000.0 * (1 + (back * 7 + i * 3) % 5)},
+                                        {"libelle", i == 0   ? "Achat boissons"
+                                                    : i == 1 ? "Solde mariage"
+                                                             : "Acompte baptême"},
+                                        {"categorie", i == 0   ? "depense"
+                                                      : i == 1 ? "solde"
+                                                               : "acompte"},
+                                        {"modePaiement", i == 2 ? "wave" : "especes"},
+                                        {"datePaiement", date}},
+                            token);
+            }
+        }
+        server.call("POST", "/vovad/finance/transactions",
+                    QJsonObject{{"type", "ENTREE"},
+                                {"montant", 6500},
+                                {"categorie", "vente_pos"},
+                                {"modePaiement", "carte"},
+                                {"libelle", "Vente POS · Awa"},
+                                {"reference", "v-1"},
+                                {"datePaiement",
+                                 QDateTime::currentDateTime().addSecs(-60).toString(Qt::ISODateWithMs)}},
+                    token);
+        open("FinanceScreen", "transactionTile");
+        QTRY_VERIFY(ui->isShown("annualChart"));
+        QTRY_VERIFY(ui->anyItem("stat_entrees") != nullptr);
+        QVERIFY(ui->waitUntilStill("financeList"));
+        grabThemes(QStringLiteral("finance"));
+
+        // The filter acts on the list only.
+        ui->click("filter_SORTIE");
+        QTRY_VERIFY(ui->isShown("transactionTile"));
+        ui->click("previousMonth");
+        QTRY_COMPARE(textOf("monthTitle"), FinanceUi::monthTitle(QDate::currentDate().addMonths(-1).year(),
+                                                                 QDate::currentDate().addMonths(-1).month()));
+        ui->click("nextMonth");
+        ui->click("filter_TOUTES");
+
+        // Recording by hand.
+        const int posted = requestsTo("POST", "/vovad/finance/transactions");
+        ui->click("addTransactionButton");
+        QTRY_VERIFY(shown("libelleField"));
+        ui->tap("type_SORTIE");
+        setField("libelleField", QStringLiteral(" Loyer "));
+        setField("montantField", QStringLiteral("150 000"));
+        grabThemes(QStringLiteral("finance-add"));
+        ui->tap("sheetPrimaryButton");
+        QTRY_COMPARE(requestsTo("POST", "/vovad/finance/transactions"), posted + 1);
+        const QJsonObject sent = server.lastBody("POST", "/vovad/finance/transactions");
+        QCOMPARE(sent.value("libelle").toString(), QStringLiteral("Loyer"));
+        QCOMPARE(sent.value("categorie").toString(), QStringLiteral("depense"));
+        QCOMPARE(sent.value("montant").toDouble(), 150000.0);
+        QVERIFY(!sent.contains("notes"));
+        QTRY_VERIFY(!shown("libelleField"));
+
+        // The detail, and a deletion sent once however often it is asked.
+        QTRY_VERIFY(ui->isShown("transactionTile"));
+        ui->click("transactionTile");
+        QTRY_VERIFY(shown("deleteTransactionButton"));
+        grabThemes(QStringLiteral("finance-detail"));
+        server.script("DELETE", "/vovad/finance/transactions/x", 200, QJsonObject(), 1, 800);
+        TransactionDeleter deleter;
+        deleter.remove("x");
+        deleter.remove("x");
+        QVERIFY(deleter.deleting());
+        QSignalSpy deleted(&deleter, &TransactionDeleter::deleted);
+        QTRY_COMPARE(deleted.size(), 1);
+        QCOMPARE(server.requests("/vovad/finance/transactions/x").size(), 1);
+        ui->tap("deleteTransactionButton");
+        QTRY_VERIFY(shown("confirmButton"));
+        ui->tap("confirmButton");
+        QTRY_VERIFY(!shown("deleteTransactionButton"));
+        int deletes = 0;
+        for (const QJsonObject &request : server.requests())
+            deletes += request.value("method").toString() == u"DELETE";
+        QCOMPARE(deletes, 2);
+        back();
+    }
+
+    void theWalletAndItsWithdrawal() {
+        server.call("PUT", "/organization/payout",
+                    QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000000"}}, token);
+        server.call("POST", "/vovad/wallet/simulate-credit",
+                    QJsonObject{{"montant", 80000}, {"clientNom", "Awa Koné"}}, token);
+        server.call("POST", "/vovad/wallet/simulate-credit",
+                    QJsonObject{{"montant", 25000}, {"clientNom", "Koffi"}}, token);
+        server.call("POST", "/vovad/wallet/payout", QJsonObject{{"montant", 10000}}, token);
+        open("WalletScreen", "soldeDisponible");
+        QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(89750));
+        QTRY_VERIFY(ui->isShown("walletEntry"));
+        grabThemes(QStringLiteral("wallet"));
+
+        // Two presses while the first runs: one withdrawal.
+        server.script("POST", "/vovad/wallet/payout", 201, QJsonObject{{"id", "p"}}, 1, 800);
+        const qsizetype before = server.requestBodies("POST", "/vovad/wallet/payout").size();
+        WalletActions actions;
+        actions.retirer();
+        actions.retirer();
+        QTRY_VERIFY(!actions.busy());
+        QCOMPARE(server.requestBodies("POST", "/vovad/wallet/payout").size(), before + 1);
+        // Credited again, the button withdraws the new balance.
+        server.call("POST", "/vovad/wallet/simulate-credit", QJsonObject{{"montant", 20000}}, token);
+        ProviderContainer::current()->invalidate(walletProvider);
+        QTRY_COMPARE(textOf("soldeDisponible"),
+                     Formats::money(89750 + 19000)); // the scripted answer took nothing
+
+        ui->click("retraitButton");
+        QTRY_VERIFY(shown("confirmButton"));
+        QVERIFY(textOf("confirmMessage").contains(QStringLiteral("vers WAVE 0700000000")));
+        ui->tap("confirmButton");
+        QTRY_COMPARE(server.requestBodies("POST", "/vovad/wallet/payout").size(), before + 2);
+        QCOMPARE(server.lastBody("POST", "/vovad/wallet/payout"), QJsonObject());
+        QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(0));
+        QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        back();
+    }
+
+    void theReceivingAccount() {
+        open("CompteReceptionScreen", "numberField");
+        QTRY_VERIFY(ui->isShown("method_WAVE"));
+        ui->click("method_MTN_MOMO");
+        QTRY_VERIFY(ui->item("method_MTN_MOMO")->property("chosen").toBool());
+        setField("numberField", QStringLiteral("0500000"));
+        QVERIFY(!ui->item("saveCompteButton")->isEnabled());
+        setField("numberField", QStringLiteral("05000000"));
+        QTRY_VERIFY(ui->item("saveCompteButton")->isEnabled());
+        setField("nameField", QStringLiteral("  "));
+        grabThemes(QStringLiteral("compte"));
+        ui->click("saveCompteButton");
+        QTRY_VERIFY(!ui->isShown("compteReceptionScreen"));
+        QCOMPARE(server.lastBody("PUT", "/organization/payout"), (QJsonObject{{"payoutMethod", "MTN_MOMO"},
+                                                                              {"payoutNumber", "05000000"},
+                                                                              {"payoutName", QJsonValue()}}));
+    }
+
+    void theDepositsToReceive() {
+        for (const QJsonObject &deposit : {QJsonObject{{"amount", 50000},
+                                                       {"status", "RELEASED"},
+                                                       {"clientNom", "Awa Koné"},
+                                                       {"reference", "ZR-1042"}},
+                                           QJsonObject{{"amount", 30000},
+                                                       {"status", "HELD"},
+                                                       {"clientNom", "Koffi Yao"},
+                                                       {"reference", "ZR-1043"}}})
+            QCOMPARE(server.call("POST", "/_test/booking-links/deposits", deposit, token).status, 201);
+        open("MesMontantsScreen", "totalARecevoir");
+        QTRY_COMPARE(textOf("totalARecevoir"), Formats::money(50000));
+        QVERIFY(ui->isShown("group_en_attente"));
+        grabThemes(QStringLiteral("montants"));
+        back();
+    }
+
+    void theReportOfTheDevice() {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime midnight(now.date(), QTime(0, 0));
+        await(enregistrerCaisse(Caisse::fromJson(
+            QJsonObject{{"id", "bar"}, {"nom", "Bar"}, {"createdAt", "2026-01-01T08:00:00.000"}})));
+        int n = 0;
+        for (const char *serveur : {"Awa", "Koffi", "Awa", "", "Mariam"}) {
+            Vente v;
+            v.id = QStringLiteral("b%1").arg(++n);
+            v.caisseId = n % 2 ? QStringLiteral("default") : QStringLiteral("bar");
+            v.serveurNom = QString::fromLatin1(serveur);
+            v.lignes = {LigneVente{QStringLiteral("Bière Castel"), CategorieProduit::boisson, 1000, n, {}}};
+            v.total = v.totalBrut = 1000.0 * n;
+            v.modePaiement = ModePaiement(n % 5);
+            v.createdAt = midnight.secsTo(now) > 600 ? midnight.addSecs(60 * n) : now.addSecs(-n);
+            await(ajouterVente(v.caisseId, v));
+        }
+        open("BilanScreen", "bilanScreen");
+        ui->click("sourceDevice");
+        QTRY_COMPARE(textOf("mini_nbVentes"), QStringLiteral("5"));
+        QTRY_VERIFY(ui->isShown("produitRow"));
+        grabThemes(QStringLiteral("bilan"));
+        ui->click("shareBilan");
+        QTRY_VERIFY(!launcher->opened.isEmpty());
+        QVERIFY2(launcher->opened.last().contains(QStringLiteral("wa.me/?text=")),
+                 qPrintable(launcher->opened.last()));
+        back();
+    }
+
+    void disputesAndTheirAttachments() {
+        const QString respondBy = QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs);
+        const auto created =
+            server.call("POST", "/_test/host/disputes",
+                        QJsonObject{{"title", "Salle non conforme"},
+                                    {"categoryLabel", "Prestation non conforme"},
+                                    {"description", "La climatisation ne marchait pas pendant la cérémonie."},
+                                    {"desiredOutcomeLabel", "Remboursement partiel"},
+                                    {"amountClaimed", 25000},
+                                    {"respondBy", respondBy},
+                                    {"guestName", "Awa Koné"},
+                                    {"booking", QJsonObject{{"title", "Salle Ivoire"},
+                                                            {"ref", "ZR-1042"},
+                                                            {"guestName", "Awa Koné"},
+                                                            {"start", "2026-03-14T10:00:00Z"},
+                                                            {"end", "2026-03-14T10:00:00Z"},
+                                                            {"guests", 120}}}},
+                        token);
+        QCOMPARE(created.status, 201);
+        open("DisputesScreen", "disputeCard");
+        grabThemes(QStringLiteral("disputes"));
+        ui->click("disputeCard");
+        QTRY_VERIFY(ui->isShown("composer"));
+        QVERIFY(textOf("demande").contains(Formats::number(25000) + " FCFA"));
+        grabThemes(QStringLiteral("dispute"));
+        setField("replyField", QStringLiteral(" x "));
+        ui->click("sendReply");
+        QTest::qWait(200);
+        QCOMPARE(server.requestBodies("POST", "/messages").size(), 0);
+        setField("replyField", QStringLiteral("Nous avons réparé la climatisation."));
+        ui->click("sendReply");
+        QTRY_COMPARE(server.requestBodies("POST", "/messages").size(), 1);
+        QCOMPARE(server.lastBody("POST", "/messages").value("files").toArray(), QJsonArray());
+        QTRY_VERIFY(ui->isShown("message_mine"));
+        back();
+        QTRY_VERIFY(ui->isShown("disputesScreen"));
+
+        // Attachments: https and the local back end open, nothing else does.
+        struct Case {
+            QString url;
+            bool opens;
+        };
+        for (const Case &c :
+             {Case{"https://res.cloudinary.com/x/a.jpg", true},
+              Case{"http://127.0.0.1:8080/uploads/a.jpg", true}, Case{"http://localhost/uploads/a.pdf", true},
+              Case{"http://evil.example/a.jpg", false}, Case{"file:///etc/passwd", false},
+              Case{"javascript:alert(1)", false}, Case{"https:///nohost", false}}) {
+            const qsizetype before = launcher->opened.size();
+            DisputesUi::openAttachment(c.url);
+            QTest::qWait(50);
+            QVERIFY2((launcher->opened.size() > before) == c.opens, qPrintable(c.url));
+        }
+    }
+};
+
+QTEST_MAIN(MoneyScreensTest)
+#include "tst_money_screens.moc"
