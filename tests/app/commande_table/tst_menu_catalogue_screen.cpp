@@ -179,7 +179,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         server.script("DELETE", "/vovad/menu/produits/" + bissap, 409,
                       QJsonObject{{"message", "Produit dans une commande ouverte"}});
         ui->click(QStringLiteral("produitMenu_1"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
         ui->tap(QStringLiteral("supprimerMenuProduit"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer ce produit ?")));
         ui->tap(QStringLiteral("confirmButton"));
@@ -190,16 +190,16 @@ class MenuCatalogueScreenTest : public ScreenTest {
 
         // Cancelled: nothing goes. Confirmed: it leaves the list.
         ui->click(QStringLiteral("produitMenu_1"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
         ui->tap(QStringLiteral("supprimerMenuProduit"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("cancelButton")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("cancelButton")));
         ui->tap(QStringLiteral("cancelButton"));
         QTest::qWait(300);
         QCOMPARE(produits().size(), 2);
         ui->click(QStringLiteral("produitMenu_1"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
         ui->tap(QStringLiteral("supprimerMenuProduit"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(produits().size(), 1);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuProduit_1")));
