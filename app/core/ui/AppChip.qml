@@ -10,6 +10,8 @@ AbstractButton {
     id: chip
 
     property string iconName: ""
+    // The colour that fills a chip when on (the accent unless told).
+    property color tone: AppColors.gold
 
     checkable: true
     implicitHeight: 34
@@ -19,11 +21,11 @@ AbstractButton {
 
     background: Rectangle {
         radius: height / 2
-        color: chip.checked ? AppColors.gold
-                            : chip.down || chip.hovered ? Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.1)
+        color: chip.checked ? chip.tone
+                            : chip.down || chip.hovered ? Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.1)
                                                         : AppColors.card
         border.width: chip.visualFocus ? 2 : 1
-        border.color: chip.checked || chip.visualFocus ? AppColors.gold : AppColors.border
+        border.color: chip.checked || chip.visualFocus ? chip.tone : AppColors.border
         Behavior on color { ColorAnimation { duration: 120 } }
     }
 

@@ -22,6 +22,8 @@ Flow {
     property bool multiple: false
     property bool allowNone: false
     property var selectedKeys: []
+    // The colour of a selected chip.
+    property color tone: AppColors.gold
 
     // The user changed the selection (not emitted for assignments).
     signal selectionEdited()
@@ -61,6 +63,7 @@ Flow {
             iconName: entry.icon || ""
             checkable: false
             checked: group.isSelected(entry.key)
+            tone: group.tone
             onClicked: group.toggle(entry.key)
         }
     }

@@ -56,6 +56,17 @@ class MenuCatalogueScreenTest : public ScreenTest {
   public:
     MenuCatalogueScreenTest() : ScreenTest(QStringLiteral("menucat")) {}
 
+  private:
+    // The product's menu, once its button is back (it hides while a change
+    // runs) and the menu has opened: a tap then lands on its item.
+    void openMenuOfSecondProduct() {
+        QTRY_VERIFY(ui->isShown(QStringLiteral("produitMenu_1")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("produitMenu_1")));
+        ui->click(QStringLiteral("produitMenu_1"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("supprimerMenuProduit")));
+        QTest::qWait(400);
+    }
+
   private slots:
     void initTestCase() {
         QVERIFY2(startSignedIn(), qPrintable(failure));
@@ -178,8 +189,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         const QString bissap = produits().at(1).toObject().value("id").toString();
         server.script("DELETE", "/vovad/menu/produits/" + bissap, 409,
                       QJsonObject{{"message", "Produit dans une commande ouverte"}});
-        ui->click(QStringLiteral("produitMenu_1"));
-        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
+        openMenuOfSecondProduct();
         ui->tap(QStringLiteral("supprimerMenuProduit"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer ce produit ?")));
         ui->tap(QStringLiteral("confirmButton"));
@@ -189,17 +199,16 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QVERIFY(ui->isShown(QStringLiteral("menuProduit_1")));
 
         // Cancelled: nothing goes. Confirmed: it leaves the list.
-        ui->click(QStringLiteral("produitMenu_1"));
-        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
+        openMenuOfSecondProduct();
         ui->tap(QStringLiteral("supprimerMenuProduit"));
-        QVERIFY(ui->waitUntilStill(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("cancelButton")));
+        QTest::qWait(300); // the question has opened
         ui->tap(QStringLiteral("cancelButton"));
         QTest::qWait(300);
         QCOMPARE(produits().size(), 2);
-        ui->click(QStringLiteral("produitMenu_1"));
-        QVERIFY(ui->waitUntilStill(QStringLiteral("supprimerMenuProduit"))); // the menu has opened
+        openMenuOfSecondProduct();
         ui->tap(QStringLiteral("supprimerMenuProduit"));
-        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(produits().size(), 1);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuProduit_1")));

@@ -186,6 +186,7 @@ PageScaffold {
                 ChipGroup {
                     objectName: "bonus"
                     Layout.fillWidth: true
+                    tone: AppColors.info
                     model: [{ key: "5", label: "\u22125%" }, { key: "10", label: "\u221210%" }, { key: "15", label: "\u221215%" }, { key: "20", label: "\u221220%" }]
                     selectedKeys: [String(fidelite.parrainageBonusPct)]
                     onSelectionEdited: if (selectedKeys.length > 0) fidelite.parrainageBonusPct = Number(selectedKeys[0])
