@@ -20,8 +20,8 @@
 
 #include "core/services/documents/document_fonts.h"
 #include "core/services/documents/document_job.h"
-#include "features/reservations/data/reservation_pdf_generator.h"
-#include "features/reservations/data/signature_pad.h"
+#include "core/services/reservation_documents/reservation_pdf_generator.h"
+#include "core/services/reservation_documents/signature_pad.h"
 #include "longest_block.h"
 
 namespace {

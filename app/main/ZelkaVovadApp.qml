@@ -30,6 +30,12 @@ Item {
                 id: stack
                 objectName: "navigator"
                 anchors.fill: parent
+                // On a narrow window the register bubble docks to a side
+                // edge: the pages leave it that edge, so it never sits on one
+                // of their controls, however they scroll.
+                readonly property bool bulleVisible: PosSessions.connecte && PosSessions.bulle.length > 0
+                anchors.leftMargin: bulleVisible ? PosSessions.gouttiere(PosSessions.positionBulle, parent.width, parent.height, false) : 0
+                anchors.rightMargin: bulleVisible ? PosSessions.gouttiere(PosSessions.positionBulle, parent.width, parent.height, true) : 0
                 // Keeps the keyboard inside the pages, so the back keys
                 // below reach this root whatever page is on top.
                 focus: true

@@ -762,13 +762,17 @@ StoreResult PreferencesStore::countByState(const QString &list, const QStringLis
 }
 
 StoreResult PreferencesStore::sumByState(const QString &list, const QStringList &states, const QString &path,
-                                         const QString &from, const QString &to) {
+                                         const QString &from, const QString &to, const QString &matchPath,
+                                         const QString &matchValue) {
     if (!m_openFailure.isEmpty())
         return storageError(m_openFailure);
     QVariantMap sums;
     if (states.isEmpty())
         return StoreResult::success(sums);
     const bool ranged = !from.isEmpty() && !to.isEmpty();
+    // Only the records whose text at `matchPath` is `matchValue` (a sale's
+    // reservation), when a path is given.
+    const bool matched = !matchPath.isEmpty();
     // An unreadable record may not be JSON at all, where json_type would
     // fail the read: CASE keeps it away.
     const QByteArray sql =
@@ -778,7 +782,9 @@ StoreResult PreferencesStore::sumByState(const QString &list, const QStringList 
         " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real') THEN 0 "
         "ELSE 1 END)"
         " FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
-        placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") + " GROUP BY state";
+        placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") +
+        (matched ? " AND CASE WHEN state = 'illisible' THEN 0 ELSE json_extract(value, ?) IS ? END" : "") +
+        " GROUP BY state";
     SqliteStatement query(m_db, sql.constData());
     int index = 1;
     for (int i = 0; i < 3; ++i)
@@ -789,6 +795,10 @@ StoreResult PreferencesStore::sumByState(const QString &list, const QStringList 
     if (ranged) {
         query.bind(index++, from);
         query.bind(index++, to);
+    }
+    if (matched) {
+        query.bind(index++, matchPath);
+        query.bind(index++, matchValue);
     }
     while (query.next())
         sums.insert(query.text(0), QVariantMap{{QStringLiteral("count"), query.integer(1)},

@@ -95,7 +95,8 @@ class PreferencesStore {
     // both given, only the records whose `at` lies in [from, to). A day's
     // figures without handing its records over.
     StoreResult sumByState(const QString &list, const QStringList &states, const QString &path,
-                           const QString &from, const QString &to);
+                           const QString &from, const QString &to,
+                           const QString &matchPath = {}, const QString &matchValue = {});
     // Whether one list holds at least one record.
     StoreResult hasRecords(const QString &list);
 

@@ -272,7 +272,8 @@ void SharedPreferencesPlugin::countByState(const QVariantMap &args, QObject *rep
     });
 }
 
-// "states", "path" (a JSON path), and optionally "from" and "to".
+// "states", "path" (a JSON path), optionally "from" and "to", and "matchPath"
+// with "matchValue" (only the records whose text there is that value).
 void SharedPreferencesPlugin::sumByState(const QVariantMap &args, QObject *reply) {
     QString key;
     if (!takeKey(args, reply, &key))
@@ -281,8 +282,10 @@ void SharedPreferencesPlugin::sumByState(const QVariantMap &args, QObject *reply
     const QString path = args.value(QStringLiteral("path")).toString();
     const QString from = args.value(QStringLiteral("from")).toString();
     const QString to = args.value(QStringLiteral("to")).toString();
-    readAway(reply, [key, states, path, from, to](PreferencesStore &store) {
-        return store.sumByState(key, states, path, from, to);
+    const QString matchPath = args.value(QStringLiteral("matchPath")).toString();
+    const QString matchValue = args.value(QStringLiteral("matchValue")).toString();
+    readAway(reply, [key, states, path, from, to, matchPath, matchValue](PreferencesStore &store) {
+        return store.sumByState(key, states, path, from, to, matchPath, matchValue);
     });
 }
 

@@ -25,9 +25,11 @@ void registerEspaceRoutes(Router &router);       // espaces/espace_routes.cpp (i
 void registerBookingLinkRoutes(Router &router);  // booking_link/booking_link_routes.cpp (and the others)
 void registerPromotionRoutes(Router &router);    // promotions/promotion_routes.cpp
 void registerMenuRoutes(Router &router);         // menu/menu_routes.cpp
+void registerMenuReglagesRoutes(Router &router); // menu/menu_reglages_routes.cpp (settings, figures)
 void registerPosProduitRoutes(Router &router);   // pos/pos_produit_routes.cpp
 void registerNotificationRoutes(Router &router); // notifications/notification_routes.cpp
 void registerBlogRoutes(Router &router);         // academie/blog_routes.cpp
+void registerBilletterieRoutes(Router &router);  // billetterie/billetterie_routes.cpp
 
 // The server's own services.
 void registerAppVersionRoutes(Router &router); // appversion/appversion.cpp
@@ -36,6 +38,9 @@ void registerTestRoutes(Router &router);       // testing/test_routes.cpp (only 
 // The test route that creates a customer's deposit, registered with the test
 // routes (booking_link/booking_deposit_routes.cpp).
 void registerBookingTestRoutes(Router &router);
+// The test route that sells a ticket as the public sale page would
+// (billetterie/billetterie_routes.cpp).
+void registerBilletterieTestRoutes(Router &router);
 
 // Who reads the ledger and its monthly summary.
 Access financeReaders(); // finance/finance_routes.cpp

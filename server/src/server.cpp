@@ -462,11 +462,13 @@ bool Server::start() {
     registerBookingLinkRoutes(d->router);
     registerPromotionRoutes(d->router);
     registerMenuRoutes(d->router);
+    registerMenuReglagesRoutes(d->router);
     registerPosProduitRoutes(d->router);
     registerNotificationRoutes(d->router);
     registerAppVersionRoutes(d->router);
     registerUploadRoutes(d->router);
     registerBlogRoutes(d->router);
+    registerBilletterieRoutes(d->router);
     if (d->config.testRoutes) {
         d->testHooks = std::make_unique<TestHooks>();
         d->services.testHooks = d->testHooks.get();

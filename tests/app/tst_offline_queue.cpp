@@ -523,6 +523,39 @@ class OfflineQueueTest : public QObject {
         disconnect(queue, &OfflineQueue::changed, this, nullptr);
     }
 
+    // A kind no list shows (a register's stock change) moves the count, but
+    // the lists and the dashboard are not read again for it: after each sale
+    // their six reads held every connection while the sale's push waited.
+    void writesOfAnUnlistedKindLeaveTheListsAlone_data() {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("only unlisted") << QStringList{"stock-essai", "stock-essai"} << false;
+        QTest::newRow("with a reservation") << QStringList{"stock-essai", "reservation"} << true;
+    }
+
+    void writesOfAnUnlistedKindLeaveTheListsAlone() {
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, refreshed);
+        OfflineQueue::setUnlisted(QStringLiteral("stock-essai"));
+        WatchedScreens screens(container.get());
+        QTRY_VERIFY(screens.read());
+        screens.takeLoads();
+        for (int i = 0; i < kinds.size(); ++i)
+            await(queue->enqueue(PendingWrite::create(kReservations, booking(QString::number(i)), kinds.at(i),
+                                                      QString::number(i), QStringLiteral("cle-u%1").arg(i))));
+        QCOMPARE(queue->count(), kinds.size());
+        QTest::qWait(50);
+        QTRY_VERIFY(screens.read());
+        QCOMPARE(screens.takeLoads(), (refreshed ? QList<int>{1, 1, 0} : QList<int>{0, 0, 0}));
+        server.reset();
+        QCOMPARE(await(queue->synchroniser()), kinds.size());
+        QCOMPARE(queue->count(), 0);
+        QTest::qWait(50);
+        QTRY_VERIFY(screens.read());
+        QCOMPARE(server.requests(QStringLiteral("/vovad/reservations/dashboard")).size(), refreshed ? 1 : 0);
+        QCOMPARE(screens.takeLoads(), (refreshed ? QList<int>{1, 1, 1} : QList<int>{0, 0, 0}));
+    }
+
     void aReplayCutShortRefreshesOnceAtThePause() {
         // A back end of its own, so it can go away in the middle of the replay.
         std::optional<TestServer> dying(std::in_place);

@@ -150,6 +150,11 @@ const QList<Rule> &whoMayDoWhat() {
         {"PATCH", api("/host/promotions/{id}"), kManagement},
         {"DELETE", api("/host/promotions/{id}"), kManagement},
 
+        {"GET", api("/billetterie/events"), kManagement},
+        {"POST", api("/billetterie/events"), kManagement},
+        {"GET", api("/billetterie/events/{id}"), kManagement},
+        {"PATCH", api("/billetterie/events/{id}/active"), kManagement},
+
         {"GET", api("/blog/posts/list"), kEveryMember, true},
         {"GET", api("/blog/posts/guide/{slug}"), kEveryMember, true},
 
@@ -169,6 +174,18 @@ const QList<Rule> &whoMayDoWhat() {
         {"GET", api("/vovad/menu/scan/{token}"), kService},
         {"PATCH", api("/vovad/menu/tables/{id}/cloturer"), kService},
         {"DELETE", api("/vovad/menu/tables/{id}"), kManagement},
+        // The menu's settings are management's; its figures are read by the
+        // accountant too.
+        {"GET", api("/vovad/menu/promos"), kManagement},
+        {"POST", api("/vovad/menu/promos"), kManagement},
+        {"PATCH", api("/vovad/menu/promos/{id}"), kManagement},
+        {"DELETE", api("/vovad/menu/promos/{id}"), kManagement},
+        {"GET", api("/vovad/menu/retrait-config"), kManagement},
+        {"PUT", api("/vovad/menu/retrait-config"), kManagement},
+        {"GET", api("/vovad/menu/fidelite-config"), kManagement},
+        {"PUT", api("/vovad/menu/fidelite-config"), kManagement},
+        {"GET", api("/vovad/menu/avis"), kLedgerReaders},
+        {"GET", api("/vovad/menu/analytics"), kLedgerReaders},
 
         // A register's catalogue: the till reads it and sells from it; only
         // management sets or restocks what is counted.
@@ -300,6 +317,10 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
     const ApiReply order = api->post("/_test/menu/commandes", QJsonObject{{"clientNom", "Table 4"}});
     const ApiReply tables = api->post("/vovad/menu/tables", QJsonObject{{"espaceId", spaceId}, {"count", 1}});
     const QJsonObject table = tables.array().first().toObject();
+    const ApiReply evenement = api->post(
+        "/billetterie/events",
+        QJsonObject{{"titre", "Concert"}, {"types", QJsonArray{QJsonObject{{"nom", "VIP"}, {"prix", 5000}}}}});
+    const ApiReply promo = api->post("/vovad/menu/promos", QJsonObject{{"code", "BIENVENUE"}, {"valeur", 10}});
     const ApiReply produit = api->post(
         "/vovad/pos/produits", QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}});
 
@@ -318,7 +339,9 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         {"deposits", idOf(deposit)},
         {"promotions", idOf(promotion)},
         {"produits", idOf(produit)},
+        {"events", idOf(evenement)},
         {"commandes", idOf(order)},
+        {"promos", idOf(promo)},
         {"tables", table.value("id").toString()},
         {"scan", table.value("menuUrl").toString().section(u'/', -1)},
         {"reserver", link.object().value("code").toString()},

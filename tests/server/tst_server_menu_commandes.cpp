@@ -21,6 +21,8 @@ class TestServerMenuCommandes : public QObject {
     void placingRefusesWhatTheMenuNeverSends();
     void statusAndPayment();
     void deliverySteps();
+    void deliveryStepTransitions_data();
+    void deliveryStepTransitions();
     void rentalStepsOneAtATime();
     void spaceOrdersFiguresAndLink();
     void otherOrganisationsAreKeptOut();
@@ -142,6 +144,50 @@ void TestServerMenuCommandes::deliverySteps() {
              400);
     const QString onSite = place({}).value("id").toString();
     QCOMPARE(patch(onSite, "livraison", {{"statut", "EN_ROUTE"}}).status, 409);
+}
+
+// From each step, every step asked: only the next one moves the delivery
+// (or "EN_ROUTE" straight from "EN_ATTENTE"); asking the step it stands at
+// again is a retried request; never back.
+void TestServerMenuCommandes::deliveryStepTransitions_data() {
+    QTest::addColumn<QStringList>("path"); // the steps that bring the order to its start
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("after");
+    const QStringList route{"EN_PREPARATION", "EN_ROUTE"};
+    const QStringList done{"EN_ROUTE", "LIVREE"};
+    QTest::newRow("received, to preparation") << QStringList() << "EN_PREPARATION" << 200 << "EN_PREPARATION";
+    QTest::newRow("received, straight out") << QStringList() << "EN_ROUTE" << 200 << "EN_ROUTE";
+    QTest::newRow("received, delivered at once") << QStringList() << "LIVREE" << 409 << "EN_ATTENTE";
+    QTest::newRow("received, again") << QStringList() << "EN_ATTENTE" << 200 << "EN_ATTENTE";
+    QTest::newRow("preparing, out") << QStringList{"EN_PREPARATION"} << "EN_ROUTE" << 200 << "EN_ROUTE";
+    QTest::newRow("preparing, back") << QStringList{"EN_PREPARATION"} << "EN_ATTENTE" << 409
+                                     << "EN_PREPARATION";
+    QTest::newRow("preparing, delivered")
+        << QStringList{"EN_PREPARATION"} << "LIVREE" << 409 << "EN_PREPARATION";
+    QTest::newRow("on its way, delivered") << route << "LIVREE" << 200 << "LIVREE";
+    QTest::newRow("on its way, again") << route << "EN_ROUTE" << 200 << "EN_ROUTE";
+    QTest::newRow("on its way, back") << route << "EN_PREPARATION" << 409 << "EN_ROUTE";
+    QTest::newRow("delivered, again") << done << "LIVREE" << 200 << "LIVREE";
+    QTest::newRow("delivered, back on the road") << done << "EN_ROUTE" << 409 << "LIVREE";
+    QTest::newRow("delivered, back to the start") << done << "EN_ATTENTE" << 409 << "LIVREE";
+}
+
+void TestServerMenuCommandes::deliveryStepTransitions() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, asked);
+    QFETCH(int, status);
+    QFETCH(QString, after);
+    const QString id = place({{"modeRetrait", "LIVRAISON"}}).value("id").toString();
+    for (const QString &step : path)
+        QCOMPARE(patch(id, "livraison", {{"statut", step}}).status, 200);
+    const ApiReply reply = patch(id, "livraison", {{"statut", asked}, {"livreurNom", "Yao"}});
+    QCOMPARE(reply.status, status);
+    const QJsonObject stored =
+        w.api->get("/vovad/menu/commandes?espaceId=" + w.space).array().first().toObject();
+    QCOMPARE(stored.value("statutLivraison").toString(), after);
+    // A refused step leaves the courier's details as they were.
+    QCOMPARE(stored.contains("livreurNom"), status == 200);
 }
 
 void TestServerMenuCommandes::rentalStepsOneAtATime() {

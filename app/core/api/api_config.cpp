@@ -41,6 +41,13 @@ void ApiConfig::setBaseUrl(const QString &url) {
     g_baseUrl = url;
 }
 
+QString ApiConfig::publicSiteOrigin() {
+    return QUrl(baseUrl())
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo |
+                  QUrl::StripTrailingSlash)
+        .toString();
+}
+
 QString encodePathSegment(const QString &identifier) {
     // "." is encoded too: a segment made only of dots would otherwise be
     // read as "this folder" or "the parent folder". An empty id stays an

@@ -14,6 +14,9 @@ class APP_EXPORT ApiConfig {
     static constexpr const char *kBuiltInBaseUrl = "https://api.zelka-ridad.ci/api/v1";
     static QString baseUrl();
     static void setBaseUrl(const QString &url);
+    // The service's public web pages (ticket sales, document checks) live on
+    // the back end's own scheme and host: "https://api.zelka-ridad.ci".
+    static QString publicSiteOrigin();
 };
 
 // The marketplace web site whose sign-in hands out a token that the back

@@ -38,7 +38,16 @@ QHash<QString, OfflineQueue::Sender> &senders() {
     static QHash<QString, OfflineQueue::Sender> byKind;
     return byKind;
 }
+
+QSet<QString> &unlistedKinds() {
+    static QSet<QString> kinds;
+    return kinds;
+}
 } // namespace
+
+void OfflineQueue::setUnlisted(const QString &kind) {
+    unlistedKinds().insert(kind);
+}
 
 void OfflineQueue::setSender(const QString &kind, Sender sender) {
     senders().insert(kind, sender);
@@ -116,9 +125,11 @@ void OfflineQueue::setServices(ApiClient *api, Connectivity *connectivity) {
 // `settled`: at once, except for the writes a replay takes out, which they
 // hear of once at its end; a reload of every list per write sent made a
 // replay of 1 000 writes read each list 1 000 times.
-void OfflineQueue::noteChange(bool sentByTheReplay) {
+void OfflineQueue::noteChange(bool sentByTheReplay, const QString &kind) {
     emit changed();
     planRetry();
+    if (!kind.isEmpty() && unlistedKinds().contains(kind))
+        return;
     if (sentByTheReplay && m_replay)
         m_replay->tookWritesOut = true;
     else
@@ -182,7 +193,7 @@ QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
     if (self && account == Preferences::instance().account() && m_loaded && !m_failed) {
         m_writes.append(write);
         // Shown at once, even while a replay runs: someone just made it.
-        noteChange();
+        noteChange(false, write.kind);
     }
 }
 
@@ -200,13 +211,15 @@ void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
         return;
     // A load that ended after the batch's commit has read them already.
     bool added = false;
+    QSet<QString> kinds;
     for (const PendingWrite &w : writes)
         if (!holds(w.id)) {
             m_writes.append(w);
+            kinds.insert(w.kind);
             added = true;
         }
     if (added)
-        noteChange();
+        noteChange(false, kinds.size() == 1 ? *kinds.cbegin() : QString());
 }
 
 QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> writes) {
@@ -249,8 +262,14 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
     if (self)
         ++m_storeChanges;
     if (self && account == Preferences::instance().account() && m_loaded) {
-        m_writes.removeIf([&id](const PendingWrite &w) { return w.id == id; });
-        noteChange(/*sentByTheReplay*/ true);
+        QString kind;
+        m_writes.removeIf([&id, &kind](const PendingWrite &w) {
+            if (w.id != id)
+                return false;
+            kind = w.kind;
+            return true;
+        });
+        noteChange(/*sentByTheReplay*/ true, kind);
     }
 }
 

@@ -92,6 +92,13 @@ class APP_EXPORT OfflineQueue : public QObject {
     // is no answer.
     using Sender = QCoro::Task<void> (*)(ApiClient *api, PendingWrite write);
     static void setSender(const QString &kind, Sender sender);
+    // Writes of a kind that no list or figure built on the queue shows (the
+    // feature that queues them follows them itself): adding or sending them
+    // changes the count but does not make those lists read again. A stock
+    // change sent after each sale reloaded the dashboard and the reservations
+    // lists, whose six reads held every connection to the back end while the
+    // sale's own push waited behind them.
+    static void setUnlisted(const QString &kind);
     // The queued writes of one kind, in queue order; empty while loading.
     QList<PendingWrite> pendingOfKind(const QString &kind) const;
 
@@ -116,7 +123,9 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<int> replayOnce();
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
-    void noteChange(bool sentByTheReplay = false);
+    // `kind`: of the write added or taken out; empty when the whole queue
+    // changed (a load, a sign-in).
+    void noteChange(bool sentByTheReplay = false, const QString &kind = {});
     void planRetry();
     void retryNow();
     void onBackEndAnswered();

@@ -128,8 +128,8 @@ QCoro::Task<QHash<QString, int>> DeviceRecordList::countByState(QString account,
 }
 
 QCoro::Task<QHash<QString, DeviceRecordList::StateSum>>
-DeviceRecordList::sumByState(QString account, QStringList states, QString path, QString from,
-                             QString to) const {
+DeviceRecordList::sumByState(QString account, QStringList states, QString path, QString from, QString to,
+                             QString matchPath, QString matchValue) const {
     const QString physical = Preferences::storageKeyFor(account, m_key);
     co_await refuseListKeptAsOneText(physical);
     QVariantMap args = statesArgs(physical, states);
@@ -137,6 +137,10 @@ DeviceRecordList::sumByState(QString account, QStringList states, QString path, 
     if (!from.isEmpty() && !to.isEmpty()) {
         args.insert(QStringLiteral("from"), from);
         args.insert(QStringLiteral("to"), to);
+    }
+    if (!matchPath.isEmpty()) {
+        args.insert(QStringLiteral("matchPath"), matchPath);
+        args.insert(QStringLiteral("matchValue"), matchValue);
     }
     const QVariant answer = co_await invokePlugin(kChannel, QStringLiteral("sumByState"), args);
     QHash<QString, StateSum> sums;

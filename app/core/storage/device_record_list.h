@@ -91,8 +91,11 @@ class APP_EXPORT DeviceRecordList {
         double sum = 0;
         int notNumbers = 0;
     };
+    // With `matchPath`, only the records whose text at that path is
+    // `matchValue` count (a register's sales of one reservation).
     QCoro::Task<QHash<QString, StateSum>> sumByState(QString account, QStringList states, QString path,
-                                                     QString from, QString to) const;
+                                                     QString from, QString to, QString matchPath = {},
+                                                     QString matchValue = {}) const;
     // Whether the list holds at least one record, without reading any.
     QCoro::Task<bool> hasRecords(QString account) const;
 

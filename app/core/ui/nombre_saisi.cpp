@@ -70,3 +70,61 @@ NombreSaisi lireNombreSaisi(const QString &texte, qint64 maximum, qint64 minimum
 NombreSaisi lireMontantSaisi(const QString &texte) {
     return lireNombreSaisi(texte, Saisie::kMontantMax);
 }
+
+DecimalSaisi lireDecimalSaisi(const QString &texte, double maximum, int decimales) {
+    QString t = texte;
+    while (!t.isEmpty() && estEspace(t.front()))
+        t.remove(0, 1);
+    while (!t.isEmpty() && estEspace(t.back()))
+        t.chop(1);
+    if (t.isEmpty())
+        return {};
+    const auto refuse = [](const QString &erreur) { return DecimalSaisi{std::nullopt, erreur}; };
+    const qsizetype separateurs = t.count(u'.') + t.count(u',');
+    if (separateurs > 1)
+        return refuse(QStringLiteral("Une seule virgule, sans point pour les milliers (ex. 1 500 ou 12,5)"));
+    for (const QChar c : t)
+        if ((c < u'0' || c > u'9') && !estEspace(c) && c != u'.' && c != u',')
+            return refuse(QStringLiteral("Chiffres seulement (ex. 12,5)"));
+    qsizetype at = t.indexOf(u'.');
+    if (at < 0)
+        at = t.indexOf(u',');
+    const QString entiere = at < 0 ? t : t.left(at);
+    const QString fraction = at < 0 ? QString() : t.mid(at + 1);
+    if (at >= 0) {
+        if (fraction.isEmpty() || entiere.isEmpty() || estEspace(entiere.back()))
+            return refuse(QStringLiteral("Un chiffre de chaque côté de la virgule (ex. 12,5)"));
+        for (const QChar c : fraction)
+            if (c < u'0' || c > u'9')
+                return refuse(QStringLiteral("Chiffres seulement après la virgule (ex. 12,5)"));
+        if (fraction.size() == 3)
+            return refuse(QStringLiteral("Milliers avec un espace (ex. 150 000), décimales après une "
+                                         "virgule (ex. 12,5)"));
+        if (fraction.size() > decimales)
+            return refuse(QStringLiteral("Au plus %1 chiffre(s) après la virgule").arg(decimales));
+    }
+    const QString chiffres = sansGroupes(entiere);
+    if (chiffres.isEmpty())
+        return refuse(QStringLiteral("Groupez les chiffres par trois (ex. 12 500)"));
+    bool ok = false;
+    const double n =
+        (chiffres + (fraction.isEmpty() ? QString() : QStringLiteral(".") + fraction)).toDouble(&ok);
+    if (!ok || n > maximum)
+        return refuse(QStringLiteral("Au plus %1").arg(ecrireDecimalSaisi(maximum)));
+    return {n, {}};
+}
+
+QString ecrireDecimalSaisi(double valeur) {
+    // The shortest text that reads back as the same double.
+    QString texte = QString::number(valeur, 'g', 17);
+    for (int precision = 1; precision <= 17; ++precision) {
+        const QString court = QString::number(valeur, 'g', precision);
+        if (court.toDouble() == valeur) {
+            texte = court;
+            break;
+        }
+    }
+    if (texte.contains(u'e')) // large whole amounts come back in full
+        texte = QString::number(valeur, 'f', 0);
+    return texte.replace(u'.', u',');
+}

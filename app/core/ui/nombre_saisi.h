@@ -37,3 +37,23 @@ APP_EXPORT NombreSaisi lireNombreSaisi(const QString &texte, qint64 maximum, qin
 
 // An amount in whole FCFA, from 0 to Saisie::kMontantMax.
 APP_EXPORT NombreSaisi lireMontantSaisi(const QString &texte);
+
+// A figure that may have a fractional part: a quantity of 2,5 hours, a
+// deposit of 12,5 %. Read like the whole numbers above (thousands grouped
+// by spaces), with a comma or a point before at most `decimales` digits.
+// Three digits after a single point or comma ("150.000", "1,500") are
+// refused rather than guessed: a thousands separator there reads as a
+// thousand times less. Several points or commas ("1.500.000") are refused
+// too.
+struct APP_EXPORT DecimalSaisi {
+    std::optional<double> valeur; // none when empty or refused
+    QString erreur;               // French, to show under the field; set only when refused
+
+    bool vide() const { return !valeur && erreur.isEmpty(); }
+};
+
+APP_EXPORT DecimalSaisi lireDecimalSaisi(const QString &texte, double maximum, int decimales = 2);
+
+// How such a figure is shown back in a field: its exact value with a
+// decimal comma and no grouping ("2,5", "150000", "12,25").
+APP_EXPORT QString ecrireDecimalSaisi(double valeur);

@@ -38,6 +38,10 @@ QRegularExpression Validators::figureKeysWithPoint() {
     return QRegularExpression(QStringLiteral("[0-9. \\x{00A0}\\x{202F}]*"));
 }
 
+QRegularExpression Validators::figureKeysWithDecimal() {
+    return QRegularExpression(QStringLiteral("[0-9., \\x{00A0}\\x{202F}]*"));
+}
+
 QString Validators::wholeNumber(const QString &text, qint64 maximum, qint64 minimum) {
     return lireNombreSaisi(text, maximum, minimum).erreur;
 }

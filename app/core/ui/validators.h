@@ -23,12 +23,16 @@ class APP_EXPORT Validators : public QObject {
     //   input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
     Q_PROPERTY(QRegularExpression figureKeys READ figureKeys CONSTANT)
     Q_PROPERTY(QRegularExpression figureKeysWithPoint READ figureKeysWithPoint CONSTANT)
+    // A figure that may have decimals (a quantity of 2,5, a deposit of
+    // 12,5 %): a comma too, for lireDecimalSaisi to read or refuse.
+    Q_PROPERTY(QRegularExpression figureKeysWithDecimal READ figureKeysWithDecimal CONSTANT)
 
   public:
     using QObject::QObject;
 
     static QRegularExpression figureKeys();
     static QRegularExpression figureKeysWithPoint();
+    static QRegularExpression figureKeysWithDecimal();
 
     // Blank text (spaces only) counts as empty.
     Q_INVOKABLE static QString required(const QString &text,

@@ -1,6 +1,7 @@
 # Reservations: the record and its providers, the list, the form, the
 # detail with its Infos, Payments and guest badges tabs, the badge PDFs, and
-# the shared calendar.
+# the shared calendar. The contract, the invoice and the signature screen,
+# which quotes use too, live in core/services/reservation_documents.
 list(APPEND PART_SOURCES
   features/reservations/data/reservation_record.h features/reservations/data/reservation_record.cpp
   features/reservations/data/reservations_providers.h features/reservations/data/reservations_providers.cpp
@@ -10,8 +11,7 @@ list(APPEND PART_SOURCES
   features/reservations/data/reservation_calendar.h features/reservations/data/reservation_calendar.cpp
   features/reservations/data/badges.h features/reservations/data/badges.cpp
   features/reservations/data/badge_pdf_generator.h features/reservations/data/badge_pdf_generator.cpp
-  features/reservations/data/reservation_pdf_generator.h features/reservations/data/reservation_pdf_generator.cpp
-  features/reservations/data/signature_pad.h features/reservations/data/signature_pad.cpp
+  features/reservations/data/rentabilite.h features/reservations/data/rentabilite.cpp
 )
 list(APPEND PART_QML
   features/reservations/presentation/ReservationsScreen.qml
@@ -26,7 +26,9 @@ list(APPEND PART_QML
   features/reservations/presentation/BadgeDetailSheet.qml
   features/reservations/presentation/BadgeExportSheet.qml
   features/reservations/presentation/CalendrierScreen.qml
-  features/reservations/presentation/SignatureScreen.qml
+  features/reservations/presentation/RentabiliteTab.qml
+  features/reservations/presentation/RentabiliteSectionHead.qml
+  features/reservations/presentation/RentabiliteRevRow.qml
 )
 # The event types' icons on the list cards.
 list(APPEND PART_RESOURCES
@@ -40,6 +42,7 @@ list(APPEND PART_RESOURCES
   core/ui/icons/category.svg
   core/ui/icons/notes.svg
   core/ui/icons/block.svg
+  core/ui/icons/remove.svg
   core/ui/icons/check_circle.svg
 )
 # The event day's Personnel and Prestataires tabs, their sheets and the team

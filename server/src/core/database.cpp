@@ -364,6 +364,53 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX menu_commandes_table"
                            " ON menu_commandes(organization_id, json_extract(data, '$.table.id'))"),
         },
+        // 15: online ticketing events and the tickets sold for them; a ticket's
+        // code is found by the gate, an event's figures are counted by type.
+        {
+            QStringLiteral("CREATE TABLE billetterie_events ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " titre TEXT NOT NULL,"
+                           " lieu TEXT,"
+                           " date_vovad TEXT,"
+                           " actif INTEGER NOT NULL DEFAULT 1,"
+                           " token TEXT NOT NULL UNIQUE,"
+                           " types TEXT NOT NULL,"
+                           " created_by TEXT,"
+                           " created_at INTEGER NOT NULL,"
+                           " updated_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX billetterie_events_org ON billetterie_events(organization_id, created_at)"),
+            QStringLiteral("CREATE TABLE billetterie_tickets ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " event_id TEXT NOT NULL REFERENCES billetterie_events(id) ON DELETE CASCADE,"
+                           " type_index INTEGER NOT NULL,"
+                           " acheteur_nom TEXT NOT NULL,"
+                           " code_qr TEXT NOT NULL UNIQUE,"
+                           " prix INTEGER NOT NULL,"
+                           " statut TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX billetterie_tickets_event ON billetterie_tickets(event_id, type_index)"),
+        },
+        // 16: the organisation's promo codes (a code once per organisation)
+        // and each space's menu settings (pick-up, loyalty), one record per
+        // kind; the settings go with their space.
+        {
+            QStringLiteral("CREATE TABLE menu_promos ("
+                           " id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " code TEXT NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " created_at INTEGER NOT NULL,"
+                           " UNIQUE (organization_id, code))"),
+            QStringLiteral("CREATE TABLE menu_reglages ("
+                           " organization_id TEXT NOT NULL REFERENCES organizations(id),"
+                           " espace_id TEXT NOT NULL REFERENCES espaces(id) ON DELETE CASCADE,"
+                           " sorte TEXT NOT NULL,"
+                           " data TEXT NOT NULL,"
+                           " updated_at INTEGER NOT NULL,"
+                           " PRIMARY KEY (organization_id, espace_id, sorte))"),
+        },
     };
     return steps;
 }

@@ -91,6 +91,16 @@ Resultat changerLivraison(QJsonObject commande, const QJsonObject &body) {
         return conflit(QStringLiteral("Cette commande n'est pas une livraison"));
     if (annulee(commande))
         return conflit(QStringLiteral("Commande annulée"));
+    // A delivery only moves on: to the next step, or straight out of the
+    // kitchen when no preparation time was given. The step it stands at is
+    // a retried request and changes only the courier's details.
+    const QString actuelle = texteOu(commande, "statutLivraison", QStringLiteral("EN_ATTENTE"));
+    const qsizetype from = etapesLivraison().indexOf(actuelle);
+    const qsizetype to = etapesLivraison().indexOf(*etape);
+    const bool sautVersRoute = from == 0 && *etape == u"EN_ROUTE";
+    if (*etape != actuelle && (from < 0 || (to != from + 1 && !sautVersRoute)))
+        return conflit(
+            QStringLiteral("Étape de livraison hors d'ordre : « %1 » après « %2 »").arg(*etape, actuelle));
     commande.insert("statutLivraison", *etape);
     for (const char *key : {"livreurNom", "livreurTel", "livreurPhoto", "livreurPlaque", "livreurMoto",
                             "tempsPreparationMin"}) {

@@ -34,8 +34,9 @@ Resultat changerStatut(QJsonObject commande, const QJsonObject &body);
 // Paid: "payee" true and status "PAYEE"; a cancelled order cannot be paid,
 // and paying twice changes nothing.
 Resultat payer(QJsonObject commande);
-// Any known delivery step, with the courier's details when given; only for
-// a delivery order.
+// The next delivery step (or "EN_ROUTE" straight from "EN_ATTENTE"), with
+// the courier's details when given; only for a delivery order. Sending the
+// step it stands at again changes nothing but those details.
 Resultat changerLivraison(QJsonObject commande, const QJsonObject &body);
 // The next rental step only, one at a time; sending the step the order is
 // already at changes nothing (a retried request).

@@ -9,6 +9,8 @@
 //   POST /_test/expire-invitation {code}   that open invitation code expires now
 //   POST /_test/push {email | accountId, message}  delivers a push message to that account's devices
 //   POST /_test/menu/commandes (bearer)    a menu order in the caller's organisation
+//   POST /_test/billetterie/events/{id}/tickets (bearer) {type, acheteurNom}
+//                                          a ticket sold as the public sale page sells it
 #include "accounts/attemptlimiter.h"
 #include "accounts/auth.h"
 #include "accounts/marketplacetokens.h"
@@ -204,6 +206,7 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/push"), deliverPush, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/menu/commandes"), createMenuCommande);
     registerBookingTestRoutes(router);
+    registerBilletterieTestRoutes(router);
 }
 
 } // namespace zelka::server

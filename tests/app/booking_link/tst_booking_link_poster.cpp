@@ -258,7 +258,7 @@ class BookingLinkPosterTest : public QObject {
         QFETCH(QString, address);
         QFETCH(bool, fetched);
         QFETCH(bool, hasLogo);
-        QCOMPARE(BookingShare::isLogoAddress(address), fetched);
+        QCOMPARE(isPosterLogoAddress(address), fetched);
         const QImage logo = await(fetchPosterLogo(address));
         QCOMPARE(!logo.isNull(), hasLogo);
         // The poster comes out either way, with the logo only when fetched.

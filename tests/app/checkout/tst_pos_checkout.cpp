@@ -283,7 +283,11 @@ void PosCheckoutTest::ordersBecomeOneStoredSale() {
     }
     if (parts)
         QCOMPARE(paidParts, double(std::llround(total)));
-    QVERIFY(!vente.recuWaSent && !vente.synced && !vente.annule);
+    // Stored unsent; its push to finance starts with the steps after the
+    // sale, so by now it may have gone.
+    const Vente storedFirst = Vente::fromJson(QJsonObject::fromVariantMap(paid.first().at(0).toMap()));
+    QVERIFY(!storedFirst.recuWaSent && !storedFirst.synced && !storedFirst.annule);
+    QVERIFY(!vente.recuWaSent && !vente.annule);
     QCOMPARE(vente.lignes.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(vente.lignes[i].nomProduit, produits.value(names[i]).value("nom").toString());

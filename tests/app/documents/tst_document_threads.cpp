@@ -20,7 +20,7 @@
 #include "features/pos/data/pos_recu.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/reservations/data/badge_pdf_generator.h"
-#include "features/reservations/data/reservation_pdf_generator.h"
+#include "core/services/reservation_documents/reservation_pdf_generator.h"
 
 // Every document is built off the UI thread, through the document layer's
 // worker, and what it gives (bytes, or the text of its failure) comes back

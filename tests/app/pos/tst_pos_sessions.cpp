@@ -555,6 +555,15 @@ class PosSessionsTest : public QObject {
             QVERIFY(bulle.left() >= BulleGeometrie::kBarreCote);
         else
             QVERIFY(bulle.bottom() <= window.height() - BulleGeometrie::kBarreBas);
+        // Narrow: the pages leave the bubble its side, whole, and only that side.
+        const double gauche = geometrie.gouttiere(fractions, false);
+        const double droite = geometrie.gouttiere(fractions, true);
+        if (window.width() >= BulleGeometrie::kFenetreLarge) {
+            QCOMPARE(gauche + droite, 0.0);
+        } else {
+            QVERIFY((gauche == 0) != (droite == 0));
+            QVERIFY(gauche > 0 ? bulle.right() + 8 <= gauche : bulle.left() - 8 >= window.width() - droite);
+        }
         // The close target too stays above the bottom bar.
         QVERIFY(geometrie.cible().y() + 32 <= window.height() - geometrie.reserveBas());
     }

@@ -251,8 +251,15 @@ class PosVenteScreenTest : public ScreenTest {
         QQuickItem *bulle = ui->anyItem(QStringLiteral("posBulle"));
         const QPointF at = bulle->mapToScene({0, 0});
         QVERIFY(at.x() >= 8 && at.x() + 62 <= 400 && at.y() >= 8 && at.y() + 80 <= 500);
+        // Narrow, the pages leave the bubble its edge: it covers none of
+        // their controls, however they scroll.
+        QQuickItem *pages = ui->anyItem(QStringLiteral("navigator"));
+        const auto pagesRect = [pages] { return pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height())); };
+        QVERIFY2(!pagesRect().intersects(QRectF(at, QSizeF(62, 80))), "the bubble lies on the pages");
+        QVERIFY(pagesRect().width() >= 400 - 80);
         view->resize(1280, 800);
         QTest::qWait(100);
+        QCOMPARE(pagesRect().width(), 1280.0); // wide: the bubble floats beside the side bar
         ui->tap(QStringLiteral("posBulleZone"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
         QTRY_VERIFY(!shown("posBulle"));

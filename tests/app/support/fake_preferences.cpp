@@ -125,7 +125,9 @@ void FakePreferences::answer(const Call &call) {
         return finish(call.reply, sumByState(key, call.args.value(QStringLiteral("states")).toStringList(),
                                              call.args.value(QStringLiteral("path")).toString(),
                                              call.args.value(QStringLiteral("from")).toString(),
-                                             call.args.value(QStringLiteral("to")).toString()));
+                                             call.args.value(QStringLiteral("to")).toString(),
+                                             call.args.value(QStringLiteral("matchPath")).toString(),
+                                             call.args.value(QStringLiteral("matchValue")).toString()));
     if (call.method == QLatin1String("hasRecords"))
         return finish(call.reply, !m_records.value(key).isEmpty());
     if (call.method == QLatin1String("batch")) {
@@ -244,13 +246,18 @@ QVariantMap FakePreferences::countByState(const QString &list, const QStringList
 
 // The paths used are of one key ("$.total").
 QVariantMap FakePreferences::sumByState(const QString &list, const QStringList &states, const QString &path,
-                                        const QString &from, const QString &to) const {
+                                        const QString &from, const QString &to, const QString &matchPath,
+                                        const QString &matchValue) const {
     const bool ranged = !from.isEmpty() && !to.isEmpty();
     const QString key = path.mid(2);
     QVariantMap sums;
     for (const Record &r : m_records.value(list)) {
         const QString state = stateOf(list, r.text);
         if (!states.contains(state) || (ranged && (r.at.isEmpty() || r.at < from || r.at >= to)))
+            continue;
+        if (!matchPath.isEmpty() &&
+            (state == QLatin1String("illisible") ||
+             QJsonDocument::fromJson(r.text.toUtf8()).object().value(matchPath.mid(2)).toString() != matchValue))
             continue;
         QVariantMap sum = sums.value(state).toMap();
         sum.insert("count", sum.value("count").toInt() + 1);

@@ -72,7 +72,8 @@ class FakePreferences : public QObject {
     QVariantMap countByState(const QString &list, const QStringList &states, const QString &from,
                              const QString &to) const;
     QVariantMap sumByState(const QString &list, const QStringList &states, const QString &path,
-                           const QString &from, const QString &to) const;
+                           const QString &from, const QString &to,
+                           const QString &matchPath = {}, const QString &matchValue = {}) const;
     void replaceRecords(const QString &list, const QVariantList &records);
     // Every step, kept only when all applied: true, false when a required
     // absence did not hold (nothing kept), nothing for an unknown step.

@@ -16,9 +16,11 @@ list(APPEND PART_SOURCES
   core/services/documents/pdf_export.h core/services/documents/pdf_export.cpp
   core/services/documents/documents.h core/services/documents/documents.cpp
   core/services/documents/document_job.h core/services/documents/document_job.cpp
+  core/services/documents/poster_logo.h core/services/documents/poster_logo.cpp
 )
 list(APPEND PART_QML
   core/services/documents/ShareSheet.qml
+  core/services/documents/TextShareSheet.qml
   core/services/documents/QrImage.qml
   core/services/documents/DocumentExportSheet.qml
 )

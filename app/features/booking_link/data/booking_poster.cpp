@@ -1,12 +1,6 @@
 #include "booking_poster.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
-#include <memory>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include "core/services/documents/document_worker.h"
 #include "core/services/documents/file_names.h"
@@ -188,39 +182,12 @@ QString posterFileName(const QString &spaceName) {
                         QStringLiteral("reservation.pdf"));
 }
 
-bool isLogoAddress(const QString &address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
 } // namespace BookingShare
 
 QByteArray drawBookingQrPoster(const BookingPosterContent &content, const QImage &logo) {
     return buildPdf(
         PdfPageFormat::a5(18), [&](PdfCanvas &canvas) { drawPoster(canvas, content, logo); },
         QStringLiteral("Réservation — %1").arg(content.spaceName));
-}
-
-QCoro::Task<QImage> fetchPosterLogo(QString address, std::chrono::milliseconds limit) {
-    if (!BookingShare::isLogoAddress(address))
-        co_return QImage();
-    try {
-        QNetworkAccessManager http;
-        QNetworkRequest request(QUrl(address.trimmed(), QUrl::StrictMode));
-        std::unique_ptr<QNetworkReply> reply(http.get(request));
-        const bool finished = co_await qCoro(reply.get()).waitForFinished(limit);
-        if (!finished || !reply->isFinished()) {
-            reply->abort();
-            co_return QImage();
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
-        if (reply->error() != QNetworkReply::NoError || status != 200 || body.isEmpty())
-            co_return QImage();
-        co_return QImage::fromData(body);
-    } catch (...) {
-        co_return QImage();
-    }
 }
 
 namespace {

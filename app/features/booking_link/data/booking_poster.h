@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/services/documents/poster_logo.h"
 
 // What a booking link is handed out with: the prepared message, and the A5
 // poster with its QR code that hangs at the entrance of the space.
@@ -23,10 +24,6 @@ APP_EXPORT QString mailUrl(const QVariantMap &record);
 // The poster's pill: the title upper-cased, the default one when blank.
 APP_EXPORT QString posterHeading(const QString &title);
 APP_EXPORT QString posterFileName(const QString &spaceName);
-// Whether a logo may be fetched from `address`: http(s) with a host only.
-// A file, data or resource address would let a back-end value read this
-// computer's files into a document that leaves it.
-APP_EXPORT bool isLogoAddress(const QString &address);
 } // namespace BookingShare
 
 struct APP_EXPORT BookingPosterContent {
@@ -39,13 +36,6 @@ struct APP_EXPORT BookingPosterContent {
 // The poster's PDF drawn with `logo` (a null image: none). Throws
 // DocumentError.
 APP_EXPORT QByteArray drawBookingQrPoster(const BookingPosterContent &content, const QImage &logo = {});
-
-// The organisation's logo for a poster: a plain GET of an http(s) address
-// (no API headers, no token) given up after `limit`. Any failure, from a
-// bad address to an image that does not decode, gives a null image: a
-// poster without logo is still a poster.
-APP_EXPORT QCoro::Task<QImage> fetchPosterLogo(QString address,
-                                               std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Fetches the logo (when `logoUrl` is not blank) and draws the poster on a
 // worker thread (DocumentWorker).

@@ -192,11 +192,13 @@ QCoro::Task<QVariantList> MenuApi::tables(QString espaceId) {
     co_return listOf(answer);
 }
 
-QCoro::Task<void> MenuApi::createTables(QString espaceId, int count) {
+QCoro::Task<void> MenuApi::createTables(QString espaceId, int count, QString idempotencyKey) {
     QJsonObject body;
     body.insert(QStringLiteral("espaceId"), espaceId);
     body.insert(QStringLiteral("count"), count);
-    co_await m_api->post(QStringLiteral("/vovad/menu/tables"), body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    co_await m_api->post(QStringLiteral("/vovad/menu/tables"), body, options);
 }
 
 QCoro::Task<void> MenuApi::deleteTable(QString tableId) {
@@ -233,7 +235,7 @@ QCoro::Task<QVariantList> MenuApi::promos() {
 }
 
 QCoro::Task<QVariantMap> MenuApi::createPromo(QString code, QString type, int valeur, int minCommande,
-                                              std::optional<int> usageMax) {
+                                              std::optional<int> usageMax, QString idempotencyKey) {
     QJsonObject body;
     body.insert(QStringLiteral("code"), code);
     body.insert(QStringLiteral("type"), type);
@@ -241,7 +243,9 @@ QCoro::Task<QVariantMap> MenuApi::createPromo(QString code, QString type, int va
     body.insert(QStringLiteral("minCommande"), minCommande);
     if (usageMax)
         body.insert(QStringLiteral("usageMax"), *usageMax);
-    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/promos"), body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/promos"), body, options);
     co_return objectOf(answer);
 }
 

@@ -75,7 +75,8 @@ class APP_EXPORT MenuApi : public QObject {
     QCoro::Task<QVariantMap> scan(QString tableToken);
     QCoro::Task<QVariantMap> cloturerTable(QString tableId);
     QCoro::Task<QVariantList> tables(QString espaceId);
-    QCoro::Task<void> createTables(QString espaceId, int count);
+    // `idempotencyKey`: the same key for a creation asked again.
+    QCoro::Task<void> createTables(QString espaceId, int count, QString idempotencyKey = QString());
     QCoro::Task<void> deleteTable(QString tableId);
 
     // Products
@@ -86,8 +87,10 @@ class APP_EXPORT MenuApi : public QObject {
 
     // Promo codes (the whole organisation's)
     QCoro::Task<QVariantList> promos();
+    // `idempotencyKey`: the same for a creation sent again after a lost answer.
     QCoro::Task<QVariantMap> createPromo(QString code, QString type, int valeur, int minCommande,
-                                         std::optional<int> usageMax = std::nullopt);
+                                         std::optional<int> usageMax = std::nullopt,
+                                         QString idempotencyKey = QString());
     QCoro::Task<void> togglePromo(QString promoId, bool actif);
     QCoro::Task<void> deletePromo(QString promoId);
 

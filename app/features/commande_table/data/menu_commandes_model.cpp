@@ -110,6 +110,11 @@ QVariantMap MenuCommandesModel::carte(const QVariantMap &commande) {
          frais > 0 ? QStringLiteral("dont ") + Formats::money(frais) + QStringLiteral(" livraison")
                    : QString()},
         {QStringLiteral("payee"), payee(commande)},
+        // The delivery controls, on an unpaid delivery only.
+        {QStringLiteral("controlesLivraison"), livraison && !payee(commande)},
+        {QStringLiteral("statutLivraison"), statutLivraison(commande)},
+        {QStringLiteral("livreurToken"), texteOuVide(commande, QStringLiteral("livreurToken"))},
+        {QStringLiteral("suiviToken"), texteOuVide(commande, QStringLiteral("suiviToken"))},
     };
 }
 

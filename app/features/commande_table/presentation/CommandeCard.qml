@@ -13,6 +13,8 @@ AppCard {
     signal statut(string statut)
     signal payer()
     signal etapeLocation(string etape)
+    // A delivery step is made: the owner reads its list again.
+    signal actualiser()
 
     function couleur(role) {
         return role === "warning" ? AppColors.warning : role === "info" ? AppColors.info
@@ -171,6 +173,14 @@ AppCard {
             text: card.commande.client
             font: AppTheme.bodySmall
             color: AppColors.textMuted
+        }
+
+        LivraisonControles {
+            Layout.fillWidth: true
+            visible: card.commande.controlesLivraison === true
+            prefixe: card.objectName + "_livraison"
+            commande: visible ? card.commande : ({})
+            onActualiser: card.actualiser()
         }
 
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }

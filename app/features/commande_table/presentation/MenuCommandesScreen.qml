@@ -96,6 +96,7 @@ PageScaffold {
                 onStatut: (statut) => desk.changerStatut(ligne.modelData.id, statut)
                 onPayer: desk.payer(ligne.modelData.id)
                 onEtapeLocation: (etape) => desk.avancerLocation(ligne.modelData.id, etape)
+                onActualiser: desk.actualiser()
             }
         }
     }

@@ -220,14 +220,34 @@ PageScaffold {
                 onClicked: { Documents.copyText(carte.url); Shell.showSnack("Lien copié", 4000, false) }
             }
         }
-        AppButton {
-            objectName: "menuCartePartager"
+        Row {
             width: parent.width
-            variant: "outlined"
-            iconName: "share"
-            text: "Partager"
-            onClicked: Documents.openUrl(Documents.whatsAppUrl("", "Voici notre menu " + carte.nom
-                                                                    + ". Commandez en ligne : " + carte.url), false)
+            spacing: 12
+            AppButton {
+                objectName: "menuCartePartager"
+                width: (parent.width - parent.spacing) / 2
+                variant: "outlined"
+                iconName: "share"
+                text: "Partager"
+                onClicked: Documents.openUrl(Documents.whatsAppUrl("", "Voici notre menu " + carte.nom
+                                                                        + ". Commandez en ligne : " + carte.url), false)
+            }
+            AppButton {
+                objectName: "menuCarteTelecharger"
+                width: (parent.width - parent.spacing) / 2
+                iconName: "download"
+                text: "Télécharger le QR"
+                busy: affiche.busy
+                onClicked: affiche.make(carte.url, carte.nom, "")
+            }
         }
+
+        // The A5 poster of the space's link, with the organisation's logo.
+        MenuPosterMaker {
+            id: affiche
+            onReady: (path) => { if (carte.visible) partageAffiche.openFor(path, "Menu — " + carte.nom) }
+            onFailed: (text) => { if (carte.visible) Shell.showSnack("Erreur : " + text, 4000, true) }
+        }
+        ShareSheet { id: partageAffiche }
     }
 }

@@ -128,6 +128,11 @@ QJsonObject stockApresRetour(double stock, int quantite) {
     (OfflineQueue::setSender(kKindStock, &PosEncaissement::envoyerBaisseStock), true);
 [[maybe_unused]] const bool stockReturnSenderRegistered =
     (OfflineQueue::setSender(kKindRetourStock, &PosEncaissement::envoyerRetourStock), true);
+// No list or figure of the other screens shows stock: a stock change sent
+// after a sale must not make them all read the back end again while the
+// sale's push waits for a connection.
+[[maybe_unused]] const bool stockKindsUnlisted =
+    (OfflineQueue::setUnlisted(kKindStock), OfflineQueue::setUnlisted(kKindRetourStock), true);
 } // namespace
 
 double CommandeAEncaisser::totalBrut() const {
@@ -466,6 +471,9 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
 }
 
 QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<PendingWrite> stocks, QString account) {
+    // The sale is stored: its push to finance does not wait for the customer
+    // or the stock, each of which goes on its own connection meanwhile.
+    lancerPoussee();
     co_await souvenirClient(vente);
     ProviderContainer *c = container();
     if (c && !stocks.isEmpty() && !horsLigne()) {
@@ -475,7 +483,6 @@ QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<PendingWrite> s
             // Still queued: the next replay sends them.
         }
     }
-    lancerPoussee();
 }
 
 QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande demande) {

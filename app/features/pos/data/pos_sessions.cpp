@@ -313,6 +313,15 @@ QPointF BulleGeometrie::place(std::optional<QPointF> fractions) const {
     return borner({xMin() + fx * (xMax() - xMin()), yMin() + f.y() * (yMax() - yMin())});
 }
 
+double BulleGeometrie::gouttiere(std::optional<QPointF> fractions, bool droite) const {
+    if (large())
+        return 0;
+    const QPointF at = place(fractions);
+    const bool aDroite = at.x() + kLargeur / 2 > size.width() / 2;
+    // The bubble and its margin on each side.
+    return aDroite == droite ? kLargeur + 16 : 0;
+}
+
 QPointF BulleGeometrie::borner(QPointF pos) const {
     return {clampTo(pos.x(), xMin(), xMax()), clampTo(pos.y(), yMin(), yMax())};
 }
@@ -526,6 +535,10 @@ QPointF PosSessions::placeBulle(double w, double h, double top, double bottom) c
 
 QPointF PosSessions::placer(QPointF fractions, double w, double h, double top, double bottom) const {
     return BulleGeometrie{{w, h}, top, bottom}.place(fractions);
+}
+
+double PosSessions::gouttiere(QPointF fractions, double w, double h, bool droite) const {
+    return BulleGeometrie{{w, h}, 0, 0}.gouttiere(fractions, droite);
 }
 
 QPointF PosSessions::bornerBulle(double x, double y, double w, double h, double top, double bottom) const {

@@ -144,6 +144,11 @@ struct APP_EXPORT BulleGeometrie {
     double yMax() const { return size.height() - bottom - reserveBas() - 134; }
     QPointF cible() const { return {size.width() / 2, size.height() - bottom - reserveBas() - 56}; }
     QPointF place(std::optional<QPointF> fractions) const;
+    // On a narrow window the pages leave the docked bubble its side edge, so
+    // it sits on none of their controls however they scroll: the width of
+    // that free band on the left (`droite` false) or the right; 0 on a wide
+    // window, where the bubble floats and the side bar's column is free.
+    double gouttiere(std::optional<QPointF> fractions, bool droite) const;
     QPointF borner(QPointF pos) const;
     QPointF fractionsDe(QPointF pos) const;
     // Whether the bubble at `pos` has its centre within 60 px of the target.
@@ -204,6 +209,9 @@ class APP_EXPORT PosSessions : public QObject {
     Q_INVOKABLE QPointF placeBulle(double w, double h, double top, double bottom) const;
     // The same for given fractions (QML passes positionBulle, so it follows it).
     Q_INVOKABLE QPointF placer(QPointF fractions, double w, double h, double top, double bottom) const;
+    // The free band the pages leave on one side for the docked bubble (see
+    // BulleGeometrie::gouttiere); QML passes positionBulle so it follows it.
+    Q_INVOKABLE double gouttiere(QPointF fractions, double w, double h, bool droite) const;
     QPointF positionBulle() const { return m_position.value_or(QPointF(0, 1)); }
     Q_INVOKABLE QPointF bornerBulle(double x, double y, double w, double h, double top, double bottom) const;
     Q_INVOKABLE bool bulleSurCible(double x, double y, double w, double h, double top, double bottom) const;

@@ -362,6 +362,24 @@ QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime de
     co_return valides;
 }
 
+QCoro::Task<double> totaliserVentesReservation(QString reservationId) {
+    const QString owner = account();
+    double total = 0;
+    for (const Caisse &caisse : co_await loadCaisses()) {
+        co_await adoptOldSalesOf(owner, caisse.id);
+        const DeviceRecordList ventes = ventesList(ventesKey(caisse.id));
+        const QHash<QString, DeviceRecordList::StateSum> sums =
+            co_await ventes.sumByState(owner, etatsValides(), QStringLiteral("$.total"), QString(), QString(),
+                                       QStringLiteral("$.reservationId"), reservationId);
+        for (auto it = sums.begin(); it != sums.end(); ++it) {
+            if (it.key() == kIllisible || it.value().notNumbers > 0)
+                throw FormatError(kVentesIllisibles);
+            total += it.value().sum;
+        }
+    }
+    co_return total;
+}
+
 QCoro::Task<bool> caisseAVentes(QString caisseId) {
     const QString owner = account();
     co_await adoptOldSalesOf(owner, caisseId);

@@ -72,6 +72,10 @@ struct APP_EXPORT VentesValides {
 };
 APP_EXPORT QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut,
                                                              QDateTime fin);
+// The sum of the totals of the sales of every register linked to the
+// reservation, cancelled ones left out (they are no takings), summed by the
+// store without reading the history.
+APP_EXPORT QCoro::Task<double> totaliserVentesReservation(QString reservationId);
 // Whether the register holds any sale at all.
 APP_EXPORT QCoro::Task<bool> caisseAVentes(QString caisseId);
 // The push's mark on one sale of `compte`: its transaction, or its

@@ -328,3 +328,9 @@ const ProviderDef ventesNonSyncProvider(
         co_return co_await ref.container()->notifier<PosSyncService>()->nombreNonSynchronisees();
     },
     false);
+
+const ProviderDef ventesPosReservationProvider(
+    QStringLiteral("ventesPosReservationProvider"), [](ProviderRef &ref) -> QCoro::Task<QVariant> {
+        const QString reservationId = ref.arg().toString();
+        co_return co_await totaliserVentesReservation(reservationId);
+    });

@@ -74,3 +74,7 @@ class APP_EXPORT VentesNonSyncNotifier : public QObject {
 
 // The number of stored sales waiting for the push (an integer).
 APP_EXPORT extern const ProviderDef ventesNonSyncProvider;
+// The takings of the point of sale linked to a reservation (its id as the
+// argument): the totals of its sales not cancelled, on every register. Read
+// by name by the reservation's profitability tab.
+APP_EXPORT extern const ProviderDef ventesPosReservationProvider;

@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "core/offline/pending_write.h"
+#include "core/services/reservation_documents/reservation_map.h"
 
 // The reservation record is the back end's JSON object, read by key; these
 // are the readings every reservation screen shares: the status and its
@@ -39,20 +40,14 @@ APP_EXPORT QString statutColor(const QString &statut);
 APP_EXPORT QString calendarStatutLabel(const QString &statut);
 APP_EXPORT QString calendarStatutColor(const QString &statut);
 
-// "mariage" → "Mariage"; a value outside the seven, as it stands.
-APP_EXPORT QString typeLabel(const QString &type);
-// The icon of the list card; the calendar-event icon for any other value.
-APP_EXPORT QString typeIcon(const QString &type);
-// [{code, label}] in the form's order.
-APP_EXPORT QVariantList typeOptions();
-
-// A date of the record as a local moment: only an ISO-8601 text counts, so
-// a missing, empty or malformed value (or one of another kind) is absent.
-APP_EXPORT std::optional<QDateTime> moment(const QVariant &value);
-// A number of the record (an amount, a count); 0 when missing or not a number.
-APP_EXPORT double number(const QVariant &value);
-// A text of the record, or `fallback` when it is missing or not a text.
-APP_EXPORT QString text(const QVariant &value, const QString &fallback = QStringLiteral("—"));
+// The event types and the readings by key, shared with the contract and
+// the quotes.
+using ReservationMap::moment;
+using ReservationMap::number;
+using ReservationMap::text;
+using ReservationMap::typeIcon;
+using ReservationMap::typeLabel;
+using ReservationMap::typeOptions;
 
 APP_EXPORT bool isPendingId(const QString &id);
 // The list row of a queued creation (its id, "_pending", "à synchroniser"...).

@@ -174,7 +174,7 @@ PageScaffold {
             PersonnelTab { reservationId: page.reservationId; record: page.record }
             PrestatairesTab { reservationId: page.reservationId; record: page.record }
             ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }
-            ReservationTabPlaceholder { title: "Rentabilité"; iconName: "wallet" }
+            RentabiliteTab { record: page.record }
         }
     }
 }

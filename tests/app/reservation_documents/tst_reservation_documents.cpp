@@ -13,8 +13,8 @@
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_fonts.h"
 #include "core/theme/formats.h"
-#include "features/reservations/data/reservation_pdf_generator.h"
-#include "features/reservations/data/signature_pad.h"
+#include "core/services/reservation_documents/reservation_pdf_generator.h"
+#include "core/services/reservation_documents/signature_pad.h"
 
 // The rental contract and the invoice read back from their PDFs as a viewer
 // would, the WhatsApp summary and the file names, for full, bare and

@@ -18,7 +18,7 @@
 #include "core/services/documents/file_names.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/theme/formats.h"
-#include "reservation_record.h"
+#include "reservation_map.h"
 
 namespace {
 const QString kDash = QStringLiteral("—");
@@ -147,7 +147,7 @@ QString dateAt(const QVariantMap &map, const QString &key, const char *pattern) 
     const QString text = textAt(map, key, QString());
     if (isMissing(map.value(key)))
         return kDash;
-    const auto at = ReservationRecord::moment(text);
+    const auto at = ReservationMap::moment(text);
     return at ? Formats::formatDate(*at, QString::fromUtf8(pattern)) : kDash;
 }
 
@@ -159,7 +159,7 @@ QString typeLabelAt(const QVariantMap &map) {
     const QVariant value = map.value(QStringLiteral("typeEvenement"));
     if (isMissing(value))
         return kDash;
-    return ReservationRecord::typeLabel(textAt(map, QStringLiteral("typeEvenement"), QString()));
+    return ReservationMap::typeLabel(textAt(map, QStringLiteral("typeEvenement"), QString()));
 }
 
 // ---- Drawing blocks shared by both documents.
@@ -723,7 +723,7 @@ QCoro::Task<void> fetchLessorName(QPointer<LessorNameRequest> request) {
 }
 
 const bool screenRegistered = Navigator::registerScreen(
-    QStringLiteral("SignatureScreen"), QStringLiteral("features/reservations/presentation/SignatureScreen.qml"));
+    QStringLiteral("SignatureScreen"), QStringLiteral("core/services/reservation_documents/SignatureScreen.qml"));
 } // namespace
 
 QByteArray ReservationPdfGenerator::generateContrat(const QVariantMap &reservation, const QString &nom,
@@ -746,12 +746,12 @@ QString ReservationPdfGenerator::invoiceNumber(const QString &reference) {
 }
 
 QString ReservationPdfGenerator::whatsAppSummary(const QVariantMap &reservation, const QString &title) {
-    using ReservationRecord::number;
-    using ReservationRecord::text;
+    using ReservationMap::number;
+    using ReservationMap::text;
     const QVariant nom = reservation.value(QStringLiteral("client")).toMap().value(QStringLiteral("nom"));
     const double total = number(reservation.value(QStringLiteral("montantTotal")));
     const double balance = qMax(0.0, total - number(reservation.value(QStringLiteral("acompteVerse"))));
-    const auto start = ReservationRecord::moment(reservation.value(QStringLiteral("dateDebut")));
+    const auto start = ReservationMap::moment(reservation.value(QStringLiteral("dateDebut")));
     return QStringLiteral("Bonjour ") + (isMissing(nom) ? QString() : plain(nom)) +
            QStringLiteral(",\nVeuillez trouver ci-joint votre ") + title.toLower() +
            QStringLiteral(" Zelka Ridad.\n\nRéférence : ") + text(reservation.value(QStringLiteral("reference"))) +
@@ -762,7 +762,7 @@ QString ReservationPdfGenerator::whatsAppSummary(const QVariantMap &reservation,
 }
 
 QString ReservationPdfGenerator::fileName(const QString &prefix, const QVariantMap &reservation) {
-    const QString reference = ReservationRecord::text(reservation.value(QStringLiteral("reference")), QString());
+    const QString reference = ReservationMap::text(reservation.value(QStringLiteral("reference")), QString());
     const QString stem = reference.isEmpty() ? QStringLiteral("resa") : reference.toLower();
     return safeFileName(prefix + stem + QStringLiteral(".pdf"), prefix + QStringLiteral("resa"));
 }

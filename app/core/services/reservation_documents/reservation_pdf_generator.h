@@ -9,7 +9,7 @@
 #include "app_export.h"
 
 class DocumentJob;
-class QQuickItem;
+#include <QQuickItem>
 
 // The paper of a reservation: the rental contract (A4, with the tenant's
 // signature when there is one) and the invoice, made from the reservation

@@ -1,0 +1,291 @@
+#include "menu_tables_model.h"
+
+#include <QUuid>
+
+#include "core/api/api_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
+#include "core/services/documents/document_error.h"
+#include "core/services/documents/document_folder.h"
+#include "core/services/documents/document_printer.h"
+#include "core/services/documents/document_worker.h"
+#include "core/ui/nombre_saisi.h"
+#include "features/payout/data/org_branding_provider.h"
+#include "menu_api.h"
+#include "menu_commande.h"
+#include "menu_qr_poster.h"
+
+namespace {
+QString numeroTexte(const QVariant &numero) {
+    switch (numero.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(numero.toDouble(), 'g', 15);
+    default:
+        return numero.toString();
+    }
+}
+
+int commandesActives(const QVariantMap &table) {
+    const QVariant n = table.value(QStringLiteral("commandesActives"));
+    return n.isValid() && !n.isNull() ? n.toInt() : 0;
+}
+
+const bool screenRegistered = [] {
+    Navigator::registerScreen(QStringLiteral("MenuTablesScreen"),
+                              QStringLiteral("features/commande_table/presentation/MenuTablesScreen.qml"));
+    return true;
+}();
+
+// (Made outside the coroutine: GCC 12 mishandles lambdas created inside them.)
+DocumentWorker::Build feuilleJob(const QString &espaceNom, const QVariantList &tables) {
+    return [espaceNom, tables] { return drawMenuTablesQrSheet(espaceNom, tables); };
+}
+} // namespace
+
+MenuTablesModel::MenuTablesModel(QObject *parent) : QObject(parent) {
+    Q_UNUSED(screenRegistered);
+    // Asked now, so that the posters carry the logo once it has come.
+    currentOrgLogoUrl(ProviderContainer::current());
+}
+
+void MenuTablesModel::setEspaceId(const QString &id) {
+    if (id == m_espaceId && m_watch)
+        return;
+    m_espaceId = id;
+    delete m_watch.data();
+    if (ProviderContainer *container = ProviderContainer::current()) {
+        m_watch = container->watch(menuTablesProvider, m_espaceId, this);
+        connect(m_watch->entry(), &ProviderEntry::changed, this, &MenuTablesModel::rebuild);
+    }
+    rebuild();
+}
+
+void MenuTablesModel::setEspaceNom(const QString &nom) {
+    if (nom == m_espaceNom)
+        return;
+    m_espaceNom = nom;
+    emit changed();
+}
+
+bool MenuTablesModel::loading() const {
+    return m_watch && m_watch->entry()->loading() && !m_watch->entry()->hasValue() &&
+           !m_watch->entry()->hasError();
+}
+
+QString MenuTablesModel::erreur() const {
+    if (m_watch && m_watch->entry()->hasError())
+        return m_watch->entry()->error();
+    return m_erreurCartes;
+}
+
+bool MenuTablesModel::imprimable() const {
+    return !loading() && erreur().isEmpty() && !m_tables.isEmpty();
+}
+
+QVariantMap MenuTablesModel::carte(const QVariantMap &table) {
+    const QString statut = MenuCommande::texte(table, QStringLiteral("statut")).value_or(QString());
+    QString label = QStringLiteral("Libre");
+    QString couleur = QStringLiteral("success");
+    if (statut == u"OCCUPEE") {
+        label = QStringLiteral("Occupée");
+        couleur = QStringLiteral("warning");
+    } else if (statut == u"ADDITION") {
+        label = QStringLiteral("Addition");
+        couleur = QStringLiteral("error");
+    }
+    const int actives = commandesActives(table);
+    return QVariantMap{
+        {QStringLiteral("id"), MenuCommande::id(table)},
+        {QStringLiteral("numero"), numeroTexte(table.value(QStringLiteral("numero")))},
+        {QStringLiteral("menuUrl"), MenuCommande::texteOuVide(table, QStringLiteral("menuUrl"))},
+        {QStringLiteral("statutLabel"), label},
+        {QStringLiteral("statutCouleur"), couleur},
+        {QStringLiteral("commandesActives"), actives},
+        {QStringLiteral("commandes"), actives > 0 ? QStringLiteral("· %1 cmd").arg(actives) : QString()},
+    };
+}
+
+QVariantMap MenuTablesModel::confirmation(const QVariantMap &table) {
+    const int actives = table.value(QStringLiteral("commandesActives")).toInt();
+    return QVariantMap{
+        {QStringLiteral("titre"),
+         QStringLiteral("Supprimer la table %1 ?").arg(table.value(QStringLiteral("numero")).toString())},
+        {QStringLiteral("message"),
+         actives < 1 ? QStringLiteral("Le QR de cette table ne fonctionnera plus.")
+                     : QStringLiteral(
+                           "⚠️ Cette table a %1 commande(s) en cours. La supprimer les effacera aussi.")
+                           .arg(actives)},
+    };
+}
+
+void MenuTablesModel::rebuild() {
+    QVariantList cartes;
+    m_brutes.clear();
+    m_erreurCartes.clear();
+    if (m_watch && m_watch->entry()->hasValue() && !m_watch->entry()->hasError()) {
+        try {
+            for (const QVariant &item : m_watch->entry()->value().toList()) {
+                const QVariantMap table = item.toMap();
+                cartes.append(carte(table));
+                m_brutes.append(table);
+            }
+        } catch (...) {
+            m_erreurCartes = failureText(std::current_exception());
+            cartes.clear();
+            m_brutes.clear();
+        }
+    }
+    m_tables = cartes;
+    emit changed();
+}
+
+void MenuTablesModel::actualiser() {
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->invalidate(menuTablesProvider, m_espaceId);
+}
+
+void MenuTablesModel::generer(const QString &nombre) {
+    const NombreSaisi lu = lireNombreSaisi(nombre, Saisie::kNombreMax);
+    if (!lu.valeur || *lu.valeur <= 0 || m_generation)
+        return;
+    creer(int(*lu.valeur));
+}
+
+QCoro::Task<void> MenuTablesModel::creer(int count) {
+    QPointer<MenuTablesModel> self(this);
+    // The same ask after a failure is the same creation, under the same key.
+    if (m_cle.isEmpty() || m_cleCount != count) {
+        m_cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_cleCount = count;
+    }
+    const QString cle = m_cle;
+    m_generation = true;
+    emit changed();
+    QString failure;
+    try {
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        co_await menu->createTables(m_espaceId, count, cle);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_generation = false;
+    if (failure.isEmpty()) {
+        m_cle.clear();
+        actualiser();
+    } else {
+        emit echec(QStringLiteral("Échec de la génération : ") + failure);
+    }
+    emit changed();
+}
+
+void MenuTablesModel::supprimer(const QString &tableId) {
+    effacer(tableId);
+}
+
+QCoro::Task<void> MenuTablesModel::effacer(QString tableId) {
+    QPointer<MenuTablesModel> self(this);
+    QString failure;
+    try {
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        co_await menu->deleteTable(tableId);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        actualiser();
+    else
+        emit echec(QStringLiteral("Échec de la suppression : ") + failure);
+}
+
+void MenuTablesModel::imprimer() {
+    if (!m_impression && !m_brutes.isEmpty())
+        imprimerFeuille();
+}
+
+QCoro::Task<void> MenuTablesModel::imprimerFeuille() {
+    QPointer<MenuTablesModel> self(this);
+    m_impression = true;
+    emit changed();
+    QString failure;
+    try {
+        const DocumentWorker::Build job = feuilleJob(m_espaceNom, DocumentWorker::plain(m_brutes));
+        const QByteArray pdf = co_await DocumentWorker::build(job);
+        if (self) {
+            m_impression = false;
+            emit changed();
+        }
+        co_await DocumentPrinter::print(pdf, QStringLiteral("QR Codes — Menu par table"));
+    } catch (const DocumentError &error) {
+        failure = error.message;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_impression = false;
+    if (!failure.isEmpty())
+        emit echec(QStringLiteral("Erreur PDF : ") + failure);
+    emit changed();
+}
+
+// ---- Posters
+
+namespace {
+struct PosterRequest {
+    QString url;
+    QString espaceNom;
+    QString logoUrl;
+    QString tableNumero;
+};
+
+QCoro::Task<void> makePoster(QPointer<MenuPosterMaker> maker, PosterRequest request) {
+    QString failure;
+    QString path;
+    try {
+        std::optional<QString> label;
+        if (!request.tableNumero.isEmpty())
+            label = QStringLiteral("Table ") + request.tableNumero;
+        const QByteArray pdf =
+            co_await buildMenuQrPoster(request.espaceNom, request.logoUrl, request.url, label);
+        const QString name = request.tableNumero.isEmpty() ? MenuPoster::fichierMenu(request.espaceNom)
+                                                           : MenuPoster::fichierTable(request.tableNumero);
+        path = DocumentFolder::instance().write(name, pdf);
+    } catch (const DocumentError &error) {
+        failure = error.message;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!maker)
+        co_return;
+    maker->setBusy(false);
+    if (!failure.isEmpty())
+        emit maker->failed(failure);
+    else
+        emit maker->ready(path);
+}
+} // namespace
+
+MenuPosterMaker::MenuPosterMaker(QObject *parent) : QObject(parent) {
+    currentOrgLogoUrl(ProviderContainer::current());
+}
+
+void MenuPosterMaker::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void MenuPosterMaker::make(const QString &url, const QString &espaceNom, const QString &tableNumero) {
+    if (m_busy)
+        return;
+    setBusy(true);
+    PosterRequest request{url, espaceNom, currentOrgLogoUrl(ProviderContainer::current()), tableNumero};
+    makePoster(QPointer<MenuPosterMaker>(this), std::move(request));
+}

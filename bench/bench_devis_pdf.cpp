@@ -1,0 +1,110 @@
+// Time to build the quote PDF of 40 lines (it goes on over a second page),
+// beside the floor measured in the same run: one bare QPdfWriter A4 page of
+// text in the same font, written to memory. The ratio is the figure. Then
+// the same quote the way its export sheet has it made (DocumentJob, on the
+// document layer's worker), from the sheet's start until it can offer the
+// document, with the UI thread's longest block meanwhile.
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_devis_pdf
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/services/documents/document_fonts.h"
+#include "core/services/documents/document_job.h"
+#include "features/devis/data/devis_pdf_generator.h"
+#include "longest_block.h"
+
+namespace {
+constexpr int kRuns = 30;
+
+double medianMs(const std::function<qsizetype()> &build, qsizetype *bytes) {
+    *bytes = build(); // warms the fonts and caches, as a second document would find them
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        *bytes = build();
+        runs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[kRuns / 2];
+}
+
+qsizetype barePage() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.setFont(QFont(DocumentFonts::font(10), &writer));
+    const QRect area = painter.viewport().adjusted(800, 800, -800, -800);
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("Ligne %1 du devis : prestation événementielle, quantité et prix.\n").arg(i);
+    painter.drawText(area, Qt::TextWordWrap, text);
+    painter.end();
+    return bytes.size();
+}
+
+Devis quote() {
+    Devis d = Devis::nouveau(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+    d.clientNom = QStringLiteral("Awa Koné");
+    d.clientTel = QStringLiteral("0707070707");
+    d.clientEmail = QStringLiteral("awa@exemple.ci");
+    d.espaceNom = QStringLiteral("Salle Ivoire");
+    d.nomEvenement = QStringLiteral("Mariage Koné");
+    d.dateDebut = QDateTime(QDate(2026, 4, 11), QTime(14, 0));
+    for (int i = 1; i <= 40; ++i)
+        d.lignes.append({QStringLiteral("Prestation n°%1 — service traiteur, décoration ou animation").arg(i),
+                         i % 3 == 0 ? 2.5 : 1.0, 25000.0 * (1 + i % 7)});
+    return d;
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    const Devis devis = quote();
+    qsizetype bytes = 0;
+    const double floorMs = medianMs(barePage, &bytes);
+    std::printf("floor: one bare QPdfWriter A4 page of text, median of %d: %.1f ms (%lld bytes)\n", kRuns,
+                floorMs, static_cast<long long>(bytes));
+    const double quoteMs = medianMs(
+        [&] { return DevisPdfGenerator::generateDevis(devis, QStringLiteral("Koffi Traoré")).size(); },
+        &bytes);
+    std::printf("quote of 40 lines: %.1f ms (%.1f x floor) (%lld bytes)\n", quoteMs, quoteMs / floorMs,
+                static_cast<long long>(bytes));
+
+    std::vector<double> waits;
+    std::vector<double> blocks;
+    UiBlockWatch watch;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::unique_ptr<DocumentJob> job(DevisPdfGenerator::job(devis, QStringLiteral("Koffi Traoré")));
+        QElapsedTimer timer;
+        watch.start();
+        timer.start();
+        job->start();
+        while (job->loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        waits.push_back(timer.nsecsElapsed() / 1e6);
+        blocks.push_back(watch.longestMs());
+        if (!job->ready()) {
+            std::printf("the export sheet's quote failed: %s\n", qPrintable(job->error()));
+            return 1;
+        }
+    }
+    std::sort(waits.begin(), waits.end());
+    std::sort(blocks.begin(), blocks.end());
+    std::printf(
+        "quote of 40 lines through its export sheet until ready (median of %d): %.1f ms (%.1f x floor); "
+        "longest UI-thread block: median %.1f ms, worst %.1f ms\n",
+        kRuns, waits[kRuns / 2], waits[kRuns / 2] / floorMs, blocks[kRuns / 2], blocks.back());
+    return 0;
+}

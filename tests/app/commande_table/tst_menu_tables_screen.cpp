@@ -1,0 +1,214 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QTest>
+
+#include "../documents/read_pdf.h"
+#include "core/navigation/navigator.h"
+#include "screen_test.h"
+#include "test_server.h"
+
+// "Tables & QR" driven as the owner would: an empty space, tables generated
+// once (a refused count sends nothing), a table's status and orders, its
+// deletion after the question, its QR sheet and poster; and the hub's QR
+// poster of the whole menu.
+class MenuTablesScreenTest : public ScreenTest {
+    Q_OBJECT
+
+    QString newSpace(const QString &name) {
+        return server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", name}}, token)
+            .body.toObject()
+            .value("id")
+            .toString();
+    }
+    QJsonArray tablesOf(const QString &space) {
+        return server.call("GET", QStringLiteral("/vovad/menu/tables?espaceId=") + space, {}, token)
+            .body.toArray();
+    }
+    void openScreen(const QString &screen, const QString &space, const QString &name) {
+        for (const char *open : {"menuTablesScreen", "menuHubScreen"})
+            if (ui->isShown(QLatin1String(open))) {
+                Navigator::instance()->pop();
+                QTRY_VERIFY(!ui->isShown(QLatin1String(open)));
+            }
+        const QVariantMap properties{{"espaceId", space}, {"espaceNom", name}};
+        Navigator::instance()->push(screen, properties);
+    }
+    void tapWhenStill(const QString &name) {
+        QVERIFY2(ui->waitUntilStill(name), qPrintable(name));
+        ui->tap(name);
+    }
+    // The PDF the share sheet was handed (its file name shown), read back.
+    QByteArray sharedPdf(const QString &fileName) {
+        QQuickItem *label = ui->anyItem(QStringLiteral("shareFileName"));
+        if (!label || label->property("text").toString() != fileName)
+            return {};
+        for (QObject *o = label; o; o = o->parent())
+            if (o->objectName() == u"shareSheet") {
+                QFile file(o->property("filePath").toString());
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            }
+        return {};
+    }
+
+  public:
+    MenuTablesScreenTest() : ScreenTest(QStringLiteral("tables")) {}
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
+    }
+
+    void generatedOnce() {
+        const QString space = newSpace(QStringLiteral("Maquis Tables"));
+        openScreen(QStringLiteral("MenuTablesScreen"), space, QStringLiteral("Maquis Tables"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
+        QVERIFY(ui->showsText(QStringLiteral(
+            "Aucune table.\nAppuyez sur « Générer » pour créer vos tables\net imprimer leurs QR codes.")));
+        QVERIFY(!ui->isShown(QStringLiteral("imprimerQr")));
+        grabThemes(QStringLiteral("empty"));
+
+        // "0" and an empty field create nothing.
+        for (const QString &typed : {QStringLiteral("0"), QString()}) {
+            ui->click(QStringLiteral("genererTables"));
+            QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
+            QCOMPARE(textOf(QStringLiteral("nombreTables")), QStringLiteral("10"));
+            setField(QStringLiteral("nombreTables"), typed);
+            tapWhenStill(QStringLiteral("genererValider"));
+            QTRY_VERIFY(!shown(QStringLiteral("nombreTables")));
+        }
+        QTest::qWait(200);
+        QCOMPARE(server.requestBodies("POST", "/vovad/menu/tables").size(), 0);
+
+        // Five tables, asked with an Idempotency-Key.
+        ui->click(QStringLiteral("genererTables"));
+        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
+        setField(QStringLiteral("nombreTables"), QStringLiteral("5"));
+        tapWhenStill(QStringLiteral("genererValider"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_4")));
+        const QList<QJsonObject> posts = server.requests("/vovad/menu/tables");
+        int created = 0;
+        for (const QJsonObject &r : posts)
+            if (r.value("method").toString() == u"POST") {
+                ++created;
+                QVERIFY(!r.value("idempotencyKey").toString().isEmpty());
+            }
+        QCOMPARE(created, 1);
+        QCOMPARE(server.lastBody("POST", "/vovad/menu/tables"),
+                 (QJsonObject{{"espaceId", space}, {"count", 5}}));
+        QCOMPARE(tablesOf(space).size(), 5);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("imprimerQr")));
+        QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
+        QVERIFY(ui->showsText(QStringLiteral("Table 5")));
+        grabThemes(QStringLiteral("five"));
+
+        // While a generation runs, "Générer" takes no second ask.
+        server.script("POST", "/vovad/menu/tables", 201, QJsonArray(), 1, 800);
+        ui->click(QStringLiteral("genererTables"));
+        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
+        tapWhenStill(QStringLiteral("genererValider"));
+        QTRY_VERIFY(!shown(QStringLiteral("nombreTables")));
+        ui->click(QStringLiteral("genererTables"));
+        QTest::qWait(300);
+        QVERIFY(!shown(QStringLiteral("nombreTables")));
+        QTest::qWait(800);
+        int posted = 0;
+        for (const QJsonObject &r : server.requests("/vovad/menu/tables"))
+            posted += r.value("method").toString() == u"POST" ? 1 : 0;
+        QCOMPARE(posted, 2);
+    }
+
+    // One table's sheet: its link, and its poster handed to the share sheet.
+    void aTablesSheetAndPoster() {
+        const QString space = newSpace(QStringLiteral("Chez Awa"));
+        server.call("POST", QStringLiteral("/vovad/menu/tables"), {{"espaceId", space}, {"count", 4}}, token);
+        openScreen(QStringLiteral("MenuTablesScreen"), space, QStringLiteral("Chez Awa"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_3")));
+        ui->click(QStringLiteral("tablePartager_3"));
+        QTRY_VERIFY(shown(QStringLiteral("tableQrTitre")));
+        QVERIFY(ui->anyText(QStringLiteral("Menu — Table 4")));
+        const QString url = tablesOf(space).at(3).toObject().value("menuUrl").toString();
+        QCOMPARE(textOf(QStringLiteral("tableQrLien")), url);
+        grabThemes(QStringLiteral("table-sheet"));
+        tapWhenStill(QStringLiteral("tableQrTelecharger"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sharedPdf(QStringLiteral("menu_table_4.pdf")).isEmpty(), 15000);
+        ReadPdf pdf(sharedPdf(QStringLiteral("menu_table_4.pdf")));
+        QVERIFY(pdf.ok());
+        QVERIFY(pdf.flat().contains(QStringLiteral("Table4")));
+        QVERIFY(pdf.flat().contains(QStringLiteral("Votrecommandearrivedirectementencuisine.")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("tableQrTitre")));
+        // Back from the screen after the sheets.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("menuTablesScreen")));
+    }
+
+    // The hub's sheet makes the whole menu's poster, offered as menu_<space>.pdf.
+    void theHubsMenuPoster() {
+        const QString space = newSpace(QStringLiteral("Le Jardin d'Été"));
+        openScreen(QStringLiteral("MenuHubScreen"), space, QStringLiteral("Le Jardin d'Été"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuLinkButton")));
+        QTRY_VERIFY(ui->item(QStringLiteral("menuLinkButton"))->isEnabled());
+        ui->click(QStringLiteral("menuLinkButton"));
+        QTRY_VERIFY(shown(QStringLiteral("menuCarteTelecharger")));
+        grabThemes(QStringLiteral("hub-link-sheet"));
+        tapWhenStill(QStringLiteral("menuCarteTelecharger"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sharedPdf(QStringLiteral("menu_Le Jardin d'Été.pdf")).isEmpty(), 15000);
+        ReadPdf pdf(sharedPdf(QStringLiteral("menu_Le Jardin d'Été.pdf")));
+        QVERIFY(pdf.ok());
+        QVERIFY(pdf.flat().contains(QStringLiteral("LeJardind'Été")));
+        QVERIFY(pdf.flat().contains(
+            withoutSpaces(QStringLiteral("Choisissez votre table ou « À emporter » en commandant."))));
+        QVERIFY(!pdf.flat().contains(QStringLiteral("Table")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("menuCarteLien")));
+        // The hub's "Tables & QR codes" tile opens this space's tables.
+        ui->click(QStringLiteral("menuHubTile_1"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuTablesScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
+    }
+
+    void aTableWithOrdersDeletedAfterTheQuestion() {
+        const QString space = newSpace(QStringLiteral("Terrasse"));
+        const QJsonArray made = server
+                                    .call("POST", QStringLiteral("/vovad/menu/tables"),
+                                          {{"espaceId", space}, {"count", 3}}, token)
+                                    .body.toArray();
+        const QString token2 = made.at(1).toObject().value("menuUrl").toString().section(u'/', -1);
+        for (int i = 0; i < 2; ++i)
+            server.call(
+                "POST", QStringLiteral("/_test/menu/commandes"),
+                {{"espaceId", space},
+                 {"tableToken", token2},
+                 {"lignes", QJsonArray{QJsonObject{{"nomProduit", "Garba"}, {"prixUnitaire", 1500}}}}},
+                token);
+        openScreen(QStringLiteral("MenuTablesScreen"), space, QStringLiteral("Terrasse"));
+        QTRY_COMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Occupée · 2 cmd"));
+        QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
+
+        ui->click(QStringLiteral("tableSupprimer_0"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Le QR de cette table ne fonctionnera plus.")));
+        QVERIFY(ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
+        tapWhenStill(QStringLiteral("cancelButton")); // a "no"
+        QTRY_VERIFY(!ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
+
+        ui->click(QStringLiteral("tableSupprimer_1"));
+        QTRY_VERIFY(ui->anyText(
+            QStringLiteral("⚠️ Cette table a 2 commande(s) en cours. La supprimer les effacera aussi.")));
+        grabThemes(QStringLiteral("delete-question"));
+        QCOMPARE(tablesOf(space).size(), 3);
+        tapWhenStill(QStringLiteral("confirmButton"));
+        QTRY_COMPARE(tablesOf(space).size(), 2);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("tableCard_2")));
+        QCOMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Libre"));
+    }
+};
+
+QTEST_MAIN(MenuTablesScreenTest)
+#include "tst_menu_tables_screen.moc"
