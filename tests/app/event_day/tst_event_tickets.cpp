@@ -273,6 +273,15 @@ class EventTicketsTest : public QObject {
         const TypeTicket none{"4", "Gratuit", 0, 0, 0};
         QVERIFY(!BilleterieTabModel::typeView(none).value("plein").toBool());
         QCOMPARE(BilleterieTabModel::typeView(none).value("ratio").toDouble(), 0.0);
+        // A sold ticket's card says when the gate let it in.
+        TicketVendu ticket{"5", "1", "VIP", 5000, "TKT_r_VIP_1", kSale, false, std::nullopt};
+        QCOMPARE(BilleterieTabModel::ticketView(ticket).value("heure").toString(),
+                 QStringLiteral("19/12 18:05"));
+        QCOMPARE(BilleterieTabModel::ticketView(ticket).value("entree").toString(), QString());
+        ticket.scanned = true;
+        ticket.entreeA = kDoor;
+        QCOMPARE(BilleterieTabModel::ticketView(ticket).value("entree").toString(),
+                 QStringLiteral("Entré à 20:41"));
     }
 
     // The WhatsApp text, with or without the event's name, in a link that
