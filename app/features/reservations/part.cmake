@@ -62,3 +62,11 @@ list(APPEND PART_QML
   features/reservations/presentation/EventDayField.qml
   features/reservations/presentation/StarRow.qml
 )
+# The ticket tab: the tickets a reservation sells on this device (their
+# types and records live in core/event_tickets, which the gate reads too).
+list(APPEND PART_SOURCES
+  features/reservations/data/billeterie_tab.h features/reservations/data/billeterie_tab.cpp
+)
+list(APPEND PART_QML
+  features/reservations/presentation/BilleterieTab.qml
+)

@@ -13,6 +13,7 @@
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
+#include "gate_tickets.h"
 
 namespace {
 using Kind = EventDayStore::Kind;
@@ -192,6 +193,8 @@ QCoro::Task<QrGate::Verdict> QrGate::decide(QString code, QString agentNom, QDat
     case EventDayCodes::Route::Server:
         break;
     }
+    if (std::optional<Verdict> ticket = co_await deviceTicketVerdict(code, now))
+        co_return *ticket;
     QString failure;
     try {
         ProviderContainer *container = ProviderContainer::current();

@@ -173,7 +173,7 @@ PageScaffold {
             ReservationBadgesTab { reservationId: page.reservationId; record: page.record }
             PersonnelTab { reservationId: page.reservationId; record: page.record }
             PrestatairesTab { reservationId: page.reservationId; record: page.record }
-            ReservationTabPlaceholder { title: "Billetterie"; iconName: "ticket" }
+            BilleterieTab { record: page.record }
             RentabiliteTab { record: page.record }
         }
     }
