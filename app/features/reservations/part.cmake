@@ -21,7 +21,6 @@ list(APPEND PART_QML
   features/reservations/presentation/ReservationDetailScreen.qml
   features/reservations/presentation/ReservationInfosTab.qml
   features/reservations/presentation/ReservationPaiementsTab.qml
-  features/reservations/presentation/ReservationTabPlaceholder.qml
   features/reservations/presentation/ReservationBadgesTab.qml
   features/reservations/presentation/BadgeDetailSheet.qml
   features/reservations/presentation/BadgeExportSheet.qml
