@@ -71,6 +71,10 @@ bool fill(const QString &path, const QString &list, int size) {
                                            : todayStart.addSecs(qint64(i - older) * 60);
             Vente v = sale(i, at);
             v.synced = i < size - kWaiting;
+            // One sale in fifty linked to an event's reservation, as a
+            // caterer's bar sells during the events it serves.
+            if (i % 50 == 0)
+                v.reservationId = QStringLiteral("r-bench");
             query.addBindValue(list);
             query.addBindValue(i + 1);
             query.addBindValue(v.id);
@@ -159,6 +163,16 @@ int main(int argc, char *argv[]) {
         "among 100 000 sales, median of 11: today's count (%d) %.2f ms, the count waiting for finance "
         "(%d) %.2f ms, the waiting sales read (%d) %.2f ms\n",
         today, todayMs, waiting, waitingMs, waitingRead, waitingReadMs);
+    QList<double> linked;
+    double takings = 0;
+    for (int i = 0; i < 11; ++i) {
+        timer.start();
+        takings = await(totaliserVentesReservation(QStringLiteral("r-bench")), 60000);
+        linked.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("an event's profitability: the takings of the %d sales linked to its reservation among 100 000, "
+                "summed by the store, median of 11: %.2f ms\n",
+                int(takings / 6500), median(linked));
     timer.start();
     read = int(await(loadVentesCaisse(kCaisse), 120000).size());
     std::printf("the whole register (%d sales), once: %.0f ms (off the UI thread)\n", read, timer.nsecsElapsed() / 1e6);
