@@ -52,7 +52,6 @@ void registerBilletterieTestRoutes(Router &router);
 // The test routes that make an administrator, access requests and log
 // entries (admin/admin_site_routes.cpp).
 void registerAdminTestRoutes(Router &router);
-void registerAdminMoneyTestRoutes(Router &router); // admin/admin_money_routes.cpp
 // The wallet's test credit and a customer's dispute, with the test routes only.
 void registerWalletTestRoutes(Router &router);  // money/wallet_routes.cpp
 void registerDisputeTestRoutes(Router &router); // money/dispute_routes.cpp

@@ -364,7 +364,9 @@ bool TestServerAccess::makeRecords(ServerFixture &server) {
         api->post("/vovad/booking-links/occupations",
                   QJsonObject{{"espaceId", spaceId}, {"date", "2030-02-01T12:00:00.000Z"}});
     const ApiReply deposit = api->post("/_test/booking-links/deposits", QJsonObject{{"amount", 5000}});
-    const ApiReply withdrawal = api->post("/_test/wallet/payouts", QJsonObject{{"montant", 20000}});
+    api->sendJson("PUT", "/organization/payout", QJsonObject{{"payoutMethod", "CASH"}});
+    api->post("/_test/wallet/credit", QJsonObject{{"montant", 20000}});
+    const ApiReply withdrawal = api->post("/vovad/wallet/payout", QJsonObject());
     const ApiReply promotion = api->post(
         "/host/promotions",
         QJsonObject{{"targetType", "espace"},

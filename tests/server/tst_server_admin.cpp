@@ -25,7 +25,8 @@ class TestServerAdmin : public QObject {
     void activityIsPagedNewestFirst();
     void landingTextsFallBackToDefault();
     void accessRequestsMoveAndGo();
-    void simulatedWithdrawalIsNeverPaidForReal();
+    void ownersWithdrawalsAreSettledFromTheWallet();
+    void depositsShowTheOwnersReceivingAccount();
     void onlyReleasedDepositsArePaidOutOnce();
 
   private:
@@ -207,17 +208,41 @@ void TestServerAdmin::accessRequestsMoveAndGo() {
     QVERIFY(m_api->get("/admin/beta-access").object().value("items").toArray().isEmpty());
 }
 
-void TestServerAdmin::simulatedWithdrawalIsNeverPaidForReal() {
+// The withdrawals the owners ask from their wallets are the ones the
+// administrator settles: paid, the money stays taken; failed, the owner's
+// available balance gets it back. One made from test credits is paid only as
+// a simulation.
+void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     auto owner = m_server->newClient();
     owner->bearer = m_owner.accessToken;
-    const QString simulated =
-        owner->post("/_test/wallet/payouts", QJsonObject{{"montant", 20000}, {"mode", "SIMULATION"}})
-            .object()
-            .value("id")
-            .toString();
-    const QString real =
-        owner->post("/_test/wallet/payouts", QJsonObject{{"montant", 15000}}).object().value("id").toString();
-    QCOMPARE(m_api->get("/vovad/wallet/admin/overview").object().value("retraitsEnAttente").toInt(), 35000);
+    const auto available = [&owner] {
+        return owner->get("/vovad/wallet").object().value("soldeDisponible").toDouble();
+    };
+    QCOMPARE(owner
+                 ->sendJson("PUT", "/organization/payout",
+                            QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0708091011"}})
+                 .status,
+             200);
+    QCOMPARE(owner->post("/vovad/wallet/simulate-credit", QJsonObject{{"montant", 20000}}).status, 201);
+    const ApiReply simulatedAsk = owner->post("/vovad/wallet/payout", QJsonObject());
+    QCOMPARE(simulatedAsk.object().value("mode").toString(), QStringLiteral("SIMULATION"));
+    QCOMPARE(owner->post("/_test/wallet/credit", QJsonObject{{"montant", 15000}}).status, 201);
+    const ApiReply realAsk = owner->post("/vovad/wallet/payout", QJsonObject{{"montant", 10000}});
+    QCOMPARE(realAsk.object().value("mode").toString(), QStringLiteral("REEL"));
+    const QString simulated = simulatedAsk.object().value("id").toString();
+    const QString real = realAsk.object().value("id").toString();
+    QCOMPARE(available(), 5000.0);
+
+    // Both show in the administrator's list, oldest first, as the owner asked them.
+    QJsonArray list = m_api->get("/vovad/wallet/admin/payouts").array();
+    QCOMPARE(list.size(), 2);
+    const QJsonObject first = list.first().toObject();
+    QCOMPARE(first.value("id").toString(), simulated);
+    QCOMPARE(first.value("montant").toInt(), 19000); // less the 5 % commission
+    QCOMPARE(first.value("method").toString(), QStringLiteral("WAVE"));
+    QCOMPARE(first.value("number").toString(), QStringLiteral("0708091011"));
+    QCOMPARE(list.last().toObject().value("id").toString(), real);
+    QCOMPARE(m_api->get("/vovad/wallet/admin/overview").object().value("retraitsEnAttente").toInt(), 29000);
 
     const QString paid = "/vovad/wallet/admin/payouts/" + simulated + "/paid";
     ApiReply reply = m_api->sendJson("PATCH", paid, QJsonObject{{"ref", "OM-1"}});
@@ -228,15 +253,34 @@ void TestServerAdmin::simulatedWithdrawalIsNeverPaidForReal() {
     QCOMPARE(m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + simulated + "/failed", QJsonObject{})
                  .status,
              409);
-    QCOMPARE(m_api
-                 ->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
-                            QJsonObject{{"reason", "Numéro invalide"}})
-                 .status,
-             200);
+    QCOMPARE(available(), 5000.0); // paid: stays taken
+
+    reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
+                            QJsonObject{{"reason", "Numéro invalide"}});
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.object().value("status").toString(), QStringLiteral("ECHOUE"));
+    QCOMPARE(available(), 15000.0); // failed: given back
+    QCOMPARE(m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/paid", QJsonObject{}).status,
+             409);
+
+    // The owner's movements: none is left waiting.
+    const QJsonArray entries = owner->get("/vovad/wallet").object().value("entries").toArray();
+    QCOMPARE(entries.size(), 5);
+    for (const QJsonValue &entry : entries)
+        QVERIFY(entry.toObject().value("statut").toString() != u"EN_ATTENTE");
+    QCOMPARE(entries.first().toObject().value("net").toDouble(), 10000.0);
+
     QVERIFY(m_api->get("/vovad/wallet/admin/payouts").array().isEmpty());
     const QJsonObject overview = m_api->get("/vovad/wallet/admin/overview").object();
     QCOMPARE(overview.value("retraitsEnAttente").toInt(), 0);
-    QCOMPARE(overview.value("totalReverse").toInt(), 0); // test credits paid nobody
+    QCOMPARE(overview.value("totalReverse").toInt(), 0); // test credits paid nobody, the real one failed
+
+    // The money given back is withdrawn again, and paid for real this time.
+    const QString again = owner->post("/vovad/wallet/payout", QJsonObject()).object().value("id").toString();
+    QCOMPARE(m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + again + "/paid", QJsonObject{}).status,
+             200);
+    QCOMPARE(available(), 0.0);
+    QCOMPARE(m_api->get("/vovad/wallet/admin/overview").object().value("totalReverse").toInt(), 15000);
 }
 
 void TestServerAdmin::onlyReleasedDepositsArePaidOutOnce() {
@@ -261,6 +305,33 @@ void TestServerAdmin::onlyReleasedDepositsArePaidOutOnce() {
         QCOMPARE(v.toObject().value("paidOut").toBool(), v.toObject().value("id").toString() == released);
     QCOMPARE(all.first().toObject().value("ownerNom").toString(), QStringLiteral("Koffi"));
     QCOMPARE(m_api->get("/vovad/wallet/admin/overview").object().value("totalReverse").toInt(), 25000);
+}
+
+// The administrator pays a deposit out to the receiving account the owner
+// set for the wallet; an owner who set none shows none.
+void TestServerAdmin::depositsShowTheOwnersReceivingAccount() {
+    auto owner = m_server->newClient();
+    owner->bearer = m_owner.accessToken;
+    QCOMPARE(owner
+                 ->sendJson("PUT", "/organization/payout",
+                            QJsonObject{{"payoutMethod", "ORANGE_MONEY"}, {"payoutNumber", "0102030405"}})
+                 .status,
+             200);
+    owner->post("/_test/booking-links/deposits", QJsonObject{{"amount", 10000}, {"status", "RELEASED"}});
+    auto other = m_server->newClient();
+    other->bearer = registerAccount(*other, "maquis@x.ci", "motdepasse1", "Awa").accessToken;
+    other->post("/_test/booking-links/deposits", QJsonObject{{"amount", 5000}, {"status", "RELEASED"}});
+
+    const QJsonArray all = m_api->get("/vovad/booking-links/admin/reversements").array();
+    QCOMPARE(all.size(), 2);
+    QHash<QString, QJsonObject> byOwner;
+    for (const QJsonValue &v : all)
+        byOwner.insert(v.toObject().value("ownerNom").toString(), v.toObject());
+    QCOMPARE(byOwner.value("Koffi").value("payoutMethod").toString(), QStringLiteral("ORANGE_MONEY"));
+    QCOMPARE(byOwner.value("Koffi").value("payoutNumber").toString(), QStringLiteral("0102030405"));
+    QVERIFY(byOwner.contains("Awa"));
+    QVERIFY(byOwner.value("Awa").value("payoutMethod").isNull());
+    QVERIFY(byOwner.value("Awa").value("payoutNumber").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestServerAdmin)

@@ -125,9 +125,11 @@ QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QString idempotencyKey) {
     co_return objectAnswer(answer);
 }
 
-QCoro::Task<QJsonValue> WalletApi::adminMarkPaid(QString id, QString ref) {
+QCoro::Task<QJsonValue> WalletApi::adminMarkPaid(QString id, QString ref, bool simulation) {
     const QString path = apiPath({"/vovad/wallet/admin/payouts/", pathId(id), "/paid"});
-    const QJsonObject body = oneKeyUnlessEmpty(QStringLiteral("ref"), ref);
+    QJsonObject body = oneKeyUnlessEmpty(QStringLiteral("ref"), ref);
+    if (simulation)
+        body.insert(QStringLiteral("simulation"), true);
     co_return co_await m_api->patch(path, body);
 }
 

@@ -46,7 +46,9 @@ class APP_EXPORT WalletApi : public QObject {
     // count once. The answer must be an object.
     QCoro::Task<QJsonObject> demanderRetrait(QString idempotencyKey = {});
     // PATCH /vovad/wallet/admin/payouts/<id>/paid {ref} ({} for an empty ref).
-    QCoro::Task<QJsonValue> adminMarkPaid(QString id, QString ref);
+    // A withdrawal made from test credits is paid only as a simulation: the
+    // back end refuses one unless the body also says {"simulation": true}.
+    QCoro::Task<QJsonValue> adminMarkPaid(QString id, QString ref, bool simulation = false);
     // PATCH /vovad/wallet/admin/payouts/<id>/failed {reason} ({} when empty).
     QCoro::Task<QJsonValue> adminMarkFailed(QString id, QString reason);
 

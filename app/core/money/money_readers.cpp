@@ -81,6 +81,20 @@ std::optional<QDateTime> moment(const QVariant &value) {
     return parsed;
 }
 
+QString methodLabel(const QString &code) {
+    if (code == u"WAVE")
+        return QStringLiteral("Wave");
+    if (code == u"ORANGE_MONEY")
+        return QStringLiteral("Orange Money");
+    if (code == u"MTN_MOMO")
+        return QStringLiteral("MTN Money");
+    if (code == u"MOOV_MONEY")
+        return QStringLiteral("Moov Money");
+    if (code == u"CASH")
+        return QStringLiteral("Espèces");
+    return code;
+}
+
 QString dateTimeAsWritten(const QVariant &value) {
     const std::optional<QDateTime> at = moment(value);
     return at ? at->toString(QStringLiteral("dd/MM/yyyy · HH:mm")) : QString();

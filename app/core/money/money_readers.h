@@ -32,6 +32,10 @@ APP_EXPORT bool hasObject(const QVariantMap &record, const QString &key);
 APP_EXPORT QVariantList objects(const QVariantMap &record, const QString &key);
 APP_EXPORT QVariantList objectsOf(const QVariant &list);
 
+// The label of a receiving method code ("WAVE" -> "Wave"); an unlisted
+// code is shown as it came, none gives "".
+APP_EXPORT QString methodLabel(const QString &code);
+
 // An ISO 8601 date-time as written, with its own offset kept (money screens
 // show the hour the back end wrote, not the device's): none when unreadable.
 APP_EXPORT std::optional<QDateTime> moment(const QVariant &value);

@@ -1,15 +1,20 @@
 // The platform administrators' side of the money flow, across every
 // organisation:
 //   GET   /vovad/wallet/admin/overview                  the platform's wallet figures
-//   GET   /vovad/wallet/admin/payouts                   withdrawal requests still to pay, oldest first
+//   GET   /vovad/wallet/admin/payouts                   withdrawals still to pay, oldest first
 //   PATCH /vovad/wallet/admin/payouts/{id}/paid {ref?, simulation?}   paid by hand
 //   PATCH /vovad/wallet/admin/payouts/{id}/failed {reason?}           not paid: the funds go back
 //   GET   /vovad/booking-links/admin/reversements       every deposit paid online, with its owner
+//                                                       and the owner's receiving account
 //   PATCH /vovad/booking-links/admin/reversements/{id}/mark-paid      a released deposit paid out
-// A request made from test credits ("SIMULATION") owes no real money: it is
-// marked paid only when the body says so ("simulation": true), so nobody
+// The withdrawals are the ones the owners ask from their wallets
+// (money/wallet_routes.cpp): each waits ("EN_ATTENTE") with the movement that
+// took it from the balance. Paid, both become "PAYE" and the money stays
+// taken; failed, both become "ECHOUE" and a movement gives the amount back to
+// the available balance.
+// A withdrawal made from test credits ("SIMULATION") owes no real money: it
+// is marked paid only when the body says so ("simulation": true), so nobody
 // pays one for real by mistake.
-// Test route: POST /_test/wallet/payouts (bearer) {montant, method?, number?, mode?}
 #include "core/activitylog.h"
 #include "core/amounts.h"
 #include "core/crypto.h"
@@ -20,12 +25,17 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <cmath>
 
 namespace zelka::server {
 
 namespace {
+
+const QString kEnAttente = QStringLiteral("EN_ATTENTE");
+const QString kPaye = QStringLiteral("PAYE");
+const QString kEchoue = QStringLiteral("ECHOUE");
 
 qint64 scalar(Database &db, const QString &sql, const QVariantList &values = {}) {
     QSqlQuery q = db.exec(sql, values);
@@ -51,10 +61,13 @@ HttpResponse walletOverview(RequestContext &ctx) {
         scalar(db, QStringLiteral("SELECT CAST(ROUND(COALESCE(SUM(amount), 0)) AS INTEGER)"
                                   " FROM booking_deposits WHERE paid_out = 1"));
     const qint64 paidWithdrawals =
-        scalar(db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM payout_requests WHERE status = "
-                                  "'PAID' AND mode <> 'SIMULATION'"));
-    const qint64 pending = scalar(
-        db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM payout_requests WHERE status = 'PENDING'"));
+        scalar(db,
+               QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM wallet_payouts WHERE status = ?"
+                              " AND mode <> 'SIMULATION'"),
+               {kPaye});
+    const qint64 pending =
+        scalar(db, QStringLiteral("SELECT COALESCE(SUM(montant), 0) FROM wallet_payouts WHERE status = ?"),
+               {kEnAttente});
     const qint64 paid = paidDeposits + paidWithdrawals;
     return jsonResponse(
         200, QJsonObject{{"revenuCommissionZelka", commission},
@@ -65,7 +78,8 @@ HttpResponse walletOverview(RequestContext &ctx) {
 }
 
 const QString kPayoutSelect = QStringLiteral("SELECT p.id, p.montant, p.method, p.number, p.mode, "
-                                             "p.created_at, o.name, p.status FROM payout_requests p"
+                                             "p.created_at, o.name, p.status, p.entry_id, p.organization_id"
+                                             " FROM wallet_payouts p"
                                              " JOIN organizations o ON o.id = p.organization_id");
 
 QJsonObject payoutFrom(const QSqlQuery &q) {
@@ -77,18 +91,24 @@ QJsonObject payoutFrom(const QSqlQuery &q) {
 
 HttpResponse listPayouts(RequestContext &ctx) {
     QSqlQuery q = ctx.services.db.exec(
-        kPayoutSelect + QStringLiteral(" WHERE p.status = 'PENDING' ORDER BY p.created_at, p.id"));
+        kPayoutSelect + QStringLiteral(" WHERE p.status = ? ORDER BY p.created_at, p.id"), {kEnAttente});
     QJsonArray out;
     while (q.next())
         out.append(payoutFrom(q));
     return jsonResponse(200, out);
 }
 
-std::optional<QJsonObject> payout(Database &db, const QString &id) {
+struct Withdrawal {
+    QJsonObject json;
+    QString entryId;
+    QString organizationId;
+};
+
+std::optional<Withdrawal> payout(Database &db, const QString &id) {
     QSqlQuery q = db.exec(kPayoutSelect + QStringLiteral(" WHERE p.id = ?"), {id});
     if (!q.next())
         return std::nullopt;
-    return payoutFrom(q);
+    return Withdrawal{payoutFrom(q), q.value(8).toString(), q.value(9).toString()};
 }
 
 HttpResponse settlePayout(RequestContext &ctx, bool paid) {
@@ -101,25 +121,39 @@ HttpResponse settlePayout(RequestContext &ctx, bool paid) {
     const QString note = body.value(paid ? "ref" : "reason").toString().trimmed();
     if (note.size() > 200)
         return errors::validation(QStringLiteral("Le texte dépasse 200 caractères"));
-    if (paid && found->value("mode").toString() == u"SIMULATION" &&
-        body.value("simulation") != QJsonValue(true))
+    const QString mode = found->json.value("mode").toString();
+    if (paid && mode == u"SIMULATION" && body.value("simulation") != QJsonValue(true))
         return errorResponse(
             409, QStringLiteral("SIMULATED_PAYOUT"),
             QStringLiteral("Ce retrait vient de crédits de test : confirmez qu'il s'agit d'une "
                            "simulation, aucun argent réel n'est dû"));
     // The status is checked in the UPDATE itself: two administrators cannot
-    // both settle one request.
+    // both settle one withdrawal. The withdrawal, its movement and the
+    // money given back change together or not at all: a write request runs
+    // in one transaction.
+    const QString status = paid ? kPaye : kEchoue;
+    const qint64 now = nowMs();
     QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE payout_requests SET status = ?, ref = ?, reason = ?, settled_at = ?"
-                               " WHERE id = ? AND status = 'PENDING'"),
-                {paid ? QStringLiteral("PAID") : QStringLiteral("FAILED"),
-                 paid && !note.isEmpty() ? QVariant(note) : QVariant(),
-                 !paid && !note.isEmpty() ? QVariant(note) : QVariant(), nowMs(), id});
+        db.exec(QStringLiteral("UPDATE wallet_payouts SET status = ?, ref = ?, reason = ?, settled_at = ?"
+                               " WHERE id = ? AND status = ?"),
+                {status, paid && !note.isEmpty() ? QVariant(note) : QVariant(),
+                 !paid && !note.isEmpty() ? QVariant(note) : QVariant(), now, id, kEnAttente});
     if (q.numRowsAffected() != 1)
         return errorResponse(409, QStringLiteral("PAYOUT_SETTLED"),
                              QStringLiteral("Ce retrait a déjà été traité"));
+    db.exec(QStringLiteral("UPDATE wallet_entries SET statut = ? WHERE id = ?"), {status, found->entryId});
+    if (!paid) {
+        // Given back as money of the kind it was: test credits stay test credits.
+        const qint64 montant = found->json.value("montant").toInteger();
+        const QString libelle = note.isEmpty()
+                                    ? QStringLiteral("Retrait échoué : fonds rendus")
+                                    : QStringLiteral("Retrait échoué (%1) : fonds rendus").arg(note);
+        db.exec(QStringLiteral("INSERT INTO wallet_entries (id, organization_id, net, statut, libelle, mode,"
+                               " created_at) VALUES (?, ?, ?, 'DISPONIBLE', ?, ?, ?)"),
+                {crypto::newId(), found->organizationId, montant, libelle, mode, now});
+    }
     activity::record(db, QString(), ctx.member().accountId, activity::kUpdate, QStringLiteral("Retrait"), id);
-    return jsonResponse(200, *payout(db, id));
+    return jsonResponse(200, payout(db, id)->json);
 }
 
 HttpResponse markPayoutPaid(RequestContext &ctx) {
@@ -132,9 +166,11 @@ HttpResponse markPayoutFailed(RequestContext &ctx) {
 
 const QString kDepositSelect =
     QStringLiteral("SELECT d.id, d.amount, d.status, d.paid_out, d.client_nom, d.reference, d.created_at,"
-                   " TRIM(COALESCE(a.first_name, '') || ' ' || COALESCE(a.last_name, '')), o.name"
+                   " TRIM(COALESCE(a.first_name, '') || ' ' || COALESCE(a.last_name, '')), o.name,"
+                   " r.method, r.number"
                    " FROM booking_deposits d JOIN organizations o ON o.id = d.organization_id"
-                   " LEFT JOIN accounts a ON a.id = o.owner_account_id");
+                   " LEFT JOIN accounts a ON a.id = o.owner_account_id"
+                   " LEFT JOIN org_payouts r ON r.organization_id = d.organization_id");
 
 QJsonObject depositFrom(const QSqlQuery &q) {
     const QString owner = q.value(7).toString();
@@ -147,9 +183,9 @@ QJsonObject depositFrom(const QSqlQuery &q) {
                        {"createdAt", isoUtc(q.value(6).toLongLong())},
                        {"ownerNom", owner.isEmpty() ? QJsonValue(q.value(8).toString()) : QJsonValue(owner)},
                        {"organizationNom", q.value(8).toString()},
-                       // The receiving account is the owner's own setting, not kept here.
-                       {"payoutMethod", QJsonValue(QJsonValue::Null)},
-                       {"payoutNumber", QJsonValue(QJsonValue::Null)}};
+                       // The receiving account the owner set for the wallet.
+                       {"payoutMethod", orNull(q.value(9))},
+                       {"payoutNumber", orNull(q.value(10))}};
 }
 
 HttpResponse listReversements(RequestContext &ctx) {
@@ -180,25 +216,6 @@ HttpResponse markReversementPaid(RequestContext &ctx) {
     return jsonResponse(200, depositFrom(again));
 }
 
-HttpResponse createTestPayout(RequestContext &ctx) {
-    const QJsonObject body = ctx.body();
-    const amounts::Reading montant =
-        amounts::read(body.value("montant"), QStringLiteral("montant"), amounts::Floor::AboveZero);
-    if (!montant.value)
-        return errors::validation(montant.problem);
-    const QString id = crypto::newId();
-    const auto text = [&body](const char *key) {
-        const QJsonValue v = body.value(QLatin1String(key));
-        return v.isString() ? QVariant(v.toString()) : QVariant();
-    };
-    ctx.services.db.exec(
-        QStringLiteral("INSERT INTO payout_requests (id, organization_id, montant, method, number,"
-                       " mode, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {id, ctx.member().organizationId, *montant.value, text("method"), text("number"),
-         body.value("mode").toString(QStringLiteral("REEL")), nowMs()});
-    return jsonResponse(201, *payout(ctx.services.db, id));
-}
-
 } // namespace
 
 void registerAdminMoneyRoutes(Router &router) {
@@ -215,10 +232,6 @@ void registerAdminMoneyRoutes(Router &router) {
     router.add(QStringLiteral("PATCH"),
                QStringLiteral("/vovad/booking-links/admin/reversements/{id}/mark-paid"), markReversementPaid,
                admins);
-}
-
-void registerAdminMoneyTestRoutes(Router &router) {
-    router.add(QStringLiteral("POST"), QStringLiteral("/_test/wallet/payouts"), createTestPayout);
 }
 
 } // namespace zelka::server

@@ -202,7 +202,6 @@ void registerAdminTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/admin/access-requests"), createAccessRequest,
                open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/admin/activity"), createActivity);
-    registerAdminMoneyTestRoutes(router);
 }
 
 } // namespace zelka::server

@@ -542,6 +542,24 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral(
                 "CREATE INDEX dispute_messages_dispute ON dispute_messages(dispute_id, created_at)"),
         },
+        // 21: one record of each withdrawal. The administrators pay and fail
+        // the wallet's own withdrawals, so these gain what settling writes
+        // (the transfer reference, the reason, when); a movement says whether
+        // it came from test credits, so a withdrawal made from them is known
+        // as a simulation. Until now only the test route credited a wallet:
+        // every credit and every withdrawal so far was a simulation. The
+        // administrators' separate request table goes: only a test route
+        // ever filled it, no owner could ask into it.
+        {
+            QStringLiteral("ALTER TABLE wallet_payouts ADD COLUMN ref TEXT"),
+            QStringLiteral("ALTER TABLE wallet_payouts ADD COLUMN reason TEXT"),
+            QStringLiteral("ALTER TABLE wallet_payouts ADD COLUMN settled_at INTEGER"),
+            QStringLiteral("ALTER TABLE wallet_entries ADD COLUMN mode TEXT NOT NULL DEFAULT 'REEL'"),
+            QStringLiteral("UPDATE wallet_entries SET mode = 'SIMULATION'"),
+            QStringLiteral("UPDATE wallet_payouts SET mode = 'SIMULATION'"),
+            QStringLiteral("CREATE INDEX wallet_payouts_status ON wallet_payouts(status, created_at)"),
+            QStringLiteral("DROP TABLE payout_requests"),
+        },
     };
     return steps;
 }

@@ -9,7 +9,13 @@
 //                                       the event loop, so two withdrawals sent at once never both
 //                                       take the same money.
 //   POST /vovad/wallet/simulate-credit  (test routes only) management: a customer's deposit of
-//                                       "montant", less the service's commission
+//                                       "montant", less the service's commission, as test credit
+//   POST /_test/wallet/credit           (test routes only) {montant}: a real credit of "montant"
+// A withdrawal waits ("EN_ATTENTE") until a platform administrator pays it
+// ("PAYE") or fails it ("ECHOUE", the amount given back); see
+// admin/admin_money_routes.cpp. One asked while test credits are left in the
+// wallet is a "SIMULATION": test credits are withdrawn first, and nobody owes
+// real money for them.
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
@@ -26,6 +32,8 @@ namespace {
 const QString kEnAttente = QStringLiteral("EN_ATTENTE");
 const QString kDisponible = QStringLiteral("DISPONIBLE");
 const QString kCash = QStringLiteral("CASH");
+const QString kReel = QStringLiteral("REEL");
+const QString kSimulation = QStringLiteral("SIMULATION");
 // The service's commission on a deposit paid through it, in percent.
 constexpr int kCommissionPercent = 5;
 
@@ -169,14 +177,23 @@ HttpResponse getWallet(RequestContext &ctx) {
     return jsonResponse(200, wallet);
 }
 
-QString addEntry(Database &db, const QString &org, qint64 net, const QString &statut,
-                 const QString &libelle) {
+QString addEntry(Database &db, const QString &org, qint64 net, const QString &statut, const QString &libelle,
+                 const QString &mode) {
     const QString id = crypto::newId();
-    db.exec(
-        QStringLiteral("INSERT INTO wallet_entries (id, organization_id, net, statut, libelle, created_at)"
-                       " VALUES (?, ?, ?, ?, ?, ?)"),
-        {id, org, net, statut, libelle, nowMs()});
+    db.exec(QStringLiteral("INSERT INTO wallet_entries (id, organization_id, net, statut, libelle, mode,"
+                           " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {id, org, net, statut, libelle, mode, nowMs()});
     return id;
+}
+
+// What is left of the test credits: what they brought, less the withdrawals
+// made from them that were not given back.
+qint64 testCreditLeft(Database &db, const QString &org) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT COALESCE(SUM(net), 0) FROM wallet_entries"
+                               " WHERE organization_id = ? AND mode = ? AND (net < 0 OR statut <> ?)"),
+                {org, kSimulation, kEnAttente});
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 HttpResponse requestPayout(RequestContext &ctx) {
@@ -203,17 +220,19 @@ HttpResponse requestPayout(RequestContext &ctx) {
     const QString number = account.number.isNull() ? QString() : account.number.toString();
     const QString libelle =
         (QStringLiteral("Retrait vers ") + method + (number.isEmpty() ? QString() : u' ' + number)).trimmed();
-    const QString entryId = addEntry(db, org, -montant, kEnAttente, libelle);
+    const QString mode = testCreditLeft(db, org) > 0 ? kSimulation : kReel;
+    const QString entryId = addEntry(db, org, -montant, kEnAttente, libelle, mode);
     const QString id = crypto::newId();
     db.exec(
         QStringLiteral("INSERT INTO wallet_payouts (id, organization_id, entry_id, montant, method, number,"
                        " mode, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, org, entryId, montant, method, number.isEmpty() ? QVariant() : QVariant(number),
-         QStringLiteral("REEL"), kEnAttente, nowMs()});
+        {id, org, entryId, montant, method, number.isEmpty() ? QVariant() : QVariant(number), mode,
+         kEnAttente, nowMs()});
     QJsonObject out;
     out.insert("id", id);
     out.insert("montant", double(montant));
     out.insert("statut", kEnAttente);
+    out.insert("mode", mode);
     out.insert("soldeDisponible", double(balances.disponible - montant));
     return jsonResponse(201, out);
 }
@@ -232,12 +251,25 @@ HttpResponse simulateCredit(RequestContext &ctx) {
     const QString libelle =
         QStringLiteral("Acompte %1 (commission Zelka %2 %)").arg(client).arg(kCommissionPercent);
     const QString org = ctx.member().organizationId;
-    const QString id = addEntry(ctx.services.db, org, brut - commission, kDisponible, libelle);
+    const QString id = addEntry(ctx.services.db, org, brut - commission, kDisponible, libelle, kSimulation);
     QJsonObject out;
     out.insert("id", id);
     out.insert("brut", double(brut));
     out.insert("commission", double(commission));
     out.insert("net", double(brut - commission));
+    return jsonResponse(201, out);
+}
+
+HttpResponse creditForTests(RequestContext &ctx) {
+    const amounts::Reading reading =
+        amounts::read(ctx.body().value("montant"), QStringLiteral("montant"), amounts::Floor::AboveZero);
+    if (!reading.value)
+        return errors::validation(reading.problem);
+    const QString id = addEntry(ctx.services.db, ctx.member().organizationId, *reading.value, kDisponible,
+                                QStringLiteral("Acompte en ligne"), kReel);
+    QJsonObject out;
+    out.insert("id", id);
+    out.insert("net", double(*reading.value));
     return jsonResponse(201, out);
 }
 
@@ -259,6 +291,7 @@ void registerWalletTestRoutes(Router &router) {
     management.access = Access::management();
     router.add(QStringLiteral("POST"), QStringLiteral("/vovad/wallet/simulate-credit"), simulateCredit,
                management);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/wallet/credit"), creditForTests, management);
 }
 
 } // namespace zelka::server

@@ -168,13 +168,18 @@ class AdminScreensTest : public ScreenTest {
                  QStringLiteral("contacted"));
     }
 
-    // A withdrawal made from test credits says so before it is marked paid,
-    // and the back end is told it was a simulation.
+    // The owner's withdrawal of the wallet's test credits: on the
+    // administrator's list it says so before it is marked paid, and the back
+    // end is told it was a simulation.
     void simulatedWithdrawal() {
-        server.call(
-            "POST", "/_test/wallet/payouts",
-            {{"montant", 20000}, {"mode", "SIMULATION"}, {"method", "WAVE"}, {"number", "0708091011"}},
-            token);
+        QCOMPARE(server
+                     .call("PUT", "/organization/payout",
+                           {{"payoutMethod", "WAVE"}, {"payoutNumber", "0708091011"}}, token)
+                     .status,
+                 200);
+        QCOMPARE(server.call("POST", "/vovad/wallet/simulate-credit", {{"montant", 20000}}, token).status,
+                 201);
+        QCOMPARE(server.call("POST", "/vovad/wallet/payout", {}, token).status, 201);
         open(QStringLiteral("WalletAdminScreen"), QStringLiteral("walletAdminScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("payoutCard_0")), 10000);
         QTRY_VERIFY(shown(QStringLiteral("commissionCard")));
@@ -193,10 +198,10 @@ class AdminScreensTest : public ScreenTest {
     // A second press while the first call runs sends nothing: one request
     // reaches the back end, and the desk is free again once it answered.
     void moneyActionsSendOnce() {
-        const QString id = server.call("POST", "/_test/wallet/payouts", {{"montant", 5000}}, token)
-                               .body.toObject()
-                               .value("id")
-                               .toString();
+        server.call("PUT", "/organization/payout", {{"payoutMethod", "CASH"}}, token);
+        QCOMPARE(server.call("POST", "/_test/wallet/credit", {{"montant", 5000}}, token).status, 201);
+        const QString id =
+            server.call("POST", "/vovad/wallet/payout", {}, token).body.toObject().value("id").toString();
         QVERIFY(!id.isEmpty());
         AdminMoneyDesk desk;
         desk.markPaid(id, QString(), false);
@@ -208,7 +213,10 @@ class AdminScreensTest : public ScreenTest {
         QCOMPARE(server.requestBodies("PATCH", "/payouts/" + id + "/failed").size(), 0);
     }
 
+    // The deposits show the receiving account the owner set for the wallet.
     void depositsToPayOut() {
+        server.call("PUT", "/organization/payout",
+                    {{"payoutMethod", "MTN_MOMO"}, {"payoutNumber", "0505050505"}}, token);
         server.call(
             "POST", "/_test/booking-links/deposits",
             {{"amount", 30000}, {"status", "RELEASED"}, {"clientNom", "Awa"}, {"reference", "VUZ-2026-7"}},
@@ -218,6 +226,7 @@ class AdminScreensTest : public ScreenTest {
         open(QStringLiteral("MontantsAReverserScreen"), QStringLiteral("montantsAReverserScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("deposit_reverser_0")), 10000);
         QVERIFY(ui->anyItem(QStringLiteral("deposit_attente_0")));
+        QVERIFY(ui->showsText(QStringLiteral("MTN Money · 0505050505")));
         grabThemes(QStringLiteral("deposits"));
         ui->click(QStringLiteral("reverseButton"));
         QTRY_VERIFY(shown(QStringLiteral("confirmButton")));

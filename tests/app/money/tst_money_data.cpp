@@ -114,11 +114,18 @@ class MoneyDataTest : public QObject {
 
         struct Mark {
             QString ref;
+            bool simulation;
             QJsonObject body;
         };
-        for (const Mark &mark : {Mark{"", {}}, Mark{"TX-42", {{"ref", "TX-42"}}}}) {
+        const Mark marks[] = {
+            {"", false, {}},
+            {"TX-42", false, {{"ref", "TX-42"}}},
+            // One made from test credits says it is paid as a simulation.
+            {"", true, {{"simulation", true}}},
+        };
+        for (const Mark &mark : marks) {
             server.script("PATCH", "/vovad/wallet/admin/payouts/p1/paid", 200, QJsonObject{{"ok", true}});
-            await(wallet->adminMarkPaid("p1", mark.ref));
+            await(wallet->adminMarkPaid("p1", mark.ref, mark.simulation));
             QCOMPARE(server.lastBody("PATCH", "/vovad/wallet/admin/payouts/p1/paid"), mark.body);
         }
         server.script("PATCH", "/vovad/wallet/admin/payouts/p1/failed", 200, QJsonObject());

@@ -4,33 +4,13 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
-#include <QCoro/QCoroTask>
-
 #include "app_export.h"
 #include "core/providers/provider_container.h"
 
-class ApiClient;
-
-// The platform's side of the money flow as the administrator works it:
-// owners' withdrawal requests paid by hand, and booking deposits paid out
-// once released. Fresh reads, never cached.
-APP_EXPORT extern const ProviderDef walletAdminOverviewProvider;
-APP_EXPORT extern const ProviderDef walletAdminPayoutsProvider;
-APP_EXPORT extern const ProviderDef reversementsAdminProvider;
-
-class APP_EXPORT AdminMoneyApi {
-  public:
-    explicit AdminMoneyApi(ApiClient *api) : m_api(api) {}
-    // {} or {"ref"}; a request made from test credits also says
-    // {"simulation": true}, which the back end requires for one.
-    QCoro::Task<void> markPayoutPaid(QString id, QString ref, bool simulation);
-    QCoro::Task<void> markPayoutFailed(QString id, QString reason);
-    QCoro::Task<void> markDepositPaidOut(QString id);
-    static QJsonObject paidBody(const QString &ref, bool simulation);
-
-  private:
-    ApiClient *m_api;
-};
+// The administrator's side of the money flow reads and writes through the
+// money data layer (core/money): its providers adminWalletOverviewProvider,
+// adminWalletPayoutsProvider and adminReversementsProvider, WalletApi's and
+// PayoutApi's marks. Here is only what the two screens show of them.
 
 // What the two screens make of the answers, for QML.
 class APP_EXPORT AdminMoneyRules : public QObject {
@@ -42,7 +22,6 @@ class APP_EXPORT AdminMoneyRules : public QObject {
     // The three groups of the deposits: {reverser, attente, reverse} lists
     // and {totalReverser, totalReverse} sums, in the list's order.
     Q_INVOKABLE static QVariantMap depositGroups(const QVariant &deposits);
-    Q_INVOKABLE static QString methodLabel(const QVariant &code);
     // "Wave · 07…", or "" when the deposit names no receiving number.
     Q_INVOKABLE static QString accountLine(const QVariant &deposit);
     // "Demandé le dd/MM/yyyy · HH:mm[ · SIMULATION]", "" without a readable date.

@@ -12,7 +12,7 @@ PageScaffold {
     objectName: "montantsAReverserScreen"
     title: "Montants à reverser"
 
-    ProviderWatcher { id: deposits; provider: "reversementsAdminProvider" }
+    ProviderWatcher { id: deposits; provider: "adminReversementsProvider" }
     AdminMoneyDesk { id: desk }
     readonly property var groups: AdminMoneyRules.depositGroups(deposits.hasValue ? deposits.value : [])
 

@@ -12,8 +12,8 @@ PageScaffold {
     objectName: "walletAdminScreen"
     title: "Retraits & commissions"
 
-    ProviderWatcher { id: totals; provider: "walletAdminOverviewProvider" }
-    ProviderWatcher { id: payouts; provider: "walletAdminPayoutsProvider" }
+    ProviderWatcher { id: totals; provider: "adminWalletOverviewProvider" }
+    ProviderWatcher { id: payouts; provider: "adminWalletPayoutsProvider" }
     AdminMoneyDesk { id: desk }
 
     Flickable {
