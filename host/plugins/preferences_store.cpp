@@ -245,6 +245,18 @@ const char *const kAddSaleStateWithAttempts =
     " WHEN json_type(value, '$.synced') = 'true' THEN 'envoyee'"
     " ELSE 'attente' END) VIRTUAL";
 
+// The reservation a sale is linked to ("reservationId"), kept beside it and
+// indexed: an event's takings are summed over its own sales, not over a
+// register's whole history. NULL for anything else, an unreadable record
+// included (json_extract would fail on it).
+const char *const kAddSaleReservation =
+    "ALTER TABLE records ADD COLUMN reservation TEXT GENERATED ALWAYS AS (CASE"
+    " WHEN NOT (list GLOB 'pos_ventes*' OR list GLOB 'acct/*/pos_ventes*') THEN NULL"
+    " WHEN NOT json_valid(value) THEN NULL"
+    " WHEN json_type(value) <> 'object' THEN NULL"
+    " WHEN json_type(value, '$.reservationId') = 'text' THEN json_extract(value, '$.reservationId')"
+    " END) VIRTUAL";
+
 const QList<MigrationStep> kMigrationSteps = {
     {{"CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"}},
     {{"CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -258,6 +270,7 @@ const QList<MigrationStep> kMigrationSteps = {
     {{kAddSaleState, "CREATE INDEX records_by_state ON records (list, state, at)"}},
     {{"DROP INDEX records_by_state", "ALTER TABLE records DROP COLUMN state", kAddSaleStateWithAttempts,
       "CREATE INDEX records_by_state ON records (list, state, at)"}},
+    {{kAddSaleReservation, "CREATE INDEX records_by_reservation ON records (list, reservation, state)"}},
 };
 
 // Another process may hold the write lock for a moment; wait for it rather
@@ -773,30 +786,38 @@ StoreResult PreferencesStore::sumByState(const QString &list, const QStringList 
     // Only the records whose text at `matchPath` is `matchValue` (a sale's
     // reservation), when a path is given.
     const bool matched = !matchPath.isEmpty();
+    // A sale's reservation has a column of its own, indexed.
+    const bool byReservation = matchPath == QLatin1String("$.reservationId");
     // An unreadable record may not be JSON at all, where json_type would
     // fail the read: CASE keeps it away.
     const QByteArray sql =
-        "SELECT state, count(*),"
-        " total(CASE WHEN state = 'illisible' THEN NULL"
-        "  WHEN json_type(value, ?) IN ('integer', 'real') THEN json_extract(value, ?) END),"
-        " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real') THEN 0 "
-        "ELSE 1 END)"
-        " FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (" +
+        QByteArray("SELECT state, count(*),"
+                   " total(CASE WHEN state = 'illisible' THEN NULL"
+                   "  WHEN json_type(value, ?) IN ('integer', 'real') THEN json_extract(value, ?) END),"
+                   " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real')"
+                   " THEN 0 ELSE 1 END)") +
+        (byReservation ? QByteArray(" FROM records INDEXED BY records_by_reservation WHERE list = ?"
+                                    " AND reservation = ? AND state IN (")
+                       : QByteArray(" FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (")) +
         placeholders(states.size()) + ")" + (ranged ? " AND at >= ? AND at < ?" : "") +
-        (matched ? " AND CASE WHEN state = 'illisible' THEN 0 ELSE json_extract(value, ?) IS ? END" : "") +
+        (matched && !byReservation
+             ? " AND CASE WHEN state = 'illisible' THEN 0 ELSE json_extract(value, ?) IS ? END"
+             : "") +
         " GROUP BY state";
     SqliteStatement query(m_db, sql.constData());
     int index = 1;
     for (int i = 0; i < 3; ++i)
         query.bind(index++, path);
     query.bind(index++, list);
+    if (byReservation)
+        query.bind(index++, matchValue);
     for (const QString &state : states)
         query.bind(index++, state);
     if (ranged) {
         query.bind(index++, from);
         query.bind(index++, to);
     }
-    if (matched) {
+    if (matched && !byReservation) {
         query.bind(index++, matchPath);
         query.bind(index++, matchValue);
     }

@@ -1061,6 +1061,33 @@ void TestPreferences::aDaysSalesAreSummedByTheStore() {
     QCOMPARE(figures("attente"), (QList<double>{2, 1500, 1}));
     QCOMPARE(figures("envoyee"), (QList<double>{1, 2500.5, 0}));
     QCOMPARE(figures("illisible"), (QList<double>{1, 0, 1}));
+
+    // An event's sales alone, through the reservation's own indexed column;
+    // a reservation id that is not a text, or an unreadable record, is
+    // none; a cancelled sale is in its own state.
+    const QList<std::array<QString, 3>> linked = {
+        {"g", R"({"id":"g","total":4000,"reservationId":"r1"})", "2026-07-16T08:00:00.000"},
+        {"h", R"({"id":"h","total":6000,"reservationId":"r1","synced":true})", "2026-07-16T09:00:00.000"},
+        {"i", R"({"id":"i","total":800,"reservationId":"r1","annule":true})", "2026-07-16T10:00:00.000"},
+        {"j", R"({"id":"j","total":9000,"reservationId":"r2"})", "2026-07-16T11:00:00.000"},
+        {"k", R"({"id":"k","total":700,"reservationId":1})", "2026-07-16T12:00:00.000"},
+    };
+    for (const auto &[id, value, at] : linked)
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                           {{"key", list}, {"id", id}, {"value", value}, {"at", at}})
+                    .ok);
+    const PluginAnswer event = callPlugin(&preferences, QStringLiteral("sumByState"),
+                                          {{"key", list},
+                                           {"states", QStringList{"attente", "envoyee", "annulee", "illisible"}},
+                                           {"path", "$.total"},
+                                           {"matchPath", "$.reservationId"},
+                                           {"matchValue", "r1"}});
+    QVERIFY(event.ok);
+    const QVariantMap byState = event.value.toMap();
+    QCOMPARE(byState.keys(), (QStringList{"annulee", "attente", "envoyee"}));
+    QCOMPARE(byState.value("attente").toMap().value("sum").toDouble(), 4000.0);
+    QCOMPARE(byState.value("envoyee").toMap().value("sum").toDouble(), 6000.0);
+    QCOMPARE(byState.value("annulee").toMap().value("sum").toDouble(), 800.0);
 }
 
 void TestPreferences::textsRoundTripExactly_data() {
