@@ -4,8 +4,10 @@
 #include <QTest>
 
 #include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
+#include "features/commande_table/data/menu_api.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -207,6 +209,9 @@ class MenuReglagesScreensTest : public ScreenTest {
                     token);
         server.call("POST", QStringLiteral("/vovad/menu/promos"), {{"code", "VIP"}, {"valeur", 25}}, token);
         open(QStringLiteral("MenuPromosScreen"), QStringLiteral("menuPromosScreen"));
+        // Made behind the app's back: read again now, whatever the screen
+        // just closed left behind (as a pull on the list would).
+        ProviderContainer::current()->invalidate(menuPromosProvider);
         QTRY_VERIFY(ui->isShown(QStringLiteral("promo_2")));
         QCOMPARE(textOf(QStringLiteral("promo_1_detail")),
                  QStringLiteral("Min ") + Formats::money(5000) + QStringLiteral(" · Utilisé 0/20"));
