@@ -1,7 +1,7 @@
 // The day report ("Bilan") of one month on a device holding 100 000 sales
 // over a year in two registers, read through the point of sale's loaders
-// (only the month's sales are read and decoded; the month before is summed
-// by the store), timed until the report is there, as a ratio to one durable
+// (only the month's sales are read, and only their figures decoded; the
+// month before is summed by the store from its indexes), timed until the report is there, as a ratio to one durable
 // single-row SQLite commit and to one pass that decodes the month's sale
 // texts, measured in the same run; with the longest UI-thread block.
 //   build/bin/bench_bilan
@@ -143,14 +143,22 @@ int main(int argc, char *argv[]) {
         blocks.append(watch.longestMs());
     }
     const double reportMs = median(reports);
-    // Where the time goes: the month's sales read and decoded, register by
-    // register, through the point of sale's loader alone.
+    // Where the time goes: the month's sales read and their figures
+    // decoded, register by register, through the point of sale's loader
+    // alone; and the whole sales, moments included, for comparison.
     QList<double> reads;
     for (int r = 0; r < kRounds; ++r) {
         timer.start();
         for (const QString &id : kCaisses)
-            await(loadVentesCaisseEntre(id, period.start, period.end), 60000);
+            await(loadChiffresCaisseEntre(id, period.start, period.end), 60000);
         reads.append(timer.nsecsElapsed() / 1e6);
+    }
+    QList<double> wholeReads;
+    for (int r = 0; r < kRounds; ++r) {
+        timer.start();
+        for (const QString &id : kCaisses)
+            await(loadVentesCaisseEntre(id, period.start, period.end), 60000);
+        wholeReads.append(timer.nsecsElapsed() / 1e6);
     }
     QList<double> sums;
     for (int r = 0; r < kRounds; ++r) {
@@ -168,9 +176,12 @@ int main(int argc, char *argv[]) {
         bilan.nbVentes, qlonglong(month.size()), kSales, kRounds, reportMs, reportMs / floorMs,
         reportMs / decodeMs, *std::max_element(reports.begin(), reports.end()));
     std::printf("the month's sale texts decoded into sales in one pass: %.2f ms\n", median(fromJsons));
-    std::printf("of which: the month's sales read and decoded %.2f ms, the month before summed by the store "
-                "%.2f ms\n",
+    std::printf("of which: the month's sales read and their figures decoded %.2f ms, the month before summed "
+                "by the store %.2f ms\n",
                 median(reads), median(sums));
+    std::printf("the month's whole sales (their moments turned into local time) read and decoded instead: "
+                "%.2f ms\n",
+                median(wholeReads));
     std::printf("longest UI-thread block during a report: median %.2f ms, worst %.2f ms\n", median(blocks),
                 *std::max_element(blocks.begin(), blocks.end()));
     return 0;

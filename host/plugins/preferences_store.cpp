@@ -257,6 +257,19 @@ const char *const kAddSaleReservation =
     " WHEN json_type(value, '$.reservationId') = 'text' THEN json_extract(value, '$.reservationId')"
     " END) VIRTUAL";
 
+// A sale's total ("total") when it is a number, kept beside it in the
+// indexes of the state and of the reservation: the figures of a period
+// (the evening card, the report's period before, an event's takings) are
+// summed from the indexes without parsing one sale. NULL for anything else:
+// the sum counts those apart.
+const char *const kAddSaleAmount =
+    "ALTER TABLE records ADD COLUMN amount REAL GENERATED ALWAYS AS (CASE"
+    " WHEN NOT (list GLOB 'pos_ventes*' OR list GLOB 'acct/*/pos_ventes*') THEN NULL"
+    " WHEN NOT json_valid(value) THEN NULL"
+    " WHEN json_type(value) <> 'object' THEN NULL"
+    " WHEN json_type(value, '$.total') IN ('integer', 'real') THEN json_extract(value, '$.total')"
+    " END) VIRTUAL";
+
 const QList<MigrationStep> kMigrationSteps = {
     {{"CREATE TABLE prefs (key TEXT PRIMARY KEY, type TEXT NOT NULL, value TEXT NOT NULL)"}},
     {{"CREATE TABLE records (list TEXT NOT NULL, seq INTEGER NOT NULL, id TEXT NOT NULL, "
@@ -271,6 +284,10 @@ const QList<MigrationStep> kMigrationSteps = {
     {{"DROP INDEX records_by_state", "ALTER TABLE records DROP COLUMN state", kAddSaleStateWithAttempts,
       "CREATE INDEX records_by_state ON records (list, state, at)"}},
     {{kAddSaleReservation, "CREATE INDEX records_by_reservation ON records (list, reservation, state)"}},
+    {{kAddSaleAmount, "DROP INDEX records_by_state",
+      "CREATE INDEX records_by_state ON records (list, state, at, amount)",
+      "DROP INDEX records_by_reservation",
+      "CREATE INDEX records_by_reservation ON records (list, reservation, state, amount)"}},
 };
 
 // Another process may hold the write lock for a moment; wait for it rather
@@ -788,14 +805,19 @@ StoreResult PreferencesStore::sumByState(const QString &list, const QStringList 
     const bool matched = !matchPath.isEmpty();
     // A sale's reservation has a column of its own, indexed.
     const bool byReservation = matchPath == QLatin1String("$.reservationId");
-    // An unreadable record may not be JSON at all, where json_type would
-    // fail the read: CASE keeps it away.
+    // A sale's total is kept in the indexes (the amount column): summed
+    // from them without parsing a sale. Any other number is read from the
+    // records; an unreadable record may not be JSON at all, where json_type
+    // would fail the read: CASE keeps it away.
+    const bool byAmount = path == QLatin1String("$.total");
     const QByteArray sql =
-        QByteArray("SELECT state, count(*),"
-                   " total(CASE WHEN state = 'illisible' THEN NULL"
-                   "  WHEN json_type(value, ?) IN ('integer', 'real') THEN json_extract(value, ?) END),"
-                   " sum(CASE WHEN state = 'illisible' THEN 1 WHEN json_type(value, ?) IN ('integer', 'real')"
-                   " THEN 0 ELSE 1 END)") +
+        (byAmount ? QByteArray("SELECT state, count(*), total(amount), sum(amount IS NULL)")
+                  : QByteArray("SELECT state, count(*),"
+                               " total(CASE WHEN state = 'illisible' THEN NULL"
+                               "  WHEN json_type(value, ?) IN ('integer', 'real')"
+                               "  THEN json_extract(value, ?) END),"
+                               " sum(CASE WHEN state = 'illisible' THEN 1"
+                               "  WHEN json_type(value, ?) IN ('integer', 'real') THEN 0 ELSE 1 END)")) +
         (byReservation ? QByteArray(" FROM records INDEXED BY records_by_reservation WHERE list = ?"
                                     " AND reservation = ? AND state IN (")
                        : QByteArray(" FROM records INDEXED BY records_by_state WHERE list = ? AND state IN (")) +
@@ -806,7 +828,7 @@ StoreResult PreferencesStore::sumByState(const QString &list, const QStringList 
         " GROUP BY state";
     SqliteStatement query(m_db, sql.constData());
     int index = 1;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < (byAmount ? 0 : 3); ++i)
         query.bind(index++, path);
     query.bind(index++, list);
     if (byReservation)

@@ -34,7 +34,7 @@ struct StoreResult {
 // PRAGMA user_version.
 class PreferencesStore {
   public:
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
 
     // Returns the new value (invalid to remove the key), or nothing to abandon
     // the update.

@@ -58,6 +58,12 @@ Vente venteOf(const Sale &sale) {
     v.caisseId = QString::fromLatin1(sale.caisse);
     v.lignes = {LigneVente{QStringLiteral("Jus"), CategorieProduit::boisson, 500, 2, {}}};
     v.total = v.totalBrut = 1000 + 100 * double(v.id.size());
+    // Servers, modes and mixed payments vary, for the report's lines.
+    v.serveurNom = v.caisseId == QLatin1String("bar") ? QStringLiteral("Awa")
+                                                      : (v.id.size() % 2 ? QStringLiteral(" Koffi ") : QString());
+    v.modePaiement = ModePaiement(v.id.size() % 5);
+    if (v.id.contains(QLatin1String("ent")))
+        v.paiementsMixtes = {PaiementLigne{ModePaiement::especes, 600}, PaiementLigne{ModePaiement::wave, v.total - 600}};
     v.createdAt = sale.at;
     v.synced = sale.synced;
     v.annule = sale.annule;
@@ -174,6 +180,10 @@ class PosSalesStoreTest : public QObject {
         const BilanData bilan = await(container->read(bilanProvider, period.toArg())).value<BilanData>();
         QCOMPARE(bilan.nbVentes, expected.nbVentes);
         QCOMPARE(bilan.total, expected.total);
+        QCOMPARE(bilan.totalPrecedent, expected.totalPrecedent);
+        QCOMPARE(bilan.parServeur, expected.parServeur);
+        QCOMPARE(bilan.topProduits, expected.topProduits);
+        QCOMPARE(bilan.parMode, expected.parMode);
         QVERIFY(!await(caisseAVentes(QStringLiteral("vide"))));
     }
 

@@ -59,7 +59,7 @@ template <typename Stat, typename Key> Stat &lineFor(QList<Stat> &lines, const K
     return lines.last();
 }
 
-void addSale(BilanData &bilan, const Vente &vente) {
+void addSale(BilanData &bilan, const VenteChiffres &vente) {
     bilan.total += vente.total;
     ++bilan.nbVentes;
     QString serveur = vente.serveurNom.trimmed();
@@ -92,11 +92,11 @@ void finish(BilanData &bilan) {
                      [](const ModeStat &a, const ModeStat &b) { return a.montant > b.montant; });
 }
 
-// The report of the sales given, all assumed inside the period.
-BilanData bilanOfWindow(const QList<Vente> &ventes, const BilanPeriod &period) {
+// The report of the sales given, all inside its period.
+BilanData bilanOf(const QList<VenteChiffres> &ventes) {
     BilanData bilan;
-    for (const Vente &vente : ventes)
-        if (!vente.annule && period.contains(vente.createdAt))
+    for (const VenteChiffres &vente : ventes)
+        if (!vente.annule)
             addSale(bilan, vente);
     finish(bilan);
     return bilan;
@@ -135,7 +135,11 @@ QJsonArray objectListAt(const QJsonObject &object, const char *key) {
 } // namespace
 
 BilanData buildBilan(const QList<Vente> &ventes, const BilanPeriod &period) {
-    BilanData bilan = bilanOfWindow(ventes, period);
+    QList<VenteChiffres> inside;
+    for (const Vente &vente : ventes)
+        if (period.contains(vente.createdAt))
+            inside.append(VenteChiffres::of(vente));
+    BilanData bilan = bilanOf(inside);
     const BilanPeriod before = period.previous();
     for (const Vente &vente : ventes)
         if (!vente.annule && before.contains(vente.createdAt))
@@ -220,17 +224,17 @@ namespace {
 QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
     const BilanPeriod period = BilanPeriod::fromArg(ref.arg());
     const BilanPeriod before = period.previous();
-    QList<Vente> ventes;
+    QList<VenteChiffres> ventes;
     double totalPrecedent = 0;
     const QStringList ids = co_await caisseIdsWithDefault();
     // Every register's read and every sum of the period before start at
     // once; they are gathered in register order.
-    std::vector<QCoro::Task<QList<Vente>>> lectures;
+    std::vector<QCoro::Task<QList<VenteChiffres>>> lectures;
     std::vector<QCoro::Task<VentesValides>> sommes;
     lectures.reserve(size_t(ids.size()));
     sommes.reserve(size_t(ids.size()));
     for (const QString &id : ids) {
-        lectures.push_back(loadVentesCaisseEntre(id, period.start, period.end));
+        lectures.push_back(loadChiffresCaisseEntre(id, period.start, period.end));
         sommes.push_back(totaliserVentesValides(id, before.start, before.end));
     }
     for (size_t i = 0; i < lectures.size(); ++i) {
@@ -238,7 +242,8 @@ QCoro::Task<QVariant> loadBilan(ProviderRef &ref) {
         const VentesValides precedentes = co_await sommes.at(i);
         totalPrecedent += precedentes.total;
     }
-    BilanData bilan = bilanOfWindow(ventes, period);
+    // The store gave the period's sales only.
+    BilanData bilan = bilanOf(ventes);
     bilan.totalPrecedent = totalPrecedent;
     co_return QVariant::fromValue(bilan);
 }

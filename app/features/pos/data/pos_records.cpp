@@ -413,12 +413,13 @@ Vente Vente::fromJson(const QJsonObject &object) {
     Vente vente;
     vente.id = read.text("id");
     vente.caisseId = read.optionalText("caisseId");
-    vente.serveurNom = read.optionalText("serveurNom");
+    const VenteChiffres chiffres = VenteChiffres::fromJson(object);
+    vente.serveurNom = chiffres.serveurNom;
     vente.reservationId = read.optionalText("reservationId");
     vente.clientNom = read.optionalText("clientNom");
     vente.clientTel = read.optionalText("clientTel");
-    vente.lignes = listOf<LigneVente>(read.array("lignes"), read.record, "lignes");
-    vente.total = read.amount("total");
+    vente.lignes = chiffres.lignes;
+    vente.total = chiffres.total;
     vente.totalBrut = object.contains("totalBrut") ? read.amount("totalBrut") : vente.total;
     if (object.contains("remise") && !object.value("remise").isNull()) {
         if (!object.value("remise").isObject())
@@ -426,11 +427,10 @@ Vente Vente::fromJson(const QJsonObject &object) {
         vente.remise = Remise::fromJson(object.value("remise").toObject());
     }
     vente.recuWaSent = read.flag("recuWaSent", false);
-    if (object.contains("paiementsMixtes") && !object.value("paiementsMixtes").isNull())
-        vente.paiementsMixtes = listOf<PaiementLigne>(read.array("paiementsMixtes"), read.record, "paiementsMixtes");
-    vente.modePaiement = read.enumeration("modePaiement", modePaiementNames(), ModePaiement::especes);
+    vente.paiementsMixtes = chiffres.paiementsMixtes;
+    vente.modePaiement = chiffres.modePaiement;
     vente.createdAt = read.moment("createdAt");
-    vente.annule = read.flag("annule", false);
+    vente.annule = chiffres.annule;
     if (object.contains("motifAnnulation") && !object.value("motifAnnulation").isNull())
         vente.motifAnnulation = read.enumeration("motifAnnulation", motifAnnulationNames(), MotifAnnulation::autre);
     vente.annuleLe = read.optionalMoment("annuleLe");
@@ -438,6 +438,25 @@ Vente Vente::fromJson(const QJsonObject &object) {
     vente.syncReversed = read.flag("syncReversed", false);
     vente.syncAttempted = read.flag("syncAttempted", false);
     return vente;
+}
+
+VenteChiffres VenteChiffres::of(const Vente &vente) {
+    return {vente.serveurNom, vente.lignes,        vente.total,
+            vente.paiementsMixtes, vente.modePaiement, vente.annule};
+}
+
+VenteChiffres VenteChiffres::fromJson(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Vente")};
+    VenteChiffres chiffres;
+    chiffres.serveurNom = read.optionalText("serveurNom");
+    chiffres.lignes = listOf<LigneVente>(read.array("lignes"), read.record, "lignes");
+    chiffres.total = read.amount("total");
+    if (object.contains("paiementsMixtes") && !object.value("paiementsMixtes").isNull())
+        chiffres.paiementsMixtes =
+            listOf<PaiementLigne>(read.array("paiementsMixtes"), read.record, "paiementsMixtes");
+    chiffres.modePaiement = read.enumeration("modePaiement", modePaiementNames(), ModePaiement::especes);
+    chiffres.annule = read.flag("annule", false);
+    return chiffres;
 }
 
 QJsonObject Vente::toJson() const {

@@ -201,6 +201,22 @@ struct APP_EXPORT Vente {
     QJsonObject toFinanceReversal(const QDateTime &maintenant) const;
 };
 
+// What a report adds up of a sale, read without its moments: the store
+// already places each sale in time, and turning a moment into local time
+// takes a lock of the C library that every decoding thread would queue on.
+struct APP_EXPORT VenteChiffres {
+    QString serveurNom;
+    QList<LigneVente> lignes;
+    double total = 0;
+    QList<PaiementLigne> paiementsMixtes;
+    ModePaiement modePaiement = ModePaiement::especes;
+    bool annule = false;
+
+    static VenteChiffres of(const Vente &vente);
+    // Reads these keys as Vente::fromJson does (same checks, same messages).
+    static VenteChiffres fromJson(const QJsonObject &object);
+};
+
 struct APP_EXPORT CmdLigne {
     QString nomProduit;
     double prixUnitaire = 0;

@@ -341,23 +341,35 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     co_return co_await ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
 }
 
-QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin) {
+namespace {
+// A long period (a month holds thousands of sales) is read in slices of
+// time, all started at once: each slice is decoded on a worker of its own,
+// so the decoding, which is most of the wait, is shared among them.
+template <typename Record>
+QCoro::Task<QList<Record>> loadCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin,
+                                           std::function<Record(const QJsonObject &)> read) {
     const QString owner = account();
     co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    // A long period (a month holds thousands of sales) is read in slices of
-    // time, all started at once: each slice is decoded on a worker of its
-    // own, so the decoding, which is most of the wait, is shared among them.
     const QList<QDateTime> bounds = tranchesDe(debut, fin);
-    std::vector<QCoro::Task<QList<Vente>>> tranches;
+    std::vector<QCoro::Task<QList<Record>>> tranches;
     tranches.reserve(size_t(bounds.size() - 1));
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i)
-        tranches.push_back(ventes.loadBetweenAs<Vente>(owner, placeOf(bounds.at(i)),
-                                                       placeOf(bounds.at(i + 1)), &Vente::fromJson));
-    QList<Vente> lues;
-    for (QCoro::Task<QList<Vente>> &tranche : tranches)
+        tranches.push_back(
+            ventes.loadBetweenAs<Record>(owner, placeOf(bounds.at(i)), placeOf(bounds.at(i + 1)), read));
+    QList<Record> lues;
+    for (QCoro::Task<QList<Record>> &tranche : tranches)
         lues.append(co_await tranche);
     co_return lues;
+}
+} // namespace
+
+QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin) {
+    co_return co_await loadCaisseEntre<Vente>(caisseId, debut, fin, &Vente::fromJson);
+}
+
+QCoro::Task<QList<VenteChiffres>> loadChiffresCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin) {
+    co_return co_await loadCaisseEntre<VenteChiffres>(caisseId, debut, fin, &VenteChiffres::fromJson);
 }
 
 QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId) {

@@ -53,6 +53,9 @@ APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QD
 // the list (cancelled ones included): in stored order within each day or
 // longer slice of the period, the slices in time order.
 APP_EXPORT QCoro::Task<QList<Vente>> loadVentesCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin);
+// The same sales' figures only, for a report (see VenteChiffres).
+APP_EXPORT QCoro::Task<QList<VenteChiffres>> loadChiffresCaisseEntre(QString caisseId, QDateTime debut,
+                                                                     QDateTime fin);
 APP_EXPORT QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes);
 
 // The store keeps beside each sale its state for the push to finance, so
