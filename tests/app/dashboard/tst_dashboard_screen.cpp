@@ -18,6 +18,7 @@
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/dashboard/data/dashboard_loading.h"
+#include "features/pos/data/pos_sales_events.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -225,6 +226,33 @@ class DashboardScreenTest : public ScreenTest {
         ui->grab(QStringLiteral("dashboard-narrow-middle-dark"));
         page->setProperty("contentY", -page->property("topMargin").toReal());
         view->resize(1280, 800);
+    }
+
+    // A sale changes the count on the "Caisse" shortcut and nothing else:
+    // the page keeps its cards (rebuilding them all took the UI thread
+    // 3 ms at every sale, and each reload starting did it again).
+    void aSaleRedrawsItsCountAndKeepsTheCards() {
+        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("1"));
+        const QPointer<QQuickItem> shortcut = ui->item(QStringLiteral("shortcut_Caisse"));
+        const QPointer<QQuickItem> figure = ui->item(QStringLiteral("figure_Revenus du mois"));
+        QVERIFY(shortcut && figure);
+        const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
+        const QDateTime at(QDate::currentDate(), QTime(10, 15));
+        await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v2"),
+                           QJsonObject{{"id", "v2"},
+                                       {"createdAt", at.toString(Qt::ISODateWithMs)},
+                                       {"total", 3000},
+                                       {"lignes", QJsonArray()}},
+                           at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
+        PosSalesEvents::instance().notify();
+        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("2"));
+        QCOMPARE(ui->item(QStringLiteral("shortcut_Caisse")), shortcut.data());
+        QCOMPARE(ui->item(QStringLiteral("figure_Revenus du mois")), figure.data());
+        QVERIFY(shortcut && figure);
+        // Taken back out, so the tests after this one see the day they expect.
+        await(ventes.remove(Preferences::instance().account(), QStringLiteral("v2")));
+        PosSalesEvents::instance().notify();
+        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("1"));
     }
 
     // The dashboard's scan menu, open, in both palettes and both layouts:

@@ -46,6 +46,20 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
     connect(m_container->notifier<DayWatcher>(), &DayWatcher::changed, this, &DashboardModel::changed);
     followPageSources();
     connect(this, &DashboardModel::changed, this, &DashboardModel::followPageSources);
+    connect(this, &DashboardModel::changed, this, &DashboardModel::notifyChangedLists);
+    notifyChangedLists();
+}
+
+void DashboardModel::notifyChangedLists() {
+    const auto update = [this](QVariantList &kept, const QVariantList &now, void (DashboardModel::*signal)()) {
+        if (kept == now)
+            return;
+        kept = now;
+        emit(this->*signal)();
+    };
+    update(m_figures, figures(), &DashboardModel::figuresChanged);
+    update(m_prochaines, prochaines(), &DashboardModel::prochainesChanged);
+    update(m_shortcuts, shortcuts(), &DashboardModel::shortcutsChanged);
 }
 
 QPointer<ProviderWatch> DashboardModel::follow(const ProviderDef &def, const QVariant &arg) {
@@ -145,15 +159,11 @@ QString DashboardModel::ordersPreview() const {
 }
 
 QVariantList DashboardModel::shortcuts() const {
-    QVariantList list = DashboardTexts::shortcuts(valueOf(m_flags));
-    const int sales = valueOf(m_posCount).toInt();
-    for (QVariant &item : list) {
-        QVariantMap shortcut = item.toMap();
-        shortcut.insert(QStringLiteral("count"),
-                        shortcut.value(QStringLiteral("id")).toString() == u"caisse" ? sales : 0);
-        item = shortcut;
-    }
-    return list;
+    return DashboardTexts::shortcuts(valueOf(m_flags));
+}
+
+int DashboardModel::ventesDuJour() const {
+    return valueOf(m_posCount).toInt();
 }
 
 bool DashboardModel::evening() const {

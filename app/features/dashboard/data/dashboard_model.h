@@ -30,13 +30,16 @@ class APP_EXPORT DashboardModel : public QObject {
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString welcome READ welcome NOTIFY changed)
     Q_PROPERTY(QString dayLine READ dayLine NOTIFY changed)
-    Q_PROPERTY(QVariantList figures READ figures NOTIFY changed)
-    Q_PROPERTY(QVariantList prochaines READ prochaines NOTIFY changed)
+    Q_PROPERTY(QVariantList figures READ figures NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList prochaines READ prochaines NOTIFY prochainesChanged)
     Q_PROPERTY(bool premiersPas READ premiersPas NOTIFY changed)
     Q_PROPERTY(int toConfirm READ toConfirm NOTIFY changed)
     Q_PROPERTY(int pendingOrders READ pendingOrders NOTIFY changed)
     Q_PROPERTY(QString ordersPreview READ ordersPreview NOTIFY changed)
-    Q_PROPERTY(QVariantList shortcuts READ shortcuts NOTIFY changed)
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts NOTIFY shortcutsChanged)
+    // Today's sales, on the "Caisse" shortcut: apart from the list, so a
+    // sale redraws the count and not every shortcut.
+    Q_PROPERTY(int ventesDuJour READ ventesDuJour NOTIFY changed)
     Q_PROPERTY(bool evening READ evening NOTIFY changed)
     Q_PROPERTY(QUrl bellSource READ bellSource CONSTANT)
   public:
@@ -57,6 +60,7 @@ class APP_EXPORT DashboardModel : public QObject {
     int pendingOrders() const;
     QString ordersPreview() const;
     QVariantList shortcuts() const;
+    int ventesDuJour() const;
     // Read at each build: nothing redraws the page at 18:00.
     bool evening() const;
     QUrl bellSource() const;
@@ -77,6 +81,13 @@ class APP_EXPORT DashboardModel : public QObject {
 
   signals:
     void changed();
+    // The lists the page builds cards from say so only when they differ:
+    // a repeater rebuilds every card of its list on each notification, and
+    // a sale (today's count) or a reload starting would otherwise rebuild
+    // the whole page.
+    void figuresChanged();
+    void prochainesChanged();
+    void shortcutsChanged();
     void chooseSpace(const QVariantList &espaces);
 
   private:
@@ -84,6 +95,7 @@ class APP_EXPORT DashboardModel : public QObject {
     void followPageSources();
     QVariant valueOf(const QPointer<ProviderWatch> &watch) const;
     QVariantList pendingOrderList() const;
+    void notifyChangedLists();
 
     ProviderContainer *m_container = nullptr;
     QPointer<ProviderWatch> m_dashboard;
@@ -94,4 +106,7 @@ class APP_EXPORT DashboardModel : public QObject {
     QPointer<ProviderWatch> m_orders;
     QPointer<ProviderWatch> m_posCount;
     QString m_lastView;
+    QVariantList m_figures;
+    QVariantList m_prochaines;
+    QVariantList m_shortcuts;
 };

@@ -98,6 +98,7 @@ Item {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 shortcut: modelData
+                                count: modelData.id === "caisse" ? page.dash.ventesDuJour : 0
                                 onClicked: page.dash.openShortcut(modelData.id)
                             }
                         }

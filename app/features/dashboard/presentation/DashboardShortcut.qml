@@ -3,11 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// A full-width shortcut: {id, label, icon, tint, count}. A count above 0
-// sits in a red pill over the top right corner.
+// A full-width shortcut: {id, label, icon, tint}, with its count: above 0
+// it sits in a red pill over the top right corner.
 AbstractButton {
     id: button
     property var shortcut: ({})
+    property int count: 0
     readonly property color tint: AppColors[shortcut.tint || "gold"]
 
     objectName: "shortcut_" + (shortcut.label || "")
@@ -46,8 +47,8 @@ AbstractButton {
 
     DashboardPill {
         objectName: "shortcutCount"
-        visible: (button.shortcut.count || 0) > 0
-        text: button.shortcut.count || 0
+        visible: button.count > 0
+        text: button.count
         tint: AppColors.error
         x: button.width - width + 4
         y: -6
