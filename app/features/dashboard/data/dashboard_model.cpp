@@ -51,7 +51,8 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
 }
 
 void DashboardModel::notifyChangedLists() {
-    const auto update = [this](QVariantList &kept, const QVariantList &now, void (DashboardModel::*signal)()) {
+    const auto update = [this](QVariantList &kept, const QVariantList &now,
+                               void (DashboardModel::*signal)()) {
         if (kept == now)
             return;
         kept = now;

@@ -441,7 +441,7 @@ Vente Vente::fromJson(const QJsonObject &object) {
 }
 
 VenteChiffres VenteChiffres::of(const Vente &vente) {
-    return {vente.serveurNom, vente.lignes,        vente.total,
+    return {vente.serveurNom,      vente.lignes,       vente.total,
             vente.paiementsMixtes, vente.modePaiement, vente.annule};
 }
 
