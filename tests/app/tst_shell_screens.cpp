@@ -141,6 +141,32 @@ class ShellScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("hubPane")));
     }
 
+    // A page opened over the main screen (a form from the hub screen) stays
+    // on top when the window narrows; the hub screen comes back as a page
+    // when the user leaves that page.
+    void narrowingUnderAnOpenPageKeepsThatPageOnTop() {
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("hub_Finance"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
+        Navigator::instance()->push(QStringLiteral("TermsScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("termsScreen")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        view->resize(400, 800);
+        QTest::qWait(100);
+        QCOMPARE(depth(), 2);
+        QVERIFY(ui->isShown(QStringLiteral("termsScreen")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
+        QTRY_COMPARE(depth(), 2);
+        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        ui->click(QStringLiteral("backButton"));
+        QTRY_COMPARE(depth(), 1);
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        QVERIFY(!ui->isShown(QStringLiteral("hubPane")));
+    }
+
     void narrowWindowUsesTheBottomBarAndThePlusHub() {
         view->resize(899, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));

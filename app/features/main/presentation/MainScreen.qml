@@ -12,8 +12,12 @@ Item {
     // A hub screen shown in the right pane becomes a page of its own when
     // the window narrows (the pane goes with the side bar): the user keeps
     // what they were looking at, and its back arrow leads to the main screen.
-    onWideChanged: {
-        if (wide || model.hubScreen === "")
+    // While a page opened from it (a form) is on top, it waits until the
+    // user comes back: pushed then, it never covers that page.
+    onWideChanged: hubPaneToPage()
+    StackView.onActivated: hubPaneToPage()
+    function hubPaneToPage() {
+        if (wide || model.hubScreen === "" || StackView.status !== StackView.Active)
             return
         const screenName = model.hubScreen
         const properties = model.hubProperties
