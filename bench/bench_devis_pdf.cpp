@@ -20,38 +20,13 @@
 #include "core/services/documents/document_job.h"
 #include "features/devis/data/devis_pdf_generator.h"
 #include "longest_block.h"
+#include "pdf_floor.h"
 
 namespace {
 constexpr int kRuns = 30;
 
-double medianMs(const std::function<qsizetype()> &build, qsizetype *bytes) {
-    *bytes = build(); // warms the fonts and caches, as a second document would find them
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *bytes = build();
-        runs.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[kRuns / 2];
-}
-
 qsizetype barePage() {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter(&writer);
-    painter.setFont(QFont(DocumentFonts::font(10), &writer));
-    const QRect area = painter.viewport().adjusted(800, 800, -800, -800);
-    QString text;
-    for (int i = 0; i < 40; ++i)
-        text += QStringLiteral("Ligne %1 du devis : prestation événementielle, quantité et prix.\n").arg(i);
-    painter.drawText(area, Qt::TextWordWrap, text);
-    painter.end();
-    return bytes.size();
+    return bareA4Page(QStringLiteral("Ligne %1 du devis : prestation événementielle, quantité et prix."));
 }
 
 Devis quote() {
@@ -73,10 +48,10 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const Devis devis = quote();
     qsizetype bytes = 0;
-    const double floorMs = medianMs(barePage, &bytes);
+    const double floorMs = medianBuildMs(barePage, &bytes, kRuns);
     std::printf("floor: one bare QPdfWriter A4 page of text, median of %d: %.1f ms (%lld bytes)\n", kRuns,
                 floorMs, static_cast<long long>(bytes));
-    const double quoteMs = medianMs(
+    const double quoteMs = medianBuildMs(
         [&] { return DevisPdfGenerator::generateDevis(devis, QStringLiteral("Koffi Traoré")).size(); },
         &bytes);
     std::printf("quote of 40 lines: %.1f ms (%.1f x floor) (%lld bytes)\n", quoteMs, quoteMs / floorMs,
