@@ -35,6 +35,7 @@ list(APPEND PART_SOURCES
   features/commande_table/data/menu_avis_model.h features/commande_table/data/menu_avis_model.cpp
   features/commande_table/data/menu_analytics_model.h features/commande_table/data/menu_analytics_model.cpp
   features/commande_table/data/menu_promos_model.h features/commande_table/data/menu_promos_model.cpp
+  features/commande_table/data/menu_reglages_model.h features/commande_table/data/menu_reglages_model.cpp
   features/commande_table/data/menu_retrait_model.h features/commande_table/data/menu_retrait_model.cpp
   features/commande_table/data/menu_fidelite_model.h features/commande_table/data/menu_fidelite_model.cpp
 )

@@ -1,9 +1,7 @@
 #include "menu_fidelite_model.h"
 
-#include <QPointer>
 #include <cmath>
 
-#include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/nombre_saisi.h"
 #include "menu_api.h"
@@ -17,13 +15,6 @@ int entierOu(const QVariant &value, int defaut) {
     return int(std::trunc(n));
 }
 } // namespace
-
-void MenuFideliteModel::setEspaceId(const QString &id) {
-    if (id == m_espaceId)
-        return;
-    m_espaceId = id;
-    charger();
-}
 
 void MenuFideliteModel::setSeuil(const QString &texte) {
     if (texte == m_seuil)
@@ -56,28 +47,12 @@ void MenuFideliteModel::appliquer(const QVariantMap &config) {
     m_parrainageBonusPct = entierOu(config.value(QStringLiteral("parrainageBonusPct")), 10);
 }
 
-QCoro::Task<void> MenuFideliteModel::charger() {
-    QPointer<MenuFideliteModel> self(this);
-    MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    const QString espaceId = m_espaceId;
-    QString failure;
-    QVariantMap config;
-    try {
-        config = co_await menu->fideliteConfig(espaceId);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self || espaceId != m_espaceId)
-        co_return;
-    if (failure.isEmpty())
-        appliquer(config);
-    m_erreur = failure;
-    m_loading = false;
-    emit changed();
+QCoro::Task<QVariantMap> MenuFideliteModel::lire(MenuApi *menu, QString espaceId) {
+    return menu->fideliteConfig(espaceId);
 }
 
 void MenuFideliteModel::enregistrer() {
-    if (m_enregistrement || m_loading || !m_erreur.isEmpty())
+    if (!peutEnregistrer())
         return;
     const NombreSaisi lu = lireNombreSaisi(m_seuil, kSeuilMax, 1);
     m_seuilErreur = lu.erreur;
@@ -86,31 +61,7 @@ void MenuFideliteModel::enregistrer() {
         emit echec(QStringLiteral("Déclenchement : ") + lu.erreur);
         return;
     }
-    m_enregistrement = true;
-    emit changed();
-    envoyer(lu.valeur ? int(*lu.valeur) : 10);
-}
-
-QCoro::Task<void> MenuFideliteModel::envoyer(int seuil) {
-    QPointer<MenuFideliteModel> self(this);
     MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    const QString espaceId = m_espaceId;
-    const bool active = m_active;
-    const int recompense = m_recompensePct;
-    const bool parrainage = m_parrainageActive;
-    const int bonus = m_parrainageBonusPct;
-    QString failure;
-    try {
-        co_await menu->setFideliteConfig(espaceId, active, seuil, recompense, parrainage, bonus);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_enregistrement = false;
-    emit changed();
-    if (failure.isEmpty())
-        emit enregistre();
-    else
-        emit echec(QStringLiteral("Erreur : ") + failure);
+    suivreEnvoi(menu->setFideliteConfig(espaceId(), m_active, lu.valeur ? int(*lu.valeur) : 10,
+                                        m_recompensePct, m_parrainageActive, m_parrainageBonusPct));
 }

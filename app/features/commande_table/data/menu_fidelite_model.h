@@ -6,18 +6,15 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "menu_reglages_model.h"
 
 // "Carte de fidélité" of one space: the loyalty card and the referral
 // scheme, read once when the screen opens and sent back whole with
 // "Enregistrer" (once while the request runs). The threshold is read as a
 // person types it; one that does not read says why and nothing is sent.
-class APP_EXPORT MenuFideliteModel : public QObject {
+class APP_EXPORT MenuFideliteModel : public MenuReglagesModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString espaceId READ espaceId WRITE setEspaceId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
-    Q_PROPERTY(bool enregistrement READ enregistrement NOTIFY changed)
     Q_PROPERTY(bool active MEMBER m_active NOTIFY changed)
     Q_PROPERTY(QString seuil READ seuil WRITE setSeuil NOTIFY changed)
     Q_PROPERTY(QString seuilErreur READ seuilErreur NOTIFY changed)
@@ -30,13 +27,8 @@ class APP_EXPORT MenuFideliteModel : public QObject {
     // 1 to 1000 orders per reward: what the back end accepts.
     static constexpr int kSeuilMax = 1000;
 
-    explicit MenuFideliteModel(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MenuFideliteModel(QObject *parent = nullptr) : MenuReglagesModel(parent) {}
 
-    QString espaceId() const { return m_espaceId; }
-    void setEspaceId(const QString &id);
-    bool loading() const { return m_loading; }
-    QString erreur() const { return m_erreur; }
-    bool enregistrement() const { return m_enregistrement; }
     QString seuil() const { return m_seuil; }
     void setSeuil(const QString &texte);
     QString seuilErreur() const { return m_seuilErreur; }
@@ -44,24 +36,13 @@ class APP_EXPORT MenuFideliteModel : public QObject {
 
     Q_INVOKABLE void enregistrer();
 
-    // The record read from the back end, by the readers' defaults.
-    void appliquer(const QVariantMap &config);
+    void appliquer(const QVariantMap &config) override;
     // The threshold the summary shows and the save sends: 10 when empty.
     static int seuilDe(const QString &texte);
 
-  signals:
-    void changed();
-    void enregistre();
-    void echec(const QString &texte);
-
   private:
-    QCoro::Task<void> charger();
-    QCoro::Task<void> envoyer(int seuil);
+    QCoro::Task<QVariantMap> lire(MenuApi *menu, QString espaceId) override;
 
-    QString m_espaceId;
-    bool m_loading = true;
-    QString m_erreur;
-    bool m_enregistrement = false;
     bool m_active = false;
     QString m_seuil = QStringLiteral("10");
     QString m_seuilErreur;

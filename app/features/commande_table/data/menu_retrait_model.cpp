@@ -2,10 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <cmath>
 
-#include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/nombre_saisi.h"
 #include "menu_api.h"
@@ -32,14 +30,17 @@ bool saufFaux(const QVariant &value) {
 bool siVrai(const QVariant &value) {
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
-} // namespace
 
-void MenuRetraitModel::setEspaceId(const QString &id) {
-    if (id == m_espaceId)
-        return;
-    m_espaceId = id;
-    charger();
+// The settings sent; once taken, what reads them is read again.
+QCoro::Task<QVariantMap> envoyerRetrait(MenuApi *menu, QString espaceId, bool surPlace, bool emporter,
+                                        bool livraison, int frais, QJsonArray zones, QJsonArray whatsapps) {
+    QVariantMap answer =
+        co_await menu->setRetraitConfig(espaceId, surPlace, emporter, livraison, frais, zones, whatsapps);
+    if (ProviderContainer *container = ProviderContainer::current())
+        container->invalidate(menuRetraitConfigProvider, espaceId);
+    co_return answer;
 }
+} // namespace
 
 void MenuRetraitModel::setFrais(const QString &texte) {
     if (texte == m_frais)
@@ -88,24 +89,8 @@ void MenuRetraitModel::appliquer(const QVariantMap &config) {
     }
 }
 
-QCoro::Task<void> MenuRetraitModel::charger() {
-    QPointer<MenuRetraitModel> self(this);
-    MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    const QString espaceId = m_espaceId;
-    QString failure;
-    QVariantMap config;
-    try {
-        config = co_await menu->retraitConfig(espaceId);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self || espaceId != m_espaceId)
-        co_return;
-    if (failure.isEmpty())
-        appliquer(config);
-    m_erreur = failure;
-    m_loading = false;
-    emit changed();
+QCoro::Task<QVariantMap> MenuRetraitModel::lire(MenuApi *menu, QString espaceId) {
+    return menu->retraitConfig(espaceId);
 }
 
 QString MenuRetraitModel::ajouterZone(const QString &nom, const QString &frais) {
@@ -141,7 +126,7 @@ void MenuRetraitModel::retirerDestinataire(int index) {
 }
 
 void MenuRetraitModel::enregistrer() {
-    if (m_enregistrement || m_loading || !m_erreur.isEmpty())
+    if (!peutEnregistrer())
         return;
     if (!m_surPlace && !m_emporter && !m_livraison) {
         emit echec(QStringLiteral("Activez au moins un mode de retrait."));
@@ -155,14 +140,6 @@ void MenuRetraitModel::enregistrer() {
         emit echec(QStringLiteral("Coût de la livraison : ") + frais.erreur);
         return;
     }
-    m_enregistrement = true;
-    emit changed();
-    envoyer(int(frais.valeur.value_or(0)));
-}
-
-QCoro::Task<void> MenuRetraitModel::envoyer(int frais) {
-    QPointer<MenuRetraitModel> self(this);
-    MenuApi *menu = MenuApi::of(ProviderContainer::current());
     // A zone without a name or a recipient without a number is not sent.
     QJsonArray zones;
     for (const Zone &zone : std::as_const(m_zones)) {
@@ -182,24 +159,6 @@ QCoro::Task<void> MenuRetraitModel::envoyer(int frais) {
         w.insert(QStringLiteral("tel"), d.tel);
         whatsapps.append(w);
     }
-    const QString espaceId = m_espaceId;
-    const bool surPlace = m_surPlace;
-    const bool emporter = m_emporter;
-    const bool livraison = m_livraison;
-    QString failure;
-    try {
-        co_await menu->setRetraitConfig(espaceId, surPlace, emporter, livraison, frais, zones, whatsapps);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (ProviderContainer *container = ProviderContainer::current(); failure.isEmpty() && container)
-        container->invalidate(menuRetraitConfigProvider, espaceId);
-    if (!self)
-        co_return;
-    m_enregistrement = false;
-    emit changed();
-    if (failure.isEmpty())
-        emit enregistre();
-    else
-        emit echec(QStringLiteral("Erreur : ") + failure);
+    suivreEnvoi(envoyerRetrait(MenuApi::of(ProviderContainer::current()), espaceId(), m_surPlace, m_emporter,
+                               m_livraison, int(frais.valeur.value_or(0)), zones, whatsapps));
 }

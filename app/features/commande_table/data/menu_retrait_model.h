@@ -7,19 +7,16 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "menu_reglages_model.h"
 
 // "Modes & livraison" of one space: its pick-up settings read once when the
 // screen opens, every edit kept here, and the whole record sent back with
 // "Enregistrer" (sent once while the request runs). Fees are read as a
 // person types them ("1 500"); a fee that does not read says why under its
 // field and nothing is sent.
-class APP_EXPORT MenuRetraitModel : public QObject {
+class APP_EXPORT MenuRetraitModel : public MenuReglagesModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString espaceId READ espaceId WRITE setEspaceId NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
-    Q_PROPERTY(bool enregistrement READ enregistrement NOTIFY changed)
     Q_PROPERTY(bool surPlace MEMBER m_surPlace NOTIFY changed)
     Q_PROPERTY(bool emporter MEMBER m_emporter NOTIFY changed)
     Q_PROPERTY(bool livraison MEMBER m_livraison NOTIFY changed)
@@ -32,13 +29,8 @@ class APP_EXPORT MenuRetraitModel : public QObject {
     // The caption over the default fee: it depends on whether zones exist.
     Q_PROPERTY(QString legendeFrais READ legendeFrais NOTIFY changed)
   public:
-    explicit MenuRetraitModel(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MenuRetraitModel(QObject *parent = nullptr) : MenuReglagesModel(parent) {}
 
-    QString espaceId() const { return m_espaceId; }
-    void setEspaceId(const QString &id);
-    bool loading() const { return m_loading; }
-    QString erreur() const { return m_erreur; }
-    bool enregistrement() const { return m_enregistrement; }
     QString frais() const { return m_frais; }
     void setFrais(const QString &texte);
     QString fraisErreur() const { return m_fraisErreur; }
@@ -55,13 +47,7 @@ class APP_EXPORT MenuRetraitModel : public QObject {
     Q_INVOKABLE void retirerDestinataire(int index);
     Q_INVOKABLE void enregistrer();
 
-    // The record read from the back end, by the readers' defaults.
-    void appliquer(const QVariantMap &config);
-
-  signals:
-    void changed();
-    void enregistre();
-    void echec(const QString &texte);
+    void appliquer(const QVariantMap &config) override;
 
   private:
     struct Zone {
@@ -72,13 +58,8 @@ class APP_EXPORT MenuRetraitModel : public QObject {
         QString nom;
         QString tel;
     };
-    QCoro::Task<void> charger();
-    QCoro::Task<void> envoyer(int frais);
+    QCoro::Task<QVariantMap> lire(MenuApi *menu, QString espaceId) override;
 
-    QString m_espaceId;
-    bool m_loading = true;
-    QString m_erreur;
-    bool m_enregistrement = false;
     bool m_surPlace = true;
     bool m_emporter = true;
     bool m_livraison = false;
