@@ -209,6 +209,15 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QVERIFY(ui->showsText(QStringLiteral("Client inconnu")));
         QVERIFY(ui->showsText(QStringLiteral("Annulée")));
+        // The upcoming cards stand one under the other, each as tall as its
+        // tint box and its lines (they once had no height and overlapped).
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem *card = ui->item(QStringLiteral("upcomingReservation_%1").arg(i));
+            QQuickItem *next = ui->item(QStringLiteral("upcomingReservation_%1").arg(i + 1));
+            QVERIFY(card && next);
+            QTRY_VERIFY(card->height() >= 42 + 2 * 14);
+            QVERIFY2(next->y() >= card->y() + card->height(), qPrintable(QString::number(i)));
+        }
         // Today's sale counts on the "Caisse" shortcut.
         QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(),
                      QStringLiteral("1"));

@@ -11,6 +11,9 @@ AppCard {
     readonly property color tint: AppColors[reservation.tint || "textMuted"]
 
     padding: 14
+    // Two children (the row and its tap area): the pane cannot work out its
+    // own height, and the cards overlapped.
+    contentHeight: row.implicitHeight
     signal tapped()
 
     MouseArea {
@@ -21,6 +24,7 @@ AppCard {
     }
 
     RowLayout {
+        id: row
         anchors.fill: parent
         spacing: 12
         DashboardTintBox {
