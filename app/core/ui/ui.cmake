@@ -32,6 +32,7 @@ set(UI_QML
   core/ui/AppMenuItem.qml
   core/ui/AppToolTip.qml
   core/ui/AppCheckBox.qml
+  core/ui/ModalScrim.qml
 )
 # One line icon per file, 24x24, stroked in currentColor (see IconProvider).
 set(UI_RESOURCES

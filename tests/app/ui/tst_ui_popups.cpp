@@ -176,6 +176,56 @@ class TestPopups : public QObject {
         QCOMPARE(manager->property("accentSeen").value<QColor>(), AppColors::gold());
     }
 
+    // Behind a modal sheet or dialog the screen is set back, darker, in
+    // both palettes: the style's shade for its dark theme is a light grey
+    // that washed the dark screen out.
+    void modalShadeDarkensTheScreen_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void modalShadeDarkensTheScreen() {
+        QFETCH(bool, dark);
+        AppColors::setIsDark(dark);
+        KitView kit(R"qml(
+            Rectangle {
+                color: AppColors.background
+                BottomSheet { objectName: "sheet"; title: "Encaisser 2 500 FCFA" }
+                ConfirmDialog { objectName: "confirm"; title: "Annuler la vente ?" }
+            })qml",
+                    QSize(400, 640));
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        for (const char *name : {"sheet", "confirm"}) {
+            QMetaObject::invokeMethod(kit.object(name), "open");
+            QVERIFY(kit.waitOpened(name));
+            QTest::qWait(250); // the shade's fade
+            const QColor corner(kit.view().grabWindow().pixel(4, 4));
+            QVERIFY2(corner.lightness() < AppColors::background().lightness(),
+                     qPrintable(QStringLiteral("%1: %2 behind the shade, %3 without")
+                                    .arg(name, corner.name(), AppColors::background().name())));
+            QMetaObject::invokeMethod(kit.object(name), "close");
+            QVERIFY(kit.waitOpened(name, false));
+        }
+    }
+
+    // Every modal popup of the app takes that shade.
+    void modalPopupsUseTheShade() {
+        QStringList offenders;
+        QDirIterator files(QStringLiteral(APP_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.count(QStringLiteral("modal: true")) !=
+                text.count(QStringLiteral("Overlay.modal: ModalScrim {}")))
+                offenders.append(path);
+        }
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(QLatin1Char('\n'))));
+    }
+
     // One style everywhere: screens use the kit's dropdown, menu and tool
     // tip, never the style's bare controls, which ignore the palette.
     void screensUseTheKitsPopups() {

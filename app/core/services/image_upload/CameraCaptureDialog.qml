@@ -36,6 +36,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     closePolicy: Popup.CloseOnEscape
     width: parent ? Math.min(parent.width - 32, 560) : 560

@@ -25,6 +25,7 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: Overlay.overlay ? Math.min(Overlay.overlay.width - 48, 420) : 420
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     padding: 24
     closePolicy: forced ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside

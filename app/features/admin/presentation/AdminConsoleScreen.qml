@@ -197,6 +197,7 @@ PageScaffold {
         objectName: "settingEditDialog"
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 400, 400)
         Material.background: AppColors.card

@@ -202,6 +202,7 @@ PageScaffold {
         function ask(p) { payout = p; refField.text = ""; open() }
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 420, 420)
         Material.background: AppColors.card
@@ -251,6 +252,7 @@ PageScaffold {
         function ask(p) { payout = p; reasonField.text = ""; open() }
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 420, 420)
         Material.background: AppColors.card

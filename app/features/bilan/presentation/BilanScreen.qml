@@ -306,6 +306,7 @@ PageScaffold {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         title: "Période"
         property date first: screenModel.rangeStart
         property date last: new Date()

@@ -199,6 +199,7 @@ Item {
 
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         x: parent ? (parent.width - width) / 2 : 0
@@ -325,6 +326,7 @@ Item {
         objectName: "blockReasonDialog"
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: parent ? Math.min(parent.width - 48, 400) : 400

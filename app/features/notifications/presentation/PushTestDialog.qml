@@ -24,6 +24,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? Math.min(parent.width - 48, 440) : 440

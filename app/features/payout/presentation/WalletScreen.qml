@@ -195,6 +195,7 @@ PageScaffold {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         width: Math.min(420, page.width - 32)
         title: "Test — crédit fictif"
         onAboutToShow: creditField.text = "50000"

@@ -189,6 +189,7 @@ Item {
         }
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: parent ? Math.min(parent.width - 48, 560) : 560

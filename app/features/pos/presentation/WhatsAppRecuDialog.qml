@@ -30,6 +30,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     closePolicy: recu.envoi ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     width: parent ? Math.min(parent.width - 32, 420) : 420

@@ -25,6 +25,7 @@ PageScaffold {
         objectName: "gateAgentDialog"
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         Material.theme: AppColors.isDark ? Material.Dark : Material.Light
         Material.accent: AppColors.gold

@@ -38,6 +38,7 @@ BottomSheet {
         objectName: "prestataireNotation"
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         width: parent ? Math.min(parent.width - 48, 360) : 360
         x: parent ? (parent.width - width) / 2 : 0

@@ -57,6 +57,7 @@ Item {
 
         parent: Overlay.overlay
         modal: true
+        Overlay.modal: ModalScrim {}
         focus: true
         width: parent ? Math.min(parent.width - 48, 340) : 340
         x: parent ? (parent.width - width) / 2 : 0

@@ -19,6 +19,7 @@ Popup {
     objectName: "badgeScanner"
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     closePolicy: Popup.CloseOnEscape
     x: 0

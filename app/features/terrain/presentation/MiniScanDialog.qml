@@ -22,6 +22,7 @@ Popup {
     objectName: "miniScanDialog"
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     x: 20
