@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
@@ -279,11 +280,19 @@ int runProgram(const QStringList &args) {
         return 1;
     }
     ProviderContainer *container = ProviderContainer::current();
+    // Found once and kept while it lives: walking the whole item tree at
+    // every poll would itself hold the UI thread the checkout is timed on.
+    QPointer<BilanDuSoirModel> foundCard;
+    const auto eveningCardNow = [&]() -> BilanDuSoirModel * {
+        if (!foundCard)
+            foundCard = eveningCard(view.get());
+        return foundCard.data();
+    };
     const int today = stored > 0 ? kToday : 0;
     const auto isCount = [](int n) { return [n](const QVariant &v) { return v.toInt() == n; }; };
     const bool signedIn = waitUntil(
         [&] {
-            BilanDuSoirModel *card = eveningCard(view.get());
+            BilanDuSoirModel *card = eveningCardNow();
             return settledWith(container->existing(ventesNonSyncProvider), isCount(0)) &&
                    settledWith(container->existing(posVentesCountProvider), isCount(today)) && card &&
                    (today == 0 || card->line() == DashboardTexts::ventesDuJour(today));
@@ -297,7 +306,7 @@ int runProgram(const QStringList &args) {
                                 .arg(entry->loading())
                                 .arg(entry->value().toString(), entry->error());
         };
-        BilanDuSoirModel *card = eveningCard(view.get());
+        BilanDuSoirModel *card = eveningCardNow();
         std::printf("the dashboard's figures never came: waiting %s; today %s; evening card %s\n",
                     qPrintable(describe(container->existing(ventesNonSyncProvider))),
                     qPrintable(describe(container->existing(posVentesCountProvider))),
@@ -361,7 +370,7 @@ int runProgram(const QStringList &args) {
         checkout.confirmer(); // "Confirmer l'encaissement"
         const bool done = waitUntil(
             [&] {
-                BilanDuSoirModel *card = eveningCard(view.get());
+                BilanDuSoirModel *card = eveningCardNow();
                 return after && pushed && waitingRead && settledWith(waiting, isCount(0)) &&
                        settledWith(container->existing(posVentesCountProvider), isCount(expected)) && card &&
                        card->line() == DashboardTexts::ventesDuJour(expected);
