@@ -29,6 +29,13 @@ QJsonValue json(const char *text) {
     return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
 }
 
+// The day the app's clock is set to, taken once: a run across midnight
+// keeps one day for the clock and the sales it seeds.
+QDate testDay() {
+    static const QDate day = QDate::currentDate();
+    return day;
+}
+
 QString isoAt(int daysAhead, int hour) {
     return QDateTime(QDate::currentDate().addDays(daysAhead), QTime(hour, 0))
         .toUTC()
@@ -125,9 +132,9 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY2(startServer(), qPrintable(failure));
         QVERIFY2(registerOwner(), qPrintable(failure));
         // Today at 19:00, with one sale: the evening card shows.
-        AppClock::set([] { return QDateTime(QDate::currentDate(), QTime(19, 0)); });
+        AppClock::set([] { return QDateTime(testDay(), QTime(19, 0)); });
         const QJsonObject sale{{"id", "v1"},
-                               {"createdAt", QDateTime(QDate::currentDate(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
+                               {"createdAt", QDateTime(testDay(), QTime(9, 30)).toString(Qt::ISODateWithMs)},
                                {"total", 12500},
                                {"lignes", QJsonArray()},
                                {"annule", false}};
@@ -141,7 +148,7 @@ class DashboardScreenTest : public ScreenTest {
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
         // Placed in time by its checkout time, as the app stores a sale.
         await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v1"), sale,
-                           QDateTime(QDate::currentDate(), QTime(9, 30))
+                           QDateTime(testDay(), QTime(9, 30))
                                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
     }
 
@@ -246,7 +253,7 @@ class DashboardScreenTest : public ScreenTest {
         const QPointer<QQuickItem> figure = ui->item(QStringLiteral("figure_Revenus du mois"));
         QVERIFY(shortcut && figure);
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
-        const QDateTime at(QDate::currentDate(), QTime(10, 15));
+        const QDateTime at(testDay(), QTime(10, 15));
         await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v2"),
                            QJsonObject{{"id", "v2"},
                                        {"createdAt", at.toString(Qt::ISODateWithMs)},
