@@ -57,26 +57,14 @@ int main(int argc, char *argv[]) {
     std::printf("quote of 40 lines: %.1f ms (%.1f x floor) (%lld bytes)\n", quoteMs, quoteMs / floorMs,
                 static_cast<long long>(bytes));
 
-    std::vector<double> waits;
-    std::vector<double> blocks;
-    UiBlockWatch watch;
-    for (int i = 0; i < kRuns; ++i) {
-        const std::unique_ptr<DocumentJob> job(DevisPdfGenerator::job(devis, QStringLiteral("Koffi Traoré")));
-        QElapsedTimer timer;
-        watch.start();
-        timer.start();
-        job->start();
-        while (job->loading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        waits.push_back(timer.nsecsElapsed() / 1e6);
-        blocks.push_back(watch.longestMs());
-        if (!job->ready()) {
-            std::printf("the export sheet's quote failed: %s\n", qPrintable(job->error()));
-            return 1;
-        }
+    const JobTimes times =
+        timeJobs([&] { return DevisPdfGenerator::job(devis, QStringLiteral("Koffi Traoré")); }, kRuns);
+    if (!times.error.isEmpty()) {
+        std::printf("the export sheet's quote failed: %s\n", qPrintable(times.error));
+        return 1;
     }
-    std::sort(waits.begin(), waits.end());
-    std::sort(blocks.begin(), blocks.end());
+    const std::vector<double> &waits = times.waits;
+    const std::vector<double> &blocks = times.blocks;
     std::printf(
         "quote of 40 lines through its export sheet until ready (median of %d): %.1f ms (%.1f x floor); "
         "longest UI-thread block: median %.1f ms, worst %.1f ms\n",

@@ -8,7 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include <QCoreApplication>
+#include <memory>
+
 #include "core/services/documents/document_fonts.h"
+#include "core/services/documents/document_job.h"
+#include "longest_block.h"
 
 // The floor the document benchmarks are measured against, in the same run.
 
@@ -44,4 +49,36 @@ inline qsizetype bareA4Page(const QString &line) {
     painter.drawText(area, Qt::TextWordWrap, text);
     painter.end();
     return bytes.size();
+}
+
+// `runs` jobs made by `make`, each timed from its start until it is ready,
+// as a screen's export sheet waits for it, with the UI thread's longest
+// block meanwhile; both sorted. Empty, with `error` set, when a job fails.
+struct JobTimes {
+    std::vector<double> waits;
+    std::vector<double> blocks;
+    QString error;
+};
+
+inline JobTimes timeJobs(const std::function<DocumentJob *()> &make, int runs) {
+    JobTimes times;
+    UiBlockWatch watch;
+    for (int i = 0; i < runs; ++i) {
+        const std::unique_ptr<DocumentJob> job(make());
+        QElapsedTimer timer;
+        watch.start();
+        timer.start();
+        job->start();
+        while (job->loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        times.waits.push_back(timer.nsecsElapsed() / 1e6);
+        times.blocks.push_back(watch.longestMs());
+        if (!job->ready()) {
+            times.error = job->error();
+            return times;
+        }
+    }
+    std::sort(times.waits.begin(), times.waits.end());
+    std::sort(times.blocks.begin(), times.blocks.end());
+    return times;
 }
