@@ -18,7 +18,9 @@ bool SqliteError::isBusy() const {
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    // Every statement of ours is finalized by its owner before this runs.
+    // Every statement in use is given back by its owner before this runs.
+    for (sqlite3_stmt *statement : std::as_const(m_prepared))
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_handle);
 }
 
@@ -54,18 +56,42 @@ void SqliteDatabase::noteError(int code) {
     m_lastError = {code, messageOf(m_handle, code)};
 }
 
-SqliteStatement::SqliteStatement(SqliteDatabase &db, const char *sql) : m_db(db) {
+sqlite3_stmt *SqliteDatabase::takePrepared(const QByteArray &sql) {
+    return m_prepared.take(sql);
+}
+
+// One waiting statement per text: one in use twice at once (a read inside a
+// loop over another) is compiled again and finalized when let go. Texts
+// built at run time are few (a filter's states, a sum's path); the bound
+// keeps an unforeseen variety from growing without end.
+void SqliteDatabase::keepPrepared(const QByteArray &sql, sqlite3_stmt *statement) {
+    constexpr qsizetype kKept = 64;
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_prepared.contains(sql) || m_prepared.size() >= kKept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_prepared.insert(sql, statement);
+}
+
+SqliteStatement::SqliteStatement(SqliteDatabase &db, const char *sql) : m_db(db), m_sql(sql) {
     if (!db.m_handle) {
         fail(SQLITE_MISUSE);
         return;
     }
+    m_statement = db.takePrepared(m_sql);
+    if (m_statement)
+        return;
     const int code = sqlite3_prepare_v2(db.m_handle, sql, -1, &m_statement, nullptr);
     if (code != SQLITE_OK)
         fail(code);
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(m_statement);
+    m_db.keepPrepared(m_sql, m_statement);
 }
 
 void SqliteStatement::startOver() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,9 +42,15 @@ class SqliteDatabase {
   private:
     friend class SqliteStatement;
     void noteError(int code);
+    // Statements are compiled once per connection: compiling one costs more
+    // than running it (a sale's commit runs a dozen), so a statement let go
+    // waits here, reset, for the next one with the same text.
+    sqlite3_stmt *takePrepared(const QByteArray &sql);
+    void keepPrepared(const QByteArray &sql, sqlite3_stmt *statement);
 
     sqlite3 *m_handle = nullptr;
     SqliteError m_lastError;
+    QHash<QByteArray, sqlite3_stmt *> m_prepared;
 };
 
 // One prepared statement, finalized with its owner. Parameters are numbered
@@ -75,6 +83,7 @@ class SqliteStatement {
     void fail(int code);
 
     SqliteDatabase &m_db;
+    QByteArray m_sql;
     sqlite3_stmt *m_statement = nullptr;
     bool m_stepped = false;
     SqliteError m_error;

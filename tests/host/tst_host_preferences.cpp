@@ -138,6 +138,7 @@ class TestPreferences : public QObject {
     void textsRoundTripExactly_data();
     void textsRoundTripExactly();
     void listsWithSequencesBeyond32BitsKeepWorking();
+    void statementsUsedAgainStartClean();
 
   private:
     QString databasePath() const { return m_dir->filePath(QStringLiteral("preferences.sqlite")); }
@@ -1156,6 +1157,57 @@ void TestPreferences::listsWithSequencesBeyond32BitsKeepWorking() {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     QCOMPARE(lastSeq, 1);
+}
+
+// A statement compiled once is handed to the next user of the same text:
+// it must come without the last user's parameters or place in its rows,
+// after a failure too, and two users of one text at once each get their own.
+void TestPreferences::statementsUsedAgainStartClean() {
+    SqliteDatabase db;
+    QVERIFY(db.open(databasePath(), 1000));
+    QVERIFY(db.execute("CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER)"));
+    const char *insert = "INSERT INTO t (k, v) VALUES (?, ?)";
+    const char *select = "SELECT v FROM t WHERE k IS ? ORDER BY v";
+    for (const auto &[k, v] : {std::pair{"a", 1}, std::pair{"b", 2}}) {
+        SqliteStatement add(db, insert);
+        add.bind(1, QString::fromLatin1(k));
+        add.bind(2, qint64(v));
+        QVERIFY(add.run());
+    }
+    {
+        SqliteStatement twice(db, insert); // the key is taken
+        twice.bind(1, QStringLiteral("a"));
+        twice.bind(2, qint64(9));
+        QVERIFY(!twice.run());
+    }
+    {
+        SqliteStatement after(db, insert); // unbound: NULL key, NULL value
+        QVERIFY(after.run());
+    }
+    {
+        SqliteStatement read(db, select);
+        read.bind(1, QStringLiteral("a"));
+        QVERIFY(read.next()); // left in the middle of its rows
+        QCOMPARE(read.integer(0), 1);
+    }
+    SqliteStatement outer(db, select);
+    QVERIFY(outer.next()); // no parameter left from before: the NULL key's row
+    QCOMPARE(outer.integer(0), 0);
+    QVERIFY(!outer.next());
+    QVERIFY(!outer.failed());
+    SqliteStatement outerAgain(db, select);
+    outerAgain.bind(1, QStringLiteral("b"));
+    {
+        SqliteStatement inner(db, select); // the same text while the others are in use
+        inner.bind(1, QStringLiteral("a"));
+        QVERIFY(inner.next());
+        QCOMPARE(inner.integer(0), 1);
+        QVERIFY(outerAgain.next());
+        QCOMPARE(outerAgain.integer(0), 2);
+        QVERIFY(!inner.next());
+    }
+    QVERIFY(!outerAgain.next());
+    QVERIFY(!outerAgain.failed());
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)
