@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 #include "await.h"
@@ -466,6 +467,56 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(queue->count(), 2);
         QCOMPARE(await(queue->synchroniser()), 2);
         QCOMPARE(server.requests(kReservations).size(), 2);
+    }
+
+    // Writes their owner sends right after storing them are shown waiting
+    // only when that send leaves them behind: sent, the pending bar never
+    // showed them; offline or out of reach, it does, and they stay queued.
+    void writesSentAtOnceShowOnlyWhenLeftWaiting_data() {
+        QTest::addColumn<QString>("backEnd");
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("answered") << "up" << 0;
+        QTest::newRow("refused for good") << "refuses" << 0;
+        QTest::newRow("out of reach") << "dead" << 2;
+        QTest::newRow("offline") << "offline" << 2;
+    }
+
+    void writesSentAtOnceShowOnlyWhenLeftWaiting() {
+        QFETCH(QString, backEnd);
+        QFETCH(int, waiting);
+        const PendingWrite first =
+            PendingWrite::create(kReservations, reservation("a"), "reservation", "a", {});
+        const PendingWrite second =
+            PendingWrite::create(kReservations, reservation("b"), "reservation", "b", {});
+        await(queue->current());
+        DeviceRecordList::Batch batch(account.id);
+        OfflineQueue::addTo(batch, first);
+        OfflineQueue::addTo(batch, second);
+        QVERIFY(await(batch.commit()));
+        if (backEnd == QLatin1String("dead"))
+            ApiConfig::setBaseUrl(deadApiBase());
+        else if (backEnd == QLatin1String("offline"))
+            network->setTypes({QStringLiteral("none")});
+        else if (backEnd == QLatin1String("refuses"))
+            server.script("POST", kReservations, 409, QJsonObject{{"message", "déjà là"}}, 2);
+        QList<int> shown;
+        connect(queue, &OfflineQueue::changed, this, [&] { shown.append(queue->waitingCount()); });
+        queue->adopt(account.id, {first, second}, /*sentAtOnce*/ true);
+        QCOMPARE(queue->count(), 2); // stored, and counted where nothing may be lost
+        QCOMPARE(queue->waitingCount(), 0);
+        await(queue->sendNow(account.id, {first, second}));
+        QCOMPARE(queue->waitingCount(), waiting);
+        QCOMPARE(queue->count(), waiting);
+        QCOMPARE(prefs->records(queueKey()).size(), waiting);
+        QCOMPARE(*std::max_element(shown.cbegin(), shown.cend()), waiting);
+        QCOMPARE(server.requests(kReservations).size(),
+                 backEnd == QLatin1String("up") || backEnd == QLatin1String("refuses") ? 2 : 0);
+        if (waiting > 0) { // left for the replay, like any other write
+            ApiConfig::setBaseUrl(server.apiBase());
+            network->setTypes({QStringLiteral("wifi")});
+            QCOMPARE(await(queue->synchroniser()), 2);
+            QCOMPARE(queue->waitingCount(), 0);
+        }
     }
 
     // ---- the lists read the queue again once per replay -------------------

@@ -7,7 +7,7 @@ Rectangle {
     id: bar
     objectName: "pendingSyncBar"
     readonly property var queue: Shell.offlineQueue
-    readonly property int count: queue ? queue.count : 0
+    readonly property int count: queue ? queue.waitingCount : 0
     readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
     property bool waitingForReplay: false
 

@@ -137,6 +137,7 @@ void OfflineQueue::noteChange(bool sentByTheReplay, const QString &kind) {
 }
 
 void OfflineQueue::reset() {
+    m_sentAtOnce.clear();
     m_loaded = false;
     m_failed = false;
     m_loadError.clear();
@@ -202,13 +203,23 @@ bool OfflineQueue::holds(const QString &id) const {
                        [&id](const PendingWrite &w) { return w.id == id; });
 }
 
-void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
+int OfflineQueue::waitingCount() const {
+    if (m_sentAtOnce.isEmpty())
+        return count();
+    return int(std::count_if(m_writes.cbegin(), m_writes.cend(),
+                             [this](const PendingWrite &w) { return !m_sentAtOnce.contains(w.id); }));
+}
+
+void OfflineQueue::adopt(QString account, QList<PendingWrite> writes, bool sentAtOnce) {
     if (writes.isEmpty())
         return;
     // A load under way may have read the list before the batch: it reads again.
     ++m_storeChanges;
     if (account != Preferences::instance().account() || !m_loaded || m_failed)
         return;
+    if (sentAtOnce)
+        for (const PendingWrite &w : writes)
+            m_sentAtOnce.insert(w.id);
     // A load that ended after the batch's commit has read them already.
     bool added = false;
     QSet<QString> kinds;
@@ -224,7 +235,29 @@ void OfflineQueue::adopt(QString account, QList<PendingWrite> writes) {
 
 QCoro::Task<void> OfflineQueue::sendNow(QString account, QList<PendingWrite> writes) {
     const QPointer<OfflineQueue> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await sendEach(account, writes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever was not sent waits like any other write, and shows.
+    if (self) {
+        bool shown = false;
+        for (const PendingWrite &w : writes)
+            shown = (m_sentAtOnce.remove(w.id) && holds(w.id)) || shown;
+        if (shown)
+            emit changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> writes) {
+    const QPointer<OfflineQueue> self(this);
     co_await current();
+    if (!self || (m_connectivity && m_connectivity->offline()))
+        co_return;
     for (const PendingWrite &w : writes) {
         if (!self || account != Preferences::instance().account())
             co_return;

@@ -50,6 +50,7 @@ struct SendResult {
 class APP_EXPORT OfflineQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(int waitingCount READ waitingCount NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool replaying READ replaying NOTIFY replayingChanged)
@@ -63,6 +64,12 @@ class APP_EXPORT OfflineQueue : public QObject {
     QList<PendingWrite> writes() const { return m_writes; }
     // pendingCountProvider: 0 while loading or after a failed load.
     int count() const { return (m_loaded && !m_failed) ? int(m_writes.size()) : 0; }
+    // The writes that wait, for the pending bar: the count without those
+    // their owner is sending at once after storing them (see adopt). A
+    // sale's stock change, stored with the sale and sent a moment later,
+    // showed the bar for that moment and moved the whole screen down and
+    // back at every sale.
+    int waitingCount() const;
     bool loading() const { return !m_loaded; }
     bool failed() const { return m_failed; }
     bool replaying() const { return bool(m_replay); }
@@ -76,13 +83,16 @@ class APP_EXPORT OfflineQueue : public QObject {
     // Queues a write in a batch that commits it with other changes (see
     // DeviceRecordList::Batch), so it is stored if and only if they are.
     static void addTo(DeviceRecordList::Batch &batch, const PendingWrite &write);
-    // Writes such a batch has just committed to `account`'s queue: shown
-    // at once, then sent like any other.
-    void adopt(QString account, QList<PendingWrite> writes);
+    // Writes such a batch has just committed to `account`'s queue: counted
+    // at once, then sent like any other. `sentAtOnce`: their owner calls
+    // sendNow with them next, and they are shown waiting only if that send
+    // leaves them behind.
+    void adopt(QString account, QList<PendingWrite> writes, bool sentAtOnce = false);
     // Sends these queued writes now, in order, each taken out of the queue
     // once answered or refused for good, as a replay would; the first one
     // left without an answer stops here and waits, with the rest, for a
     // replay. A write that a replay is sending meanwhile is left to it.
+    // Offline, nothing is sent. Those left are shown waiting from then on.
     QCoro::Task<void> sendNow(QString account, QList<PendingWrite> writes);
 
     // The writes of one kind are sent by a routine of their own, for a
@@ -123,6 +133,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QCoro::Task<int> replayOnce();
     QCoro::Task<void> send(PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
+    QCoro::Task<void> sendEach(QString account, QList<PendingWrite> writes);
     // `kind`: of the write added or taken out; empty when the whole queue
     // changed (a load, a sign-in).
     void noteChange(bool sentByTheReplay = false, const QString &kind = {});
@@ -141,6 +152,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     QString m_loadError;
     std::shared_ptr<Replay> m_replay;
     QSet<QString> m_inFlight; // ids of the writes being sent now
+    QSet<QString> m_sentAtOnce; // ids adopted for sendNow, not yet shown waiting
     QTimer m_retry;
     std::chrono::milliseconds m_retryDelay;
     // The last send or replay found no answer at all (no network, back end

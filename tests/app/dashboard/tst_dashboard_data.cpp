@@ -358,12 +358,23 @@ class DashboardDataTest : public QObject {
         BilanDuSoirModel evening;
         QTRY_VERIFY(evening.shown());
 
-        // A sale written while the dashboard is open counts at once.
+        // A sale written while the dashboard is open counts at once; the
+        // card stays on screen with its last figures while they are read
+        // again (leaving and coming back moved the whole dashboard).
+        QList<bool> shownMeanwhile;
+        connect(&evening, &BilanDuSoirModel::changed, this, [&] { shownMeanwhile.append(evening.shown()); });
         store("pos_ventes_default", list({sale("s1", kNoon.addSecs(-60)), sale("s2", kNoon)}));
         AppClock::set([] { return kNoon.addSecs(5); });
+        prefs->hold(true); // the store answers later, as a disk does
         emit PosSalesEvents::instance().changed();
+        QTRY_VERIFY(prefs->heldCount() > 0);
+        prefs->hold(false);
+        prefs->releaseHeld();
         QTRY_COMPARE(count->entry()->value().toInt(), 2);
         QTRY_COMPARE(evening.line(), DashboardTexts::ventesDuJour(2));
+        QVERIFY(!shownMeanwhile.isEmpty());
+        QVERIFY2(!shownMeanwhile.contains(false), "the evening card left while its figures were read again");
+        disconnect(&evening, nullptr, this, nullptr);
 
         // Past midnight, today's figures start again from zero.
         const QDateTime tomorrow(kNoon.date().addDays(1), QTime(0, 0, 1));

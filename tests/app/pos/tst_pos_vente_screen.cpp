@@ -8,6 +8,8 @@
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
@@ -202,10 +204,22 @@ class PosVenteScreenTest : public ScreenTest {
         QTRY_VERIFY(shown("encaisserTotal"));
         QObject *checkout = ui->item("posScreen")->findChild<PosCheckout *>();
         QVERIFY(checkout);
+        // Online, the sale's stock change goes out at once: the bar of
+        // writes waiting for the network never shows it.
+        QQuickItem *pendingBar = ui->item(QStringLiteral("pendingSyncBar"));
+        QVERIFY(pendingBar);
+        QCOMPARE(pendingBar->height(), 0.0); // under this screen, it still takes its room when shown
+        bool barShown = false;
+        const auto watchBar = connect(pendingBar, &QQuickItem::heightChanged, this,
+                                      [&] { barShown |= pendingBar->height() > 0; });
+        auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
         QMetaObject::invokeMethod(checkout, "confirmer");
         QMetaObject::invokeMethod(checkout, "confirmer");
         QTRY_COMPARE(vente()->nbArticles(), 0);
         QCOMPARE(int(await(loadVentesCaisse(QStringLiteral("default"))).size()), before + 1);
+        QTRY_COMPARE(queue->count(), 0);
+        disconnect(watchBar);
+        QVERIFY2(!barShown, "the pending bar showed the stock change sent with the sale");
         QTRY_VERIFY(shown("whatsAppIgnorer"));
         ui->tap(QStringLiteral("whatsAppIgnorer"));
         QTRY_VERIFY(!shown("whatsAppIgnorer"));

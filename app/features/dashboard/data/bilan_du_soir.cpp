@@ -20,15 +20,25 @@ void BilanDuSoirModel::takePeriod() {
     delete m_watch;
     if (ProviderContainer *container = ProviderContainer::current()) {
         m_watch = container->watch(bilanProvider, m_period.toArg(), this);
-        connect(m_watch->entry(), &ProviderEntry::changed, this, &BilanDuSoirModel::changed);
+        connect(m_watch->entry(), &ProviderEntry::changed, this, &BilanDuSoirModel::read);
     }
+    read();
+}
+
+// While a read is retried the last figures stay, as every figure's do; a
+// read that failed for good shows nothing rather than figures it could not
+// confirm.
+void BilanDuSoirModel::read() {
+    ProviderEntry *entry = m_watch ? m_watch->entry() : nullptr;
+    if (entry && entry->hasValue())
+        m_last = entry->value().value<BilanData>();
+    else if (!entry || !entry->loading())
+        m_last.reset();
     emit changed();
 }
 
 BilanData BilanDuSoirModel::bilan() const {
-    if (!m_watch || !m_watch->entry()->hasValue())
-        return {};
-    return m_watch->entry()->value().value<BilanData>();
+    return m_last.value_or(BilanData());
 }
 
 bool BilanDuSoirModel::shown() const {

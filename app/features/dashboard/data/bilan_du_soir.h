@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 #include "app_export.h"
 #include "features/bilan/data/bilan_data.h"
@@ -32,7 +33,11 @@ class APP_EXPORT BilanDuSoirModel : public QObject {
 
   private:
     void takePeriod();
+    void read();
     BilanData bilan() const;
     BilanPeriod m_period;
     QPointer<ProviderWatch> m_watch;
+    // The last figures read, shown while those of the new period load: a
+    // card that left at every sale and came back moved the whole dashboard.
+    std::optional<BilanData> m_last;
 };

@@ -418,13 +418,11 @@ QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QD
     ProviderContainer *c = container();
     if (c && !retours.isEmpty()) {
         OfflineQueue *queue = c->notifier<OfflineQueue>();
-        queue->adopt(account, retours);
-        if (!horsLigne()) {
-            try {
-                co_await queue->sendNow(account, retours);
-            } catch (...) {
-                // Still queued: the next replay sends them.
-            }
+        queue->adopt(account, retours, /*sentAtOnce*/ true);
+        try {
+            co_await queue->sendNow(account, retours);
+        } catch (...) {
+            // Still queued: the next replay sends them.
         }
     }
     co_return true;
@@ -476,7 +474,7 @@ QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<PendingWrite> s
     lancerPoussee();
     co_await souvenirClient(vente);
     ProviderContainer *c = container();
-    if (c && !stocks.isEmpty() && !horsLigne()) {
+    if (c && !stocks.isEmpty()) {
         try {
             co_await c->notifier<OfflineQueue>()->sendNow(account, stocks);
         } catch (...) {
@@ -535,7 +533,7 @@ QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande dema
         demande.registre->venteEnregistree(commande);
     if (stored) {
         if (ProviderContainer *c = container())
-            c->notifier<OfflineQueue>()->adopt(demande.account, resultat.stocks);
+            c->notifier<OfflineQueue>()->adopt(demande.account, resultat.stocks, /*sentAtOnce*/ true);
         ventesModifiees();
     }
     co_return resultat;
