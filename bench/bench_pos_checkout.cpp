@@ -11,7 +11,8 @@
 // count of today's sales and its evening card, the badge of sales waiting
 // for finance): its resident memory after the sign-in, 100 000 against 0;
 // a checkout from "Confirmer l'encaissement" until the push is done and
-// every figure on screen counts the sale, as a ratio to one durable commit;
+// every figure on screen counts the sale, as a ratio to one durable commit
+// and beside the steps a pushed sale cannot skip, timed alone;
 // the first receipt of the run; each with the longest UI-thread block.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pos_checkout
 #include <QElapsedTimer>
@@ -246,6 +247,49 @@ BilanDuSoirModel *eveningCard(QQuickView *view) {
     return eveningCardIn(view->contentItem());
 }
 
+// The steps a pushed sale cannot skip, done straight one after the other
+// in the signed-in program with nothing else to do: the sale's commit, its
+// mark as attempted before the post (a post whose answer is lost may have
+// reached the ledger), its post to finance through the app's client on
+// loopback, its mark as pushed. Each commit is the floor's own (one row,
+// WAL, synchronous=FULL); the median of `samples` chains. No checkout can
+// wait less than this, so it shows how much of the wait is the program's.
+double unavoidableChainMs(const QString &path, int samples) {
+    QList<double> times;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chain"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+        query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+        ApiClient api;
+        QElapsedTimer timer;
+        for (int i = 0; i < samples; ++i) {
+            Vente sale = historySale(i, QDateTime::currentDateTime());
+            sale.id = QString::number(QDateTime::currentMSecsSinceEpoch() * 100 + i);
+            const QString text =
+                QString::fromUtf8(QJsonDocument(sale.toJson()).toJson(QJsonDocument::Compact));
+            const QJsonObject transaction = sale.toFinanceTransaction();
+            RequestOptions options;
+            options.idempotencyKey = QStringLiteral("pos-finance-") + sale.id;
+            timer.start();
+            for (int commit = 0; commit < 2; ++commit) { // the sale, then its mark as attempted
+                query.addBindValue(text);
+                query.exec();
+            }
+            await(api.post(QStringLiteral("/vovad/finance/transactions"), transaction, options));
+            query.addBindValue(text); // its mark as pushed
+            query.exec();
+            times.append(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("chain"));
+    return median(times);
+}
+
 // One run of the program (a process of its own), signed in over `stored`
 // sales; prints "program <stored> <figures...>".
 int runProgram(const QStringList &args) {
@@ -388,6 +432,7 @@ int runProgram(const QStringList &args) {
         floors.append(floorCommits());
     }
     const double floorMs = median(floors);
+    const double chainMs = unavoidableChainMs(path + QStringLiteral(".chain"), 15);
 
     // The customer asks for the receipt: the first document of the run.
     PosRecuModel recu;
@@ -401,10 +446,10 @@ int runProgram(const QStringList &args) {
     const double receiptMs = timer.nsecsElapsed() / 1e6;
     const double receiptBlockMs = watch.longestMs();
 
-    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb,
+    std::printf("program %d %ld %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", stored, rssKb,
                 signInBlockMs, floorMs, median(checkouts), median(blocks),
                 *std::max_element(blocks.begin(), blocks.end()), receiptMs, receiptBlockMs, median(storedAt),
-                median(afterAt), median(pushedAt));
+                median(afterAt), median(pushedAt), chainMs);
     std::fflush(stdout);
     AppClock::set({});
     return 0;
@@ -423,6 +468,7 @@ struct ProgramFigures {
     double storedAtMs = 0;
     double afterAtMs = 0;
     double pushedAtMs = 0;
+    double chainMs = 0;
 };
 
 std::optional<ProgramFigures> program(const QString &self, const QStringList &args) {
@@ -451,6 +497,7 @@ std::optional<ProgramFigures> program(const QString &self, const QStringList &ar
         p.storedAtMs = f.value(10).toDouble();
         p.afterAtMs = f.value(11).toDouble();
         p.pushedAtMs = f.value(12).toDouble();
+        p.chainMs = f.value(13).toDouble();
         return p;
     }
     return std::nullopt;
@@ -525,6 +572,11 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
             "end %.1f ms, push done %.1f ms\n",
             med(stored, &ProgramFigures::storedAtMs), med(stored, &ProgramFigures::afterAtMs),
             med(stored, &ProgramFigures::pushedAtMs));
+        const double chain = med(stored, &ProgramFigures::chainMs);
+        std::printf("  the steps a pushed sale cannot skip (its commit, its mark as attempted, its post to "
+                    "finance, its mark as pushed), done straight with nothing else running: %.1f ms = %.1fx "
+                    "one durable commit; the checkout takes %.1fx that\n",
+                    chain, chain / floor, checkout / chain);
     }
     std::printf(
         "the run's first receipt (its faces registered at start-up), built off the UI thread: %.1f ms; "

@@ -187,6 +187,13 @@ class PosStorageTest : public QObject {
         QCOMPARE(clients.size(), 2);
         QCOMPARE(clients.at(0).tel, QStringLiteral("0707"));
         QCOMPARE(clients.at(1).nom, QStringLiteral("KIOSQUE"));
+        // A known customer moves to the front in one commit: a kill between
+        // its removal and its return would lose it.
+        const int beforeMove = int(prefs->calls().size());
+        await(upsertClient("KIOSQUE", ""));
+        QCOMPARE(prefs->calls().mid(beforeMove), QStringList{"batch"});
+        QCOMPARE(await(loadClients()).first().nom, QStringLiteral("KIOSQUE"));
+        QCOMPARE(await(loadClients()).size(), 2);
         const int before = int(prefs->calls().size());
         await(upsertClient("", "   "));
         QCOMPARE(prefs->calls().size(), before); // nothing written

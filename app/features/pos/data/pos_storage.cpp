@@ -312,11 +312,13 @@ QCoro::Task<void> upsertClient(QString nom, QString tel) {
     const PosClient client{nom.trimmed(), tel.trimmed()};
     if (client.nom.isEmpty() && client.tel.isEmpty())
         co_return;
-    const QString owner = account();
     const QString id = clientKey(client);
-    // Removed first so that the put appends it as the most recent.
-    co_await clientsList().remove(owner, id);
-    co_await clientsList().put(owner, id, client.toJson());
+    // Removed first so that the put appends it as the most recent; both in
+    // one commit, so a kill between them never loses the customer.
+    DeviceRecordList::Batch batch(account());
+    batch.remove(clientsList(), id);
+    batch.put(clientsList(), id, client.toJson());
+    co_await batch.commit();
 }
 
 QCoro::Task<QList<Vente>> loadVentesCaisse(QString caisseId) {
