@@ -11,6 +11,7 @@
 #include "await.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "core/time/app_clock.h"
 #include "features/bilan/data/bilan_data.h"
@@ -241,6 +242,50 @@ class PosSalesStoreTest : public QObject {
 
         ProviderContainer::setCurrent(nullptr);
         container.reset();
+    }
+
+    // Sales of the single-register days are taken over by the default
+    // register at its first read, which then counts them: the waiting ones
+    // and today's, whichever figure is read first, and once only.
+    void olderSalesCountOnceTakenOver_data() {
+        QTest::addColumn<QString>("firstRead");
+        QTest::newRow("the waiting count") << "waiting";
+        QTest::newRow("the waiting sales") << "waitingSales";
+        QTest::newRow("today's count") << "today";
+        QTest::newRow("today's sales") << "todaysSales";
+        QTest::newRow("today's takings") << "takings";
+        QTest::newRow("a week's sales") << "week";
+    }
+
+    void olderSalesCountOnceTakenOver() {
+        QFETCH(QString, firstRead);
+        const QString account = QStringLiteral("ancien-") + firstRead;
+        PluginRegistry::instance().registerPlugin(
+            QStringLiteral("shared_preferences"),
+            new SharedPreferencesPlugin(dir.filePath(account + QStringLiteral(".sqlite"))));
+        Preferences::instance().setAccount(account);
+        const DeviceRecordList older(QStringLiteral("pos_ventes"), QStringLiteral("illisible"));
+        for (const Sale &sale : {kSales.at(0), kSales.at(1), kSales.at(5)}) // new, sent, midnight
+            await(older.put(account, QString::fromLatin1(sale.id), venteOf(sale).toJson()));
+
+        if (firstRead == QLatin1String("waiting"))
+            QCOMPARE(await(compterVentesEnAttente("default")), 2);
+        else if (firstRead == QLatin1String("waitingSales"))
+            QCOMPARE(idsOf(await(loadVentesEnAttente(account, "default"))), QStringList({"new", "midnight"}));
+        else if (firstRead == QLatin1String("today"))
+            QCOMPARE(await(compterVentesValidesDuJour("default", kNoon.date())), 3);
+        else if (firstRead == QLatin1String("todaysSales"))
+            QCOMPARE(await(loadVentesCaisseDuJour("default", kNoon.date())).size(), 3);
+        else if (firstRead == QLatin1String("takings"))
+            QCOMPARE(
+                await(totaliserVentesValides("default", QDateTime(kNoon.date(), QTime(0, 0)), kNoon)).nombre,
+                3);
+        else
+            QCOMPARE(await(loadVentesCaisseEntre("default", kNoon.addDays(-7), kNoon)).size(), 3);
+        QVERIFY(await(older.load(account)).isEmpty());
+        QCOMPARE(await(compterVentesEnAttente("default")), 2);
+        QCOMPARE(await(compterVentesValidesDuJour("default", kNoon.date())), 3);
+        QCOMPARE(await(loadVentesCaisse("default")).size(), 3);
     }
 };
 

@@ -194,11 +194,45 @@ QCoro::Task<void> adoptOldSalesOf(QString owner, QString caisseId) {
         co_await adoptOldSales(owner, old);
 }
 
+// A register's read goes out beside the read of the older sales instead of
+// after it: once those are taken over their list is empty, and the read
+// made beside it is the answer, one turn through the store instead of two.
+// When there was something to take over, that read may have missed it, and
+// it is made again after.
+template <typename T>
+QCoro::Task<T> apresAnciennesVentes(QString owner, QString caisseId, std::function<QCoro::Task<T>()> read) {
+    if (caisseId != kDefaultId)
+        co_return co_await read();
+    QCoro::Task<QList<Vente>> anciennes = storedVentes(owner, kOldVentesKey);
+    QCoro::Task<T> aCote = read();
+    QList<Vente> old;
+    std::exception_ptr failure;
+    try {
+        old = co_await anciennes;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure && old.isEmpty())
+        co_return co_await aCote;
+    // The read beside it ends before this does (it reads through `read`),
+    // and its answer is not used.
+    try {
+        co_await aCote;
+    } catch (...) {
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_await adoptOldSales(owner, old);
+    co_return co_await read();
+}
+
 QCoro::Task<QHash<QString, int>> countsOf(QString owner, QString caisseId, QStringList states, QString from,
                                           QString to) {
-    co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    co_return co_await ventes.countByState(owner, states, from, to);
+    const std::function<QCoro::Task<QHash<QString, int>>()> read = [=] {
+        return ventes.countByState(owner, states, from, to);
+    };
+    co_return co_await apresAnciennesVentes(owner, caisseId, read);
 }
 
 QCoro::Task<int> patchVente(QString owner, QString caisseId, QString venteId, Vente::Changes changes) {
@@ -338,9 +372,11 @@ QCoro::Task<QList<Vente>> loadVentesCaisseDuJour(QString caisseId, QDate jour) {
     const QString from = jour.toString(Qt::ISODate);
     const QString to = jour.addDays(1).toString(Qt::ISODate);
     const QString owner = account();
-    co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    co_return co_await ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
+    const std::function<QCoro::Task<QList<Vente>>()> read = [=] {
+        return ventes.loadBetweenAs<Vente>(owner, from, to, &Vente::fromJson);
+    };
+    co_return co_await apresAnciennesVentes(owner, caisseId, read);
 }
 
 namespace {
@@ -348,12 +384,9 @@ namespace {
 // time, all started at once: each slice is decoded on a worker of its own,
 // so the decoding, which is most of the wait, is shared among them.
 template <typename Record>
-QCoro::Task<QList<Record>> loadCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin,
-                                           std::function<Record(const QJsonObject &)> read) {
-    const QString owner = account();
-    co_await adoptOldSalesOf(owner, caisseId);
+QCoro::Task<QList<Record>> lireTranches(QString owner, QString caisseId, QList<QDateTime> bounds,
+                                        std::function<Record(const QJsonObject &)> read) {
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    const QList<QDateTime> bounds = tranchesDe(debut, fin);
     std::vector<QCoro::Task<QList<Record>>> tranches;
     tranches.reserve(size_t(bounds.size() - 1));
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i)
@@ -363,6 +396,17 @@ QCoro::Task<QList<Record>> loadCaisseEntre(QString caisseId, QDateTime debut, QD
     for (QCoro::Task<QList<Record>> &tranche : tranches)
         lues.append(co_await tranche);
     co_return lues;
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>> loadCaisseEntre(QString caisseId, QDateTime debut, QDateTime fin,
+                                           std::function<Record(const QJsonObject &)> read) {
+    const QString owner = account();
+    const QList<QDateTime> bounds = tranchesDe(debut, fin);
+    const std::function<QCoro::Task<QList<Record>>()> lire = [=] {
+        return lireTranches<Record>(owner, caisseId, bounds, read);
+    };
+    co_return co_await apresAnciennesVentes(owner, caisseId, lire);
 }
 } // namespace
 
@@ -375,9 +419,11 @@ QCoro::Task<QList<VenteChiffres>> loadChiffresCaisseEntre(QString caisseId, QDat
 }
 
 QCoro::Task<QList<Vente>> loadVentesEnAttente(QString compte, QString caisseId) {
-    co_await adoptOldSalesOf(compte, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    co_return co_await ventes.loadInStatesAs<Vente>(compte, etatsEnAttente(), &Vente::fromJson);
+    const std::function<QCoro::Task<QList<Vente>>()> read = [=] {
+        return ventes.loadInStatesAs<Vente>(compte, etatsEnAttente(), &Vente::fromJson);
+    };
+    co_return co_await apresAnciennesVentes(compte, caisseId, read);
 }
 
 QCoro::Task<int> compterVentesEnAttente(QString caisseId) {
@@ -395,10 +441,14 @@ QCoro::Task<int> compterVentesValidesDuJour(QString caisseId, QDate jour) {
 
 QCoro::Task<VentesValides> totaliserVentesValides(QString caisseId, QDateTime debut, QDateTime fin) {
     const QString owner = account();
-    co_await adoptOldSalesOf(owner, caisseId);
     const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
-    const QHash<QString, DeviceRecordList::StateSum> sums = co_await ventes.sumByState(
-        owner, etatsValides(), QStringLiteral("$.total"), placeOf(debut), placeOf(fin));
+    const QString from = placeOf(debut);
+    const QString to = placeOf(fin);
+    const std::function<QCoro::Task<QHash<QString, DeviceRecordList::StateSum>>()> read = [=] {
+        return ventes.sumByState(owner, etatsValides(), QStringLiteral("$.total"), from, to);
+    };
+    const QHash<QString, DeviceRecordList::StateSum> sums =
+        co_await apresAnciennesVentes(owner, caisseId, read);
     VentesValides valides;
     for (auto it = sums.begin(); it != sums.end(); ++it) {
         // A sale without a readable total fails the figures as it fails the loaders.
