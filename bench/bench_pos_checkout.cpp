@@ -257,14 +257,7 @@ BilanDuSoirModel *eveningCard(QQuickView *view) {
 double unavoidableChainMs(const QString &path, int samples) {
     QList<double> times;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chain"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
-        query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+        QSqlQuery query = durableInsert(path, QStringLiteral("chain"));
         ApiClient api;
         QElapsedTimer timer;
         for (int i = 0; i < samples; ++i) {

@@ -15,20 +15,28 @@ inline double median(QList<double> values) {
     return values.at(values.size() / 2);
 }
 
-// One row inserted and committed durably (WAL, synchronous=FULL, as the
-// preferences store runs), nothing else: the median of `samples` inserts of
-// `row(i)`.
+// The floor's insert of one row, each exec committed durably (WAL,
+// synchronous=FULL, as the preferences store runs), on the connection
+// `connection` to the file at `path`; the caller removes the connection once
+// the query is gone.
+inline QSqlQuery durableInsert(const QString &path, const QString &connection) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+    query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+    return query;
+}
+
+// One row inserted and committed durably, nothing else: the median of
+// `samples` inserts of `row(i)`.
 inline double durableCommitMs(const QString &path, int samples, const std::function<QString(int)> &row) {
     QList<double> times;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        query.exec(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
-        query.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+        QSqlQuery query = durableInsert(path, QStringLiteral("floor"));
         QElapsedTimer timer;
         for (int i = 0; i < samples; ++i) {
             timer.start();
