@@ -185,6 +185,111 @@ QList<Finding> temporariesAroundAwaits(const QString &source) {
     return found;
 }
 
+// No co_await as an operand of `&&`, `||` or `?:`. GCC 12 keeps the state
+// of such an await in the wrong place of the coroutine's frame: the quote
+// form's catalogue resumed `if (!co_await a() && !co_await b())` at an
+// invalid address in the optimised build only. Each await is a statement
+// of its own, its result named, and the condition reads the names.
+
+// The full statement around position pos: from its start (as for the
+// temporaries) on to its semicolon, the block it opens, or the bracket
+// that closes around it.
+std::pair<qsizetype, qsizetype> fullStatementAround(const QString &s, qsizetype pos) {
+    const qsizetype start = statementAround(s, pos).first;
+    int depth = 0;
+    qsizetype j = start;
+    for (; j < s.size(); ++j) {
+        const QChar c = s[j];
+        if (c == u'{' && depth == 0 && !opensValue(s, j))
+            break;
+        if (c == u'(' || c == u'[' || c == u'{') {
+            ++depth;
+        } else if (c == u')' || c == u']' || c == u'}') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (c == u';' && depth == 0) {
+            break;
+        }
+    }
+    return {start, j};
+}
+
+// "&&", "||" or "?:" when the await at `at` is an operand of one of them:
+// the operator sits in a bracket that holds the await, with no comma of
+// that bracket between them (a comma starts another argument).
+QString conditionalAround(const QString &s, qsizetype at) {
+    const auto [start, end] = fullStatementAround(s, at);
+    // Each position's innermost bracket, by its opening position (start - 1
+    // for the statement itself), and the commas of each bracket.
+    QList<qsizetype> innermost(end - start);
+    QHash<qsizetype, QList<qsizetype>> commas;
+    QList<qsizetype> open{start - 1};
+    for (qsizetype k = start; k < end; ++k) {
+        const QChar c = s[k];
+        if (c == u')' || c == u']' || c == u'}') {
+            if (open.size() > 1)
+                open.removeLast();
+        }
+        innermost[k - start] = open.last();
+        if (c == u'(' || c == u'[' || c == u'{')
+            open.append(k);
+        else if (c == u',')
+            commas[open.last()].append(k);
+    }
+    // The brackets that hold the await: each one opened before it and not
+    // closed by then, and the statement itself.
+    QSet<qsizetype> holdsAwait{start - 1};
+    int depth = 0;
+    for (qsizetype k = at - 1; k >= start; --k) {
+        const QChar c = s[k];
+        if (c == u')' || c == u']' || c == u'}')
+            ++depth;
+        else if ((c == u'(' || c == u'[' || c == u'{') && depth > 0)
+            --depth;
+        else if (c == u'(' || c == u'[' || c == u'{')
+            holdsAwait.insert(k);
+    }
+    for (qsizetype k = start; k + 1 < end; ++k) {
+        QString op;
+        if (s.mid(k, 2) == u"&&") {
+            // `auto &&value = co_await …` declares a reference.
+            if (tokenBefore(s, k) == u"auto")
+                continue;
+            op = QStringLiteral("&&");
+        } else if (s.mid(k, 2) == u"||") {
+            op = QStringLiteral("||");
+        } else if (s[k] == u'?') {
+            op = QStringLiteral("?:");
+        } else {
+            continue;
+        }
+        const qsizetype bracket = innermost[k - start];
+        if (!holdsAwait.contains(bracket))
+            continue;
+        bool apart = false;
+        for (qsizetype comma : commas.value(bracket))
+            apart = apart || (comma > std::min(k, at) && comma < std::max(k, at));
+        if (!apart)
+            return op;
+        ++k;
+    }
+    return {};
+}
+
+QList<Finding> awaitsInConditionals(const QString &source) {
+    const QString s = codeOnly(source);
+    static const QRegularExpression await(QStringLiteral("\\bco_await\\b"));
+    QList<Finding> found;
+    for (auto it = await.globalMatch(s); it.hasNext();) {
+        const qsizetype at = it.next().capturedStart();
+        const QString op = conditionalAround(s, at);
+        if (!op.isEmpty())
+            found.append({int(s.left(at).count(u'\n')) + 1, QStringLiteral("an operand of ") + op});
+    }
+    return found;
+}
+
 // Which part of the app a file depends on, read from its text.
 //
 // A piece two features need lives in app/core, and app/core depends on no
@@ -471,6 +576,69 @@ class SourceRulesTest : public QObject {
                 const QString relative = path.mid(qsizetype(sizeof(ZELKA_SOURCE_DIR)));
                 for (const Finding &f : temporariesAroundAwaits(QString::fromUtf8(file.readAll())))
                     offences.append(QStringLiteral("%1:%2: %3 in a co_await statement")
+                                        .arg(relative)
+                                        .arg(f.line)
+                                        .arg(f.what));
+            }
+        }
+        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
+    }
+
+    void theReaderFindsAwaitsInConditionals_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("awaits on both sides of &&")
+            << "if (!co_await catalogueInitialise(a) && !co_await list().hasRecords(a))\n    co_return;"
+            << "an operand of &&";
+        QTest::newRow("both branches of ?:")
+            << "const bool ok = isFile ? co_await openFile(url) : co_await open(url);"
+            << "an operand of ?:";
+        QTest::newRow("await after ||") << "if (done || co_await next())\n    run();"
+                                        << "an operand of ||";
+        QTest::newRow("await inside a call that is an operand")
+            << "if (ready && check(co_await next())) {\n    run();\n}"
+            << "an operand of &&";
+        QTest::newRow("operator on the next line") << "return ready\n    && co_await next();"
+                                                   << "an operand of &&";
+        QTest::newRow("await first, operator after the call")
+            << "if (valid(co_await load()) || fallback) {}"
+            << "an operand of ||";
+        QTest::newRow("result named, then the condition")
+            << "const bool a = co_await first();\nconst bool b = co_await second();\nif (a && b) {}"
+            << "";
+        QTest::newRow("operator inside the awaited call") << "co_await run(a && b, c ? d : e);"
+                                                          << "";
+        QTest::newRow("operator in another argument") << "use(a || b, co_await next());"
+                                                      << "";
+        QTest::newRow("reference declared") << "auto &&result = co_await next();"
+                                            << "";
+        QTest::newRow("operator in the block after the condition")
+            << "if (co_await ready()) {\n    run(a && b);\n}"
+            << "";
+        QTest::newRow("in a comment") << "// a && co_await b\nrun();" << "";
+        QTest::newRow("statement before") << "x = a ? b : c;\nco_await next();" << "";
+    }
+
+    void theReaderFindsAwaitsInConditionals() {
+        QFETCH(QString, code);
+        QFETCH(QString, found);
+        const QList<Finding> findings = awaitsInConditionals(code);
+        QCOMPARE(findings.isEmpty() ? QString() : findings.first().what, found);
+    }
+
+    void noAwaitIsAnOperandOfAConditional() {
+        QStringList offences;
+        for (const char *tree : {"app", "host", "server", "tests", "bench"}) {
+            QDirIterator it(QStringLiteral(ZELKA_SOURCE_DIR "/") + QLatin1String(tree),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+                const QString relative = path.mid(qsizetype(sizeof(ZELKA_SOURCE_DIR)));
+                for (const Finding &f : awaitsInConditionals(QString::fromUtf8(file.readAll())))
+                    offences.append(QStringLiteral("%1:%2: co_await as %3 (name its result first)")
                                         .arg(relative)
                                         .arg(f.line)
                                         .arg(f.what));

@@ -23,7 +23,11 @@ namespace {
 const QString kMailProgram = QStringLiteral("xdg-email");
 
 QCoro::Task<void> openAndTell(QPointer<Documents> self, QString url, bool isFile, bool reportFailure) {
-    const bool ok = isFile ? co_await UrlOpener::openFile(url) : co_await UrlOpener::open(url);
+    bool ok = false;
+    if (isFile)
+        ok = co_await UrlOpener::openFile(url);
+    else
+        ok = co_await UrlOpener::open(url);
     if (!self)
         co_return;
     emit self->opened(url, ok);

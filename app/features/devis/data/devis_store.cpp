@@ -118,8 +118,15 @@ QCoro::Task<void> DevisStore::supprimer(QString account, QString id) {
 }
 
 QCoro::Task<QList<OptionAdditionnelle>> DevisStore::loadOptions(QString account) {
-    if (!co_await catalogueInitialise(account) && !co_await optionsList().hasRecords(account))
-        co_return optionsDeDepart();
+    // Until the catalogue is first written, an empty list means the starting
+    // options. Each await is named on its own line: GCC 12 resumes an await
+    // that is an operand of && at an invalid address.
+    const bool initialise = co_await catalogueInitialise(account);
+    if (!initialise) {
+        const bool stored = co_await optionsList().hasRecords(account);
+        if (!stored)
+            co_return optionsDeDepart();
+    }
     co_return co_await optionsList().loadAs<OptionAdditionnelle>(account, readOption());
 }
 
