@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package as it ships (no sanitiser, only what it holds)
-# and checks it the way Debian does: lintian without errors or warnings, the
-# launcher with desktop-file-validate, the software-centre entry with
-# appstreamcli, the manual page with man's own warnings.
+# Makes the Debian package from the optimised build that scripts/run.sh
+# runs and scripts/test.sh tests (build/, no sanitiser), and checks it the
+# way Debian does: lintian without errors or warnings, the launcher with
+# desktop-file-validate, the software-centre entry with appstreamcli, the
+# manual page with man's own warnings.
 #   scripts/check-package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELKA_SKIP="tests;bench;server" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build=build
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# What the package holds; a build made by scripts/test.sh has them already.
+cmake --build "$build" -j"$(nproc)" --target Runner zelka-dialogs App AppMedia AppCodes zelka-packaging-docs
 rm -f "$build"/zelka-ridad_*.deb
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$build"/zelka-ridad_*.deb)

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test headless, under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds everything and runs every test headless twice: under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then in the optimised build that users run.
 #   scripts/test.sh
 # On a fresh Debian 12 machine it first installs the missing packages.
 #
-# The tests get a build of their own in build-san/ (ZELKA_SANITIZE=ON); the
-# benchmarks are left out of it, since sanitised figures mean nothing.
-# scripts/run.sh, the install and the benchmarks use build/, which has no
-# sanitiser; the Debian package is built and checked in build-package/.
+# build-san/ (ZELKA_SANITIZE=ON, -Og) finds memory faults and undefined
+# behaviour. build/ is the build scripts/run.sh, the install and the Debian
+# package use (RelWithDebInfo, -O2): the compiler's optimiser has broken
+# code there that ran cleanly at -Og, so the suite runs in it too, and the
+# package is made from it. The benchmarks are left out of both builds (they
+# are built on demand, see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SANITIZE=ON -DZELKA_SKIP=bench
+
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SANITIZE=ON
 cmake --build build-san -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
@@ -25,9 +28,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 # Tokens go to a real Secret Service: a private D-Bus session with a throwaway
-# keyring is started around the tests.
+# keyring is started around each run of the tests.
+echo "== Tests, sanitised build (build-san/)"
 scripts/with-keyring.sh ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 
-# The Debian package, built without sanitiser as it ships, and checked as
-# Debian checks packages.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+echo "== Tests, optimised build as it ships (build/)"
+scripts/with-keyring.sh ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The Debian package, made from the optimised build, and checked as Debian
+# checks packages.
 bash scripts/check-package.sh

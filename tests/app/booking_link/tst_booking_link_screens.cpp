@@ -173,8 +173,9 @@ class BookingLinkScreensTest : public ScreenTest {
 
         // The list comes back with the new link and the share sheet opens.
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
+        // The notice is stored beside the sheet: it may come a moment later.
+        QTRY_COMPARE(linkNotices().size(), 1);
         const QList<AppNotification> notices = linkNotices();
-        QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().type == NotifType::lien);
         QCOMPARE(notices.first().route.value_or(QString()), QStringLiteral("lien"));
         QCOMPARE(notices.first().message,

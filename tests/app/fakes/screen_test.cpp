@@ -39,6 +39,8 @@ bool ScreenTest::startServer() {
     ApiConfig::setBaseUrl(server.apiBase());
     MarketplaceConfig::setBaseUrl(server.origin());
     prefs = FakePreferences::install();
+    // Screens read the store as in the program: each answer comes later.
+    prefs->answerLater(true);
     secrets = FakeSecureStorage::install();
     network = FakeConnectivity::install();
     return true;

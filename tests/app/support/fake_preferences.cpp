@@ -65,6 +65,8 @@ void FakePreferences::handle(const QString &method, const QVariantMap &args, QOb
     const Call call{method, args, reply};
     if (m_holding)
         m_held.append(call);
+    else if (m_later)
+        QMetaObject::invokeMethod(this, [this, call] { answer(call); }, Qt::QueuedConnection);
     else
         answer(call);
 }

@@ -50,6 +50,12 @@ class FakePreferences : public QObject {
     void releaseHeld();
     int heldCount() const { return int(m_held.size()); }
 
+    // Answers each call from the event loop, as the host's store answers from
+    // its thread, so that every read suspends the coroutine that awaits it
+    // (an answer given at once resumes nothing, and hides the faults of
+    // resumption).
+    void answerLater(bool later) { m_later = later; }
+
   private:
     struct Call {
         QString method;
@@ -84,5 +90,6 @@ class FakePreferences : public QObject {
     QStringList m_calls;
     QString m_failure;
     bool m_holding = false;
+    bool m_later = false;
     QList<Call> m_held;
 };
