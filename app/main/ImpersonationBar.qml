@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -31,11 +30,12 @@ Rectangle {
             font.bold: true
             elide: Text.ElideRight
         }
-        Button {
+        AppButton {
             objectName: "quitImpersonationButton"
+            Layout.preferredHeight: 32
+            variant: "text"
+            tone: "white"
             text: "Quitter"
-            flat: true
-            Material.foreground: "white"
             onClicked: Shell.impersonation.quitter()
         }
     }

@@ -12,6 +12,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -186,6 +187,54 @@ class ShellScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTest::qWait(50);
         ui->grab(QStringLiteral("main-narrow-400"));
+        view->resize(1280, 800);
+    }
+
+    // On a narrow window the hub's cards wrap their titles and subtitles and
+    // grow to hold them: none is cut short or runs out of its card.
+    void plusHubCardsShowTheirTextsWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("400 px") << 400;
+        QTest::newRow("360 px") << 360;
+    }
+    void plusHubCardsShowTheirTextsWhole() {
+        QFETCH(int, width);
+        view->resize(width, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
+        ui->click(QStringLiteral("nav_Plus"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubCard_Processus commerciaux")));
+        QVERIFY(ui->isShown(QStringLiteral("hubCard_Ventes additionnelles")));
+        // The first text cut short or out of its card, if any.
+        const auto firstCut = [this]() -> QString {
+            QList<QQuickItem *> cards;
+            std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                if (item->objectName().startsWith(QStringLiteral("hubCard_")) && item->isVisible())
+                    cards.append(item);
+                for (QQuickItem *child : item->childItems())
+                    collect(child);
+            };
+            collect(ui->item(QStringLiteral("plusHubScreen")));
+            if (cards.size() < 10)
+                return QStringLiteral("only %1 cards").arg(cards.size());
+            for (QQuickItem *card : cards)
+                for (const char *part : {"hubCardTitle", "hubCardSubtitle"})
+                    if (!KitLooks::showsWhole(ui->anyItem(QString::fromLatin1(part), card), card))
+                        return card->objectName() + u' ' + QString::fromLatin1(part);
+            return QString();
+        };
+        QTRY_COMPARE(firstCut(), QString());
+        // Pictures from the top, where the commercial section is.
+        for (QQuickItem *p = ui->item(QStringLiteral("hubCard_Processus commerciaux")); p;
+             p = p->parentItem())
+            if (p->inherits("QQuickFlickable"))
+                p->setProperty("contentY", 0);
+        for (bool dark : {true, false}) {
+            AppColors::setIsDark(dark);
+            QTest::qWait(200);
+            ui->grab(QStringLiteral("plus-hub-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+        }
+        AppColors::setIsDark(true);
         view->resize(1280, 800);
     }
 

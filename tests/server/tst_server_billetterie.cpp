@@ -119,6 +119,8 @@ class TestServerBilletterie : public QObject {
         QVERIFY(!listed.contains("tickets"));
     }
 
+    // Closing and reopening answer the whole event, as its read does: the
+    // tickets sold stay beside the types that count them.
     void closingTheSale() {
         const QString id =
             w.api
@@ -127,6 +129,12 @@ class TestServerBilletterie : public QObject {
                 .object()
                 .value("id")
                 .toString();
+        QCOMPARE(w.api
+                     ->post("/_test/billetterie/events/" + id + "/tickets",
+                            QJsonObject{{"type", 0}, {"acheteurNom", "Awa"}})
+                     .status,
+                 201);
+        const QJsonObject read = w.api->get("/billetterie/events/" + id).object();
         QCOMPARE(
             w.api->sendJson("PATCH", "/billetterie/events/" + id + "/active", QJsonObject{{"actif", "non"}})
                 .status,
@@ -135,11 +143,15 @@ class TestServerBilletterie : public QObject {
             w.api->sendJson("PATCH", "/billetterie/events/" + id + "/active", QJsonObject{{"actif", false}});
         QCOMPARE(closed.status, 200);
         QCOMPARE(closed.object().value("actif"), QJsonValue(false));
+        QJsonObject asRead = read;
+        asRead.insert("actif", false);
+        QCOMPARE(closed.object(), asRead);
+        QCOMPARE(closed.object().value("tickets").toArray().size(), 1);
         QCOMPARE(w.api->post("/_test/billetterie/events/" + id + "/tickets", QJsonObject{{"type", 0}}).status,
                  409);
         const ApiReply reopened =
             w.api->sendJson("PATCH", "/billetterie/events/" + id + "/active", QJsonObject{{"actif", true}});
-        QCOMPARE(reopened.object().value("actif"), QJsonValue(true));
+        QCOMPARE(reopened.object(), read);
     }
 
     // A ticket sold online is let in at the gate once, by its code; another

@@ -124,28 +124,21 @@ void TestServerComputations::upcomingAreSoonestFirstAndCapped() {
 
 void TestServerComputations::balanceDue_data() {
     QTest::addColumn<QByteArray>("reservation");
-    QTest::addColumn<double>("paidThroughTransactions");
     QTest::addColumn<double>("expected");
-    QTest::newRow("nothing paid") << QByteArray(R"({"montantTotal": 250000})") << 0.0 << 250000.0;
+    QTest::newRow("nothing paid") << QByteArray(R"({"montantTotal": 250000})") << 250000.0;
     QTest::newRow("deposit on the record")
-        << QByteArray(R"({"montantTotal": 250000, "acompteVerse": 100000})") << 0.0 << 150000.0;
-    QTest::newRow("payments recorded twice count once")
-        << QByteArray(R"({"montantTotal": 250000, "acompteVerse": 100000})") << 100000.0 << 150000.0;
-    QTest::newRow("linked payments beyond the deposit")
-        << QByteArray(R"({"montantTotal": 250000, "acompteVerse": 50000})") << 200000.0 << 50000.0;
+        << QByteArray(R"({"montantTotal": 1500000, "acompteVerse": 500000})") << 1000000.0;
     QTest::newRow("overpaid is never negative")
-        << QByteArray(R"({"montantTotal": 1000, "acompteVerse": 5000})") << 0.0 << 0.0;
+        << QByteArray(R"({"montantTotal": 1000, "acompteVerse": 5000})") << 0.0;
     QTest::newRow("amounts as text") << QByteArray(R"({"montantTotal": "3000", "acompteVerse": "500.5"})")
-                                     << 0.0 << 2499.5;
-    QTest::newRow("no total") << QByteArray(R"({"acompteVerse": 500})") << 0.0 << 0.0;
+                                     << 2499.5;
+    QTest::newRow("no total") << QByteArray(R"({"acompteVerse": 500})") << 0.0;
 }
 
 void TestServerComputations::balanceDue() {
     QFETCH(QByteArray, reservation);
-    QFETCH(double, paidThroughTransactions);
     QFETCH(double, expected);
-    QCOMPARE(dashboard::balanceDue(QJsonDocument::fromJson(reservation).object(), paidThroughTransactions),
-             expected);
+    QCOMPARE(dashboard::balanceDue(QJsonDocument::fromJson(reservation).object()), expected);
 }
 
 void TestServerComputations::financeSummary_data() {
@@ -171,15 +164,17 @@ void TestServerComputations::financeSummary_data() {
     QTest::newRow("creation date stands in for a missing payment date")
         << QByteArray(R"([{"type":"ENTREE","montant":80,"createdAt":"2025-03-05T08:00:00"}])")
         << QByteArray("[]") << 80.0 << 0.0 << 0.0;
-    QTest::newRow("awaited balances net of linked payments, whatever their month")
+    // A deposit recorded on the booking and again as its payment counts once;
+    // payments linked to a booking leave its balance as its detail shows it.
+    QTest::newRow("awaited balances are totals less deposits, whatever their month")
         << QByteArray(
-               R"([{"type":"ENTREE","montant":60000,"reservationId":"r1","datePaiement":"2025-01-10T10:00:00"},
-                         {"type":"SORTIE","montant":10000,"reservationId":"r1","datePaiement":"2025-01-11T10:00:00"}])")
-        << QByteArray(R"([{"id":"r1","montantTotal":100000},
+               R"([{"type":"ENTREE","montant":500000,"reservationId":"r1","datePaiement":"2025-01-10T10:00:00"},
+                         {"type":"ENTREE","montant":60000,"reservationId":"r2","datePaiement":"2025-01-11T10:00:00"}])")
+        << QByteArray(R"([{"id":"r1","montantTotal":1500000,"acompteVerse":500000},
                          {"id":"r2","montantTotal":40000,"acompteVerse":15000},
                          {"id":"r3","montantTotal":70000,"statut":"ANNULEE"},
                          {"id":"r4","montantTotal":5000,"acompteVerse":9000}])")
-        << 0.0 << 0.0 << 75000.0;
+        << 0.0 << 0.0 << 1025000.0;
 }
 
 void TestServerComputations::financeSummary() {

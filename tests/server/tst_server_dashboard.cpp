@@ -153,7 +153,9 @@ void TestServerDashboard::financeSummaryOfTheMonth() {
     QCOMPARE(summary.value("entrees").toDouble(), 200001.0);
     QCOMPARE(summary.value("sorties").toDouble(), 30000.0);
     QCOMPARE(summary.value("net").toDouble(), 170001.0);
-    QCOMPARE(summary.value("enAttente").toDouble(), 120000.0);
+    // 200 000 less its 50 000 deposit: the payment linked to it leaves the
+    // balance as the reservation's detail shows it.
+    QCOMPARE(summary.value("enAttente").toDouble(), 150000.0);
 }
 
 void TestServerDashboard::financeSummaryOfAGivenMonth_data() {

@@ -213,6 +213,40 @@ class X11ScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 1);
         settle();
     }
+
+    // The pointer on a document's "Partager": the row tints evenly, with no
+    // line drawn across it (the stock ripple drew one on these rows).
+    void exportRowUnderThePointer() {
+        view->resize(1280, 800);
+        Navigator::instance()->push(QStringLiteral("DocumentFormScreen"), {{"type", "decharge"}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("documentFormScreen")));
+        settle();
+        setField(QStringLiteral("docNom"), QStringLiteral("Awa Koné"));
+        setField(QStringLiteral("docObjet"), QStringLiteral("Salle A, clés et sono"));
+        ui->click(QStringLiteral("documentGenerer"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("exportShare")), 20000);
+        QVERIFY(ui->waitUntilStill(QStringLiteral("exportShare")));
+        QQuickItem *share = ui->anyItem(QStringLiteral("exportShare"));
+        QTest::mouseMove(view.get(),
+                         share->mapToScene(QPointF(share->width() / 2, share->height() / 2)).toPoint());
+        QTRY_VERIFY(share->property("hovered").toBool());
+        QTest::qWait(300);
+        // Between the subtitle and the chevron the row is one colour, from a
+        // few pixels above its middle to a few below.
+        const QImage shot = view->grabWindow();
+        const qreal scale = shot.width() / qreal(view->width());
+        const QPointF sample = share->mapToScene(QPointF(share->width() * 0.75, share->height() / 2));
+        const QRgb above = shot.pixel(int(sample.x() * scale), int((sample.y() - 4) * scale));
+        for (int dy = -3; dy <= 4; ++dy)
+            QVERIFY2(shot.pixel(int(sample.x() * scale), int((sample.y() + dy) * scale)) == above,
+                     qPrintable(QStringLiteral("%1 px from the middle").arg(dy)));
+        ui->grab(QStringLiteral("x11-export-row-hovered-1280"));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
+        Navigator::instance()->replaceAll(QStringLiteral("MainScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        settle();
+    }
 };
 
 QTEST_MAIN(X11ScreensTest)

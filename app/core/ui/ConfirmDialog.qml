@@ -6,7 +6,8 @@ import Zelka.App
 
 // Asks the user to confirm an action. `answered(yes)` comes once per
 // opening: true only from the confirm button; Annuler, Escape and a tap
-// outside all answer false.
+// outside all answer false. Items declared inside (a warning, a field) sit
+// between the message and the buttons.
 //
 //   ConfirmDialog {
 //       id: confirmDelete
@@ -30,6 +31,7 @@ Popup {
     property string cancelText: "Annuler"
     property bool destructive: false
     property bool answeredThisTime: false
+    default property alias extra: extras.data
 
     signal answered(bool yes)
 
@@ -97,6 +99,12 @@ Popup {
             font: AppTheme.bodyLarge
             color: AppColors.textMuted
             wrapMode: Text.WordWrap
+        }
+        ColumnLayout {
+            id: extras
+            Layout.fillWidth: true
+            visible: children.length > 0
+            spacing: 10
         }
         RowLayout {
             Layout.fillWidth: true

@@ -5,7 +5,7 @@
 //   GET   /billetterie/events              management: {items} with each event's figures
 //   GET   /billetterie/events/{id}         management: the event with its "types" and "tickets"
 //   POST  /billetterie/events              management: {titre, lieu?, dateVovad?, types[]} -> 201
-//   PATCH /billetterie/events/{id}/active  management: {actif} -> 200 the event
+//   PATCH /billetterie/events/{id}/active  management: {actif} -> 200 the event, whole, as its read
 //
 // Sales, takings and the count of each type come from the tickets, never
 // from what a client sends. The sale page's token and every ticket code are
@@ -128,7 +128,9 @@ HttpResponse setActive(RequestContext &ctx) {
     if (!billetterie::setActive(ctx.services.db, org, ctx.param("id"), actif.toBool()))
         return errors::resourceNotFound();
     const auto event = billetterie::find(ctx.services.db, org, ctx.param("id"));
-    return jsonResponse(200, billetterie::present(ctx.services.db, *event, ctx.services.origin, false));
+    // The whole event, tickets included: the app shows this answer in place
+    // of the event it had read.
+    return jsonResponse(200, billetterie::present(ctx.services.db, *event, ctx.services.origin, true));
 }
 
 // As the public sale page sells: one ticket of a type, while the sale is open

@@ -69,27 +69,9 @@ QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTim
                        {"prochaines", prochaines}};
 }
 
-double balanceDue(const QJsonObject &reservation, double paidThroughTransactions) {
+double balanceDue(const QJsonObject &reservation) {
     const double total = amountOf(reservation.value("montantTotal"));
-    const double paid = std::max(amountOf(reservation.value("acompteVerse")), paidThroughTransactions);
-    return std::max(0.0, total - paid);
-}
-
-QHash<QString, double> paidByReservation(const QJsonArray &transactions) {
-    QHash<QString, double> paid;
-    for (const QJsonValue &value : transactions) {
-        const QJsonObject transaction = value.toObject();
-        const QString reservationId = transaction.value("reservationId").toString();
-        if (reservationId.isEmpty() || records::isCancelled(transaction))
-            continue;
-        const QString type = transaction.value("type").toString();
-        const double amount = amountOf(transaction.value("montant"));
-        if (type == u"SORTIE")
-            paid[reservationId] -= amount;
-        else
-            paid[reservationId] += amount;
-    }
-    return paid;
+    return std::max(0.0, total - amountOf(reservation.value("acompteVerse")));
 }
 
 std::optional<QDate> transactionDate(const QJsonObject &transaction) {
@@ -118,12 +100,11 @@ QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &res
             sorties += amountOf(transaction.value("montant"));
     }
 
-    const QHash<QString, double> paid = paidByReservation(transactions);
     double enAttente = 0;
     for (const QJsonValue &value : reservations) {
         const QJsonObject reservation = value.toObject();
         if (!records::isCancelled(reservation))
-            enAttente += balanceDue(reservation, paid.value(reservation.value("id").toString()));
+            enAttente += balanceDue(reservation);
     }
     return QJsonObject{
         {"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}, {"enAttente", enAttente}};

@@ -26,22 +26,19 @@ double amountOf(const QJsonValue &value);
 QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTime &now,
                                   const QHash<QString, QJsonObject> &espacesById = {});
 
-// What is still owed on one reservation: its total minus what was paid,
-// never negative. The deposit may be recorded on the reservation
-// ("acompteVerse"), as linked finance transactions, or both, so the larger
-// of the two counts as paid rather than their sum.
-double balanceDue(const QJsonObject &reservation, double paidThroughTransactions);
-
-// The payments recorded against each reservation: entries minus refunds
-// of the transactions that carry a "reservationId".
-QHash<QString, double> paidByReservation(const QJsonArray &transactions);
+// What is still owed on one reservation: its total minus its deposit
+// ("acompteVerse"), as the reservation's detail, contract and invoice show
+// it; never negative here, so an overpaid booking takes nothing off the
+// others. The finance transactions linked to it do not enter it: a deposit
+// is often recorded both ways, and nothing tells the two apart.
+double balanceDue(const QJsonObject &reservation);
 
 // The day a transaction belongs to: "datePaiement", else "date", else "createdAt".
 std::optional<QDate> transactionDate(const QJsonObject &transaction);
 
 // {"entrees", "sorties", "net", "enAttente"} for the month of `month`
 // (any day of it). "enAttente" is the balance still awaited on every
-// reservation that is not cancelled, whatever its month.
+// reservation that is not cancelled, whatever its month (balanceDue).
 QJsonObject financeSummary(const QJsonArray &transactions, const QJsonArray &reservations,
                            const QDate &month);
 

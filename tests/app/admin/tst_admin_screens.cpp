@@ -8,6 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
 #include "features/admin/data/admin_money.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -187,9 +188,15 @@ class AdminScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("wallet-admin"));
         ui->click(QStringLiteral("payoutPaidButton"));
         QTRY_VERIFY(shown(QStringLiteral("simulationWarning")));
-        QCOMPARE(textOf(QStringLiteral("payoutPaidConfirm")), QStringLiteral("Confirmer (simulation)"));
+        QCOMPARE(textOf(QStringLiteral("confirmTitle")), QStringLiteral("Confirmer le paiement"));
+        QCOMPARE(textOf(QStringLiteral("confirmButton")), QStringLiteral("Confirmer (simulation)"));
+        // The app's own dialog, as every other question asks.
+        QVERIFY(KitLooks::kitButton(ui->anyItem(QStringLiteral("confirmButton"))));
+        QVERIFY(KitLooks::kitButton(ui->anyItem(QStringLiteral("cancelButton"))));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+        grabThemes(QStringLiteral("wallet-admin-paid-dialog"));
         setField(QStringLiteral("payoutRefField"), QStringLiteral("  TEST-1 "));
-        ui->tap(QStringLiteral("payoutPaidConfirm"));
+        ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("payoutsEmpty")), 10000);
         QCOMPARE(server.requestBodies("PATCH", "/paid").size(), 1); // sent once
         QCOMPARE(server.lastBody("PATCH", "/paid"), (QJsonObject{{"ref", "TEST-1"}, {"simulation", true}}));

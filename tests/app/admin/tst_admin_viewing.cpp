@@ -11,6 +11,7 @@
 #include "core/session/impersonation.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -60,6 +61,8 @@ class AdminViewingTest : public ScreenTest {
 
     void quit() {
         QTRY_VERIFY(shown(QStringLiteral("quitImpersonationButton")));
+        // The app's own button, not the stock capitals.
+        QVERIFY(KitLooks::kitButton(ui->anyItem(QStringLiteral("quitImpersonationButton"))));
         ui->click(QStringLiteral("quitImpersonationButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(QStringLiteral("impersonationBar")), 10000);
     }

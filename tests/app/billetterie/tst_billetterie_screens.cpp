@@ -114,6 +114,13 @@ class BilletterieScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("billetterieVovadBascule"));
         QTRY_COMPARE(textOf(QStringLiteral("billetterieVovadBascule")), QStringLiteral("Rouvrir"));
         QCOMPARE(server.lastBody("PATCH", "/active"), (QJsonObject{{"actif", false}}));
+        // The answer takes the event's place: its tickets stay beside the
+        // types that count them.
+        QCOMPARE(textOf(QStringLiteral("billetterieVovadTicketsTitre")),
+                 QStringLiteral("Tickets vendus (2)"));
+        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QVERIFY(ui->anyText(QStringLiteral("1 / 2")));
+        grabThemes(QStringLiteral("evenement-ferme"));
         // Back on the list, which was read again.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(ui->isShown(QStringLiteral("billetterieCard_0")));

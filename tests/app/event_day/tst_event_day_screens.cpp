@@ -13,6 +13,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_preferences.h"
+#include "kit_looks.h"
 #include "features/qr_gate/data/qr_gate.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 #include "features/reservations/data/event_day_tabs.h"
@@ -182,6 +183,15 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(textOf("prestataireStatut_0"), QStringLiteral("Acompte versé"));
         QCOMPARE(textOf("notationCount"), QStringLiteral("1 prestataire(s) à noter"));
         QCOMPARE(textOf("resume_reste"), Formats::money(150000));
+        // The summary's figures show whole inside their card, wide and narrow.
+        for (int width : {1280, 400}) {
+            view->resize(width, 800);
+            for (const char *figure : {"resume_totalDevis", "resume_totalPaye", "resume_reste"})
+                QTRY_VERIFY2(KitLooks::showsWhole(ui->anyItem(QString::fromLatin1(figure)),
+                                                  ui->anyItem(QStringLiteral("prestatairesResume"))),
+                             figure);
+        }
+        view->resize(1280, 800);
         grabThemes(QStringLiteral("prestataires-list"));
 
         ui->click(QStringLiteral("prestataireCard_0"));

@@ -253,6 +253,31 @@ class QrGateTest : public QObject {
         QVERIFY(!gate->processing());
     }
 
+    // The device's store failing during a check: the check ends with a
+    // refusal that says so, and the gate goes on scanning.
+    void aStoreFailureEndsTheCheck_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("staff") << "PERS_r_1_111";
+        QTest::newRow("provider") << "PREST_r_1_333";
+        QTest::newRow("ticket of a reservation") << "TKT_r_1_VIP_17660000000001234";
+    }
+    void aStoreFailureEndsTheCheck() {
+        QFETCH(QString, code);
+        prefs->failWith(QStringLiteral("io"));
+        const QVariantMap result = scan(code);
+        QVERIFY(!gate->processing());
+        QCOMPARE(result.value("title").toString(), QStringLiteral("Accès refusé"));
+        QCOMPARE(result.value("nom").toString(), QStringLiteral("Erreur de l'appareil"));
+        QCOMPARE(result.value("details").toString(),
+                 QStringLiteral("Le code n'a pas pu être vérifié : Préférences indisponibles"));
+        QCOMPARE(counters(), (QList<int>{0, 1, 0, 0}));
+
+        prefs->failWith(QString());
+        clock.advance(QrGate::kClearMs);
+        QCOMPARE(scan("PERS_r_1_111").value("details").toString(), QStringLiteral("Arrivée à 18:05"));
+        QCOMPARE(counters(), (QList<int>{1, 1, 1, 0}));
+    }
+
     // The screen closes while a check-in is being written: the arrival is
     // stored all the same, and its verdict goes nowhere.
     void checkInOutlivesTheScreen() {

@@ -229,29 +229,40 @@ class ReservationsDataTest : public QObject {
         QCOMPARE(subtitle.contains(u'·'), readable);
     }
 
-    void financeRowsAndPayments() {
-        const QVariantMap record{{"montantTotal", 100000}, {"acompteVerse", 150000}, {"cautionVersee", 0}};
-        const QVariantList rows = ReservationsUi::infos(record).value("sections").toList().at(3).toMap()
-                                      .value("rows").toList();
-        QCOMPARE(rows.size(), 3); // no deposit row at 0
-        QCOMPARE(rows.at(2).toMap().value("value").toString(),
-                 Formats::money(0)); // never below 0, as the invoice
-
-        // Payments recorded count as paid; an expense does not.
-        const QVariantMap paid{
-            {"montantTotal", 350000},
-            {"acompteVerse", 100000},
-            {"transactions", QVariantList{QVariantMap{{"type", "ENTREE"}, {"montant", 50000}},
-                                          QVariantMap{{"montant", 25000}},
-                                          QVariantMap{{"type", "SORTIE"}, {"montant", 9000}}}}};
-        QStringList shown;
+    // The balance is the total less the deposit, whatever the Paiements tab
+    // recorded: the dashboard's awaited balances count it the same way.
+    void financeRows_data() {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<QStringList>("shown");
+        const QVariantList depositAlsoRecorded{
+            QVariantMap{{"type", "ENTREE"}, {"montant", 500000}, {"libelle", "Acompte"}}};
+        QTest::newRow("deposit also recorded as a payment")
+            << QVariantMap{{"montantTotal", 1500000},
+                           {"acompteVerse", 500000},
+                           {"transactions", depositAlsoRecorded}}
+            << QStringList{"Total = " + Formats::money(1500000), "Acompte versé = " + Formats::money(500000),
+                           "Reste à payer = " + Formats::money(1000000)};
+        QTest::newRow("deposit above the total, not clamped")
+            << QVariantMap{{"montantTotal", 100000}, {"acompteVerse", 150000}, {"cautionVersee", 0}}
+            << QStringList{"Total = " + Formats::money(100000), "Acompte versé = " + Formats::money(150000),
+                           "Reste à payer = " + Formats::money(-50000)};
+        QTest::newRow("no amounts, a caution")
+            << QVariantMap{{"cautionVersee", 20000}}
+            << QStringList{"Total = " + Formats::money(0), "Acompte versé = " + Formats::money(0),
+                           "Reste à payer = " + Formats::money(0),
+                           "Caution versée = " + Formats::money(20000)};
+    }
+    void financeRows() {
+        QFETCH(QVariantMap, record);
+        QFETCH(QStringList, shown);
+        QStringList rows;
         for (const QVariant &r :
-             ReservationsUi::infos(paid).value("sections").toList().at(3).toMap().value("rows").toList())
-            shown << r.toMap().value("label").toString() + " = " + r.toMap().value("value").toString();
-        QCOMPARE(shown, (QStringList{"Total = " + Formats::money(350000),
-                                     "Acompte versé = " + Formats::money(100000),
-                                     "Paiements reçus = " + Formats::money(75000),
-                                     "Reste à payer = " + Formats::money(175000)}));
+             ReservationsUi::infos(record).value("sections").toList().at(3).toMap().value("rows").toList())
+            rows << r.toMap().value("label").toString() + " = " + r.toMap().value("value").toString();
+        QCOMPARE(rows, shown);
+    }
+
+    void paymentRows() {
         const QVariantList payments = ReservationsUi::paiements(
             {{"transactions", QVariantList{QVariantMap{{"modePaiement", "mobile_money"}, {"montant", 5000}},
                                            "pas un paiement", QVariantMap{{"modePaiement", "troc"}},

@@ -247,10 +247,19 @@ class ReservationsScreensTest : public ScreenTest {
         QCOMPARE(ui->item(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
         grabThemes(QStringLiteral("detail-paiements"));
-        // The Infos figures count it at once: 350 000 − 100 000 deposit − 100 000 paid.
+        // The deposit recorded again as a payment is not paid twice: the
+        // balance stays 350 000 − 100 000 deposit, on the detail as on the
+        // dashboard's awaited balances.
         ui->click(QStringLiteral("tab_Infos"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Paiements reçus")));
-        QVERIFY(ui->showsText(Formats::money(150000)));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("infosTab")));
+        QVERIFY(ui->showsText(Formats::money(250000)));
+        QVERIFY(!ui->showsText(Formats::money(150000)));
+        QCOMPARE(server.call("GET", "/vovad/reservations", {}, token).body.toArray().size(), 1);
+        QCOMPARE(server.call("GET", "/vovad/finance/summary", {}, token)
+                     .body.toObject()
+                     .value("enAttente")
+                     .toDouble(),
+                 250000.0);
 
         ui->click(QStringLiteral("tab_Personnel"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun membre assigné")));

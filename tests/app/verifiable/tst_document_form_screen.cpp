@@ -6,6 +6,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/services/documents/document_job.h"
+#include "core/services/image_upload/image_upload_service.h"
 #include "read_pdf.h"
 #include "screen_test.h"
 
@@ -101,6 +102,34 @@ class DocumentFormScreenTest : public ScreenTest {
         savePage(unregistered, QStringLiteral("waiver-pdf-unverified"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
+    }
+
+    // The identity photo's sheet on a computer without a camera says so
+    // and stays open on "Appareil photo", the gallery still offered.
+    void identityPhotoWithoutACamera() {
+        if (ImageUploadService().cameraAvailable())
+            QSKIP("this computer has a camera");
+        QTRY_VERIFY(shown(QStringLiteral("documentFormScreen")));
+        ui->click(QStringLiteral("docRecto"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("pieceCamera")));
+        QTRY_VERIFY(shown(QStringLiteral("pieceGallery")));
+        QVERIFY(shown(QStringLiteral("pieceNoCamera")));
+        QVERIFY(textOf(QStringLiteral("pieceNoCamera"))
+                    .startsWith(QStringLiteral("Aucune caméra sur cet ordinateur")));
+        grabStill(QStringLiteral("piece-sans-camera"));
+        // The sheet as a popup: closing starts at once, however long it slides.
+        QObject *sheet = ui->anyItem(QStringLiteral("pieceGallery"));
+        while (sheet && !sheet->inherits("QQuickPopupItem"))
+            sheet = static_cast<QQuickItem *>(sheet)->parentItem();
+        QVERIFY(sheet && sheet->parent());
+        sheet = sheet->parent();
+        QVERIFY(sheet->property("opened").toBool());
+        ui->tap(QStringLiteral("pieceCamera"));
+        QVERIFY(sheet->property("opened").toBool());
+        QVERIFY(!ui->anyItem(QStringLiteral("pieceCameraDialog")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("pieceGallery")));
+        QVERIFY(shown(QStringLiteral("documentFormScreen")));
     }
 };
 

@@ -38,6 +38,13 @@ Item {
         width: parent ? parent.width : 0
         leftPadding: 0
         rightPadding: 0
+        // A plain tint while hovered or pressed: the stock ripple drew a line
+        // across the middle of these taller rows.
+        background: Rectangle {
+            radius: 12
+            color: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g, AppColors.textPrimary.b,
+                           tile.down ? 0.12 : tile.hovered || tile.visualFocus ? 0.06 : 0)
+        }
         contentItem: RowLayout {
             spacing: 14
             Rectangle {

@@ -194,88 +194,61 @@ PageScaffold {
 
     // Paid by hand: the amount, who, and the transfer's reference. A
     // request made from test credits says so before anything is marked.
-    Dialog {
+    ConfirmDialog {
         id: paidDialog
         objectName: "payoutPaidDialog"
         property var payout: ({})
         readonly property bool simulation: AdminMoneyRules.isSimulation(payout)
-        function ask(p) { payout = p; refField.text = ""; open() }
-        parent: Overlay.overlay
-        modal: true
-        Overlay.modal: ModalScrim {}
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 420, 420)
-        Material.background: AppColors.card
-        title: "Confirmer le paiement"
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label {
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                text: "Confirmez avoir envoyé " + Formats.money(AdminRules.amount(paidDialog.payout.montant)) + " à "
-                      + (paidDialog.payout.ownerNom ? String(paidDialog.payout.ownerNom) : "ce propriétaire") + "."
-                wrapMode: Text.WordWrap
-                color: AppColors.textPrimary
-            }
-            Label {
-                objectName: "simulationWarning"
-                textFormat: Text.PlainText
-                Layout.fillWidth: true
-                visible: paidDialog.simulation
-                text: "⚠️ Retrait de SIMULATION (crédits de test) : aucun argent réel n'est dû. Le marquer payé ne sert qu'au test."
-                wrapMode: Text.WordWrap
-                color: AppColors.warning
-            }
-            TextField { id: refField; objectName: "payoutRefField"; Layout.fillWidth: true; placeholderText: "Référence du virement (optionnel)" }
+        function ask(p) {
+            payout = p
+            refField.text = ""
+            openWith("Confirmer le paiement",
+                     "Confirmez avoir envoyé " + Formats.money(AdminRules.amount(p.montant)) + " à "
+                     + (p.ownerNom ? String(p.ownerNom) : "ce propriétaire") + ".")
         }
-        footer: DialogButtonBox {
-            Button { objectName: "payoutPaidCancel"; text: "Annuler"; flat: true; onClicked: paidDialog.close() }
-            Button {
-                objectName: "payoutPaidConfirm"
-                text: paidDialog.simulation ? "Confirmer (simulation)" : "Confirmer"
-                highlighted: true
-                Material.accent: AppColors.success
-                onClicked: {
-                    const p = paidDialog.payout
-                    const ref = refField.text
-                    paidDialog.close()
-                    desk.markPaid(String(p.id), ref, AdminMoneyRules.isSimulation(p))
-                }
-            }
+        confirmText: simulation ? "Confirmer (simulation)" : "Confirmer"
+        onAnswered: (yes) => {
+            if (yes)
+                desk.markPaid(String(payout.id), refField.text, AdminMoneyRules.isSimulation(payout))
+        }
+        Label {
+            objectName: "simulationWarning"
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            visible: paidDialog.simulation
+            text: "⚠️ Retrait de SIMULATION (crédits de test) : aucun argent réel n'est dû. Le marquer payé ne sert qu'au test."
+            wrapMode: Text.WordWrap
+            font: AppTheme.bodyMedium
+            color: AppColors.warning
+        }
+        AppTextField {
+            id: refField
+            objectName: "payoutRefField"
+            Layout.fillWidth: true
+            placeholderText: "Référence du virement (optionnel)"
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: failDialog
         objectName: "payoutFailedDialog"
         property var payout: ({})
-        function ask(p) { payout = p; reasonField.text = ""; open() }
-        parent: Overlay.overlay
-        modal: true
-        Overlay.modal: ModalScrim {}
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 420, 420)
-        Material.background: AppColors.card
-        title: "Marquer comme échoué"
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Les fonds réservés seront rendus au solde disponible du propriétaire."; wrapMode: Text.WordWrap; color: AppColors.textPrimary }
-            TextField { id: reasonField; objectName: "payoutReasonField"; Layout.fillWidth: true; placeholderText: "Motif (optionnel)" }
+        function ask(p) {
+            payout = p
+            reasonField.text = ""
+            openWith("Marquer comme échoué", "Les fonds réservés seront rendus au solde disponible du propriétaire.")
         }
-        footer: DialogButtonBox {
-            Button { text: "Annuler"; flat: true; onClicked: failDialog.close() }
-            Button {
-                objectName: "payoutFailedConfirm"
-                text: "Confirmer"
-                highlighted: true
-                Material.accent: AppColors.error
-                onClicked: {
-                    const id = String(failDialog.payout.id)
-                    const reason = reasonField.text
-                    failDialog.close()
-                    desk.markFailed(id, reason)
-                }
-            }
+        destructive: true
+        confirmText: "Confirmer"
+        onAnswered: (yes) => {
+            if (yes)
+                desk.markFailed(String(payout.id), reasonField.text)
+        }
+        AppTextField {
+            id: reasonField
+            objectName: "payoutReasonField"
+            Layout.fillWidth: true
+            placeholderText: "Motif (optionnel)"
         }
     }
 }

@@ -74,17 +74,38 @@ PageScaffold {
         onAccepted: (date) => page.docDate = new Date(date.getFullYear(), date.getMonth(), date.getDate())
     }
 
+    // Only asked whether the computer has a camera; it uploads nothing.
+    ImageUploadService { id: devices }
+
     BottomSheet {
         id: pieceSheet
         objectName: "pieceSheet"
         title: page.pieceSide === "recto" ? "Recto" : "Verso"
         ItemDelegate {
+            id: cameraRow
             objectName: "pieceCamera"
             width: parent.width
+            // Without a camera the row says so and stays, as the scanners do,
+            // rather than closing the sheet on nothing.
+            enabled: devices.cameraAvailable
             contentItem: RowLayout {
                 spacing: 12
-                AppIcon { name: "camera"; size: 20; color: AppColors.textPrimary }
-                Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: "Appareil photo"; color: AppColors.textPrimary }
+                AppIcon { name: "camera"; size: 20; color: cameraRow.enabled ? AppColors.textPrimary : AppColors.textMuted }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: "Appareil photo"; color: cameraRow.enabled ? AppColors.textPrimary : AppColors.textMuted }
+                    Label {
+                        objectName: "pieceNoCamera"
+                        Layout.fillWidth: true
+                        visible: !cameraRow.enabled
+                        textFormat: Text.PlainText
+                        text: "Aucune caméra sur cet ordinateur : choisissez une photo dans la galerie."
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        wrapMode: Text.WordWrap
+                    }
+                }
             }
             onClicked: { pieceSheet.close(); cameraLoader.active = true; cameraLoader.item.openFor(form.newCapturePath()) }
         }

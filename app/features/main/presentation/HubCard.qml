@@ -14,8 +14,12 @@ Rectangle {
     radius: 14
     color: AppColors.card
     border.color: AppColors.border
+    // Tall enough for its texts, which wrap rather than lose their end on a
+    // narrow window.
+    implicitHeight: content.implicitHeight + 2 * content.anchors.margins
 
     ColumnLayout {
+        id: content
         anchors.fill: parent
         anchors.margins: 14
         spacing: 4
@@ -28,20 +32,22 @@ Rectangle {
         }
         Item { Layout.fillHeight: true }
         Label {
+            objectName: "hubCardTitle"
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.item.title || ""
             font.bold: true
             color: AppColors.textPrimary
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
         Label {
+            objectName: "hubCardSubtitle"
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.item.subtitle || ""
             color: AppColors.textMuted
             font: AppTheme.bodySmall
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
     }
 

@@ -67,9 +67,11 @@ Item {
                             model: section.modelData.items
                             delegate: HubCard {
                                 required property var modelData
-                                // Two equal columns, even for a lone card.
+                                // Two equal columns, even for a lone card; a
+                                // row as tall as its tallest card's texts.
                                 Layout.preferredWidth: (column.width - grid.columnSpacing) / 2
-                                Layout.preferredHeight: Layout.preferredWidth / 1.55
+                                Layout.minimumHeight: Math.max(Layout.preferredWidth / 1.55, implicitHeight)
+                                Layout.fillHeight: true
                                 item: modelData
                                 onOpen: Navigator.push(modelData.screen,
                                                        Object.assign({ title: modelData.title }, modelData.properties))

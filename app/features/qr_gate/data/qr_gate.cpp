@@ -11,6 +11,7 @@
 #include "core/event_day/event_day_store.h"
 #include "core/navigation/navigator.h"
 #include "core/permissions/roles.h"
+#include "core/platform/plugin_channel.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "gate_tickets.h"
@@ -178,6 +179,22 @@ void QrGate::setClock(Clock clock) {
 }
 
 QCoro::Task<QrGate::Verdict> QrGate::decide(QString code, QString agentNom, QDateTime now) {
+    // Whatever fails (the device's store above all) ends the check with a
+    // refusal: the gate never stays "checking" and ignoring every code.
+    QString failure;
+    try {
+        const Verdict verdict = co_await judge(code, agentNom, now);
+        co_return verdict;
+    } catch (const PluginError &e) {
+        failure = e.message;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    co_return refused(QStringLiteral("Erreur de l'appareil"),
+                      QStringLiteral("Le code n'a pas pu être vérifié : ") + failure);
+}
+
+QCoro::Task<QrGate::Verdict> QrGate::judge(QString code, QString agentNom, QDateTime now) {
     const QString account = Preferences::instance().account();
     switch (EventDayCodes::routeOf(code)) {
     case EventDayCodes::Route::Staff: {

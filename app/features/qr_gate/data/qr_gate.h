@@ -52,7 +52,8 @@ class APP_EXPORT QrGate : public QObject {
         int personnel = 0;
         int prestataires = 0;
     };
-    // The whole decision on one code, stored check-in included.
+    // The whole decision on one code, stored check-in included. Never
+    // throws: a failure is a refusal that says what went wrong.
     static QCoro::Task<Verdict> decide(QString code, QString agentNom, QDateTime now);
     static QVariantMap viewOf(const Verdict &verdict);
 
@@ -89,6 +90,7 @@ class APP_EXPORT QrGate : public QObject {
     void changed();
 
   private:
+    static QCoro::Task<Verdict> judge(QString code, QString agentNom, QDateTime now);
     void show(const Verdict &verdict);
 
     Scheduler m_schedule;

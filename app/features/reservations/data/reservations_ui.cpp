@@ -84,20 +84,14 @@ QVariantList financeRows(const QVariantMap &record) {
     const double total = number(record.value(QStringLiteral("montantTotal")));
     const double acompte = number(record.value(QStringLiteral("acompteVerse")));
     const double caution = number(record.value(QStringLiteral("cautionVersee")));
-    // The payments recorded on the Paiements tab come back in the record:
-    // they count as paid, so a payment recorded shows here at once.
-    double paiements = 0;
-    for (const QVariant &item : record.value(QStringLiteral("transactions")).toList())
-        if (item.typeId() == QMetaType::QVariantMap &&
-            item.toMap().value(QStringLiteral("type")).toString() != QLatin1String("SORTIE"))
-            paiements += number(item.toMap().value(QStringLiteral("montant")));
-    // Never below 0, as on the invoice: more paid than the total leaves nothing to pay.
+    // The balance is the total less the deposit, as on the contract, the
+    // invoice and the dashboard's awaited balances. The payments of the
+    // Paiements tab do not enter it: a deposit is often recorded there too,
+    // and nothing tells the two apart. Not clamped: a deposit above the
+    // total shows as a negative balance.
     QVariantList rows{row(QStringLiteral("Total"), Formats::money(total), true),
-                      row(QStringLiteral("Acompte versé"), Formats::money(acompte))};
-    if (paiements > 0)
-        rows.append(row(QStringLiteral("Paiements reçus"), Formats::money(paiements)));
-    rows.append(
-        row(QStringLiteral("Reste à payer"), Formats::money(std::max(0.0, total - acompte - paiements))));
+                      row(QStringLiteral("Acompte versé"), Formats::money(acompte)),
+                      row(QStringLiteral("Reste à payer"), Formats::money(total - acompte))};
     if (caution > 0)
         rows.append(row(QStringLiteral("Caution versée"), Formats::money(caution)));
     return rows;

@@ -251,37 +251,61 @@ Item {
                 ColumnLayout {
                     width: parent.width
                     spacing: 8
-                    Label { textFormat: Text.PlainText; text: "Résumé financier prestataires"; font.bold: true; color: AppColors.gold }
-                    Repeater {
-                        model: [{ key: "totalDevis", label: "Total devis" },
-                                { key: "totalPaye", label: "Total payé (soldés)" }]
-                        RowLayout {
-                            id: finRow
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: finRow.modelData.label; color: AppColors.textMuted }
-                            Label {
-                                objectName: "resume_" + finRow.modelData.key
-                                textFormat: Text.PlainText
-                                text: providers.figures[finRow.modelData.key] ?? ""
-                                color: finRow.modelData.key === "totalPaye" ? AppColors.success : AppColors.textPrimary
-                            }
-                        }
+                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Résumé financier prestataires"; font.bold: true; color: AppColors.gold; wrapMode: Text.Wrap }
+                    FigureRow {
+                        label: "Total devis"
+                        amountName: "resume_totalDevis"
+                        amount: providers.figures.totalDevis ?? ""
+                    }
+                    FigureRow {
+                        label: "Total payé (soldés)"
+                        amountName: "resume_totalPaye"
+                        amount: providers.figures.totalPaye ?? ""
+                        amountColor: AppColors.success
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Reste à payer"; font.bold: true; color: AppColors.textPrimary }
-                        Label {
-                            objectName: "resume_reste"
-                            textFormat: Text.PlainText
-                            text: providers.figures.reste ?? ""
-                            font.bold: true
-                            color: providers.figures.resteDu ? AppColors.error : AppColors.success
-                        }
+                    FigureRow {
+                        label: "Reste à payer"
+                        strong: true
+                        amountName: "resume_reste"
+                        amount: providers.figures.reste ?? ""
+                        amountColor: providers.figures.resteDu ? AppColors.error : AppColors.success
                     }
                 }
             }
+        }
+    }
+
+    // One line of the summary: its label on the left, wrapping if it must,
+    // its amount whole on the right. Anchored rather than a row layout: a
+    // row layout inside the card kept an amount at the width it had before
+    // it grew, past the card's edge.
+    component FigureRow: Item {
+        id: figure
+        property string label
+        property string amount
+        property string amountName
+        property color amountColor: AppColors.textPrimary
+        property bool strong: false
+        Layout.fillWidth: true
+        implicitHeight: Math.max(figureLabel.implicitHeight, figureAmount.implicitHeight)
+        Label {
+            id: figureLabel
+            textFormat: Text.PlainText
+            anchors { left: parent.left; right: figureAmount.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+            text: figure.label
+            font.bold: figure.strong
+            color: figure.strong ? AppColors.textPrimary : AppColors.textMuted
+            wrapMode: Text.Wrap
+        }
+        Label {
+            id: figureAmount
+            objectName: figure.amountName
+            textFormat: Text.PlainText
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            text: figure.amount
+            font.bold: figure.strong
+            color: figure.amountColor
         }
     }
 }
