@@ -39,6 +39,7 @@ class TestServerUnits : public QObject {
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
     void gateTimesHeadersAndBodies();
+    void gateBoundsTheChunksOfABody();
     void webSocketHandshakes_data();
     void webSocketHandshakes();
 };
@@ -410,6 +411,39 @@ void TestServerUnits::gateTimesHeadersAndBodies() {
     QVERIFY(!quick.checkTime(60'000));
     QVERIFY(!quick.feed("GET", 60'000).refusal);
     QCOMPARE(quick.deadlineMs(), 70'000);
+}
+
+// A chunked body may come in a few hundred small pieces, then in one more
+// per kilobyte it carries: one-byte chunks are refused long before the body
+// ends, while the same chunks behind a large one pass.
+void TestServerUnits::gateBoundsTheChunksOfABody() {
+    const QByteArray head = "POST /x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QByteArray tiny;
+    for (int i = 0; i < 300; ++i)
+        tiny += "1\r\nx\r\n";
+
+    RequestGate small = testGate();
+    const auto refused = small.feed(head + tiny, 0).refusal;
+    QVERIFY(refused);
+    QCOMPARE(refused->status, 400);
+
+    RequestGate large = testGate();
+    const RequestGate::Outcome passed =
+        large.feed(head + "c800\r\n" + QByteArray(0xc800, 'a') + "\r\n" + tiny + "0\r\n\r\n", 0);
+    QVERIFY(!passed.refusal);
+    QCOMPARE(passed.completed, 1);
+
+    // The same body split at every byte across reads: a line read in parts
+    // counts as one line.
+    RequestGate trickled = testGate();
+    const QByteArray whole = head + "a;ext=1\r\n0123456789\r\n0\r\n\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\n";
+    int completed = 0;
+    for (const char c : whole) {
+        const RequestGate::Outcome step = trickled.feed(QByteArrayView(&c, 1), 0);
+        QVERIFY(!step.refusal);
+        completed += step.completed;
+    }
+    QCOMPARE(completed, 2);
 }
 
 void TestServerUnits::webSocketHandshakes_data() {
