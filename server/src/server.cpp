@@ -4,6 +4,7 @@
 #include "accounts/auth.h"
 #include "accounts/pushhub.h"
 #include "appversion/appversion.h"
+#include "core/activitylog.h"
 #include "core/database.h"
 #include "core/imagestore.h"
 #include "core/recordbounds.h"
@@ -339,6 +340,17 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
             return errors::unauthorized();
         if (!route.options.access.allows(*ctx.caller))
             return errors::forbidden(route.options.access.deniedMessage());
+        // An administrator viewing the app as a user sees what the user sees
+        // and changes nothing in the user's name: the attempt is kept in the
+        // log, with the administrator who made it.
+        if (ctx.caller->isViewing() && request.isWrite() && !route.options.allowedWhileViewing) {
+            activity::record(db, ctx.caller->organizationId, ctx.caller->viewingAdminId,
+                             activity::kViewWriteRefused, request.method + u' ' + request.path,
+                             ctx.caller->accountId);
+            return errorResponse(403, QStringLiteral("VIEW_ONLY"),
+                                 QStringLiteral("« Voir comme » est une consultation : aucune modification "
+                                                "n'est possible au nom de cet utilisateur"));
+        }
     }
 
     if (route.options.jsonBody && request.isWrite() && !request.body.trimmed().isEmpty()) {

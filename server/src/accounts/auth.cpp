@@ -232,12 +232,21 @@ bool AuthService::isSuspended(const QString &accountId) {
     return q.next() && !q.value(0).isNull();
 }
 
-TokenPair AuthService::issueViewingTokens(const QString &accountId) {
-    TokenPair pair = issueTokens(accountId);
+TokenPair AuthService::issueViewingTokens(const QString &accountId, const QString &adminAccountId) {
+    const QString family = crypto::newId();
+    const qint64 endsAt = nowMs() + 3600LL * 1000;
+    m_db.exec(QStringLiteral("INSERT INTO viewing_sessions (family_id, admin_account_id, account_id, ends_at)"
+                             " VALUES (?, ?, ?, ?)"),
+              {family, adminAccountId, accountId, endsAt});
+    const TokenPair pair = issueTokens(accountId, family);
+    endTokensBy(pair, endsAt);
+    return pair;
+}
+
+void AuthService::endTokensBy(const TokenPair &pair, qint64 endsAt) {
     m_db.exec(
         QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
-        {nowMs() + 3600LL * 1000, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
-    return pair;
+        {endsAt, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
 }
 
 TokenPair AuthService::issueTokens(const QString &accountId) {
@@ -274,9 +283,11 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         return std::nullopt;
 
     QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role, a.platform_admin, a.email"
+        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role, a.platform_admin, a.email,"
+                                 " v.admin_account_id"
                                  " FROM tokens t"
                                  " JOIN accounts a ON a.id = t.account_id"
+                                 " LEFT JOIN viewing_sessions v ON v.family_id = t.family_id"
                                  " WHERE t.token_hash = ? AND t.kind = 'access' AND t.revoked_at IS NULL"
                                  " AND a.disabled_at IS NULL AND a.suspended_at IS NULL"
                                  " AND t.expires_at > ?"),
@@ -291,6 +302,7 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         c.role = q.value(3).toString();
     c.platformAdmin = q.value(4).toInt() == 1 ||
                       (!q.value(5).isNull() && m_config.platformAdmins.contains(q.value(5).toString()));
+    c.viewingAdminId = q.value(6).toString();
     return c;
 }
 
@@ -323,7 +335,13 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     if (!pairId.isNull())
         m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL"),
                   {now, pairId});
-    return issueTokens(accountId, familyId);
+    const TokenPair pair = issueTokens(accountId, familyId);
+    // A viewing session stays one when renewed, and still ends on time.
+    QSqlQuery viewing =
+        m_db.exec(QStringLiteral("SELECT ends_at FROM viewing_sessions WHERE family_id = ?"), {familyId});
+    if (viewing.next())
+        endTokensBy(pair, viewing.value(0).toLongLong());
+    return pair;
 }
 
 void AuthService::endFamily(const QString &familyId, qint64 now) {

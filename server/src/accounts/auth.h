@@ -91,9 +91,9 @@ class AuthService {
     bool setSuspended(const QString &accountId, bool suspended);
     bool isSuspended(const QString &accountId);
     // A session for another account, made for an administrator viewing the
-    // app as that user: a pair of its own, whose access token lasts at most
-    // an hour.
-    TokenPair issueViewingTokens(const QString &accountId);
+    // app as that user: a pair of its own that ends within the hour, renewals
+    // included. Its caller carries the administrator's id (Caller::isViewing).
+    TokenPair issueViewingTokens(const QString &accountId, const QString &adminAccountId);
 
     // The whole sign-in check: the slow-downs, then the password. Failures
     // count against the login from that client address, and against the
@@ -160,6 +160,8 @@ class AuthService {
   private:
     std::optional<Account> findOne(const QString &whereClause, const QVariant &value);
     TokenPair issueTokens(const QString &accountId, const QString &familyId);
+    // Neither token of the pair outlives that instant.
+    void endTokensBy(const TokenPair &pair, qint64 endsAt);
     void endFamily(const QString &familyId, qint64 now);
     // The sign-in family of an access token ("" for a token older than families).
     QString familyOf(qint64 accessTokenId);

@@ -91,6 +91,7 @@ struct RouteOptions {
     bool carriesPhoto = false;           // body limit: one photo's (photoBodyLimit) instead of JSON's
     bool bodyMustBeObject = true;        // for writes with a body
     bool secretResponse = false;         // the answer carries tokens
+    bool allowedWhileViewing = false;    // a write an administrator's viewing session may make
     // For writes without a bearer: the scope of an Idempotency-Key, from the
     // request. Empty or unset: the key is ignored. Routes that open a session
     // never set it, so a kept answer can never hand a session to a request
