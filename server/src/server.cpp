@@ -364,6 +364,11 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         // Whatever a route keeps of it, it stays readable in every list.
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());
+        // No text is kept with a NUL or another control character, whatever
+        // route reads it; one-line texts also refuse tabs and line breaks
+        // where their route reads them (bounds::textProblem).
+        if (auto problem = bounds::bodyControlProblem(ctx.json); problem && !TestHooks::isTestPath(request.path))
+            return errors::validation(*problem);
     }
 
     if (route.deferred) {

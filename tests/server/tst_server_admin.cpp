@@ -319,6 +319,9 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     ApiReply reply = m_api->sendJson("PATCH", paid, QJsonObject{{"ref", "OM-1"}});
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.errorCode(), QStringLiteral("SIMULATED_PAYOUT"));
+    // A transfer's reference is one line of text.
+    reply = m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}, {"ref", QStringLiteral("OM-1\n2")}});
+    QCOMPARE(reply.status, 400);
     QCOMPARE(m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}}).status, 200);
     // Settled once: a second answer, or the other outcome, is refused.
     QCOMPARE(m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + simulated + "/failed", QJsonObject{})
@@ -327,7 +330,10 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     QCOMPARE(available(), 5000.0); // paid: stays taken
 
     reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
-                            QJsonObject{{"reason", "Numéro invalide"}});
+                            QJsonObject{{"reason", QStringLiteral("Numéro invalide\u0000")}});
+    QCOMPARE(reply.status, 400);
+    reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
+                            QJsonObject{{"reason", "Numéro invalide :\nle client doit rappeler"}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.object().value("status").toString(), QStringLiteral("ECHOUE"));
     QCOMPARE(available(), 15000.0); // failed: given back

@@ -4,6 +4,7 @@
 #include "accounts/auth.h"
 #include "core/crypto.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/permissions.h"
 #include "http/requestgate.h"
 #include "http/router.h"
@@ -40,6 +41,8 @@ class TestServerUnits : public QObject {
     void upgradeKeepsAccountsAndTheirTokens();
     void gateTimesHeadersAndBodies();
     void gateBoundsTheChunksOfABody();
+    void controlCharactersByKindOfText_data();
+    void controlCharactersByKindOfText();
     void webSocketHandshakes_data();
     void webSocketHandshakes();
 };
@@ -444,6 +447,40 @@ void TestServerUnits::gateBoundsTheChunksOfABody() {
         completed += step.completed;
     }
     QCOMPARE(completed, 2);
+}
+
+void TestServerUnits::controlCharactersByKindOfText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inAName");
+    QTest::addColumn<bool>("inANote");
+    QTest::newRow("plain French") << QStringLiteral("Awa Koné, « Maquis » 2 500 FCFA") << false << false;
+    QTest::newRow("emoji and no-break spaces") << QStringLiteral("Fête\u00A0🎉\u202F!") << false << false;
+    QTest::newRow("NUL") << QStringLiteral("Awa\u0000") << true << true;
+    QTest::newRow("bell") << QStringLiteral("\u0007") << true << true;
+    QTest::newRow("escape") << QStringLiteral("\u001b[31m") << true << true;
+    QTest::newRow("DEL") << QStringLiteral("a\u007Fb") << true << true;
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << true << true;
+    QTest::newRow("line feed") << QStringLiteral("ligne 1\nligne 2") << true << false;
+    QTest::newRow("carriage return and tab") << QStringLiteral("a\r\n\tb") << true << false;
+}
+
+void TestServerUnits::controlCharactersByKindOfText() {
+    QFETCH(QString, text);
+    QFETCH(bool, inAName);
+    QFETCH(bool, inANote);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Name), inAName);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Code), inAName);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Note), inANote);
+    QCOMPARE(bounds::textProblem(QJsonObject{{"nom", text}}, QStringLiteral("nom"), bounds::Text::Name)
+                 .has_value(),
+             inAName);
+    // Anywhere in a body, under the key that holds it, keys included.
+    const QJsonObject body{{"lignes", QJsonArray{QJsonObject{{"nom", "Bière"}, {"note", text}}}}};
+    const auto found = bounds::bodyControlProblem(body);
+    QCOMPARE(found.has_value(), inANote);
+    if (found)
+        QVERIFY2(found->startsWith(QStringLiteral("« note »")), qPrintable(*found));
+    QCOMPARE(bounds::bodyControlProblem(QJsonObject{{text, 1}}).has_value(), inANote);
 }
 
 void TestServerUnits::webSocketHandshakes_data() {

@@ -47,6 +47,8 @@
 
 #include <QTimeZone>
 
+#include <cmath>
+
 namespace zelka::server {
 
 namespace {
@@ -273,6 +275,12 @@ HttpResponse patchProduit(RequestContext &ctx) {
     if (!current)
         return errors::resourceNotFound();
     QJsonObject updated = *current;
+    // Prices stored before they were whole francs do not block a change of
+    // something else.
+    for (const char *amount : {"prix", "caution"}) {
+        if (updated.value(QLatin1String(amount)).isDouble())
+            updated.insert(QLatin1String(amount), std::round(updated.value(QLatin1String(amount)).toDouble()));
+    }
     const QJsonObject fields = ctx.body();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         // Which space and which product stay as they are.
