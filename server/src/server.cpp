@@ -69,6 +69,9 @@ HttpRequest copyRequest(const QHttpServerRequest &request) {
     r.path = request.url().path(QUrl::FullyDecoded);
     if (r.path.isEmpty())
         r.path = QStringLiteral("/");
+    r.rawPath = request.url().path(QUrl::FullyEncoded);
+    if (r.rawPath.isEmpty())
+        r.rawPath = QStringLiteral("/");
     r.query = request.query();
     for (const auto &h : request.headers())
         r.headers.insert(h.first.toLower(), h.second);
@@ -279,7 +282,7 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Late
         }
     }
 
-    const Router::Match match = router.match(request.method, request.path);
+    const Router::Match match = router.match(request.method, request.rawPath);
     switch (match.outcome) {
     case Router::Outcome::NotFound:
         return errors::notFound();
@@ -302,7 +305,7 @@ qint64 Server::Impl::bodyLimit(const Route *route) const {
 }
 
 qint64 Server::Impl::bodyLimit(const QByteArray &method, const QByteArray &target) const {
-    const QString path = QUrl(QString::fromLatin1(target)).path(QUrl::FullyDecoded);
+    const QString path = QUrl(QString::fromLatin1(target)).path(QUrl::FullyEncoded);
     return bodyLimit(router.match(QString::fromLatin1(method).toUpper(), path).route);
 }
 
@@ -381,7 +384,8 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     if (key.size() > 255)
         return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
-    KeyedWrite write{QString(), key, request.method, request.path, QString(), route.options.secretResponse};
+    // The path as sent: "/x/a%2Fb" and "/x/a/b" are different requests.
+    KeyedWrite write{QString(), key, request.method, request.rawPath, QString(), route.options.secretResponse};
     if (!key.isEmpty()) {
         if (ctx.caller)
             write.scope = QStringLiteral("account:") + ctx.caller->accountId;

@@ -172,9 +172,21 @@ void TestServerUnits::routerMatching() {
     QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/dashboard"));
 
     QCOMPARE(router.match("GET", "/api/v1/vovad/reservations").outcome, Router::Outcome::WrongMethod);
-    QCOMPARE(router.match("POST", "/api/v1/vovad/reservations/").outcome, Router::Outcome::Found);
     QCOMPARE(router.match("GET", "/api/v1/vovad").outcome, Router::Outcome::NotFound);
     QCOMPARE(router.match("GET", "/vovad/reservations/abc").outcome, Router::Outcome::NotFound);
+
+    // A segment is what lies between two slashes, decoded after the cut: an
+    // encoded slash is part of an identifier, and an empty segment is one.
+    m = router.match("GET", "/api/v1/vovad/reservations/a%2Fb%20c%C3%A9");
+    QCOMPARE(m.outcome, Router::Outcome::Found);
+    QCOMPARE(m.params.value("id"), QStringLiteral("a/b cé"));
+    m = router.match("GET", "/api/v1/vovad/reservations/%64ashboard");
+    QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/dashboard"));
+    QCOMPARE(router.match("POST", "/api/v1/vovad/reservations/").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("POST", "/api/v1/vovad%2Freservations").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("POST", "/api/v1//vovad/reservations").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("GET", "/api/v1/vovad/reservations/%2F").params.value("id"), QStringLiteral("/"));
+    QCOMPARE(router.match("GET", "api/v1/vovad/reservations/abc").outcome, Router::Outcome::NotFound);
 }
 
 void TestServerUnits::arguments_data() {

@@ -145,12 +145,13 @@ class Router {
         const Route *route = nullptr;
         QHash<QString, QString> params;
     };
-    Match match(const QString &method, const QString &path) const;
+    // path as sent, escapes kept (HttpRequest::rawPath).
+    Match match(const QString &method, const QString &encodedPath) const;
 
     static constexpr char kApiPrefix[] = "/api/v1";
 
   private:
-    static QStringList split(const QString &path);
+    static QStringList split(const QString &encodedPath);
     QList<Route> m_routes;
 };
 
