@@ -132,7 +132,12 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     // Text that normalises to nothing still counts, under its raw form.
     if (login.isEmpty())
         login = rawLogin.trimmed();
-    const QString loginKey = login + u'\n' + clientAddress;
+    const std::optional<Account> account = findByLogin(login);
+    // Guesses count against the account, whichever of its logins (e-mail or
+    // phone) they name, so two logins do not buy twice the guesses; a login
+    // of no account counts under itself.
+    const QString subject = account ? QStringLiteral("account\n") + account->id : QStringLiteral("login\n") + login;
+    const QString loginKey = subject + u'\n' + clientAddress;
 
     SignInResult throttled;
     throttled.outcome = SignInResult::Outcome::Throttled;
@@ -146,9 +151,9 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     }
     // The owner's own devices are not held back by guesses from elsewhere.
     qint64 waitMs = 0;
-    const bool known = isKnownAddress(login, clientAddress);
+    const bool known = isKnownAddress(subject, clientAddress);
     if (!known) {
-        const GuessPacer::Turn turn = m_loginGuesses.take(login, nowMs());
+        const GuessPacer::Turn turn = m_loginGuesses.take(subject, nowMs());
         if (turn.refusedForSeconds > 0) {
             throttled.retryAfterSeconds = turn.refusedForSeconds;
             return QtFuture::makeReadyFuture(throttled);
@@ -160,7 +165,6 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     m_loginAttempts.recordFailure(loginKey);
     m_addressAttempts.recordFailure(clientAddress);
 
-    const std::optional<Account> account = findByLogin(login);
     // Unknown logins cost the same time as known ones, so timing does not
     // tell which accounts exist.
     const QString encoded = account && !account->passwordHash.isEmpty() ? account->passwordHash : QString();
@@ -172,15 +176,15 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
         return false;
     });
     return continueOn(
-        &m_eventLoopContext, check, [this, login, loginKey, clientAddress, account, known](bool passwordOk) {
-            const SignInResult result = finishSignIn(passwordOk, login, loginKey, clientAddress, account);
+        &m_eventLoopContext, check, [this, subject, loginKey, clientAddress, account, known](bool passwordOk) {
+            const SignInResult result = finishSignIn(passwordOk, subject, loginKey, clientAddress, account);
             if (result.outcome == SignInResult::Outcome::Accepted && !known)
-                m_loginGuesses.withdrawLatest(login);
+                m_loginGuesses.withdrawLatest(subject);
             return result;
         });
 }
 
-SignInResult AuthService::finishSignIn(bool passwordOk, const QString &login, const QString &loginKey,
+SignInResult AuthService::finishSignIn(bool passwordOk, const QString &subject, const QString &loginKey,
                                        const QString &clientAddress, const std::optional<Account> &account) {
     SignInResult result;
     // The account may have gone while its password was being checked.
@@ -189,19 +193,19 @@ SignInResult AuthService::finishSignIn(bool passwordOk, const QString &login, co
         return result;
     m_loginAttempts.clear(loginKey);
     m_addressAttempts.withdrawLatest(clientAddress);
-    rememberAddress(login, clientAddress);
+    rememberAddress(subject, clientAddress);
     result.outcome = SignInResult::Outcome::Accepted;
     return result;
 }
 
-bool AuthService::isKnownAddress(const QString &login, const QString &clientAddress) {
-    const qint64 since = m_knownAddresses.value(login).value(clientAddress, -1);
+bool AuthService::isKnownAddress(const QString &subject, const QString &clientAddress) {
+    const qint64 since = m_knownAddresses.value(subject).value(clientAddress, -1);
     return since >= 0 && since > nowMs() - m_config.refreshTtlSeconds * 1000;
 }
 
-void AuthService::rememberAddress(const QString &login, const QString &clientAddress) {
+void AuthService::rememberAddress(const QString &subject, const QString &clientAddress) {
     const qint64 now = nowMs();
-    QHash<QString, qint64> &addresses = m_knownAddresses[login];
+    QHash<QString, qint64> &addresses = m_knownAddresses[subject];
     addresses.removeIf([cutoff = now - m_config.refreshTtlSeconds * 1000](const auto &entry) {
         return entry.value() <= cutoff;
     });
