@@ -370,7 +370,8 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         // No text is kept with a NUL or another control character, whatever
         // route reads it; one-line texts also refuse tabs and line breaks
         // where their route reads them (bounds::textProblem).
-        if (auto problem = bounds::bodyControlProblem(ctx.json); problem && !TestHooks::isTestPath(request.path))
+        if (auto problem = bounds::bodyControlProblem(ctx.json);
+            problem && !TestHooks::isTestPath(request.path))
             return errors::validation(*problem);
     }
 
@@ -385,7 +386,8 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     if (key.size() > 255)
         return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
     // The path as sent: "/x/a%2Fb" and "/x/a/b" are different requests.
-    KeyedWrite write{QString(), key, request.method, request.rawPath, QString(), route.options.secretResponse};
+    KeyedWrite write{QString(),       key,       request.method,
+                     request.rawPath, QString(), route.options.secretResponse};
     if (!key.isEmpty()) {
         if (ctx.caller)
             write.scope = QStringLiteral("account:") + ctx.caller->accountId;

@@ -153,15 +153,14 @@ void TestServerAdmin::aViewingSessionChangesNothingAndIsLogged_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<bool>("renewed");
-    QTest::newRow("receiving account") << QByteArray("PUT") << "/organization/payout"
-                                       << QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000000"}}
-                                       << false;
+    QTest::newRow("receiving account")
+        << QByteArray("PUT") << "/organization/payout"
+        << QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000000"}} << false;
     QTest::newRow("withdrawal") << QByteArray("POST") << "/vovad/wallet/payout" << QJsonObject() << false;
     QTest::newRow("sign-in e-mail") << QByteArray("PUT") << "/users/me/profile"
                                     << QJsonObject{{"email", "pirate@x.ci"}} << false;
-    QTest::newRow("new manager, once renewed")
-        << QByteArray("POST") << "/vovad/equipe/invitations" << QJsonObject{{"nom", "Yao"}, {"role", "manager"}}
-        << true;
+    QTest::newRow("new manager, once renewed") << QByteArray("POST") << "/vovad/equipe/invitations"
+                                               << QJsonObject{{"nom", "Yao"}, {"role", "manager"}} << true;
     QTest::newRow("password") << QByteArray("POST") << "/auth/change-password"
                               << QJsonObject{{"currentPassword", "motdepasse1"}, {"newPassword", "pirate123"}}
                               << false;
@@ -203,9 +202,10 @@ void TestServerAdmin::aViewingSessionChangesNothingAndIsLogged() {
     QCOMPARE(entry.value("entityType").toString(), QString::fromLatin1(method) + " /api/v1" + path);
     QCOMPARE(entry.value("organizationId"),
              owner->get("/auth/me").object().value("organization").toObject().value("id"));
-    QCOMPARE(owner->post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
-                 .status,
-             200);
+    QCOMPARE(
+        owner->post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
+            .status,
+        200);
 
     // The view ends itself; the owner's own session goes on.
     QCOMPARE(viewer->post("/auth/logout", QJsonObject()).status, 200);
@@ -320,7 +320,8 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.errorCode(), QStringLiteral("SIMULATED_PAYOUT"));
     // A transfer's reference is one line of text.
-    reply = m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}, {"ref", QStringLiteral("OM-1\n2")}});
+    reply =
+        m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}, {"ref", QStringLiteral("OM-1\n2")}});
     QCOMPARE(reply.status, 400);
     QCOMPARE(m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}}).status, 200);
     // Settled once: a second answer, or the other outcome, is refused.

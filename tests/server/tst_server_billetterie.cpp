@@ -202,9 +202,10 @@ class TestServerBilletterie : public QObject {
                 .value("id")
                 .toString();
         QCOMPARE(w.api->get("/billetterie/events/" + id).status, 200);
-        for (const QString &path : {QStringLiteral("/billetterie/events/%2F"), QStringLiteral("/billetterie/events/"),
-                                    QStringLiteral("/billetterie/events//"), QStringLiteral("/billetterie//events"),
-                                    QStringLiteral("/billetterie%2Fevents"), "/billetterie/events/" + id + "/"}) {
+        for (const QString &path :
+             {QStringLiteral("/billetterie/events/%2F"), QStringLiteral("/billetterie/events/"),
+              QStringLiteral("/billetterie/events//"), QStringLiteral("/billetterie//events"),
+              QStringLiteral("/billetterie%2Fevents"), "/billetterie/events/" + id + "/"}) {
             const ApiReply reply = w.api->get(path);
             QVERIFY2(reply.status == 404, qPrintable(path + " answered " + QString::number(reply.status)));
             QCOMPARE(reply.errorCode(), QStringLiteral("NOT_FOUND"));

@@ -79,7 +79,8 @@ void TestServerDocuments::registeredDocumentsAreVerifiable() {
     const QString organisation =
         api->get("/auth/me").object().value("organization").toObject().value("name").toString();
     QVERIFY(!organisation.isEmpty());
-    QVERIFY2(html.contains(QStringLiteral("Émis par</th><td>") + organisation.toHtmlEscaped()), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("Émis par</th><td>") + organisation.toHtmlEscaped()),
+             qPrintable(html));
     QVERIFY(!html.contains(QStringLiteral("Banque Centrale")));
 
     const ApiReply unknown =

@@ -373,11 +373,12 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
     QTest::newRow("a price in half francs") << QString() << with(plat, "prix", 1.5) << 400;
     QTest::newRow("a deposit below a franc")
         << QString() << with(with(plat, "typeArticle", "LOCATION"), "caution", 0.4) << 400;
-    QTest::newRow("a whole deposit") << QString() << with(with(plat, "typeArticle", "LOCATION"), "caution", 5000)
-                                     << 201;
-    QTest::newRow("NUL in the name") << QString() << with(plat, "nom", QStringLiteral("Atti\u0000éké")) << 400;
-    QTest::newRow("name on two lines") << QString() << with(plat, "nom", QStringLiteral("Attiéké\npoisson"))
-                                       << 400;
+    QTest::newRow("a whole deposit") << QString()
+                                     << with(with(plat, "typeArticle", "LOCATION"), "caution", 5000) << 201;
+    QTest::newRow("NUL in the name") << QString() << with(plat, "nom", QStringLiteral("Atti\u0000éké"))
+                                     << 400;
+    QTest::newRow("name on two lines")
+        << QString() << with(plat, "nom", QStringLiteral("Attiéké\npoisson")) << 400;
     QTest::newRow("description on two lines")
         << QString() << with(plat, "description", QStringLiteral("Poisson braisé,\n\tattiéké")) << 201;
     QTest::newRow("NUL in the description")
@@ -385,7 +386,8 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
     QTest::newRow("an option's choice on two lines")
         << QString()
         << with(plat, "options",
-                QJsonArray{QJsonObject{{"nom", "Sauce"}, {"choix", QJsonArray{QJsonObject{{"nom", "Pi\nment"}}}}}})
+                QJsonArray{
+                    QJsonObject{{"nom", "Sauce"}, {"choix", QJsonArray{QJsonObject{{"nom", "Pi\nment"}}}}}})
         << 400;
 }
 

@@ -193,8 +193,8 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
                "2\n{}\r\n0\r\n\r\n"
         << 400;
     QTest::newRow("a trailer after the last chunk")
-        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
-               chunk("{}") + "0\r\nX-Fin: 1\r\n\r\n"
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + chunk("{}") +
+               "0\r\nX-Fin: 1\r\n\r\n"
         << 400;
     QTest::newRow("two lengths that disagree")
         << head(kLogin, "H", {"Content-Length: 2", "Content-Length: 3"}) << 400;

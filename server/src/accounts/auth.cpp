@@ -136,7 +136,8 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     // Guesses count against the account, whichever of its logins (e-mail or
     // phone) they name, so two logins do not buy twice the guesses; a login
     // of no account counts under itself.
-    const QString subject = account ? QStringLiteral("account\n") + account->id : QStringLiteral("login\n") + login;
+    const QString subject =
+        account ? QStringLiteral("account\n") + account->id : QStringLiteral("login\n") + login;
     const QString loginKey = subject + u'\n' + clientAddress;
 
     SignInResult throttled;
@@ -175,13 +176,14 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
         (void)crypto::pbkdf2Sha256(password.toUtf8(), crypto::randomBytes(16), iterations);
         return false;
     });
-    return continueOn(
-        &m_eventLoopContext, check, [this, subject, loginKey, clientAddress, account, known](bool passwordOk) {
-            const SignInResult result = finishSignIn(passwordOk, subject, loginKey, clientAddress, account);
-            if (result.outcome == SignInResult::Outcome::Accepted && !known)
-                m_loginGuesses.withdrawLatest(subject);
-            return result;
-        });
+    return continueOn(&m_eventLoopContext, check,
+                      [this, subject, loginKey, clientAddress, account, known](bool passwordOk) {
+                          const SignInResult result =
+                              finishSignIn(passwordOk, subject, loginKey, clientAddress, account);
+                          if (result.outcome == SignInResult::Outcome::Accepted && !known)
+                              m_loginGuesses.withdrawLatest(subject);
+                          return result;
+                      });
 }
 
 SignInResult AuthService::finishSignIn(bool passwordOk, const QString &subject, const QString &loginKey,
@@ -248,9 +250,8 @@ TokenPair AuthService::issueViewingTokens(const QString &accountId, const QStrin
 }
 
 void AuthService::endTokensBy(const TokenPair &pair, qint64 endsAt) {
-    m_db.exec(
-        QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
-        {endsAt, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
+    m_db.exec(QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
+              {endsAt, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
 }
 
 TokenPair AuthService::issueTokens(const QString &accountId) {

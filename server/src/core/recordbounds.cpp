@@ -38,7 +38,7 @@ bool isLineBreakOrTab(char16_t c) {
 std::optional<QString> controlInside(const QJsonValue &value, const QString &key) {
     if (value.isString())
         return hasControlCharacter(value.toString(), Text::Note) ? std::optional(controlCharacterMessage(key))
-                                                                : std::nullopt;
+                                                                 : std::nullopt;
     if (value.isArray()) {
         for (const QJsonValue &item : value.toArray()) {
             if (auto problem = controlInside(item, key))

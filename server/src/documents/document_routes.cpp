@@ -137,9 +137,8 @@ QString insertDocument(Database &db, const Caller &caller, const DocumentFields 
                 QStringLiteral("INSERT INTO verified_documents (id, organization_id, account_id, code, type, "
                                "org_name, guest_name, amount, doc_date, details, created_at) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type,
-                 fields.orgName, fields.guestName,
-                 fields.amount, fields.docDate, QString::fromUtf8(details), at});
+                {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type, fields.orgName,
+                 fields.guestName, fields.amount, fields.docDate, QString::fromUtf8(details), at});
             return code;
         } catch (const DbError &) {
             if (attempt >= 2)

@@ -82,8 +82,9 @@ QFuture<HttpResponse> listCommandes(RequestContext &ctx) {
 // Finds the order, applies the change and stores it, or answers the refusal.
 // `annotate` adds to the answer what the order as stored does not say.
 template <typename Change>
-HttpResponse changeCommande(RequestContext &ctx, Change change,
-                            const std::function<void(const QJsonObject &before, QJsonObject &answer)> &annotate = {}) {
+HttpResponse
+changeCommande(RequestContext &ctx, Change change,
+               const std::function<void(const QJsonObject &before, QJsonObject &answer)> &annotate = {}) {
     const QString org = ctx.member().organizationId;
     const std::optional<QJsonObject> commande = menuCommandes().find(ctx.services.db, org, ctx.param("id"));
     if (!commande)
@@ -292,7 +293,8 @@ HttpResponse patchProduit(RequestContext &ctx) {
     // something else.
     for (const char *amount : {"prix", "caution"}) {
         if (updated.value(QLatin1String(amount)).isDouble())
-            updated.insert(QLatin1String(amount), std::round(updated.value(QLatin1String(amount)).toDouble()));
+            updated.insert(QLatin1String(amount),
+                           std::round(updated.value(QLatin1String(amount)).toDouble()));
     }
     const QJsonObject fields = ctx.body();
     for (auto it = fields.begin(); it != fields.end(); ++it) {

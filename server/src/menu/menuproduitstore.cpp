@@ -33,7 +33,6 @@ bool wholeIn(const QJsonValue &value, double max) {
     return value.isDouble() && std::isfinite(n) && n >= 0 && n <= max && n == std::trunc(n);
 }
 
-
 bool webAddress(const QJsonValue &value) {
     const QUrl url(value.toString());
     return value.isString() && value.toString().size() <= kMaxUrl && url.isValid() &&
@@ -118,8 +117,8 @@ std::optional<QString> problemOf(const QJsonObject &body) {
     const QJsonValue description = body.value("description");
     if (!absent(description) && (!description.isString() || description.toString().size() > kMaxDescription))
         return QStringLiteral("« description » doit être un texte d'au plus %1 caractères").arg(kMaxDescription);
-    if (auto problem = bounds::controlProblem(QStringLiteral("description"), description.toString(),
-                                              bounds::Text::Note))
+    if (auto problem =
+            bounds::controlProblem(QStringLiteral("description"), description.toString(), bounds::Text::Note))
         return problem;
     const QJsonValue categorie = body.value("categorie");
     if (!absent(categorie) && !kCategories.contains(categorie.toString()))
