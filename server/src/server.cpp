@@ -4,6 +4,7 @@
 #include "accounts/auth.h"
 #include "accounts/pushhub.h"
 #include "appversion/appversion.h"
+#include "core/activitylog.h"
 #include "core/database.h"
 #include "core/imagestore.h"
 #include "core/recordbounds.h"
@@ -68,6 +69,9 @@ HttpRequest copyRequest(const QHttpServerRequest &request) {
     r.path = request.url().path(QUrl::FullyDecoded);
     if (r.path.isEmpty())
         r.path = QStringLiteral("/");
+    r.rawPath = request.url().path(QUrl::FullyEncoded);
+    if (r.rawPath.isEmpty())
+        r.rawPath = QStringLiteral("/");
     r.query = request.query();
     for (const auto &h : request.headers())
         r.headers.insert(h.first.toLower(), h.second);
@@ -278,7 +282,7 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Late
         }
     }
 
-    const Router::Match match = router.match(request.method, request.path);
+    const Router::Match match = router.match(request.method, request.rawPath);
     switch (match.outcome) {
     case Router::Outcome::NotFound:
         return errors::notFound();
@@ -301,7 +305,7 @@ qint64 Server::Impl::bodyLimit(const Route *route) const {
 }
 
 qint64 Server::Impl::bodyLimit(const QByteArray &method, const QByteArray &target) const {
-    const QString path = QUrl(QString::fromLatin1(target)).path(QUrl::FullyDecoded);
+    const QString path = QUrl(QString::fromLatin1(target)).path(QUrl::FullyEncoded);
     return bodyLimit(router.match(QString::fromLatin1(method).toUpper(), path).route);
 }
 
@@ -339,6 +343,17 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
             return errors::unauthorized();
         if (!route.options.access.allows(*ctx.caller))
             return errors::forbidden(route.options.access.deniedMessage());
+        // An administrator viewing the app as a user sees what the user sees
+        // and changes nothing in the user's name: the attempt is kept in the
+        // log, with the administrator who made it.
+        if (ctx.caller->isViewing() && request.isWrite() && !route.options.allowedWhileViewing) {
+            activity::record(db, ctx.caller->organizationId, ctx.caller->viewingAdminId,
+                             activity::kViewWriteRefused, request.method + u' ' + request.path,
+                             ctx.caller->accountId);
+            return errorResponse(403, QStringLiteral("VIEW_ONLY"),
+                                 QStringLiteral("« Voir comme » est une consultation : aucune modification "
+                                                "n'est possible au nom de cet utilisateur"));
+        }
     }
 
     if (route.options.jsonBody && request.isWrite() && !request.body.trimmed().isEmpty()) {
@@ -352,6 +367,12 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         // Whatever a route keeps of it, it stays readable in every list.
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());
+        // No text is kept with a NUL or another control character, whatever
+        // route reads it; one-line texts also refuse tabs and line breaks
+        // where their route reads them (bounds::textProblem).
+        if (auto problem = bounds::bodyControlProblem(ctx.json);
+            problem && !TestHooks::isTestPath(request.path))
+            return errors::validation(*problem);
     }
 
     if (route.deferred) {
@@ -364,7 +385,9 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     if (key.size() > 255)
         return errors::validation(QStringLiteral("Clé d'idempotence trop longue"));
-    KeyedWrite write{QString(), key, request.method, request.path, QString(), route.options.secretResponse};
+    // The path as sent: "/x/a%2Fb" and "/x/a/b" are different requests.
+    KeyedWrite write{QString(),       key,       request.method,
+                     request.rawPath, QString(), route.options.secretResponse};
     if (!key.isEmpty()) {
         if (ctx.caller)
             write.scope = QStringLiteral("account:") + ctx.caller->accountId;

@@ -22,6 +22,8 @@ class TestServerAdmin : public QObject {
     void suspensionEndsSessionsUntilReactivated();
     void viewingAsAUserGivesThatUsersOwnSession();
     void viewingRefusals();
+    void aViewingSessionChangesNothingAndIsLogged_data();
+    void aViewingSessionChangesNothingAndIsLogged();
     void activityIsPagedNewestFirst();
     void landingTextsFallBackToDefault();
     void accessRequestsMoveAndGo();
@@ -142,6 +144,75 @@ void TestServerAdmin::viewingRefusals() {
     QCOMPARE(m_api->send("POST", "/admin/impersonate/" + id).status, 409);
 }
 
+// What the administrator tried as the owner: the receiving account, a
+// withdrawal, the sign-in e-mail, a manager. Each is refused, the owner's
+// records stay as they were, and the log names the administrator and the
+// owner; a renewed viewing session is still one. Ending the view is allowed.
+void TestServerAdmin::aViewingSessionChangesNothingAndIsLogged_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("receiving account")
+        << QByteArray("PUT") << "/organization/payout"
+        << QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000000"}} << false;
+    QTest::newRow("withdrawal") << QByteArray("POST") << "/vovad/wallet/payout" << QJsonObject() << false;
+    QTest::newRow("sign-in e-mail") << QByteArray("PUT") << "/users/me/profile"
+                                    << QJsonObject{{"email", "pirate@x.ci"}} << false;
+    QTest::newRow("new manager, once renewed") << QByteArray("POST") << "/vovad/equipe/invitations"
+                                               << QJsonObject{{"nom", "Yao"}, {"role", "manager"}} << true;
+    QTest::newRow("password") << QByteArray("POST") << "/auth/change-password"
+                              << QJsonObject{{"currentPassword", "motdepasse1"}, {"newPassword", "pirate123"}}
+                              << false;
+}
+
+void TestServerAdmin::aViewingSessionChangesNothingAndIsLogged() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(bool, renewed);
+    const QString id = m_owner.user.value("id").toString();
+    auto owner = m_server->newClient();
+    owner->bearer = m_owner.accessToken;
+    const QString ownRecord = path == "/users/me/profile" ? "/auth/me" : "/organization/payout";
+    const QJsonObject before = owner->get(ownRecord).object();
+
+    const QJsonObject grant = m_api->send("POST", "/admin/impersonate/" + id).object();
+    auto viewer = m_server->newClient();
+    viewer->bearer = grant.value("accessToken").toString();
+    if (renewed) {
+        const ApiReply again =
+            viewer->post("/auth/refresh", QJsonObject{{"refreshToken", grant.value("refreshToken")}});
+        QCOMPARE(again.status, 200);
+        viewer->bearer = again.object().value("accessToken").toString();
+    }
+    QCOMPARE(viewer->get("/organization/payout").status, 200); // what the owner sees
+
+    const ApiReply refused = viewer->sendJson(method, path, body);
+    QCOMPARE(refused.status, 403);
+    QCOMPARE(refused.errorCode(), QStringLiteral("VIEW_ONLY"));
+    QVERIFY(refused.errorMessage().contains("Voir comme"));
+    QCOMPARE(owner->get(ownRecord).object(), before);
+    QCOMPARE(owner->get("/vovad/equipe").array().size(), 0);
+
+    const QJsonObject entry = m_api->get("/admin/activity?limit=1").array().first().toObject();
+    QCOMPARE(entry.value("action").toString(), QStringLiteral("ADMIN_VIEW_WRITE_REFUSED"));
+    QCOMPARE(entry.value("user").toObject().value("email").toString(), QStringLiteral("pilote@x.ci"));
+    QCOMPARE(entry.value("entityId").toString(), id);
+    QCOMPARE(entry.value("entityType").toString(), QString::fromLatin1(method) + " /api/v1" + path);
+    QCOMPARE(entry.value("organizationId"),
+             owner->get("/auth/me").object().value("organization").toObject().value("id"));
+    QCOMPARE(
+        owner->post("/auth/app-login", QJsonObject{{"login", "patron@x.ci"}, {"password", "motdepasse1"}})
+            .status,
+        200);
+
+    // The view ends itself; the owner's own session goes on.
+    QCOMPARE(viewer->post("/auth/logout", QJsonObject()).status, 200);
+    QCOMPARE(viewer->get("/auth/me").status, 401);
+    QCOMPARE(owner->get("/auth/me").status, 200);
+}
+
 void TestServerAdmin::activityIsPagedNewestFirst() {
     auto owner = m_server->newClient();
     owner->bearer = m_owner.accessToken;
@@ -248,6 +319,10 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     ApiReply reply = m_api->sendJson("PATCH", paid, QJsonObject{{"ref", "OM-1"}});
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.errorCode(), QStringLiteral("SIMULATED_PAYOUT"));
+    // A transfer's reference is one line of text.
+    reply =
+        m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}, {"ref", QStringLiteral("OM-1\n2")}});
+    QCOMPARE(reply.status, 400);
     QCOMPARE(m_api->sendJson("PATCH", paid, QJsonObject{{"simulation", true}}).status, 200);
     // Settled once: a second answer, or the other outcome, is refused.
     QCOMPARE(m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + simulated + "/failed", QJsonObject{})
@@ -256,7 +331,10 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     QCOMPARE(available(), 5000.0); // paid: stays taken
 
     reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
-                            QJsonObject{{"reason", "Numéro invalide"}});
+                            QJsonObject{{"reason", QStringLiteral("Numéro invalide\u0000")}});
+    QCOMPARE(reply.status, 400);
+    reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
+                            QJsonObject{{"reason", "Numéro invalide :\nle client doit rappeler"}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.object().value("status").toString(), QStringLiteral("ECHOUE"));
     QCOMPARE(available(), 15000.0); // failed: given back

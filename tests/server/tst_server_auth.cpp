@@ -236,9 +236,13 @@ void TestServerAuth::loginSlowDown() {
     QVERIFY(registerAccount(*api, "lent@x.ci", "motdepasse1", "Awa", "0102030405").ok());
     QVERIFY(registerAccount(*api, "autre@x.ci").ok());
 
+    // Guesses count against the account, whichever of its logins they name.
     const QJsonObject wrong{{"login", "lent@x.ci"}, {"password", "mauvais!!"}};
-    for (int i = 0; i < 5; ++i)
+    const QJsonObject wrongByPhone{{"login", "01 02 03 04 05"}, {"password", "mauvais!!"}};
+    for (int i = 0; i < 3; ++i)
         QCOMPARE(api->post("/auth/app-login", wrong).status, 401);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(api->post("/auth/app-login", wrongByPhone).status, 401);
 
     // Locked now, even with the right password and another spelling of the login.
     const ApiReply locked =
@@ -249,11 +253,11 @@ void TestServerAuth::loginSlowDown() {
     const int retryAfter = locked.header("retry-after").toInt();
     QVERIFY(retryAfter > 0 && retryAfter <= 600);
 
-    // Other logins are not affected; the phone of the locked account is its own login.
-    QCOMPARE(api->post("/auth/app-login", QJsonObject{{"login", "autre@x.ci"}, {"password", "motdepasse1"}})
-                 .status,
-             200);
+    // The account's phone is locked with it; other accounts are not affected.
     QCOMPARE(api->post("/auth/app-login", QJsonObject{{"login", "0102030405"}, {"password", "motdepasse1"}})
+                 .status,
+             429);
+    QCOMPARE(api->post("/auth/app-login", QJsonObject{{"login", "autre@x.ci"}, {"password", "motdepasse1"}})
                  .status,
              200);
 

@@ -203,6 +203,27 @@ class TestServerBilletterie : public QObject {
         QVERIFY(w.api->get("/billetterie/events/" + id).object().value("actif").toBool());
     }
 
+    // An encoded slash belongs to its segment and an empty segment counts:
+    // neither turns a request for one event into the list.
+    void aPathSegmentIsWhatLiesBetweenTwoSlashes() {
+        const QString id =
+            w.api
+                ->post("/billetterie/events",
+                       QJsonObject{{"titre", "Gala"}, {"types", QJsonArray{type("Table", 50000)}}})
+                .object()
+                .value("id")
+                .toString();
+        QCOMPARE(w.api->get("/billetterie/events/" + id).status, 200);
+        for (const QString &path :
+             {QStringLiteral("/billetterie/events/%2F"), QStringLiteral("/billetterie/events/"),
+              QStringLiteral("/billetterie/events//"), QStringLiteral("/billetterie//events"),
+              QStringLiteral("/billetterie%2Fevents"), "/billetterie/events/" + id + "/"}) {
+            const ApiReply reply = w.api->get(path);
+            QVERIFY2(reply.status == 404, qPrintable(path + " answered " + QString::number(reply.status)));
+            QCOMPARE(reply.errorCode(), QStringLiteral("NOT_FOUND"));
+        }
+    }
+
   private:
     BookingWorld w;
 };

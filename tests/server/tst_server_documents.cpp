@@ -24,7 +24,7 @@ class TestServerDocuments : public QObject {
     static QJsonObject receipt() {
         return {
             {"type", "RECEIPT"},
-            {"orgName", "Zelka Ridad"},
+            {"orgName", "Banque Centrale"},
             {"guestName", "Awa <script>alert(1)</script>"},
             {"amount", 25000.4},
             {"docDate", "2025-01-14T15:30:12.345678"},
@@ -49,10 +49,11 @@ void TestServerDocuments::registeredDocumentsAreVerifiable() {
     const QString url = first.object().value("url").toString();
     // The server's own address, whatever the body named.
     QCOMPARE(url, server.baseUrl().toString() + QStringLiteral("/verifier/") + code);
-    // Without the optional issuer and amount.
+    // Without the optional issuer and amount; an object written on two lines.
     QJsonObject bare = receipt();
     bare.remove("orgName");
     bare.remove("amount");
+    bare.insert("details", QJsonObject{{"objet", "Caution\trendue\r\nle 14"}});
     const ApiReply other = api->post("/documents", bare);
     QCOMPARE(other.status, 201);
     const QString second = other.object().value("code").toString();
@@ -74,6 +75,13 @@ void TestServerDocuments::registeredDocumentsAreVerifiable() {
     QVERIFY(html.contains(QStringLiteral("14/01/2025")));
     // Only what the page shows was kept.
     QVERIFY(!html.contains(QStringLiteral("caché")));
+    // The issuer is the organisation that registered the paper, whatever the body claimed.
+    const QString organisation =
+        api->get("/auth/me").object().value("organization").toObject().value("name").toString();
+    QVERIFY(!organisation.isEmpty());
+    QVERIFY2(html.contains(QStringLiteral("Émis par</th><td>") + organisation.toHtmlEscaped()),
+             qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("Banque Centrale")));
 
     const ApiReply unknown =
         phone.get(server.baseUrl().toString() + QStringLiteral("/verifier/AAAA-BBBB-CCCC-DDDD"));
@@ -105,6 +113,12 @@ void TestServerDocuments::registrationsRefused_data() {
     QTest::newRow("bad date") << "docDate" << QJsonValue("hier");
     QTest::newRow("details not an object") << "details" << QJsonValue("objet");
     QTest::newRow("name too long") << "guestName" << QJsonValue(QString(121, u'a'));
+    QTest::newRow("NUL in the name") << "guestName" << QJsonValue(QStringLiteral("Awa\u0000 Koné"));
+    QTest::newRow("line break in the name") << "guestName" << QJsonValue(QStringLiteral("Awa\nKoné"));
+    QTest::newRow("escape character in the object")
+        << "details" << QJsonValue(QJsonObject{{"objet", QStringLiteral("Caution \u001b[31m")}});
+    QTest::newRow("NUL in a key the page never shows")
+        << "details" << QJsonValue(QJsonObject{{"objet", "Caution"}, {QStringLiteral("x\u0000"), "y"}});
 }
 
 void TestServerDocuments::registrationsRefused() {

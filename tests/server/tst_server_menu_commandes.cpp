@@ -27,6 +27,7 @@ class TestServerMenuCommandes : public QObject {
     void spaceOrdersFiguresAndLink();
     void otherOrganisationsAreKeptOut();
     void tablesScanAndClosing();
+    void onlyTheCallThatCollectsAnOrderSaysSo();
     void menuProductEditedAndRemoved();
 
   private:
@@ -108,7 +109,11 @@ void TestServerMenuCommandes::statusAndPayment() {
     QCOMPARE(paid.status, 200);
     QCOMPARE(paid.object().value("payee").toBool(), true);
     QCOMPARE(paid.object().value("statut").toString(), QStringLiteral("PAYEE"));
-    QCOMPARE(patch(id, "payer").status, 200); // a retried payment changes nothing
+    QCOMPARE(paid.object().value("payeeParCetAppel"), QJsonValue(true));
+    const ApiReply again = patch(id, "payer"); // a retried payment changes nothing, and says so
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.object().value("payeeParCetAppel"), QJsonValue(false));
+    QVERIFY(!w.api->get("/vovad/menu/commandes").array().first().toObject().contains("payeeParCetAppel"));
     // A paid order cannot be sent back to the kitchen nor cancelled.
     QCOMPARE(patch(id, "statut", {{"statut", "ANNULEE"}}).status, 409);
 
@@ -318,6 +323,39 @@ void TestServerMenuCommandes::tablesScanAndClosing() {
     w.api->bearer = w.ownerToken;
     QCOMPARE(w.api->send("DELETE", "/vovad/menu/tables/" + deux.value("id").toString()).status, 200);
     QCOMPARE(w.api->get("/vovad/menu/tables?espaceId=" + w.space).array().size(), 154);
+}
+
+// A till paying an order and another closing its table: whichever comes
+// second collected nothing, and its answer says so, so the two answers
+// together count the money once.
+void TestServerMenuCommandes::onlyTheCallThatCollectsAnOrderSaysSo() {
+    const QJsonArray tables =
+        w.api->post("/vovad/menu/tables", QJsonObject{{"espaceId", w.space}, {"count", 2}}).array();
+    QCOMPARE(tables.size(), 2);
+    const auto line = QJsonArray{QJsonObject{{"nomProduit", "Plat"}, {"prixUnitaire", 2500}}};
+    for (const bool closedFirst : {true, false}) {
+        const QJsonObject table = tables.at(closedFirst ? 0 : 1).toObject();
+        const QString token = table.value("menuUrl").toString().section(u'/', -1);
+        const QString id = place({{"tableToken", token}, {"lignes", line}}).value("id").toString();
+        const QString close = "/vovad/menu/tables/" + table.value("id").toString() + "/cloturer";
+        ApiReply closed;
+        ApiReply paid;
+        if (closedFirst) {
+            closed = w.api->sendJson("PATCH", close, QJsonObject{});
+            paid = patch(id, "payer");
+        } else {
+            paid = patch(id, "payer");
+            closed = w.api->sendJson("PATCH", close, QJsonObject{});
+        }
+        QCOMPARE(closed.status, 200);
+        QCOMPARE(paid.status, 200);
+        QCOMPARE(paid.object().value("payee"), QJsonValue(true));
+        const int byClosing = closed.object().value("commandesPayees").toInt();
+        const bool byPaying = paid.object().value("payeeParCetAppel").toBool();
+        QCOMPARE(byClosing + int(byPaying), 1);
+        QCOMPARE(byPaying, !closedFirst);
+        QCOMPARE(closed.object().value("totalEncaisse").toDouble(), closedFirst ? 2500.0 : 0.0);
+    }
 }
 
 void TestServerMenuCommandes::menuProductEditedAndRemoved() {

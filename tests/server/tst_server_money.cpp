@@ -60,6 +60,8 @@ class TestServerMoney : public QObject {
             {{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000"}}, 400}, // seven digits
             {{{"payoutMethod", "WAVE"}, {"payoutNumber", "07 00 00 00 00"}}, 400},
             {{{"payoutMethod", "WAVE"}, {"payoutNumber", QJsonValue()}}, 400},
+            {{{"payoutMethod", "CASH"}, {"payoutName", QStringLiteral("Awa\u0000")}}, 400},
+            {{{"payoutMethod", "CASH"}, {"payoutName", QStringLiteral("Awa\tKoné")}}, 400},
             {{{"payoutMethod", "CASH"}, {"payoutNumber", QJsonValue()}, {"payoutName", "  "}}, 200},
             {{{"payoutMethod", "WAVE"}, {"payoutNumber", "0700000000"}, {"payoutName", " Awa Koné "}}, 200},
         };

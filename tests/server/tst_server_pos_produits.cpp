@@ -160,6 +160,11 @@ void TestServerPosProduits::fieldsKeepTheirBounds_data() {
     QTest::newRow("negative stock") << with(biere(), "stock", -2) << 400;
     QTest::newRow("unknown category") << with(biere(), "categorie", "vin") << 400;
     QTest::newRow("photo not http") << with(biere(), "imageUrl", "javascript:alert(1)") << 400;
+    QTest::newRow("photo as a number") << with(biere(), "imageUrl", 5) << 400;
+    QTest::newRow("no photo") << with(biere(), "imageUrl", "") << 201;
+    QTest::newRow("a price in half francs") << with(biere(), "prix", 1.5) << 400;
+    QTest::newRow("NUL in the name") << with(biere(), "nom", QStringLiteral("Bi\u0000ère")) << 400;
+    QTest::newRow("name on two lines") << with(biere(), "nom", QStringLiteral("Bière\nfraîche")) << 400;
 }
 
 void TestServerPosProduits::fieldsKeepTheirBounds() {
@@ -365,6 +370,25 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
                                     << 400;
     QTest::newRow("fractional stock") << QString() << with(plat, "stock", 1.5) << 400;
     QTest::newRow("unknown article type") << QString() << with(plat, "typeArticle", "DON") << 400;
+    QTest::newRow("a price in half francs") << QString() << with(plat, "prix", 1.5) << 400;
+    QTest::newRow("a deposit below a franc")
+        << QString() << with(with(plat, "typeArticle", "LOCATION"), "caution", 0.4) << 400;
+    QTest::newRow("a whole deposit") << QString()
+                                     << with(with(plat, "typeArticle", "LOCATION"), "caution", 5000) << 201;
+    QTest::newRow("NUL in the name") << QString() << with(plat, "nom", QStringLiteral("Atti\u0000éké"))
+                                     << 400;
+    QTest::newRow("name on two lines")
+        << QString() << with(plat, "nom", QStringLiteral("Attiéké\npoisson")) << 400;
+    QTest::newRow("description on two lines")
+        << QString() << with(plat, "description", QStringLiteral("Poisson braisé,\n\tattiéké")) << 201;
+    QTest::newRow("NUL in the description")
+        << QString() << with(plat, "description", QStringLiteral("Poisson\u0000")) << 400;
+    QTest::newRow("an option's choice on two lines")
+        << QString()
+        << with(plat, "options",
+                QJsonArray{
+                    QJsonObject{{"nom", "Sauce"}, {"choix", QJsonArray{QJsonObject{{"nom", "Pi\nment"}}}}}})
+        << 400;
 }
 
 void TestServerPosProduits::menuProductsAreCheckedAndScoped() {

@@ -136,6 +136,16 @@ void TestServerReservations::creationRefusesWrongTypes_data() {
                                           << "« clientTelephone » : 40 caractères au plus";
     QTest::newRow("notes past their bound")
         << QJsonObject{{"notes", QString(10'001, u'n')}} << "« notes » : 10000 caractères au plus";
+    const QString control =
+        QStringLiteral(" contient des caractères de contrôle (octet nul, saut de ligne…) refusés ici");
+    QTest::newRow("NUL in the notes")
+        << QJsonObject{{"notes", QStringLiteral("Traiteur\u0000")}} << "« notes »" + control;
+    QTest::newRow("name on two lines")
+        << QJsonObject{{"clientNom", QStringLiteral("Awa\nKoné")}} << "« clientNom »" + control;
+    QTest::newRow("terminal escape in the event's name")
+        << QJsonObject{{"nomEvenement", QStringLiteral("\u001b[2JMariage")}} << "« nomEvenement »" + control;
+    QTest::newRow("C1 control in the phone")
+        << QJsonObject{{"clientTelephone", QStringLiteral("07\u008507")}} << "« clientTelephone »" + control;
 }
 
 void TestServerReservations::creationRefusesWrongTypes() {
@@ -483,6 +493,12 @@ void TestServerReservations::freeFormRecordsStayReadable_data() {
             << path << withKeys(1, 10'001) << QStringLiteral("Texte trop long : 10000 caractères au plus");
         QTest::addRow("%s, free texts past a record", qPrintable(path))
             << path << withKeys(8, 9000) << QStringLiteral("Enregistrement trop volumineux : 64 Ko au plus");
+        QTest::addRow("%s, a NUL under a free key", qPrintable(path))
+            << path << QByteArray(R"({"nomEvenement":"Fête","extra":{"note":"a\u0000b"}})")
+            << QStringLiteral(
+                   "« note » contient des caractères de contrôle (octet nul, saut de ligne…) refusés ici");
+        QTest::addRow("%s, a free text on several lines", qPrintable(path))
+            << path << QByteArray(R"({"nomEvenement":"Fête","extra":"ligne 1\r\n\tligne 2"})") << QString();
     }
 }
 

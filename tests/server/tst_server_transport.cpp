@@ -182,6 +182,20 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
     QTest::newRow("one chunk declared over the limit")
         << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + "FFFFFFF\r\n"
         << 413;
+    QByteArray oneByteChunks;
+    for (int i = 0; i < 2000; ++i)
+        oneByteChunks += "1\r\nx\r\n";
+    QTest::newRow("a body in one-byte chunks, unfinished")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + oneByteChunks
+        << 400;
+    QTest::newRow("a chunk ended by a bare line feed")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+               "2\n{}\r\n0\r\n\r\n"
+        << 400;
+    QTest::newRow("a trailer after the last chunk")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + chunk("{}") +
+               "0\r\nX-Fin: 1\r\n\r\n"
+        << 400;
     QTest::newRow("two lengths that disagree")
         << head(kLogin, "H", {"Content-Length: 2", "Content-Length: 3"}) << 400;
     QTest::newRow("length and chunks at once")
@@ -221,6 +235,13 @@ void TestServerTransport::bodiesWithinTheirRoutesLimitGoThrough_data() {
                                            {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                                            chunk(login.left(100)) + chunk(login.mid(100)) + "0\r\n\r\n"
                                     << 401;
+    QByteArray smallChunks;
+    for (qsizetype at = 0; at < login.size(); at += 16)
+        smallChunks += chunk(login.mid(at, 16));
+    QTest::newRow("JSON in a couple of hundred small chunks")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + smallChunks +
+               "0\r\n\r\n"
+        << 401;
     const QByteArray form =
         "--B\r\nContent-Disposition: form-data; name=\"upload_preset\"\r\n\r\nzelka_menu\r\n"
         "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\n" +

@@ -4,6 +4,7 @@
 #include "accounts/auth.h"
 #include "core/crypto.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/permissions.h"
 #include "http/requestgate.h"
 #include "http/router.h"
@@ -39,6 +40,9 @@ class TestServerUnits : public QObject {
     void schemaVersion();
     void upgradeKeepsAccountsAndTheirTokens();
     void gateTimesHeadersAndBodies();
+    void gateBoundsTheChunksOfABody();
+    void controlCharactersByKindOfText_data();
+    void controlCharactersByKindOfText();
     void webSocketHandshakes_data();
     void webSocketHandshakes();
 };
@@ -168,9 +172,21 @@ void TestServerUnits::routerMatching() {
     QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/dashboard"));
 
     QCOMPARE(router.match("GET", "/api/v1/vovad/reservations").outcome, Router::Outcome::WrongMethod);
-    QCOMPARE(router.match("POST", "/api/v1/vovad/reservations/").outcome, Router::Outcome::Found);
     QCOMPARE(router.match("GET", "/api/v1/vovad").outcome, Router::Outcome::NotFound);
     QCOMPARE(router.match("GET", "/vovad/reservations/abc").outcome, Router::Outcome::NotFound);
+
+    // A segment is what lies between two slashes, decoded after the cut: an
+    // encoded slash is part of an identifier, and an empty segment is one.
+    m = router.match("GET", "/api/v1/vovad/reservations/a%2Fb%20c%C3%A9");
+    QCOMPARE(m.outcome, Router::Outcome::Found);
+    QCOMPARE(m.params.value("id"), QStringLiteral("a/b cé"));
+    m = router.match("GET", "/api/v1/vovad/reservations/%64ashboard");
+    QCOMPARE(m.route->pattern, QStringLiteral("/api/v1/vovad/reservations/dashboard"));
+    QCOMPARE(router.match("POST", "/api/v1/vovad/reservations/").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("POST", "/api/v1/vovad%2Freservations").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("POST", "/api/v1//vovad/reservations").outcome, Router::Outcome::NotFound);
+    QCOMPARE(router.match("GET", "/api/v1/vovad/reservations/%2F").params.value("id"), QStringLiteral("/"));
+    QCOMPARE(router.match("GET", "api/v1/vovad/reservations/abc").outcome, Router::Outcome::NotFound);
 }
 
 void TestServerUnits::arguments_data() {
@@ -410,6 +426,73 @@ void TestServerUnits::gateTimesHeadersAndBodies() {
     QVERIFY(!quick.checkTime(60'000));
     QVERIFY(!quick.feed("GET", 60'000).refusal);
     QCOMPARE(quick.deadlineMs(), 70'000);
+}
+
+// A chunked body may come in a few hundred small pieces, then in one more
+// per kilobyte it carries: one-byte chunks are refused long before the body
+// ends, while the same chunks behind a large one pass.
+void TestServerUnits::gateBoundsTheChunksOfABody() {
+    const QByteArray head = "POST /x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QByteArray tiny;
+    for (int i = 0; i < 300; ++i)
+        tiny += "1\r\nx\r\n";
+
+    RequestGate small = testGate();
+    const auto refused = small.feed(head + tiny, 0).refusal;
+    QVERIFY(refused);
+    QCOMPARE(refused->status, 400);
+
+    RequestGate large = testGate();
+    const RequestGate::Outcome passed =
+        large.feed(head + "c800\r\n" + QByteArray(0xc800, 'a') + "\r\n" + tiny + "0\r\n\r\n", 0);
+    QVERIFY(!passed.refusal);
+    QCOMPARE(passed.completed, 1);
+
+    // The same body split at every byte across reads: a line read in parts
+    // counts as one line.
+    RequestGate trickled = testGate();
+    const QByteArray whole = head + "a;ext=1\r\n0123456789\r\n0\r\n\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\n";
+    int completed = 0;
+    for (const char c : whole) {
+        const RequestGate::Outcome step = trickled.feed(QByteArrayView(&c, 1), 0);
+        QVERIFY(!step.refusal);
+        completed += step.completed;
+    }
+    QCOMPARE(completed, 2);
+}
+
+void TestServerUnits::controlCharactersByKindOfText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inAName");
+    QTest::addColumn<bool>("inANote");
+    QTest::newRow("plain French") << QStringLiteral("Awa Koné, « Maquis » 2 500 FCFA") << false << false;
+    QTest::newRow("emoji and no-break spaces") << QStringLiteral("Fête\u00A0🎉\u202F!") << false << false;
+    QTest::newRow("NUL") << QStringLiteral("Awa\u0000") << true << true;
+    QTest::newRow("bell") << QStringLiteral("\u0007") << true << true;
+    QTest::newRow("escape") << QStringLiteral("\u001b[31m") << true << true;
+    QTest::newRow("DEL") << QStringLiteral("a\u007Fb") << true << true;
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << true << true;
+    QTest::newRow("line feed") << QStringLiteral("ligne 1\nligne 2") << true << false;
+    QTest::newRow("carriage return and tab") << QStringLiteral("a\r\n\tb") << true << false;
+}
+
+void TestServerUnits::controlCharactersByKindOfText() {
+    QFETCH(QString, text);
+    QFETCH(bool, inAName);
+    QFETCH(bool, inANote);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Name), inAName);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Code), inAName);
+    QCOMPARE(bounds::hasControlCharacter(text, bounds::Text::Note), inANote);
+    QCOMPARE(bounds::textProblem(QJsonObject{{"nom", text}}, QStringLiteral("nom"), bounds::Text::Name)
+                 .has_value(),
+             inAName);
+    // Anywhere in a body, under the key that holds it, keys included.
+    const QJsonObject body{{"lignes", QJsonArray{QJsonObject{{"nom", "Bière"}, {"note", text}}}}};
+    const auto found = bounds::bodyControlProblem(body);
+    QCOMPARE(found.has_value(), inANote);
+    if (found)
+        QVERIFY2(found->startsWith(QStringLiteral("« note »")), qPrintable(*found));
+    QCOMPARE(bounds::bodyControlProblem(QJsonObject{{text, 1}}).has_value(), inANote);
 }
 
 void TestServerUnits::webSocketHandshakes_data() {

@@ -132,7 +132,13 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     // Text that normalises to nothing still counts, under its raw form.
     if (login.isEmpty())
         login = rawLogin.trimmed();
-    const QString loginKey = login + u'\n' + clientAddress;
+    const std::optional<Account> account = findByLogin(login);
+    // Guesses count against the account, whichever of its logins (e-mail or
+    // phone) they name, so two logins do not buy twice the guesses; a login
+    // of no account counts under itself.
+    const QString subject =
+        account ? QStringLiteral("account\n") + account->id : QStringLiteral("login\n") + login;
+    const QString loginKey = subject + u'\n' + clientAddress;
 
     SignInResult throttled;
     throttled.outcome = SignInResult::Outcome::Throttled;
@@ -146,9 +152,9 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     }
     // The owner's own devices are not held back by guesses from elsewhere.
     qint64 waitMs = 0;
-    const bool known = isKnownAddress(login, clientAddress);
+    const bool known = isKnownAddress(subject, clientAddress);
     if (!known) {
-        const GuessPacer::Turn turn = m_loginGuesses.take(login, nowMs());
+        const GuessPacer::Turn turn = m_loginGuesses.take(subject, nowMs());
         if (turn.refusedForSeconds > 0) {
             throttled.retryAfterSeconds = turn.refusedForSeconds;
             return QtFuture::makeReadyFuture(throttled);
@@ -160,7 +166,6 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
     m_loginAttempts.recordFailure(loginKey);
     m_addressAttempts.recordFailure(clientAddress);
 
-    const std::optional<Account> account = findByLogin(login);
     // Unknown logins cost the same time as known ones, so timing does not
     // tell which accounts exist.
     const QString encoded = account && !account->passwordHash.isEmpty() ? account->passwordHash : QString();
@@ -171,16 +176,17 @@ QFuture<SignInResult> AuthService::checkCredentials(const QString &rawLogin, con
         (void)crypto::pbkdf2Sha256(password.toUtf8(), crypto::randomBytes(16), iterations);
         return false;
     });
-    return continueOn(
-        &m_eventLoopContext, check, [this, login, loginKey, clientAddress, account, known](bool passwordOk) {
-            const SignInResult result = finishSignIn(passwordOk, login, loginKey, clientAddress, account);
-            if (result.outcome == SignInResult::Outcome::Accepted && !known)
-                m_loginGuesses.withdrawLatest(login);
-            return result;
-        });
+    return continueOn(&m_eventLoopContext, check,
+                      [this, subject, loginKey, clientAddress, account, known](bool passwordOk) {
+                          const SignInResult result =
+                              finishSignIn(passwordOk, subject, loginKey, clientAddress, account);
+                          if (result.outcome == SignInResult::Outcome::Accepted && !known)
+                              m_loginGuesses.withdrawLatest(subject);
+                          return result;
+                      });
 }
 
-SignInResult AuthService::finishSignIn(bool passwordOk, const QString &login, const QString &loginKey,
+SignInResult AuthService::finishSignIn(bool passwordOk, const QString &subject, const QString &loginKey,
                                        const QString &clientAddress, const std::optional<Account> &account) {
     SignInResult result;
     // The account may have gone while its password was being checked.
@@ -189,19 +195,19 @@ SignInResult AuthService::finishSignIn(bool passwordOk, const QString &login, co
         return result;
     m_loginAttempts.clear(loginKey);
     m_addressAttempts.withdrawLatest(clientAddress);
-    rememberAddress(login, clientAddress);
+    rememberAddress(subject, clientAddress);
     result.outcome = SignInResult::Outcome::Accepted;
     return result;
 }
 
-bool AuthService::isKnownAddress(const QString &login, const QString &clientAddress) {
-    const qint64 since = m_knownAddresses.value(login).value(clientAddress, -1);
+bool AuthService::isKnownAddress(const QString &subject, const QString &clientAddress) {
+    const qint64 since = m_knownAddresses.value(subject).value(clientAddress, -1);
     return since >= 0 && since > nowMs() - m_config.refreshTtlSeconds * 1000;
 }
 
-void AuthService::rememberAddress(const QString &login, const QString &clientAddress) {
+void AuthService::rememberAddress(const QString &subject, const QString &clientAddress) {
     const qint64 now = nowMs();
-    QHash<QString, qint64> &addresses = m_knownAddresses[login];
+    QHash<QString, qint64> &addresses = m_knownAddresses[subject];
     addresses.removeIf([cutoff = now - m_config.refreshTtlSeconds * 1000](const auto &entry) {
         return entry.value() <= cutoff;
     });
@@ -232,12 +238,20 @@ bool AuthService::isSuspended(const QString &accountId) {
     return q.next() && !q.value(0).isNull();
 }
 
-TokenPair AuthService::issueViewingTokens(const QString &accountId) {
-    TokenPair pair = issueTokens(accountId);
-    m_db.exec(
-        QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
-        {nowMs() + 3600LL * 1000, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
+TokenPair AuthService::issueViewingTokens(const QString &accountId, const QString &adminAccountId) {
+    const QString family = crypto::newId();
+    const qint64 endsAt = nowMs() + 3600LL * 1000;
+    m_db.exec(QStringLiteral("INSERT INTO viewing_sessions (family_id, admin_account_id, account_id, ends_at)"
+                             " VALUES (?, ?, ?, ?)"),
+              {family, adminAccountId, accountId, endsAt});
+    const TokenPair pair = issueTokens(accountId, family);
+    endTokensBy(pair, endsAt);
     return pair;
+}
+
+void AuthService::endTokensBy(const TokenPair &pair, qint64 endsAt) {
+    m_db.exec(QStringLiteral("UPDATE tokens SET expires_at = MIN(expires_at, ?) WHERE token_hash IN (?, ?)"),
+              {endsAt, crypto::sha256Hex(pair.accessToken), crypto::sha256Hex(pair.refreshToken)});
 }
 
 TokenPair AuthService::issueTokens(const QString &accountId) {
@@ -274,9 +288,11 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         return std::nullopt;
 
     QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role, a.platform_admin, a.email"
+        m_db.exec(QStringLiteral("SELECT t.id, a.id, a.organization_id, a.role, a.platform_admin, a.email,"
+                                 " v.admin_account_id"
                                  " FROM tokens t"
                                  " JOIN accounts a ON a.id = t.account_id"
+                                 " LEFT JOIN viewing_sessions v ON v.family_id = t.family_id"
                                  " WHERE t.token_hash = ? AND t.kind = 'access' AND t.revoked_at IS NULL"
                                  " AND a.disabled_at IS NULL AND a.suspended_at IS NULL"
                                  " AND t.expires_at > ?"),
@@ -291,6 +307,7 @@ std::optional<Caller> AuthService::authenticate(const QByteArray &authorizationH
         c.role = q.value(3).toString();
     c.platformAdmin = q.value(4).toInt() == 1 ||
                       (!q.value(5).isNull() && m_config.platformAdmins.contains(q.value(5).toString()));
+    c.viewingAdminId = q.value(6).toString();
     return c;
 }
 
@@ -323,7 +340,13 @@ std::optional<TokenPair> AuthService::refresh(const QString &refreshToken) {
     if (!pairId.isNull())
         m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL"),
                   {now, pairId});
-    return issueTokens(accountId, familyId);
+    const TokenPair pair = issueTokens(accountId, familyId);
+    // A viewing session stays one when renewed, and still ends on time.
+    QSqlQuery viewing =
+        m_db.exec(QStringLiteral("SELECT ends_at FROM viewing_sessions WHERE family_id = ?"), {familyId});
+    if (viewing.next())
+        endTokensBy(pair, viewing.value(0).toLongLong());
+    return pair;
 }
 
 void AuthService::endFamily(const QString &familyId, qint64 now) {

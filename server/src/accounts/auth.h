@@ -91,16 +91,17 @@ class AuthService {
     bool setSuspended(const QString &accountId, bool suspended);
     bool isSuspended(const QString &accountId);
     // A session for another account, made for an administrator viewing the
-    // app as that user: a pair of its own, whose access token lasts at most
-    // an hour.
-    TokenPair issueViewingTokens(const QString &accountId);
+    // app as that user: a pair of its own that ends within the hour, renewals
+    // included. Its caller carries the administrator's id (Caller::isViewing).
+    TokenPair issueViewingTokens(const QString &accountId, const QString &adminAccountId);
 
     // The whole sign-in check: the slow-downs, then the password. Failures
-    // count against the login from that client address, and against the
-    // address whatever the login, so nobody elsewhere can lock an owner out
-    // and one address cannot sweep many logins. A success forgets the
-    // failures of its login and address. Failures also count against the
-    // login from every address together: past a few, guesses from addresses
+    // count against the account the login names (its e-mail and its phone
+    // together; an unknown login under itself) from that client address, and
+    // against the address whatever the login, so nobody elsewhere can lock an
+    // owner out and one address cannot sweep many logins. A success forgets
+    // the failures of its account and address. Failures also count against
+    // the account from every address together: past a few, guesses from addresses
     // that have not signed in to it lately wait their turn (GuessPacer), so
     // spreading guesses over many addresses buys no speed, while the owner's
     // own devices are never held back by a stranger.
@@ -160,20 +161,23 @@ class AuthService {
   private:
     std::optional<Account> findOne(const QString &whereClause, const QVariant &value);
     TokenPair issueTokens(const QString &accountId, const QString &familyId);
+    // Neither token of the pair outlives that instant.
+    void endTokensBy(const TokenPair &pair, qint64 endsAt);
     void endFamily(const QString &familyId, qint64 now);
     // The sign-in family of an access token ("" for a token older than families).
     QString familyOf(qint64 accessTokenId);
-    SignInResult finishSignIn(bool passwordOk, const QString &login, const QString &loginKey,
+    // `subject`: the account a login names (or the login of no account), what guesses count against.
+    SignInResult finishSignIn(bool passwordOk, const QString &subject, const QString &loginKey,
                               const QString &clientAddress, const std::optional<Account> &account);
     // Whether that address signed in to the login lately.
-    bool isKnownAddress(const QString &login, const QString &clientAddress);
-    void rememberAddress(const QString &login, const QString &clientAddress);
+    bool isKnownAddress(const QString &subject, const QString &clientAddress);
+    void rememberAddress(const QString &subject, const QString &clientAddress);
 
     Database &m_db;
     const ServerConfig &m_config;
-    AttemptLimiter m_loginAttempts;   // per normalised login and client address
+    AttemptLimiter m_loginAttempts;   // per account (or unknown login) and client address
     AttemptLimiter m_addressAttempts; // per client address, any login
-    GuessPacer m_loginGuesses;        // per normalised login, every address together
+    GuessPacer m_loginGuesses;        // per account (or unknown login), every address together
     // The addresses that signed in to each login, and when they last did.
     QHash<QString, QHash<QString, qint64>> m_knownAddresses;
     QObject m_eventLoopContext;

@@ -166,7 +166,10 @@ void registerAuthRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshTokens, anonymous);
 
     router.add(QStringLiteral("GET"), QStringLiteral("/auth/me"), me);
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout);
+    // A viewing session may end itself: that is how the app leaves the view.
+    RouteOptions endsAnyView;
+    endsAnyView.allowedWhileViewing = true;
+    router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout, endsAnyView);
 }
 
 } // namespace zelka::server

@@ -204,7 +204,7 @@ HttpResponse impersonate(RequestContext &ctx) {
     if (!user->value("isActive").toBool())
         return errorResponse(409, QStringLiteral("ACCOUNT_SUSPENDED"),
                              QStringLiteral("Ce compte est suspendu"));
-    const TokenPair tokens = ctx.services.auth.issueViewingTokens(id);
+    const TokenPair tokens = ctx.services.auth.issueViewingTokens(id, ctx.member().accountId);
     const QString org = user->value("memberships")
                             .toArray()
                             .first()

@@ -560,6 +560,16 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("CREATE INDEX wallet_payouts_status ON wallet_payouts(status, created_at)"),
             QStringLiteral("DROP TABLE payout_requests"),
         },
+        // 22: the sessions administrators open to view the app as a user. A
+        // token of such a family is that user's, marked with who is looking
+        // and when the view ends, renewals included.
+        {
+            QStringLiteral("CREATE TABLE viewing_sessions ("
+                           " family_id TEXT PRIMARY KEY,"
+                           " admin_account_id TEXT NOT NULL,"
+                           " account_id TEXT NOT NULL,"
+                           " ends_at INTEGER NOT NULL)"),
+        },
     };
     return steps;
 }

@@ -27,7 +27,60 @@ qsizetype longestText(const QJsonValue &value) {
     return longest;
 }
 
+bool isControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool isLineBreakOrTab(char16_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+std::optional<QString> controlInside(const QJsonValue &value, const QString &key) {
+    if (value.isString())
+        return hasControlCharacter(value.toString(), Text::Note) ? std::optional(controlCharacterMessage(key))
+                                                                 : std::nullopt;
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray()) {
+            if (auto problem = controlInside(item, key))
+                return problem;
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (hasControlCharacter(it.key(), Text::Note))
+                return controlCharacterMessage(it.key());
+            if (auto problem = controlInside(it.value(), it.key()))
+                return problem;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool hasControlCharacter(const QString &text, Text kind) {
+    const bool multiline = kind == Text::Note;
+    for (const QChar c : text) {
+        if (isControl(c.unicode()) && !(multiline && isLineBreakOrTab(c.unicode())))
+            return true;
+    }
+    return false;
+}
+
+QString controlCharacterMessage(const QString &key) {
+    return QStringLiteral("%1 contient des caractères de contrôle (octet nul, saut de ligne…) refusés ici")
+        .arg(quoted(key));
+}
+
+std::optional<QString> controlProblem(const QString &key, const QString &text, Text kind) {
+    if (hasControlCharacter(text, kind))
+        return controlCharacterMessage(key);
+    return std::nullopt;
+}
+
+std::optional<QString> bodyControlProblem(const QJsonValue &value) {
+    return controlInside(value, QStringLiteral("corps"));
+}
 
 int maxLength(Text kind) {
     switch (kind) {
@@ -59,7 +112,7 @@ std::optional<QString> textProblem(const QJsonObject &object, const QString &key
         return QStringLiteral("%1 doit être un texte").arg(quoted(key));
     if (value.toString().size() > maxLength(kind))
         return QStringLiteral("%1 : %2 caractères au plus").arg(quoted(key)).arg(maxLength(kind));
-    return std::nullopt;
+    return controlProblem(key, value.toString(), kind);
 }
 
 std::optional<QString> textsProblem(const QJsonObject &object, std::initializer_list<TextField> fields) {

@@ -28,8 +28,23 @@ enum class Text {
 // The most characters a text of that kind may have.
 int maxLength(Text kind);
 
-// object[key] must be a text of at most maxLength(kind) characters. A missing
-// key (or null) passes unless it is required. The message names the key.
+// Whether the text holds a control character (C0, DEL or C1) its kind does
+// not take: a note keeps tabs and line breaks, every other kind is one line.
+bool hasControlCharacter(const QString &text, Text kind);
+// What a client is told when a text holds one.
+QString controlCharacterMessage(const QString &key);
+// The same check for a text a route has already read: the message, or nothing.
+std::optional<QString> controlProblem(const QString &key, const QString &text, Text kind);
+
+// Anywhere in a body, keys included: the first text holding a control
+// character that not even a note takes (anything but tab, CR and LF). Such
+// bytes (a NUL above all) would be kept and handed back raw, to the app and
+// to the public pages.
+std::optional<QString> bodyControlProblem(const QJsonValue &value);
+
+// object[key] must be a text of at most maxLength(kind) characters, without
+// a control character its kind does not take. A missing key (or null)
+// passes unless it is required. The message names the key.
 std::optional<QString> textProblem(const QJsonObject &object, const QString &key, Text kind,
                                    amounts::Need need = amounts::Need::Optional);
 

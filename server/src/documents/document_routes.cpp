@@ -1,8 +1,9 @@
 // /documents: waivers and manual receipts that the app prints, registered so
 // that whoever holds the paper can check it.
 //   POST /documents          management, the front desk and the till:
-//                            {type, orgName, guestName, amount?, docDate, details{objet, numeroPiece?,
-//                             telephone?}} -> 201 {code, url, type, createdAt}
+//                            {type, guestName, amount?, docDate, details{objet, numeroPiece?,
+//                             telephone?}} -> 201 {code, url, type, createdAt}; the issuer is the
+//                            caller's organisation (an "orgName" sent is not read)
 //   GET  /verifier/{code}    (outside /api/v1, no bearer) the page the document's QR code opens:
 //                            what was registered, as HTML
 //
@@ -12,9 +13,11 @@
 // print a genuine code that leads to a page of its own making. The code is
 // what proves the paper, so it is drawn from the system's cryptographic
 // source.
+#include "accounts/auth.h"
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/router.h"
 #include "routes.h"
 #include "serverconfig.h"
@@ -64,8 +67,9 @@ struct DocumentFields {
     QJsonObject details;
 };
 
+// One line (a note for `kind` Note) of at most maxLength characters.
 std::optional<QString> readText(const QJsonObject &body, const char *key, int maxLength, bool required,
-                                QString &out) {
+                                QString &out, bounds::Text kind = bounds::Text::Name) {
     const QJsonValue value = body.value(QLatin1String(key));
     if ((value.isUndefined() || value.isNull()) && !required)
         return std::nullopt;
@@ -75,7 +79,7 @@ std::optional<QString> readText(const QJsonObject &body, const char *key, int ma
             .arg(QLatin1String(key))
             .arg(maxLength)
             .arg(required ? QStringLiteral(", non vide") : QString());
-    return std::nullopt;
+    return bounds::controlProblem(QLatin1String(key), out, kind);
 }
 
 std::optional<QString> readDetails(const QJsonValue &value, QJsonObject &out) {
@@ -83,7 +87,7 @@ std::optional<QString> readDetails(const QJsonValue &value, QJsonObject &out) {
         return QStringLiteral("« details » doit être un objet avec « objet »");
     const QJsonObject details = value.toObject();
     QString objet;
-    if (auto problem = readText(details, "objet", kMaxObjet, false, objet))
+    if (auto problem = readText(details, "objet", kMaxObjet, false, objet, bounds::Text::Note))
         return problem;
     out.insert(QStringLiteral("objet"), objet);
     // Only the keys the page shows are kept: nothing else of the body is
@@ -107,8 +111,6 @@ std::optional<QString> readDocument(const QJsonObject &body, DocumentFields &out
     if (!type.isString() || !kDocumentTypes.contains(out.type))
         return QStringLiteral("« type » doit valoir DECHARGE ou RECEIPT");
     if (auto problem = readText(body, "guestName", kMaxDocName, true, out.guestName))
-        return problem;
-    if (auto problem = readText(body, "orgName", kMaxDocName, false, out.orgName))
         return problem;
     if (auto problem = readText(body, "docDate", kMaxDocDate, true, out.docDate))
         return problem;
@@ -135,10 +137,8 @@ QString insertDocument(Database &db, const Caller &caller, const DocumentFields 
                 QStringLiteral("INSERT INTO verified_documents (id, organization_id, account_id, code, type, "
                                "org_name, guest_name, amount, doc_date, details, created_at) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type,
-                 // An absent issuer's name is stored empty (a null text binds as NULL).
-                 fields.orgName.isEmpty() ? QStringLiteral("") : fields.orgName, fields.guestName,
-                 fields.amount, fields.docDate, QString::fromUtf8(details), at});
+                {crypto::newId(), caller.organizationId, caller.accountId, code, fields.type, fields.orgName,
+                 fields.guestName, fields.amount, fields.docDate, QString::fromUtf8(details), at});
             return code;
         } catch (const DbError &) {
             if (attempt >= 2)
@@ -155,6 +155,12 @@ HttpResponse registerDocument(RequestContext &ctx) {
     DocumentFields fields;
     if (auto problem = readDocument(ctx.body(), fields))
         return errors::validation(*problem);
+    // The issuer is the organisation that registers the paper, as the back
+    // end knows it: an "orgName" in the body would let anyone sign as a bank.
+    // A null text would bind as NULL; the column keeps "" for none.
+    fields.orgName = ctx.services.auth.organizationName(ctx.member().organizationId);
+    if (fields.orgName.isNull())
+        fields.orgName = QStringLiteral("");
     const qint64 at = nowMs();
     const QString code = insertDocument(ctx.services.db, ctx.member(), fields, at);
     return jsonResponse(201, QJsonObject{{"code", code},
@@ -218,8 +224,11 @@ QString francs(qint64 amount) {
 HttpResponse verifyPage(RequestContext &ctx) {
     const QString code = ctx.param("code").trimmed().toUpper();
     QSqlQuery q = ctx.services.db.exec(
-        QStringLiteral("SELECT type, org_name, guest_name, amount, doc_date, details, created_at "
-                       "FROM verified_documents WHERE code = ?"),
+        // The issuer under its current name: a paper registered before the
+        // page named the organisation itself still names it.
+        QStringLiteral("SELECT d.type, COALESCE(o.name, ''), d.guest_name, d.amount, d.doc_date, d.details,"
+                       " d.created_at FROM verified_documents d"
+                       " LEFT JOIN organizations o ON o.id = d.organization_id WHERE d.code = ?"),
         {code});
     if (!q.next())
         return htmlResponse(404, pageOf(QStringLiteral("Document introuvable"),

@@ -91,8 +91,17 @@ class ConnectionWatch : public QObject {
         if (m_phase != Phase::Http)
             return;
         const qint64 now = monotonicMs();
-        // Qt HttpServer reads inside a transaction of its own: what it has not
-        // read yet is exactly what arrived since the last signal.
+        // Qt HttpServer reads a request inside a transaction of its own, kept
+        // open until the request is whole, only to hand a WebSocket handshake
+        // back unread. Every small read it makes then walks the buffer from
+        // the request's first byte, so a body read in many small pieces costs
+        // the square of its size. Once a request's body has begun it is no
+        // handshake: what the library has read of it is dropped here, and its
+        // next read starts a transaction afresh where it stopped.
+        if (m_gate.inBody() && m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        // What the library has not read yet is exactly what arrived since the
+        // last signal.
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         const RequestGate::Outcome outcome = m_gate.feed(fresh, now);
         if (outcome.refusal) {

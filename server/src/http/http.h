@@ -22,7 +22,10 @@ inline constexpr char kJsonContentType[] = "application/json; charset=utf-8";
 // the same connection).
 struct HttpRequest {
     QString method; // upper case: GET, POST, ...
-    QString path;   // decoded path, without the query
+    QString path;   // decoded path, without the query (for logs and test scripts)
+    // The path as sent, its escapes kept: routing cuts it at its slashes
+    // before decoding each segment, so "%2F" stays inside its segment.
+    QString rawPath;
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;

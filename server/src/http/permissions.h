@@ -33,7 +33,11 @@ struct Caller {
     // One of the service's own administrators (accounts.platform_admin, or
     // an e-mail given with --platform-admin); never a role of an organisation.
     bool platformAdmin = false;
+    // Set in a session an administrator opened to view the app as this
+    // account ("Voir comme"): that administrator's account id.
+    QString viewingAdminId;
 
+    bool isViewing() const { return !viewingAdminId.isEmpty(); }
     bool isOwner() const { return !role.has_value(); }
     // Owner, gérant or manager: may run the organisation.
     bool isManagement() const;

@@ -7,6 +7,8 @@ namespace zelka::server {
 namespace {
 
 constexpr qsizetype kMaxChunkLine = 4096;
+constexpr qint64 kFreeChunks = 256;
+constexpr qint64 kBytesPerExtraChunk = 1024;
 
 QString readableSize(qint64 bytes) {
     const QLocale french(QLocale::French);
@@ -36,13 +38,23 @@ std::optional<qint64> decimal(const QByteArray &text) {
     return text.toLongLong();
 }
 
-std::optional<qint64> hexadecimal(const QByteArray &text) {
+// Hex digits only, as the chunk size is written; read in place.
+std::optional<qint64> hexadecimal(QByteArrayView text) {
     if (text.isEmpty() || text.size() > 15)
         return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 16);
-    if (!ok || value < 0)
-        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
     return value;
 }
 
@@ -57,6 +69,11 @@ HttpResponse payloadTooLarge(qint64 limit) {
 }
 HttpResponse badRequestFraming() {
     return errorResponse(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Requête HTTP mal formée"));
+}
+HttpResponse tooManyChunks() {
+    return errorResponse(400, QStringLiteral("BAD_REQUEST"),
+                         QStringLiteral("Corps de requête découpé en trop de morceaux : envoyez-le d'un bloc "
+                                        "ou en morceaux d'au moins 1 Ko"));
 }
 HttpResponse misdirected() {
     return errorResponse(421, QStringLiteral("MISDIRECTED_REQUEST"),
@@ -89,25 +106,41 @@ RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
         }
         const qsizetype newline = bytes.indexOf('\n', pos);
         const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
-        m_line.append(bytes.sliced(pos, end - pos));
         const bool inHead = m_state == State::RequestLine || m_state == State::Headers;
         if (inHead)
             m_headerBytes += end - pos;
-        pos = end;
         if (inHead && m_headerBytes > m_rules.maxHeaderBytes) {
             outcome.refusal = headersTooLarge();
             break;
         }
-        if (!inHead && m_line.size() > kMaxChunkLine) {
+        if (!inHead && m_line.size() + (end - pos) > kMaxChunkLine) {
             outcome.refusal = errors::badRequestFraming();
             break;
         }
-        if (newline < 0)
+        // A line wholly within these bytes is read where it lies: a body of
+        // many small chunks is two short lines per chunk, and copying each
+        // would cost far more than the bytes themselves.
+        QByteArrayView line;
+        if (newline < 0 || !m_line.isEmpty()) {
+            m_line.append(bytes.sliced(pos, end - pos));
+            pos = end;
+            if (newline < 0)
+                break;
+            line = m_line;
+        } else {
+            line = bytes.sliced(pos, end - pos);
+            pos = end;
+        }
+        const bool crlf = line.endsWith("\r\n");
+        // The library ends a chunk's lines only at CRLF: a bare LF would
+        // make it read the body otherwise than checked here.
+        if (!crlf && !inHead) {
+            outcome.refusal = errors::badRequestFraming();
             break;
-        QByteArray line = std::move(m_line);
-        m_line.clear();
-        line.chop(line.endsWith("\r\n") ? 2 : 1);
+        }
+        line.chop(crlf ? 2 : 1);
         outcome.refusal = takeLine(line, outcome, nowMs);
+        m_line.clear();
     }
     return outcome;
 }
@@ -142,14 +175,14 @@ bool RequestGate::isWebSocketHandshake(const QByteArray &upgrade,
     return false;
 }
 
-std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcome &outcome, qint64 nowMs) {
+std::optional<HttpResponse> RequestGate::takeLine(QByteArrayView line, Outcome &outcome, qint64 nowMs) {
     switch (m_state) {
     case State::RequestLine: {
         if (line.isEmpty()) { // stray line breaks between requests are allowed
             m_headerBytes = 0;
             return std::nullopt;
         }
-        const QList<QByteArray> words = line.split(' ');
+        const QList<QByteArray> words = line.toByteArray().split(' ');
         if (words.size() != 3 || words[0].isEmpty() || words[1].isEmpty())
             return errors::badRequestFraming();
         m_method = words[0];
@@ -164,7 +197,7 @@ std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcom
         return std::nullopt;
     }
     case State::Headers:
-        return line.isEmpty() ? startBody(outcome, nowMs) : headerLine(line);
+        return line.isEmpty() ? startBody(outcome, nowMs) : headerLine(line.toByteArray());
     case State::ChunkSize:
         m_periodBytes += line.size() + 2;
         return chunkSizeLine(line, outcome);
@@ -174,8 +207,11 @@ std::optional<HttpResponse> RequestGate::takeLine(const QByteArray &line, Outcom
         m_state = State::ChunkSize;
         return std::nullopt;
     case State::Trailers:
-        if (line.isEmpty())
-            finishRequest(outcome);
+        // Qt HttpServer reads the two bytes after the last chunk as its end
+        // and would take a trailer for the start of the next request.
+        if (!line.isEmpty())
+            return errors::badRequestFraming();
+        finishRequest(outcome);
         return std::nullopt;
     case State::FixedBody:
     case State::ChunkData:
@@ -233,6 +269,7 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowM
     m_periodBytes = 0;
     if (m_chunked) {
         m_bodyBytes = 0;
+        m_chunks = 0;
         m_state = State::ChunkSize;
         return std::nullopt;
     }
@@ -248,9 +285,9 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowM
     return std::nullopt;
 }
 
-std::optional<HttpResponse> RequestGate::chunkSizeLine(const QByteArray &line, Outcome &) {
+std::optional<HttpResponse> RequestGate::chunkSizeLine(QByteArrayView line, Outcome &) {
     const qsizetype semicolon = line.indexOf(';');
-    const auto size = hexadecimal((semicolon < 0 ? line : line.left(semicolon)).trimmed());
+    const auto size = hexadecimal((semicolon < 0 ? line : line.first(semicolon)).trimmed());
     if (!size)
         return errors::badRequestFraming();
     if (*size == 0) {
@@ -260,6 +297,13 @@ std::optional<HttpResponse> RequestGate::chunkSizeLine(const QByteArray &line, O
     m_bodyBytes += *size;
     if (m_bodyBytes > m_limit)
         return errors::payloadTooLarge(m_limit);
+    // Each chunk costs Qt HttpServer a handful of reads and an allocation
+    // on the event loop, whatever its size: a body of one-byte chunks would
+    // hold every other caller for as long as it takes. A few chunks come
+    // free, then one more per kilobyte the body carries, so no body costs
+    // much more to take apart than its bytes cost to read.
+    if (++m_chunks > kFreeChunks + m_bodyBytes / kBytesPerExtraChunk)
+        return errors::tooManyChunks();
     m_remaining = *size;
     m_state = State::ChunkData;
     return std::nullopt;

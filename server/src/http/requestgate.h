@@ -46,6 +46,9 @@ class RequestGate {
     // True between the first byte of a request and its last one.
     bool midRequest() const { return m_state != State::RequestLine || !m_line.isEmpty(); }
 
+    // Past the headers of a request that is no WebSocket handshake.
+    bool inBody() const { return m_state != State::RequestLine && m_state != State::Headers; }
+
     // While midRequest(): when the request must next have made progress
     // (checkTime() then says whether it did).
     qint64 deadlineMs() const;
@@ -61,12 +64,11 @@ class RequestGate {
   private:
     enum class State { RequestLine, Headers, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailers };
 
-    std::optional<HttpResponse> takeLine(const QByteArray &line, Outcome &outcome, qint64 nowMs);
+    std::optional<HttpResponse> takeLine(QByteArrayView line, Outcome &outcome, qint64 nowMs);
     std::optional<HttpResponse> startBody(Outcome &outcome, qint64 nowMs);
     std::optional<HttpResponse> headerLine(const QByteArray &line);
-    std::optional<HttpResponse> chunkSizeLine(const QByteArray &line, Outcome &outcome);
+    std::optional<HttpResponse> chunkSizeLine(QByteArrayView line, Outcome &outcome);
     void finishRequest(Outcome &outcome);
-    bool inBody() const { return m_state != State::RequestLine && m_state != State::Headers; }
 
     Rules m_rules;
     State m_state = State::RequestLine;
@@ -83,6 +85,7 @@ class RequestGate {
     qint64 m_limit = 0;
     qint64 m_remaining = 0;     // of the fixed body or of the current chunk
     qint64 m_bodyBytes = 0;     // chunk data received so far
+    qint64 m_chunks = 0;        // chunks received so far
     qint64 m_startedMs = 0;     // the request's first byte
     qint64 m_periodStartMs = 0; // the body's current period
     qint64 m_periodBytes = 0;   // body bytes received in it
@@ -91,6 +94,7 @@ class RequestGate {
 namespace errors {
 HttpResponse payloadTooLarge(qint64 limit); // 413 PAYLOAD_TOO_LARGE
 HttpResponse badRequestFraming();           // 400 BAD_REQUEST
+HttpResponse tooManyChunks();               // 400 BAD_REQUEST (a body in too many small chunks)
 HttpResponse misdirected();                 // 421 MISDIRECTED_REQUEST (a Host not ours)
 HttpResponse requestTimeout();              // 408 REQUEST_TIMEOUT (headers late, body too slow)
 } // namespace errors

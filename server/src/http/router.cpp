@@ -1,9 +1,19 @@
 #include "http/router.h"
 
+#include <QUrl>
+
 namespace zelka::server {
 
-QStringList Router::split(const QString &path) {
-    QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+// A segment is what lies between two slashes, decoded once it is cut out:
+// an encoded slash ("%2F") stays inside its segment, and an empty segment
+// ("//", a trailing "/") is one, which no route has. Dropping them would
+// let "/events/%2F" or "/events/" answer as the list "/events".
+QStringList Router::split(const QString &encodedPath) {
+    if (!encodedPath.startsWith(u'/'))
+        return {};
+    QStringList parts = encodedPath.mid(1).split(u'/');
+    for (QString &part : parts)
+        part = QUrl::fromPercentEncoding(part.toUtf8());
     return parts;
 }
 
@@ -54,10 +64,10 @@ QList<Router::Signature> Router::signatures() const {
     return out;
 }
 
-Router::Match Router::match(const QString &method, const QString &path) const {
+Router::Match Router::match(const QString &method, const QString &encodedPath) const {
     // Among the routes that fit, the one with the most literal segments wins,
     // so "/x/dashboard" beats "/x/{id}" whatever the order they were added in.
-    const QStringList parts = split(path);
+    const QStringList parts = split(encodedPath);
     Match result;
     int bestLiterals = -1;
     for (const Route &route : m_routes) {
@@ -69,6 +79,8 @@ Router::Match Router::match(const QString &method, const QString &path) const {
         for (qsizetype i = 0; i < parts.size() && ok; ++i) {
             const QString &seg = route.segments[i];
             if (seg.size() > 2 && seg.startsWith(u'{') && seg.endsWith(u'}')) {
+                // No record is named by nothing.
+                ok = !parts[i].isEmpty();
                 params.insert(seg.mid(1, seg.size() - 2), parts[i]);
             } else {
                 ok = seg == parts[i];

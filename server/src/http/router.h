@@ -91,6 +91,7 @@ struct RouteOptions {
     bool carriesPhoto = false;           // body limit: one photo's (photoBodyLimit) instead of JSON's
     bool bodyMustBeObject = true;        // for writes with a body
     bool secretResponse = false;         // the answer carries tokens
+    bool allowedWhileViewing = false;    // a write an administrator's viewing session may make
     // For writes without a bearer: the scope of an Idempotency-Key, from the
     // request. Empty or unset: the key is ignored. Routes that open a session
     // never set it, so a kept answer can never hand a session to a request
@@ -144,12 +145,13 @@ class Router {
         const Route *route = nullptr;
         QHash<QString, QString> params;
     };
-    Match match(const QString &method, const QString &path) const;
+    // path as sent, escapes kept (HttpRequest::rawPath).
+    Match match(const QString &method, const QString &encodedPath) const;
 
     static constexpr char kApiPrefix[] = "/api/v1";
 
   private:
-    static QStringList split(const QString &path);
+    static QStringList split(const QString &encodedPath);
     QList<Route> m_routes;
 };
 

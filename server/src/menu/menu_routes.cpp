@@ -7,7 +7,8 @@
 // tests and demonstrations place them through /_test/menu/commandes, which
 // prices them the way the menu does (menucommanderules.h).
 //   PATCH /commandes/{id}/statut {statut}        the service: the kitchen and the desk
-//   PATCH /commandes/{id}/payer                  the service: paid, status "PAYEE"
+//   PATCH /commandes/{id}/payer                  the service: paid, status "PAYEE"; the answer's
+//                                                "payeeParCetAppel" says whether this call collected it
 //   PATCH /commandes/{id}/livraison {statut, livreur...?, tempsPreparationMin?}
 //   PATCH /commandes/{id}/location {statut}      the service: the next rental step only
 //                      each answers the updated order; 404 for another
@@ -47,6 +48,8 @@
 
 #include <QTimeZone>
 
+#include <cmath>
+
 namespace zelka::server {
 
 namespace {
@@ -77,7 +80,11 @@ QFuture<HttpResponse> listCommandes(RequestContext &ctx) {
 }
 
 // Finds the order, applies the change and stores it, or answers the refusal.
-template <typename Change> HttpResponse changeCommande(RequestContext &ctx, Change change) {
+// `annotate` adds to the answer what the order as stored does not say.
+template <typename Change>
+HttpResponse
+changeCommande(RequestContext &ctx, Change change,
+               const std::function<void(const QJsonObject &before, QJsonObject &answer)> &annotate = {}) {
     const QString org = ctx.member().organizationId;
     const std::optional<QJsonObject> commande = menuCommandes().find(ctx.services.db, org, ctx.param("id"));
     if (!commande)
@@ -90,7 +97,10 @@ template <typename Change> HttpResponse changeCommande(RequestContext &ctx, Chan
     const QJsonObject &updated = std::get<QJsonObject>(result);
     if (updated != *commande)
         menuCommandes().replace(ctx.services.db, org, updated);
-    return jsonResponse(200, updated);
+    QJsonObject answer = updated;
+    if (annotate)
+        annotate(*commande, answer);
+    return jsonResponse(200, answer);
 }
 
 HttpResponse patchStatut(RequestContext &ctx) {
@@ -99,8 +109,14 @@ HttpResponse patchStatut(RequestContext &ctx) {
                           [&](const QJsonObject &c) { return menuCommandeRules::changerStatut(c, body); });
 }
 
+// Paying an order already paid (by another till, or with its table) changes
+// nothing and says so: only the call that collected the money counts it.
 HttpResponse patchPayer(RequestContext &ctx) {
-    return changeCommande(ctx, [](const QJsonObject &c) { return menuCommandeRules::payer(c); });
+    return changeCommande(
+        ctx, [](const QJsonObject &c) { return menuCommandeRules::payer(c); },
+        [](const QJsonObject &before, QJsonObject &answer) {
+            answer.insert("payeeParCetAppel", !before.value("payee").toBool());
+        });
 }
 
 HttpResponse patchLivraison(RequestContext &ctx) {
@@ -273,6 +289,13 @@ HttpResponse patchProduit(RequestContext &ctx) {
     if (!current)
         return errors::resourceNotFound();
     QJsonObject updated = *current;
+    // Prices stored before they were whole francs do not block a change of
+    // something else.
+    for (const char *amount : {"prix", "caution"}) {
+        if (updated.value(QLatin1String(amount)).isDouble())
+            updated.insert(QLatin1String(amount),
+                           std::round(updated.value(QLatin1String(amount)).toDouble()));
+    }
     const QJsonObject fields = ctx.body();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         // Which space and which product stay as they are.

@@ -1,6 +1,7 @@
 #include "menu/menuproduitstore.h"
 
 #include "core/crypto.h"
+#include "core/recordbounds.h"
 #include "http/http.h"
 
 #include <QJsonDocument>
@@ -32,11 +33,6 @@ bool wholeIn(const QJsonValue &value, double max) {
     return value.isDouble() && std::isfinite(n) && n >= 0 && n <= max && n == std::trunc(n);
 }
 
-bool amountIn(const QJsonValue &value) {
-    const double n = value.toDouble(-1);
-    return value.isDouble() && std::isfinite(n) && n >= 0 && n <= kMaxFcfa;
-}
-
 bool webAddress(const QJsonValue &value) {
     const QUrl url(value.toString());
     return value.isString() && value.toString().size() <= kMaxUrl && url.isValid() &&
@@ -58,7 +54,8 @@ std::optional<QString> imagesProblem(const QJsonValue &value) {
 constexpr int kMaxChoix = 100;
 
 bool nomCourt(const QJsonValue &value) {
-    return value.isString() && !value.toString().trimmed().isEmpty() && value.toString().size() <= kMaxName;
+    return value.isString() && !value.toString().trimmed().isEmpty() && value.toString().size() <= kMaxName &&
+           !bounds::hasControlCharacter(value.toString(), bounds::Text::Name);
 }
 
 // A group of options as the menu's form writes it: {nom, type "single" or
@@ -112,11 +109,17 @@ std::optional<QString> problemOf(const QJsonObject &body) {
     const QJsonValue nom = body.value("nom");
     if (!nom.isString() || nom.toString().trimmed().isEmpty() || nom.toString().size() > kMaxName)
         return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
-    if (!amountIn(body.value("prix")))
-        return QStringLiteral("« prix » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
+    if (auto problem = bounds::controlProblem(QStringLiteral("nom"), nom.toString(), bounds::Text::Name))
+        return problem;
+    // Whole francs, as every amount: the franc has no subunit in use.
+    if (!wholeIn(body.value("prix"), kMaxFcfa))
+        return QStringLiteral("« prix » doit être un montant entier de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
     const QJsonValue description = body.value("description");
     if (!absent(description) && (!description.isString() || description.toString().size() > kMaxDescription))
         return QStringLiteral("« description » doit être un texte d'au plus %1 caractères").arg(kMaxDescription);
+    if (auto problem =
+            bounds::controlProblem(QStringLiteral("description"), description.toString(), bounds::Text::Note))
+        return problem;
     const QJsonValue categorie = body.value("categorie");
     if (!absent(categorie) && !kCategories.contains(categorie.toString()))
         return QStringLiteral("« categorie » doit valoir %1").arg(kCategories.join(QStringLiteral(", ")));
@@ -127,8 +130,8 @@ std::optional<QString> problemOf(const QJsonObject &body) {
     const QJsonValue type = body.value("typeArticle");
     if (!absent(type) && !kTypes.contains(type.toString()))
         return QStringLiteral("« typeArticle » doit valoir VENTE ou LOCATION");
-    if (!absent(body.value("caution")) && !amountIn(body.value("caution")))
-        return QStringLiteral("« caution » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
+    if (!absent(body.value("caution")) && !wholeIn(body.value("caution"), kMaxFcfa))
+        return QStringLiteral("« caution » doit être un montant entier de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
     if (!absent(body.value("stock")) && !wholeIn(body.value("stock"), kMaxStock))
         return QStringLiteral("« stock » doit être un nombre entier de 0 à %1").arg(qint64(kMaxStock));
     if (auto problem = optionsProblem(body.value("options")))

@@ -19,6 +19,7 @@
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/router.h"
 #include "routes.h"
 
@@ -73,7 +74,7 @@ HttpResponse getPayout(RequestContext &ctx) {
     return jsonResponse(200, payoutJson(payoutOf(ctx.services.db, ctx.member().organizationId)));
 }
 
-// A text of at most `max` characters, or null (absent, null or blank).
+// One line of at most `max` characters, or null (absent, null or blank).
 std::optional<QVariant> optionalText(const QJsonObject &body, const char *key, int max, QString &problem) {
     const QJsonValue value = body.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
@@ -82,6 +83,10 @@ std::optional<QVariant> optionalText(const QJsonObject &body, const char *key, i
         problem = QStringLiteral("« %1 » : texte de %2 caractères au plus attendu")
                       .arg(QLatin1String(key))
                       .arg(max);
+        return std::nullopt;
+    }
+    if (auto control = bounds::controlProblem(QLatin1String(key), value.toString(), bounds::Text::Name)) {
+        problem = *control;
         return std::nullopt;
     }
     const QString text = value.toString().trimmed();

@@ -24,6 +24,7 @@
 //   DELETE /{id}                   management
 #include "core/crypto.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "espaces/espacestore.h"
 #include "http/router.h"
 #include "http/slicedread.h"
@@ -100,6 +101,8 @@ std::optional<QString> readNom(const QJsonValue &value, Fields &out) {
     const QString nom = value.toString().trimmed();
     if (!value.isString() || nom.isEmpty() || nom.size() > kMaxName)
         return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
+    if (auto problem = bounds::controlProblem(QStringLiteral("nom"), nom, bounds::Text::Name))
+        return problem;
     out.nom = nom;
     return std::nullopt;
 }
@@ -115,8 +118,9 @@ std::optional<QString> readCategorie(const QJsonValue &value, Fields &out) {
 
 std::optional<QString> readPrix(const QJsonValue &value, Fields &out) {
     const double prix = value.toDouble(-1);
-    if (!value.isDouble() || !std::isfinite(prix) || prix < 0 || prix > kMaxPrix)
-        return QStringLiteral("« prix » doit être un montant de 0 à %1 FCFA").arg(qint64(kMaxPrix));
+    // Whole francs, as every amount: the franc has no subunit in use.
+    if (!value.isDouble() || !(prix >= 0 && prix <= kMaxPrix) || prix != std::trunc(prix))
+        return QStringLiteral("« prix » doit être un montant entier de 0 à %1 FCFA").arg(qint64(kMaxPrix));
     out.prix = prix;
     return std::nullopt;
 }
@@ -134,7 +138,7 @@ std::optional<QString> readStock(const QJsonValue &value, Fields &out) {
 }
 
 std::optional<QString> readImage(const QJsonValue &value, Fields &out) {
-    if (value.isUndefined() || value.isNull() || value.toString().isEmpty()) {
+    if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty())) {
         out.imageUrl = QVariant();
         return std::nullopt;
     }
@@ -258,7 +262,8 @@ QList<Fields> menuItemsOf(Database &db, const QString &org, const QString &espac
         Fields fields;
         fields.nom = item.value("nom").toString().trimmed();
         fields.categorie = categorieOfMenu(item.value("categorie").toString());
-        fields.prix = item.value("prix").toDouble();
+        // A menu priced before prices were whole francs comes in rounded.
+        fields.prix = std::round(item.value("prix").toDouble());
         const QString image = item.value("images").toArray().first().toString();
         if (!image.isEmpty())
             fields.imageUrl = image;
@@ -309,6 +314,9 @@ HttpResponse patchProduit(RequestContext &ctx) {
     if (!current)
         return errors::resourceNotFound();
     QJsonObject merged = *current;
+    // A price stored before prices were whole francs does not block a change
+    // of something else.
+    merged.insert("prix", std::round(merged.value("prix").toDouble()));
     for (auto it = body.begin(); it != body.end(); ++it)
         merged.insert(it.key(), it.value());
     if (auto problem = applyAjout(body, merged))

@@ -148,7 +148,10 @@ class PosCheckoutTest : public QObject {
                     {"soda", creer("Soda", "boisson", 300, 10)},
                     {"eau", creer("Eau minérale", "boisson", 500, std::nullopt)},
                     {"vip", creer("Ticket VIP", "ticket", 5000, 100)},
-                    {"brochette", creer("Brochette", "nourriture", 200.5, std::nullopt)}};
+                    {"brochette", creer("Brochette", "nourriture", 200, std::nullopt)}};
+        // The back end takes whole francs only; a price stored before that,
+        // or read from an older back end, may still carry half a franc.
+        produits["brochette"].insert("prix", 200.5);
     }
 
     void cleanupTestCase() { ProviderContainer::setCurrent(nullptr); }
