@@ -111,7 +111,9 @@ class AdminViewingTest : public ScreenTest {
 
         // Renewed with the viewed user's own refresh token: still that user.
         network->setTypes({QStringLiteral("wifi")});
-        QTRY_COMPARE(queue->property("count").toInt(), 0); // sent as the viewed user
+        // Sent as the viewed user once online, and refused by the back end:
+        // a view changes nothing in the user's name.
+        QTRY_COMPARE(queue->property("count").toInt(), 0);
         server.expireAccessTokens();
         QCOMPARE(meId(), first.id);
 
@@ -121,10 +123,15 @@ class AdminViewingTest : public ScreenTest {
         QVERIFY(!await(Preferences::instance().valueFor(owner.id, cacheKey)).isValid());
         QVERIFY(!secrets->values.contains("admin_stash_access"));
         QVERIFY(!secrets->values.contains("admin_stash_refresh"));
-        // The write went in the viewed user's books, never the administrator's.
+        // The write went in nobody's books: neither the viewed user's nor the
+        // administrator's.
         const QJsonArray own =
             server.call("GET", "/vovad/finance/transactions", {}, server.signIn(ownerEmail)).body.toArray();
         QVERIFY(own.isEmpty());
+        const QJsonArray viewed =
+            server.call("GET", "/vovad/finance/transactions", {}, server.signIn(QStringLiteral("cible.vue@zelka.test")))
+                .body.toArray();
+        QVERIFY(viewed.isEmpty());
         QTRY_VERIFY(shown(QStringLiteral("mainScreen")));
     }
 
