@@ -13,6 +13,7 @@
 #include "features/commande_table/data/menu_qr_poster.h"
 #include "features/devis/data/devis_pdf_generator.h"
 #include "features/documents/data/zelka_document.h"
+#include "features/pos/data/pos_recu.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 #include "qr_reader.h"
@@ -249,6 +250,8 @@ class TestDocumentsHoldText : public QObject {
   private slots:
     void everyCodeScansAndEveryTextShows_data();
     void everyCodeScansAndEveryTextShows();
+    void emojiLeaveNoGap();
+    void numbersAndClosingQuotesStayOnTheirLine();
 };
 
 void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
@@ -529,6 +532,69 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
     for (const QString &text : doc.texts)
         QVERIFY2(flat.contains(withoutSpaces(DocumentText::printable(text))),
                  qPrintable(QStringLiteral("missing: ") + text.left(80)));
+}
+
+// The colour emoji font has no outlines a PDF can hold: a name with emoji
+// printed blank gaps. They are left out, with the space they leave doubled.
+void TestDocumentsHoldText::emojiLeaveNoGap() {
+    const QString name = QStringLiteral("Maquis 🍻 Chez Tantie 👩🏾‍🍳 Aïcha 🇨🇮");
+    ReadPdf pdf(drawBookingQrPoster({name, QStringLiteral("07 08 09 10 11"), QString(), kBookingUrl}));
+    QVERIFY(pdf.ok());
+    // Only the documents' own faces are embedded.
+    const QRegularExpression font(QStringLiteral("/BaseFont\\s*/([A-Z]{6}\\+)?([^\\s/>]+)"));
+    QStringList faces;
+    for (const QRegularExpressionMatch &match : font.globalMatch(QString::fromLatin1(pdf.bytes)))
+        faces.append(match.captured(2));
+    QVERIFY(!faces.isEmpty());
+    for (const QString &face : faces)
+        QVERIFY2(face.startsWith(QStringLiteral("NotoSans-")), qPrintable(faces.join(u' ')));
+    // The name reads with single spaces where the emoji stood.
+    QVERIFY2(oneLine(pdf.text(0)).contains(QStringLiteral("Maquis Chez Tantie Aïcha")),
+             qPrintable(pdf.text(0)));
+    // The code still carries nothing but the link.
+    QCOMPARE(readCodes(pdf.renderOnWhite(0, 150)).value(0).text, kBookingUrl);
+}
+
+// A phone number is never broken across lines, nor "»" (or ";") sent to
+// the start of the next one: wherever the line ends, in the waiver's text,
+// a receipt's purpose and the till's receipt.
+void TestDocumentsHoldText::numbersAndClosingQuotesStayOnTheirLine() {
+    const QString phone = QStringLiteral("07 08 09 10 11");
+    const auto check = [&phone](const QByteArray &bytes, int shift) {
+        ReadPdf pdf(bytes);
+        QVERIFY(pdf.ok());
+        const QStringList lines = oneLine(pdf.text(0)).split(QRegularExpression(QStringLiteral("[\\r\\n]+")));
+        bool whole = false;
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            QVERIFY2(
+                !trimmed.startsWith(u'»') && !trimmed.startsWith(u';'),
+                qPrintable(
+                    QStringLiteral("shift %1: a line starts with \"%2\"").arg(shift).arg(trimmed.left(12))));
+            whole = whole || trimmed.contains(phone);
+        }
+        QVERIFY2(whole, qPrintable(QStringLiteral("shift %1: the number is broken").arg(shift)));
+    };
+    for (int shift = 0; shift < 100; ++shift) {
+        const QString texte = words(QString(), 40 + shift) + QStringLiteral(" appelez le ") + phone +
+                              QStringLiteral(" ; la salle est rendue « en bon état ». Fait le 14/01/2025.");
+        const DocumentData decharge = waiver(QStringLiteral("Aïcha Koné"), texte, false);
+        check(ZelkaDocumentPdf::generate(decharge), shift);
+        DocumentData recu = decharge;
+        recu.type = DocType::recu;
+        recu.texte.reset();
+        recu.objet = texte;
+        check(ZelkaDocumentPdf::generate(recu), shift);
+        if (shift < 40) {
+            Vente vente;
+            vente.id = QStringLiteral("V-1");
+            vente.createdAt = QDateTime(QDate(2025, 1, 14), QTime(15, 30));
+            vente.clientNom = words(QString(), 4 + shift);
+            vente.clientTel = phone;
+            vente.total = 5000;
+            check(PosRecuGenerator::generate(vente), shift);
+        }
+    }
 }
 
 QTEST_MAIN(TestDocumentsHoldText)

@@ -1,9 +1,10 @@
 #include "document_text.h"
 
-#include <QFontMetricsF>
+#include <QFile>
+#include <QRawFont>
 #include <vector>
 
-#include "document_fonts.h"
+#include "document_error.h"
 
 namespace {
 constexpr char16_t kNoBreakSpace = u'\u00A0';
@@ -41,10 +42,15 @@ bool inPictographBlock(char32_t c) {
 class Coverage {
   public:
     Coverage() {
-        const QFontMetricsF metrics(DocumentFonts::font(12));
+        // The face itself, not a font of its family: one would answer for
+        // the fallback fonts too, the colour emoji one among them.
+        QFile file(QStringLiteral(":/documents/fonts/NotoSans-Regular.ttf"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw DocumentError(QStringLiteral("Police des documents introuvable"));
+        const QRawFont face(file.readAll(), 12);
         for (const Block &block : kPictographBlocks)
             for (char32_t c = block.first; c <= block.last; ++c)
-                m_drawn.push_back(metrics.inFontUcs4(uint(c)));
+                m_drawn.push_back(face.supportsCharacter(c));
     }
     bool draws(char32_t c) const {
         qsizetype offset = 0;
