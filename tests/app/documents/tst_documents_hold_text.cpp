@@ -481,7 +481,14 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
 
     QStringList codes;
     QString flat;
+    // Pages and files kept for a look with other readers.
     const QString dir = qEnvironmentVariable("ZELKA_DOCUMENT_SHOTS");
+    if (!dir.isEmpty()) {
+        QFile file(QStringLiteral("%1/%2.pdf")
+                       .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(pdf.bytes);
+    }
     for (int page = 0; page < pdf.pages(); ++page) {
         const QImage printed = pdf.renderOnWhite(page, 150);
         if (!dir.isEmpty())
