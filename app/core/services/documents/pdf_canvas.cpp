@@ -23,6 +23,31 @@ QString withLineBreaks(const QString &text) {
     return printed;
 }
 
+} // namespace
+
+// What measure() found, by text, style and width.
+struct PdfMeasures {
+    struct Key {
+        QString text;
+        TextStyle style;
+        double width;
+        bool operator==(const Key &other) const {
+            const TextStyle &a = style;
+            const TextStyle &b = other.style;
+            return width == other.width && text == other.text && a.size == b.size && a.bold == b.bold &&
+                   a.italic == b.italic && a.align == b.align && a.letterSpacing == b.letterSpacing &&
+                   a.lineGap == b.lineGap && a.lineHeight == b.lineHeight;
+        }
+    };
+    QHash<Key, QSizeF> sizes;
+};
+
+size_t qHash(const PdfMeasures::Key &key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.style.size, key.style.bold, key.style.italic, key.width,
+                      key.style.lineHeight);
+}
+
+namespace {
 QList<double> columnWidths(const PdfTable &table, double total) {
     double weights = 0;
     for (const PdfTable::Column &column : table.columns)
@@ -116,12 +141,22 @@ double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double wid
 }
 
 QSizeF PdfCanvas::measure(const QString &text, const TextStyle &style, double width) const {
+    PdfMeasures::Key key;
+    if (m_measures) {
+        key = {text, style, width};
+        const auto known = m_measures->sizes.constFind(key);
+        if (known != m_measures->sizes.cend())
+            return *known;
+    }
     QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
     const double height = layOut(layout, style, width);
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
-    return QSizeF(widest / m_scale, height);
+    const QSizeF size(widest / m_scale, height);
+    if (m_measures)
+        m_measures->sizes.insert(key, size);
+    return size;
 }
 
 double PdfCanvas::text(const QString &text, const TextStyle &style, double width) {
@@ -134,6 +169,8 @@ double PdfCanvas::text(const QString &text, const TextStyle &style, double width
 }
 
 double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle &style) {
+    if (m_measuring)
+        return measure(text, style, box.width()).height();
     QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
     const double height = layOut(layout, style, box.width());
     if (m_measuring)
@@ -327,7 +364,8 @@ struct Drawn {
 };
 
 Drawn drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing &draw, const QString &title,
-               QIODevice *output, bool measuring, const PdfPageMarks &marks = {}, int pages = 0) {
+               QIODevice *output, bool measuring, const PdfPageMarks &marks = {}, int pages = 0,
+               std::shared_ptr<PdfMeasures> measures = {}) {
     QPdfWriter writer(output);
     writer.setCreator(QStringLiteral("Zelka Ridad"));
     writer.setTitle(title);
@@ -340,6 +378,7 @@ Drawn drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing 
         throw DocumentError(QStringLiteral("Impossible de préparer le document PDF"));
     PdfCanvas canvas(&writer, &painter, format, pageHeight, measuring);
     canvas.setPageMarks(marks, pages);
+    canvas.shareMeasures(std::move(measures));
     try {
         draw(canvas);
         canvas.finish();
@@ -403,13 +442,17 @@ QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const Q
                     const PdfPageMarks &marks) {
     tellWatcher(title);
     DocumentFonts::family();
+    // A first pass that only measures finds the page's height or the number
+    // of pages; the texts it laid out are not laid out again for their
+    // measures, so the two passes cost about what one did.
+    const auto measures = std::make_shared<PdfMeasures>();
     double pageHeight = format.size.size(QPageSize::Point).height();
     int pages = 0;
     if (format.fitHeight || marks) {
         QBuffer scratch;
         scratch.open(QIODevice::WriteOnly);
-        const Drawn measured =
-            drawOnce(format, format.fitHeight ? kMeasuringHeight : pageHeight, draw, title, &scratch, true);
+        const Drawn measured = drawOnce(format, format.fitHeight ? kMeasuringHeight : pageHeight, draw, title,
+                                        &scratch, true, {}, 0, measures);
         if (format.fitHeight)
             pageHeight = measured.end + format.margin;
         pages = measured.pages;
@@ -417,6 +460,6 @@ QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const Q
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    drawOnce(format, pageHeight, draw, title, &buffer, false, marks, pages);
+    drawOnce(format, pageHeight, draw, title, &buffer, false, marks, pages, measures);
     return bytes;
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app_export.h"
@@ -76,6 +77,7 @@ struct APP_EXPORT PdfTable {
 };
 
 class PdfCanvas;
+struct PdfMeasures;
 using PdfDrawing = std::function<void(PdfCanvas &)>;
 // Drawn on each page once its content is done, knowing the page (from 1)
 // and how many the document has: a reference and "Page 2/3" in the margin.
@@ -96,6 +98,9 @@ class APP_EXPORT PdfCanvas {
     // finish(); `pages` is how many there are (0 while counting them).
     void setPageMarks(PdfPageMarks marks, int pages);
     void finish();
+    // Sizes of texts already laid out, kept across the passes of one build
+    // (a document drawn twice lays each text out once for its measures).
+    void shareMeasures(std::shared_ptr<PdfMeasures> measures) { m_measures = std::move(measures); }
 
     // The page inside its margins.
     QRectF content() const { return m_content; }
@@ -174,6 +179,7 @@ class APP_EXPORT PdfCanvas {
     bool m_measuring = false;
     PdfPageMarks m_marks;
     int m_pageTotal = 0;
+    std::shared_ptr<PdfMeasures> m_measures;
 };
 
 // Runs `draw` on a page of `format` without painting: for what a document
