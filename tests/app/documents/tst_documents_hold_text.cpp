@@ -87,6 +87,9 @@ struct Case {
     QString reference;
     // Text stays this far inside the page (a poster's frame).
     double inset = 0;
+    // Texts of the first page from top to bottom, each in another block:
+    // each starts a clear gap below the end of the one before.
+    QStringList stacked;
     int pages = 0; // 0: any
 };
 
@@ -168,6 +171,17 @@ QString oneLine(QString text) {
     text.replace(QChar(0x202F), u' ');
     return text;
 }
+
+// Where the first `text` of the page is printed; empty when it is not.
+QRectF boundsOf(QPdfDocument &document, int page, const QString &text) {
+    const int at = int(oneLine(document.getAllText(page).text()).indexOf(text));
+    if (at < 0)
+        return {};
+    return document.getSelectionAtIndex(page, at, int(text.size())).boundingRectangle();
+}
+
+// The least space between two blocks of a poster, glyph to glyph.
+constexpr double kBlockGap = 8;
 
 // ---- The documents.
 
@@ -273,6 +287,8 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
                    BookingShare::posterHeading(title)};
         c.inset = 18;
         c.pages = 1;
+        c.stacked = {QStringLiteral("Scannez & Réservez"), QStringLiteral("Visez ce code"),
+                     QStringLiteral("Sans internet"), QStringLiteral("Les réservations se font")};
         return c;
     };
     QTest::newRow("booking poster") << booking(QStringLiteral("Maquis Chez Tantie Aïcha"),
@@ -306,6 +322,11 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
             c.texts.append(*table);
         c.inset = 18;
         c.pages = 1;
+        c.stacked = {QStringLiteral("Scannez & Commandez"), QStringLiteral("vos plats & boissons"),
+                     table ? QStringLiteral("Votre commande arrive") : QStringLiteral("votre table ou"),
+                     QStringLiteral("Propulsé par Zelka Ridad")};
+        if (table)
+            c.stacked.prepend(*table);
         return c;
     };
     QTest::newRow("menu poster") << menu(QStringLiteral("Le Maquis du Plateau"), std::nullopt, QImage());
@@ -530,6 +551,18 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
             text.remove(doc.reference);
         }
         flat += text;
+    }
+
+    QRectF above;
+    for (const QString &text : doc.stacked) {
+        const QRectF bounds = boundsOf(pdf.document, 0, text);
+        QVERIFY2(!bounds.isEmpty(), qPrintable(QStringLiteral("not found: ") + text));
+        if (!above.isEmpty())
+            QVERIFY2(bounds.top() - above.bottom() >= kBlockGap,
+                     qPrintable(QStringLiteral("\"%1\" %2 pt under the block above")
+                                    .arg(text)
+                                    .arg(bounds.top() - above.bottom())));
+        above = bounds;
     }
 
     QStringList expected = doc.codes;
