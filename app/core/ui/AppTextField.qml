@@ -20,6 +20,9 @@ import Zelka.App
 //   }
 //   if (email.validate() && password.validate()) login.submit(email.text, password.text)
 //
+// `helperText` shows under the field, muted, while it has no error: what
+// the field takes ("120 caractères au plus").
+//
 // `lightSurface: true` draws the field for a light panel whatever the
 // theme (the light set's colours), e.g. on a white card over a photo.
 //
@@ -33,6 +36,7 @@ FocusScope {
     property string iconName: ""
     property var validator: null
     property string errorText: ""
+    property string helperText: ""
     property bool checkWhileTyping: true
     property bool password: false
     property bool revealed: false
@@ -166,6 +170,17 @@ FocusScope {
             text: root.errorText
             font: AppTheme.bodySmall
             color: root.errorColor
+            wrapMode: Text.WordWrap
+        }
+
+        Label {
+            objectName: root.objectName ? root.objectName + "Help" : ""
+            textFormat: Text.PlainText
+            width: parent.width
+            visible: !root.hasError && root.helperText !== ""
+            text: root.helperText
+            font: AppTheme.bodySmall
+            color: root.mutedColor
             wrapMode: Text.WordWrap
         }
     }

@@ -1,12 +1,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QHttpServer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
 #include "../documents/read_pdf.h"
 #include "await.h"
+#include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/poster_logo.h"
 #include "core/services/documents/qr_code.h"
 #include "core/services/scanner/code_reader.h"
@@ -217,10 +219,16 @@ class MenuPosterTest : public QObject {
         MenuPosterMaker maker;
         QSignalSpy failed(&maker, &MenuPosterMaker::failed);
         QSignalSpy ready(&maker, &MenuPosterMaker::ready);
+        // The first build waits until the second request has been made: a
+        // build that fails at once may otherwise end before it is asked.
+        QSemaphore asked;
+        setPdfBuildWatcher([&asked](const QString &) { asked.acquire(); });
         maker.make(QStringLiteral("https://zelka.ci/menu/") + QString(5000, u'x'), QStringLiteral("Maquis"),
                    {});
         QVERIFY(maker.busy());
         maker.make(kMenu, QStringLiteral("Maquis"), {});
+        setPdfBuildWatcher({});
+        asked.release(2);
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(ready.size(), 0);
         QVERIFY(!maker.busy());

@@ -79,6 +79,10 @@ class DevisScreensTest : public ScreenTest {
         ui->click(QStringLiteral("devisNewButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisFormScreen")));
         QCOMPARE(textOf(QStringLiteral("acompteField")), QStringLiteral("30"));
+        // The client's name takes what the back end keeps of a reservation's.
+        setField(QStringLiteral("clientNomField"), QString(250, u'A'));
+        QCOMPARE(textOf(QStringLiteral("clientNomField")).size(), 200);
+        QCOMPARE(textOf(QStringLiteral("clientNomFieldHelp")), QStringLiteral("200 caractères au plus"));
         setField(QStringLiteral("clientNomField"), QStringLiteral("Awa Koné"));
         setField(QStringLiteral("clientTelField"), QStringLiteral("0707070707"));
         setField(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));

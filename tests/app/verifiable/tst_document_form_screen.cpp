@@ -75,6 +75,21 @@ class DocumentFormScreenTest : public ScreenTest {
                         .startsWith(QStringLiteral(
                             "Je soussigné(e) Awa Koné reconnais avoir reçu la somme de 50 000 FCFA")));
 
+        // A name takes what the back end registers, no more; a text too
+        // long for the page is refused before anything is sent, and said.
+        setField(QStringLiteral("docNom"), QString(130, u'A'));
+        QCOMPARE(textOf(QStringLiteral("docNom")).size(), 120);
+        setField(QStringLiteral("docNom"), QStringLiteral("Awa Koné"));
+        const QString modele = textOf(QStringLiteral("docTexte"));
+        setField(QStringLiteral("docTexte"),
+                 QStringLiteral("Une clause qui se répète encore. ").repeated(200));
+        ui->click(QStringLiteral("documentGenerer"));
+        QTRY_VERIFY(shown(QStringLiteral("docTexteTropLong")));
+        QVERIFY(textOf(QStringLiteral("docTexteTropLong"))
+                    .startsWith(QStringLiteral("Trop long pour tenir sur une page")));
+        QVERIFY(server.requestBodies("POST", "/documents").isEmpty());
+        setField(QStringLiteral("docTexte"), modele);
+
         QByteArray registered;
         generate(registered);
         if (QTest::currentTestFailed())

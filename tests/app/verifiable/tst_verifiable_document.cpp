@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "core/services/documents/document_error.h"
 #include "features/documents/data/document_form.h"
 #include "features/documents/data/zelka_document.h"
 #include "qr_reader.h"
@@ -77,7 +78,6 @@ class VerifiableDocumentTest : public QObject {
             << 5 << QStringList{"Documentauthentique"} << QStringList{"Code:"};
         QTest::newRow("code without address: no block")
             << 6 << QStringList{} << QStringList{"Documentauthentique", "Code:"};
-        QTest::newRow("long text stays on one page") << 7 << QStringList{"…"} << QStringList{};
     }
     void contentOfThePage() {
         QFETCH(int, variant);
@@ -98,8 +98,6 @@ class VerifiableDocumentTest : public QObject {
             d.url = QStringLiteral("https://verif.example/verifier/X");
         if (variant == 6)
             d.code = QStringLiteral("ABCD");
-        if (variant == 7)
-            d.texte = QStringLiteral("Une clause qui se répète encore et encore. ").repeated(400);
         ReadPdf pdf(ZelkaDocumentPdf::generate(d));
         QVERIFY(pdf.ok());
         QCOMPARE(pdf.pages(), 1);
@@ -178,6 +176,30 @@ class VerifiableDocumentTest : public QObject {
         QTest::newRow("amount with dots") << "decharge"
                                           << "12.500" << QStringList{"montant"};
     }
+
+    // Each field takes no more than the back end registers: a longer name
+    // was refused there, and the document came out without its block.
+    void fieldsTakeWhatTheBackEndTakes_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("longest");
+        QTest::newRow("name") << "nom" << 120;
+        QTest::newRow("phone") << "telephone" << 30;
+        QTest::newRow("identity number") << "numeroPiece" << 60;
+        QTest::newRow("purpose") << "objet" << 2000;
+    }
+    void fieldsTakeWhatTheBackEndTakes() {
+        QFETCH(QString, field);
+        QFETCH(int, longest);
+        DocumentForm form;
+        form.setType(QStringLiteral("recu"));
+        QCOMPARE(form.limites().value(field).toInt(), longest);
+        QVariantMap fields{{"nom", "Awa"}, {"objet", "Salle"}, {"montant", "5000"}};
+        fields.insert(field, QString(longest, u'a'));
+        QVERIFY(!form.verifier(fields).contains(field));
+        fields.insert(field, QString(longest + 1, u'a'));
+        QCOMPARE(form.verifier(fields).value(field).toString(),
+                 QStringLiteral("%1 caractères au plus").arg(longest));
+    }
     void requiredFields() {
         QFETCH(QString, type);
         QFETCH(QString, montant);
@@ -188,6 +210,32 @@ class VerifiableDocumentTest : public QObject {
         QCOMPARE(form.verifier(fields).keys(), refused);
         fields.insert("nom", "   ");
         QVERIFY(form.verifier(fields).contains("nom"));
+    }
+
+    // The document keeps to one page and never cuts a text: one too long
+    // for it is refused, by the form before anything is sent, and by the
+    // builder, each with the same words.
+    void aTextTooLongForThePageIsRefusedNeverCut() {
+        DocumentData d = base(DocType::decharge);
+        d.texte = QStringLiteral("Une clause qui se répète encore et encore. ").repeated(400);
+        QVERIFY(ZelkaDocumentPdf::depassement(d) > 0);
+        QString told;
+        try {
+            ZelkaDocumentPdf::generate(d);
+        } catch (const DocumentError &error) {
+            told = error.message;
+        }
+        QCOMPARE(told, ZelkaDocumentPdf::messageTropLong(ZelkaDocumentPdf::depassement(d)));
+        QVERIFY2(told.startsWith(QStringLiteral("Trop long pour tenir sur une page")), qPrintable(told));
+
+        DocumentForm form;
+        form.setType(QStringLiteral("decharge"));
+        QVariantMap fields{{"nom", "Awa"}, {"objet", "Salle"}, {"texte", *d.texte}};
+        QVERIFY(form.verifier(fields).value("page").toString().startsWith(QStringLiteral("Trop long")));
+        // A text that holds, with its closing formula.
+        fields.insert("texte", QStringLiteral("Une clause qui se répète encore et encore. ").repeated(10) +
+                                   QStringLiteral("Fait pour servir et valoir ce que de droit."));
+        QVERIFY(!form.verifier(fields).contains("page"));
     }
 
     void registrationBodyAndAnswer() {

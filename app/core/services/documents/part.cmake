@@ -8,6 +8,7 @@ list(APPEND PART_SOURCES
   core/services/documents/document_fonts.h core/services/documents/document_fonts.cpp
   core/services/documents/qr_code.h core/services/documents/qr_code.cpp
   core/services/documents/qr_image_provider.h core/services/documents/qr_image_provider.cpp
+  core/services/documents/document_text.h core/services/documents/document_text.cpp
   core/services/documents/pdf_canvas.h core/services/documents/pdf_canvas.cpp
   core/services/documents/document_printer.h core/services/documents/document_printer.cpp
   core/services/documents/url_opener.h core/services/documents/url_opener.cpp

@@ -9,18 +9,45 @@
 
 #include "document_error.h"
 #include "document_fonts.h"
+#include "document_text.h"
 #include "qr_code.h"
 
 namespace {
 // Tall enough for any receipt; only the measuring pass uses it.
 constexpr double kMeasuringHeight = 14000;
 
-QString withLineBreaks(QString text) {
+QString withLineBreaks(const QString &text) {
+    QString printed = DocumentText::printable(text);
     // QTextLayout breaks lines only on the Unicode line separator.
-    text.replace(u'\n', QChar::LineSeparator);
-    return text;
+    printed.replace(u'\n', QChar::LineSeparator);
+    return printed;
 }
 
+} // namespace
+
+// What measure() found, by text, style and width.
+struct PdfMeasures {
+    struct Key {
+        QString text;
+        TextStyle style;
+        double width;
+        bool operator==(const Key &other) const {
+            const TextStyle &a = style;
+            const TextStyle &b = other.style;
+            return width == other.width && text == other.text && a.size == b.size && a.bold == b.bold &&
+                   a.italic == b.italic && a.align == b.align && a.letterSpacing == b.letterSpacing &&
+                   a.lineGap == b.lineGap && a.lineHeight == b.lineHeight;
+        }
+    };
+    QHash<Key, QSizeF> sizes;
+};
+
+size_t qHash(const PdfMeasures::Key &key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.style.size, key.style.bold, key.style.italic, key.width,
+                      key.style.lineHeight);
+}
+
+namespace {
 QList<double> columnWidths(const PdfTable &table, double total) {
     double weights = 0;
     for (const PdfTable::Column &column : table.columns)
@@ -61,9 +88,21 @@ void PdfCanvas::ensureSpace(double height) {
 }
 
 void PdfCanvas::newPage() {
+    if (m_marks && !m_measuring)
+        m_marks(*this, m_pages, m_pageTotal);
     m_writer->newPage();
     ++m_pages;
     m_y = m_content.top();
+}
+
+void PdfCanvas::setPageMarks(PdfPageMarks marks, int pages) {
+    m_marks = std::move(marks);
+    m_pageTotal = pages;
+}
+
+void PdfCanvas::finish() {
+    if (m_marks && !m_measuring)
+        m_marks(*this, m_pages, m_pageTotal);
 }
 
 QRectF PdfCanvas::toDevice(const QRectF &rect) const {
@@ -79,7 +118,8 @@ QFont PdfCanvas::deviceFont(const TextStyle &style) const {
     return QFont(font, m_writer);
 }
 
-double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double width) const {
+double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double width,
+                         QList<double> *bottoms) const {
     QTextOption option(style.align & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -93,18 +133,30 @@ double PdfCanvas::layOut(QTextLayout &layout, const TextStyle &style, double wid
         // The glyphs stay centred in a slot tighter (or looser) than the font's.
         line.setPosition(QPointF(0, height + (slot - line.height()) / 2));
         height += slot;
+        if (bottoms)
+            bottoms->append(height / m_scale);
     }
     layout.endLayout();
     return height / m_scale;
 }
 
 QSizeF PdfCanvas::measure(const QString &text, const TextStyle &style, double width) const {
+    PdfMeasures::Key key;
+    if (m_measures) {
+        key = {text, style, width};
+        const auto known = m_measures->sizes.constFind(key);
+        if (known != m_measures->sizes.cend())
+            return *known;
+    }
     QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
     const double height = layOut(layout, style, width);
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         widest = qMax(widest, layout.lineAt(i).naturalTextWidth());
-    return QSizeF(widest / m_scale, height);
+    const QSizeF size(widest / m_scale, height);
+    if (m_measures)
+        m_measures->sizes.insert(key, size);
+    return size;
 }
 
 double PdfCanvas::text(const QString &text, const TextStyle &style, double width) {
@@ -117,6 +169,8 @@ double PdfCanvas::text(const QString &text, const TextStyle &style, double width
 }
 
 double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle &style) {
+    if (m_measuring)
+        return measure(text, style, box.width()).height();
     QTextLayout layout(withLineBreaks(text), deviceFont(style), m_writer);
     const double height = layOut(layout, style, box.width());
     if (m_measuring)
@@ -127,6 +181,67 @@ double PdfCanvas::textIn(const QRectF &box, const QString &text, const TextStyle
     layout.draw(m_painter, QPointF(toDevice(box.left()), toDevice(top)));
     m_painter->restore();
     return height;
+}
+
+std::pair<QString, QString> PdfCanvas::split(const QString &text, const TextStyle &style, double width,
+                                             double height) const {
+    const QString printed = withLineBreaks(text);
+    QTextLayout layout(printed, deviceFont(style), m_writer);
+    QList<double> bottoms;
+    layOut(layout, style, width, &bottoms);
+    qsizetype end = 0;
+    for (int i = 0; i < layout.lineCount() && bottoms[i] <= height + 0.01; ++i)
+        end = layout.lineAt(i).textStart() + layout.lineAt(i).textLength();
+    QString head = printed.left(end);
+    QString rest = printed.mid(end);
+    // The break's own space or line end belongs to neither part.
+    while (!head.isEmpty() && (head.back().isSpace() || head.back() == QChar::LineSeparator))
+        head.chop(1);
+    while (!rest.isEmpty() && (rest.front().isSpace() || rest.front() == QChar::LineSeparator))
+        rest.remove(0, 1);
+    head.replace(QChar::LineSeparator, u'\n');
+    rest.replace(QChar::LineSeparator, u'\n');
+    return {head, rest};
+}
+
+double PdfCanvas::flow(const QString &text, const TextStyle &style, double width) {
+    const double lineWidth = width < 0 ? m_content.width() : width;
+    QString rest = text;
+    double drawn = 0;
+    while (!rest.isEmpty()) {
+        const double whole = measure(rest, style, lineWidth).height();
+        if (whole <= remaining() + 0.01 || m_format.fitHeight) {
+            textIn(QRectF(m_content.left(), m_y, lineWidth, whole), rest, style);
+            m_y += whole;
+            return whole;
+        }
+        auto [head, tail] = split(rest, style, lineWidth, remaining());
+        if (head.isEmpty() && m_y <= m_content.top() + 0.01) {
+            // Not one line fits on a whole page: drawn as it comes.
+            std::tie(head, tail) =
+                split(rest, style, lineWidth, measure(QStringLiteral("Ag"), style, 1e4).height());
+        }
+        if (!head.isEmpty()) {
+            drawn = measure(head, style, lineWidth).height();
+            textIn(QRectF(m_content.left(), m_y, lineWidth, drawn), head, style);
+            m_y += drawn;
+        }
+        if (tail.isEmpty())
+            break;
+        newPage();
+        rest = tail;
+        drawn = 0;
+    }
+    return drawn;
+}
+
+TextStyle PdfCanvas::fitting(const QString &text, const TextStyle &style, double width, double height,
+                             double smallest) const {
+    TextStyle fitted = style;
+    // Half points: fine enough for a title, few enough layouts.
+    while (fitted.size > smallest && measure(text, fitted, width).height() > height + 0.01)
+        fitted.size = qMax(smallest, fitted.size - 0.5);
+    return fitted;
 }
 
 void PdfCanvas::line(QPointF from, QPointF to, const QColor &color, double width) {
@@ -243,8 +358,14 @@ double PdfCanvas::table(const PdfTable &table) {
 namespace {
 // One drawing pass on a page `pageHeight` points tall; returns where the
 // cursor ended.
-double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing &draw, const QString &title,
-                QIODevice *output, bool measuring) {
+struct Drawn {
+    double end = 0; // where the cursor ended
+    int pages = 1;
+};
+
+Drawn drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing &draw, const QString &title,
+               QIODevice *output, bool measuring, const PdfPageMarks &marks = {}, int pages = 0,
+               std::shared_ptr<PdfMeasures> measures = {}) {
     QPdfWriter writer(output);
     writer.setCreator(QStringLiteral("Zelka Ridad"));
     writer.setTitle(title);
@@ -256,14 +377,17 @@ double drawOnce(const PdfPageFormat &format, double pageHeight, const PdfDrawing
     if (!painter.begin(&writer))
         throw DocumentError(QStringLiteral("Impossible de préparer le document PDF"));
     PdfCanvas canvas(&writer, &painter, format, pageHeight, measuring);
+    canvas.setPageMarks(marks, pages);
+    canvas.shareMeasures(std::move(measures));
     try {
         draw(canvas);
+        canvas.finish();
     } catch (...) {
         painter.end();
         throw;
     }
     painter.end();
-    return canvas.y();
+    return {canvas.y(), canvas.pageCount()};
 }
 } // namespace
 
@@ -291,18 +415,51 @@ void setPdfBuildWatcher(PdfBuildWatcher replacement) {
     watcher() = std::move(replacement);
 }
 
-QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const QString &title) {
+void measurePdf(const PdfPageFormat &format, const PdfDrawing &draw) {
+    DocumentFonts::family();
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    drawOnce(format, format.fitHeight ? kMeasuringHeight : format.size.size(QPageSize::Point).height(), draw,
+             QString(), &scratch, true);
+}
+
+PdfPageMarks referenceAndPageNumber(const QString &reference, const QColor &color) {
+    return [reference, color](PdfCanvas &canvas, int page, int pages) {
+        if (pages < 2)
+            return;
+        const QRectF content = canvas.content();
+        const TextStyle left{7.5, false, false, color, Qt::AlignLeft};
+        const QString number = QStringLiteral("Page %1/%2").arg(page).arg(pages);
+        const double numberWidth = canvas.measure(number, left, content.width()).width() + 2;
+        const double height = canvas.measure(number, left, content.width()).height();
+        const QRectF line(content.left(), content.bottom() + 14, content.width(), height);
+        canvas.textIn(line.adjusted(0, 0, -numberWidth - 12, 0), reference, left);
+        canvas.textIn(line, number, left.withAlign(Qt::AlignRight));
+    };
+}
+
+QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const QString &title,
+                    const PdfPageMarks &marks) {
     tellWatcher(title);
     DocumentFonts::family();
+    // A first pass that only measures finds the page's height or the number
+    // of pages; the texts it laid out are not laid out again for their
+    // measures, so the two passes cost about what one did.
+    const auto measures = std::make_shared<PdfMeasures>();
     double pageHeight = format.size.size(QPageSize::Point).height();
-    if (format.fitHeight) {
+    int pages = 0;
+    if (format.fitHeight || marks) {
         QBuffer scratch;
         scratch.open(QIODevice::WriteOnly);
-        pageHeight = drawOnce(format, kMeasuringHeight, draw, title, &scratch, true) + format.margin;
+        const Drawn measured = drawOnce(format, format.fitHeight ? kMeasuringHeight : pageHeight, draw, title,
+                                        &scratch, true, {}, 0, measures);
+        if (format.fitHeight)
+            pageHeight = measured.end + format.margin;
+        pages = measured.pages;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    drawOnce(format, pageHeight, draw, title, &buffer, false);
+    drawOnce(format, pageHeight, draw, title, &buffer, false, marks, pages, measures);
     return bytes;
 }

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "app_export.h"
 
@@ -74,6 +76,13 @@ struct APP_EXPORT PdfTable {
     QColor ruleColor = QColor(229, 231, 235);
 };
 
+class PdfCanvas;
+struct PdfMeasures;
+using PdfDrawing = std::function<void(PdfCanvas &)>;
+// Drawn on each page once its content is done, knowing the page (from 1)
+// and how many the document has: a reference and "Page 2/3" in the margin.
+using PdfPageMarks = std::function<void(PdfCanvas &, int page, int pages)>;
+
 // Draws on the pages of one document, from top to bottom: a cursor (y)
 // follows the flowing content, and anything may also be placed at a given
 // position. Flowing content that no longer fits starts a new page, except
@@ -85,6 +94,13 @@ class APP_EXPORT PdfCanvas {
     // embedded into a document that is thrown away.
     PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat &format, double pageHeight,
               bool measuring = false);
+    // `marks` are drawn on each page as it is left, and on the last one by
+    // finish(); `pages` is how many there are (0 while counting them).
+    void setPageMarks(PdfPageMarks marks, int pages);
+    void finish();
+    // Sizes of texts already laid out, kept across the passes of one build
+    // (a document drawn twice lays each text out once for its measures).
+    void shareMeasures(std::shared_ptr<PdfMeasures> measures) { m_measures = std::move(measures); }
 
     // The page inside its margins.
     QRectF content() const { return m_content; }
@@ -96,7 +112,10 @@ class APP_EXPORT PdfCanvas {
     // Starts a new page when less than `height` is left (not on fitted pages).
     void ensureSpace(double height);
     void newPage();
+    // The page being drawn, from 1.
     int pageCount() const { return m_pages; }
+    // Whether this pass only measures (nothing is painted).
+    bool measuring() const { return m_measuring; }
 
     // Size of `text` wrapped within `width`.
     QSizeF measure(const QString &text, const TextStyle &style, double width) const;
@@ -106,6 +125,19 @@ class APP_EXPORT PdfCanvas {
     // Text wrapped inside `box`, aligned by the style, vertically centred;
     // the cursor stays. Returns the height the text takes.
     double textIn(const QRectF &box, const QString &text, const TextStyle &style);
+    // Flowing text that goes on over as many pages as it needs, broken
+    // between its lines; from the cursor, across `width` (the content's
+    // when negative). Returns the height drawn on the last page.
+    double flow(const QString &text, const TextStyle &style, double width = -1);
+    // The lines of `text` wrapped within `width` that fit in `height`, and
+    // the rest (both as printed, see DocumentText). The first part is empty
+    // when not even one line fits.
+    std::pair<QString, QString> split(const QString &text, const TextStyle &style, double width,
+                                      double height) const;
+    // `style` at the largest size, down to `smallest`, at which `text`
+    // wrapped within `width` takes at most `height` (`smallest` when none).
+    TextStyle fitting(const QString &text, const TextStyle &style, double width, double height,
+                      double smallest) const;
 
     void line(QPointF from, QPointF to, const QColor &color, double width = 0.5);
     // A horizontal line across the content at the cursor, which moves below it.
@@ -129,7 +161,9 @@ class APP_EXPORT PdfCanvas {
   private:
     QRectF toDevice(const QRectF &rect) const;
     QFont deviceFont(const TextStyle &style) const;
-    double layOut(QTextLayout &layout, const TextStyle &style, double width) const;
+    // Lays the lines out; `bottoms` gets where each line's slot ends.
+    double layOut(QTextLayout &layout, const TextStyle &style, double width,
+                  QList<double> *bottoms = nullptr) const;
     double tableRowHeight(const PdfTable &table, const QStringList &cells, const TextStyle &style,
                           const QList<double> &widths) const;
     void tableRow(const PdfTable &table, const QStringList &cells, const TextStyle &style,
@@ -143,15 +177,26 @@ class APP_EXPORT PdfCanvas {
     double m_y;
     int m_pages = 1;
     bool m_measuring = false;
+    PdfPageMarks m_marks;
+    int m_pageTotal = 0;
+    std::shared_ptr<PdfMeasures> m_measures;
 };
 
-using PdfDrawing = std::function<void(PdfCanvas &)>;
+// Runs `draw` on a page of `format` without painting: for what a document
+// would take before it is built. Throws DocumentError.
+APP_EXPORT void measurePdf(const PdfPageFormat &format, const PdfDrawing &draw);
+
+// The marks of a document that may run over several pages: `reference` at
+// the left and "Page 2/3" at the right, under the content of every page,
+// in the bottom margin; nothing on a document of one page.
+APP_EXPORT PdfPageMarks referenceAndPageNumber(const QString &reference, const QColor &color);
 
 // Builds a document with `draw` and returns the PDF's bytes, with the app's
-// Noto Sans faces embedded. On a fitted page `draw` runs twice (once to
-// measure), so it must draw the same thing each time. Throws DocumentError.
+// Noto Sans faces embedded. On a fitted page, or with `marks`, `draw` runs
+// twice (once to measure the page or count the pages), so it must draw the
+// same thing each time. Throws DocumentError.
 APP_EXPORT QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw,
-                               const QString &title = QString());
+                               const QString &title = QString(), const PdfPageMarks &marks = {});
 
 // Tests see where documents are built: `watcher` is called with a
 // document's title at the start of each build, on the thread that builds

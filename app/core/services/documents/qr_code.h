@@ -21,6 +21,8 @@ class APP_EXPORT QrCode {
 
     int size() const { return m_size; }
     int version() const { return (m_size - 17) / 4; }
+    // The light margin a reader needs around the code drawn `side` wide.
+    double quietZone(double side) const { return m_size > 0 ? side / m_size * kQuietZone : 0; }
     bool isDark(int x, int y) const;
 
     // Black on white with the quiet zone, each module `moduleSize` pixels.

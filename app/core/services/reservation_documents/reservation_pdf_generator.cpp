@@ -171,6 +171,9 @@ struct Block {
     std::function<void(PdfCanvas &, QPointF at, double width)> draw;
     // Space before the next block; none after the last one of a box.
     double gap = 0;
+    // A block of text taller than a page: its lines that fit in `height`,
+    // and the rest. Empty for a block that cannot be cut.
+    std::function<std::pair<Block, Block>(const PdfCanvas &, double width, double height)> split;
 };
 
 double textHeight(const PdfCanvas &canvas, const QString &text, const TextStyle &s, double width) {
@@ -183,24 +186,36 @@ void drawText(PdfCanvas &canvas, QPointF at, double width, const QString &text, 
 }
 
 Block textBlock(const QString &text, const TextStyle &s, double spaceAfter = 0) {
-    return {[=](const PdfCanvas &c, double w) { return textHeight(c, text, s, w); },
-            [=](PdfCanvas &c, QPointF at, double w) { drawText(c, at, w, text, s); }, spaceAfter};
+    Block block{[=](const PdfCanvas &c, double w) { return textHeight(c, text, s, w); },
+                [=](PdfCanvas &c, QPointF at, double w) { drawText(c, at, w, text, s); }, spaceAfter, {}};
+    block.split = [=](const PdfCanvas &c, double w, double h) {
+        const auto [head, rest] = c.split(text, s, w, h);
+        return std::pair{textBlock(head, s, spaceAfter), textBlock(rest, s, spaceAfter)};
+    };
+    return block;
 }
 
 // A label in a narrow column and its value beside it, wrapped within its
-// own column; 4 pt from the next row.
+// own column; 4 pt from the next row. A value taller than a page goes on
+// over the next, under no label.
 Block infoRow(const QString &label, const QString &value, const QColor &valueColor = kMain) {
     const TextStyle labelStyle = rowStyle(8.5, false, kSecondary);
     const TextStyle valueStyle = rowStyle(8.5, true, valueColor);
-    return {[=](const PdfCanvas &c, double w) {
-                return qMax(textHeight(c, label, labelStyle, kLabelColumn),
-                            textHeight(c, value, valueStyle, w - kLabelColumn));
-            },
-            [=](PdfCanvas &c, QPointF at, double w) {
-                drawText(c, at, kLabelColumn, label, labelStyle);
-                drawText(c, at + QPointF(kLabelColumn, 0), w - kLabelColumn, value, valueStyle);
-            },
-            4};
+    Block block{[=](const PdfCanvas &c, double w) {
+                    return qMax(textHeight(c, label, labelStyle, kLabelColumn),
+                                textHeight(c, value, valueStyle, w - kLabelColumn));
+                },
+                [=](PdfCanvas &c, QPointF at, double w) {
+                    drawText(c, at, kLabelColumn, label, labelStyle);
+                    drawText(c, at + QPointF(kLabelColumn, 0), w - kLabelColumn, value, valueStyle);
+                },
+                4,
+                {}};
+    block.split = [=](const PdfCanvas &c, double w, double h) {
+        const auto [head, rest] = c.split(value, valueStyle, w - kLabelColumn, h);
+        return std::pair{infoRow(label, head, valueColor), infoRow(QString(), rest, valueColor)};
+    };
+    return block;
 }
 
 Block clause(int number, const QString &text) {
@@ -212,7 +227,8 @@ Block clause(int number, const QString &text) {
                 drawText(c, at, 16, label, numberStyle);
                 drawText(c, at + QPointF(16, 0), w - 16, text, textStyle);
             },
-            4};
+            4,
+            {}};
 }
 
 void drawBox(PdfCanvas &canvas, const QRectF &rect) {
@@ -223,12 +239,29 @@ void drawBox(PdfCanvas &canvas, const QRectF &rect) {
 // than what is left of the page goes on over the next pages, closed at
 // each page's foot and opened again at the next page's top; no block is
 // cut in two.
-void boxedBlocks(PdfCanvas &canvas, const QList<Block> &blocks, double padding = kBoxPadding) {
+void boxedBlocks(PdfCanvas &canvas, QList<Block> blocks, double padding = kBoxPadding) {
     const QRectF content = canvas.content();
     const double inner = content.width() - 2 * padding;
     QList<double> heights;
     for (const Block &block : blocks)
         heights.append(block.height(canvas, inner));
+    // A block of text taller than a whole page is cut between its lines:
+    // what fits on this page, the rest on the next ones.
+    const double page = content.height() - 2 * padding;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (heights[i] <= page + 0.01 || !blocks[i].split)
+            continue;
+        double room = canvas.remaining() - 2 * padding;
+        for (qsizetype j = 0; j < i; ++j)
+            room -= heights[j] + blocks[j].gap;
+        if (room < page / 4)
+            room = page;
+        auto [head, rest] = blocks[i].split(canvas, inner, room);
+        blocks[i] = head;
+        heights[i] = head.height(canvas, inner);
+        blocks.insert(i + 1, rest);
+        heights.insert(i + 1, rest.height(canvas, inner));
+    }
     qsizetype next = 0;
     while (next < blocks.size()) {
         // `used`: the blocks taken so far with the gaps between them.
@@ -731,7 +764,7 @@ QByteArray ReservationPdfGenerator::generateContrat(const QVariantMap &reservati
     const ContractData data = readContract(reservation, nom, signaturePng);
     return buildPdf(
         PdfPageFormat::a4(kPageMargin), [&](PdfCanvas &canvas) { drawContract(canvas, data); },
-        QStringLiteral("Contrat — ") + data.reference);
+        QStringLiteral("Contrat — ") + data.reference, referenceAndPageNumber(data.reference, kSecondary));
 }
 
 QByteArray ReservationPdfGenerator::generateFacture(const QVariantMap &reservation) {

@@ -10,6 +10,14 @@
 #include "core/services/documents/whatsapp.h"
 #include "features/payout/data/org_branding_provider.h"
 
+int BookingShareUi::longestTitle() {
+    return BookingShare::kLongestTitle;
+}
+
+int BookingShareUi::longestPhone() {
+    return BookingShare::kLongestPhone;
+}
+
 QString BookingShareUi::linkUrl(const QVariantMap &record) {
     return record.value(QStringLiteral("url")).toString();
 }

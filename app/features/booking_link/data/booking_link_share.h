@@ -11,8 +11,13 @@ class APP_EXPORT BookingShareUi : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The most the QR sheet's fields take: the poster holds that much.
+    Q_PROPERTY(int longestTitle READ longestTitle CONSTANT)
+    Q_PROPERTY(int longestPhone READ longestPhone CONSTANT)
   public:
     explicit BookingShareUi(QObject *parent = nullptr) : QObject(parent) {}
+    static int longestTitle();
+    static int longestPhone();
     Q_INVOKABLE static QString linkUrl(const QVariantMap &record);
     Q_INVOKABLE static QString spaceName(const QVariantMap &record);
     Q_INVOKABLE static QString message(const QVariantMap &record);

@@ -18,9 +18,15 @@ const QColor kFrameGrey(229, 231, 235);
 
 constexpr double kFrameInset = 22;
 constexpr double kQrSide = 180;
+// A name too long for the room left takes it from the code first, down to
+// this side, which phones still read from across a table.
+constexpr double kSmallestQrSide = 140;
 constexpr double kQrPadding = 12;
 constexpr double kLogoSide = 44;
 constexpr double kGap = 8;
+// Between the three blocks, however long the texts.
+constexpr double kLeastBlockGap = 12;
+constexpr double kSmallestName = 10;
 
 const TextStyle kPill{10, true, false, kAccent, Qt::AlignHCenter, 1.2};
 const TextStyle kNameAlone{22, true, false, kDark, Qt::AlignHCenter};
@@ -43,21 +49,33 @@ const QString kSignatureText = QStringLiteral("Propulsé par Zelka Ridad");
 struct Column {
     PdfCanvas &canvas;
     QRectF area;
+    const QrCode &code;
+    // Chosen once the texts are measured (Layout below).
+    double qrSide = kQrSide;
+    TextStyle nameAlone = kNameAlone;
+    TextStyle nameBesideLogo = kNameBesideLogo;
 
     double centredLeft(double width) const { return area.left() + (area.width() - width) / 2; }
     double height(const QString &text, const TextStyle &style, double width) const {
         return canvas.measure(text, style, width).height();
     }
+    // The white margin a reader needs around the modules, part of it inside
+    // the code's white box.
+    double quietOutside() const { return qMax(0.0, code.quietZone(qrSide) - kQrPadding); }
 };
 
 double pillHeight(const Column &col, const QString &heading) {
     return col.height(heading, kPill, col.area.width() - 24) + 8;
 }
 
+double nameWidth(const Column &col, const QImage &logo) {
+    return logo.isNull() ? col.area.width() : col.area.width() - kLogoSide - 10;
+}
+
 double nameHeight(const Column &col, const QString &name, const QImage &logo) {
     if (logo.isNull())
-        return col.height(name, kNameAlone, col.area.width());
-    return qMax(kLogoSide, col.height(name, kNameBesideLogo, col.area.width() - kLogoSide - 10));
+        return col.height(name, col.nameAlone, col.area.width());
+    return qMax(kLogoSide, col.height(name, col.nameBesideLogo, nameWidth(col, logo)));
 }
 
 double drawPill(Column &col, double y, const QString &heading) {
@@ -71,32 +89,40 @@ double drawPill(Column &col, double y, const QString &heading) {
 double drawName(Column &col, double y, const QString &name, const QImage &logo) {
     const double height = nameHeight(col, name, logo);
     if (logo.isNull()) {
-        col.canvas.textIn(QRectF(col.area.left(), y, col.area.width(), height), name, kNameAlone);
+        col.canvas.textIn(QRectF(col.area.left(), y, col.area.width(), height), name, col.nameAlone);
         return height;
     }
-    const double textRoom = col.area.width() - kLogoSide - 10;
-    const double textWidth = qMin(textRoom, col.canvas.measure(name, kNameBesideLogo, textRoom).width());
+    const double textRoom = nameWidth(col, logo);
+    const double textWidth = qMin(textRoom, col.canvas.measure(name, col.nameBesideLogo, textRoom).width());
     const double left = col.centredLeft(kLogoSide + 10 + textWidth);
     col.canvas.image(QRectF(left, y + (height - kLogoSide) / 2, kLogoSide, kLogoSide), logo);
-    col.canvas.textIn(QRectF(left + kLogoSide + 10, y, textWidth + 1, height), name, kNameBesideLogo);
+    col.canvas.textIn(QRectF(left + kLogoSide + 10, y, textWidth + 1, height), name, col.nameBesideLogo);
     return height;
 }
 
+double gapAboveCode(const Column &col) {
+    return qMax(12.0, col.quietOutside());
+}
+
+double gapBelowCode(const Column &col) {
+    return qMax(kGap, col.quietOutside());
+}
+
 double middleHeight(const Column &col) {
-    return col.height(kCallToActionText, kCallToAction, col.area.width()) + 12 + kQrSide + 2 * kQrPadding +
-           kGap + col.height(kScanHintText, kScanHint, col.area.width());
+    return col.height(kCallToActionText, kCallToAction, col.area.width()) + gapAboveCode(col) + col.qrSide +
+           2 * kQrPadding + gapBelowCode(col) + col.height(kScanHintText, kScanHint, col.area.width());
 }
 
 void drawMiddle(Column &col, double y, const QString &url) {
     y += col.canvas.textIn(QRectF(col.area.left(), y, col.area.width(),
                                   col.height(kCallToActionText, kCallToAction, col.area.width())),
                            kCallToActionText, kCallToAction) +
-         12;
-    const double side = kQrSide + 2 * kQrPadding;
+         gapAboveCode(col);
+    const double side = col.qrSide + 2 * kQrPadding;
     const QRectF qrBox(col.centredLeft(side), y, side, side);
     col.canvas.box(qrBox, Qt::white, kFrameGrey, 1, 16);
-    col.canvas.qr(qrBox.adjusted(kQrPadding, kQrPadding, -kQrPadding, -kQrPadding), QrCode::encode(url));
-    y += side + kGap;
+    col.canvas.qr(qrBox.adjusted(kQrPadding, kQrPadding, -kQrPadding, -kQrPadding), col.code);
+    y += side + gapBelowCode(col);
     col.canvas.textIn(
         QRectF(col.area.left(), y, col.area.width(), col.height(kScanHintText, kScanHint, col.area.width())),
         kScanHintText, kScanHint);
@@ -138,12 +164,34 @@ void drawBottom(Column &col, double y, const QString &phone) {
     col.canvas.textIn(QRectF(col.area.left(), y, width, signatureHeight(col)), kSignatureText, kSignature);
 }
 
+// The name gets the room the other blocks leave (the code at its smallest
+// side if need be), in the largest size that holds it there; the code then
+// grows back into what the name did not take. So a long name never pushes
+// a block over another or off the page.
+void fitNameAndCode(Column &col, const QString &heading, const QString &name, const QString &phone,
+                    const QImage &logo) {
+    const double fixed = pillHeight(col, heading) + 10 + bottomHeight(col, phone) + 2 * kLeastBlockGap;
+    col.qrSide = kSmallestQrSide;
+    const double room = col.area.height() - fixed - middleHeight(col);
+    TextStyle &style = logo.isNull() ? col.nameAlone : col.nameBesideLogo;
+    style = col.canvas.fitting(name, style, nameWidth(col, logo), room, kSmallestName);
+    const double taken = fixed + nameHeight(col, name, logo);
+    for (double side = kQrSide; side > kSmallestQrSide; side -= 2) {
+        col.qrSide = side;
+        if (taken + middleHeight(col) <= col.area.height())
+            return;
+    }
+    col.qrSide = kSmallestQrSide;
+}
+
 void drawPoster(PdfCanvas &canvas, const BookingPosterContent &content, const QImage &logo) {
     const QRectF frame = canvas.content();
     canvas.box(frame, QColor(), kAccent, 2, 18);
-    Column col{canvas, frame.adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset)};
+    const QrCode code = QrCode::encode(content.url);
+    Column col{canvas, frame.adjusted(kFrameInset, kFrameInset, -kFrameInset, -kFrameInset), code};
     const QString heading = BookingShare::posterHeading(content.title);
     const QString phone = content.phone.trimmed();
+    fitNameAndCode(col, heading, content.spaceName, phone, logo);
 
     double y = col.area.top();
     y += drawPill(col, y, heading) + 10;

@@ -21,6 +21,11 @@ APP_EXPORT QString message(const QVariantMap &record);
 // "share as text".
 APP_EXPORT QString mailUrl(const QVariantMap &record);
 
+// The most the QR sheet takes of the poster's title and phone: the poster
+// is laid out to hold them.
+inline constexpr int kLongestTitle = 60;
+inline constexpr int kLongestPhone = 40;
+
 // The poster's pill: the title upper-cased, the default one when blank.
 APP_EXPORT QString posterHeading(const QString &title);
 APP_EXPORT QString posterFileName(const QString &spaceName);

@@ -80,6 +80,8 @@ BottomSheet {
         objectName: "posterTitle"
         width: parent.width
         label: "Titre de l'affiche"
+        maximumLength: BookingShareUi.longestTitle
+        helperText: BookingShareUi.longestTitle + " caractères au plus"
     }
 
     AppTextField {
@@ -90,6 +92,8 @@ BottomSheet {
         placeholderText: "Ex : 07 00 00 00 00"
         iconName: "phone"
         inputMethodHints: Qt.ImhDialableCharactersOnly
+        maximumLength: BookingShareUi.longestPhone
+        helperText: BookingShareUi.longestPhone + " caractères au plus"
     }
 
     Row {

@@ -20,8 +20,14 @@ const QColor kSheetRule(221, 221, 238);
 constexpr double kInsetX = 22;
 constexpr double kInsetY = 24;
 constexpr double kQrSide = 190;
+// A name too long for the room left takes it from the code first, down to
+// this side, which phones still read from across a table.
+constexpr double kSmallestQrSide = 150;
 constexpr double kQrPadding = 12;
 constexpr double kLogoSide = 46;
+// Between the four blocks, however long the name.
+constexpr double kLeastBlockGap = 12;
+constexpr double kSmallestName = 10;
 
 TextStyle style(double size, bool bold, const QColor &color, Qt::Alignment align = Qt::AlignHCenter,
                 bool italic = false) {
@@ -58,6 +64,11 @@ struct Colonne {
     QRectF area;
     const MenuPosterContent &content;
     const QImage &logo;
+    // None for a blank link: the box then says the link is missing.
+    std::optional<QrCode> qr;
+    // Chosen once the texts are measured (ajuster below).
+    double qrSide = kQrSide;
+    double nameSize = 0; // 0: the heading's own size
 
     double hauteur(const QString &text, const TextStyle &s, double width) const {
         return canvas.measure(text, s, width).height();
@@ -83,13 +94,17 @@ struct Colonne {
         const double top = y;
         y += pill(y, kPill, pillStyle, kTint, 12, 4, draw) + 10;
         if (logo.isNull()) {
-            const TextStyle s = style(24, true, kDark);
+            TextStyle s = style(24, true, kDark);
+            if (nameSize > 0)
+                s.size = nameSize;
             const double h = hauteur(content.espaceNom, s, area.width());
             if (draw)
                 canvas.textIn(QRectF(area.left(), y, area.width(), h), content.espaceNom, s);
             y += h;
         } else {
-            const TextStyle s = style(22, true, kDark, Qt::AlignLeft | Qt::AlignVCenter);
+            TextStyle s = style(22, true, kDark, Qt::AlignLeft | Qt::AlignVCenter);
+            if (nameSize > 0)
+                s.size = nameSize;
             const double room = area.width() - kLogoSide - 10;
             const QSizeF name = canvas.measure(content.espaceNom, s, room);
             const double h = qMax(kLogoSide, name.height());
@@ -108,24 +123,27 @@ struct Colonne {
         return y - top;
     }
 
+    // The white margin a reader needs around the modules, beyond the box.
+    double quietOutside() const { return qr ? qMax(0.0, qr->quietZone(qrSide) - kQrPadding) : 0; }
+
     double code(double y, bool draw) const {
         const double top = y;
         const TextStyle appel = style(26, true, kOrange);
         const double hAppel = hauteur(kAppel, appel, area.width());
         if (draw)
             canvas.textIn(QRectF(area.left(), y, area.width(), hAppel), kAppel, appel);
-        y += hAppel + 14;
-        const double side = kQrSide + 2 * kQrPadding;
+        y += hAppel + qMax(14.0, quietOutside());
+        const double side = qrSide + 2 * kQrPadding;
         if (draw) {
             const QRectF frame(gauche(side), y, side, side);
             canvas.box(frame, Qt::white, kFrameGrey, 1, 16);
             const QRectF inner = frame.adjusted(kQrPadding, kQrPadding, -kQrPadding, -kQrPadding);
-            if (content.url.trimmed().isEmpty())
+            if (!qr)
                 canvas.textIn(inner, QStringLiteral("Lien indisponible"), style(11, false, kGrey));
             else
-                canvas.qr(inner, QrCode::encode(content.url, QrCode::Level::L));
+                canvas.qr(inner, *qr);
         }
-        y += side + 10;
+        y += side + qMax(10.0, quietOutside());
         const TextStyle visez = style(11, false, kGrey, Qt::AlignHCenter, true);
         const double hVisez = hauteur(kVisez, visez, area.width());
         if (draw)
@@ -177,10 +195,36 @@ struct Colonne {
     }
 };
 
+// The name gets the room the other blocks leave (the code at its smallest
+// side if need be), in the largest size that holds it there; the code then
+// grows back into what the name did not take. So a long name never pushes
+// a block over another or out of the frame.
+void ajuster(Colonne &col) {
+    const double autres = col.etapes(0, false) + col.pied(0, false) + 3 * kLeastBlockGap;
+    col.qrSide = kSmallestQrSide;
+    const TextStyle nom = col.logo.isNull() ? style(24, true, kDark) : style(22, true, kDark);
+    const double largeur = col.logo.isNull() ? col.area.width() : col.area.width() - kLogoSide - 10;
+    // The heading's height without its name's row.
+    const double rangee = col.hauteur(col.content.espaceNom, nom, largeur);
+    const double enteteSansNom =
+        col.entete(0, false) - (col.logo.isNull() ? rangee : qMax(kLogoSide, rangee));
+    const double place = col.area.height() - autres - col.code(0, false) - enteteSansNom;
+    col.nameSize = col.canvas.fitting(col.content.espaceNom, nom, largeur, place, kSmallestName).size;
+    for (double side = kQrSide; side > kSmallestQrSide; side -= 2) {
+        col.qrSide = side;
+        if (col.entete(0, false) + col.code(0, false) + autres <= col.area.height())
+            return;
+    }
+    col.qrSide = kSmallestQrSide;
+}
+
 void drawPoster(PdfCanvas &canvas, const MenuPosterContent &content, const QImage &logo) {
     const QRectF frame = canvas.content();
     canvas.box(frame, QColor(), kOrange, 2, 18);
-    const Colonne col{canvas, frame.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY), content, logo};
+    Colonne col{canvas, frame.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY), content, logo, std::nullopt};
+    if (!content.url.trimmed().isEmpty())
+        col.qr = QrCode::encode(content.url, QrCode::Level::L);
+    ajuster(col);
     const double hauteurs[] = {col.entete(0, false), col.code(0, false), col.etapes(0, false),
                                col.pied(0, false)};
     double total = 0;
@@ -222,17 +266,18 @@ double enteteFeuille(PdfCanvas &canvas, const QString &espaceNom) {
     return canvas.y() - top;
 }
 
-double carteHauteur(PdfCanvas &canvas) {
+double carteHauteur(PdfCanvas &canvas, double ecart) {
     TextStyle t = style(12, true, kSheetDark);
     t.lineHeight = 0;
     TextStyle p = style(7, false, kSheetDark);
     p.lineHeight = 0;
-    return kCarteMarge + canvas.measure(QStringLiteral("Table 0"), t, kCarteLargeur).height() + 6 + kSheetQr +
-           6 + canvas.measure(QStringLiteral("Scannez pour commander"), p, kCarteLargeur).height() +
-           kCarteMarge;
+    return kCarteMarge + canvas.measure(QStringLiteral("Table 0"), t, kCarteLargeur).height() + ecart +
+           kSheetQr + ecart +
+           canvas.measure(QStringLiteral("Scannez pour commander"), p, kCarteLargeur).height() + kCarteMarge;
 }
 
-void carte(PdfCanvas &canvas, const QRectF &box, const QString &numero, const QString &url) {
+// `ecart`: the space above and below the code, its white margin.
+void carte(PdfCanvas &canvas, const QRectF &box, const QString &numero, const QString &url, double ecart) {
     canvas.box(box, QColor(), kSheetOrange, 1.5, 8);
     const QRectF inner = box.adjusted(kCarteMarge, kCarteMarge, -kCarteMarge, -kCarteMarge);
     TextStyle t = style(12, true, kSheetDark);
@@ -240,7 +285,7 @@ void carte(PdfCanvas &canvas, const QRectF &box, const QString &numero, const QS
     const QString titre = QStringLiteral("Table ") + numero;
     const double hTitre = canvas.measure(titre, t, inner.width()).height();
     canvas.textIn(QRectF(inner.left(), inner.top(), inner.width(), hTitre), titre, t);
-    const QRectF qr(inner.left() + (inner.width() - kSheetQr) / 2, inner.top() + hTitre + 6, kSheetQr,
+    const QRectF qr(inner.left() + (inner.width() - kSheetQr) / 2, inner.top() + hTitre + ecart, kSheetQr,
                     kSheetQr);
     if (url.trimmed().isEmpty())
         canvas.textIn(qr, QStringLiteral("Lien indisponible"), style(7, false, kGrey));
@@ -249,14 +294,21 @@ void carte(PdfCanvas &canvas, const QRectF &box, const QString &numero, const QS
     TextStyle p = style(7, false, kSheetDark);
     p.lineHeight = 0;
     const QString pied = QStringLiteral("Scannez pour commander");
-    canvas.textIn(
-        QRectF(inner.left(), qr.bottom() + 6, inner.width(), canvas.measure(pied, p, inner.width()).height()),
-        pied, p);
+    canvas.textIn(QRectF(inner.left(), qr.bottom() + ecart, inner.width(),
+                         canvas.measure(pied, p, inner.width()).height()),
+                  pied, p);
 }
 
 void drawSheet(PdfCanvas &canvas, const QString &espaceNom, const QVariantList &tables) {
     enteteFeuille(canvas, espaceNom);
-    const double hauteur = carteHauteur(canvas);
+    // Every card alike: spaced for the densest code's white margin.
+    double ecart = 6;
+    for (const QVariant &item : tables) {
+        const QString url = item.toMap().value(QStringLiteral("menuUrl")).toString();
+        if (!url.trimmed().isEmpty())
+            ecart = qMax(ecart, QrCode::encode(url, QrCode::Level::L).quietZone(kSheetQr));
+    }
+    const double hauteur = carteHauteur(canvas, ecart);
     const QRectF area = canvas.content();
     const int parLigne = qMax(1, int(area.width() / kCarteLargeur));
     int colonne = 0;
@@ -268,7 +320,7 @@ void drawSheet(PdfCanvas &canvas, const QString &espaceNom, const QVariantList &
         }
         const QRectF box(area.left() + colonne * kCarteLargeur, canvas.y(), kCarteLargeur, hauteur);
         carte(canvas, box, numeroTexte(table.value(QStringLiteral("numero"))),
-              table.value(QStringLiteral("menuUrl")).toString());
+              table.value(QStringLiteral("menuUrl")).toString(), ecart);
         if (++colonne == parLigne) {
             colonne = 0;
             canvas.skip(hauteur);

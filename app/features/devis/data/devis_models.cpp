@@ -579,6 +579,13 @@ QDateTime DevisFormModel::lastDay() const {
     return QDateTime(QDate(QDate::currentDate().year() + 3, 1, 1), QTime(0, 0));
 }
 
+QVariantMap DevisFormModel::limites() {
+    return {{QStringLiteral("clientNom"), 200},
+            {QStringLiteral("clientTel"), 40},
+            {QStringLiteral("clientEmail"), 254},
+            {QStringLiteral("nomEvenement"), 200}};
+}
+
 QVariantList DevisFormModel::types() const {
     return ReservationMap::typeOptions();
 }

@@ -130,6 +130,9 @@ class APP_EXPORT DevisFormModel : public QObject {
     Q_PROPERTY(QDateTime firstDay READ firstDay CONSTANT)
     Q_PROPERTY(QDateTime lastDay READ lastDay CONSTANT)
     Q_PROPERTY(QVariantList types READ types CONSTANT)
+    // The most characters the client's and the event's fields take: what
+    // the back end takes of the reservation the quote becomes.
+    Q_PROPERTY(QVariantMap limites READ limites CONSTANT)
     // "Aucun (à définir)" then the spaces: [{id, label}].
     Q_PROPERTY(QVariantList espaces READ espaces NOTIFY changed)
     Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY changed)
@@ -159,6 +162,7 @@ class APP_EXPORT DevisFormModel : public QObject {
     QDateTime firstDay() const;
     QDateTime lastDay() const;
     QVariantList types() const;
+    static QVariantMap limites();
     QVariantList espaces() const;
     QVariantMap fieldErrors() const { return m_fieldErrors; }
     QVariantList lineErrors() const { return m_lineErrors; }

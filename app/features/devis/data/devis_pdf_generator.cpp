@@ -235,8 +235,24 @@ void lignesTable(PdfCanvas &canvas, const Devis &d) {
     sectionTitle(canvas, QStringLiteral("DÉTAIL DE LA PRESTATION"), 8 + headerH + first);
     canvas.skip(8);
     drawCells(canvas, t, header, headStyles, headerH, kInk);
-    for (const QStringList &row : rows) {
-        const double h = cellsHeight(canvas, t, row, rowStyles);
+    const double page = canvas.content().height() - headerH;
+    for (QStringList row : rows) {
+        double h = cellsHeight(canvas, t, row, rowStyles);
+        // A designation taller than a page goes on over the next ones, cut
+        // between its lines; its figures stay on its first row.
+        while (h > page && canvas.remaining() - 2 * kCellY > page / 4) {
+            auto [head, rest] =
+                canvas.split(row[0], rowStyles[0], t.widths[0] - 2 * kCellX, canvas.remaining() - 2 * kCellY);
+            if (head.isEmpty())
+                break;
+            QStringList first = row;
+            first[0] = head;
+            drawCells(canvas, t, first, rowStyles, cellsHeight(canvas, t, first, rowStyles), QColor());
+            canvas.newPage();
+            drawCells(canvas, t, header, headStyles, headerH, kInk);
+            row = {rest, QString(), QString(), QString()};
+            h = cellsHeight(canvas, t, row, rowStyles);
+        }
         if (canvas.remaining() < h) {
             canvas.newPage();
             drawCells(canvas, t, header, headStyles, headerH, kInk);
@@ -295,10 +311,13 @@ void conditions(PdfCanvas &canvas, const Devis &d) {
         return;
     TextStyle s = style(8.5, false, false, kGrey);
     s.lineGap = 2;
-    sectionTitle(canvas, QStringLiteral("CONDITIONS"),
-                 6 + heightOf(canvas, d.conditions, s, canvas.content().width()));
+    // The title stays with the conditions' first lines; the text goes on
+    // over the next pages when it is long.
+    const double firstLines = qMin(heightOf(canvas, d.conditions, s, canvas.content().width()),
+                                   3 * heightOf(canvas, QStringLiteral("Ag"), s, 1e4));
+    sectionTitle(canvas, QStringLiteral("CONDITIONS"), 6 + firstLines);
     canvas.skip(6);
-    canvas.text(d.conditions, s);
+    canvas.flow(d.conditions, s);
 }
 
 void footer(PdfCanvas &canvas) {
@@ -337,7 +356,7 @@ void drawDevis(PdfCanvas &canvas, const Devis &d, const QString &proprietaire) {
 QByteArray DevisPdfGenerator::generateDevis(const Devis &devis, const QString &proprietaire) {
     return buildPdf(
         PdfPageFormat::a4(kMargin), [&](PdfCanvas &canvas) { drawDevis(canvas, devis, proprietaire); },
-        QStringLiteral("Devis — ") + devis.reference);
+        QStringLiteral("Devis — ") + devis.reference, referenceAndPageNumber(devis.reference, kGrey));
 }
 
 DocumentJob *DevisPdfGenerator::job(const Devis &devis, const QString &proprietaire) {

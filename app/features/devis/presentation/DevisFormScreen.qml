@@ -233,6 +233,8 @@ PageScaffold {
                 AppTextField {
                     id: clientNom
                     objectName: "clientNomField"
+                    maximumLength: form.limites.clientNom
+                    helperText: form.limites.clientNom + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Nom du client"
                     iconName: "person"
@@ -243,6 +245,8 @@ PageScaffold {
                 AppTextField {
                     id: clientTel
                     objectName: "clientTelField"
+                    maximumLength: form.limites.clientTel
+                    helperText: form.limites.clientTel + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Téléphone"
                     iconName: "phone"
@@ -254,6 +258,8 @@ PageScaffold {
                 AppTextField {
                     id: clientEmail
                     objectName: "clientEmailField"
+                    maximumLength: form.limites.clientEmail
+                    helperText: form.limites.clientEmail + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Email (optionnel)"
                     iconName: "mail"
@@ -264,6 +270,8 @@ PageScaffold {
                 AppTextField {
                     id: nomEvenement
                     objectName: "nomEvenementField"
+                    maximumLength: form.limites.nomEvenement
+                    helperText: form.limites.nomEvenement + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Intitulé de l'événement"
                     iconName: "celebration"

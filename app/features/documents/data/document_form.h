@@ -32,6 +32,9 @@ class APP_EXPORT DocumentForm : public QObject {
     Q_PROPERTY(QString verso READ verso NOTIFY piecesChanged)
     Q_PROPERTY(QStringList modeles READ modeles CONSTANT)
     Q_PROPERTY(QStringList modesPaiement READ modesPaiement CONSTANT)
+    // The most characters each text field takes, by field: what the back end
+    // takes of those it registers, a name's length for the others.
+    Q_PROPERTY(QVariantMap limites READ limites CONSTANT)
   public:
     explicit DocumentForm(QObject *parent = nullptr);
 
@@ -47,6 +50,7 @@ class APP_EXPORT DocumentForm : public QObject {
     QString verso() const { return m_versoUrl; }
     QStringList modeles() const;
     static QStringList modesPaiement();
+    static QVariantMap limites();
 
     // The waiver text of template `index`, filled from the fields.
     Q_INVOKABLE QString appliquerModele(int index, const QString &client, const QString &montant,
@@ -58,8 +62,10 @@ class APP_EXPORT DocumentForm : public QObject {
     Q_INVOKABLE void prendrePiece(const QString &side, const QString &path);
     Q_INVOKABLE static QString newCapturePath();
 
-    // The problems by field ("nom", "montant", "objet"), empty when the
-    // document may be generated.
+    // The problems by field ("nom", "montant", "objet", any text field
+    // longer than it takes), empty when the document may be generated; with
+    // "page" when the document would not hold on its page (its texts are
+    // never cut), measured with both signatures and a verification block.
     Q_INVOKABLE QVariantMap verifier(const QVariantMap &fields) const;
     // Registers the document and emits `ready` with its PDF's job; does
     // nothing while a generation runs or when a field is refused.

@@ -1,7 +1,9 @@
 #include "zelka_document.h"
 
 #include <QImage>
+#include <cmath>
 
+#include "core/services/documents/document_error.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/theme/formats.h"
@@ -65,22 +67,6 @@ QList<Champ> champs(const DocumentData &d) {
     return rows;
 }
 
-// The text cut at a word so that it takes at most `height` at `width`.
-QString fitted(const PdfCanvas &c, const QString &text, const TextStyle &s, double width, double height) {
-    if (c.measure(text, s, width).height() <= height)
-        return text;
-    qsizetype low = 0;
-    qsizetype high = text.size();
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (c.measure(text.left(mid) + QStringLiteral("…"), s, width).height() <= height)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return text.left(low).trimmed() + QStringLiteral("…");
-}
-
 // The photo cropped around its centre to the frame's proportions.
 QImage covering(const QImage &photo, double width, double height) {
     if (photo.isNull())
@@ -135,7 +121,7 @@ void signature(PdfCanvas &c, double x, double y, const QString &caption, const Q
              image.isNull() ? QStringLiteral("Signature") : QStringLiteral("Signé électroniquement"), note);
 }
 
-void draw(PdfCanvas &c, const DocumentData &d) {
+void draw(PdfCanvas &c, const DocumentData &d, bool measureOnly = false, double *overflow = nullptr) {
     const QRectF page = c.content();
     const double width = page.width();
     const QString date = dateText(d.date);
@@ -169,11 +155,9 @@ void draw(PdfCanvas &c, const DocumentData &d) {
     const TextStyle label = style(10, false, kGrey);
     const TextStyle value = style(10.5, true, kInk);
     const double valueWidth = width - kLabelColumn;
-    QList<Champ> rows = champs(d);
+    const QList<Champ> rows = champs(d);
     double rowsHeight = 0;
-    for (Champ &row : rows) {
-        // A long value is kept to a few lines.
-        row.value = fitted(c, row.value, value, valueWidth, 6 * 15);
+    for (const Champ &row : rows) {
         rowsHeight += std::max(c.measure(row.label, label, kLabelColumn).height(),
                                c.measure(row.value, value, valueWidth).height()) +
                       8;
@@ -214,16 +198,23 @@ void draw(PdfCanvas &c, const DocumentData &d) {
     const double frameHeight = verification ? 2 * kFramePadding + std::max(kQrSide, columnHeight) : 0;
     const double bottomHeight = (verification ? frameHeight + 8 : 0) + 0.5 + 6 + footerHeight;
 
-    // 3. The body, as much of it as the page holds.
+    // 3. The body. Nothing is ever cut: a document that would not hold on
+    // its page is refused (the form says so before it is built).
     const TextStyle bodyStyle = [] {
         TextStyle s = style(10.5, false, kInk);
         s.lineGap = 3;
         return s;
     }();
     const double below = 18 + 0.5 + 14 + rowsHeight + photosHeight + 24 + faitAHeight + 40 + signaturesHeight;
-    const double bodyRoom = page.bottom() - bottomHeight - 8 - below - y;
-    const QString body = fitted(c, ZelkaDocumentPdf::corps(d), bodyStyle, width, std::max(0.0, bodyRoom));
+    const QString body = ZelkaDocumentPdf::corps(d);
     const double bodyHeight = c.measure(body, bodyStyle, width).height();
+    const double over = y + bodyHeight + below + 8 + bottomHeight - page.bottom();
+    if (overflow)
+        *overflow = over;
+    if (measureOnly)
+        return;
+    if (over > 0.01)
+        throw DocumentError(ZelkaDocumentPdf::messageTropLong(over));
     c.textIn(QRectF(page.left(), y, width, bodyHeight), body, bodyStyle);
     y += bodyHeight + 18;
 
@@ -342,6 +333,21 @@ QString nomFichier(const DocumentData &d) {
 
 bool aBlocVerification(const DocumentData &d) {
     return d.url && !d.url->isEmpty();
+}
+
+double depassement(const DocumentData &data) {
+    double over = 0;
+    measurePdf(PdfPageFormat::a4(kMargin), [&](PdfCanvas &c) { draw(c, data, true, &over); });
+    return over;
+}
+
+QString messageTropLong(double depassement) {
+    // A line of the body, the text most likely to be long.
+    const int lignes = qMax(1, int(std::ceil(depassement / 17)));
+    return QStringLiteral("Trop long pour tenir sur une page : raccourcissez le texte ou l'objet "
+                          "(environ %1 ligne%2 de trop).")
+        .arg(lignes)
+        .arg(lignes > 1 ? QStringLiteral("s") : QString());
 }
 
 QByteArray generate(const DocumentData &data) {

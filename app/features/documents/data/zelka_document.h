@@ -48,8 +48,14 @@ APP_EXPORT QString titre(const DocumentData &data);
 APP_EXPORT QString nomFichier(const DocumentData &data);
 // Whether the page carries the verification block: only with an address.
 APP_EXPORT bool aBlocVerification(const DocumentData &data);
-// The PDF's bytes; one page whatever the content (a text too long for the
-// page is cut, ending in "…"). Throws DocumentError.
+// How many points taller than its one page the document would be; 0 or
+// less when it holds on it. Throws DocumentError.
+APP_EXPORT double depassement(const DocumentData &data);
+// What the user is told when it does not hold.
+APP_EXPORT QString messageTropLong(double depassement);
+// The PDF's bytes: one page, nothing of its texts ever cut. Throws
+// DocumentError, with messageTropLong() when the content does not hold on
+// the page.
 APP_EXPORT QByteArray generate(const DocumentData &data);
 } // namespace ZelkaDocumentPdf
 

@@ -36,8 +36,13 @@ PageScaffold {
     function generer() {
         const problems = form.verifier(fields())
         nom.errorText = problems.nom || ""
-        objet.errorText = problems.objet || ""
+        tel.errorText = problems.telephone || ""
+        piece.errorText = problems.numeroPiece || ""
+        objet.errorText = problems.objet || (form.isRecu ? problems.page || "" : "")
         montant.errorText = problems.montant || ""
+        lieu.errorText = problems.lieu || ""
+        responsable.errorText = problems.responsable || ""
+        texteTropLong.text = form.isRecu ? "" : problems.page || ""
         if (Object.keys(problems).length > 0 || form.generating)
             return
         // An empty pad gives no bytes: that box is left for signing on paper.
@@ -47,6 +52,7 @@ PageScaffold {
         page.modele = index
         texte.text = form.appliquerModele(index, nom.text, montant.text, objet.text, responsable.text, page.docDate)
     }
+    function auPlus(n) { return n + " caractères au plus" }
     property string pieceSide: "recto"
     function choisirPiece(side) { pieceSide = side; pieceSheet.open() }
 
@@ -244,9 +250,9 @@ PageScaffold {
             spacing: 12
 
             Heading { text: form.isRecu ? "Payeur" : "Bénéficiaire" }
-            AppTextField { id: nom; objectName: "docNom"; Layout.fillWidth: true; label: "Nom complet *"; iconName: "person"; checkWhileTyping: false }
-            AppTextField { id: tel; objectName: "docTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly }
-            AppTextField { id: piece; objectName: "docPiece"; Layout.fillWidth: true; label: "N° pièce d'identité"; iconName: "person" }
+            AppTextField { id: nom; objectName: "docNom"; Layout.fillWidth: true; label: "Nom complet *"; iconName: "person"; checkWhileTyping: false; maximumLength: form.limites.nom; helperText: page.auPlus(form.limites.nom) }
+            AppTextField { id: tel; objectName: "docTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly; maximumLength: form.limites.telephone; helperText: page.auPlus(form.limites.telephone) }
+            AppTextField { id: piece; objectName: "docPiece"; Layout.fillWidth: true; label: "N° pièce d'identité"; iconName: "person"; maximumLength: form.limites.numeroPiece; helperText: page.auPlus(form.limites.numeroPiece) }
             Label { textFormat: Text.PlainText; text: "Photo de la pièce (recto / verso) — optionnel"; color: AppColors.textMuted; font.pixelSize: 12 }
             RowLayout {
                 Layout.fillWidth: true
@@ -289,6 +295,8 @@ PageScaffold {
                 label: form.isRecu ? "Motif / Pour *" : "Objet *"
                 iconName: "notes"
                 checkWhileTyping: false
+                maximumLength: form.limites.objet
+                helperText: page.auPlus(form.limites.objet)
             }
             Heading { visible: !form.isRecu; text: "Modèle" }
             Label {
@@ -328,8 +336,19 @@ PageScaffold {
                     wrapMode: TextEdit.Wrap
                     color: AppColors.textPrimary
                     background: Rectangle { radius: 12; color: AppColors.surface; border.color: texte.activeFocus ? AppColors.gold : AppColors.border }
-                    onTextChanged: if (activeFocus) page.typedInput = true
+                    onTextChanged: if (activeFocus) { page.typedInput = true; texteTropLong.text = "" }
                 }
+            }
+            // The document keeps to one page and never cuts its text.
+            Label {
+                id: texteTropLong
+                objectName: "docTexteTropLong"
+                visible: !form.isRecu && text !== ""
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: AppTheme.bodySmall
+                color: AppColors.error
             }
 
             Heading { text: "Émission" }
@@ -356,8 +375,8 @@ PageScaffold {
                 }
                 TapHandler { onTapped: { datePicker.selectedDate = page.docDate; datePicker.open() } }
             }
-            AppTextField { id: lieu; objectName: "docLieu"; Layout.fillWidth: true; label: "Fait à"; iconName: "building"; text: "Abidjan" }
-            AppTextField { id: responsable; objectName: "docResponsable"; Layout.fillWidth: true; label: "Responsable (signataire Zelka)"; iconName: "person" }
+            AppTextField { id: lieu; objectName: "docLieu"; Layout.fillWidth: true; label: "Fait à"; iconName: "building"; text: "Abidjan"; maximumLength: form.limites.lieu; helperText: page.auPlus(form.limites.lieu) }
+            AppTextField { id: responsable; objectName: "docResponsable"; Layout.fillWidth: true; label: "Responsable (signataire Zelka)"; iconName: "person"; maximumLength: form.limites.responsable; helperText: page.auPlus(form.limites.responsable) }
 
             Heading { text: "Signatures" }
             Label {

@@ -214,31 +214,42 @@ void enTete(PdfCanvas &canvas) {
     canvas.skip(8);
 }
 
-double hauteurCarte(PdfCanvas &canvas) {
+// The space above and below each code: its white margin, which a reader
+// needs, for the densest code of the sheet.
+double espaceAutour(const QList<TableResto> &tables) {
+    double espace = kEspace;
+    for (const TableResto &table : tables)
+        espace =
+            qMax(espace, QrCode::encode(PlanTables::codeQr(table.numero), QrCode::Level::L).quietZone(kQr));
+    return espace;
+}
+
+double hauteurCarte(PdfCanvas &canvas, double espace) {
     const double interieur = kCarteLargeur - 2 * kCarteMarge;
     return kCarteMarge + canvas.measure(QStringLiteral("Table 0"), styleTable(), interieur).height() +
-           kEspace + kQr + kEspace + canvas.measure(PlanTables::codeQr(0), styleCode(), interieur).height() +
+           espace + kQr + espace + canvas.measure(PlanTables::codeQr(0), styleCode(), interieur).height() +
            kCarteMarge;
 }
 
-void carte(PdfCanvas &canvas, const QRectF &cadre, const TableResto &table) {
+void carte(PdfCanvas &canvas, const QRectF &cadre, const TableResto &table, double espace) {
     canvas.box(cadre, QColor(), bordCarte(table.statut), 1.5, 8);
     const double largeur = cadre.width() - 2 * kCarteMarge;
     double y = cadre.top() + kCarteMarge;
     const QString titre = QStringLiteral("Table ") + QString::number(table.numero);
     const double hTitre = canvas.measure(titre, styleTable(), largeur).height();
     canvas.textIn(QRectF(cadre.left() + kCarteMarge, y, largeur, hTitre), titre, styleTable());
-    y += hTitre + kEspace;
+    y += hTitre + espace;
     const QString code = PlanTables::codeQr(table.numero);
     canvas.qr(QRectF(cadre.center().x() - kQr / 2, y, kQr, kQr), QrCode::encode(code, QrCode::Level::L));
-    y += kQr + kEspace;
+    y += kQr + espace;
     const double hCode = canvas.measure(code, styleCode(), largeur).height();
     canvas.textIn(QRectF(cadre.left() + kCarteMarge, y, largeur, hCode), code, styleCode());
 }
 
 void dessinerFeuille(PdfCanvas &canvas, const QList<TableResto> &tables) {
     enTete(canvas);
-    const double hauteur = hauteurCarte(canvas);
+    const double espace = espaceAutour(tables);
+    const double hauteur = hauteurCarte(canvas, espace);
     const QRectF zone = canvas.content();
     const int parRangee = qMax(1, int((zone.width() + kEcart) / (kCarteLargeur + kEcart)));
     for (qsizetype i = 0; i < tables.size(); i += parRangee) {
@@ -250,7 +261,7 @@ void dessinerFeuille(PdfCanvas &canvas, const QList<TableResto> &tables) {
         }
         for (qsizetype j = i; j < qMin(tables.size(), i + parRangee); ++j) {
             const double x = zone.left() + double(j - i) * (kCarteLargeur + kEcart);
-            carte(canvas, QRectF(x, canvas.y(), kCarteLargeur, hauteur), tables.at(j));
+            carte(canvas, QRectF(x, canvas.y(), kCarteLargeur, hauteur), tables.at(j), espace);
         }
         canvas.skip(hauteur);
     }

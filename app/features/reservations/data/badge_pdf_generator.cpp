@@ -94,15 +94,27 @@ Event eventOf(const QVariantMap &reservation) {
     return event;
 }
 
-// `text` cut with an ellipsis until it takes at most `lines` lines of `width`.
-QString fitted(const PdfCanvas &canvas, QString text, const TextStyle &style, double width, int lines) {
-    const double lineHeight = canvas.measure(QStringLiteral("Ag"), style, 1e4).height();
-    const double limit = lineHeight * lines + lineHeight / 2;
-    if (canvas.measure(text, style, width).height() <= limit)
-        return text;
-    while (!text.isEmpty() && canvas.measure(text + u'…', style, width).height() > limit)
-        text.chop(1);
-    return text.trimmed() + u'…';
+// A line's height in `style`.
+double lineHeight(const PdfCanvas &canvas, const TextStyle &style) {
+    return canvas.measure(QStringLiteral("Ag"), style, 1e4).height();
+}
+
+// `text` within `height` at `width`: in the largest size down to `smallest`
+// that holds it whole, cut with an ellipsis only when even that one cannot.
+struct Fitted {
+    QString text;
+    TextStyle style;
+};
+Fitted fitted(const PdfCanvas &canvas, const QString &text, const TextStyle &style, double width, double height,
+              double smallest) {
+    Fitted out{text, canvas.fitting(text, style, width, height, smallest)};
+    if (canvas.measure(text, out.style, width).height() <= height + 0.01)
+        return out;
+    QString cut = canvas.split(text, out.style, width, height).first;
+    while (!cut.isEmpty() && canvas.measure(cut + u'…', out.style, width).height() > height + 0.01)
+        cut.chop(1);
+    out.text = cut.trimmed() + u'…';
+    return out;
 }
 
 // One item of the badge's body: its height, and how to draw it from a top.
@@ -110,6 +122,8 @@ struct Item {
     double height = 0;
     std::function<void(double top)> draw;
 };
+
+constexpr double kSmallestQrSide = 60;
 
 void drawHeader(PdfCanvas &canvas, const QRectF &badge, const QString &type) {
     const double inset = kFrameWidth / 2;
@@ -133,44 +147,55 @@ void drawHeader(PdfCanvas &canvas, const QRectF &badge, const QString &type) {
 QList<Item> bodyItems(PdfCanvas &canvas, const QRectF &body, double badgeHeight, const Badge &badge,
                       const Event &event) {
     const double width = body.width();
-    const auto textItem = [&canvas, body, width](const QString &text, const TextStyle &style) {
-        const double height = canvas.measure(text, style, width).height();
-        return Item{height, [&canvas, body, height, text, style](double top) {
-                        canvas.textIn(QRectF(body.left(), top, body.width(), height), text, style);
+    const auto textItem = [&canvas, body, width](const Fitted &text) {
+        const double height = canvas.measure(text.text, text.style, width).height();
+        return Item{height, [&canvas, body, height, text](double top) {
+                        canvas.textIn(QRectF(body.left(), top, body.width(), height), text.text, text.style);
                     }};
     };
+    // Long texts shrink within their lines before anything is cut, so the
+    // code keeps its size and its white margin.
     QList<Item> items;
-    if (!event.space.isEmpty())
-        items.append(textItem(event.space, TextStyle{7.5, false, true, kGrey, Qt::AlignHCenter}));
+    if (!event.space.isEmpty()) {
+        const TextStyle spaceStyle{7.5, false, true, kGrey, Qt::AlignHCenter};
+        items.append(
+            textItem(fitted(canvas, event.space, spaceStyle, width, 2 * lineHeight(canvas, spaceStyle), 6)));
+    }
 
     const TextStyle nameStyle{14, true, false, kDark, Qt::AlignHCenter};
     const QString name = badge.name.isEmpty() ? QStringLiteral("—") : badge.name;
-    items.append(textItem(fitted(canvas, name, nameStyle, width, 2), nameStyle));
+    items.append(textItem(fitted(canvas, name, nameStyle, width, 2 * lineHeight(canvas, nameStyle), 8)));
 
     // The event and its date stay one group, even when both are empty.
     const TextStyle eventStyle{8, false, false, kGrey, Qt::AlignHCenter};
     const TextStyle dateStyle{7, false, false, kGrey, Qt::AlignHCenter};
-    const QString eventName = event.name.isEmpty() ? QString() : fitted(canvas, event.name, eventStyle, width, 1);
-    const double eventHeight = eventName.isEmpty() ? 0 : canvas.measure(eventName, eventStyle, width).height();
+    const Fitted eventName =
+        event.name.isEmpty() ? Fitted{QString(), eventStyle}
+                             : fitted(canvas, event.name, eventStyle, width, lineHeight(canvas, eventStyle), 6.5);
+    const double eventHeight =
+        eventName.text.isEmpty() ? 0 : canvas.measure(eventName.text, eventName.style, width).height();
     const double dateHeight = event.date.isEmpty() ? 0 : canvas.measure(event.date, dateStyle, width).height();
     items.append(Item{eventHeight + dateHeight, [&canvas, body, eventName, eventHeight, dateHeight, event,
-                                                 eventStyle, dateStyle](double top) {
+                                                 dateStyle](double top) {
                           if (eventHeight > 0)
-                              canvas.textIn(QRectF(body.left(), top, body.width(), eventHeight), eventName, eventStyle);
+                              canvas.textIn(QRectF(body.left(), top, body.width(), eventHeight), eventName.text,
+                                            eventName.style);
                           if (dateHeight > 0)
                               canvas.textIn(QRectF(body.left(), top + eventHeight, body.width(), dateHeight),
                                             event.date, dateStyle);
                       }});
 
-    const double side = BadgePdfGenerator::qrSide(badgeHeight);
+    // The code's place; its size is known once the other items are.
+    const qsizetype codeAt = items.size();
     const QrCode code = QrCode::encode(badge.payload, QrCode::Level::L);
-    items.append(Item{side, [&canvas, body, side, code](double top) {
-                          canvas.qr(QRectF(body.center().x() - side / 2, top, side, side), code, kDark);
-                      }});
+    items.append(Item{});
 
     if (badge.hasTable) {
-        const TextStyle pillStyle{8, true, false, kDark, Qt::AlignHCenter};
-        const QString label = QStringLiteral("Table ") + badge.table;
+        const TextStyle tableStyle{8, true, false, kDark, Qt::AlignHCenter};
+        const Fitted table = fitted(canvas, QStringLiteral("Table ") + badge.table, tableStyle, width - 16,
+                                    lineHeight(canvas, tableStyle), 5.5);
+        const TextStyle pillStyle = table.style;
+        const QString label = table.text;
         const QSizeF text = canvas.measure(label, pillStyle, width - 16);
         const QSizeF pill(text.width() + 16, text.height() + 5);
         items.append(Item{pill.height(), [&canvas, body, pill, label, pillStyle](double top) {
@@ -182,8 +207,23 @@ QList<Item> bodyItems(PdfCanvas &canvas, const QRectF &body, double badgeHeight,
         // Nothing to show, but it still counts among the gaps.
         items.append(Item{0, [](double) {}});
     }
-    items.append(textItem(QStringLiteral("Présentez ce badge à l'entrée"),
-                          TextStyle{7, false, true, kGrey, Qt::AlignHCenter}));
+    items.append(textItem(
+        Fitted{QStringLiteral("Présentez ce badge à l'entrée"), TextStyle{7, false, true, kGrey, Qt::AlignHCenter}}));
+
+    // The code with its white margin above and below (a point more: the
+    // table pill's border has no room inside its line as text has), as
+    // large as the badge gives it and as the texts leave room for.
+    double others = 0;
+    for (const Item &item : items)
+        others += item.height;
+    const auto margin = [&code](double side) { return code.quietZone(side) + 1; };
+    double side = BadgePdfGenerator::qrSide(badgeHeight);
+    while (side > kSmallestQrSide && others + side + 2 * margin(side) > body.height())
+        side -= 1;
+    const double quiet = margin(side);
+    items[codeAt] = Item{side + 2 * quiet, [&canvas, body, side, quiet, code](double top) {
+                             canvas.qr(QRectF(body.center().x() - side / 2, top + quiet, side, side), code, kDark);
+                         }};
     return items;
 }
 

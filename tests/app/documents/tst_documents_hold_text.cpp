@@ -1,0 +1,641 @@
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "core/services/documents/document_error.h"
+#include "core/services/documents/document_text.h"
+#include "core/services/documents/qr_code.h"
+#include "core/services/reservation_documents/reservation_pdf_generator.h"
+#include "features/booking_link/data/booking_poster.h"
+#include "features/commande_table/data/menu_qr_poster.h"
+#include "features/devis/data/devis_pdf_generator.h"
+#include "features/documents/data/zelka_document.h"
+#include "features/pos/data/pos_recu.h"
+#include "features/pos/data/pos_restaurant.h"
+#include "features/reservations/data/badge_pdf_generator.h"
+#include "qr_reader.h"
+#include "read_pdf.h"
+
+// Every document built from the longest texts the forms and the back end
+// accept, and from ordinary ones, read back as people get it: each page
+// printed at 150 dpi, every QR code read by a phone's decoder with the
+// white margin around it, every text on its page and none of it lost.
+using Build = std::function<QByteArray()>;
+Q_DECLARE_METATYPE(Build)
+
+namespace {
+// A text of `length` characters made of real words, as a long name is.
+QString words(const QString &start, int length) {
+    static const QStringList pool = {
+        QStringLiteral("Espace"),   QStringLiteral("événementiel"), QStringLiteral("des"),
+        QStringLiteral("Jardins"),  QStringLiteral("de"),           QStringLiteral("la"),
+        QStringLiteral("Lagune"),   QStringLiteral("Ébrié"),        QStringLiteral("Cocody"),
+        QStringLiteral("Riviéra"),  QStringLiteral("Palmeraie"),    QStringLiteral("Salle"),
+        QStringLiteral("Prestige"), QStringLiteral("Tantie"),       QStringLiteral("Aïcha")};
+    QString text = start;
+    for (int i = 0; text.size() < length; ++i)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + pool[i % pool.size()];
+    text.truncate(length);
+    return text.trimmed();
+}
+
+QByteArray png(const QImage &image) {
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return bytes;
+}
+
+QImage logo() {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 200));
+    return image;
+}
+
+QByteArray photo() {
+    QImage image(600, 380, QImage::Format_RGB32);
+    image.fill(QColor(210, 200, 180));
+    QPainter(&image).fillRect(40, 40, 160, 200, QColor(90, 70, 60));
+    return png(image);
+}
+
+QByteArray signature() {
+    QImage image(360, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawLine(20, 90, 120, 20);
+    painter.drawLine(120, 20, 200, 100);
+    painter.drawLine(200, 100, 330, 30);
+    return png(image);
+}
+
+const QString kBookingUrl = QStringLiteral("https://zelka.ci/r/Kp7XmQ2vRtZ9");
+const QString kMenuUrl = QStringLiteral("https://menu.zelka.ci/m/3f9a1c0e-7b2d-4e8a-9c51-aa20d4e6b7f3");
+const QString kTableUrl = QStringLiteral("https://menu.zelka.ci/t/8d41c2a9b7e54f30a1c6d2e9f0b3a7c5");
+const QString kVerifyUrl = QStringLiteral("https://zelka.ci/verifier/K7QX-M2PA-9RTB-WZ4C");
+
+struct Case {
+    Build build;
+    QStringList codes;
+    QStringList texts;
+    // Pages after the first carry this reference and "Page n/N".
+    QString reference;
+    // Text stays this far inside the page (a poster's frame).
+    double inset = 0;
+    // Texts of the first page from top to bottom, each in another block:
+    // each starts a clear gap below the end of the one before.
+    QStringList stacked;
+    int pages = 0; // 0: any
+};
+
+// ---- Reading the pages back.
+
+struct FoundQr {
+    QString text;
+    QRect symbol;
+    int modules = 0;
+};
+
+QrCode::Level levelOf(const QString &read) {
+    if (read == u"L")
+        return QrCode::Level::L;
+    if (read == u"Q")
+        return QrCode::Level::Q;
+    if (read == u"H")
+        return QrCode::Level::H;
+    return QrCode::Level::M;
+}
+
+// Every code of the page. A decoder looking for many codes at once misses
+// some on a full sheet, which a phone aimed at one never does: the codes
+// found are painted over and the page read again, until nothing is new.
+QList<FoundQr> readCodes(const QImage &page) {
+    QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setMaxNumberOfSymbols(32);
+    QList<FoundQr> found;
+    for (int round = 0; round < 8; ++round) {
+        const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                    int(gray.bytesPerLine()));
+        qsizetype before = found.size();
+        for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
+            if (!result.isValid())
+                continue;
+            FoundQr qr;
+            qr.text = QString::fromStdString(result.text());
+            QPolygon corners;
+            for (const ZXing::PointI &p : result.position())
+                corners << QPoint(p.x, p.y);
+            qr.symbol = corners.boundingRect();
+            qr.modules = QrCode::encode(qr.text, levelOf(QString::fromStdString(result.ecLevel()))).size();
+            found.append(qr);
+        }
+        if (found.size() == before)
+            break;
+        QPainter painter(&gray);
+        for (qsizetype i = before; i < found.size(); ++i)
+            painter.fillRect(found[i].symbol, Qt::white);
+    }
+    return found;
+}
+
+// The dark pixels in the white margin of four modules around the symbol
+// (its own edge pixel aside, which smoothing greys).
+int darkInQuietZone(const QImage &page, const FoundQr &qr) {
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    const double module = double(qr.symbol.width()) / qr.modules;
+    const int band = int(4 * module);
+    const QRect outer = qr.symbol.adjusted(-band + 1, -band + 1, band - 1, band - 1);
+    const QRect inner = qr.symbol.adjusted(-2, -2, 2, 2);
+    int dark = 0;
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (inner.contains(x, y))
+                continue;
+            // Off the paper counts as dark: nothing prints there.
+            if (!gray.rect().contains(x, y) || qGray(gray.pixel(x, y)) < 160)
+                ++dark;
+        }
+    return dark;
+}
+
+QString oneLine(QString text) {
+    text.replace(QChar(0x00A0), u' ');
+    text.replace(QChar(0x202F), u' ');
+    return text;
+}
+
+// Where the first `text` of the page is printed; empty when it is not.
+QRectF boundsOf(QPdfDocument &document, int page, const QString &text) {
+    const int at = int(oneLine(document.getAllText(page).text()).indexOf(text));
+    if (at < 0)
+        return {};
+    return document.getSelectionAtIndex(page, at, int(text.size())).boundingRectangle();
+}
+
+// The least space between two blocks of a poster, glyph to glyph.
+constexpr double kBlockGap = 8;
+
+// ---- The documents.
+
+DocumentData waiver(const QString &name, const QString &texte, bool photos) {
+    DocumentData d;
+    d.type = DocType::decharge;
+    d.numero = QStringLiteral("DEC-250114-1530");
+    d.date = QDateTime(QDate(2025, 1, 14), QTime(15, 30));
+    d.lieu = QStringLiteral("Abidjan");
+    d.nom = name;
+    d.telephone = QStringLiteral("+225 07 08 09 10 11");
+    d.montant = 150000;
+    d.objet = QStringLiteral("Restitution de la salle après le mariage");
+    d.responsable = QStringLiteral("Kouassi Yao");
+    d.numeroPiece = QStringLiteral("CI0012345678");
+    if (!texte.isEmpty())
+        d.texte = texte;
+    d.signatureClient = signature();
+    d.signatureResponsable = signature();
+    if (photos) {
+        d.pieceRecto = photo();
+        d.pieceVerso = photo();
+    }
+    d.code = QStringLiteral("K7QX-M2PA-9RTB-WZ4C");
+    d.url = kVerifyUrl;
+    return d;
+}
+
+QVariantMap reservation(const QString &client, const QString &space, const QString &address,
+                        const QString &event) {
+    return {{"reference", "VUZ-2025-0042"},
+            {"client", QVariantMap{{"nom", client},
+                                   {"telephone", "+225 07 08 09 10 11"},
+                                   {"email", "aicha.kone@exemple.ci"}}},
+            {"espace",
+             QVariantMap{{"nom", space}, {"adresse", address}, {"commune", "Cocody"}, {"capaciteMax", 300}}},
+            {"typeEvenement", "mariage"},
+            {"nomEvenement", event},
+            {"dateDebut", "2025-03-14T18:00:00Z"},
+            {"dateFin", "2025-03-15T02:00:00Z"},
+            {"nbInvites", 250},
+            {"montantTotal", 1500000},
+            {"acompteVerse", 450000},
+            {"cautionVersee", 100000}};
+}
+
+QVariantMap badge(const QString &name, const QString &table, int i) {
+    return {{"nomInvite", name},
+            {"typeBadge", i % 3 == 0 ? "VIP" : "STANDARD"},
+            {"tableAssignee", table},
+            {"codeQr", QStringLiteral("BDG-7F3K9Q-%1").arg(i, 4, 10, QLatin1Char('0'))}};
+}
+
+Devis quote(const QString &client, const QString &designation, int lines, const QString &conditions) {
+    Devis d = Devis::nouveau(QDateTime(QDate(2025, 1, 14), QTime(10, 0)));
+    d.reference = QStringLiteral("DEV-20250114-482");
+    d.clientNom = client;
+    d.clientTel = QStringLiteral("+225 07 08 09 10 11");
+    d.clientEmail = QStringLiteral("aicha.kone@exemple.ci");
+    d.espaceNom = QStringLiteral("Salle Prestige");
+    d.nomEvenement = QStringLiteral("Mariage Koné");
+    d.dateDebut = QDateTime(QDate(2025, 3, 14), QTime(18, 0));
+    for (int i = 1; i <= lines; ++i)
+        d.lignes.append({designation + QStringLiteral(" n° %1").arg(i), 2, 25000});
+    d.conditions = conditions;
+    return d;
+}
+
+QStringList repeated(const QString &text, int times) {
+    QStringList out;
+    for (int i = 0; i < times; ++i)
+        out.append(text);
+    return out;
+}
+} // namespace
+
+class TestDocumentsHoldText : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void everyCodeScansAndEveryTextShows_data();
+    void everyCodeScansAndEveryTextShows();
+    void emojiLeaveNoGap();
+    void numbersAndClosingQuotesStayOnTheirLine();
+};
+
+void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
+    QTest::addColumn<Case>("doc");
+
+    // Booking-link poster: the back end takes a space's name up to 200
+    // characters; the sheet takes a title and a phone up to its own limits.
+    const QString name200 = words(QString(), 200);
+    const auto booking = [](const QString &name, const QString &phone, const QString &title,
+                            const QImage &logo) {
+        Case c;
+        c.build = [=] { return drawBookingQrPoster({name, phone, title, kBookingUrl}, logo); };
+        c.codes = {kBookingUrl};
+        c.texts = {name,
+                   QStringLiteral("Scannez & Réservez"),
+                   QStringLiteral("Sans internet ? Appelez le ") + phone,
+                   QStringLiteral("exigez votre confirmation."),
+                   QStringLiteral("Propulsé par Zelka Ridad"),
+                   BookingShare::posterHeading(title)};
+        c.inset = 18;
+        c.pages = 1;
+        c.stacked = {QStringLiteral("Scannez & Réservez"), QStringLiteral("Visez ce code"),
+                     QStringLiteral("Sans internet"), QStringLiteral("Les réservations se font")};
+        return c;
+    };
+    QTest::newRow("booking poster") << booking(QStringLiteral("Maquis Chez Tantie Aïcha"),
+                                               QStringLiteral("07 08 09 10 11"),
+                                               QStringLiteral("Réservation en ligne"), QImage());
+    QTest::newRow("booking poster, 100-character name")
+        << booking(words(QString(), 100), QStringLiteral("07 08 09 10 11"),
+                   QStringLiteral("Réservation en ligne"), QImage());
+    QTest::newRow("booking poster, longest texts")
+        << booking(name200, QString(BookingShare::kLongestPhone, u'7'),
+                   words(QStringLiteral("Soirée"), BookingShare::kLongestTitle), QImage());
+    QTest::newRow("booking poster, longest texts, logo")
+        << booking(name200, QString(BookingShare::kLongestPhone, u'7'),
+                   words(QStringLiteral("Soirée"), BookingShare::kLongestTitle), logo());
+
+    // Menu and table posters.
+    const auto menu = [](const QString &name, std::optional<QString> table, const QImage &logo) {
+        Case c;
+        const QString url = table ? kTableUrl : kMenuUrl;
+        c.build = [=] {
+            MenuPosterContent content;
+            content.espaceNom = name;
+            content.url = url;
+            content.tableLabel = table;
+            return drawMenuQrPoster(content, logo);
+        };
+        c.codes = {url};
+        c.texts = {name, QStringLiteral("Scannez & Commandez"), QStringLiteral("On vous sert"),
+                   MenuPoster::phraseFin(table), QStringLiteral("Propulsé par Zelka Ridad")};
+        if (table)
+            c.texts.append(*table);
+        c.inset = 18;
+        c.pages = 1;
+        c.stacked = {QStringLiteral("Scannez & Commandez"), QStringLiteral("vos plats & boissons"),
+                     table ? QStringLiteral("Votre commande arrive") : QStringLiteral("votre table ou"),
+                     QStringLiteral("Propulsé par Zelka Ridad")};
+        if (table)
+            c.stacked.prepend(*table);
+        return c;
+    };
+    QTest::newRow("menu poster") << menu(QStringLiteral("Le Maquis du Plateau"), std::nullopt, QImage());
+    QTest::newRow("table poster, 38 characters")
+        << menu(words(QString(), 38), QStringLiteral("Table 12"), QImage());
+    QTest::newRow("menu poster, longest name") << menu(name200, std::nullopt, QImage());
+    QTest::newRow("table poster, longest name, logo") << menu(name200, QStringLiteral("Table 12"), logo());
+    {
+        Case c;
+        QVariantList tables;
+        for (int i = 1; i <= 14; ++i) {
+            const QString url = kTableUrl + QString::number(i);
+            tables.append(QVariantMap{{"numero", i}, {"menuUrl", url}});
+            c.codes.append(url);
+        }
+        c.build = [=] { return drawMenuTablesQrSheet(name200, tables); };
+        c.texts = {name200, QStringLiteral("Table 14")};
+        QTest::newRow("sheet of table codes, longest name") << c;
+    }
+    {
+        Case c;
+        QList<TableResto> tables;
+        for (int i = 1; i <= 12; ++i) {
+            TableResto table;
+            table.numero = i;
+            tables.append(table);
+            c.codes.append(PlanTables::codeQr(i));
+        }
+        c.build = [=] { return PlanTables::feuilleQrPdf(tables); };
+        c.texts = {QStringLiteral("Table 12")};
+        QTest::newRow("sheet of restaurant tables") << c;
+    }
+
+    // Guest badges: names up to 120 characters and tables up to 40 (the
+    // back end's), an event and a space named up to 200.
+    const QVariantMap event{{"nomEvenement", words(QStringLiteral("Mariage"), 200)},
+                            {"espace", QVariantMap{{"nom", name200}}},
+                            {"dateDebut", "2025-03-14T18:00:00Z"}};
+    {
+        Case c;
+        QVariantList badges;
+        for (int i = 1; i <= 7; ++i) {
+            const QVariantMap one =
+                badge(words(QStringLiteral("Aïcha"), 120), words(QStringLiteral("VIP"), 40), i);
+            badges.append(one);
+            c.codes.append(one.value("codeQr").toString());
+        }
+        c.build = [=] { return BadgePdfGenerator::generateAll(badges, event); };
+        c.texts = {words(QStringLiteral("Aïcha"), 120), QStringLiteral("Présentez ce badge à l'entrée")};
+        c.pages = 2;
+        QTest::newRow("badges six to a page, longest texts") << c;
+    }
+    {
+        Case c;
+        const QVariantMap one =
+            badge(words(QStringLiteral("Aïcha"), 120), words(QStringLiteral("VIP"), 40), 1);
+        c.build = [=] { return BadgePdfGenerator::generateSingle(one, event); };
+        c.codes = {one.value("codeQr").toString()};
+        c.texts = {words(QStringLiteral("Aïcha"), 120), QStringLiteral("Présentez ce badge à l'entrée")};
+        c.pages = 1;
+        QTest::newRow("one badge, longest texts") << c;
+    }
+    {
+        Case c;
+        QVariantList badges;
+        for (int i = 1; i <= 6; ++i) {
+            const QVariantMap one = badge(QStringLiteral("Aïcha Koné"), QStringLiteral("3"), i);
+            badges.append(one);
+            c.codes.append(one.value("codeQr").toString());
+        }
+        const QVariantMap usual{{"nomEvenement", "Mariage Koné"},
+                                {"espace", QVariantMap{{"nom", "Salle Prestige"}}},
+                                {"dateDebut", "2025-03-14T18:00:00Z"}};
+        c.build = [=] { return BadgePdfGenerator::generateAll(badges, usual); };
+        c.texts = {QStringLiteral("Aïcha Koné"), QStringLiteral("Salle Prestige"), QStringLiteral("Table 3")};
+        c.pages = 1;
+        QTest::newRow("badges six to a page") << c;
+    }
+
+    // The contract and the invoice: a space's address is a note of up to
+    // 10 000 characters, names up to 200.
+    const QString address = words(QStringLiteral("Lot 12, rue des Jardins,"), 10000);
+    {
+        Case c;
+        const QVariantMap map = reservation(words(QStringLiteral("Aïcha"), 200), name200, address,
+                                            words(QStringLiteral("Mariage"), 200));
+        c.build = [=] {
+            return ReservationPdfGenerator::generateContrat(map, QStringLiteral("Kouassi Yao"), signature());
+        };
+        c.texts = {address, words(QStringLiteral("Aïcha"), 200), QStringLiteral("lors de l'événement."),
+                   QStringLiteral("Signature du Locataire")};
+        c.reference = QStringLiteral("VUZ-2025-0042");
+        QTest::newRow("contract, longest texts") << c;
+    }
+    {
+        Case c;
+        const QVariantMap map =
+            reservation(QStringLiteral("Aïcha Koné"), QStringLiteral("Salle Prestige"),
+                        QStringLiteral("Rue des Jardins, Riviéra 3"), QStringLiteral("Mariage Koné"));
+        c.build = [=] {
+            return ReservationPdfGenerator::generateContrat(map, QStringLiteral("Kouassi Yao"), signature());
+        };
+        c.texts = {QStringLiteral("Rue des Jardins, Riviéra 3"), QStringLiteral("lors de l'événement.")};
+        c.pages = 1;
+        QTest::newRow("contract") << c;
+    }
+    {
+        Case c;
+        const QVariantMap map = reservation(words(QStringLiteral("Aïcha"), 200), name200, address,
+                                            words(QStringLiteral("Mariage"), 200));
+        c.build = [=] { return ReservationPdfGenerator::generateFacture(map); };
+        c.texts = {words(QStringLiteral("Aïcha"), 200), name200,
+                   QStringLiteral("Merci pour votre confiance !")};
+        c.reference = QStringLiteral("VUZ-2025-0042");
+        QTest::newRow("invoice, longest texts") << c;
+    }
+
+    // The quote: 40 lines, long designations and conditions.
+    {
+        Case c;
+        const QString conditions = words(QStringLiteral("Le solde est dû"), 3000);
+        const Devis d = quote(words(QStringLiteral("Aïcha"), 200), words(QStringLiteral("Location"), 400), 40,
+                              conditions);
+        c.build = [=] { return DevisPdfGenerator::generateDevis(d, QStringLiteral("Kouassi Yao")); };
+        c.texts = {conditions, words(QStringLiteral("Location"), 400) + QStringLiteral(" n° 40"),
+                   QStringLiteral("Merci de votre confiance")};
+        c.reference = QStringLiteral("DEV-20250114-482");
+        QTest::newRow("quote, longest texts") << c;
+    }
+
+    // Waiver and receipt: one page, nothing cut.
+    const QString closing = QStringLiteral("Fait pour servir et valoir ce que de droit, le 14/01/2025.");
+    {
+        Case c;
+        const QString texte =
+            words(QStringLiteral("Je soussignée Aïcha Koné reconnais"), 500) + QStringLiteral(". ") + closing;
+        const DocumentData d = waiver(QStringLiteral("Aïcha Koné"), texte, true);
+        c.build = [=] { return ZelkaDocumentPdf::generate(d); };
+        c.codes = {kVerifyUrl};
+        c.texts = {texte, QStringLiteral("Document authentique"), QStringLiteral("Pour Zelka Ridad")};
+        c.pages = 1;
+        QTest::newRow("waiver with photos") << c;
+    }
+    {
+        Case c;
+        const DocumentData d = waiver(words(QStringLiteral("Aïcha"), 120), QString(), true);
+        c.build = [=] { return ZelkaDocumentPdf::generate(d); };
+        c.codes = {kVerifyUrl};
+        c.texts = {ZelkaDocumentPdf::corps(d), QStringLiteral("Document authentique")};
+        c.pages = 1;
+        QTest::newRow("waiver, longest name, template's clause") << c;
+    }
+    {
+        Case c;
+        DocumentData d = waiver(words(QStringLiteral("Aïcha"), 120), QString(), false);
+        d.type = DocType::recu;
+        d.modePaiement = QStringLiteral("Orange Money");
+        d.objet = words(QStringLiteral("Paiement"), 600);
+        c.build = [=] { return ZelkaDocumentPdf::generate(d); };
+        c.codes = {kVerifyUrl};
+        c.texts = {ZelkaDocumentPdf::corps(d), d.objet, QStringLiteral("Code : K7QX-M2PA-9RTB-WZ4C")};
+        c.pages = 1;
+        QTest::newRow("receipt, long purpose") << c;
+    }
+}
+
+void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
+    QFETCH(Case, doc);
+    ReadPdf pdf(doc.build());
+    QVERIFY(pdf.ok());
+    if (doc.pages > 0)
+        QCOMPARE(pdf.pages(), doc.pages);
+
+    QStringList codes;
+    QString flat;
+    // Pages and files kept for a look with other readers.
+    const QString dir = qEnvironmentVariable("ZELKA_DOCUMENT_SHOTS");
+    if (!dir.isEmpty()) {
+        QFile file(QStringLiteral("%1/%2.pdf")
+                       .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(pdf.bytes);
+    }
+    for (int page = 0; page < pdf.pages(); ++page) {
+        const QImage printed = pdf.renderOnWhite(page, 150);
+        if (!dir.isEmpty())
+            printed.save(QStringLiteral("%1/%2-%3.png")
+                             .arg(dir, QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))
+                             .arg(page + 1));
+        for (const FoundQr &qr : readCodes(printed)) {
+            codes.append(qr.text);
+            const int dark = darkInQuietZone(printed, qr);
+            QVERIFY2(dark == 0, qPrintable(QStringLiteral("page %1: %2 dark pixels in the white margin of %3")
+                                               .arg(page + 1)
+                                               .arg(dark)
+                                               .arg(qr.text)));
+        }
+
+        // Every text inside the page (a poster's inside its frame).
+        const QSizeF size = pdf.document.pagePointSize(page);
+        const QRectF inside = QRectF(QPointF(), size).adjusted(doc.inset, doc.inset, -doc.inset, -doc.inset);
+        const QPdfSelection all = pdf.document.getAllText(page);
+        for (const QPolygonF &bounds : all.bounds())
+            QVERIFY2(inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds.boundingRect()),
+                     qPrintable(QStringLiteral("page %1: text at %2,%3 %4×%5 leaves the page's frame")
+                                    .arg(page + 1)
+                                    .arg(bounds.boundingRect().x())
+                                    .arg(bounds.boundingRect().y())
+                                    .arg(bounds.boundingRect().width())
+                                    .arg(bounds.boundingRect().height())));
+
+        // Pages after the first say which document they belong to.
+        QString text = withoutSpaces(pdf.text(page));
+        if (!doc.reference.isEmpty() && pdf.pages() > 1) {
+            const QString mark = QStringLiteral("Page%1/%2").arg(page + 1).arg(pdf.pages());
+            QVERIFY2(text.contains(mark),
+                     qPrintable(QStringLiteral("page %1 without \"%2\"").arg(page + 1).arg(mark)));
+            QVERIFY2(text.contains(doc.reference),
+                     qPrintable(QStringLiteral("page %1 without its reference").arg(page + 1)));
+            // The marks aside, the pages read as one text.
+            text.remove(mark);
+            text.remove(doc.reference);
+        }
+        flat += text;
+    }
+
+    QRectF above;
+    for (const QString &text : doc.stacked) {
+        const QRectF bounds = boundsOf(pdf.document, 0, text);
+        QVERIFY2(!bounds.isEmpty(), qPrintable(QStringLiteral("not found: ") + text));
+        if (!above.isEmpty())
+            QVERIFY2(bounds.top() - above.bottom() >= kBlockGap,
+                     qPrintable(QStringLiteral("\"%1\" %2 pt under the block above")
+                                    .arg(text)
+                                    .arg(bounds.top() - above.bottom())));
+        above = bounds;
+    }
+
+    QStringList expected = doc.codes;
+    std::sort(expected.begin(), expected.end());
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, expected);
+    for (const QString &text : doc.texts)
+        QVERIFY2(flat.contains(withoutSpaces(DocumentText::printable(text))),
+                 qPrintable(QStringLiteral("missing: ") + text.left(80)));
+}
+
+// The colour emoji font has no outlines a PDF can hold: a name with emoji
+// printed blank gaps. They are left out, with the space they leave doubled.
+void TestDocumentsHoldText::emojiLeaveNoGap() {
+    const QString name = QStringLiteral("Maquis 🍻 Chez Tantie 👩🏾‍🍳 Aïcha 🇨🇮");
+    ReadPdf pdf(drawBookingQrPoster({name, QStringLiteral("07 08 09 10 11"), QString(), kBookingUrl}));
+    QVERIFY(pdf.ok());
+    // Only the documents' own faces are embedded.
+    const QRegularExpression font(QStringLiteral("/BaseFont\\s*/([A-Z]{6}\\+)?([^\\s/>]+)"));
+    QStringList faces;
+    for (const QRegularExpressionMatch &match : font.globalMatch(QString::fromLatin1(pdf.bytes)))
+        faces.append(match.captured(2));
+    QVERIFY(!faces.isEmpty());
+    for (const QString &face : faces)
+        QVERIFY2(face.startsWith(QStringLiteral("NotoSans-")), qPrintable(faces.join(u' ')));
+    // The name reads with single spaces where the emoji stood.
+    QVERIFY2(oneLine(pdf.text(0)).contains(QStringLiteral("Maquis Chez Tantie Aïcha")),
+             qPrintable(pdf.text(0)));
+    // The code still carries nothing but the link.
+    QCOMPARE(readCodes(pdf.renderOnWhite(0, 150)).value(0).text, kBookingUrl);
+}
+
+// A phone number is never broken across lines, nor "»" (or ";") sent to
+// the start of the next one: wherever the line ends, in the waiver's text,
+// a receipt's purpose and the till's receipt.
+void TestDocumentsHoldText::numbersAndClosingQuotesStayOnTheirLine() {
+    const QString phone = QStringLiteral("07 08 09 10 11");
+    const auto check = [&phone](const QByteArray &bytes, int shift) {
+        ReadPdf pdf(bytes);
+        QVERIFY(pdf.ok());
+        const QStringList lines = oneLine(pdf.text(0)).split(QRegularExpression(QStringLiteral("[\\r\\n]+")));
+        bool whole = false;
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            QVERIFY2(
+                !trimmed.startsWith(u'»') && !trimmed.startsWith(u';'),
+                qPrintable(
+                    QStringLiteral("shift %1: a line starts with \"%2\"").arg(shift).arg(trimmed.left(12))));
+            whole = whole || trimmed.contains(phone);
+        }
+        QVERIFY2(whole, qPrintable(QStringLiteral("shift %1: the number is broken").arg(shift)));
+    };
+    for (int shift = 0; shift < 100; ++shift) {
+        const QString texte = words(QString(), 40 + shift) + QStringLiteral(" appelez le ") + phone +
+                              QStringLiteral(" ; la salle est rendue « en bon état ». Fait le 14/01/2025.");
+        const DocumentData decharge = waiver(QStringLiteral("Aïcha Koné"), texte, false);
+        check(ZelkaDocumentPdf::generate(decharge), shift);
+        DocumentData recu = decharge;
+        recu.type = DocType::recu;
+        recu.texte.reset();
+        recu.objet = texte;
+        check(ZelkaDocumentPdf::generate(recu), shift);
+        if (shift < 40) {
+            Vente vente;
+            vente.id = QStringLiteral("V-1");
+            vente.createdAt = QDateTime(QDate(2025, 1, 14), QTime(15, 30));
+            vente.clientNom = words(QString(), 4 + shift);
+            vente.clientTel = phone;
+            vente.total = 5000;
+            check(PosRecuGenerator::generate(vente), shift);
+        }
+    }
+}
+
+QTEST_MAIN(TestDocumentsHoldText)
+#include "tst_documents_hold_text.moc"
