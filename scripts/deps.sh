@@ -25,6 +25,9 @@ PACKAGES=(
   # The tests under a real window system (tests/x11): an X server of their
   # own, and a keyboard that goes through it.
   xauth xdotool
+  # Their pictures of the screen (ZELKA_X11_SHOTS): xwd grabs the X server's
+  # root window, netpbm's tools crop it and write it as a PNG.
+  x11-apps netpbm
   # The package's checks: Debian's own (lintian), the software-centre
   # entry's (appstream) and the manual page's (man-db).
   lintian appstream man-db

@@ -7,7 +7,9 @@ import Zelka.App
 // Asks the user to confirm an action. `answered(yes)` comes once per
 // opening: true only from the confirm button; Annuler, Escape and a tap
 // outside all answer false. Items declared inside (a warning, a field) sit
-// between the message and the buttons.
+// between the message and the buttons. A screen whose tests or callers
+// know its buttons by other names gives them (`confirmObjectName`,
+// `cancelObjectName`).
 //
 //   ConfirmDialog {
 //       id: confirmDelete
@@ -30,6 +32,8 @@ Popup {
     property string confirmText: "Confirmer"
     property string cancelText: "Annuler"
     property bool destructive: false
+    property string confirmObjectName: "confirmButton"
+    property string cancelObjectName: "cancelButton"
     property bool answeredThisTime: false
     default property alias extra: extras.data
 
@@ -112,13 +116,13 @@ Popup {
             spacing: 8
             Item { Layout.fillWidth: true }
             AppButton {
-                objectName: "cancelButton"
+                objectName: dialog.cancelObjectName
                 variant: "text"
                 text: dialog.cancelText
                 onClicked: dialog.answer(false)
             }
             AppButton {
-                objectName: "confirmButton"
+                objectName: dialog.confirmObjectName
                 variant: dialog.destructive ? "danger" : "primary"
                 text: dialog.confirmText
                 onClicked: dialog.answer(true)

@@ -6,6 +6,7 @@
 
 #include "await.h"
 #include "core/navigation/navigator.h"
+#include "core/providers/provider_container.h"
 #include "fake_plugins.h"
 #include "features/admin/data/admin_money.h"
 #include "kit_looks.h"
@@ -96,6 +97,78 @@ class AdminScreensTest : public ScreenTest {
         QCOMPARE(settingOf("acomptesPaused").value("value").toString(), QStringLiteral("1"));
     }
 
+    // A setting that is not a switch is changed in the app's own question
+    // dialog: "Annuler" sends nothing, "Enregistrer" the trimmed value.
+    void settingValueEdited() {
+        open(QStringLiteral("AdminConsoleScreen"), QStringLiteral("adminConsoleScreen"));
+        const auto edit = [this]() {
+            QQuickItem *row = ui->anyItem(QStringLiteral("setting_supportWhatsapp"));
+            QVERIFY(row);
+            QMetaObject::invokeMethod(ui->anyItem(QStringLiteral("settingEdit"), row), "clicked");
+            QTRY_VERIFY(shown(QStringLiteral("settingValueField")));
+            QVERIFY(ui->waitUntilStill(QStringLiteral("settingSaveButton")));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("setting_supportWhatsapp")), 10000);
+        edit();
+        QCOMPARE(textOf(QStringLiteral("confirmTitle")), QStringLiteral("Numéro WhatsApp du support"));
+        for (const char *name : {"settingSaveButton", "settingCancelButton"})
+            QVERIFY2(KitLooks::kitButton(ui->anyItem(QString::fromLatin1(name))), name);
+        grabThemes(QStringLiteral("console-setting-dialog"));
+        setField(QStringLiteral("settingValueField"), QStringLiteral("0101010101"));
+        ui->tap(QStringLiteral("settingCancelButton"));
+        QTRY_VERIFY(!shown(QStringLiteral("settingValueField")));
+        QVERIFY(server.requestBodies("PATCH", "/admin/settings/supportWhatsapp").isEmpty());
+
+        edit();
+        setField(QStringLiteral("settingValueField"), QStringLiteral(" 0707070707 "));
+        ui->tap(QStringLiteral("settingSaveButton"));
+        // The row shows the value read back; the back end holds it, sent once.
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("0707070707")), 10000);
+        QTRY_VERIFY(!shown(QStringLiteral("settingValueField")));
+        QCOMPARE(server.requestBodies("PATCH", "/admin/settings/supportWhatsapp").size(), 1);
+        QCOMPARE(settingOf("supportWhatsapp").value("value").toString(), QStringLiteral("0707070707"));
+    }
+
+    // A read that keeps failing says so with the app's own "Réessayer",
+    // which reads again.
+    void readFailureOffersRetry_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("retry");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("console") << "AdminConsoleScreen"
+                                 << "adminOverviewProvider"
+                                 << "/admin/overview"
+                                 << "adminRetryButton"
+                                 << "overviewCard_0";
+        QTest::newRow("deposits") << "MontantsAReverserScreen"
+                                  << "adminReversementsProvider"
+                                  << "/vovad/booking-links/admin/reversements"
+                                  << "reversementsRetry"
+                                  << "reversementsList";
+    }
+    void readFailureOffersRetry() {
+        QFETCH(QString, screen);
+        QFETCH(QString, provider);
+        QFETCH(QString, path);
+        QFETCH(QString, retry);
+        QFETCH(QString, loaded);
+        open(screen, screen.front().toLower() + screen.mid(1));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(loaded), 10000);
+        // Read again, failing the first time and each of its retries.
+        server.script("GET", path, 500, QJsonObject{{"message", "Panne"}},
+                      ProviderContainer::kMaxRetries + 1);
+        ProviderContainer::current()->invalidate(*ProviderDef::byName(provider));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(retry), 20000);
+        QVERIFY(!shown(loaded));
+        QVERIFY(KitLooks::kitButton(ui->anyItem(retry)));
+        QVERIFY(ui->waitUntilStill(retry));
+        grabThemes(QStringLiteral("read-failure-") + QString::fromLatin1(QTest::currentDataTag()));
+        ui->tap(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(loaded), 10000);
+    }
+
     void usersSearchAndSuspension() {
         open(QStringLiteral("AdminUsersScreen"), QStringLiteral("adminUsersScreen"));
         QVERIFY(shown(QStringLiteral("userSearchEmpty")));
@@ -160,6 +233,8 @@ class AdminScreensTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("requestCard_1")), 10000);
         grabThemes(QStringLiteral("access-requests"));
         QQuickItem *card = ui->anyItem(QStringLiteral("requestCard_0"));
+        for (const char *name : {"copyEmailButton", "whatsAppButton"})
+            QVERIFY2(KitLooks::kitButton(ui->anyItem(QString::fromLatin1(name), card)), name);
         QMetaObject::invokeMethod(ui->anyItem(QStringLiteral("requestMenuButton"), card), "clicked");
         QTRY_VERIFY(shown(QStringLiteral("markContacted")));
         ui->tap(QStringLiteral("markContacted"));

@@ -19,6 +19,7 @@
 #include "fake_preferences.h"
 #include "features/dashboard/data/dashboard_loading.h"
 #include "features/pos/data/pos_sales_events.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -334,6 +335,7 @@ class DashboardScreenTest : public ScreenTest {
 
     void hidingTheGettingStartedCardIsRemembered() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("premiersPasCard")));
+        QVERIFY(KitLooks::kitButton(ui->item(QStringLiteral("premiersPasHide"))));
         ui->click(QStringLiteral("premiersPasHide"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("premiersPasCard")));
         QCOMPARE(prefs->stored(QStringLiteral("onboarding_premiers_pas_masque")), QVariant(true));

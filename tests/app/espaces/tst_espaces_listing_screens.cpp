@@ -14,6 +14,7 @@
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "features/espaces/data/espaces_ui.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -117,6 +118,9 @@ class EspacesListingScreensTest : public ScreenTest {
 
         // "Annuler" in the reason dialog sends nothing.
         pickDays({today, last});
+        // The app's own dialog and buttons, as every other question asks.
+        for (const char *name : {"blockConfirm", "blockCancel", "blockDatesButton"})
+            QVERIFY2(KitLooks::kitButton(ui->anyItem(QString::fromLatin1(name))), name);
         ui->tap(QStringLiteral("blockCancel"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("blockMotif")));
         QVERIFY(server.requestBodies("POST", QStringLiteral("/blocages")).isEmpty());

@@ -39,6 +39,16 @@ class EventDayScreensTest : public ScreenTest {
         QVERIFY2(button, qPrintable(objectName));
         QMetaObject::invokeMethod(button, "clicked");
     }
+    // Filled and edged from the theme's warning colour, and `title` (when
+    // given) written in it, in the palette in force.
+    bool warningTinted(QQuickItem *box, const QString &title = {}) const {
+        const QRgb warning = AppColors::warning().rgb();
+        if (!box || box->property("color").value<QColor>().rgb() != warning ||
+            box->property("border").value<QObject *>()->property("color").value<QColor>().rgb() != warning)
+            return false;
+        const QQuickItem *label = title.isEmpty() ? nullptr : KitLooks::drawing(box, title);
+        return title.isEmpty() || (label && label->property("color").value<QColor>().rgb() == warning);
+    }
     QList<PersonnelMembre> staff() {
         return await(EventDayStore::loadPersonnel(Preferences::instance().account(), reservationId));
     }
@@ -182,6 +192,12 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(textOf("prestataireMontant_0"), Formats::money(150000));
         QCOMPARE(textOf("prestataireStatut_0"), QStringLiteral("Acompte versé"));
         QCOMPARE(textOf("notationCount"), QStringLiteral("1 prestataire(s) à noter"));
+        for (const bool dark : {false, true}) {
+            AppColors::setIsDark(dark);
+            QTRY_VERIFY2(warningTinted(ui->anyItem(QStringLiteral("notationBanner")),
+                                       QStringLiteral("Événement terminé")),
+                         dark ? "dark" : "light");
+        }
         QCOMPARE(textOf("resume_reste"), Formats::money(150000));
         // The summary's figures show whole inside their card, wide and narrow.
         for (int width : {1280, 400}) {
@@ -226,6 +242,18 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(rated.note.value_or(0), 4);
         QCOMPARE(rated.commentaireNote.value_or(QString()), QStringLiteral("Très bien"));
         QCOMPARE(rated.statutPaiement, StatutPaiement::solde);
+        // The provider's own note is framed in the same warning colour.
+        QTRY_VERIFY(!shown(QStringLiteral("notationGlobaleCount")));
+        ui->click(QStringLiteral("prestataireCard_0"));
+        QTRY_VERIFY(shown(QStringLiteral("prestataireRating")));
+        for (const bool dark : {false, true}) {
+            AppColors::setIsDark(dark);
+            QTRY_VERIFY2(warningTinted(ui->anyItem(QStringLiteral("prestataireRating"))),
+                         dark ? "dark" : "light");
+        }
+        grabThemes(QStringLiteral("prestataire-rated"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("prestataireDetailName")));
 
         // A write that fails once its sheet has closed is still told.
         QTRY_VERIFY(!shown(QStringLiteral("notationGlobaleCount")));

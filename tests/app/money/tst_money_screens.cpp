@@ -18,6 +18,7 @@
 #include "features/finance/data/finance_screen.h"
 #include "features/payout/data/payout_screens.h"
 #include "features/pos/data/pos_storage.h"
+#include "kit_looks.h"
 #include "screen_driver.h"
 #include "screen_test.h"
 
@@ -173,6 +174,21 @@ class MoneyScreensTest : public ScreenTest {
         QCOMPARE(server.lastBody("POST", "/vovad/wallet/payout"), QJsonObject());
         QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(0));
         QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        QTRY_VERIFY(!shown("confirmButton"));
+
+        // The test credit is asked in the app's own dialog and sent once.
+        const qsizetype credits = server.requestBodies("POST", "/vovad/wallet/simulate-credit").size();
+        ui->click("testCreditButton");
+        QTRY_VERIFY(shown("creditField"));
+        QVERIFY(ui->waitUntilStill("creditConfirm"));
+        for (const char *name : {"creditConfirm", "creditCancel"})
+            QVERIFY2(KitLooks::kitButton(ui->anyItem(QString::fromLatin1(name))), name);
+        grabThemes(QStringLiteral("wallet-credit-dialog"));
+        ui->tap("creditConfirm");
+        QTRY_COMPARE(server.requestBodies("POST", "/vovad/wallet/simulate-credit").size(), credits + 1);
+        QCOMPARE(server.lastBody("POST", "/vovad/wallet/simulate-credit").value("montant").toInt(), 50000);
+        QTRY_VERIFY(textOf("soldeDisponible") != Formats::money(0));
+        QTRY_VERIFY(!shown("creditField"));
         back();
     }
 
@@ -237,6 +253,17 @@ class MoneyScreensTest : public ScreenTest {
         QTRY_VERIFY(!launcher->opened.isEmpty());
         QVERIFY2(launcher->opened.last().contains(QStringLiteral("wa.me/?text=")),
                  qPrintable(launcher->opened.last()));
+
+        // A chosen range is asked in the app's own dialog.
+        ui->click(QStringLiteral("chip_Personnalisé"));
+        QTRY_VERIFY(shown("rangeFirst"));
+        QVERIFY(ui->waitUntilStill("rangeOk"));
+        for (const char *name : {"rangeOk", "rangeCancel"})
+            QVERIFY2(KitLooks::kitButton(ui->anyItem(QString::fromLatin1(name))), name);
+        grabThemes(QStringLiteral("bilan-range-dialog"));
+        ui->tap("rangeOk");
+        QTRY_VERIFY(!shown("rangeFirst"));
+        QTRY_VERIFY(ui->item(QStringLiteral("chip_Personnalisé"))->property("selected").toBool());
         back();
     }
 

@@ -13,6 +13,7 @@
 #include "core/shell.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
+#include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -200,6 +201,7 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("signature-drawn"));
 
         // "Effacer" brings the empty pad back; a finger signs as well as the mouse.
+        QVERIFY(KitLooks::kitButton(ui->item(QStringLiteral("clearSignature"))));
         ui->click(QStringLiteral("clearSignature"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureHint")));
         QVERIFY(!ui->item(QStringLiteral("validateSignature"))->isEnabled());

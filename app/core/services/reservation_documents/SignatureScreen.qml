@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -55,19 +54,16 @@ PageScaffold {
         busy = false
     }
 
-    Button {
+    AppButton {
         objectName: "clearSignature"
         parent: page
         x: page.width - width - 8
         y: (56 - height) / 2
         z: 2
-        flat: true
-        Material.foreground: AppColors.error
-        contentItem: RowLayout {
-            spacing: 6
-            AppIcon { name: "refresh"; size: 18; color: AppColors.error }
-            Label { textFormat: Text.PlainText; text: "Effacer"; font.pixelSize: 14; font.bold: true; color: AppColors.error }
-        }
+        variant: "text"
+        tone: AppColors.error
+        iconName: "refresh"
+        text: "Effacer"
         onClicked: pad.clear()
     }
 

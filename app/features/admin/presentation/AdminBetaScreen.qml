@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -135,30 +134,21 @@ PageScaffold {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Button {
+                            AppButton {
                                 objectName: "copyEmailButton"
-                                flat: true
-                                font.capitalization: Font.MixedCase
-                                icon.width: 18
-                                icon.height: 18
+                                variant: "text"
+                                iconName: "copy"
                                 enabled: !desk.busy
-                                icon.source: "qrc:/qt/qml/Zelka/App/core/ui/icons/copy.svg"
-                                icon.color: AppColors.gold
                                 text: "Copier e-mail"
-                                Material.foreground: AppColors.gold
                                 onClicked: page.copy("E-mail", card.email)
                             }
-                            Button {
+                            AppButton {
                                 objectName: "whatsAppButton"
-                                flat: true
-                                font.capitalization: Font.MixedCase
-                                icon.width: 18
-                                icon.height: 18
+                                variant: "text"
+                                iconName: "chat"
+                                tone: "#25D366"
                                 enabled: !desk.busy
-                                icon.source: "qrc:/qt/qml/Zelka/App/core/ui/icons/chat.svg"
-                                icon.color: "#25D366"
                                 text: "WhatsApp"
-                                Material.foreground: "#25D366"
                                 onClicked: Documents.openWhatsApp(AdminRules.contactUrl(card.modelData))
                             }
                             Item { Layout.fillWidth: true }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -192,44 +191,25 @@ PageScaffold {
     }
 
     // The value of a setting that is not a switch.
-    Dialog {
+    ConfirmDialog {
         id: editDialog
         objectName: "settingEditDialog"
-        parent: Overlay.overlay
-        modal: true
-        Overlay.modal: ModalScrim {}
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 400, 400)
-        Material.background: AppColors.card
-        title: page.editing ? String(page.editing.label) : ""
+        confirmText: "Enregistrer"
+        confirmObjectName: "settingSaveButton"
+        cancelObjectName: "settingCancelButton"
         function openFor(setting) {
             valueField.text = setting.value === undefined || setting.value === null ? "" : String(setting.value)
-            open()
+            openWith(String(setting.label), "")
         }
-        contentItem: TextField {
+        onAnswered: (yes) => {
+            if (yes)
+                desk.saveSetting(String(page.editing.key), valueField.text.trim())
+        }
+        AppTextField {
             id: valueField
             objectName: "settingValueField"
+            Layout.fillWidth: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "settingCancelButton"
-                text: "Annuler"
-                flat: true
-                onClicked: editDialog.close()
-            }
-            Button {
-                objectName: "settingSaveButton"
-                text: "Enregistrer"
-                highlighted: true
-                Material.accent: AppColors.gold
-                onClicked: {
-                    const key = String(page.editing.key)
-                    const value = valueField.text.trim()
-                    editDialog.close()
-                    desk.saveSetting(key, value)
-                }
-            }
         }
     }
 

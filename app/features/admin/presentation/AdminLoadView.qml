@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -37,13 +36,12 @@ Item {
             font: AppTheme.bodyMedium
             wrapMode: Text.WordWrap
         }
-        Button {
+        AppButton {
             objectName: "adminRetryButton"
             Layout.alignment: Qt.AlignHCenter
             visible: view.retryable
+            variant: "text"
             text: "Réessayer"
-            flat: true
-            Material.foreground: AppColors.gold
             onClicked: view.watcher.refresh()
         }
     }

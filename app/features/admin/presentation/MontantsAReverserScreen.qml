@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -40,10 +39,11 @@ PageScaffold {
             color: AppColors.error
             wrapMode: Text.WordWrap
         }
-        Button {
+        AppButton {
+            objectName: "reversementsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: deposits.hasError
-            flat: true
+            variant: "text"
             text: "Réessayer"
             onClicked: deposits.refresh()
         }

@@ -300,41 +300,33 @@ PageScaffold {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: rangeDialog
         objectName: "rangeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        Overlay.modal: ModalScrim {}
         title: "Période"
+        confirmText: "OK"
+        confirmObjectName: "rangeOk"
+        cancelObjectName: "rangeCancel"
         property date first: screenModel.rangeStart
         property date last: new Date()
-        ColumnLayout {
-            spacing: 8
-            AppButton { objectName: "rangeFirst"; variant: "outlined"; text: "Du " + Qt.formatDate(rangeDialog.first, "dd/MM/yyyy"); onClicked: firstPicker.open() }
-            AppButton { objectName: "rangeLast"; variant: "outlined"; text: "Au " + Qt.formatDate(rangeDialog.last, "dd/MM/yyyy"); onClicked: lastPicker.open() }
-        }
-        footer: DialogButtonBox {
-            Button { text: "Annuler"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "rangeOk"; text: "OK"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
-        onAccepted: screenModel.chooseRange(first, last)
-        DatePickerDialog {
-            id: firstPicker
-            selectedDate: rangeDialog.first
-            minimumDate: screenModel.firstDay
-            maximumDate: new Date()
-            cancelText: "Annuler"
-            onAccepted: (day) => rangeDialog.first = day
-        }
-        DatePickerDialog {
-            id: lastPicker
-            selectedDate: rangeDialog.last
-            minimumDate: screenModel.firstDay
-            maximumDate: new Date()
-            cancelText: "Annuler"
-            onAccepted: (day) => rangeDialog.last = day
-        }
+        onAnswered: (yes) => { if (yes) screenModel.chooseRange(first, last) }
+        AppButton { objectName: "rangeFirst"; Layout.fillWidth: true; variant: "outlined"; text: "Du " + Qt.formatDate(rangeDialog.first, "dd/MM/yyyy"); onClicked: firstPicker.open() }
+        AppButton { objectName: "rangeLast"; Layout.fillWidth: true; variant: "outlined"; text: "Au " + Qt.formatDate(rangeDialog.last, "dd/MM/yyyy"); onClicked: lastPicker.open() }
+    }
+    DatePickerDialog {
+        id: firstPicker
+        selectedDate: rangeDialog.first
+        minimumDate: screenModel.firstDay
+        maximumDate: new Date()
+        cancelText: "Annuler"
+        onAccepted: (day) => rangeDialog.first = day
+    }
+    DatePickerDialog {
+        id: lastPicker
+        selectedDate: rangeDialog.last
+        minimumDate: screenModel.firstDay
+        maximumDate: new Date()
+        cancelText: "Annuler"
+        onAccepted: (day) => rangeDialog.last = day
     }
 }

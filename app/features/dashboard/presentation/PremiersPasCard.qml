@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
@@ -66,13 +65,10 @@ AppCard {
                 font: AppTheme.titleMedium
                 color: AppColors.textPrimary
             }
-            Button {
+            AppButton {
                 objectName: "premiersPasHide"
-                flat: true
+                variant: "text"
                 text: "Masquer"
-                font.pixelSize: 13
-                font.capitalization: Font.MixedCase
-                Material.foreground: AppColors.gold
                 onClicked: card.dash.masquerPremiersPas()
             }
         }

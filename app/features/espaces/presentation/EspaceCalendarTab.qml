@@ -140,33 +140,14 @@ Item {
             }
         }
         // Outlined in the error colour: blocking closes days to bookings.
-        Button {
-            id: blockButton
+        AppButton {
             objectName: "blockDatesButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 48
-            flat: true
-            font: AppTheme.titleMedium
+            variant: "outlined"
+            tone: AppColors.error
+            iconName: "lock"
+            text: "Bloquer des dates"
             onClicked: tab.pickRange()
-            background: Rectangle {
-                radius: 12
-                color: blockButton.down ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.16)
-                                        : blockButton.hovered ? Qt.rgba(AppColors.error.r, AppColors.error.g, AppColors.error.b, 0.08)
-                                                              : "transparent"
-                border.width: 1.5
-                border.color: AppColors.error
-            }
-            // Sized by its only child, the row. Nothing in here has an id,
-            // so that the button can defer making it.
-            contentItem: Item {
-                implicitHeight: children[0].implicitHeight
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 8
-                    AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "lock"; size: 18; color: AppColors.error }
-                    Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Bloquer des dates"; font: blockButton.font; color: AppColors.error }
-                }
-            }
         }
     }
 
@@ -319,51 +300,26 @@ Item {
 
     // "Motif du blocage": only "Bloquer" blocks; "Annuler", Escape or a tap
     // outside send nothing.
-    Popup {
+    ConfirmDialog {
         id: reason
         property date firstDay
         property date lastDay
         objectName: "blockReasonDialog"
-        parent: Overlay.overlay
-        modal: true
-        Overlay.modal: ModalScrim {}
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        width: parent ? Math.min(parent.width - 48, 400) : 400
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? (parent.height - height) / 2 : 0
-        padding: 24
+        title: "Motif du blocage"
+        destructive: true
+        confirmText: "Bloquer"
+        confirmObjectName: "blockConfirm"
+        cancelObjectName: "blockCancel"
         onOpened: motif.input.forceActiveFocus()
-
-        function confirm() {
-            const text = motif.text
-            close()
-            writer.blockDates(tab.espaceId, firstDay, lastDay, text)
+        onAnswered: (yes) => {
+            if (yes)
+                writer.blockDates(tab.espaceId, firstDay, lastDay, motif.text)
         }
-
-        background: Rectangle { color: AppColors.card; radius: 20; border.color: AppColors.border }
-
-        contentItem: ColumnLayout {
-            spacing: 16
-            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Motif du blocage"; font: AppTheme.titleLarge; color: AppColors.textPrimary; wrapMode: Text.WordWrap }
-            AppTextField {
-                id: motif
-                objectName: "blockMotif"
-                Layout.fillWidth: true
-                placeholderText: "Ex: Maintenance, Événement privé..."
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "blockCancel"
-                    flat: true
-                    contentItem: Label { textFormat: Text.PlainText; text: "Annuler"; font: AppTheme.titleMedium; color: AppColors.textMuted; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                    onClicked: reason.close()
-                }
-                AppButton { objectName: "blockConfirm"; variant: "danger"; text: "Bloquer"; onClicked: reason.confirm() }
-            }
+        AppTextField {
+            id: motif
+            objectName: "blockMotif"
+            Layout.fillWidth: true
+            placeholderText: "Ex: Maintenance, Événement privé..."
         }
     }
 

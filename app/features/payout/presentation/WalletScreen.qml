@@ -189,38 +189,22 @@ PageScaffold {
         onAnswered: (yes) => { if (yes) actions.retirer() }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: creditDialog
         objectName: "creditDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        Overlay.modal: ModalScrim {}
-        width: Math.min(420, page.width - 32)
         title: "Test — crédit fictif"
+        message: "Simule un acompte encaissé (aucun argent réel). Pour valider le calcul de commission et le retrait."
+        confirmText: "Créditer"
+        confirmObjectName: "creditConfirm"
+        cancelObjectName: "creditCancel"
         onAboutToShow: creditField.text = "50000"
-        ColumnLayout {
-            width: parent.width
-            spacing: 10
-            Label {
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: "Simule un acompte encaissé (aucun argent réel). Pour valider le calcul de commission et le retrait."
-                wrapMode: Text.WordWrap
-                color: AppColors.textPrimary
-            }
-            AppTextField {
-                id: creditField
-                objectName: "creditField"
-                Layout.fillWidth: true
-                label: "Montant (FCFA)"
-                inputMethodHints: Qt.ImhFormattedNumbersOnly
-            }
+        onAnswered: (yes) => { if (yes) actions.crediter(creditField.text) }
+        AppTextField {
+            id: creditField
+            objectName: "creditField"
+            Layout.fillWidth: true
+            label: "Montant (FCFA)"
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
         }
-        footer: DialogButtonBox {
-            Button { text: "Annuler"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "creditConfirm"; text: "Créditer"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
-        onAccepted: actions.crediter(creditField.text)
     }
 }

@@ -179,14 +179,14 @@ BottomSheet {
         visible: sheet.prestataire.rated === true
         implicitHeight: ratingColumn.implicitHeight + 24
         radius: 14
-        color: sheet.tint("#F59E0B", 0.10)
-        border.color: sheet.tint("#F59E0B", 0.35)
+        color: sheet.tint(AppColors.warning, 0.10)
+        border.color: sheet.tint(AppColors.warning, 0.35)
         ColumnLayout {
             id: ratingColumn
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
             RowLayout {
                 Layout.fillWidth: true
-                AppIcon { name: "star"; size: 18; color: "#F59E0B" }
+                AppIcon { name: "star"; size: 18; color: AppColors.warning }
                 Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Votre note"; font.bold: true; color: AppColors.textPrimary }
                 StarRow { value: sheet.prestataire.note || 0; size: 16 }
             }

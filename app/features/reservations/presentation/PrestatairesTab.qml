@@ -92,17 +92,17 @@ Item {
                 visible: tab.termine && (providers.figures.unrated ?? 0) > 0
                 implicitHeight: banner.implicitHeight + 24
                 radius: 14
-                color: tab.tint("#F59E0B", 0.10)
-                border.color: tab.tint("#F59E0B", 0.35)
+                color: tab.tint(AppColors.warning, 0.10)
+                border.color: tab.tint(AppColors.warning, 0.35)
                 RowLayout {
                     id: banner
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
                     spacing: 10
-                    AppIcon { name: "star"; size: 22; color: "#F59E0B" }
+                    AppIcon { name: "star"; size: 22; color: AppColors.warning }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { textFormat: Text.PlainText; text: "Événement terminé"; font.bold: true; color: "#F59E0B" }
+                        Label { textFormat: Text.PlainText; text: "Événement terminé"; font.bold: true; color: AppColors.warning }
                         Label {
                             objectName: "notationCount"
                             textFormat: Text.PlainText
@@ -115,7 +115,7 @@ Item {
                         objectName: "notationOpen"
                         Layout.preferredWidth: 96
                         variant: "text"
-                        tone: "#F59E0B"
+                        tone: AppColors.warning
                         text: "Noter"
                         onClicked: {
                             const list = tab.unrated()
