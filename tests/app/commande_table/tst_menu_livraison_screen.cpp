@@ -149,6 +149,42 @@ class MenuLivraisonScreenTest : public ScreenTest {
         QTRY_VERIFY(!ui->isShown(card + "_legende"));
     }
 
+    // The courier's link on a narrow window: its words wrap whole; only the
+    // link itself, longer than a line, may break anywhere.
+    void theCourierLinkWrapsBetweenWords() {
+        const QString space = newSpace(QStringLiteral("Étroit"));
+        place({{"modeRetrait", "LIVRAISON"}}, space);
+        open(space);
+        view->resize(400, 800);
+        const QString card = QStringLiteral("commandeCard_0_livraison");
+        QTRY_VERIFY(ui->isShown(card + "_lienLivreur"));
+        ui->click(card + "_lienLivreur");
+        QTRY_VERIFY(shown(QStringLiteral("lienPartageTexte")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("lienPartageTexte")));
+        QQuickItem *edit = ui->anyItem(QStringLiteral("lienPartageTexte"));
+        const QString text = edit->property("text").toString();
+        const qsizetype link = text.indexOf(QStringLiteral("http"));
+        QVERIFY(link > 0);
+        const auto lineTop = [edit](int position) {
+            QRectF at;
+            QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, position));
+            return at.top();
+        };
+        int lines = 1;
+        for (int i = 1; i < text.size(); ++i) {
+            if (lineTop(i) <= lineTop(i - 1))
+                continue;
+            ++lines;
+            QVERIFY2(text.at(i - 1).isSpace() || i > link,
+                     qPrintable(QStringLiteral("broken at: ") + text.left(i) + u'|' + text.mid(i)));
+        }
+        QVERIFY(lines > 2);
+        grabThemes(QStringLiteral("courier-link-wrapped"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("lienPartageTexte")));
+        view->resize(1280, 800);
+    }
+
     // "Passer (sans infos)" sends the step alone; closing the sheet sends nothing.
     void courierSkipped() {
         server.reset();
