@@ -147,6 +147,29 @@ class MenuCommandesScreenTest : public ScreenTest {
         QCOMPARE(server.requests("/" + id + "/location").size(), 3);
     }
 
+    // "Encaisser" whose answer never comes, the order paid on the back end:
+    // the card says the outcome is unknown, offers nothing until the list
+    // read again shows the order, then shows it paid.
+    void aLostPaymentIsChecked() {
+        const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Comptoir"}}, token)
+                                  .body.toObject()
+                                  .value("id")
+                                  .toString();
+        const QJsonObject order =
+            place({{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Alloco"}, {"prixUnitaire", 1000}}}}}, space);
+        const QString path = "/vovad/menu/commandes/" + order.value("id").toString() + "/payer";
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        server.reset();
+        server.loseAnswer("PATCH", path, 5);
+        ui->click(QStringLiteral("commandeCard_0_encaisser"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandePayee")), 20000);
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Vérifié : ") + order.value("reference").toString() +
+                                QStringLiteral(" est « Payé ».")));
+        QVERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("verifie"));
+    }
+
     void daySummary() {
         open(espace);
         ui->click(QStringLiteral("recapButton"));
