@@ -15,8 +15,16 @@ CartesModel::CartesModel(const QList<QByteArray> &roles, QObject *parent)
         m_roles.append(kPartie);
     m_roleId = int(m_roles.indexOf(kCle));
     m_rolePartie = int(m_roles.indexOf(kPartie));
+    m_volatils = {m_rolePartie};
     m_retenue.setSingleShot(true);
     connect(&m_retenue, &QTimer::timeout, this, [this] { remplacer(m_derniere); });
+}
+
+void CartesModel::setVolatils(const QList<QByteArray> &roles) {
+    m_volatils = {m_rolePartie};
+    for (const QByteArray &nom : roles)
+        if (const int k = role(nom); k >= 0 && !m_volatils.contains(k))
+            m_volatils.append(k);
 }
 
 int CartesModel::rowCount(const QModelIndex &parent) const {
@@ -55,20 +63,41 @@ QVariantMap CartesModel::versMap(const Ligne &ligne) const {
     return map;
 }
 
-void CartesModel::appliquer(const QList<QVariantMap> &lignes, const Partie &partie) {
-    m_derniere = lignes;
-    QList<Ligne> cible;
-    cible.reserve(lignes.size());
-    QSet<QString> nouveaux;
-    for (const QVariantMap &map : lignes) {
-        Ligne ligne = versLigne(map);
+QList<CartesModel::Ligne> CartesModel::uniques(QList<Ligne> lignes) const {
+    QSet<QString> vus;
+    vus.reserve(lignes.size());
+    QList<Ligne> out;
+    out.reserve(lignes.size());
+    for (Ligne &ligne : lignes) {
         // One card per order, whatever the answer repeats.
-        if (nouveaux.contains(ligne.id))
+        if (vus.contains(ligne.id))
             continue;
-        nouveaux.insert(ligne.id);
-        cible.append(std::move(ligne));
+        vus.insert(ligne.id);
+        if (ligne.valeurs.size() < m_roles.size())
+            ligne.valeurs.resize(m_roles.size());
+        if (!ligne.valeurs.at(m_rolePartie).isValid())
+            ligne.valeurs[m_rolePartie] = false;
+        out.append(std::move(ligne));
     }
+    return out;
+}
+
+void CartesModel::appliquer(const QList<QVariantMap> &lignes, const Partie &partie) {
+    QList<Ligne> converties;
+    converties.reserve(lignes.size());
+    for (const QVariantMap &map : lignes)
+        converties.append(versLigne(map));
+    appliquer(std::move(converties), partie);
+}
+
+void CartesModel::appliquer(QList<Ligne> lignes, const Partie &partie) {
+    QList<Ligne> cible = uniques(std::move(lignes));
+    m_derniere = cible;
     if (m_retenue.isActive()) {
+        QSet<QString> nouveaux;
+        nouveaux.reserve(cible.size());
+        for (const Ligne &ligne : std::as_const(cible))
+            nouveaux.insert(ligne.id);
         // A row that leaves stays after the row it followed (or at the top).
         QList<Ligne> enTete;
         QHash<QString, QList<Ligne>> apres;
@@ -95,29 +124,22 @@ void CartesModel::appliquer(const QList<QVariantMap> &lignes, const Partie &part
             cible = std::move(avec);
         }
     }
-    appliquerLignes(std::move(cible));
+    appliquerLignes(cible);
 }
 
-void CartesModel::remplacer(const QList<QVariantMap> &lignes) {
-    m_derniere = lignes;
-    QList<Ligne> cible;
-    cible.reserve(lignes.size());
-    QSet<QString> vus;
-    for (const QVariantMap &map : lignes) {
-        Ligne ligne = versLigne(map);
-        if (vus.contains(ligne.id))
-            continue;
-        vus.insert(ligne.id);
-        cible.append(std::move(ligne));
-    }
-    appliquerLignes(std::move(cible));
+void CartesModel::remplacer(QList<Ligne> lignes) {
+    QList<Ligne> cible = uniques(std::move(lignes));
+    m_derniere = cible;
+    appliquerLignes(cible);
 }
 
 void CartesModel::retenir(int ms) {
     m_retenue.start(ms);
 }
 
-void CartesModel::appliquerLignes(QList<Ligne> cible) {
+// `cible` is read, never changed: it is also the list kept for the end of a
+// hold, and changing it would copy all its rows.
+void CartesModel::appliquerLignes(const QList<Ligne> &cible) {
     const qsizetype avant = m_lignes.size();
     QSet<QString> gardees;
     gardees.reserve(cible.size());
@@ -143,7 +165,7 @@ void CartesModel::appliquerLignes(QList<Ligne> cible) {
     for (int i = 0; i < cible.size();) {
         const QString id = cible.at(i).id;
         if (i < m_lignes.size() && m_lignes.at(i).id == id) {
-            mettreAJour(i, std::move(cible[i]));
+            mettreAJour(i, cible.at(i));
             ++i;
             continue;
         }
@@ -153,7 +175,7 @@ void CartesModel::appliquerLignes(QList<Ligne> cible) {
                 ++fin;
             beginInsertRows({}, i, fin);
             for (int k = i; k <= fin; ++k)
-                m_lignes.insert(k, std::move(cible[k]));
+                m_lignes.insert(k, cible.at(k));
             endInsertRows();
             i = fin + 1;
             continue;
@@ -164,22 +186,29 @@ void CartesModel::appliquerLignes(QList<Ligne> cible) {
         beginMoveRows({}, j, j, {}, i);
         m_lignes.move(j, i);
         endMoveRows();
-        mettreAJour(i, std::move(cible[i]));
+        mettreAJour(i, cible.at(i));
         ++i;
     }
     if (m_lignes.size() != avant)
         emit countChanged();
 }
 
-void CartesModel::mettreAJour(int row, Ligne &&nouvelle) {
+void CartesModel::mettreAJour(int row, const Ligne &nouvelle) {
     Ligne &ligne = m_lignes[row];
     QList<int> roles;
-    for (int k = 0; k < m_roles.size(); ++k)
-        if (!(ligne.valeurs.at(k) == nouvelle.valeurs.at(k)))
-            roles.append(Qt::UserRole + k);
+    if (nouvelle.empreinte != 0 && nouvelle.empreinte == ligne.empreinte) {
+        for (int k : std::as_const(m_volatils))
+            if (!(ligne.valeurs.at(k) == nouvelle.valeurs.at(k)))
+                roles.append(Qt::UserRole + k);
+    } else {
+        for (int k = 0; k < m_roles.size(); ++k)
+            if (!(ligne.valeurs.at(k) == nouvelle.valeurs.at(k)))
+                roles.append(Qt::UserRole + k);
+    }
+    ligne.empreinte = nouvelle.empreinte;
     if (roles.isEmpty())
         return;
-    ligne.valeurs = std::move(nouvelle.valeurs);
+    ligne.valeurs = nouvelle.valeurs;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, roles);
 }

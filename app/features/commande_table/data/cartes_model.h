@@ -28,22 +28,38 @@ class APP_EXPORT CartesModel : public QAbstractListModel {
     QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
   public:
+    // One row: its order's id and its values in role order (role()). A row
+    // may carry a fingerprint of its values but for the volatile roles:
+    // two rows with the same one differ only there, so an answer of
+    // hundreds of unchanged orders is compared in a few steps a row.
+    struct Ligne {
+        QString id;
+        QList<QVariant> valeurs;
+        size_t empreinte = 0; // none: every role is compared
+    };
+
     // `roles`: the keys of the rows; "commandeId" and "partie" are added.
     explicit CartesModel(const QList<QByteArray> &roles, QObject *parent = nullptr);
+    // The roles a row's fingerprint does not cover ("partie" never is).
+    void setVolatils(const QList<QByteArray> &roles);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_lignes.size()); }
+    // Where a role's value sits in a row's values.
+    int role(const QByteArray &nom) const { return int(m_roles.indexOf(nom)); }
+    int nombreDeRoles() const { return int(m_roles.size()); }
 
     // Called on a row that stays on while held, to say what became of it.
     using Partie = std::function<void(QVariantMap &ligne)>;
     // The rows as they stand now, in order. While held, a row missing from
     // them stays, marked by `partie`, after the row it followed.
+    void appliquer(QList<Ligne> lignes, const Partie &partie = {});
     void appliquer(const QList<QVariantMap> &lignes, const Partie &partie = {});
     // The same, the hold ignored (another filter: rows leave because the
     // user asked for it, under no finger).
-    void remplacer(const QList<QVariantMap> &lignes);
+    void remplacer(QList<Ligne> lignes);
     // Rows that leave during the next `ms` stay until then.
     void retenir(int ms);
     bool retenu() const { return m_retenue.isActive(); }
@@ -58,19 +74,18 @@ class APP_EXPORT CartesModel : public QAbstractListModel {
     void countChanged();
 
   private:
-    struct Ligne {
-        QString id;
-        QList<QVariant> valeurs; // by role, in m_roles order
-    };
     Ligne versLigne(const QVariantMap &map) const;
     QVariantMap versMap(const Ligne &ligne) const;
-    void appliquerLignes(QList<Ligne> cible);
-    void mettreAJour(int row, Ligne &&nouvelle);
+    // Without the same id twice, "partie" false unless set.
+    QList<Ligne> uniques(QList<Ligne> lignes) const;
+    void appliquerLignes(const QList<Ligne> &cible);
+    void mettreAJour(int row, const Ligne &nouvelle);
 
     QList<QByteArray> m_roles;
+    QList<int> m_volatils;
     int m_roleId = 0;
     int m_rolePartie = 0;
     QList<Ligne> m_lignes;
-    QList<QVariantMap> m_derniere; // the last list asked for, shown when a hold ends
+    QList<Ligne> m_derniere; // the last list asked for, shown when a hold ends
     QTimer m_retenue;
 };

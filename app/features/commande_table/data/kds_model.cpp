@@ -2,6 +2,7 @@
 
 #include <QPageSize>
 #include <QPointer>
+#include <QThreadPool>
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
@@ -38,13 +39,25 @@ const bool screensRegistered = [] {
     return true;
 }();
 
-const QList<QByteArray> kRoles{"commandeId", "reference",    "enPreparation", "modeFamille", "modeLabel",
-                               "lignes",     "note",         "age",           "ageNiveau",   "occupe",
-                               "verification", "issue"};
+// The cards' roles, in this order (CartesModel adds "partie" last).
+enum Role { RId, RReference, REnPreparation, RModeFamille, RModeLabel, RLignes, RNote,
+            RAge, RAgeNiveau, ROccupe, RVerification, RIssue, RPartie, RNombre };
+const QList<QByteArray> kRoles{"commandeId", "reference", "enPreparation", "modeFamille",
+                               "modeLabel",  "lignes",    "note",          "age",
+                               "ageNiveau",  "occupe",    "verification",  "issue"};
+// What the time and the screen's own state change, not the record.
+const QList<QByteArray> kVolatils{"age", "ageNiveau", "occupe", "verification", "issue"};
 
 // (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
 MenuApi::LectureCommandes lectureKds() {
     return [](const QVariantList &answer) { return std::any(KdsModel::decoder(answer)); };
+}
+
+// Letting go of the last answer's hundreds of records is thousands of
+// frees: a pool thread does them, not the UI thread.
+template <typename T> void relacherAilleurs(T &&vieux) {
+    auto garde = std::make_shared<std::decay_t<T>>(std::forward<T>(vieux));
+    QThreadPool::globalInstance()->start([garde] { *garde = {}; });
 }
 
 QString niveauAge(int minutes) {
@@ -57,6 +70,8 @@ QString niveauAge(int minutes) {
 KdsModel::KdsModel(QObject *parent)
     : QObject(parent), m_cartes(kRoles, this), m_bip(new KitchenBeep(this)) {
     Q_UNUSED(screensRegistered);
+    Q_ASSERT(m_cartes.nombreDeRoles() == RNombre && m_cartes.role("partie") == RPartie);
+    m_cartes.setVolatils(kVolatils);
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &KdsModel::actualiser);
     connect(this, &KdsModel::nouvelleCommande, m_bip, &KitchenBeep::play);
@@ -116,14 +131,23 @@ KdsLecture KdsModel::decoder(const QVariantList &commandes) {
             lecture.statuts.insert(idValue.toString(), statut.value_or(QString()));
         if (statut != kEnAttente && statut != kEnPreparation)
             continue;
+        // What the card shows of the record is also summed up in a
+        // fingerprint: an unchanged order is then seen as such without
+        // comparing its lines.
+        size_t empreinte = 0;
         QVariantList lignesAffichees;
         for (const QVariant &ligneItem : lignes(commande)) {
             const QVariantMap ligne = ligneItem.toMap();
+            const int q = quantite(ligne);
+            const QString nom = texteOuVide(ligne, QStringLiteral("nomProduit"));
+            const QString options = texteOuVide(ligne, QStringLiteral("optionsTexte"));
+            const QString noteLigne = texteOuVide(ligne, QStringLiteral("note"));
+            empreinte = qHashMulti(empreinte, q, nom, options, noteLigne);
             lignesAffichees.append(QVariantMap{
-                {QStringLiteral("quantite"), quantite(ligne)},
-                {QStringLiteral("nomProduit"), texteOuVide(ligne, QStringLiteral("nomProduit"))},
-                {QStringLiteral("optionsTexte"), texteOuVide(ligne, QStringLiteral("optionsTexte"))},
-                {QStringLiteral("note"), texteOuVide(ligne, QStringLiteral("note"))},
+                {QStringLiteral("quantite"), q},
+                {QStringLiteral("nomProduit"), nom},
+                {QStringLiteral("optionsTexte"), options},
+                {QStringLiteral("note"), noteLigne},
             });
         }
         KdsCommande kept;
@@ -133,15 +157,23 @@ KdsLecture KdsModel::decoder(const QVariantList &commandes) {
         if (createdAt.typeId() == QMetaType::QString)
             kept.cree = QDateTime::fromString(createdAt.toString(), Qt::ISODateWithMs);
         kept.createdAt = texteOuVide(commande, QStringLiteral("createdAt"));
-        kept.vue = QVariantMap{
-            {QStringLiteral("commandeId"), kept.id},
-            {QStringLiteral("reference"), texteOuVide(commande, QStringLiteral("reference"))},
-            {QStringLiteral("enPreparation"), kept.statut == kEnPreparation},
-            {QStringLiteral("modeFamille"), modeFamille(commande)},
-            {QStringLiteral("modeLabel"), modeLabel(commande)},
-            {QStringLiteral("lignes"), lignesAffichees},
-            {QStringLiteral("note"), texteOuVide(commande, QStringLiteral("note"))},
-        };
+        kept.modeFamille = modeFamille(commande);
+        kept.reference = texteOuVide(commande, QStringLiteral("reference"));
+        const QString label = modeLabel(commande);
+        const QString note = texteOuVide(commande, QStringLiteral("note"));
+        const bool enPreparation = kept.statut == kEnPreparation;
+        QList<QVariant> valeurs(RNombre);
+        valeurs[RId] = kept.id;
+        valeurs[RReference] = kept.reference;
+        valeurs[REnPreparation] = enPreparation;
+        valeurs[RModeFamille] = kept.modeFamille;
+        valeurs[RModeLabel] = label;
+        valeurs[RLignes] = lignesAffichees;
+        valeurs[RNote] = note;
+        valeurs[RIssue] = QString();
+        valeurs[RPartie] = false;
+        empreinte = qHashMulti(empreinte, kept.reference, enPreparation, kept.modeFamille, label, note);
+        kept.carte = CartesModel::Ligne{kept.id, std::move(valeurs), empreinte ? empreinte : 1};
         kept.record = commande;
         lecture.gardees.append(std::move(kept));
     }
@@ -166,8 +198,8 @@ bool KdsModel::appliquer(KdsLecture lecture, quint64 numero) {
     const bool signaler = nouvelle && !m_premier;
     m_premier = false;
     m_applique = numero;
-    m_gardees = std::move(lecture.gardees);
-    m_statuts = std::move(lecture.statuts);
+    relacherAilleurs(std::exchange(m_gardees, std::move(lecture.gardees)));
+    relacherAilleurs(std::exchange(m_statuts, std::move(lecture.statuts)));
     m_loading = false;
     m_erreur.clear();
     // The orders whose change had no answer: this read, asked after the
@@ -202,13 +234,13 @@ bool KdsModel::appliquer(KdsLecture lecture, quint64 numero) {
 
 void KdsModel::recalculer(bool retenir) {
     const QDateTime now = m_horloge ? m_horloge() : QDateTime::currentDateTimeUtc();
-    QList<QVariantMap> lignes;
+    QList<CartesModel::Ligne> lignes;
     lignes.reserve(m_gardees.size());
     int surPlace = 0;
     int aEmporter = 0;
     int livraison = 0;
     for (const KdsCommande &commande : std::as_const(m_gardees)) {
-        const QString mode = commande.vue.value(QStringLiteral("modeFamille")).toString();
+        const QString &mode = commande.modeFamille;
         if (mode == u"LIVRAISON")
             ++livraison;
         else if (mode == u"A_EMPORTER")
@@ -217,13 +249,12 @@ void KdsModel::recalculer(bool retenir) {
             ++surPlace;
         if (m_filtre != u"ALL" && mode != m_filtre)
             continue;
-        QVariantMap ligne = commande.vue;
+        CartesModel::Ligne ligne = commande.carte;
         const int age = MenuCommande::ageMinutes(commande.cree, now);
-        ligne.insert(QStringLiteral("age"), age);
-        ligne.insert(QStringLiteral("ageNiveau"), niveauAge(age));
-        ligne.insert(QStringLiteral("occupe"), m_occupees.contains(commande.id));
-        ligne.insert(QStringLiteral("verification"), m_aVerifier.contains(commande.id));
-        ligne.insert(QStringLiteral("issue"), QString());
+        ligne.valeurs[RAge] = age;
+        ligne.valeurs[RAgeNiveau] = niveauAge(age);
+        ligne.valeurs[ROccupe] = m_occupees.contains(commande.id);
+        ligne.valeurs[RVerification] = m_aVerifier.contains(commande.id);
         lignes.append(std::move(ligne));
     }
     m_aPreparer = int(lignes.size());
@@ -232,7 +263,7 @@ void KdsModel::recalculer(bool retenir) {
                             {QStringLiteral("A_EMPORTER"), aEmporter},
                             {QStringLiteral("LIVRAISON"), livraison}};
     if (!retenir) {
-        m_cartes.remplacer(lignes);
+        m_cartes.remplacer(std::move(lignes));
         return;
     }
     // A card held in place says what its order became.
@@ -245,7 +276,7 @@ void KdsModel::recalculer(bool retenir) {
         ligne.insert(QStringLiteral("occupe"), false);
         ligne.insert(QStringLiteral("verification"), false);
     };
-    m_cartes.appliquer(lignes, partie);
+    m_cartes.appliquer(std::move(lignes), partie);
 }
 
 QCoro::Task<void> KdsModel::charger(bool demande) {

@@ -23,9 +23,11 @@ struct APP_EXPORT KdsCommande {
     QString id;
     QString statut;
     QString createdAt;
-    QDateTime cree;   // createdAt read once, for the age
-    QVariantMap vue;  // what its card shows of the record
-    QVariantMap record; // the whole record, for the kitchen ticket
+    QDateTime cree; // createdAt read once, for the age
+    QString modeFamille;
+    QString reference;
+    CartesModel::Ligne carte; // its card's row, but for what the time and the screen's state say
+    QVariantMap record;       // the whole record, for the kitchen ticket
 };
 
 // One answer read: the orders kept (pending or being prepared), oldest

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zelka.App
 
 // One order on the kitchen display: how it leaves, its age, its lines, and
@@ -44,158 +43,167 @@ Item {
         opacity: card.partie ? 0.6 : 1
         clip: true
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
-
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: 44
-                radius: cadre.radius
-                color: Qt.rgba(card.teinte.r, card.teinte.g, card.teinte.b, 0.15)
-                RowLayout {
-                    anchors { fill: parent; leftMargin: 12; rightMargin: 12 }
-                    spacing: 8
-                    AppIcon {
-                        name: card.modeFamille === "LIVRAISON" ? "send"
-                            : card.modeFamille === "A_EMPORTER" ? "package" : "restaurant"
-                        size: 20
-                        color: card.teinte
-                    }
-                    Label {
-                        objectName: "kdsMode"
-                        Layout.fillWidth: true
-                        text: card.modeLabel
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font: AppTheme.titleMedium
-                        color: card.teinte
-                    }
-                    Label {
-                        textFormat: Text.PlainText
-                        objectName: "kdsAge"
-                        text: card.age + " min"
-                        font: AppTheme.titleMedium
-                        color: card.couleurAge
-                    }
-                }
+        // Anchors rather than layouts: every text gets its real width as it
+        // is made, so a wrapped line is laid out once, not first at width 0
+        // (a grid of cards opening would pay for that on every line).
+        Rectangle {
+            id: entete
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 44
+            radius: cadre.radius
+            color: Qt.rgba(card.teinte.r, card.teinte.g, card.teinte.b, 0.15)
+            AppIcon {
+                id: modeIcone
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                name: card.modeFamille === "LIVRAISON" ? "send"
+                    : card.modeFamille === "A_EMPORTER" ? "package" : "restaurant"
+                size: 20
+                color: card.teinte
             }
+            Label {
+                objectName: "kdsMode"
+                anchors { left: modeIcone.right; leftMargin: 8; right: ageLabel.left; rightMargin: 8
+                          verticalCenter: parent.verticalCenter }
+                text: card.modeLabel
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: AppTheme.titleMedium
+                color: card.teinte
+            }
+            Label {
+                id: ageLabel
+                objectName: "kdsAge"
+                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
+                text: card.age + " min"
+                font: AppTheme.titleMedium
+                color: card.couleurAge
+            }
+        }
 
-            Flickable {
-                id: contenu
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.margins: 12
-                contentHeight: colonne.implicitHeight
-                clip: true
-                Column {
-                    id: colonne
-                    width: contenu.width
-                    spacing: 6
-                    Label {
-                        objectName: "kdsReference"
-                        width: parent.width
-                        text: card.reference
-                        textFormat: Text.PlainText
-                        font: AppTheme.bodySmall
-                        color: AppColors.textMuted
-                    }
-                    Repeater {
-                        model: card.lignes
-                        delegate: Column {
-                            id: ligne
-                            required property var modelData
-                            width: colonne.width
-                            spacing: 2
-                            RowLayout {
-                                width: parent.width
-                                spacing: 0
-                                Label {
-                                    textFormat: Text.PlainText
-                                    Layout.alignment: Qt.AlignTop
-                                    text: ligne.modelData.quantite + "×  "
-                                    font.pixelSize: AppTheme.bodyLarge.pixelSize
-                                    font.bold: true
-                                    color: AppColors.gold
-                                }
-                                Label {
-                                    objectName: "kdsProduit"
-                                    Layout.fillWidth: true
-                                    wrapMode: Text.WordWrap
-                                    textFormat: Text.PlainText
-                                    text: ligne.modelData.nomProduit
-                                    font: AppTheme.bodyLarge
-                                    color: AppColors.textPrimary
-                                }
+        Flickable {
+            id: contenu
+            anchors { left: parent.left; right: parent.right; top: entete.bottom; bottom: pied.top; margins: 12 }
+            contentHeight: colonne.implicitHeight
+            clip: true
+            Column {
+                id: colonne
+                width: contenu.width
+                spacing: 6
+                Label {
+                    objectName: "kdsReference"
+                    width: parent.width
+                    text: card.reference
+                    textFormat: Text.PlainText
+                    font: AppTheme.bodySmall
+                    color: AppColors.textMuted
+                }
+                Repeater {
+                    model: card.lignes
+                    delegate: Column {
+                        id: ligne
+                        required property var modelData
+                        width: colonne.width
+                        spacing: 2
+                        Item {
+                            width: parent.width
+                            height: Math.max(quantite.height, produit.height)
+                            Label {
+                                id: quantite
+                                textFormat: Text.PlainText
+                                text: ligne.modelData.quantite + "×  "
+                                font.pixelSize: AppTheme.bodyLarge.pixelSize
+                                font.bold: true
+                                color: AppColors.gold
                             }
                             Label {
-                                visible: ligne.modelData.optionsTexte !== ""
-                                leftPadding: 16
-                                width: parent.width
+                                id: produit
+                                objectName: "kdsProduit"
+                                x: quantite.width
+                                width: parent.width - quantite.width
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
-                                text: ligne.modelData.optionsTexte
-                                color: AppColors.info
-                            }
-                            Label {
-                                visible: ligne.modelData.note !== ""
-                                leftPadding: 16
-                                width: parent.width
-                                wrapMode: Text.WordWrap
-                                textFormat: Text.PlainText
-                                text: "📝 " + ligne.modelData.note
-                                color: AppColors.textMuted
+                                text: ligne.modelData.nomProduit
+                                font: AppTheme.bodyLarge
+                                color: AppColors.textPrimary
                             }
                         }
-                    }
-                    Rectangle {
-                        visible: card.note !== ""
-                        width: parent.width
-                        height: noteLabel.implicitHeight + 16
-                        radius: 8
-                        color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.15)
                         Label {
-                            id: noteLabel
-                            anchors { fill: parent; margins: 8 }
+                            visible: ligne.modelData.optionsTexte !== ""
+                            leftPadding: 16
+                            width: parent.width
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
-                            text: "📝 " + card.note
-                            color: AppColors.textPrimary
+                            text: ligne.modelData.optionsTexte
+                            color: AppColors.info
+                        }
+                        Label {
+                            visible: ligne.modelData.note !== ""
+                            leftPadding: 16
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            // Laid out only when there is a note: the emoji
+                            // alone costs a fallback font's shaping.
+                            text: ligne.modelData.note !== "" ? "📝 " + ligne.modelData.note : ""
+                            color: AppColors.textMuted
                         }
                     }
                 }
+                Rectangle {
+                    visible: card.note !== ""
+                    width: parent.width
+                    height: noteLabel.implicitHeight + 16
+                    radius: 8
+                    color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.15)
+                    Label {
+                        id: noteLabel
+                        x: 8
+                        y: 8
+                        width: parent.width - 16
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: card.note !== "" ? "📝 " + card.note : ""
+                        color: AppColors.textPrimary
+                    }
+                }
             }
+        }
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.margins: 8
-                AppIconButton {
-                    objectName: card.objectName + "_imprimer"
-                    iconName: "print"
-                    toolTip: "Ticket cuisine"
-                    onClicked: card.imprimer(card.commandeId)
-                }
-                Item { Layout.fillWidth: true }
-                Label {
-                    objectName: card.objectName + "_issue"
-                    visible: card.partie
-                    textFormat: Text.PlainText
-                    text: card.issue
-                    font: AppTheme.titleMedium
-                    color: card.issue === "Servie" ? AppColors.success : AppColors.textMuted
-                }
-                AppButton {
-                    objectName: card.objectName + "_action"
-                    visible: !card.partie
-                    // An unknown outcome is checked with the back end before
-                    // the card offers anything again.
-                    text: card.verification ? "Vérification…" : card.enPreparation ? "Prête" : "Commencer"
-                    iconName: card.enPreparation && !card.verification ? "check" : ""
-                    tone: card.enPreparation ? AppColors.success : AppColors.info
-                    busy: card.occupe
-                    enabled: !card.occupe && !card.verification
-                    onClicked: card.statut(card.commandeId, card.enPreparation ? "SERVIE" : "EN_PREPARATION")
-                }
+        Item {
+            id: pied
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+            height: action.implicitHeight
+            AppIconButton {
+                objectName: card.objectName + "_imprimer"
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                iconName: "print"
+                toolTip: "Ticket cuisine"
+                onClicked: card.imprimer(card.commandeId)
+            }
+            Label {
+                objectName: card.objectName + "_issue"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                visible: card.partie
+                textFormat: Text.PlainText
+                text: card.issue
+                font: AppTheme.titleMedium
+                color: card.issue === "Servie" ? AppColors.success : AppColors.textMuted
+            }
+            AppButton {
+                id: action
+                objectName: card.objectName + "_action"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                width: implicitWidth
+                visible: !card.partie
+                // An unknown outcome is checked with the back end before
+                // the card offers anything again.
+                text: card.verification ? "Vérification…" : card.enPreparation ? "Prête" : "Commencer"
+                iconName: card.enPreparation && !card.verification ? "check" : ""
+                tone: card.enPreparation ? AppColors.success : AppColors.info
+                busy: card.occupe
+                enabled: !card.occupe && !card.verification
+                onClicked: card.statut(card.commandeId, card.enPreparation ? "SERVIE" : "EN_PREPARATION")
             }
         }
     }

@@ -114,6 +114,9 @@ PageScaffold {
                 model: kds.commandes
                 cellWidth: width / colonnes
                 cellHeight: cellWidth / 0.82
+                // Only the cards in view are made: a card is a few
+                // milliseconds, and a busy night has hundreds of orders.
+                cacheBuffer: 0
                 clip: true
                 onDragEnded: if (atYBeginning && verticalOvershoot < -60) kds.actualiser()
                 delegate: KdsCard {
