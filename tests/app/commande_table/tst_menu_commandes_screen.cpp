@@ -24,6 +24,8 @@ class MenuCommandesScreenTest : public ScreenTest {
         const QVariantMap properties{{"espaceId", space}};
         Navigator::instance()->push(QStringLiteral("MenuCommandesScreen"), properties);
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuCommandesScreen")));
+        // The pointer off the back button, whose tooltip would cover the list.
+        QTest::mouseMove(view.get(), QPoint(view->width() / 2, 28));
     }
     QJsonObject place(const QJsonObject &extra, const QString &space) {
         QJsonObject body = extra;
