@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
