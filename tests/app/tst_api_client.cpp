@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "await.h"
 #include "core/api/api_client.h"
@@ -312,6 +313,48 @@ class ApiClientTest : public QObject {
         const auto log = server.requests(QStringLiteral("/auth/me"));
         QCOMPARE(log.size(), 1);
         QVERIFY(log.first().value(QStringLiteral("authorization")).toBool());
+    }
+
+    // A read handed to a reader on a pool thread: the reader never runs on
+    // the caller's thread; what it makes comes back as made, and the back
+    // end's refusal, an unreadable answer or the reader's own failure are
+    // thrown to the caller.
+    void readsOffTheCallersThread_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // "=<count>", "!<ApiException text>", "format"
+        QTest::newRow("a list read") << 200 << QByteArray(R"([{"id":"a"},{"id":"b"}])") << "=2";
+        QTest::newRow("a refusal") << 503 << QByteArray(R"({"message":"Panne"})") << "!ApiException(503): Panne";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "format";
+        QTest::newRow("the reader refuses it") << 200 << QByteArray(R"({"id":"a"})") << "format";
+    }
+    void readsOffTheCallersThread() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        signInFresh(QStringLiteral("offthread"));
+        server.script("GET", "/vovad/menu/commandes", status, {}, 1, 0, "application/json", body);
+        QThread *readOn = nullptr;
+        const ApiClient::Reader count = [&readOn](const QJsonValue &answer) {
+            readOn = QThread::currentThread();
+            if (!answer.isArray())
+                throw FormatError(QStringLiteral("pas une liste"));
+            return std::any(int(answer.toArray().size()));
+        };
+        ApiClient api;
+        try {
+            const std::any read = await(api.getOffThread(QStringLiteral("/vovad/menu/commandes"), {}, count));
+            QCOMPARE(QStringLiteral("=%1").arg(std::any_cast<int>(read)), expected);
+        } catch (const ApiException &e) {
+            QCOMPARE(QStringLiteral("!") + e.toString(), expected);
+        } catch (const FormatError &) {
+            QCOMPARE(QStringLiteral("format"), expected);
+        }
+        // The reader sees only an answer that parsed and was a success.
+        const bool parsed = status == 200 && !body.startsWith('<');
+        QCOMPARE(readOn != nullptr, parsed);
+        if (parsed)
+            QVERIFY(readOn != QThread::currentThread());
     }
 
     void renewsOnceOn401AndRepeats() {

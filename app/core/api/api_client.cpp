@@ -10,6 +10,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include "core/storage/preferences.h"
 #include "token_storage.h"
@@ -311,6 +314,50 @@ QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
 
 QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std::optional<QJsonObject> body,
                                            QueryParams query, bool retryOn401, RequestOptions options) {
+    const RawAnswer answer = co_await exchange(std::move(method), std::move(path), std::move(body),
+                                               std::move(query), retryOn401, std::move(options));
+    QJsonValue result = handle(answer);
+    emit BackEndReach::instance().answered();
+    co_return result;
+}
+
+namespace {
+struct ReadAway {
+    std::any value;
+    std::exception_ptr failure;
+    bool answered = false; // a 2xx whose JSON parsed, whatever `read` made of it
+};
+
+// (Built outside the coroutine: GCC 12 mishandles lambdas created inside them.)
+std::function<ReadAway()> readAwayJob(RawAnswer answer, ApiClient::Reader read) {
+    return [answer = std::move(answer), read = std::move(read)] {
+        ReadAway out;
+        try {
+            const QJsonValue parsed = ApiClient::handle(answer);
+            out.answered = true;
+            out.value = read(parsed);
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+        return out;
+    };
+}
+} // namespace
+
+QCoro::Task<std::any> ApiClient::getOffThread(QString path, QueryParams query, Reader read) {
+    const RequestOptions options;
+    const RawAnswer answer = co_await exchange("GET", std::move(path), std::nullopt, std::move(query), true, options);
+    const std::function<ReadAway()> job = readAwayJob(answer, std::move(read));
+    ReadAway done = co_await QtConcurrent::run(job);
+    if (done.answered)
+        emit BackEndReach::instance().answered();
+    if (done.failure)
+        std::rethrow_exception(done.failure);
+    co_return std::move(done.value);
+}
+
+QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std::optional<QJsonObject> body,
+                                           QueryParams query, bool retryOn401, RequestOptions options) {
     if (TokenStorage::instance().sessionEnded() && !options.opensSession && !options.bearer)
         throw ApiException(401, kSessionExpired);
     const QUrl url = urlFor(path, query);
@@ -345,9 +392,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
             throw ApiException(503, QStringLiteral("Connexion instable. Réessayez dans un instant."));
         }
     }
-    QJsonValue result = handle(answer);
-    emit BackEndReach::instance().answered();
-    co_return result;
+    co_return answer;
 }
 
 BackEndReach &BackEndReach::instance() {

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <any>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -74,6 +75,13 @@ class APP_EXPORT ApiClient : public QObject {
                                   RequestOptions options = {});
     QCoro::Task<QJsonValue> del(QString path, RequestOptions options = {});
 
+    // A GET whose answer is decoded, and then handed to `read`, on a pool
+    // thread: a long answer (a kitchen's hundreds of orders, read every few
+    // seconds) is never parsed on the UI thread. What `read` returns comes
+    // back as is; what it throws, or the back end's refusal, is thrown here.
+    using Reader = std::function<std::any(const QJsonValue &)>;
+    QCoro::Task<std::any> getOffThread(QString path, QueryParams query, Reader read);
+
     // The request path shared by the verbs and by the offline queue's replay.
     QCoro::Task<QJsonValue> request(QByteArray method, QString path, std::optional<QJsonObject> body,
                                     QueryParams query, bool retryOn401, RequestOptions options);
@@ -91,6 +99,9 @@ class APP_EXPORT ApiClient : public QObject {
     bool refreshRunning() const;
 
   private:
+    // One exchange with the token renewal it may need, its answer unread.
+    QCoro::Task<RawAnswer> exchange(QByteArray method, QString path, std::optional<QJsonObject> body,
+                                    QueryParams query, bool retryOn401, RequestOptions options);
     QCoro::Task<RawAnswer> sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
                                     std::chrono::milliseconds timeout, QString idempotencyKey,
                                     QString bearer);

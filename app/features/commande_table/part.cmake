@@ -6,6 +6,7 @@ list(APPEND PART_SOURCES
   features/commande_table/data/menu_commande.h features/commande_table/data/menu_commande.cpp
   features/commande_table/data/kitchen_beep.h features/commande_table/data/kitchen_beep.cpp
   features/commande_table/data/kitchen_ticket.h features/commande_table/data/kitchen_ticket.cpp
+  features/commande_table/data/cartes_model.h features/commande_table/data/cartes_model.cpp
   features/commande_table/data/kds_model.h features/commande_table/data/kds_model.cpp
   features/commande_table/data/menu_commandes_model.h features/commande_table/data/menu_commandes_model.cpp
   features/commande_table/data/livraison_controls.h features/commande_table/data/livraison_controls.cpp

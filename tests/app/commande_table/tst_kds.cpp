@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,6 +62,7 @@ class KdsTest : public QObject {
     Q_OBJECT
     TestServer server;
     std::unique_ptr<ProviderContainer> container;
+    QString token;
 
     void answer(const QJsonArray &orders, int delayMs = 0) {
         server.script("GET", "/vovad/menu/commandes", 200, orders, 1, delayMs);
@@ -71,6 +73,17 @@ class KdsTest : public QObject {
         QTRY_VERIFY(changed.count() > 0 && !kds.loading());
     }
     int reads() { return int(server.requests("/vovad/menu/commandes").size()); }
+    // An order placed on the back end as the public menu places it, then
+    // moved to `statut`.
+    QJsonObject place(const QString &espace, const QString &statut) {
+        const QJsonObject placed =
+            server.call("POST", QStringLiteral("/_test/menu/commandes"), {{"espaceId", espace}}, token)
+                .body.toObject();
+        server.call("PATCH", "/vovad/menu/commandes/" + placed.value("id").toString() + "/statut",
+                    {{"statut", statut}}, token);
+        return placed;
+    }
+    static QStringList ids(KdsModel &kds) { return kds.commandes()->ids(); }
 
   private slots:
     void initTestCase() {
@@ -78,6 +91,7 @@ class KdsTest : public QObject {
         ApiConfig::setBaseUrl(server.apiBase());
         container = installTestShell();
         const auto account = server.registerAccount(QStringLiteral("kds@zelka.test"));
+        token = account.access;
         await(TokenStorage::save(account.access, account.refresh));
     }
     void init() { server.reset(); }
@@ -99,7 +113,7 @@ class KdsTest : public QObject {
         read(kds);
         QCOMPARE(beeps.count(), 0);
         QCOMPARE(kds.erreur(), QString());
-        QCOMPARE(kds.commandes().size(), 3);
+        QCOMPARE(kds.commandes()->count(), 3);
         // Two new pending orders: one signal.
         answer({order("a", "EN_ATTENTE"), order("c", "EN_ATTENTE"), order("d", "EN_ATTENTE"),
                 order("p", "EN_ATTENTE"), order("s", "SERVIE")});
@@ -110,7 +124,7 @@ class KdsTest : public QObject {
                 QJsonObject{{"id", "n"}}});
         read(kds);
         QCOMPARE(beeps.count(), 1);
-        QCOMPARE(kds.commandes().size(), 2); // served and status-less orders are not kept
+        QCOMPARE(kds.commandes()->count(), 2); // served and status-less orders are not kept
         // The space's orders were asked for.
         QCOMPARE(server.requests("/vovad/menu/commandes").last().value("query").toObject(),
                  (QJsonObject{{"espaceId", "e1"}}));
@@ -144,13 +158,13 @@ class KdsTest : public QObject {
         QCOMPARE(reads(), 2);
         // The slow answer lands, then the action's read, which wins.
         QTRY_COMPARE(reads(), 3);
-        QTRY_COMPARE(kds.commandes().first().toMap().value("enPreparation").toBool(), true);
+        QTRY_COMPARE(kds.commandes()->get(0).value("enPreparation").toBool(), true);
         QCOMPARE(beeps.count(), 1);
 
         // An answer older than the one shown is never applied.
         const QVariantList stale{record(order("a", "EN_ATTENTE"))};
         QVERIFY(!kds.appliquer(stale, 1));
-        QCOMPARE(kds.commandes().first().toMap().value("enPreparation").toBool(), true);
+        QCOMPARE(kds.commandes()->get(0).value("enPreparation").toBool(), true);
     }
 
     void actionSendsOnceAndFailuresAreTold() {
@@ -162,13 +176,150 @@ class KdsTest : public QObject {
                       QJsonObject{{"message", "Commande déjà payée"}}, 1, 300);
         answer({order("a", "EN_ATTENTE")});
         kds.changerStatut(QStringLiteral("a"), QStringLiteral("EN_PREPARATION"));
-        QVERIFY(kds.commandes().first().toMap().value("occupe").toBool());
+        QVERIFY(kds.commandes()->get(0).value("occupe").toBool());
         kds.changerStatut(QStringLiteral("a"), QStringLiteral("EN_PREPARATION"));
         QTRY_COMPARE(failures.count(), 1);
         QCOMPARE(failures.first().first().toString(),
                  QStringLiteral("Échec : ApiException(409): Commande déjà payée"));
         QCOMPARE(server.requests("/statut").size(), 1);
-        QTRY_VERIFY(!kds.commandes().isEmpty() && !kds.commandes().first().toMap().value("occupe").toBool());
+        QTRY_VERIFY(kds.commandes()->count() > 0 && !kds.commandes()->get(0).value("occupe").toBool());
+    }
+
+    // A read applies what changed, order by order: the cards of the orders
+    // that did not change are left alone, whatever order the answer has.
+    void aReadChangesOnlyTheOrdersThatChanged() {
+        KdsModel kds;
+        QDateTime now(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC);
+        kds.setHorloge([&now] { return now; });
+        QAbstractItemModelTester tester(kds.commandes(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QJsonObject a = order("a", "EN_ATTENTE", "2026-03-04T11:50:00Z");
+        a.insert("lignes", QJsonArray{QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2}}});
+        QJsonObject b = order("b", "EN_ATTENTE", "2026-03-04T11:52:00Z");
+        QJsonObject c = order("c", "EN_PREPARATION", "2026-03-04T11:54:00Z");
+        QVERIFY(kds.appliquer(QVariantList{record(a), record(b), record(c)}, 1));
+        QCOMPARE(ids(kds), (QStringList{"a", "b", "c"}));
+
+        QSignalSpy resets(kds.commandes(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(kds.commandes(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(kds.commandes(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(kds.commandes(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(kds.commandes(), &QAbstractItemModel::dataChanged);
+        const auto rolesOf = [&](const QList<QVariant> &emitted) {
+            QStringList names;
+            for (int role : emitted.at(2).value<QList<int>>())
+                names << QString::fromLatin1(kds.commandes()->roleNames().value(role));
+            names.sort();
+            return names;
+        };
+        // b is started, c served, d comes in; a is the same, listed elsewhere.
+        b.insert("statut", "EN_PREPARATION");
+        c.insert("statut", "SERVIE");
+        const QJsonObject d = order("d", "EN_ATTENTE", "2026-03-04T11:58:00Z");
+        QVERIFY(kds.appliquer(QVariantList{record(d), record(c), record(b), record(a)}, 2));
+        QCOMPARE(ids(kds), (QStringList{"a", "b", "d"}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(rolesOf(changed.first()), QStringList{"enPreparation"});
+
+        // A minute later the same answer changes the ages alone.
+        changed.clear();
+        now = now.addSecs(60);
+        QVERIFY(kds.appliquer(QVariantList{record(d), record(b), record(a)}, 3));
+        QCOMPARE(changed.count(), 3);
+        for (const QList<QVariant> &emitted : std::as_const(changed))
+            QCOMPARE(rolesOf(emitted), QStringList{"age"});
+        // Crossing 5 minutes changes the badge's colour too.
+        changed.clear();
+        now = now.addSecs(120);
+        QVERIFY(kds.appliquer(QVariantList{record(d), record(b), record(a)}, 4));
+        QCOMPARE(kds.commandes()->get(2).value("age").toInt(), 5);
+        QCOMPARE(rolesOf(changed.last()), (QStringList{"age", "ageNiveau"}));
+        QCOMPARE(resets.count(), 0);
+    }
+
+    // A change that failed: the card says so and nothing moves for a while,
+    // even when the read that follows shows the order gone. When the answer
+    // was lost the outcome is unknown: the card offers nothing until a read
+    // asked after the failure tells what became of the order.
+    void aFailedChangeMovesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("answer lost, made") << "lost" << "Résultat inconnu (" << true << "« Servie »";
+        QTest::newRow("back end failing, not made")
+            << "503" << "Résultat inconnu (ApiException(503): Panne)" << false << "« En préparation »";
+        QTest::newRow("refused, served elsewhere")
+            << "409" << "Échec : ApiException(409): Commande déjà servie" << true << "";
+    }
+    void aFailedChangeMovesNothing() {
+        QFETCH(QString, how);
+        QFETCH(QString, told);
+        QFETCH(bool, served);
+        QFETCH(QString, checked);
+        const QString espace = QStringLiteral("cuisine-") + QString::fromLatin1(QTest::currentDataTag());
+        const QString a = place(espace, "EN_PREPARATION").value("id").toString();
+        const QString b = place(espace, "EN_PREPARATION").value("id").toString();
+        KdsModel kds;
+        kds.setEspaceId(espace);
+        read(kds);
+        QCOMPARE(ids(kds), (QStringList{a, b}));
+        QSignalSpy failures(&kds, &KdsModel::echec);
+        QSignalSpy checks(&kds, &KdsModel::verifie);
+        const QString path = "/vovad/menu/commandes/" + a + "/statut";
+        if (how == "lost") {
+            // Lost every time: the network stack sends it again by itself.
+            server.loseAnswer("PATCH", path, 5);
+        } else {
+            if (how == "409") // another screen served it meanwhile
+                server.call("PATCH", path, {{"statut", "SERVIE"}}, token);
+            server.script("PATCH", path, how.toInt(),
+                          QJsonObject{{"message", how == "409" ? "Commande déjà servie" : "Panne"}});
+        }
+        // What the card offers when the failure is told, before any read.
+        bool checking = false;
+        connect(&kds, &KdsModel::echec, &kds, [&] {
+            checking = kds.commandes()->get(0).value("verification").toBool();
+            if (checking)
+                kds.changerStatut(a, "SERVIE");
+        });
+        const int readsBefore = reads();
+        kds.changerStatut(a, "SERVIE");
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 20000);
+        const qsizetype sent = server.requests("/statut").size();
+        QVERIFY2(failures.first().first().toString().startsWith(told),
+                 qPrintable(failures.first().first().toString()));
+        QCOMPARE(checking, told.startsWith("Résultat inconnu"));
+        // The read that follows tells.
+        if (!checked.isEmpty()) {
+            QTRY_COMPARE(checks.count(), 1);
+            QVERIFY2(checks.first().first().toString().contains(checked),
+                     qPrintable(checks.first().first().toString()));
+        } else {
+            QTRY_VERIFY(reads() > readsBefore && kds.commandes()->get(0).value("partie").toBool());
+        }
+        QCOMPARE(kds.commandes()->get(0).value("verification").toBool(), false);
+        QCOMPARE(server.requests("/statut").size(), sent);
+        // Nothing moved: the order stays where it was, saying what it became.
+        QCOMPARE(ids(kds), (QStringList{a, b}));
+        const QVariantMap first = kds.commandes()->get(0);
+        QCOMPARE(first.value("partie").toBool(), served);
+        QCOMPARE(kds.aPreparer(), served ? 1 : 2);
+        if (served) {
+            QCOMPARE(first.value("issue").toString(), QStringLiteral("Servie"));
+            kds.changerStatut(a, "SERVIE"); // a card that left offers nothing
+            QTest::qWait(100);
+            QCOMPARE(server.requests("/statut").size(), sent);
+        }
+        // The hold over, the cards show the back end's list as it is.
+        const QStringList after = served ? QStringList{b} : QStringList{a, b};
+        QTRY_COMPARE_WITH_TIMEOUT(ids(kds), after, 20000);
     }
 
     void filterCountsAndOrder() {
@@ -186,11 +337,11 @@ class KdsTest : public QObject {
         QCOMPARE(counts.value("SUR_PLACE").toInt(), 2); // a missing mode counts as on site
         QCOMPARE(counts.value("LIVRAISON").toInt(), 1);
         QStringList shown;
-        for (const QVariant &row : kds.commandes())
-            shown << row.toMap().value("modeLabel").toString();
+        for (int row = 0; row < kds.commandes()->count(); ++row)
+            shown << kds.commandes()->get(row).value("modeLabel").toString();
         QCOMPARE(shown, (QStringList{"Sur place", "À emporter", "Table 7", "Livraison"}));
         kds.setFiltre(QStringLiteral("LIVRAISON"));
-        QCOMPARE(kds.commandes().size(), 1);
+        QCOMPARE(kds.commandes()->count(), 1);
         QCOMPARE(kds.comptes().value("ALL").toInt(), 4);
 
         QCOMPARE(KdsModel::colonnes(339), 1);
@@ -207,7 +358,7 @@ class KdsTest : public QObject {
         answer({order("a", "EN_ATTENTE"), broken});
         read(kds);
         QVERIFY(kds.erreur().contains("lignes"));
-        QCOMPARE(kds.commandes().size(), 1);
+        QCOMPARE(kds.commandes()->count(), 1);
     }
 
     void ticketText_data() {

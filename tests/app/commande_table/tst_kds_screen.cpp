@@ -5,6 +5,7 @@
 
 #include "core/navigation/navigator.h"
 #include "fake_plugins.h"
+#include "features/commande_table/data/kds_model.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -14,21 +15,31 @@ class KdsScreenTest : public ScreenTest {
     Q_OBJECT
     const QString espace = QStringLiteral("espace-cuisine");
 
-    void open() {
+    void open(const QString &space = {}) {
         if (ui->isShown(QStringLiteral("kdsScreen"))) {
             Navigator::instance()->pop();
             QTRY_VERIFY(!ui->isShown(QStringLiteral("kdsScreen")));
         }
-        const QVariantMap properties{{"espaceId", espace}, {"espaceNom", "Maquis Chez Awa"}};
+        const QVariantMap properties{{"espaceId", space.isEmpty() ? espace : space},
+                                     {"espaceNom", "Maquis Chez Awa"}};
         Navigator::instance()->push(QStringLiteral("KdsScreen"), properties);
         QTRY_VERIFY(ui->isShown(QStringLiteral("kdsScreen")));
+        // The pointer off the back button: its tooltip would cover the chips.
+        QTest::mouseMove(view.get(), QPoint(view->width() / 2, 28));
     }
-    QString place(const QJsonObject &extra) {
+    QString place(const QJsonObject &extra, const QString &space = {}) {
         QJsonObject body = extra;
-        body.insert("espaceId", espace);
+        body.insert("espaceId", space.isEmpty() ? espace : space);
         const auto answer = server.call("POST", QStringLiteral("/_test/menu/commandes"), body, token);
         return answer.body.toObject().value("id").toString();
     }
+    QString statutOnServer(const QString &id) {
+        for (const QJsonValue &o : server.call("GET", QStringLiteral("/vovad/menu/commandes"), {}, token).body.toArray())
+            if (o.toObject().value("id").toString() == id)
+                return o.toObject().value("statut").toString();
+        return {};
+    }
+    KdsModel *kds() const { return ui->item(QStringLiteral("kdsScreen"))->findChild<KdsModel *>(); }
     void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("kds"), name); }
 
   public:
@@ -89,7 +100,62 @@ class KdsScreenTest : public ScreenTest {
         ui->click(QStringLiteral("kdsFiltre_LIVRAISON"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 à préparer")));
         QVERIFY(ui->showsText(QStringLiteral("Toutes (5)")));
+        // One chip on at a time, however they were tapped.
         ui->click(QStringLiteral("kdsFiltre_ALL"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("5 à préparer")));
+        for (const char *filtre : {"ALL", "SUR_PLACE", "A_EMPORTER", "LIVRAISON"})
+            QVERIFY2(ui->item(QStringLiteral("kdsFiltre_") + QLatin1String(filtre))->property("checked").toBool() ==
+                         (qstrcmp(filtre, "ALL") == 0),
+                     filtre);
+    }
+
+    // A read that fails keeps the cards the last one showed, the count with
+    // them, and says why above them.
+    void aFailedReadKeepsTheCards() {
+        open();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("5 à préparer")));
+        server.script("GET", "/vovad/menu/commandes", 500, QJsonObject{{"message", "Panne du serveur"}});
+        kds()->actualiser();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(500): Panne du serveur")));
+        QVERIFY(ui->isShown(QStringLiteral("kdsCarte_0")));
+        QVERIFY(ui->showsText(QStringLiteral("5 à préparer")));
+        QVERIFY(ui->isShown(QStringLiteral("kdsBandeau")));
+        shoot(QStringLiteral("erreur"));
+        // The next read that works takes the failure away.
+        kds()->actualiser();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("kdsBandeau")));
+        QVERIFY(ui->isShown(QStringLiteral("kdsCarte_0")));
+    }
+
+    // "Prête" whose answer never comes: the back end served the order. The
+    // card stays under the finger and says what the order became, so a
+    // second tap on the same spot serves nothing else.
+    void aLostAnswerMovesNothing() {
+        const QString space = QStringLiteral("espace-perte");
+        const QString first = place({{"statut", "EN_PREPARATION"}}, space);
+        const QString second = place({{"statut", "EN_PREPARATION"}}, space);
+        for (const QString &id : {first, second})
+            server.call("PATCH", "/vovad/menu/commandes/" + id + "/statut", {{"statut", "EN_PREPARATION"}},
+                        token);
+        open(space);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2 à préparer")));
+        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
+                     QStringLiteral("Prête"));
+        server.loseAnswer("PATCH", "/vovad/menu/commandes/" + first + "/statut", 5);
+        QQuickItem *action = ui->item(QStringLiteral("kdsCarte_0_action"));
+        const QPoint spot = action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint();
+        ui->click(QStringLiteral("kdsCarte_0_action"));
+        QTRY_COMPARE_WITH_TIMEOUT(statutOnServer(first), QStringLiteral("SERVIE"), 20000);
+        // Read again, the card says what became of its order, where it was.
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_issue")), 20000);
+        QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_issue"))->property("text").toString(), QStringLiteral("Servie"));
+        QVERIFY(ui->showsText(QStringLiteral("1 à préparer")));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, spot);
+        shoot(QStringLiteral("partie"));
+        QCOMPARE(statutOnServer(second), QStringLiteral("EN_PREPARATION"));
+        // Then the list shows the back end's orders as they are.
+        QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
+        QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(), QStringLiteral("Prête"));
     }
 
     // The hub of a space: its menu link, and the kitchen display one tap away.

@@ -24,6 +24,8 @@ class MenuCommandesScreenTest : public ScreenTest {
         const QVariantMap properties{{"espaceId", space}};
         Navigator::instance()->push(QStringLiteral("MenuCommandesScreen"), properties);
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuCommandesScreen")));
+        // The pointer off the back button, whose tooltip would cover the list.
+        QTest::mouseMove(view.get(), QPoint(view->width() / 2, 28));
     }
     QJsonObject place(const QJsonObject &extra, const QString &space) {
         QJsonObject body = extra;
@@ -145,6 +147,29 @@ class MenuCommandesScreenTest : public ScreenTest {
         QCOMPARE(orders(space).first().toObject().value("statutLocation").toString(),
                  QStringLiteral("CAUTION_RENDUE"));
         QCOMPARE(server.requests("/" + id + "/location").size(), 3);
+    }
+
+    // "Encaisser" whose answer never comes, the order paid on the back end:
+    // the card says the outcome is unknown, offers nothing until the list
+    // read again shows the order, then shows it paid.
+    void aLostPaymentIsChecked() {
+        const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Comptoir"}}, token)
+                                  .body.toObject()
+                                  .value("id")
+                                  .toString();
+        const QJsonObject order =
+            place({{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Alloco"}, {"prixUnitaire", 1000}}}}}, space);
+        const QString path = "/vovad/menu/commandes/" + order.value("id").toString() + "/payer";
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        server.reset();
+        server.loseAnswer("PATCH", path, 5);
+        ui->click(QStringLiteral("commandeCard_0_encaisser"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandePayee")), 20000);
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Vérifié : ") + order.value("reference").toString() +
+                                QStringLiteral(" est « Payé ».")));
+        QVERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("verifie"));
     }
 
     void daySummary() {

@@ -7,6 +7,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/services/image_upload/image_service_config.h"
+#include "features/commande_table/data/menu_commandes_model.h"
 #include "fake_file_selector.h"
 #include "screen_test.h"
 #include "stub_image_service.h"
@@ -101,6 +102,7 @@ class MenuLivraisonScreenTest : public ScreenTest {
                  (QJsonObject{{"statut", "EN_PREPARATION"}, {"tempsPreparationMin", 25}}));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Livraison : Préparation")));
         QTRY_VERIFY(!ui->isShown(card + "_preparer"));
+        QTRY_VERIFY(!shown(QStringLiteral("tempsPreparationField")));
 
         // "En route": the courier sheet, then the courier's link to share.
         ui->click(card + "_enRoute");
@@ -147,6 +149,93 @@ class MenuLivraisonScreenTest : public ScreenTest {
         ui->click(QStringLiteral("commandeCard_0_encaisser"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandePayee")));
         QTRY_VERIFY(!ui->isShown(card + "_legende"));
+    }
+
+    // Another card's step is answered, and another screen changes a third
+    // order, while the courier sheet of this card is open: the list read
+    // again changes only that order's card. The sheet keeps what was typed
+    // and the list its place.
+    void anOpenSheetOutlivesOtherOrdersChanging() {
+        server.reset();
+        const QString space = newSpace(QStringLiteral("Grande salle"));
+        QStringList ids;
+        for (int i = 0; i < 6; ++i)
+            ids << place({{"modeRetrait", "LIVRAISON"}}, space).value("id").toString();
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_livraison_preparer")));
+        QQuickItem *list = ui->item(QStringLiteral("commandesListe"));
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(list->property("contentY").toReal() > 0);
+        const QString slow = QStringLiteral("commandeCard_5_livraison");
+        const QString sheet = QStringLiteral("commandeCard_4_livraison");
+        QTRY_VERIFY(ui->isShown(sheet + "_enRoute"));
+
+        // The last card's step takes its time.
+        server.script("PATCH", "/vovad/menu/commandes/" + ids.at(5) + "/livraison", 200,
+                      QJsonObject{{"id", ids.at(5)}, {"statutLivraison", "EN_PREPARATION"}}, 1, 3000);
+        ui->click(slow + "_preparer");
+        QTRY_VERIFY(shown(QStringLiteral("tempsPreparationField")));
+        tapWhenStill(QStringLiteral("tempsValider"));
+        QTRY_VERIFY(!shown(QStringLiteral("tempsPreparationField")));
+        const qreal place = list->property("contentY").toReal();
+        ui->click(sheet + "_enRoute");
+        QTRY_VERIFY(shown(QStringLiteral("livreurNom")));
+        typeInto(QStringLiteral("livreurNom"), QStringLiteral("Koffi"));
+        server.call("PATCH", "/vovad/menu/commandes/" + ids.at(0) + "/statut", {{"statut", "EN_PREPARATION"}},
+                    token);
+
+        // The step answered, the list is read again with the other change.
+        auto *desk = ui->item(QStringLiteral("menuCommandesScreen"))->findChild<MenuCommandesModel *>();
+        const auto *cartes = desk->property("cartes").value<QAbstractItemModel *>();
+        QVERIFY(cartes);
+        const auto firstStatut = [cartes] {
+            const int role = cartes->roleNames().key("carte");
+            return cartes->data(cartes->index(0, 0), role).toMap().value("statut").toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(firstStatut(), QStringLiteral("EN_PREPARATION"), 20000);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Livraison : Préparation")));
+        QVERIFY(shown(QStringLiteral("livreurNom")));
+        QCOMPARE(textOf(QStringLiteral("livreurNom")), QStringLiteral("Koffi"));
+        QCOMPARE(list->property("contentY").toReal(), place);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("livreurNom")));
+        QCOMPARE(server.requests("/livraison").size(), 1);
+    }
+
+    // The courier's link on a narrow window: its words wrap whole; only the
+    // link itself, longer than a line, may break anywhere.
+    void theCourierLinkWrapsBetweenWords() {
+        const QString space = newSpace(QStringLiteral("Étroit"));
+        place({{"modeRetrait", "LIVRAISON"}}, space);
+        open(space);
+        view->resize(400, 800);
+        const QString card = QStringLiteral("commandeCard_0_livraison");
+        QTRY_VERIFY(ui->isShown(card + "_lienLivreur"));
+        ui->click(card + "_lienLivreur");
+        QTRY_VERIFY(shown(QStringLiteral("lienPartageTexte")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("lienPartageTexte")));
+        QQuickItem *edit = ui->anyItem(QStringLiteral("lienPartageTexte"));
+        const QString text = edit->property("text").toString();
+        const qsizetype link = text.indexOf(QStringLiteral("http"));
+        QVERIFY(link > 0);
+        const auto lineTop = [edit](int position) {
+            QRectF at;
+            QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, position));
+            return at.top();
+        };
+        int lines = 1;
+        for (int i = 1; i < text.size(); ++i) {
+            if (lineTop(i) <= lineTop(i - 1))
+                continue;
+            ++lines;
+            QVERIFY2(text.at(i - 1).isSpace() || i > link,
+                     qPrintable(QStringLiteral("broken at: ") + text.left(i) + u'|' + text.mid(i)));
+        }
+        QVERIFY(lines > 2);
+        grabThemes(QStringLiteral("courier-link-wrapped"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("lienPartageTexte")));
+        view->resize(1280, 800);
     }
 
     // "Passer (sans infos)" sends the step alone; closing the sheet sends nothing.

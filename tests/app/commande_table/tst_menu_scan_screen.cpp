@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickView>
 #include <QTest>
 
@@ -165,7 +166,7 @@ class MenuScanScreenTest : public ScreenTest {
             QCOMPARE(model.titre(), QString::fromUtf8(c.titre));
             QVERIFY2(model.resteVisible() == c.bar, c.name);
             QVERIFY2(model.peutCloturer() == c.settles, c.name);
-            QCOMPARE(model.cartes().size(), c.answer.value("commandes").toList().size());
+            QCOMPARE(model.cartes()->count(), c.answer.value("commandes").toList().size());
         }
         TableCommandesModel model;
         model.setDonnees({{"commandes", QVariantList{unpaid}}, {"totalARegler", 900}});
@@ -206,7 +207,7 @@ class MenuScanScreenTest : public ScreenTest {
         const QJsonArray lignes{
             QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2}, {"prixUnitaire", 1500}}};
         const QJsonArray biere{QJsonObject{{"nomProduit", "Bière"}, {"prixUnitaire", 1000}}};
-        place({{"lignes", lignes}, {"clientNom", "Awa"}});
+        const QJsonObject garba = place({{"lignes", lignes}, {"clientNom", "Awa"}});
         place({{"lignes", biere}});
         const QString paid = place({{"lignes", biere}}).value("id").toString();
         server.call("PATCH", "/vovad/menu/commandes/" + paid + "/payer", {}, token);
@@ -232,6 +233,18 @@ class MenuScanScreenTest : public ScreenTest {
         // The message goes before the bar is pressed again.
         QTRY_VERIFY_WITH_TIMEOUT(!ui->anyText(QStringLiteral("Échec : ApiException(409): Caisse fermée")),
                                  8000);
+
+        // "Encaisser" on a card whose answer never comes, the order paid on
+        // the back end: the table is read again before the card offers
+        // anything, and the other cards stay the ones they were.
+        server.loseAnswer("PATCH", "/vovad/menu/commandes/" + garba.value("id").toString() + "/payer", 5);
+        const QPointer<QQuickItem> other = ui->item(QStringLiteral("tableCommande_1"));
+        ui->click(QStringLiteral("tableCommande_0_encaisser"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Vérifié : ") + garba.value("reference").toString() +
+                                             QStringLiteral(" est « Payé ».")),
+                                 20000);
+        QCOMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(1000));
+        QVERIFY(other);
 
         // Cancelled: nothing sent. Confirmed: paid, freed, the bar gone.
         server.reset();

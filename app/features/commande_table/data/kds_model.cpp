@@ -2,6 +2,7 @@
 
 #include <QPageSize>
 #include <QPointer>
+#include <QThreadPool>
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,27 @@ const bool screensRegistered = [] {
     return true;
 }();
 
+// The cards' roles, in this order (CartesModel adds "partie" last).
+enum Role { RId, RReference, REnPreparation, RModeFamille, RModeLabel, RLignes, RNote,
+            RAge, RAgeNiveau, ROccupe, RVerification, RIssue, RPartie, RNombre };
+const QList<QByteArray> kRoles{"commandeId", "reference", "enPreparation", "modeFamille",
+                               "modeLabel",  "lignes",    "note",          "age",
+                               "ageNiveau",  "occupe",    "verification",  "issue"};
+// What the time and the screen's own state change, not the record.
+const QList<QByteArray> kVolatils{"age", "ageNiveau", "occupe", "verification", "issue"};
+
+// (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
+MenuApi::LectureCommandes lectureKds() {
+    return [](const QVariantList &answer) { return std::any(KdsModel::decoder(answer)); };
+}
+
+// Letting go of the last answer's hundreds of records is thousands of
+// frees: a pool thread does them, not the UI thread.
+template <typename T> void relacherAilleurs(T &&vieux) {
+    auto garde = std::make_shared<std::decay_t<T>>(std::forward<T>(vieux));
+    QThreadPool::globalInstance()->start([garde] { *garde = {}; });
+}
+
 QString niveauAge(int minutes) {
     if (minutes < 5)
         return QStringLiteral("success");
@@ -45,11 +67,15 @@ QString niveauAge(int minutes) {
 }
 } // namespace
 
-KdsModel::KdsModel(QObject *parent) : QObject(parent), m_bip(new KitchenBeep(this)) {
+KdsModel::KdsModel(QObject *parent)
+    : QObject(parent), m_cartes(kRoles, this), m_bip(new KitchenBeep(this)) {
     Q_UNUSED(screensRegistered);
+    Q_ASSERT(m_cartes.nombreDeRoles() == RNombre && m_cartes.role("partie") == RPartie);
+    m_cartes.setVolatils(kVolatils);
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &KdsModel::actualiser);
     connect(this, &KdsModel::nouvelleCommande, m_bip, &KitchenBeep::play);
+    recalculer(false);
 }
 
 KdsModel::~KdsModel() = default;
@@ -72,7 +98,8 @@ void KdsModel::setFiltre(const QString &filtre) {
     if (filtre == m_filtre)
         return;
     m_filtre = filtre;
-    recalculer();
+    // Another filter: the cards change because the cook asked for it.
+    recalculer(false);
     emit changed();
 }
 
@@ -84,108 +111,175 @@ int KdsModel::colonnes(double largeur) {
     return std::clamp(int(std::floor(largeur / 340)), 1, 4);
 }
 
-QVariantMap KdsModel::comptes() const {
-    QVariantMap counts{{QStringLiteral("ALL"), int(m_gardees.size())},
-                       {QStringLiteral("SUR_PLACE"), 0},
-                       {QStringLiteral("A_EMPORTER"), 0},
-                       {QStringLiteral("LIVRAISON"), 0}};
-    for (const QVariant &row : m_gardees) {
-        const QString mode = row.toMap().value(QStringLiteral("modeFamille")).toString();
-        counts[mode] = counts.value(mode).toInt() + 1;
-    }
-    return counts;
-}
-
 void KdsModel::demarrer() {
     actualiser();
     m_poll.start();
 }
 
 void KdsModel::actualiser() {
-    lire(false);
+    charger(false);
 }
 
-QVariantMap KdsModel::ligneAffichee(const QVariantMap &commande, const QDateTime &now) const {
+KdsLecture KdsModel::decoder(const QVariantList &commandes) {
     using namespace MenuCommande;
-    QVariantList lignesAffichees;
-    for (const QVariant &item : lignes(commande)) {
-        const QVariantMap ligne = item.toMap();
-        lignesAffichees.append(QVariantMap{
-            {QStringLiteral("quantite"), quantite(ligne)},
-            {QStringLiteral("nomProduit"), texteOuVide(ligne, QStringLiteral("nomProduit"))},
-            {QStringLiteral("optionsTexte"), texteOuVide(ligne, QStringLiteral("optionsTexte"))},
-            {QStringLiteral("note"), texteOuVide(ligne, QStringLiteral("note"))},
-        });
+    KdsLecture lecture;
+    for (const QVariant &item : commandes) {
+        const QVariantMap commande = item.toMap();
+        const std::optional<QString> statut = texte(commande, QStringLiteral("statut"));
+        const QVariant idValue = commande.value(QStringLiteral("id"));
+        if (idValue.typeId() == QMetaType::QString)
+            lecture.statuts.insert(idValue.toString(), statut.value_or(QString()));
+        if (statut != kEnAttente && statut != kEnPreparation)
+            continue;
+        // What the card shows of the record is also summed up in a
+        // fingerprint: an unchanged order is then seen as such without
+        // comparing its lines.
+        size_t empreinte = 0;
+        QVariantList lignesAffichees;
+        for (const QVariant &ligneItem : lignes(commande)) {
+            const QVariantMap ligne = ligneItem.toMap();
+            const int q = quantite(ligne);
+            const QString nom = texteOuVide(ligne, QStringLiteral("nomProduit"));
+            const QString options = texteOuVide(ligne, QStringLiteral("optionsTexte"));
+            const QString noteLigne = texteOuVide(ligne, QStringLiteral("note"));
+            empreinte = qHashMulti(empreinte, q, nom, options, noteLigne);
+            lignesAffichees.append(QVariantMap{
+                {QStringLiteral("quantite"), q},
+                {QStringLiteral("nomProduit"), nom},
+                {QStringLiteral("optionsTexte"), options},
+                {QStringLiteral("note"), noteLigne},
+            });
+        }
+        KdsCommande kept;
+        kept.id = id(commande);
+        kept.statut = *statut;
+        const QVariant createdAt = commande.value(QStringLiteral("createdAt"));
+        if (createdAt.typeId() == QMetaType::QString)
+            kept.cree = QDateTime::fromString(createdAt.toString(), Qt::ISODateWithMs);
+        kept.createdAt = texteOuVide(commande, QStringLiteral("createdAt"));
+        kept.modeFamille = modeFamille(commande);
+        kept.reference = texteOuVide(commande, QStringLiteral("reference"));
+        const QString label = modeLabel(commande);
+        const QString note = texteOuVide(commande, QStringLiteral("note"));
+        const bool enPreparation = kept.statut == kEnPreparation;
+        QList<QVariant> valeurs(RNombre);
+        valeurs[RId] = kept.id;
+        valeurs[RReference] = kept.reference;
+        valeurs[REnPreparation] = enPreparation;
+        valeurs[RModeFamille] = kept.modeFamille;
+        valeurs[RModeLabel] = label;
+        valeurs[RLignes] = lignesAffichees;
+        valeurs[RNote] = note;
+        valeurs[RIssue] = QString();
+        valeurs[RPartie] = false;
+        empreinte = qHashMulti(empreinte, kept.reference, enPreparation, kept.modeFamille, label, note);
+        kept.carte = CartesModel::Ligne{kept.id, std::move(valeurs), empreinte ? empreinte : 1};
+        kept.record = commande;
+        lecture.gardees.append(std::move(kept));
     }
-    const QVariant createdAt = commande.value(QStringLiteral("createdAt"));
-    const int age = ageMinutes(createdAt, now);
-    return QVariantMap{
-        {QStringLiteral("id"), id(commande)},
-        {QStringLiteral("reference"), texteOuVide(commande, QStringLiteral("reference"))},
-        {QStringLiteral("enPreparation"), statut(commande) == kEnPreparation},
-        {QStringLiteral("modeFamille"), modeFamille(commande)},
-        {QStringLiteral("modeLabel"), modeLabel(commande)},
-        {QStringLiteral("age"), age},
-        {QStringLiteral("ageNiveau"), niveauAge(age)},
-        {QStringLiteral("lignes"), lignesAffichees},
-        {QStringLiteral("note"), texteOuVide(commande, QStringLiteral("note"))},
-        {QStringLiteral("createdAt"), texteOuVide(commande, QStringLiteral("createdAt"))},
-        {QStringLiteral("commande"), commande},
-    };
+    // The oldest first; a missing date counts as the empty text.
+    std::stable_sort(lecture.gardees.begin(), lecture.gardees.end(),
+                     [](const KdsCommande &a, const KdsCommande &b) { return a.createdAt < b.createdAt; });
+    return lecture;
 }
 
 bool KdsModel::appliquer(const QVariantList &commandes, quint64 numero) {
+    return appliquer(decoder(commandes), numero);
+}
+
+bool KdsModel::appliquer(KdsLecture lecture, quint64 numero) {
     if (numero <= m_applique)
         return false;
-    const QDateTime now = m_horloge ? m_horloge() : QDateTime::currentDateTimeUtc();
-    // Everything is read before anything changes: a record of another type
-    // leaves the screen as it was, with the error.
-    QVariantList gardees;
-    QStringList ids;
     bool nouvelle = false;
-    for (const QVariant &item : commandes) {
-        const QVariantMap commande = item.toMap();
-        const std::optional<QString> statut = MenuCommande::texte(commande, QStringLiteral("statut"));
-        if (statut != kEnAttente && statut != kEnPreparation)
-            continue;
-        QVariantMap row = ligneAffichee(commande, now);
-        const QString id = row.value(QStringLiteral("id")).toString();
-        nouvelle = nouvelle || (statut == kEnAttente && !m_vus.contains(id));
-        ids.append(id);
-        gardees.append(std::move(row));
-    }
-    for (const QString &id : ids)
-        m_vus.insert(id);
+    for (const KdsCommande &commande : std::as_const(lecture.gardees))
+        nouvelle = nouvelle || (commande.statut == kEnAttente && !m_vus.contains(commande.id));
+    for (const KdsCommande &commande : std::as_const(lecture.gardees))
+        m_vus.insert(commande.id);
     const bool signaler = nouvelle && !m_premier;
     m_premier = false;
     m_applique = numero;
-    m_gardees = std::move(gardees);
+    relacherAilleurs(std::exchange(m_gardees, std::move(lecture.gardees)));
+    relacherAilleurs(std::exchange(m_statuts, std::move(lecture.statuts)));
     m_loading = false;
     m_erreur.clear();
+    // The orders whose change had no answer: this read, asked after the
+    // failure, says what became of them.
+    QStringList verifiees;
+    for (auto it = m_aVerifier.begin(); it != m_aVerifier.end();) {
+        if (numero > it.value()) {
+            verifiees.append(it.key());
+            it = m_aVerifier.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!verifiees.isEmpty())
+        // The card says what the order became before anything moves.
+        m_cartes.retenir(kRetenueMs);
     recalculer();
     emit changed();
+    for (const QString &id : std::as_const(verifiees)) {
+        const QString reference = m_cartes.ligne(id).value(QStringLiteral("reference")).toString();
+        const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
+        const auto statut = m_statuts.constFind(id);
+        emit verifie(statut == m_statuts.constEnd()
+                         ? QStringLiteral("Vérifié : %1 n'est plus dans la liste.").arg(nom)
+                         : QStringLiteral("Vérifié : %1 est « %2 ».")
+                               .arg(nom, MenuCommande::statutLabel(*statut)));
+    }
     if (signaler)
         emit nouvelleCommande();
     return true;
 }
 
-void KdsModel::recalculer() {
-    QVariantList visibles;
-    for (const QVariant &item : m_gardees) {
-        QVariantMap row = item.toMap();
-        if (m_filtre != u"ALL" && row.value(QStringLiteral("modeFamille")).toString() != m_filtre)
+void KdsModel::recalculer(bool retenir) {
+    const QDateTime now = m_horloge ? m_horloge() : QDateTime::currentDateTimeUtc();
+    QList<CartesModel::Ligne> lignes;
+    lignes.reserve(m_gardees.size());
+    int surPlace = 0;
+    int aEmporter = 0;
+    int livraison = 0;
+    for (const KdsCommande &commande : std::as_const(m_gardees)) {
+        const QString &mode = commande.modeFamille;
+        if (mode == u"LIVRAISON")
+            ++livraison;
+        else if (mode == u"A_EMPORTER")
+            ++aEmporter;
+        else
+            ++surPlace;
+        if (m_filtre != u"ALL" && mode != m_filtre)
             continue;
-        row.insert(QStringLiteral("occupe"), m_occupees.contains(row.value(QStringLiteral("id")).toString()));
-        visibles.append(row);
+        CartesModel::Ligne ligne = commande.carte;
+        const int age = MenuCommande::ageMinutes(commande.cree, now);
+        ligne.valeurs[RAge] = age;
+        ligne.valeurs[RAgeNiveau] = niveauAge(age);
+        ligne.valeurs[ROccupe] = m_occupees.contains(commande.id);
+        ligne.valeurs[RVerification] = m_aVerifier.contains(commande.id);
+        lignes.append(std::move(ligne));
     }
-    std::stable_sort(visibles.begin(), visibles.end(), [](const QVariant &a, const QVariant &b) {
-        return a.toMap().value(QStringLiteral("createdAt")).toString() <
-               b.toMap().value(QStringLiteral("createdAt")).toString();
-    });
-    m_visibles = visibles;
+    m_aPreparer = int(lignes.size());
+    m_comptes = QVariantMap{{QStringLiteral("ALL"), int(m_gardees.size())},
+                            {QStringLiteral("SUR_PLACE"), surPlace},
+                            {QStringLiteral("A_EMPORTER"), aEmporter},
+                            {QStringLiteral("LIVRAISON"), livraison}};
+    if (!retenir) {
+        m_cartes.remplacer(std::move(lignes));
+        return;
+    }
+    // A card held in place says what its order became.
+    const CartesModel::Partie partie = [this](QVariantMap &ligne) {
+        const QString id = ligne.value(QStringLiteral("commandeId")).toString();
+        const auto statut = m_statuts.constFind(id);
+        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
+                                                  ? QStringLiteral("Retirée")
+                                                  : MenuCommande::statutLabel(*statut));
+        ligne.insert(QStringLiteral("occupe"), false);
+        ligne.insert(QStringLiteral("verification"), false);
+    };
+    m_cartes.appliquer(std::move(lignes), partie);
 }
 
-QCoro::Task<void> KdsModel::lire(bool demande) {
+QCoro::Task<void> KdsModel::charger(bool demande) {
     if (m_lectureEnCours) {
         // A poll during a read is skipped; an action's read follows it.
         m_relire = m_relire || demande;
@@ -198,14 +292,16 @@ QCoro::Task<void> KdsModel::lire(bool demande) {
         const quint64 numero = ++m_demandes;
         const std::optional<QString> espace = m_espaceId;
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        const MenuApi::LectureCommandes lecture = lectureKds();
         try {
-            const QVariantList answer = co_await menu->commandes(espace);
+            std::any answer = co_await menu->commandesLues(espace, lecture);
             if (!self)
                 co_return;
-            appliquer(answer, numero);
+            appliquer(std::any_cast<KdsLecture>(std::move(answer)), numero);
         } catch (...) {
             if (!self)
                 co_return;
+            // The cards stay: they are the last state the back end gave.
             m_erreur = failureText(std::current_exception());
             m_loading = false;
             emit changed();
@@ -215,7 +311,10 @@ QCoro::Task<void> KdsModel::lire(bool demande) {
 }
 
 void KdsModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
+        return;
+    const int row = m_cartes.indexOf(commandeId);
+    if (row >= 0 && m_cartes.get(row).value(QStringLiteral("partie")).toBool())
         return;
     m_occupees.insert(commandeId);
     recalculer();
@@ -226,27 +325,41 @@ void KdsModel::changerStatut(const QString &commandeId, const QString &statut) {
 QCoro::Task<void> KdsModel::envoyerStatut(QString commandeId, QString statut) {
     QPointer<KdsModel> self(this);
     MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    QString failure;
+    std::exception_ptr failure;
     try {
         co_await menu->setCommandeStatut(commandeId, statut);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_occupees.remove(commandeId);
-    if (!failure.isEmpty())
-        emit echec(QStringLiteral("Échec : ") + failure);
+    QString message;
+    if (failure) {
+        const QString texte = failureText(failure);
+        if (MenuApi::issueInconnue(failure)) {
+            // Only a read asked from now on can tell whether it was made.
+            m_aVerifier.insert(commandeId, m_demandes);
+            message = QStringLiteral("Résultat inconnu (") + texte +
+                      QStringLiteral(") : la commande est vérifiée auprès du serveur.");
+        } else {
+            message = QStringLiteral("Échec : ") + texte;
+        }
+        m_cartes.retenir(kRetenueMs);
+    }
     recalculer();
     emit changed();
-    lire(true);
+    // Told once the card shows it.
+    if (!message.isEmpty())
+        emit echec(message);
+    if (self)
+        charger(true);
 }
 
 void KdsModel::imprimer(const QString &commandeId) {
-    for (const QVariant &item : m_gardees) {
-        const QVariantMap row = item.toMap();
-        if (row.value(QStringLiteral("id")).toString() == commandeId) {
-            imprimerTicket(row.value(QStringLiteral("commande")).toMap());
+    for (const KdsCommande &commande : std::as_const(m_gardees)) {
+        if (commande.id == commandeId) {
+            imprimerTicket(commande.record);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QSet>
@@ -12,12 +13,37 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "cartes_model.h"
 
 class KitchenBeep;
+
+// One order the kitchen still has to prepare, read from the back end's
+// record (off the UI thread).
+struct APP_EXPORT KdsCommande {
+    QString id;
+    QString statut;
+    QString createdAt;
+    QDateTime cree; // createdAt read once, for the age
+    QString modeFamille;
+    QString reference;
+    CartesModel::Ligne carte; // its card's row, but for what the time and the screen's state say
+    QVariantMap record;       // the whole record, for the kitchen ticket
+};
+
+// One answer read: the orders kept (pending or being prepared), oldest
+// first, and the status of every order of the answer by id.
+struct APP_EXPORT KdsLecture {
+    QList<KdsCommande> gardees;
+    QHash<QString, QString> statuts;
+};
 
 // The kitchen display of one space: the orders still to prepare (pending or
 // being prepared), read every 12 s, with a signal when a pending order the
 // screen has never seen arrives, the mode filter, and the cooks' actions.
+//
+// The answer is read into the cards' rows on a pool thread; the UI thread
+// only applies what changed to `commandes` (an order that did not change
+// keeps its card). A failed read keeps the cards shown and says why.
 //
 // One read at a time: a poll that comes while a read runs is skipped, and a
 // read asked by an action waits for the running one, then goes. So answers
@@ -25,6 +51,12 @@ class KitchenBeep;
 // replaces a newer one (each read also carries its number, and only a higher
 // number is applied). The first read that succeeds never signals; the ids
 // seen only grow, so an order signals once, whatever comes and goes.
+//
+// A change whose answer was lost may have been made: its card says so and
+// offers nothing until a read asked after the failure shows what became of
+// the order. After any failed change the cards stay where they are for a
+// while (an order that leaves keeps its place, saying what it became), so a
+// second tap never lands on the order that would have slid under it.
 class APP_EXPORT KdsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,12 +65,17 @@ class APP_EXPORT KdsModel : public QObject {
     Q_PROPERTY(QString filtre READ filtre WRITE setFiltre NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
-    // The orders on show, oldest first, as the cards draw them.
-    Q_PROPERTY(QVariantList commandes READ commandes NOTIFY changed)
+    // The cards on show, oldest first.
+    Q_PROPERTY(CartesModel *commandes READ commandes CONSTANT)
+    // The orders on show still to prepare (the cards of orders that just
+    // left, held in place, are not counted).
+    Q_PROPERTY(int aPreparer READ aPreparer NOTIFY changed)
     // The number of kept orders by filter: "ALL", "SUR_PLACE", "A_EMPORTER", "LIVRAISON".
     Q_PROPERTY(QVariantMap comptes READ comptes NOTIFY changed)
   public:
     static constexpr int kPollMs = 12000;
+    // How long the cards stay in place after a failed change.
+    static constexpr int kRetenueMs = 4000;
 
     explicit KdsModel(QObject *parent = nullptr);
     ~KdsModel() override;
@@ -51,8 +88,9 @@ class APP_EXPORT KdsModel : public QObject {
     void setFiltre(const QString &filtre);
     bool loading() const { return m_loading; }
     QString erreur() const { return m_erreur; }
-    QVariantList commandes() const { return m_visibles; }
-    QVariantMap comptes() const;
+    CartesModel *commandes() { return &m_cartes; }
+    int aPreparer() const { return m_aPreparer; }
+    QVariantMap comptes() const { return m_comptes; }
 
     // The first read and the 12 s poll; the poll stops with the model.
     Q_INVOKABLE void demarrer();
@@ -64,9 +102,13 @@ class APP_EXPORT KdsModel : public QObject {
     Q_INVOKABLE void imprimer(const QString &commandeId);
     Q_INVOKABLE static int colonnes(double largeur);
 
-    // Applies one read's answer (the orders of the space) as read number
-    // `numero`; false when a newer read was applied already. Throws
-    // FormatError for a record of another type. Public for the benchmark.
+    // One answer's records read into the display's orders (any thread).
+    // Throws FormatError for a record of another type.
+    static KdsLecture decoder(const QVariantList &commandes);
+    // Applies one read as read number `numero`; false when a newer read was
+    // applied already. Public for the benchmark.
+    bool appliquer(KdsLecture lecture, quint64 numero);
+    // The same from the records themselves (decoded here).
     bool appliquer(const QVariantList &commandes, quint64 numero);
     // How the display learns the time (tests fix it).
     void setHorloge(std::function<QDateTime()> horloge) { m_horloge = std::move(horloge); }
@@ -78,15 +120,18 @@ class APP_EXPORT KdsModel : public QObject {
     void changed();
     // A pending order this screen has never seen came in (never on the first read).
     void nouvelleCommande();
-    // An action failed: the text for the snack bar.
+    // An action failed, or its outcome is unknown: the text for the snack bar.
     void echec(const QString &texte);
+    // What a read found of an order whose change had an unknown outcome.
+    void verifie(const QString &texte);
 
   private:
-    QCoro::Task<void> lire(bool demande);
+    QCoro::Task<void> charger(bool demande);
     QCoro::Task<void> envoyerStatut(QString commandeId, QString statut);
     QCoro::Task<void> imprimerTicket(QVariantMap commande);
-    void recalculer();
-    QVariantMap ligneAffichee(const QVariantMap &commande, const QDateTime &now) const;
+    // The rows on show from the kept orders; `retenir`: orders that leave
+    // keep their place while the cards are held.
+    void recalculer(bool retenir = true);
 
     QString m_espaceId;
     QString m_espaceNom;
@@ -94,10 +139,16 @@ class APP_EXPORT KdsModel : public QObject {
     bool m_loading = true;
     bool m_premier = true;
     QString m_erreur;
-    QVariantList m_gardees;
-    QVariantList m_visibles;
+    QList<KdsCommande> m_gardees;
+    QHash<QString, QString> m_statuts;
+    CartesModel m_cartes;
+    int m_aPreparer = 0;
+    QVariantMap m_comptes;
     QSet<QString> m_vus;
     QSet<QString> m_occupees; // orders whose change is on its way
+    // Orders whose change had no answer, with the number of the last read
+    // asked when it failed: a read with a higher number tells.
+    QHash<QString, quint64> m_aVerifier;
     bool m_lectureEnCours = false;
     bool m_relire = false;
     quint64 m_demandes = 0;

@@ -150,6 +150,13 @@ LivraisonDetails detailsLivreur(const QVariantMap &livreur) {
 
 LivraisonControls::LivraisonControls(QObject *parent) : QObject(parent) {
     EnCours::instance().vivants.append(this);
+    connect(this, &LivraisonControls::changed, this, [this] {
+        const QString now = etape();
+        if (now == m_etapeVue)
+            return;
+        m_etapeVue = now;
+        emit etapeChanged();
+    });
 }
 
 LivraisonControls::~LivraisonControls() {

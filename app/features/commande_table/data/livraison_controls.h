@@ -53,11 +53,13 @@ class APP_EXPORT LivraisonControls : public QObject {
     Q_PROPERTY(QString statut READ statut WRITE setStatut NOTIFY changed)
     Q_PROPERTY(QString livreurToken READ livreurToken WRITE setLivreurToken NOTIFY changed)
     Q_PROPERTY(QString suiviToken READ suiviToken WRITE setSuiviToken NOTIFY changed)
-    // What shows: the record's step, or the one just answered.
-    Q_PROPERTY(QString etape READ etape NOTIFY changed)
-    Q_PROPERTY(int index READ index NOTIFY changed)
-    Q_PROPERTY(QString legende READ legende NOTIFY changed)
-    Q_PROPERTY(QVariantList boutons READ boutons NOTIFY changed)
+    // What shows: the record's step, or the one just answered. Told only
+    // when it moves: a list read again with the same step leaves the step
+    // buttons as they are (a tap under way lands on the same button).
+    Q_PROPERTY(QString etape READ etape NOTIFY etapeChanged)
+    Q_PROPERTY(int index READ index NOTIFY etapeChanged)
+    Q_PROPERTY(QString legende READ legende NOTIFY etapeChanged)
+    Q_PROPERTY(QVariantList boutons READ boutons NOTIFY etapeChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
   public:
     explicit LivraisonControls(QObject *parent = nullptr);
@@ -97,6 +99,7 @@ class APP_EXPORT LivraisonControls : public QObject {
 
   signals:
     void changed();
+    void etapeChanged();
     // The step is made: the card's owner reads its list again.
     void actualiser();
     void partage(const QString &texte);
@@ -107,6 +110,7 @@ class APP_EXPORT LivraisonControls : public QObject {
 
     QString m_id;
     QString m_statut;
+    QString m_etapeVue;
     QString m_livreurToken;
     QString m_suiviToken;
 };

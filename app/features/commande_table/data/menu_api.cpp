@@ -61,6 +61,15 @@ QCoro::Task<QVariant> loadAnalytics(ProviderRef &ref) {
     co_return answer;
 }
 
+// (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
+ApiClient::Reader readList() {
+    return [](const QJsonValue &answer) { return std::any(MenuApi::listOf(answer)); };
+}
+
+ApiClient::Reader readListThen(MenuApi::LectureCommandes read) {
+    return [read = std::move(read)](const QJsonValue &answer) { return read(MenuApi::listOf(answer)); };
+}
+
 QCoro::Task<QVariant> loadMenuApi(ProviderRef &ref) {
     co_return QVariant::fromValue<QObject *>(MenuApi::of(ref.container()));
 }
@@ -142,8 +151,31 @@ QCoro::Task<QVariantList> MenuApi::commandes(std::optional<QString> espaceId, st
         query.insert(QStringLiteral("espaceId"), *espaceId);
     if (statut)
         query.insert(QStringLiteral("statut"), *statut);
-    const QJsonValue answer = co_await m_api->get(kCommandes, query);
-    co_return listOf(answer);
+    const ApiClient::Reader read = readList();
+    const std::any answer = co_await m_api->getOffThread(kCommandes, query, read);
+    co_return std::any_cast<QVariantList>(answer);
+}
+
+QCoro::Task<std::any> MenuApi::commandesLues(std::optional<QString> espaceId, LectureCommandes read) {
+    QueryParams query;
+    if (espaceId)
+        query.insert(QStringLiteral("espaceId"), *espaceId);
+    const ApiClient::Reader reader = readListThen(std::move(read));
+    co_return co_await m_api->getOffThread(kCommandes, query, reader);
+}
+
+bool MenuApi::issueInconnue(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.statusCode >= 500;
+    } catch (const NetworkError &) {
+        return true;
+    } catch (const TimeoutError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QCoro::Task<void> MenuApi::setCommandeStatut(QString commandeId, QString statut) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <any>
+#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -62,8 +64,13 @@ class APP_EXPORT MenuApi : public QObject {
     static MenuApi *of(ProviderContainer *container);
 
     // Orders
+    // Read and checked on a pool thread: a space's list can hold hundreds of orders.
     QCoro::Task<QVariantList> commandes(std::optional<QString> espaceId = std::nullopt,
                                         std::optional<QString> statut = std::nullopt);
+    // The same read of a space's orders, the records then turned by `read`
+    // into what a screen shows, on the same pool thread.
+    using LectureCommandes = std::function<std::any(const QVariantList &)>;
+    QCoro::Task<std::any> commandesLues(std::optional<QString> espaceId, LectureCommandes read);
     QCoro::Task<void> setCommandeStatut(QString commandeId, QString statut);
     QCoro::Task<void> payerCommande(QString commandeId);
     // The updated order.
@@ -113,6 +120,10 @@ class APP_EXPORT MenuApi : public QObject {
     QCoro::Task<QVariantMap> analytics(QString espaceId, int days);
     QCoro::Task<QVariantMap> statsJournee(QString espaceId);
     QCoro::Task<QVariantMap> menuLien(QString espaceId);
+
+    // A change whose answer never came (no answer, the time limit, or the
+    // back end failing on its side): it may have been made or not.
+    static bool issueInconnue(std::exception_ptr failure);
 
     // The shape checks, public so they can be tested alone.
     static QVariantList listOf(const QJsonValue &answer);

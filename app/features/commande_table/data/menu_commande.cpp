@@ -226,7 +226,10 @@ std::optional<QString> etapeLocationSuivante(const QVariantMap &commande) {
 int ageMinutes(const QVariant &createdAt, const QDateTime &now) {
     if (absent(createdAt) || createdAt.typeId() != QMetaType::QString)
         return 0;
-    const QDateTime placed = QDateTime::fromString(createdAt.toString(), Qt::ISODateWithMs);
+    return ageMinutes(QDateTime::fromString(createdAt.toString(), Qt::ISODateWithMs), now);
+}
+
+int ageMinutes(const QDateTime &placed, const QDateTime &now) {
     if (!placed.isValid())
         return 0;
     const qint64 minutes = placed.secsTo(now) / 60;

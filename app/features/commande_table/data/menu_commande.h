@@ -58,4 +58,6 @@ APP_EXPORT std::optional<QString> etapeLocationSuivante(const QVariantMap &comma
 
 // Whole minutes from `createdAt` to `now`, 0 to 999; 0 when unreadable.
 APP_EXPORT int ageMinutes(const QVariant &createdAt, const QDateTime &now);
+// The same from `createdAt` already read (an invalid one gives 0).
+APP_EXPORT int ageMinutes(const QDateTime &placed, const QDateTime &now);
 } // namespace MenuCommande

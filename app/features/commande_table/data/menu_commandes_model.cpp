@@ -21,12 +21,14 @@ QString couleurStatut(const QString &statut) {
     return QStringLiteral("textMuted");
 }
 
+const QList<QByteArray> kRoles{"commandeId", "carte", "occupe", "locationOccupee", "verification", "issue"};
+
 double nombre(const QVariant &value) {
     return value.isValid() && !value.isNull() ? value.toDouble() : 0;
 }
 } // namespace
 
-MenuCommandesModel::MenuCommandesModel(QObject *parent) : QObject(parent) {}
+MenuCommandesModel::MenuCommandesModel(QObject *parent) : QObject(parent), m_cartes(kRoles, this) {}
 
 void MenuCommandesModel::setEspaceId(const QString &id) {
     if (id == m_espaceId && m_watch)
@@ -36,6 +38,7 @@ void MenuCommandesModel::setEspaceId(const QString &id) {
     if (ProviderContainer *container = ProviderContainer::current()) {
         m_watch = container->watch(menuCommandesProvider, m_espaceId, this);
         connect(m_watch->entry(), &ProviderEntry::changed, this, &MenuCommandesModel::rebuild);
+        connect(m_watch->entry(), &ProviderEntry::settled, this, &MenuCommandesModel::relu);
     }
     rebuild();
 }
@@ -146,7 +149,7 @@ QVariantMap MenuCommandesModel::recap(const QVariantMap &stats) {
 }
 
 void MenuCommandesModel::rebuild() {
-    QVariantList cartes;
+    QList<QVariantMap> cartes;
     m_erreurCartes.clear();
     // A rental step answered shows at once; the list read after it replaces it.
     if (m_watch && m_watch->entry()->loading())
@@ -156,30 +159,79 @@ void MenuCommandesModel::rebuild() {
         m_rechargeVue = m_rechargeAttendue = false;
     }
     if (m_watch && m_watch->entry()->hasValue() && !m_watch->entry()->hasError()) {
+        QHash<QString, QString> statuts;
         try {
             for (const QVariant &item : m_watch->entry()->value().toList()) {
                 QVariantMap commande = item.toMap();
-                if (MenuCommande::texte(commande, QStringLiteral("statut")) == QStringLiteral("ANNULEE"))
-                    continue;
+                const std::optional<QString> statut =
+                    MenuCommande::texte(commande, QStringLiteral("statut"));
                 const QString id = MenuCommande::id(commande);
+                statuts.insert(id, statut.value_or(QStringLiteral("EN_ATTENTE")));
+                if (statut == QStringLiteral("ANNULEE"))
+                    continue;
                 if (m_etapesLocation.contains(id))
                     commande.insert(QStringLiteral("statutLocation"), m_etapesLocation.value(id));
-                QVariantMap vue = carte(commande);
-                vue.insert(QStringLiteral("occupe"), m_occupees.contains(id));
-                vue.insert(QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id));
-                cartes.append(vue);
+                cartes.append(QVariantMap{
+                    {QStringLiteral("commandeId"), id},
+                    {QStringLiteral("carte"), carte(commande)},
+                    {QStringLiteral("occupe"), m_occupees.contains(id) || m_aVerifier.contains(id)},
+                    {QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id)},
+                    {QStringLiteral("verification"), m_aVerifier.contains(id)},
+                    {QStringLiteral("issue"), QString()},
+                });
             }
+            m_statuts = statuts;
         } catch (...) {
             m_erreurCartes = failureText(std::current_exception());
             cartes.clear();
         }
     }
-    m_commandes = cartes;
+    // A card held in place after a failure says what its order became.
+    const CartesModel::Partie partie = [this](QVariantMap &ligne) {
+        const auto statut = m_statuts.constFind(ligne.value(QStringLiteral("commandeId")).toString());
+        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
+                                                  ? QStringLiteral("Retirée")
+                                                  : MenuCommande::statutLabel(*statut));
+    };
+    m_cartes.appliquer(cartes, partie);
     emit changed();
 }
 
+// A read of the list ended: an order whose action had no answer is now
+// shown as the back end has it.
+void MenuCommandesModel::relu() {
+    if (m_aVerifier.isEmpty() || !m_watch || m_watch->entry()->hasError())
+        return;
+    const QSet<QString> verifiees = std::exchange(m_aVerifier, {});
+    m_cartes.retenir(kRetenueMs);
+    rebuild();
+    for (const QString &id : verifiees) {
+        const QVariantMap ligne = m_cartes.ligne(id);
+        const QString reference = ligne.value(QStringLiteral("carte")).toMap().value(QStringLiteral("reference")).toString();
+        const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
+        const auto statut = m_statuts.constFind(id);
+        emit verifie(statut == m_statuts.constEnd()
+                         ? QStringLiteral("Vérifié : %1 n'est plus dans la liste.").arg(nom)
+                         : QStringLiteral("Vérifié : %1 est « %2 ».")
+                               .arg(nom, MenuCommande::statutLabel(*statut)));
+    }
+}
+
+void MenuCommandesModel::echoue(const QString &commandeId, std::exception_ptr failure) {
+    const QString texte = failureText(failure);
+    m_cartes.retenir(kRetenueMs);
+    if (MenuApi::issueInconnue(failure)) {
+        m_aVerifier.insert(commandeId);
+        emit echec(QStringLiteral("Résultat inconnu (") + texte +
+                   QStringLiteral(") : la commande est vérifiée auprès du serveur."));
+        actualiser();
+    } else {
+        emit echec(QStringLiteral("Échec : ") + texte);
+    }
+}
+
 void MenuCommandesModel::avancerLocation(const QString &commandeId, const QString &etape) {
-    if (m_locationsOccupees.contains(commandeId) || etape.isEmpty())
+    if (m_locationsOccupees.contains(commandeId) || m_aVerifier.contains(commandeId) || etape.isEmpty())
         return;
     m_locationsOccupees.insert(commandeId);
     rebuild();
@@ -189,17 +241,17 @@ void MenuCommandesModel::avancerLocation(const QString &commandeId, const QStrin
 QCoro::Task<void> MenuCommandesModel::envoyerLocation(QString commandeId, QString etape) {
     QPointer<MenuCommandesModel> self(this);
     MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    QString failure;
+    std::exception_ptr failure;
     QVariantMap answer;
     try {
         answer = co_await menu->setLocation(commandeId, etape);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_locationsOccupees.remove(commandeId);
-    if (failure.isEmpty()) {
+    if (!failure) {
         // An answer without the step (an empty body) still means it was made.
         const QVariant nouvelle = answer.value(QStringLiteral("statutLocation"));
         m_etapesLocation.insert(commandeId,
@@ -207,7 +259,7 @@ QCoro::Task<void> MenuCommandesModel::envoyerLocation(QString commandeId, QStrin
         m_rechargeAttendue = true;
         actualiser();
     } else {
-        emit echec(QStringLiteral("Échec : ") + failure);
+        echoue(commandeId, failure);
     }
     rebuild();
 }
@@ -218,7 +270,7 @@ void MenuCommandesModel::actualiser() {
 }
 
 void MenuCommandesModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -232,22 +284,21 @@ void MenuCommandesModel::payer(const QString &commandeId) {
 QCoro::Task<void> MenuCommandesModel::envoyer(QString commandeId, QString statut) {
     QPointer<MenuCommandesModel> self(this);
     MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    QString failure;
+    std::exception_ptr failure;
     try {
         if (statut == kPayer)
             co_await menu->payerCommande(commandeId);
         else
             co_await menu->setCommandeStatut(commandeId, statut);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_occupees.remove(commandeId);
-    if (failure.isEmpty()) {
+    if (!failure)
         actualiser();
-    } else {
-        emit echec(QStringLiteral("Échec : ") + failure);
-    }
+    else
+        echoue(commandeId, failure);
     rebuild();
 }

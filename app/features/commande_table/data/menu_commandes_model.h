@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "cartes_model.h"
 
 class ProviderWatch;
 
@@ -18,13 +19,22 @@ class ProviderWatch;
 // ones left out, the back end's order kept), the day summary, and the two
 // actions of a card. An action sends once: while its request runs, the
 // card's controls are busy and another press of them does nothing.
+//
+// Each read of the list changes only the cards of the orders that changed:
+// a card keeps what it has open (the courier sheet, the preparation time)
+// and the list its place while other orders move. An action whose answer
+// was lost may have been made: its card stays busy until a read asked
+// after the failure shows the order, and after any failed action the cards
+// keep their places for a while.
 class APP_EXPORT MenuCommandesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString espaceId READ espaceId WRITE setEspaceId NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
-    Q_PROPERTY(QVariantList commandes READ commandes NOTIFY changed)
+    // Rows: commandeId, carte (as carte() gives it), occupe, locationOccupee,
+    // verification, issue (what an order that just left became), partie.
+    Q_PROPERTY(CartesModel *cartes READ cartes CONSTANT)
   public:
     explicit MenuCommandesModel(QObject *parent = nullptr);
 
@@ -32,7 +42,7 @@ class APP_EXPORT MenuCommandesModel : public QObject {
     void setEspaceId(const QString &id);
     bool loading() const;
     QString erreur() const;
-    QVariantList commandes() const { return m_commandes; }
+    CartesModel *cartes() { return &m_cartes; }
 
     // Reads the list again (pull, "Réessayer", after a delivery or rental step).
     Q_INVOKABLE void actualiser();
@@ -47,18 +57,28 @@ class APP_EXPORT MenuCommandesModel : public QObject {
     // One order as its card draws it. Throws FormatError.
     static QVariantMap carte(const QVariantMap &commande);
 
+    // How long the cards keep their places after a failed action.
+    static constexpr int kRetenueMs = 4000;
+
   signals:
     void changed();
     void echec(const QString &texte);
+    // What a read found of an order whose action had an unknown outcome.
+    void verifie(const QString &texte);
 
   private:
     void rebuild();
+    void relu();
+    // A failed action: told, and when its outcome is unknown, checked.
+    void echoue(const QString &commandeId, std::exception_ptr failure);
     QCoro::Task<void> envoyer(QString commandeId, QString statut);
     QCoro::Task<void> envoyerLocation(QString commandeId, QString etape);
 
     QString m_espaceId;
     QPointer<ProviderWatch> m_watch;
-    QVariantList m_commandes;
+    CartesModel m_cartes;
+    QHash<QString, QString> m_statuts; // of every order of the last list, cancelled ones included
+    QSet<QString> m_aVerifier;          // outcome unknown, until the next read ends
     QString m_erreurCartes;
     QSet<QString> m_occupees;
     QSet<QString> m_locationsOccupees;

@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
 #include "menu_api.h"
+#include "menu_commande.h"
 #include "menu_commandes_model.h"
 
 namespace {
@@ -129,7 +130,8 @@ void MenuScanFlow::tableQuittee() {
     emit changed();
 }
 
-TableCommandesModel::TableCommandesModel(QObject *parent) : QObject(parent) {}
+TableCommandesModel::TableCommandesModel(QObject *parent)
+    : QObject(parent), m_cartes({"commandeId", "carte", "occupe", "locationOccupee", "verification", "issue"}, this) {}
 
 void TableCommandesModel::setJeton(const QString &jeton) {
     if (jeton == m_jeton)
@@ -168,21 +170,37 @@ QString TableCommandesModel::reste() const {
 }
 
 void TableCommandesModel::rebuild() {
-    QVariantList cartes;
+    QList<QVariantMap> cartes;
+    QHash<QString, QString> statuts;
     m_erreur.clear();
     try {
         for (const QVariant &item : m_donnees.value(QStringLiteral("commandes")).toList()) {
-            QVariantMap vue = MenuCommandesModel::carte(item.toMap());
+            const QVariantMap commande = item.toMap();
+            QVariantMap vue = MenuCommandesModel::carte(commande);
             const QString id = vue.value(QStringLiteral("id")).toString();
-            vue.insert(QStringLiteral("occupe"), m_occupees.contains(id));
-            vue.insert(QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id));
-            cartes.append(vue);
+            statuts.insert(id, vue.value(QStringLiteral("statut")).toString());
+            cartes.append(QVariantMap{
+                {QStringLiteral("commandeId"), id},
+                {QStringLiteral("carte"), vue},
+                {QStringLiteral("occupe"), m_occupees.contains(id) || m_aVerifier.contains(id)},
+                {QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id)},
+                {QStringLiteral("verification"), m_aVerifier.contains(id)},
+                {QStringLiteral("issue"), QString()},
+            });
         }
+        m_statuts = statuts;
     } catch (...) {
         m_erreur = failureText(std::current_exception());
         cartes.clear();
     }
-    m_cartes = cartes;
+    // A card held in place after a failure says what its order became.
+    const CartesModel::Partie partie = [this](QVariantMap &ligne) {
+        const auto statut = m_statuts.constFind(ligne.value(QStringLiteral("commandeId")).toString());
+        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
+                                                  ? QStringLiteral("Retirée")
+                                                  : MenuCommande::statutLabel(*statut));
+    };
+    m_cartes.appliquer(cartes, partie);
     emit changed();
 }
 
@@ -190,22 +208,39 @@ void TableCommandesModel::actualiser() {
     relire(Self(this));
 }
 
-QCoro::Task<void> TableCommandesModel::relire(Self self) {
+QCoro::Task<bool> TableCommandesModel::relire(Self self) {
     if (!self)
-        co_return;
+        co_return false;
     const QString jeton = self->m_jeton;
     try {
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
         const QVariantMap reponse = co_await menu->scan(jeton);
-        if (self)
-            self->setDonnees(reponse);
+        if (!self)
+            co_return false;
+        // Orders whose action had no answer: this read tells.
+        const QSet<QString> verifiees = std::exchange(self->m_aVerifier, {});
+        if (!verifiees.isEmpty())
+            self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
+        self->setDonnees(reponse);
+        for (const QString &id : verifiees) {
+            const QString reference =
+                self->m_cartes.ligne(id).value(QStringLiteral("carte")).toMap().value(QStringLiteral("reference")).toString();
+            const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
+            const auto statut = self->m_statuts.constFind(id);
+            emit self->verifie(statut == self->m_statuts.constEnd()
+                                   ? QStringLiteral("Vérifié : %1 n'est plus sur la table.").arg(nom)
+                                   : QStringLiteral("Vérifié : %1 est « %2 ».")
+                                         .arg(nom, MenuCommande::statutLabel(*statut)));
+        }
+        co_return true;
     } catch (...) {
         // A failed read keeps what is shown.
     }
+    co_return false;
 }
 
 void TableCommandesModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -213,7 +248,7 @@ void TableCommandesModel::changerStatut(const QString &commandeId, const QString
 }
 
 void TableCommandesModel::payer(const QString &commandeId) {
-    if (m_occupees.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -221,7 +256,7 @@ void TableCommandesModel::payer(const QString &commandeId) {
 }
 
 void TableCommandesModel::avancerLocation(const QString &commandeId, const QString &etape) {
-    if (m_locationsOccupees.contains(commandeId) || etape.isEmpty())
+    if (m_locationsOccupees.contains(commandeId) || m_aVerifier.contains(commandeId) || etape.isEmpty())
         return;
     m_locationsOccupees.insert(commandeId);
     rebuild();
@@ -238,7 +273,7 @@ void TableCommandesModel::cloturer() {
 }
 
 QCoro::Task<void> TableCommandesModel::run(Self self, Action action, QString id, QString valeur) {
-    QString failure;
+    std::exception_ptr failure;
     try {
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
         switch (action) {
@@ -256,14 +291,26 @@ QCoro::Task<void> TableCommandesModel::run(Self self, Action action, QString id,
             break;
         }
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure.isEmpty())
+    if (!failure) {
         co_await relire(self);
-    else
-        emit self->echec(QStringLiteral("Échec : ") + failure);
+    } else {
+        self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
+        if (MenuApi::issueInconnue(failure)) {
+            // It may have been made: the card offers nothing until the
+            // table read again shows the order.
+            if (action != Action::Cloturer)
+                self->m_aVerifier.insert(id);
+            emit self->echec(QStringLiteral("Résultat inconnu (") + failureText(failure) +
+                             QStringLiteral(") : la table est vérifiée auprès du serveur."));
+            co_await relire(self);
+        } else {
+            emit self->echec(QStringLiteral("Échec : ") + failureText(failure));
+        }
+    }
     if (!self)
         co_return;
     if (action == Action::Cloturer)

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "cartes_model.h"
 
 // What a scanned text names: the token of a table, or nothing (with the
 // French reason when the text looked like a table's code but its token
@@ -81,14 +82,18 @@ class APP_EXPORT MenuScanFlow : public QObject {
 // left to pay as the back end counts it, and the actions: a card's status
 // and payment (each sent once per card), and settling the whole table.
 // After an action that worked the table is read again; a failed read keeps
-// what is shown.
+// what is shown. A read changes only the cards of the orders that changed
+// (the desk's rule, for the same cards); an action whose answer was lost
+// keeps its card busy until the table is read again, and after a failed
+// action the cards keep their places for a while.
 class APP_EXPORT TableCommandesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString jeton READ jeton WRITE setJeton NOTIFY changed)
     Q_PROPERTY(QVariantMap donnees READ donnees WRITE setDonnees NOTIFY changed)
     Q_PROPERTY(QString titre READ titre NOTIFY changed)
-    Q_PROPERTY(QVariantList cartes READ cartes NOTIFY changed)
+    // The rows of the desk's cards (MenuCommandesModel::cartes).
+    Q_PROPERTY(CartesModel *cartes READ cartes CONSTANT)
     Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
     Q_PROPERTY(bool resteVisible READ resteVisible NOTIFY changed)
     Q_PROPERTY(QString reste READ reste NOTIFY changed)
@@ -102,7 +107,7 @@ class APP_EXPORT TableCommandesModel : public QObject {
     QVariantMap donnees() const { return m_donnees; }
     void setDonnees(const QVariantMap &donnees);
     QString titre() const;
-    QVariantList cartes() const { return m_cartes; }
+    CartesModel *cartes() { return &m_cartes; }
     QString erreur() const { return m_erreur; }
     // Some order is not paid.
     bool resteVisible() const;
@@ -120,18 +125,23 @@ class APP_EXPORT TableCommandesModel : public QObject {
   signals:
     void changed();
     void echec(const QString &message);
+    // What a read found of an order whose action had an unknown outcome.
+    void verifie(const QString &message);
 
   private:
     using Self = QPointer<TableCommandesModel>;
     enum class Action { Statut, Payer, Location, Cloturer };
     static QCoro::Task<void> run(Self self, Action action, QString id, QString valeur);
-    static QCoro::Task<void> relire(Self self);
+    // True when the table was read.
+    static QCoro::Task<bool> relire(Self self);
     QString tableId() const;
     void rebuild();
 
     QString m_jeton;
     QVariantMap m_donnees;
-    QVariantList m_cartes;
+    CartesModel m_cartes;
+    QHash<QString, QString> m_statuts;
+    QSet<QString> m_aVerifier; // outcome unknown, until the table is read again
     QString m_erreur;
     QSet<QString> m_occupees;
     QSet<QString> m_locationsOccupees;

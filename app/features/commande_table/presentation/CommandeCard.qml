@@ -6,10 +6,19 @@ import Zelka.App
 
 // One menu order on the desk: how it leaves, its status, its lines, the
 // delivery place, the customer, the total, and on an unpaid order the
-// status menu and "Encaisser". `commande` is a card of MenuCommandesModel.
+// status menu and "Encaisser". `commande` is a card of MenuCommandesModel;
+// the other state comes from the same row. A card whose order just left
+// (`partie`) stays in place for a while, saying what it became (`issue`),
+// and offers nothing.
 AppCard {
     id: card
     property var commande: ({})
+    // An action of this card is on its way, or its outcome is being checked.
+    property bool occupe: false
+    property bool locationOccupee: false
+    property bool verification: false
+    property bool partie: false
+    property string issue: ""
     signal statut(string statut)
     signal payer()
     signal etapeLocation(string etape)
@@ -154,11 +163,11 @@ AppCard {
                     }
                     AppButton {
                         objectName: card.objectName + "_etapeSuivante"
-                        visible: (card.commande.etapeSuivante || "") !== ""
+                        visible: (card.commande.etapeSuivante || "") !== "" && !card.partie
                         text: card.commande.etapeSuivanteLabel || ""
-                        busy: card.commande.locationOccupee === true
+                        busy: card.locationOccupee
                         busyHidesText: true
-                        enabled: !busy
+                        enabled: !busy && !card.verification
                         onClicked: card.etapeLocation(card.commande.etapeSuivante)
                     }
                 }
@@ -177,7 +186,7 @@ AppCard {
 
         LivraisonControles {
             Layout.fillWidth: true
-            visible: card.commande.controlesLivraison === true
+            visible: card.commande.controlesLivraison === true && !card.partie
             prefixe: card.objectName + "_livraison"
             commande: visible ? card.commande : ({})
             onActualiser: card.actualiser()
@@ -195,15 +204,23 @@ AppCard {
             }
             Item { Layout.fillWidth: true }
             RowLayout {
-                visible: card.commande.payee === true
+                visible: card.commande.payee === true && !card.partie
                 spacing: 6
                 AppIcon { name: "check"; size: 18; color: AppColors.success }
                 Label { textFormat: Text.PlainText; objectName: "commandePayee"; text: "Payé"; font.bold: true; color: AppColors.success }
             }
+            Label {
+                objectName: card.objectName + "_issue"
+                visible: card.partie
+                textFormat: Text.PlainText
+                text: card.issue
+                font.bold: true
+                color: AppColors.textMuted
+            }
             AppIconButton {
                 objectName: card.objectName + "_statuts"
-                visible: card.commande.payee !== true
-                enabled: card.commande.occupe !== true
+                visible: card.commande.payee !== true && !card.partie
+                enabled: !card.occupe
                 iconName: "settings"
                 toolTip: "Changer le statut"
                 onClicked: menu.open()
@@ -224,12 +241,12 @@ AppCard {
             }
             AppButton {
                 objectName: card.objectName + "_encaisser"
-                visible: card.commande.payee !== true
-                text: "Encaisser"
+                visible: card.commande.payee !== true && !card.partie
+                text: card.verification ? "Vérification…" : "Encaisser"
                 iconName: "wallet"
                 tone: AppColors.success
-                busy: card.commande.occupe === true
-                enabled: !busy
+                busy: card.occupe && !card.verification
+                enabled: !card.occupe
                 onClicked: card.payer()
             }
         }

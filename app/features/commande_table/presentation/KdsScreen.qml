@@ -6,7 +6,9 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Cuisine": the space's orders still to prepare, read every 12 s, with a
-// beep when a new one comes in. Everything it shows comes from KdsModel.
+// beep when a new one comes in. Everything it shows comes from KdsModel; the
+// grid builds only the cards in view, and a read changes only the cards of
+// the orders that changed.
 PageScaffold {
     id: page
     objectName: "kdsScreen"
@@ -19,7 +21,8 @@ PageScaffold {
         id: kds
         espaceId: page.espaceId
         espaceNom: page.espaceNom
-        onEchec: (texte) => Shell.showSnack(texte, 4000, true)
+        onEchec: (texte) => Shell.showSnack(texte, 6000, true)
+        onVerifie: (texte) => Shell.showSnack(texte, 6000, false)
     }
     Component.onCompleted: kds.demarrer()
 
@@ -30,7 +33,7 @@ PageScaffold {
         anchors { right: parent.right; rightMargin: 16; top: parent.top }
         height: 56
         verticalAlignment: Text.AlignVCenter
-        text: kds.commandes.length + " à préparer"
+        text: kds.aPreparer + " à préparer"
         font: AppTheme.titleMedium
         color: AppColors.gold
     }
@@ -57,8 +60,11 @@ PageScaffold {
                         required property var modelData
                         objectName: "kdsFiltre_" + modelData[0]
                         text: modelData[1] + " (" + (kds.comptes[modelData[0]] || 0) + ")"
+                        // The filter alone says which chip is on: a tap
+                        // must not toggle it (that would end the binding).
+                        checkable: false
                         checked: kds.filtre === modelData[0]
-                        onClicked: { kds.filtre = modelData[0]; checked = true }
+                        onClicked: kds.filtre = modelData[0]
                     }
                 }
             }
@@ -75,11 +81,12 @@ PageScaffold {
                 Material.accent: AppColors.gold
             }
 
+            // A failed read with no card to show: the failure alone.
             Label {
                 objectName: "kdsErreur"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 520)
-                visible: !kds.loading && kds.erreur !== ""
+                visible: !kds.loading && kds.erreur !== "" && grid.count === 0
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -87,32 +94,38 @@ PageScaffold {
                 color: AppColors.error
             }
 
+            // A failed read over cards: they stay (the last state the back
+            // end gave), the failure said above them.
+            ErrorBanner {
+                id: bandeau
+                objectName: "kdsBandeau"
+                // In line with the cards (the grid's margin and a cell's).
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18; topMargin: 12 }
+                visible: !kds.loading && kds.erreur !== "" && grid.count > 0
+                text: "Erreur : " + kds.erreur
+            }
+
             GridView {
                 id: grid
                 objectName: "kdsGrille"
                 readonly property int colonnes: kds.colonnes(width)
-                anchors.fill: parent
-                anchors.margins: 12
-                visible: !kds.loading && kds.erreur === "" && count > 0
+                anchors { fill: parent; margins: 12; topMargin: bandeau.visible ? bandeau.height + 24 : 12 }
+                visible: !kds.loading && count > 0
                 model: kds.commandes
                 cellWidth: width / colonnes
                 cellHeight: cellWidth / 0.82
+                // Only the cards in view are made: a card is a few
+                // milliseconds, and a busy night has hundreds of orders.
+                cacheBuffer: 0
                 clip: true
                 onDragEnded: if (atYBeginning && verticalOvershoot < -60) kds.actualiser()
-                delegate: Item {
-                    id: cell
-                    required property var modelData
+                delegate: KdsCard {
                     required property int index
+                    objectName: "kdsCarte_" + index
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    KdsCard {
-                        objectName: "kdsCarte_" + cell.index
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        commande: cell.modelData
-                        onStatut: (id, statut) => kds.changerStatut(id, statut)
-                        onImprimer: kds.imprimer(cell.modelData.id)
-                    }
+                    onStatut: (id, statut) => kds.changerStatut(id, statut)
+                    onImprimer: (id) => kds.imprimer(id)
                 }
             }
 

@@ -24,7 +24,8 @@ BottomSheet {
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true
-        wrapMode: TextEdit.WrapAnywhere
+        // Words wrap whole; only the link, longer than a line, breaks anywhere.
+        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
         font: AppTheme.bodyMedium
         color: AppColors.textPrimary
         selectionColor: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.3)

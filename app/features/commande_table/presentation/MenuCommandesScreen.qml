@@ -18,7 +18,8 @@ PageScaffold {
     MenuCommandesModel {
         id: desk
         espaceId: page.espaceId
-        onEchec: (texte) => Shell.showSnack(texte, 4000, true)
+        onEchec: (texte) => Shell.showSnack(texte, 6000, true)
+        onVerifie: (texte) => Shell.showSnack(texte, 6000, false)
     }
 
     AppIconButton {
@@ -65,7 +66,7 @@ PageScaffold {
         textFormat: Text.PlainText
         objectName: "commandesVide"
         anchors.centerIn: parent
-        visible: !desk.loading && desk.erreur === "" && desk.commandes.length === 0
+        visible: !desk.loading && desk.erreur === "" && desk.cartes.count === 0
         text: "Aucune commande pour le moment."
         color: AppColors.textMuted
     }
@@ -75,7 +76,7 @@ PageScaffold {
         objectName: "commandesListe"
         anchors.fill: parent
         visible: !desk.loading && desk.erreur === "" && count > 0
-        model: desk.commandes
+        model: desk.cartes
         spacing: 12
         topMargin: 12
         bottomMargin: 24
@@ -83,8 +84,14 @@ PageScaffold {
         onDragEnded: if (atYBeginning && verticalOvershoot < -60) desk.actualiser()
         delegate: Item {
             id: ligne
-            required property var modelData
             required property int index
+            required property string commandeId
+            required property var carte
+            required property bool occupe
+            required property bool locationOccupee
+            required property bool verification
+            required property bool partie
+            required property string issue
             width: list.width
             implicitHeight: card.implicitHeight
             CommandeCard {
@@ -92,10 +99,16 @@ PageScaffold {
                 objectName: "commandeCard_" + ligne.index
                 width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                 anchors.horizontalCenter: parent.horizontalCenter
-                commande: ligne.modelData
-                onStatut: (statut) => desk.changerStatut(ligne.modelData.id, statut)
-                onPayer: desk.payer(ligne.modelData.id)
-                onEtapeLocation: (etape) => desk.avancerLocation(ligne.modelData.id, etape)
+                opacity: ligne.partie ? 0.6 : 1
+                commande: ligne.carte
+                occupe: ligne.occupe
+                locationOccupee: ligne.locationOccupee
+                verification: ligne.verification
+                partie: ligne.partie
+                issue: ligne.issue
+                onStatut: (statut) => desk.changerStatut(ligne.commandeId, statut)
+                onPayer: desk.payer(ligne.commandeId)
+                onEtapeLocation: (etape) => desk.avancerLocation(ligne.commandeId, etape)
                 onActualiser: desk.actualiser()
             }
         }

@@ -24,7 +24,8 @@ PageScaffold {
         id: table
         jeton: page.jeton
         donnees: page.donnees
-        onEchec: (message) => Shell.showSnack(message, 4000, true)
+        onEchec: (message) => Shell.showSnack(message, 6000, true)
+        onVerifie: (message) => Shell.showSnack(message, 6000, false)
     }
 
     Label {
@@ -43,7 +44,7 @@ PageScaffold {
         objectName: "tableVide"
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        visible: table.erreur === "" && table.cartes.length === 0
+        visible: table.erreur === "" && table.cartes.count === 0
         text: "Aucune commande sur cette table."
         color: AppColors.textMuted
     }
@@ -61,8 +62,14 @@ PageScaffold {
         onDragEnded: if (atYBeginning && verticalOvershoot < -60) table.actualiser()
         delegate: Item {
             id: ligne
-            required property var modelData
             required property int index
+            required property string commandeId
+            required property var carte
+            required property bool occupe
+            required property bool locationOccupee
+            required property bool verification
+            required property bool partie
+            required property string issue
             width: list.width
             implicitHeight: card.implicitHeight
             CommandeCard {
@@ -70,10 +77,16 @@ PageScaffold {
                 objectName: "tableCommande_" + ligne.index
                 width: Math.min(parent.width - 2 * Responsive.hPad(list.width), 760)
                 anchors.horizontalCenter: parent.horizontalCenter
-                commande: ligne.modelData
-                onStatut: (statut) => table.changerStatut(ligne.modelData.id, statut)
-                onPayer: table.payer(ligne.modelData.id)
-                onEtapeLocation: (etape) => table.avancerLocation(ligne.modelData.id, etape)
+                opacity: ligne.partie ? 0.6 : 1
+                commande: ligne.carte
+                occupe: ligne.occupe
+                locationOccupee: ligne.locationOccupee
+                verification: ligne.verification
+                partie: ligne.partie
+                issue: ligne.issue
+                onStatut: (statut) => table.changerStatut(ligne.commandeId, statut)
+                onPayer: table.payer(ligne.commandeId)
+                onEtapeLocation: (etape) => table.avancerLocation(ligne.commandeId, etape)
                 onActualiser: table.actualiser()
             }
         }
