@@ -77,6 +77,10 @@ class X11ScreensTest : public ScreenTest {
                                       << "reservationsScreen";
         QTest::newRow("Espaces") << "Espaces"
                                  << "espacesScreen";
+        // Its figures over the starting options, on an account that never
+        // wrote its catalogue.
+        QTest::newRow("Ventes additionnelles") << "hub_Ventes additionnelles"
+                                               << "optionsCatalogueScreen";
     }
 
     void everyDestinationShows() {
@@ -84,11 +88,43 @@ class X11ScreensTest : public ScreenTest {
         QFETCH(QString, screen);
         view->resize(1280, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
-        ui->click(QStringLiteral("side_") + destination);
+        ui->click(destination.startsWith(u"hub_") ? destination : QStringLiteral("side_") + destination);
         QTRY_VERIFY2_WITH_TIMEOUT(ui->isShown(screen), qPrintable(ui->visibleTexts().join(u'|')), 15000);
         QTest::qWait(300);
         ui->grabWidthsAndThemes(QStringLiteral("x11"), destination);
         shootThemes(QStringLiteral("x11-") + destination);
+        // A hub entry's screen, a page of its own once the window was
+        // narrowed for the pictures: Escape leaves it.
+        if (destination.startsWith(u"hub_")) {
+            settle();
+            QVERIFY(press(QStringLiteral("Escape")));
+            QTRY_VERIFY2(!ui->isShown(screen), qPrintable(ui->visibleTexts().join(u'|')));
+            settle();
+        }
+    }
+
+    // The quote form's catalogue picker lists the starting options of an
+    // account that never wrote its catalogue.
+    void quoteFormPicksFromTheCatalogue() {
+        view->resize(1280, 800);
+        settle();
+        ui->click(QStringLiteral("hub_Devis & contrats"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
+        settle();
+        ui->click(QStringLiteral("devisNewButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisFormScreen")));
+        settle();
+        ui->click(QStringLiteral("fromCatalogueButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("pickerOption_3")), 15000);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("pickerOption_3")));
+        settle();
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("devisFormScreen")));
+        settle();
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("devisListScreen")));
+        settle();
     }
 
     // The waiter sheet's switch reads in both themes, in the app's accent

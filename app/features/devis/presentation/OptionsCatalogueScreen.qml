@@ -15,6 +15,27 @@ PageScaffold {
 
     OptionsCatalogueModel { id: catalogue }
 
+    component OptionFigure: RowLayout {
+        required property int index
+        required property string label
+        required property string value
+        required property color tone
+        required property string figureName
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        spacing: 0
+        Rectangle { visible: parent.index > 0; implicitWidth: 1; implicitHeight: 34; color: AppColors.border }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { objectName: parent.parent.figureName; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText; text: parent.parent.value; font.pixelSize: 15
+                    font.weight: Font.ExtraBold; color: parent.parent.tone; elide: Text.ElideRight }
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; textFormat: Text.PlainText
+                    text: parent.parent.label; font.pixelSize: 10; color: AppColors.textMuted }
+        }
+    }
+
     function openForm(id) {
         const f = catalogue.formulaire(id)
         optionForm.editedId = id
@@ -106,28 +127,12 @@ PageScaffold {
                 id: summaryRow
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 14 }
                 spacing: 0
-                Repeater {
-                    model: [["Catalogue", catalogue.resume.catalogue, AppColors.textPrimary, "resumeCatalogue"],
-                            ["Marge potentielle", catalogue.resume.marge, AppColors.success, "resumeMarge"],
-                            ["Taux", catalogue.resume.taux, AppColors.gold, "resumeTaux"]]
-                    delegate: RowLayout {
-                        required property var modelData
-                        required property int index
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        spacing: 0
-                        Rectangle { visible: parent.index > 0; implicitWidth: 1; implicitHeight: 34; color: AppColors.border }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label { objectName: parent.parent.modelData[3]; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter
-                                    textFormat: Text.PlainText; text: parent.parent.modelData[1] || ""; font.pixelSize: 15
-                                    font.weight: Font.ExtraBold; color: parent.parent.modelData[2]; elide: Text.ElideRight }
-                            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; textFormat: Text.PlainText
-                                    text: parent.parent.modelData[0]; font.pixelSize: 10; color: AppColors.textMuted }
-                        }
-                    }
-                }
+                // Three fixed figures, not a Repeater over a list rebuilt at
+                // each change of the summary: its delegates were destroyed
+                // while the row laid them out.
+                OptionFigure { index: 0; label: "Catalogue"; value: catalogue.resume.catalogue || ""; tone: AppColors.textPrimary; figureName: "resumeCatalogue" }
+                OptionFigure { index: 1; label: "Marge potentielle"; value: catalogue.resume.marge || ""; tone: AppColors.success; figureName: "resumeMarge" }
+                OptionFigure { index: 2; label: "Taux"; value: catalogue.resume.taux || ""; tone: AppColors.gold; figureName: "resumeTaux" }
             }
         }
 
