@@ -42,7 +42,8 @@ QString problemWith(const char *what, const QString &detail) {
 // right; an accepted record must come back the same from its own JSON, which
 // a date written past year 9999 or a figure written otherwise than read
 // would not.
-template <typename T> std::optional<T> readBack(const char *name, const QJsonObject &object, FuzzOutcome &out) {
+template <typename T>
+std::optional<T> readBack(const char *name, const QJsonObject &object, FuzzOutcome &out) {
     std::optional<T> record;
     try {
         record.emplace(T::fromJson(object));
@@ -66,9 +67,10 @@ template <typename T> std::optional<T> readBack(const char *name, const QJsonObj
 
 void check(FuzzOutcome &out, bool holds, const char *what, const QVariant &shown) {
     if (!holds && out.problem.isEmpty())
-        out.problem = problemWith(what, QString::fromUtf8(
-                                            QJsonDocument::fromVariant(QVariantMap{{"shown", shown}})
-                                                .toJson(QJsonDocument::Compact)));
+        out.problem = problemWith(
+            what,
+            QString::fromUtf8(
+                QJsonDocument::fromVariant(QVariantMap{{"shown", shown}}).toJson(QJsonDocument::Compact)));
 }
 
 // ---- menu records
@@ -88,8 +90,8 @@ void menuOrder(const QVariantMap &record, FuzzOutcome &out) {
             const QVariant sent = stored.value(i).toMap().value(QStringLiteral("quantite"));
             if (sent.isValid() && !sent.isNull())
                 check(out, sent.toDouble() == double(quantite), "an order line's quantity as sent", ligne);
-            check(out, !showsNegative(ligne.value(QStringLiteral("montant")).toString()), "an order line's amount",
-                  ligne);
+            check(out, !showsNegative(ligne.value(QStringLiteral("montant")).toString()),
+                  "an order line's amount", ligne);
         }
     } catch (const FormatError &) {
     }
@@ -108,7 +110,8 @@ void menuFigures(const QVariantMap &record, FuzzOutcome &out) {
     const QVariantMap vue = MenuAnalyticsModel::vueDe(record);
     use(vue);
     check(out, !showsNegative(vue.value(QStringLiteral("nb")).toString()), "the menu's order count", vue);
-    check(out, !showsNegative(vue.value(QStringLiteral("panier")).toString()), "the menu's average basket", vue);
+    check(out, !showsNegative(vue.value(QStringLiteral("panier")).toString()), "the menu's average basket",
+          vue);
     for (const QVariant &bar : vue.value(QStringLiteral("heures")).toList()) {
         const QVariantMap heure = bar.toMap();
         const double part = heure.value(QStringLiteral("part")).toDouble();
@@ -116,10 +119,11 @@ void menuFigures(const QVariantMap &record, FuzzOutcome &out) {
               "an hour's bar", heure);
     }
     for (const QVariant &best : vue.value(QStringLiteral("bestSellers")).toList())
-        check(out, !showsNegative(best.toMap().value(QStringLiteral("qte")).toString()), "a best seller", best);
+        check(out, !showsNegative(best.toMap().value(QStringLiteral("qte")).toString()), "a best seller",
+              best);
     for (const QVariant &mode : vue.value(QStringLiteral("modes")).toList())
-        check(out, !showsNegative(mode.toMap().value(QStringLiteral("detail")).toString()), "a mode's figures",
-              mode);
+        check(out, !showsNegative(mode.toMap().value(QStringLiteral("detail")).toString()),
+              "a mode's figures", mode);
 
     const QVariantMap avis = MenuAvisModel::vueDe(record);
     use(avis);
@@ -180,8 +184,8 @@ void moneyRecord(const QVariantMap &record, const QJsonObject &object, FuzzOutco
     use(carte);
     check(out, carte.value(QStringLiteral("vendus")).toLongLong() >= 0, "an event's tickets sold", carte);
     for (const QVariant &type : BilletterieUi::types(record))
-        check(out, !showsNegative(type.toMap().value(QStringLiteral("vendus")).toString()), "a ticket type's count",
-              type);
+        check(out, !showsNegative(type.toMap().value(QStringLiteral("vendus")).toString()),
+              "a ticket type's count", type);
     use(BilletterieUi::tickets(record));
 
     try {
@@ -199,7 +203,8 @@ void moneyRecord(const QVariantMap &record, const QJsonObject &object, FuzzOutco
     for (const char *key : {"views", "usages"})
         check(out, !showsNegative(lien.value(QLatin1String(key)).toString()), "a booking link's count", lien);
     const QVariantMap banner = BookingLinkRules::occupationBanner(record);
-    check(out, !showsNegative(banner.value(QStringLiteral("text")).toString()), "the anomalies' count", banner);
+    check(out, !showsNegative(banner.value(QStringLiteral("text")).toString()), "the anomalies' count",
+          banner);
     use(BookingLinkRules::depositCard(record));
 }
 } // namespace
@@ -294,8 +299,8 @@ FuzzOutcome fuzzEventDayRecords(const QByteArray &input) {
 
 const QList<FuzzTarget> &appFuzzTargets() {
     static const QList<FuzzTarget> targets{
-        {"menu_records", fuzzMenuRecords},         {"quote_records", fuzzQuoteRecords},
-        {"prospect_records", fuzzProspectRecords}, {"money_records", fuzzMoneyRecords},
+        {"menu_records", fuzzMenuRecords},          {"quote_records", fuzzQuoteRecords},
+        {"prospect_records", fuzzProspectRecords},  {"money_records", fuzzMoneyRecords},
         {"event_day_records", fuzzEventDayRecords},
     };
     return targets;

@@ -40,8 +40,8 @@ FuzzOutcome fuzzServerMenuRules(const QByteArray &input) {
     for (const char *key : {"caTotal", "nbCommandes", "panierMoyen"})
         check(out, isFigure(figures.value(QLatin1String(key))), "the period's figures", figures);
     for (const QJsonValue &mode : figures.value("parMode").toArray())
-        check(out, isFigure(mode.toObject().value("nb")) && isFigure(mode.toObject().value("ca")), "a mode's figures",
-              mode.toObject());
+        check(out, isFigure(mode.toObject().value("nb")) && isFigure(mode.toObject().value("ca")),
+              "a mode's figures", mode.toObject());
     for (const QJsonValue &best : figures.value("bestSellers").toArray())
         check(out, isFigure(best.toObject().value("qte")) && isFigure(best.toObject().value("ca")),
               "a best seller's figures", best.toObject());
@@ -66,8 +66,8 @@ FuzzOutcome fuzzServerMenuRules(const QByteArray &input) {
     check(out, moyenne >= 0 && moyenne <= 5, "the reviews' average", avis);
 
     for (const QJsonObject &object : objects) {
-        const auto placed = menuCommandeRules::placer(object, QStringLiteral("CMD-1"), QStringLiteral("livreur"),
-                                                      QStringLiteral("suivi"));
+        const auto placed = menuCommandeRules::placer(object, QStringLiteral("CMD-1"),
+                                                      QStringLiteral("livreur"), QStringLiteral("suivi"));
         if (const QJsonObject *order = std::get_if<QJsonObject>(&placed)) {
             ++out.accepted;
             const double total = order->value("total").toDouble(-1);

@@ -71,9 +71,11 @@ class RecordReadersFuzzTest : public QObject {
         for (int i = 0; i < ZELKA_FUZZ_TARGETS().size(); ++i) {
             const FuzzTarget &target = ZELKA_FUZZ_TARGETS().at(i);
             for (const QString &path : filesIn(seedsOf(target)))
-                QTest::addRow("%s/corpus/%s", target.name, qPrintable(QFileInfo(path).fileName())) << i << path;
+                QTest::addRow("%s/corpus/%s", target.name, qPrintable(QFileInfo(path).fileName()))
+                    << i << path;
             for (const QString &path : filesIn(regressionsOf(target)))
-                QTest::addRow("%s/regressions/%s", target.name, qPrintable(QFileInfo(path).fileName())) << i << path;
+                QTest::addRow("%s/regressions/%s", target.name, qPrintable(QFileInfo(path).fileName()))
+                    << i << path;
         }
     }
     void seedsAndRegressionsPass() {

@@ -254,7 +254,10 @@ void TestServerMenuReglages::figuresOfAPeriod() {
 void TestServerMenuReglages::figuresOfOrdersPastTheChecks() {
     const QString today = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const auto order = [&today](const QJsonValue &total, const QJsonArray &lignes = {}) {
-        return QJsonObject{{"total", total}, {"payee", true}, {"createdAt", today}, {"lignes", lignes},
+        return QJsonObject{{"total", total},
+                           {"payee", true},
+                           {"createdAt", today},
+                           {"lignes", lignes},
                            {"table", QJsonObject{{"numero", 1}}}};
     };
     const double huge = 9e18; // each below 2^63, their sum past it
@@ -275,7 +278,8 @@ void TestServerMenuReglages::figuresOfOrdersPastTheChecks() {
     const QJsonObject garba = figures.value("bestSellers").toArray().at(0).toObject();
     QCOMPARE(garba, (QJsonObject{{"nom", "Garba"}, {"qte", 4}, {"ca", 1500}}));
 
-    const QJsonObject day = menuCommandeRules::figuresDuJour(orders, QDateTime::currentDateTimeUtc().date(), QTimeZone::utc());
+    const QJsonObject day =
+        menuCommandeRules::figuresDuJour(orders, QDateTime::currentDateTimeUtc().date(), QTimeZone::utc());
     QCOMPARE(day.value("nbCommandes").toInt(), 7);
     QCOMPARE(day.value("totalEncaisse").toDouble(), 2600.0);
     QCOMPARE(day.value("tables").toArray().at(0).toObject().value("totalEncaisse").toDouble(), 2600.0);

@@ -17,7 +17,8 @@ QString idText(const QJsonValue &v) {
     if (v.isString())
         return v.toString().trimmed();
     // A whole number that a double holds exactly; anything else is no id.
-    if (const JsonNumbers::Whole number = JsonNumbers::whole(v, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
+    if (const JsonNumbers::Whole number =
+            JsonNumbers::whole(v, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
         return QString::number(*number);
     return {};
 }

@@ -194,7 +194,8 @@ QJsonObject figuresDuJour(const QJsonArray &commandes, const QDate &day, const Q
             continue;
         // Only placer() writes orders today, and bounds them; a total that
         // is no amount (written past it) counts as nothing.
-        const qint64 montant = amounts::read(commande.value("total"), QStringLiteral("total")).value.value_or(0);
+        const qint64 montant =
+            amounts::read(commande.value("total"), QStringLiteral("total")).value.value_or(0);
         const bool payee = commande.value("payee").toBool();
         ++nbCommandes;
         qint64 &somme = payee ? encaisse : reste;

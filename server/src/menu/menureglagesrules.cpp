@@ -267,7 +267,8 @@ QJsonObject analytics(const QJsonArray &commandes, const QTimeZone &zone) {
             Produit &produit = produits[nom];
             produit.nom = nom;
             produit.qte = amounts::sum(produit.qte, quantite);
-            produit.ca = amounts::sum(produit.ca, montant(ligne.value("prixUnitaire"), "prixUnitaire") * quantite);
+            produit.ca =
+                amounts::sum(produit.ca, montant(ligne.value("prixUnitaire"), "prixUnitaire") * quantite);
         }
     }
     QList<std::pair<QString, Mode>> parMode;

@@ -101,8 +101,8 @@ class AdminRulesTest : public QObject {
     }
 
     void organisationChips() {
-        const QStringList chips = AdminRules::organisationChips(
-            QVariantMap{{"members", 2}, {"apartments", 0}, {"residences", 3}});
+        const QStringList chips =
+            AdminRules::organisationChips(QVariantMap{{"members", 2}, {"apartments", 0}, {"residences", 3}});
         QCOMPARE(chips, (QStringList{"2 membre(s)", "0 réservation(s)", "3 résidence(s)"}));
         // A count is whole, within the integers a double holds: any other
         // value counts as none, never cut, rounded nor converted past them.

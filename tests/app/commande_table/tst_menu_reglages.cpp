@@ -146,8 +146,8 @@ class MenuReglagesTest : public QObject {
                                               {"avisTexte", "Super"},
                                               {"clientNom", "Awa"},
                                               {"avisAt", "hier"}},
-                                  QVariantMap{{"avisTexte", 42}},
-                                  QVariantMap{{"avisNote", 1e19}}, QVariantMap{{"avisNote", 4.5}}}}};
+                                  QVariantMap{{"avisTexte", 42}}, QVariantMap{{"avisNote", 1e19}},
+                                  QVariantMap{{"avisNote", 4.5}}}}};
         const QVariantList tiles = MenuAvisModel::vueDe(answer).value("avis").toList();
         QCOMPARE(tiles.at(0).toMap().value("etoiles").toInt(), 5);
         QCOMPARE(tiles.at(0).toMap().value("date").toString(),
@@ -185,7 +185,8 @@ class MenuReglagesTest : public QObject {
             << "Utilisé 0" << true;
         QTest::newRow("figures beyond their range read as none")
             << QVariantMap{{"id", "p"}, {"valeur", 1e19}, {"usageCount", 3e9}, {"usageMax", -1}}
-            << moins + "0%" << "Utilisé 0/0" << true;
+            << moins + "0%"
+            << "Utilisé 0/0" << true;
     }
 
     void promoCards() {

@@ -304,8 +304,9 @@ class ProspectsTest : public QObject {
         await(ProspectStore::enregistrer(kAccount, at("1", EtapePipeline::nouveau, 0)));
         const QString key = Preferences::storageKeyFor(kAccount, ProspectStore::kKey);
         prefs->seedRecord(key, "2", "{pas du json");
-        prefs->seedRecord(key, "3",
-                          R"({"id":"3","createdAt":"9999-12-31T23:00:00-14:00","updatedAt":"2025-03-14T09:30:00.000"})");
+        prefs->seedRecord(
+            key, "3",
+            R"({"id":"3","createdAt":"9999-12-31T23:00:00-14:00","updatedAt":"2025-03-14T09:30:00.000"})");
         const QStringList stored = prefs->records(key);
         const QList<Prospect> list = await(ProspectStore::load(kAccount));
         QCOMPARE(list.size(), 1);

@@ -339,7 +339,8 @@ class DevisRecordsTest : public QObject {
         const QString key = Preferences::storageKeyFor(kAccount, DevisStore::kDevisKey);
         await(DevisStore::enregistrerFormulaire(kAccount, sample()));
         prefs->seedRecord(key, "x", "{pas du json");
-        const QString pastYear9999 = R"({"id":"y","reference":"DEV-2","createdAt":"9999-12-31T23:00:00-14:00"})";
+        const QString pastYear9999 =
+            R"({"id":"y","reference":"DEV-2","createdAt":"9999-12-31T23:00:00-14:00"})";
         prefs->seedRecord(key, "y", pastYear9999);
         const QStringList stored = prefs->records(key);
         const QList<Devis> all = await(DevisStore::loadDevis(kAccount));

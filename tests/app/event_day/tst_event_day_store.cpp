@@ -214,8 +214,8 @@ class EventDayStoreTest : public QObject {
             << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","note":1e19})") << false
             << QByteArray();
         QTest::newRow("provider quote beyond the bound")
-            << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","montantDevis":1e300})") << false
-            << QByteArray();
+            << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","montantDevis":1e300})")
+            << false << QByteArray();
         QTest::newRow("provider without code")
             << QByteArray(R"({"id":"1","nom":"N","reservationId":"r"})") << false << QByteArray();
     }
@@ -372,7 +372,8 @@ class EventDayStoreTest : public QObject {
                           R"({"id":"4","nom":"N","reservationId":"r","codeQr":"d",)"
                           R"("arriveeReelle":"9999-12-31T23:00:00-14:00"})");
         prefs->seedRecord(key, "5", R"({"id":"5","nom":"N","reservationId":"r","codeQr":"e","note":1e19})");
-        prefs->seedRecord(key, "6", R"({"id":"6","nom":"N","reservationId":"r","codeQr":"f","montantDevis":1e300})");
+        prefs->seedRecord(key, "6",
+                          R"({"id":"6","nom":"N","reservationId":"r","codeQr":"f","montantDevis":1e300})");
         const QStringList rows = prefs->records(key);
         // The tab lists the readable ones and rewrites nothing: one damaged
         // record never hides the others ...

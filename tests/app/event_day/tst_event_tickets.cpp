@@ -261,7 +261,8 @@ class EventTicketsTest : public QObject {
         QCOMPARE(await(EventTickets::loadTypesTicket(account, "s")).size(), 1);
         QCOMPARE(prefs->records(physical("billetterie_types_s")), typeRows);
         for (const char *createdAt : {"hier soir", "9999-12-31T23:00:00-14:00", "0001-01-01T00:00:00+14:00"})
-            prefs->seedRecord(physical("billetterie_ventes_s"), QStringLiteral("1#") + QLatin1String(createdAt),
+            prefs->seedRecord(physical("billetterie_ventes_s"),
+                              QStringLiteral("1#") + QLatin1String(createdAt),
                               QStringLiteral(R"({"id":"3","typeId":"1","typeNom":"VIP","prix":5000,)"
                                              R"("codeQr":"TKT_s_VIP_2","createdAt":"%1"})")
                                   .arg(QLatin1String(createdAt)));

@@ -83,10 +83,13 @@ class JsonNumbersTest : public QObject {
         QCOMPARE(JsonNumbers::whole(QJsonValue(QJsonValue::Undefined), 0, 1).problem, Problem::Absent);
         QCOMPARE(JsonNumbers::whole(QVariant(), 0, 1).problem, Problem::Absent);
         QCOMPARE(JsonNumbers::whole(QVariant::fromValue(nullptr), 0, 1).problem, Problem::Absent);
-        QCOMPARE(JsonNumbers::whole(QVariant(qulonglong(1) << 63), 0, std::numeric_limits<qint64>::max()).problem,
+        QCOMPARE(
+            JsonNumbers::whole(QVariant(qulonglong(1) << 63), 0, std::numeric_limits<qint64>::max()).problem,
+            Problem::OutOfRange);
+        QCOMPARE(JsonNumbers::whole(std::numeric_limits<double>::infinity(), 0, 1).problem,
                  Problem::OutOfRange);
-        QCOMPARE(JsonNumbers::whole(std::numeric_limits<double>::infinity(), 0, 1).problem, Problem::OutOfRange);
-        QCOMPARE(JsonNumbers::whole(std::numeric_limits<double>::quiet_NaN(), 0, 1).problem, Problem::OutOfRange);
+        QCOMPARE(JsonNumbers::whole(std::numeric_limits<double>::quiet_NaN(), 0, 1).problem,
+                 Problem::OutOfRange);
     }
 
     void numbersWithAFraction() {

@@ -157,10 +157,10 @@ class BilanDataTest : public QObject {
         QVERIFY(bilanFromServer(QJsonObject()).parServeur.isEmpty());
         // A count is whole and within an int, never rounded into another
         // figure; an amount is not negative nor beyond the exact doubles.
-        for (const char *bad : {R"([])", R"({"total":"8000"})", R"({"parServeur":[3]})", R"({"parMode":{}})",
-                                R"({"nbVentes":2.7})", R"({"nbVentes":3e9})", R"({"nbVentes":1e19})",
-                                R"({"parServeur":[{"nb":1e300}]})", R"({"total":1e300})",
-                                R"({"totalPrecedent":-5})"}) {
+        for (const char *bad :
+             {R"([])", R"({"total":"8000"})", R"({"parServeur":[3]})", R"({"parMode":{}})",
+              R"({"nbVentes":2.7})", R"({"nbVentes":3e9})", R"({"nbVentes":1e19})",
+              R"({"parServeur":[{"nb":1e300}]})", R"({"total":1e300})", R"({"totalPrecedent":-5})"}) {
             const QJsonDocument doc = QJsonDocument::fromJson(bad);
             const QJsonValue answer = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
             QVERIFY_THROWS_EXCEPTION(FormatError, bilanFromServer(answer));
@@ -197,9 +197,9 @@ class BilanDataTest : public QObject {
             double total, before;
             QString variation;
         };
-        for (const Case &c : {Case{100, 100, "+0"}, Case{99.6, 100, "-0"}, Case{50, 100, "-50"},
-                              Case{150, 100, "+50"}, Case{100, 0, ""}, Case{100, -5, ""},
-                              Case{1e15, 1e-300, ""}}) {
+        for (const Case &c :
+             {Case{100, 100, "+0"}, Case{99.6, 100, "-0"}, Case{50, 100, "-50"}, Case{150, 100, "+50"},
+              Case{100, 0, ""}, Case{100, -5, ""}, Case{1e15, 1e-300, ""}}) {
             BilanData b;
             b.total = c.total;
             b.totalPrecedent = c.before;

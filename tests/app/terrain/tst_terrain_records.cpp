@@ -274,12 +274,17 @@ class TerrainRecordsTest : public QObject {
                           compact(object(R"({"id":"6","equipement":"Chaise","quantite":2,"createdAt":"2026-12-14T08:00:00.000"})")));
         // Figures beyond what the sheets take, and an instant that would be
         // written back in local time past year 9999.
-        prefs->seedRecord(sorties, QStringLiteral("7"),
-                          QStringLiteral(R"({"id":"7","equipement":"Tente","quantite":1e19,"createdAt":"2026-12-14T08:00:00.000"})"));
-        prefs->seedRecord(incidents, QStringLiteral("8"),
-                          QStringLiteral(R"({"id":"8","description":"x","coutEstime":1e300,"createdAt":"2026-12-14T08:00:00.000"})"));
-        prefs->seedRecord(incidents, QStringLiteral("9"),
-                          QStringLiteral(R"({"id":"9","description":"x","createdAt":"9999-12-31T23:00:00-14:00"})"));
+        prefs->seedRecord(
+            sorties, QStringLiteral("7"),
+            QStringLiteral(
+                R"({"id":"7","equipement":"Tente","quantite":1e19,"createdAt":"2026-12-14T08:00:00.000"})"));
+        prefs->seedRecord(
+            incidents, QStringLiteral("8"),
+            QStringLiteral(
+                R"({"id":"8","description":"x","coutEstime":1e300,"createdAt":"2026-12-14T08:00:00.000"})"));
+        prefs->seedRecord(
+            incidents, QStringLiteral("9"),
+            QStringLiteral(R"({"id":"9","description":"x","createdAt":"9999-12-31T23:00:00-14:00"})"));
 
         const FieldStore::Incidents loaded = await(FieldStore::loadIncidents(kAccount));
         QCOMPARE(loaded.unreadable, 4);

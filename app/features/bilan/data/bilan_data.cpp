@@ -111,8 +111,9 @@ double numberAt(const QJsonObject &object, const char *key) {
     if (read.problem == JsonNumbers::Problem::Absent)
         return 0;
     if (!read)
-        throw FormatError(QStringLiteral("Bilan : ") +
-                          JsonNumbers::problemText(read.problem, QLatin1String(key), 0, JsonNumbers::kExactMax));
+        throw FormatError(QStringLiteral("Bilan : ") + JsonNumbers::problemText(read.problem,
+                                                                                QLatin1String(key), 0,
+                                                                                JsonNumbers::kExactMax));
     return *read;
 }
 
@@ -174,8 +175,8 @@ BilanData bilanFromServer(const QJsonValue &answer) {
     bilan.totalPrecedent = numberAt(object, "totalPrecedent");
     for (const QJsonValue &value : objectListAt(object, "parServeur")) {
         const QJsonObject line = value.toObject();
-        bilan.parServeur.append({textAt(line, "nom", QStringLiteral("Comptoir")), numberAt(line, "total"),
-                                 countAt(line, "nb")});
+        bilan.parServeur.append(
+            {textAt(line, "nom", QStringLiteral("Comptoir")), numberAt(line, "total"), countAt(line, "nb")});
     }
     for (const QJsonValue &value : objectListAt(object, "parMode")) {
         const QJsonObject line = value.toObject();
@@ -197,7 +198,8 @@ QString bilanVariation(const BilanData &bilan) {
     const double p = (bilan.total - bilan.totalPrecedent) / bilan.totalPrecedent * 100;
     // Halves away from zero. A change beyond any figure (a previous total of
     // a fraction of a franc) says nothing worth showing.
-    const JsonNumbers::Whole percent = JsonNumbers::whole(std::round(p), -JsonNumbers::kExactMax, JsonNumbers::kExactMax);
+    const JsonNumbers::Whole percent =
+        JsonNumbers::whole(std::round(p), -JsonNumbers::kExactMax, JsonNumbers::kExactMax);
     if (!percent)
         return {};
     const qint64 rounded = *percent;

@@ -292,14 +292,15 @@ QVariantMap BilletterieUi::carte(const QVariantMap &event) {
     const QString lieu = present(event.value(QStringLiteral("lieu")))
                              ? BilletterieRecord::texte(event.value(QStringLiteral("lieu")))
                              : QString();
-    return {{QStringLiteral("id"), BilletterieRecord::texte(event.value(QStringLiteral("id")))},
-            {QStringLiteral("titre"), BilletterieRecord::texte(event.value(QStringLiteral("titre")))},
-            {QStringLiteral("lieu"), lieu},
-            {QStringLiteral("ouvert"), BilletterieRecord::ouvert(event)},
-            {QStringLiteral("vendus"), compte(event.value(QStringLiteral("vendus")))},
-            {QStringLiteral("revenu"), BilletterieRecord::montant(somme(event.value(QStringLiteral("revenu"))))},
-            {QStringLiteral("lien"), BilletterieRecord::lienPublic(event)},
-            {QStringLiteral("partage"), BilletterieRecord::textePartage(event)}};
+    return {
+        {QStringLiteral("id"), BilletterieRecord::texte(event.value(QStringLiteral("id")))},
+        {QStringLiteral("titre"), BilletterieRecord::texte(event.value(QStringLiteral("titre")))},
+        {QStringLiteral("lieu"), lieu},
+        {QStringLiteral("ouvert"), BilletterieRecord::ouvert(event)},
+        {QStringLiteral("vendus"), compte(event.value(QStringLiteral("vendus")))},
+        {QStringLiteral("revenu"), BilletterieRecord::montant(somme(event.value(QStringLiteral("revenu"))))},
+        {QStringLiteral("lien"), BilletterieRecord::lienPublic(event)},
+        {QStringLiteral("partage"), BilletterieRecord::textePartage(event)}};
 }
 
 QVariantList BilletterieUi::types(const QVariantMap &event) {
@@ -310,11 +311,10 @@ QVariantList BilletterieUi::types(const QVariantMap &event) {
         QString vendus = QString::number(compte(type.value(QStringLiteral("vendus"))));
         if (quota >= 1)
             vendus += QStringLiteral(" / ") + QString::number(quota);
-        rows.append(
-            QVariantMap{{QStringLiteral("nom"), BilletterieRecord::texte(type.value(QStringLiteral("nom")))},
-                        {QStringLiteral("vendus"), vendus},
-                        {QStringLiteral("prix"),
-                         BilletterieRecord::montant(somme(type.value(QStringLiteral("prix"))))}});
+        rows.append(QVariantMap{
+            {QStringLiteral("nom"), BilletterieRecord::texte(type.value(QStringLiteral("nom")))},
+            {QStringLiteral("vendus"), vendus},
+            {QStringLiteral("prix"), BilletterieRecord::montant(somme(type.value(QStringLiteral("prix"))))}});
     }
     return rows;
 }

@@ -69,7 +69,8 @@ int MenuAvisModel::etoiles(double note) {
 
 QVariantMap MenuAvisModel::vueDe(const QVariantMap &reponse) {
     const double moyenne = nombre(reponse.value(QStringLiteral("moyenne")));
-    const qint64 nb = JsonNumbers::whole(reponse.value(QStringLiteral("nombre")), 0, JsonNumbers::kExactMax).valueOr(0);
+    const qint64 nb =
+        JsonNumbers::whole(reponse.value(QStringLiteral("nombre")), 0, JsonNumbers::kExactMax).valueOr(0);
     QVariantList avis;
     for (const QVariant &item : reponse.value(QStringLiteral("avis")).toList()) {
         const QVariantMap un = item.toMap();

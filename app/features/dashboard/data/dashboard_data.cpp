@@ -32,7 +32,8 @@ double numberOr0(const QJsonObject &object, const char *key) {
 
 // A count: whole, never negative, within the integers a double holds.
 qint64 countOr0(const QJsonObject &object, const char *key) {
-    const JsonNumbers::Whole count = JsonNumbers::whole(object.value(QLatin1String(key)), 0, JsonNumbers::kExactMax);
+    const JsonNumbers::Whole count =
+        JsonNumbers::whole(object.value(QLatin1String(key)), 0, JsonNumbers::kExactMax);
     if (count.problem == JsonNumbers::Problem::Absent)
         return 0;
     if (!count)

@@ -29,7 +29,8 @@ QString idOf(const QJsonValue &answer) {
     if (id.isString())
         return id.toString();
     // A number is an id only when whole, within the integers a double holds.
-    if (const JsonNumbers::Whole number = JsonNumbers::whole(id, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
+    if (const JsonNumbers::Whole number =
+            JsonNumbers::whole(id, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
         return QString::number(*number);
     return {};
 }

@@ -148,14 +148,15 @@ QVariantMap EspacesUi::tarifLine(const QVariantMap &t) {
         if (t.value(key).typeId() == QMetaType::Bool && t.value(key).toBool())
             services.append(label);
     const QVariant hours = t.value("dureesIncluses");
-    return {{"libelle", orDash(t.value("libelle").toString())},
-            {"typeLabel", tarifTypeLabel(code)},
-            {"typeTone", tarifTone(code)},
-            {"prix", Formats::money(t.value("prixBase").toDouble())},
-            {"heures",
-             QStringLiteral("· %1h incluses").arg(JsonNumbers::whole(hours, 0, Saisie::kNombreMax).valueOr(8))},
-            {"extra", extra > 0 ? QStringLiteral("+ %1/h sup.").arg(Formats::money(extra)) : QString()},
-            {"services", services}};
+    return {
+        {"libelle", orDash(t.value("libelle").toString())},
+        {"typeLabel", tarifTypeLabel(code)},
+        {"typeTone", tarifTone(code)},
+        {"prix", Formats::money(t.value("prixBase").toDouble())},
+        {"heures",
+         QStringLiteral("· %1h incluses").arg(JsonNumbers::whole(hours, 0, Saisie::kNombreMax).valueOr(8))},
+        {"extra", extra > 0 ? QStringLiteral("+ %1/h sup.").arg(Formats::money(extra)) : QString()},
+        {"services", services}};
 }
 
 QVariantMap EspacesUi::equipementLine(const QVariantMap &e) {

@@ -56,7 +56,8 @@ QVariantMap row(const QVariantMap &item) {
         {QStringLiteral("preview"), item.value(QStringLiteral("preview")).toString()},
         {QStringLiteral("footer"), footerOf(item)},
         // A count that is not a whole one reads as none, as a missing one.
-        {QStringLiteral("views"), JsonNumbers::whole(item.value(QStringLiteral("views")), 0, JsonNumbers::kExactMax).valueOr(0)},
+        {QStringLiteral("views"),
+         JsonNumbers::whole(item.value(QStringLiteral("views")), 0, JsonNumbers::kExactMax).valueOr(0)},
         {QStringLiteral("byTeam"), !isTrue(item.value(QStringLiteral("editable")))},
         {QStringLiteral("live"), label == kLive},
         {QStringLiteral("active"), isTrue(item.value(QStringLiteral("active")))},

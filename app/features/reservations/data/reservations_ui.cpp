@@ -63,7 +63,8 @@ QVariantList evenementRows(const QVariantMap &record) {
         row(QStringLiteral("Type"), type.isEmpty() ? kDash : typeLabel(type)),
         row(QStringLiteral("Nom"), textOf(record, "nomEvenement")),
         row(QStringLiteral("Invités"),
-            QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) + QStringLiteral(" personnes")),
+            QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) +
+                QStringLiteral(" personnes")),
     };
     addDateRow(rows, QStringLiteral("Début"), record.value(QStringLiteral("dateDebut")));
     addDateRow(rows, QStringLiteral("Fin"), record.value(QStringLiteral("dateFin")));
@@ -169,8 +170,10 @@ QVariantMap ReservationsUi::card(const QVariantMap &record) {
         {QStringLiteral("typeIcon"), typeIcon(textOf(record, "typeEvenement", QString()))},
         {QStringLiteral("date"), formatted(record.value(QStringLiteral("dateDebut")), "dd MMM yyyy")},
         {QStringLiteral("invites"),
-         QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) + QStringLiteral(" inv.")},
-        {QStringLiteral("badges"), badges > 0 ? QString::number(badges) + QStringLiteral(" badges") : QString()},
+         QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) +
+             QStringLiteral(" inv.")},
+        {QStringLiteral("badges"),
+         badges > 0 ? QString::number(badges) + QStringLiteral(" badges") : QString()},
         {QStringLiteral("montant"), Formats::money(number(record.value(QStringLiteral("montantTotal"))))},
         {QStringLiteral("espace"), textOf(mapOf(record, "espace"), "nom")},
     };

@@ -131,7 +131,8 @@ SortieMateriel SortieMateriel::fromJson(const QJsonObject &json) {
     item.id = requiredText(json, "id");
     item.equipement = requiredText(json, "equipement");
     // A count is a whole number the form takes: 2.5 or "2" is not one.
-    const JsonNumbers::Whole quantite = JsonNumbers::whole(json.value(QStringLiteral("quantite")), 0, Saisie::kNombreMax);
+    const JsonNumbers::Whole quantite =
+        JsonNumbers::whole(json.value(QStringLiteral("quantite")), 0, Saisie::kNombreMax);
     if (!quantite)
         unreadable("quantite");
     item.quantite = *quantite;
