@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <cmath>
 #include <optional>
 
 #include "core/api/api_exception.h"
@@ -194,7 +195,10 @@ void moneyRecord(const QVariantMap &record, const QJsonObject &object, FuzzOutco
         check(out, bilan.nbVentes >= 0, "a report's sales count", bilan.nbVentes);
         for (const ServeurStat &serveur : bilan.parServeur)
             check(out, serveur.nb >= 0, "a server's sales count", serveur.nb);
-        use(bilanVariation(bilan));
+        // A rise never reads as a fall.
+        const QString variation = bilanVariation(bilan);
+        check(out, !(bilan.total > bilan.totalPrecedent) || !variation.startsWith(u'-'), "a report's change",
+              variation);
         use(bilanWhatsAppText(bilan, QStringLiteral("7 jours")));
     } catch (const FormatError &) {
     }
@@ -223,7 +227,9 @@ FuzzOutcome fuzzQuoteRecords(const QByteArray &input) {
     FuzzOutcome out;
     for (const QJsonObject &object : objectsOf(input)) {
         if (const std::optional<Devis> devis = readBack<Devis>("Devis", object, out)) {
-            use(QString::number(devis->montantTotal()));
+            // Lines within what the form takes keep the total a figure.
+            const double total = devis->montantTotal();
+            check(out, std::isfinite(total) && total >= 0, "a quote's total", total);
             use(QString::number(devis->acompteMontant()));
             use(QString::number(devis->solde()));
             const QDateTime validite = devis->dateValidite();
@@ -250,7 +256,8 @@ FuzzOutcome fuzzProspectRecords(const QByteArray &input) {
     for (const QJsonObject &object : objectsOf(input)) {
         if (const std::optional<Prospect> prospect = readBack<Prospect>("Prospect", object, out)) {
             // As the form shows the budget again, in whole francs.
-            use(QString::number(qRound64(prospect->budgetEstime)));
+            const QString budget = QString::number(qRound64(prospect->budgetEstime));
+            check(out, !showsNegative(budget), "a prospect's budget", budget);
             use(prospect->messageRelance());
             use(prospect->lienRelance());
             use(QString::number(prospect->aRelancer(kNow)));

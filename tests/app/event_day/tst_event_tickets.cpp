@@ -273,6 +273,15 @@ class EventTicketsTest : public QObject {
         QCOMPARE(prefs->records(physical("billetterie_ventes_s")), ticketRows);
     }
 
+    // A stored id at the end of the integers (a damaged record) takes no part
+    // in the next one: one past it would overflow.
+    void aTypeAfterAnIdAtTheEndOfTheIntegers() {
+        prefs->seedRecord(physical("billetterie_types_s"), "9223372036854775807",
+                          R"({"id":"9223372036854775807","nom":"VIP","prix":5000,"quota":10})");
+        const TypeTicket made = await(EventTickets::ajouterType(account, "s", "Table", 1000, 2, kSale));
+        QCOMPARE(made.id, QString::number(kSale.toMSecsSinceEpoch()));
+    }
+
     // The summary and a type's card as the tab shows them.
     void tabFigures() {
         TypeTicket a{"1", "VIP", 5000, 10, 3};
