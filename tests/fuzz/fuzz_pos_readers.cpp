@@ -28,7 +28,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
         return LLVMFuzzerMutate(data, size, maxSize);
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<QByteArray> seeds{input};
-    PosReadersMutator mutator(seed, seeds);
+    RecordMutator mutator(seed, seeds);
     const QByteArray changed = mutator.mutate(input);
     if (changed.isEmpty() || size_t(changed.size()) > maxSize)
         return LLVMFuzzerMutate(data, size, maxSize);

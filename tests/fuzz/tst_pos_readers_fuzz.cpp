@@ -110,7 +110,7 @@ class PosReadersFuzzTest : public QObject {
         QList<QByteArray> seeds;
         for (const QString &path : filesIn(kSeeds) + filesIn(kRegressions))
             seeds.append(contentOf(path));
-        PosReadersMutator mutator(20260714, seeds);
+        RecordMutator mutator(20260714, seeds);
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < kMutations; ++i) {

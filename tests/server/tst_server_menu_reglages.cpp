@@ -2,6 +2,9 @@
 // refuse, a space's pick-up and loyalty settings written whole, the reviews
 // and the sales figures of a period, and other organisations kept out.
 #include "bookingsupport.h"
+#include "core/amounts.h"
+#include "menu/menucommanderules.h"
+#include "menu/menureglagesrules.h"
 
 #include <QTest>
 
@@ -19,6 +22,7 @@ class TestServerMenuReglages : public QObject {
     void loyaltySettings();
     void reviews();
     void figuresOfAPeriod();
+    void figuresOfOrdersPastTheChecks();
     void otherOrganisationsAreKeptOut();
 
   private:
@@ -242,6 +246,47 @@ void TestServerMenuReglages::figuresOfAPeriod() {
     for (const char *days : {"0", "367", "sept"})
         QVERIFY2(w.api->get(path + "&days=" + QLatin1String(days)).status == 400, days);
     QCOMPARE(w.api->get("/vovad/menu/analytics?espaceId=inconnu").status, 404);
+}
+
+// Orders written past placer()'s checks (an older version, a hand in the
+// database): a figure that is no amount counts as nothing, a quantity that
+// is no quantity as one, and nothing overflows.
+void TestServerMenuReglages::figuresOfOrdersPastTheChecks() {
+    const QString today = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const auto order = [&today](const QJsonValue &total, const QJsonArray &lignes = {}) {
+        return QJsonObject{{"total", total},
+                           {"payee", true},
+                           {"createdAt", today},
+                           {"lignes", lignes},
+                           {"table", QJsonObject{{"numero", 1}}}};
+    };
+    const double huge = 9e18; // each below 2^63, their sum past it
+    const QJsonArray orders{
+        order(2500),
+        order(1e19),
+        order(1e300),
+        order(-5),
+        order(huge),
+        order(huge),
+        order(100, {QJsonObject{{"nomProduit", "Garba"}, {"quantite", 3e9}, {"prixUnitaire", 1500}},
+                    QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2}, {"prixUnitaire", 1e19}},
+                    QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2.5}, {"prixUnitaire", 9e18}}}),
+    };
+    const QJsonObject figures = menuReglages::analytics(orders, QTimeZone::utc());
+    QCOMPARE(figures.value("nbCommandes").toInt(), 7);
+    QCOMPARE(figures.value("caTotal").toDouble(), 2600.0);
+    const QJsonObject garba = figures.value("bestSellers").toArray().at(0).toObject();
+    QCOMPARE(garba, (QJsonObject{{"nom", "Garba"}, {"qte", 4}, {"ca", 1500}}));
+
+    const QJsonObject day =
+        menuCommandeRules::figuresDuJour(orders, QDateTime::currentDateTimeUtc().date(), QTimeZone::utc());
+    QCOMPARE(day.value("nbCommandes").toInt(), 7);
+    QCOMPARE(day.value("totalEncaisse").toDouble(), 2600.0);
+    QCOMPARE(day.value("tables").toArray().at(0).toObject().value("totalEncaisse").toDouble(), 2600.0);
+
+    // A sum stops at the exact integers of a JSON number rather than wrap.
+    QCOMPARE(amounts::sum(amounts::kMaxSum - 1, amounts::kMaxFcfa), amounts::kMaxSum);
+    QCOMPARE(amounts::sum(2, 3), qint64(5));
 }
 
 void TestServerMenuReglages::otherOrganisationsAreKeptOut() {

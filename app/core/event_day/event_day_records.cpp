@@ -1,6 +1,9 @@
 #include "event_day_records.h"
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/time/instant_text.h"
+#include "core/ui/nombre_saisi.h"
 #include "event_day_codes.h"
 
 namespace {
@@ -28,8 +31,9 @@ std::optional<QDateTime> optionalInstant(const QJsonObject &json, const char *ke
     const std::optional<QString> text = optionalText(json, key);
     if (!text)
         return std::nullopt;
-    const QDateTime instant = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!instant.isValid())
+    // Only an instant that writes back: the gate stamps the record in place.
+    const std::optional<QDateTime> instant = InstantText::read(*text);
+    if (!instant)
         refuse(QLatin1String(key));
     return instant;
 }
@@ -149,25 +153,22 @@ Prestataire Prestataire::fromJson(const QJsonObject &json) {
     p.type = PH::typeFrom(optionalText(json, "type").value_or(QString()));
     p.telephone = optionalText(json, "telephone");
     p.email = optionalText(json, "email");
-    const QJsonValue montant = json.value(QStringLiteral("montantDevis"));
-    if (!montant.isUndefined() && !montant.isNull()) {
-        if (!montant.isDouble())
-            refuse(QStringLiteral("montantDevis"));
-        p.montantDevis = montant.toDouble();
-    }
+    const JsonNumbers::Number montant =
+        JsonNumbers::number(json.value(QStringLiteral("montantDevis")), 0, double(Saisie::kMontantMax));
+    if (!montant && montant.problem != JsonNumbers::Problem::Absent)
+        refuse(QStringLiteral("montantDevis"));
+    p.montantDevis = montant.valueOr(0);
     p.statutPaiement = PH::statutFrom(optionalText(json, "statutPaiement").value_or(QString()));
     p.heureArriveePrev = optionalText(json, "heureArriveePrev");
     p.notes = optionalText(json, "notes");
     p.reservationId = requiredText(json, "reservationId");
     p.codeQr = requiredText(json, "codeQr");
     p.arriveeReelle = optionalInstant(json, "arriveeReelle");
-    const QJsonValue note = json.value(QStringLiteral("note"));
-    if (!note.isUndefined() && !note.isNull()) {
-        const double value = note.toDouble(-1);
-        if (!note.isDouble() || value != double(qint64(value)) || value < 1 || value > 5)
-            refuse(QStringLiteral("note"));
-        p.note = int(value);
-    }
+    const JsonNumbers::Whole note = JsonNumbers::whole(json.value(QStringLiteral("note")), 1, 5);
+    if (!note && note.problem != JsonNumbers::Problem::Absent)
+        refuse(QStringLiteral("note"));
+    if (note)
+        p.note = int(*note);
     p.commentaireNote = optionalText(json, "commentaireNote");
     return p;
 }

@@ -119,12 +119,12 @@ QString EventDayStore::listKey(Kind kind, const QString &reservationId) {
 
 QCoro::Task<QList<PersonnelMembre>> EventDayStore::loadPersonnel(QString account, QString reservationId) {
     const DeviceRecordList list = listOf(Kind::Personnel, reservationId);
-    co_return co_await list.loadAs<PersonnelMembre>(account, readMembre());
+    co_return co_await list.loadEachReadableAs<PersonnelMembre>(account, readMembre());
 }
 
 QCoro::Task<QList<Prestataire>> EventDayStore::loadPrestataires(QString account, QString reservationId) {
     const DeviceRecordList list = listOf(Kind::Prestataires, reservationId);
-    co_return co_await list.loadAs<Prestataire>(account, readPrestataire());
+    co_return co_await list.loadEachReadableAs<Prestataire>(account, readPrestataire());
 }
 
 QCoro::Task<void> EventDayStore::addPersonnel(QString account, PersonnelMembre membre) {

@@ -31,6 +31,8 @@ class APP_EXPORT EventDayStore {
 
     static QString listKey(Kind kind, const QString &reservationId);
 
+    // The records that read, in stored order; one that does not is left out
+    // and stays stored as it is, so it never hides the others.
     static QCoro::Task<QList<PersonnelMembre>> loadPersonnel(QString account, QString reservationId);
     static QCoro::Task<QList<Prestataire>> loadPrestataires(QString account, QString reservationId);
 

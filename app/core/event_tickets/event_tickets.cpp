@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "core/api/api_exception.h"
 #include "core/event_day/event_day_codes.h"
+#include "core/json/json_numbers.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
 #include "core/storage/preferences.h"
+#include "core/time/instant_text.h"
+#include "core/ui/nombre_saisi.h"
 
 namespace {
 const QString kTypesPrefix = QStringLiteral("billetterie_types_");
@@ -63,25 +67,36 @@ QString requiredText(const QJsonObject &json, const QString &key) {
     return value.toString();
 }
 
-double requiredNumber(const QJsonObject &json, const QString &key) {
-    const QJsonValue value = json.value(key);
-    if (!value.isDouble())
+// A price in francs, within what the tab's form takes.
+double requiredPrice(const QJsonObject &json, const QString &key) {
+    const JsonNumbers::Number price = JsonNumbers::number(json.value(key), 0, double(Saisie::kMontantMax));
+    if (!price)
         illisible(key);
-    return value.toDouble();
+    return *price;
 }
 
-qint64 integerOf(const QJsonValue &value, const QString &key) {
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > 9.0e15)
+// A count of tickets, within what the form takes for a quota.
+qint64 countOf(const QJsonValue &value, const QString &key) {
+    const JsonNumbers::Whole count = JsonNumbers::whole(value, 0, Saisie::kNombreMax);
+    if (!count)
         illisible(key);
-    return qint64(number);
+    return *count;
 }
 
+// Written back in local time: only an instant that writes back is taken.
 QDateTime instantOf(const QJsonValue &value, const QString &key) {
-    const QDateTime at = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!value.isString() || !at.isValid())
+    const std::optional<QDateTime> at = InstantText::read(value.toString());
+    if (!value.isString() || !at)
         illisible(key);
-    return at;
+    return *at;
+}
+
+// The id after a stored one: a text that is no id, or one at the end of the
+// integers (which a damaged record may hold), takes no part.
+qint64 idAfter(const QString &id) {
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok && n < std::numeric_limits<qint64>::max() ? n + 1 : 0;
 }
 
 bool isSet(const QJsonValue &value) {
@@ -153,10 +168,10 @@ TypeTicket TypeTicket::fromJson(const QJsonObject &json) {
     TypeTicket type;
     type.id = requiredText(json, QStringLiteral("id"));
     type.nom = requiredText(json, QStringLiteral("nom"));
-    type.prix = requiredNumber(json, QStringLiteral("prix"));
-    type.quota = integerOf(json.value(QStringLiteral("quota")), QStringLiteral("quota"));
+    type.prix = requiredPrice(json, QStringLiteral("prix"));
+    type.quota = countOf(json.value(QStringLiteral("quota")), QStringLiteral("quota"));
     const QJsonValue vendu = json.value(QStringLiteral("vendu"));
-    type.vendu = isSet(vendu) ? integerOf(vendu, QStringLiteral("vendu")) : 0;
+    type.vendu = isSet(vendu) ? countOf(vendu, QStringLiteral("vendu")) : 0;
     return type;
 }
 
@@ -179,7 +194,7 @@ TicketVendu TicketVendu::fromJson(const QJsonObject &json) {
     ticket.id = requiredText(json, QStringLiteral("id"));
     ticket.typeId = requiredText(json, QStringLiteral("typeId"));
     ticket.typeNom = requiredText(json, QStringLiteral("typeNom"));
-    ticket.prix = requiredNumber(json, QStringLiteral("prix"));
+    ticket.prix = requiredPrice(json, QStringLiteral("prix"));
     ticket.codeQr = requiredText(json, QStringLiteral("codeQr"));
     ticket.createdAt = instantOf(json.value(QStringLiteral("createdAt")), QStringLiteral("createdAt"));
     const QJsonValue scanned = json.value(QStringLiteral("scanned"));
@@ -197,13 +212,13 @@ namespace EventTickets {
 QCoro::Task<QList<TypeTicket>> loadTypesTicket(QString account, QString reservationId) {
     const DeviceRecordList list = typesList(reservationId);
     const std::function<TypeTicket(const QJsonObject &)> read = &TypeTicket::fromJson;
-    co_return co_await list.loadAs<TypeTicket>(account, read);
+    co_return co_await list.loadEachReadableAs<TypeTicket>(account, read);
 }
 
 QCoro::Task<QList<TicketVendu>> loadTicketsVendus(QString account, QString reservationId) {
     const DeviceRecordList list = ventesList(reservationId);
     const std::function<TicketVendu(const QJsonObject &)> read = &TicketVendu::fromJson;
-    co_return co_await list.loadAs<TicketVendu>(account, read);
+    co_return co_await list.loadEachReadableAs<TicketVendu>(account, read);
 }
 
 QCoro::Task<TypeTicket> ajouterType(QString account, QString reservationId, QString nom, double prix,
@@ -213,7 +228,7 @@ QCoro::Task<TypeTicket> ajouterType(QString account, QString reservationId, QStr
     const QList<TypeTicket> stored = co_await loadTypesTicket(account, reservationId);
     qint64 id = now.toMSecsSinceEpoch();
     for (const TypeTicket &type : stored)
-        id = std::max(id, type.id.toLongLong() + 1);
+        id = std::max(id, idAfter(type.id));
     TypeTicket type;
     type.nom = nom;
     type.prix = prix;
@@ -237,8 +252,6 @@ QCoro::Task<Vente> vendre(QString account, QString reservationId, QString typeId
     for (int essai = 0; essai < kEssais; ++essai) {
         // Read again at each try: a sale that took the seat wrote its count.
         const QList<TypeTicket> stored = co_await loadTypesTicket(account, reservationId);
-        // The sold list must read too: a sale is never added to a list that fails.
-        co_await loadTicketsVendus(account, reservationId);
         std::optional<TypeTicket> found;
         for (const TypeTicket &candidate : stored)
             if (!found && candidate.id == typeId)

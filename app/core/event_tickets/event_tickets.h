@@ -58,8 +58,9 @@ inline const QString kTicketPrefix = QStringLiteral("TKT_");
 // The quota of a type typed without one.
 inline constexpr qint64 kQuotaParDefaut = 999;
 
-// In stored order (of creation, of sale). Throw FormatError when one
-// record cannot be read: the list fails as a whole.
+// In stored order (of creation, of sale): the records that read. One that
+// does not is left out and stays stored as it is, so that a damaged ticket
+// never hides the others.
 APP_EXPORT QCoro::Task<QList<TypeTicket>> loadTypesTicket(QString account, QString reservationId);
 APP_EXPORT QCoro::Task<QList<TicketVendu>> loadTicketsVendus(QString account, QString reservationId);
 

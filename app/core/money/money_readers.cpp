@@ -2,6 +2,8 @@
 
 #include <QJSValue>
 
+#include "core/json/json_numbers.h"
+
 namespace MoneyRead {
 
 namespace {
@@ -37,10 +39,8 @@ QString text(const QVariantMap &record, const QString &key) {
         return value.toString();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (isNumber(value)) {
-        const double number = value.toDouble();
-        return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number);
-    }
+    if (isNumber(value))
+        return JsonNumbers::text(value.toDouble());
     return {};
 }
 

@@ -1,10 +1,10 @@
 #include "session.h"
 
 #include <QJsonObject>
-#include <cmath>
 
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
+#include "core/json/json_numbers.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -17,9 +17,9 @@ QString idText(const QJsonValue &v) {
     if (v.isString())
         return v.toString().trimmed();
     // A whole number that a double holds exactly; anything else is no id.
-    const double d = v.toDouble(std::nan(""));
-    if (v.isDouble() && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
-        return QString::number(qint64(d));
+    if (const JsonNumbers::Whole number =
+            JsonNumbers::whole(v, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
+        return QString::number(*number);
     return {};
 }
 } // namespace

@@ -75,6 +75,12 @@ void DeviceRecordList::throwUnreadable() const {
     throw FormatError(m_unreadable);
 }
 
+void DeviceRecordList::noteUnreadable(int count) const {
+    if (count > 0)
+        qWarning("%s : %d enregistrement(s) laissé(s) de côté dans « %s »", qPrintable(m_unreadable), count,
+                 qPrintable(m_key));
+}
+
 QCoro::Task<QStringList> DeviceRecordList::storedTexts(QString account) const {
     const QString physical = Preferences::storageKeyFor(account, m_key);
     // A list still kept as one text under the key is one the move to rows

@@ -135,6 +135,15 @@ class APP_EXPORT DeviceRecordList {
         co_await runAway(lenientDecodeJob<Record>(texts, read, readable), texts.size());
         co_return std::move(*readable);
     }
+    // The same, the records alone: how many were left out goes to the log,
+    // under the list's message.
+    template <typename Record>
+    QCoro::Task<QList<Record>> loadEachReadableAs(QString account,
+                                                  std::function<Record(const QJsonObject &)> read) const {
+        Readable<Record> readable = co_await loadReadableAs<Record>(account, read);
+        noteUnreadable(readable.unreadable);
+        co_return std::move(readable.records);
+    }
 
     // Changes to several lists (and preferences) of one account, applied in
     // one durable commit: all of them, or none when one fails or a kill
@@ -189,6 +198,7 @@ class APP_EXPORT DeviceRecordList {
     QCoro::Task<QStringList> storedTextsInStates(QString account, QStringList states) const;
     QCoro::Task<void> refuseListKeptAsOneText(QString physicalKey) const;
     [[noreturn]] void throwUnreadable() const;
+    void noteUnreadable(int count) const;
 
     // The work of decoding every text, to run on a worker thread: leaves
     // `out` empty when one is unreadable. (Built outside the coroutines: GCC

@@ -153,9 +153,10 @@ HttpResponse sellTicket(RequestContext &ctx) {
     if (quota > 0 && billetterie::soldOfType(ctx.services.db, event->value("id").toString(), index) >= quota)
         return errorResponse(409, QStringLiteral("CONFLICT"),
                              QStringLiteral("Ce type de ticket est complet."));
-    const QJsonObject ticket = billetterie::sell(ctx.services.db, org, event->value("id").toString(), index,
-                                                 body.value("acheteurNom").toString().trimmed(),
-                                                 qint64(types.at(index).toObject().value("prix").toDouble()));
+    const QJsonObject ticket = billetterie::sell(
+        ctx.services.db, org, event->value("id").toString(), index,
+        body.value("acheteurNom").toString().trimmed(),
+        amounts::read(types.at(index).toObject().value("prix"), QStringLiteral("prix")).value.value_or(0));
     return jsonResponse(201, ticket);
 }
 

@@ -50,6 +50,10 @@ std::optional<QString> normalise(QJsonObject &object, const QString &key, Need n
     return std::nullopt;
 }
 
+qint64 sum(qint64 a, qint64 b) {
+    return b > kMaxSum - a ? kMaxSum : a + b;
+}
+
 std::optional<QString> percentProblem(const QJsonObject &object, const QString &key, Need need, int min,
                                       int max) {
     const QJsonValue value = object.value(key);

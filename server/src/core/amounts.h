@@ -33,6 +33,13 @@ Reading read(const QJsonValue &value, const QString &key, Floor floor = Floor::Z
 std::optional<QString> normalise(QJsonObject &object, const QString &key, Need need = Need::Optional,
                                  Floor floor = Floor::Zero);
 
+// A figure that adds amounts up (a day's takings, a period's sales) stops at
+// the largest whole number a JSON number holds exactly rather than overflow:
+// only records written past the routes' checks come near it.
+inline constexpr qint64 kMaxSum = 9'007'199'254'740'992;
+// a + b, for two figures from 0 to kMaxSum; at most kMaxSum.
+qint64 sum(qint64 a, qint64 b);
+
 // A whole number from min to max; a missing key (or null) passes unless
 // required.
 std::optional<QString> percentProblem(const QJsonObject &object, const QString &key,

@@ -145,7 +145,11 @@ void registerItemRoutes(Router &router) {
     router.addOffloaded(QStringLiteral("POST"), base + QLatin1String("photos"), addPhoto, onePhoto);
     const QList<QPair<QString, Normaliser>> lists{{"tarifs", normaliseTarif},
                                                   {"equipements", normaliseEquipement}};
-    for (const auto &[key, normalise] : lists) {
+    for (const QPair<QString, Normaliser> &list : lists) {
+        // Named copies: clang 14 (the fuzzing build) cannot capture the
+        // names of a structured binding.
+        const QString key = list.first;
+        const Normaliser normalise = list.second;
         router.add(QStringLiteral("GET"), base + key,
                    [key](RequestContext &ctx) { return listItems(ctx, key); });
         router.add(

@@ -37,6 +37,7 @@
 //                      ones (null removes an optional one), checked as a
 //                      new product; 200 the product
 //   DELETE /{id}       management
+#include "core/amounts.h"
 #include "core/jsonrecords.h"
 #include "core/recordbounds.h"
 #include "espaces/espacestore.h"
@@ -229,7 +230,9 @@ HttpResponse cloturerTable(RequestContext &ctx) {
             commande.insert("payee", true);
             commande.insert("statut", QStringLiteral("PAYEE"));
             ++payees;
-            encaisse += qint64(commande.value("total").toDouble());
+            // placer() bounds a total; one that is no amount counts as nothing.
+            encaisse = amounts::sum(
+                encaisse, amounts::read(commande.value("total"), QStringLiteral("total")).value.value_or(0));
         }
         commande.insert("tableCloturee", true);
         menuCommandes().replace(ctx.services.db, org, commande);
@@ -249,7 +252,8 @@ HttpResponse scanTable(RequestContext &ctx) {
     for (const QJsonValue &item : commandes) {
         const QJsonObject commande = item.toObject();
         if (!commande.value("payee").toBool() && commande.value("statut").toString() != u"ANNULEE")
-            reste += qint64(commande.value("total").toDouble());
+            reste = amounts::sum(
+                reste, amounts::read(commande.value("total"), QStringLiteral("total")).value.value_or(0));
     }
     return jsonResponse(
         200,

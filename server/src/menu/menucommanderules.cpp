@@ -152,8 +152,8 @@ std::variant<QJsonObject, QString> placer(const QJsonObject &body, const QString
         if (quantite.isUndefined())
             ligne.insert("quantite", 1);
         else if (!quantite.isDouble() || quantite.toDouble() != double(quantite.toInteger()) ||
-                 quantite.toInteger() < 1 || quantite.toInteger() > 1000)
-            return QStringLiteral("« quantite » doit être un entier de 1 à 1000");
+                 quantite.toInteger() < 1 || quantite.toInteger() > kMaxQuantite)
+            return QStringLiteral("« quantite » doit être un entier de 1 à %1").arg(kMaxQuantite);
         total += ligne.value("prixUnitaire").toInteger() * ligne.value("quantite").toInteger();
         lignes.append(ligne);
     }
@@ -192,10 +192,14 @@ QJsonObject figuresDuJour(const QJsonArray &commandes, const QDate &day, const Q
             QDateTime::fromString(commande.value("createdAt").toString(), Qt::ISODateWithMs);
         if (!createdAt.isValid() || createdAt.toTimeZone(zone).date() != day || annulee(commande))
             continue;
-        const auto montant = qint64(commande.value("total").toDouble());
+        // Only placer() writes orders today, and bounds them; a total that
+        // is no amount (written past it) counts as nothing.
+        const qint64 montant =
+            amounts::read(commande.value("total"), QStringLiteral("total")).value.value_or(0);
         const bool payee = commande.value("payee").toBool();
         ++nbCommandes;
-        (payee ? encaisse : reste) += montant;
+        qint64 &somme = payee ? encaisse : reste;
+        somme = amounts::sum(somme, montant);
         const QJsonValue table = commande.value("table");
         if (!table.isObject())
             continue;
@@ -207,7 +211,7 @@ QJsonObject figuresDuJour(const QJsonArray &commandes, const QDate &day, const Q
         const QString client = commande.value("clientNom").toString().trimmed();
         t.clients.insert(client.isEmpty() ? commande.value("id").toString() : client.toLower());
         if (payee)
-            t.encaisse += montant;
+            t.encaisse = amounts::sum(t.encaisse, montant);
     }
     QJsonArray parTable;
     for (auto it = tables.cbegin(); it != tables.cend(); ++it)

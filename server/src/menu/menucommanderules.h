@@ -16,6 +16,9 @@
 
 namespace zelka::server::menuCommandeRules {
 
+// The most of one item a line of an order takes.
+inline constexpr int kMaxQuantite = 1000;
+
 // "EN_ATTENTE", "EN_PREPARATION", "SERVIE", "ANNULEE": what the staff may
 // set; "PAYEE" comes only with the payment.
 const QStringList &statutsPermis();
@@ -52,7 +55,9 @@ std::variant<QJsonObject, QString> placer(const QJsonObject &body, const QString
 
 // The day's figures of a space's orders (those created on `day` in `zone`):
 // {nbCommandes, totalEncaisse, resteARegler, tables: [{numero, nbCommandes,
-// nbClients, totalEncaisse}]}; cancelled orders count nowhere.
+// nbClients, totalEncaisse}]}; cancelled orders count nowhere. A total that
+// is not an amount (amounts::read) counts as 0, and the sums stop at
+// amounts::kMaxSum.
 QJsonObject figuresDuJour(const QJsonArray &commandes, const QDate &day, const QTimeZone &zone);
 
 } // namespace zelka::server::menuCommandeRules

@@ -1,6 +1,7 @@
 #include "menu/menureglagesrules.h"
 
 #include "core/amounts.h"
+#include "menu/menucommanderules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -48,9 +49,10 @@ std::optional<QString> texte(const QJsonValue &value, const QString &what, int m
     return std::nullopt;
 }
 
-double nombre(const QJsonValue &value) {
-    const double n = value.toDouble(0);
-    return std::isfinite(n) ? n : 0;
+// An amount of a stored order, in whole francs: one that is no amount
+// (written past placer(), which bounds them) counts as nothing.
+qint64 montant(const QJsonValue &value, const char *key) {
+    return amounts::read(value, QLatin1String(key)).value.value_or(0);
 }
 
 } // namespace
@@ -242,14 +244,14 @@ QJsonObject analytics(const QJsonArray &commandes, const QTimeZone &zone) {
         const QJsonObject commande = item.toObject();
         if (commande.value("statut").toString() == u"ANNULEE")
             continue;
-        const auto total = qint64(std::llround(nombre(commande.value("total"))));
+        const qint64 total = montant(commande.value("total"), "total");
         ++nb;
-        caTotal += total;
+        caTotal = amounts::sum(caTotal, total);
         const QString mode = commande.value("modeRetrait").isString()
                                  ? commande.value("modeRetrait").toString()
                                  : QStringLiteral("SUR_PLACE");
         modes[mode].nb += 1;
-        modes[mode].ca += total;
+        modes[mode].ca = amounts::sum(modes[mode].ca, total);
         const QDateTime at = QDateTime::fromString(commande.value("createdAt").toString(), Qt::ISODateWithMs);
         if (at.isValid())
             heures[at.toTimeZone(zone).time().hour()] += 1;
@@ -258,11 +260,15 @@ QJsonObject analytics(const QJsonArray &commandes, const QTimeZone &zone) {
             const QString nom = ligne.value("nomProduit").toString().trimmed();
             if (nom.isEmpty())
                 continue;
-            const qint64 quantite = std::max<qint64>(1, ligne.value("quantite").toInteger(1));
+            // A quantity that is not one placer() takes counts as 1, as a
+            // missing one: the line's figure stays within kMaxFcfa × kMaxQuantite.
+            const qint64 quantite =
+                entier(ligne.value("quantite"), 1, menuCommandeRules::kMaxQuantite).value_or(1);
             Produit &produit = produits[nom];
             produit.nom = nom;
-            produit.qte += quantite;
-            produit.ca += qint64(std::llround(nombre(ligne.value("prixUnitaire")))) * quantite;
+            produit.qte = amounts::sum(produit.qte, quantite);
+            produit.ca =
+                amounts::sum(produit.ca, montant(ligne.value("prixUnitaire"), "prixUnitaire") * quantite);
         }
     }
     QList<std::pair<QString, Mode>> parMode;

@@ -101,9 +101,14 @@ class AdminRulesTest : public QObject {
     }
 
     void organisationChips() {
-        const QStringList chips = AdminRules::organisationChips(
-            QVariantMap{{"members", 2.7}, {"apartments", 0}, {"residences", 3}});
+        const QStringList chips =
+            AdminRules::organisationChips(QVariantMap{{"members", 2}, {"apartments", 0}, {"residences", 3}});
         QCOMPARE(chips, (QStringList{"2 membre(s)", "0 réservation(s)", "3 résidence(s)"}));
+        // A count is whole, within the integers a double holds: any other
+        // value counts as none, never cut, rounded nor converted past them.
+        const QStringList odd = AdminRules::organisationChips(
+            QVariantMap{{"members", 2.7}, {"bookings", 1e19}, {"apartments", 3e9}, {"residences", -4}});
+        QCOMPARE(odd, (QStringList{"0 membre(s)", "0 réservation(s)", "3000000000 logement(s)"}));
     }
 
     // Missing sections count as empty and missing figures as 0.

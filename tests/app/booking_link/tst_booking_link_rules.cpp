@@ -110,10 +110,16 @@ class BookingLinkRulesTest : public QObject {
             << QVariantMap{{"viewCount", 0}, {"usageCount", 1}} << "Actif"
             << "success" << true << "0 vue"
             << "1 réservation";
-        QTest::newRow("used, fraction dropped")
+        // A count that is not whole is no count: never cut, rounded nor
+        // converted beyond the integers.
+        QTest::newRow("used, a fraction is no count")
             << QVariantMap{{"status", "USED"}, {"viewCount", 2.7}, {"usageCount", 2}} << "Utilisé"
-            << "textMuted" << false << "2 vues"
+            << "textMuted" << false << "0 vue"
             << "2 réservations";
+        QTest::newRow("counts beyond an int, and beyond the integers")
+            << QVariantMap{{"viewCount", 3e9}, {"usageCount", 1e19}} << "Actif"
+            << "success" << true << "3000000000 vues"
+            << "0 réservation";
         QTest::newRow("disabled") << QVariantMap{{"status", "DISABLED"}} << "Désactivé"
                                   << "error" << false << "0 vue"
                                   << "0 réservation";
@@ -178,6 +184,8 @@ class BookingLinkRulesTest : public QObject {
                  QStringLiteral("Aucune anomalie détectée."));
         QCOMPARE(occupationBanner({{"anomalies", 2}}).value("text").toString(),
                  QStringLiteral("2 occupation(s) SANS réservation système — à vérifier."));
+        QCOMPARE(occupationBanner({{"anomalies", 3e9}}).value("text").toString(),
+                 QStringLiteral("3000000000 occupation(s) SANS réservation système — à vérifier."));
         QVariantMap tile = occupationTile(anomaly);
         QCOMPARE(tile.value("title").toString(), QStringLiteral("Salle Ivoire"));
         QCOMPARE(tile.value("verdict").toString(), QStringLiteral("⚠️ Aucune réservation système"));

@@ -141,15 +141,29 @@ class MenuApiTest : public QObject {
         QTest::newRow("table as text") << QByteArray(R"({"id":"c","table":"7"})") << 4;
         QTest::newRow("lines as object") << QByteArray(R"({"id":"c","lignes":{}})") << 5;
         QTest::newRow("a line that is no object") << QByteArray(R"({"id":"c","lignes":["2 bières"]})") << 5;
+        // A quantity is read as it is, never wrapped (3e9 as -1 294 967 296),
+        // cut (1e300 as 0) nor rounded (2.7 as 3): the card would show
+        // another quantity and amount.
+        QTest::newRow("a quantity past the bound")
+            << QByteArray(R"({"id":"c","lignes":[{"quantite":3e9}]})") << 6;
+        QTest::newRow("a quantity past the doubles")
+            << QByteArray(R"({"id":"c","lignes":[{"quantite":1e300}]})") << 6;
+        QTest::newRow("a quantity with a fraction")
+            << QByteArray(R"({"id":"c","lignes":[{"quantite":2.7}]})") << 6;
+        QTest::newRow("no quantity") << QByteArray(R"({"id":"c","lignes":[{"quantite":0}]})") << 6;
+        QTest::newRow("a price past the bound")
+            << QByteArray(R"({"id":"c","lignes":[{"quantite":1,"prixUnitaire":1e19}]})") << 6;
+        QTest::newRow("a total past the bound") << QByteArray(R"({"id":"c","total":1e300})") << 3;
     }
     void readersRefuseOtherTypes() {
         QFETCH(QByteArray, json);
         QFETCH(int, reader);
         const QVariantMap c = record(json.constData());
         const std::function<void()> reads[] = {
-            [&] { MenuCommande::id(c); },        [&] { MenuCommande::statut(c); },
-            [&] { MenuCommande::payee(c); },     [&] { MenuCommande::total(c); },
-            [&] { MenuCommande::modeLabel(c); }, [&] { MenuCommande::lignes(c); },
+            [&] { MenuCommande::id(c); },          [&] { MenuCommande::statut(c); },
+            [&] { MenuCommande::payee(c); },       [&] { MenuCommande::total(c); },
+            [&] { MenuCommande::modeLabel(c); },   [&] { MenuCommande::lignes(c); },
+            [&] { MenuCommandesModel::carte(c); },
         };
         QVERIFY_THROWS_EXCEPTION(FormatError, reads[reader]());
     }

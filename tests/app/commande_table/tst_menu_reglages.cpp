@@ -82,6 +82,34 @@ class MenuReglagesTest : public QObject {
         QCOMPARE(MenuAnalyticsModel::cle("e1", 7), QStringLiteral("e1|7"));
     }
 
+    // Figures out of their range read as missing ones: never converted past
+    // the integers, nor a count with a fraction taken as another.
+    void analyticsOfFiguresOutOfRange() {
+        const QVariantMap answer{
+            {"nbCommandes", 3},
+            {"caTotal", 1e300},
+            {"panierMoyen", 1e19},
+            {"heures", QVariantList{QVariantMap{{"nb", 1e19}}, QVariantMap{{"nb", 2.5}},
+                                    QVariantMap{{"nb", 3e9}}, QVariantMap{{"nb", -4}}}},
+            {"parMode", QVariantList{QVariantMap{{"mode", "SUR_PLACE"}, {"nb", 1e300}, {"ca", 500}}}},
+            {"bestSellers", QVariantList{QVariantMap{{"nom", "Garba"}, {"qte", 1e19}, {"ca", -1e300}}}}};
+        const QVariantMap vue = MenuAnalyticsModel::vueDe(answer);
+        QCOMPARE(vue.value("nb").toString(), QStringLiteral("3"));
+        QCOMPARE(vue.value("ca").toString(), Formats::money(0));
+        QCOMPARE(vue.value("panier").toString(), Formats::money(0));
+        const QVariantList bars = vue.value("heures").toList();
+        QCOMPARE(bars.at(0).toMap().value("nb").toLongLong(), 0);
+        QCOMPARE(bars.at(1).toMap().value("nb").toLongLong(), 0);
+        QCOMPARE(bars.at(2).toMap().value("nb").toLongLong(), 3'000'000'000);
+        QCOMPARE(bars.at(2).toMap().value("pic").toBool(), true);
+        QCOMPARE(bars.at(3).toMap().value("nb").toLongLong(), 0);
+        QCOMPARE(vue.value("modes").toList().at(0).toMap().value("detail").toString(),
+                 QStringLiteral("0 cmd · ") + Formats::money(500));
+        const QVariantMap best = vue.value("bestSellers").toList().at(0).toMap();
+        QCOMPARE(best.value("qte").toString(), QStringLiteral("× 0"));
+        QCOMPARE(best.value("ca").toString(), Formats::money(0));
+    }
+
     void reviews_data() {
         QTest::addColumn<QVariantMap>("answer");
         QTest::addColumn<QString>("moyenne");
@@ -118,7 +146,8 @@ class MenuReglagesTest : public QObject {
                                               {"avisTexte", "Super"},
                                               {"clientNom", "Awa"},
                                               {"avisAt", "hier"}},
-                                  QVariantMap{{"avisTexte", 42}}}}};
+                                  QVariantMap{{"avisTexte", 42}}, QVariantMap{{"avisNote", 1e19}},
+                                  QVariantMap{{"avisNote", 4.5}}}}};
         const QVariantList tiles = MenuAvisModel::vueDe(answer).value("avis").toList();
         QCOMPARE(tiles.at(0).toMap().value("etoiles").toInt(), 5);
         QCOMPARE(tiles.at(0).toMap().value("date").toString(),
@@ -126,11 +155,14 @@ class MenuReglagesTest : public QObject {
                      .toLocalTime()
                      .toString("dd/MM/yyyy"));
         QCOMPARE(tiles.at(0).toMap().value("texte").toString(), QString());
-        QCOMPARE(tiles.at(1).toMap().value("etoiles").toInt(), 5);         // at most five
+        QCOMPARE(tiles.at(1).toMap().value("etoiles").toInt(), 0);         // 9 is no rating
         QCOMPARE(tiles.at(1).toMap().value("date").toString(), QString()); // not a date: left out
         QCOMPARE(tiles.at(1).toMap().value("nom").toString(), QStringLiteral("Awa"));
         QCOMPARE(tiles.at(2).toMap().value("etoiles").toInt(), 0); // no rating: five outlined stars
         QCOMPARE(tiles.at(2).toMap().value("texte").toString(), QString());
+        // Never converted past the integers, nor rounded into another rating.
+        QCOMPARE(tiles.at(3).toMap().value("etoiles").toInt(), 0);
+        QCOMPARE(tiles.at(4).toMap().value("etoiles").toInt(), 0);
     }
 
     void promoCards_data() {
@@ -151,6 +183,10 @@ class MenuReglagesTest : public QObject {
         QTest::newRow("no type, no switch")
             << QVariantMap{{"id", "p"}, {"valeur", 15.9}, {"actif", QVariant()}} << moins + "15%"
             << "Utilisé 0" << true;
+        QTest::newRow("figures beyond their range read as none")
+            << QVariantMap{{"id", "p"}, {"valeur", 1e19}, {"usageCount", 3e9}, {"usageMax", -1}}
+            << moins + "0%"
+            << "Utilisé 0/0" << true;
     }
 
     void promoCards() {
@@ -209,11 +245,17 @@ class MenuReglagesTest : public QObject {
         QCOMPARE(model.resume(),
                  QStringLiteral(
                      "La 5\u1D49 commande sera \u221250%. La carte s'affiche sur le lien de commande."));
-        model.appliquer(QVariantMap{{"recompensePct", 30}, {"seuil", 3.9}, {"active", "oui"}});
+        model.appliquer(QVariantMap{{"recompensePct", 30}, {"seuil", 3}, {"active", "oui"}});
         QCOMPARE(model.property("recompensePct").toInt(), 30);
         QCOMPARE(model.seuil(), QStringLiteral("3"));
         QCOMPARE(model.property("active").toBool(), false); // on only when exactly true
         QVERIFY(model.resume().contains(QStringLiteral("\u221230%")));
+        // A threshold is a whole count: any other value gives the default.
+        for (const double seuil : {3.9, 1e19, 3e9 * 1e3}) {
+            model.appliquer(QVariantMap{{"seuil", seuil}, {"recompensePct", 1e300}});
+            QCOMPARE(model.seuil(), QStringLiteral("10"));
+            QCOMPARE(model.property("recompensePct").toInt(), 100);
+        }
     }
 };
 

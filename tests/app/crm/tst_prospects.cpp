@@ -44,7 +44,7 @@ class ProspectsTest : public QObject {
 
   private slots:
     void init() {
-        FakePreferences::install();
+        prefs = FakePreferences::install();
         FakeSecureStorage::install();
         Preferences::instance().setAccount(kAccount);
     }
@@ -92,6 +92,18 @@ class ProspectsTest : public QObject {
             R"({"id":"1","nom":5,"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
         QTest::newRow("text for a budget") << QByteArray(
             R"({"id":"1","budgetEstime":"1500","createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
+        // The form shows the budget again in whole francs: past its bound,
+        // rounding it was undefined.
+        QTest::newRow("a budget past the bound") << QByteArray(
+            R"({"id":"1","budgetEstime":1e300,"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
+        QTest::newRow("a negative budget") << QByteArray(
+            R"({"id":"1","budgetEstime":-1,"createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000"})");
+        // Kept in local time, these would be written back past year 9999
+        // or before year 1, in a form no reader takes.
+        QTest::newRow("an offset past year 9999") << QByteArray(
+            R"({"id":"1","createdAt":"9999-12-31T23:00:00-14:00","updatedAt":"2025-03-14T09:30:00.000"})");
+        QTest::newRow("an offset before year 1") << QByteArray(
+            R"({"id":"1","createdAt":"2025-03-14T09:30:00.000","updatedAt":"2025-03-14T09:30:00.000","relanceLe":"0001-01-01T00:00:00+14:00"})");
     }
     void unreadableRecords() {
         QFETCH(QByteArray, json);
@@ -285,6 +297,25 @@ class ProspectsTest : public QObject {
         await(ProspectStore::supprimer(kAccount, QStringLiteral("absent")));
         QCOMPARE(await(ProspectStore::load(kAccount)).size(), 1);
     }
+
+    // A damaged prospect (or one whose date would not write back) never
+    // hides the others, and stays stored as it is.
+    void aDamagedProspectHidesNoOther() {
+        await(ProspectStore::enregistrer(kAccount, at("1", EtapePipeline::nouveau, 0)));
+        const QString key = Preferences::storageKeyFor(kAccount, ProspectStore::kKey);
+        prefs->seedRecord(key, "2", "{pas du json");
+        prefs->seedRecord(
+            key, "3",
+            R"({"id":"3","createdAt":"9999-12-31T23:00:00-14:00","updatedAt":"2025-03-14T09:30:00.000"})");
+        const QStringList stored = prefs->records(key);
+        const QList<Prospect> list = await(ProspectStore::load(kAccount));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().id, QStringLiteral("1"));
+        QCOMPARE(prefs->records(key), stored);
+    }
+
+  private:
+    FakePreferences *prefs = nullptr;
 };
 
 QTEST_MAIN(ProspectsTest)

@@ -147,10 +147,6 @@ class DashboardDataTest : public QObject {
             << QJsonValue(obj(R"({"totalReservations":null,"prochaines":null})"))
             << QJsonValue(obj(R"({"entrees":null})")) << espaces << me << "0/0/0/0/0/1/Awa"
             << R"({"firstName":"Awa","id":"u1"})";
-        QTest::newRow("a total is cut towards zero")
-            << QJsonValue(obj(R"({"totalReservations":12.9})")) << QJsonValue(QJsonObject()) << espaces << me
-            << "12/0/0/0/0/1/Awa"
-            << R"({"firstName":"Awa","id":"u1"})";
         QTest::newRow("upcoming items that are not maps are dropped")
             << QJsonValue(obj(R"({"prochaines":[{"a":1},3,"x",null,[1],{"b":2}]})"))
             << QJsonValue(QJsonObject()) << espaces << me << "0/0/2/0/0/1/Awa"
@@ -202,6 +198,13 @@ class DashboardDataTest : public QObject {
         QTest::newRow("dashboard is a list") << "/vovad/reservations/dashboard" << QJsonValue(QJsonArray());
         QTest::newRow("total is text")
             << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"totalReservations":"12"})"));
+        // A count is whole: never cut nor converted out of range.
+        QTest::newRow("total has a fraction")
+            << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"totalReservations":12.9})"));
+        QTest::newRow("total beyond the integers")
+            << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"totalReservations":1e19})"));
+        QTest::newRow("total below zero")
+            << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"totalReservations":-3})"));
         QTest::newRow("upcoming is a map")
             << "/vovad/reservations/dashboard" << QJsonValue(obj(R"({"prochaines":{}})"));
         QTest::newRow("takings are text")

@@ -286,6 +286,34 @@ class DevisRecordsTest : public QObject {
         QTest::newRow("date not a date")
             << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","dateDebut":"demain"})"
             << "unreadable";
+        QTest::newRow("a date with an offset")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000+02:00"})"
+            << "brouillon";
+        // Kept in local time, these would be written back as 10000-01-01 or
+        // year 0, which no reader takes.
+        QTest::newRow("an offset past year 9999")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"9999-12-31T23:00:00-14:00"})"
+            << "unreadable";
+        QTest::newRow("an offset before year 1")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","signeLe":"0001-01-01T00:00:00+14:00"})"
+            << "unreadable";
+        // Figures within what the form takes: a validity of 9e15 days
+        // overflowed the date it gives.
+        QTest::newRow("validity past ten years")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","validiteJours":9e15})"
+            << "unreadable";
+        QTest::newRow("guests past a million")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","nbInvites":1e19})"
+            << "unreadable";
+        QTest::newRow("a price past the bound")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","lignes":[{"prixUnitaire":1e300}]})"
+            << "unreadable";
+        QTest::newRow("a negative quantity")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","lignes":[{"quantite":-2}]})"
+            << "unreadable";
+        QTest::newRow("a deposit over 100 %")
+            << R"({"id":"1","reference":"DEV-1","createdAt":"2026-03-05T14:30:00.000","acomptePct":150})"
+            << "unreadable";
     }
     void readingStoredQuotes() {
         QFETCH(QString, json);
@@ -306,11 +334,20 @@ class DevisRecordsTest : public QObject {
             QVERIFY(d.conditions.isEmpty());
     }
 
-    void anUnreadableQuoteFailsTheListAndIsLeftAsStored() {
-        prefs->seedRecord(Preferences::storageKeyFor(kAccount, DevisStore::kDevisKey), "x", "{pas du json");
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(DevisStore::loadDevis(kAccount)));
-        QCOMPARE(prefs->records(Preferences::storageKeyFor(kAccount, DevisStore::kDevisKey)),
-                 QStringList{"{pas du json"});
+    // One damaged quote never hides the others; it stays stored as it is.
+    void anUnreadableQuoteIsLeftAsStoredAndHidesNoOther() {
+        const QString key = Preferences::storageKeyFor(kAccount, DevisStore::kDevisKey);
+        await(DevisStore::enregistrerFormulaire(kAccount, sample()));
+        prefs->seedRecord(key, "x", "{pas du json");
+        const QString pastYear9999 =
+            R"({"id":"y","reference":"DEV-2","createdAt":"9999-12-31T23:00:00-14:00"})";
+        prefs->seedRecord(key, "y", pastYear9999);
+        const QStringList stored = prefs->records(key);
+        const QList<Devis> all = await(DevisStore::loadDevis(kAccount));
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, sample().id);
+        QCOMPARE(prefs->records(key), stored);
+        QVERIFY(stored.contains(pastYear9999));
     }
 
     void reservationMap() {

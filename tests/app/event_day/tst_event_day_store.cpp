@@ -200,6 +200,22 @@ class EventDayStoreTest : public QObject {
         QTest::newRow("provider rating as text")
             << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","note":"4"})") << false
             << QByteArray();
+        // Within their range only: an arrival that would be written back
+        // past year 9999, a rating or a quote beyond what the sheet takes.
+        QTest::newRow("staff arrival past 9999 once local")
+            << QByteArray(
+                   R"({"id":"1","nom":"K","reservationId":"r","codeQr":"c","arriveeReelle":"9999-12-31T23:00:00-14:00"})")
+            << true << QByteArray();
+        QTest::newRow("staff departure before year 1 once local")
+            << QByteArray(
+                   R"({"id":"1","nom":"K","reservationId":"r","codeQr":"c","departReelle":"0001-01-01T00:00:00+14:00"})")
+            << true << QByteArray();
+        QTest::newRow("provider rating beyond the integers")
+            << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","note":1e19})") << false
+            << QByteArray();
+        QTest::newRow("provider quote beyond the bound")
+            << QByteArray(R"({"id":"1","nom":"N","reservationId":"r","codeQr":"c","montantDevis":1e300})")
+            << false << QByteArray();
         QTest::newRow("provider without code")
             << QByteArray(R"({"id":"1","nom":"N","reservationId":"r"})") << false << QByteArray();
     }
@@ -350,9 +366,22 @@ class EventDayStoreTest : public QObject {
             Preferences::storageKeyFor(kAccount, EventDayStore::listKey(Kind::Prestataires, "r"));
         await(EventDayStore::addPrestataire(kAccount, prestataire("r", "1", "Son Plus")));
         prefs->seedRecord(key, "2", "pas du json");
-        // The tab says the list cannot be read, and rewrites nothing ...
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(EventDayStore::loadPrestataires(kAccount, "r")));
-        // ... while the gate still lets the readable ones in.
+        // Written back in local time, an arrival with this offset would be
+        // 10000-01-01; a rating must be a whole 1 to 5.
+        prefs->seedRecord(key, "4",
+                          R"({"id":"4","nom":"N","reservationId":"r","codeQr":"d",)"
+                          R"("arriveeReelle":"9999-12-31T23:00:00-14:00"})");
+        prefs->seedRecord(key, "5", R"({"id":"5","nom":"N","reservationId":"r","codeQr":"e","note":1e19})");
+        prefs->seedRecord(key, "6",
+                          R"({"id":"6","nom":"N","reservationId":"r","codeQr":"f","montantDevis":1e300})");
+        const QStringList rows = prefs->records(key);
+        // The tab lists the readable ones and rewrites nothing: one damaged
+        // record never hides the others ...
+        const QList<Prestataire> read = await(EventDayStore::loadPrestataires(kAccount, "r"));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().nom, QStringLiteral("Son Plus"));
+        QCOMPARE(prefs->records(key), rows);
+        // ... and the gate still lets them in.
         QCOMPARE(checkIn(Kind::Prestataires, "PREST_r_1").outcome, Outcome::Arrival);
         // An arrival that does not read gives a refusal, not a made-up time.
         prefs->seedRecord(key, "3",

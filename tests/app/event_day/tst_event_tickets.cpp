@@ -235,8 +235,10 @@ class EventTicketsTest : public QObject {
     }
 
     // Records as stored: a type without its count has sold none, a ticket
-    // without "scanned" is not scanned; a quota that is not whole or a
-    // sale time that is not a date fails the list as a whole.
+    // without "scanned" is not scanned. A quota that is not a whole count,
+    // a sale time that is not a date or that would be written back past
+    // year 9999 leaves that record out, never the others, and it stays
+    // stored as it is.
     void storedRecordsRead() {
         prefs->seedRecord(physical("billetterie_types_s"), "1",
                           R"({"id":"1","nom":"VIP","prix":5000,"quota":10})");
@@ -251,11 +253,33 @@ class EventTicketsTest : public QObject {
 
         prefs->seedRecord(physical("billetterie_types_s"), "2",
                           R"({"id":"2","nom":"Table","prix":1,"quota":2.5})");
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(EventTickets::loadTypesTicket(account, "s")));
-        prefs->seedRecord(physical("billetterie_ventes_s"), "1#2",
-                          R"({"id":"3","typeId":"1","typeNom":"VIP","prix":5000,"codeQr":"TKT_s_VIP_2",)"
-                          R"("createdAt":"hier soir"})");
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(EventTickets::loadTicketsVendus(account, "s")));
+        prefs->seedRecord(physical("billetterie_types_s"), "3",
+                          R"({"id":"3","nom":"Loge","prix":1,"quota":1e19})");
+        prefs->seedRecord(physical("billetterie_types_s"), "4",
+                          R"({"id":"4","nom":"Carré","prix":1e300,"quota":10})");
+        const QStringList typeRows = prefs->records(physical("billetterie_types_s"));
+        QCOMPARE(await(EventTickets::loadTypesTicket(account, "s")).size(), 1);
+        QCOMPARE(prefs->records(physical("billetterie_types_s")), typeRows);
+        for (const char *createdAt : {"hier soir", "9999-12-31T23:00:00-14:00", "0001-01-01T00:00:00+14:00"})
+            prefs->seedRecord(physical("billetterie_ventes_s"),
+                              QStringLiteral("1#") + QLatin1String(createdAt),
+                              QStringLiteral(R"({"id":"3","typeId":"1","typeNom":"VIP","prix":5000,)"
+                                             R"("codeQr":"TKT_s_VIP_2","createdAt":"%1"})")
+                                  .arg(QLatin1String(createdAt)));
+        const QStringList ticketRows = prefs->records(physical("billetterie_ventes_s"));
+        const QList<TicketVendu> readable = await(EventTickets::loadTicketsVendus(account, "s"));
+        QCOMPARE(readable.size(), 1);
+        QCOMPARE(readable.first().codeQr, QStringLiteral("TKT_s_VIP_1"));
+        QCOMPARE(prefs->records(physical("billetterie_ventes_s")), ticketRows);
+    }
+
+    // A stored id at the end of the integers (a damaged record) takes no part
+    // in the next one: one past it would overflow.
+    void aTypeAfterAnIdAtTheEndOfTheIntegers() {
+        prefs->seedRecord(physical("billetterie_types_s"), "9223372036854775807",
+                          R"({"id":"9223372036854775807","nom":"VIP","prix":5000,"quota":10})");
+        const TypeTicket made = await(EventTickets::ajouterType(account, "s", "Table", 1000, 2, kSale));
+        QCOMPARE(made.id, QString::number(kSale.toMSecsSinceEpoch()));
     }
 
     // The summary and a type's card as the tab shows them.

@@ -145,7 +145,7 @@ class BilanDataTest : public QObject {
     }
 
     void theBackEndsReport() {
-        const BilanData bilan = bilanFromServer(QJsonDocument::fromJson(R"({"total":8000,"nbVentes":2.7,
+        const BilanData bilan = bilanFromServer(QJsonDocument::fromJson(R"({"total":8000,"nbVentes":2,
             "parServeur":[{"nom":null,"total":5000,"nb":1},{"nom":"Koffi","total":null,"nb":null}],
             "parMode":[{"label":null,"montant":3000}]})")
                                                     .object());
@@ -155,8 +155,12 @@ class BilanDataTest : public QObject {
         QCOMPARE(bilan.parMode, (QList<ModeStat>{{"Autre", 3000}}));
         QVERIFY(bilan.topProduits.isEmpty());
         QVERIFY(bilanFromServer(QJsonObject()).parServeur.isEmpty());
+        // A count is whole and within an int, never rounded into another
+        // figure; an amount is not negative nor beyond the exact doubles.
         for (const char *bad :
-             {R"([])", R"({"total":"8000"})", R"({"parServeur":[3]})", R"({"parMode":{}})"}) {
+             {R"([])", R"({"total":"8000"})", R"({"parServeur":[3]})", R"({"parMode":{}})",
+              R"({"nbVentes":2.7})", R"({"nbVentes":3e9})", R"({"nbVentes":1e19})",
+              R"({"parServeur":[{"nb":1e300}]})", R"({"total":1e300})", R"({"totalPrecedent":-5})"}) {
             const QJsonDocument doc = QJsonDocument::fromJson(bad);
             const QJsonValue answer = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
             QVERIFY_THROWS_EXCEPTION(FormatError, bilanFromServer(answer));
@@ -193,8 +197,9 @@ class BilanDataTest : public QObject {
             double total, before;
             QString variation;
         };
-        for (const Case &c : {Case{100, 100, "+0"}, Case{99.6, 100, "-0"}, Case{50, 100, "-50"},
-                              Case{150, 100, "+50"}, Case{100, 0, ""}, Case{100, -5, ""}}) {
+        for (const Case &c :
+             {Case{100, 100, "+0"}, Case{99.6, 100, "-0"}, Case{50, 100, "-50"}, Case{150, 100, "+50"},
+              Case{100, 0, ""}, Case{100, -5, ""}, Case{1e15, 1e-300, ""}}) {
             BilanData b;
             b.total = c.total;
             b.totalPrecedent = c.before;

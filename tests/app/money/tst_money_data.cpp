@@ -56,6 +56,11 @@ class MoneyDataTest : public QObject {
         QTest::newRow("text true") << QVariant(QStringLiteral("true")) << 0.0 << QStringLiteral("true")
                                    << false;
         QTest::newRow("one") << QVariant(1) << 1.0 << QStringLiteral("1") << false;
+        // Beyond the integers: written as the number it is, never converted.
+        QTest::newRow("3e9") << QVariant(3e9) << 3e9 << QStringLiteral("3000000000") << false;
+        QTest::newRow("1e19") << QVariant(1e19) << 1e19 << QStringLiteral("1e+19") << false;
+        QTest::newRow("1e300") << QVariant(1e300) << 1e300 << QStringLiteral("1e+300") << false;
+        QTest::newRow("a fraction") << QVariant(2.5) << 2.5 << QStringLiteral("2.5") << false;
         QTest::newRow("object") << QVariant(QVariantMap{{"a", 1}}) << 0.0 << QString() << false;
         QTest::newRow("list") << QVariant(QVariantList{1, 2}) << 0.0 << QString() << false;
     }

@@ -53,7 +53,6 @@ class UpdateCheckTest : public QObject {
         QTest::newRow("older build") << 41 << version(42, 40, url) << true << false;
         QTest::newRow("below the minimum") << 41 << version(42, 42, url) << true << true;
         QTest::newRow("current build") << 42 << version(42, 40, url) << false << false;
-        QTest::newRow("fraction dropped") << 42 << version(42.9, 0, url) << false << false;
         QTest::newRow("unknown build") << 0 << version(1, 0, url) << true << false;
         QTest::newRow("no address") << 41 << version(42, 42, QString()) << false << false;
         QTest::newRow("nothing known") << 41 << QJsonObject{} << false << false;
@@ -79,6 +78,10 @@ class UpdateCheckTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(FormatError,
                                  UpdateCheck::decide(41, {{"latestCode", "42"}, {"macUrl", "x"}}));
         QVERIFY_THROWS_EXCEPTION(FormatError, UpdateCheck::decide(41, {{"latestCode", 42}, {"macUrl", 3}}));
+        // A build number is whole and within an int: never cut nor wrapped.
+        for (const double code : {42.9, 3e9, 1e19, -1.0})
+            QVERIFY_THROWS_EXCEPTION(FormatError,
+                                     UpdateCheck::decide(41, version(code, 0, QStringLiteral("https://x"))));
     }
 
     void buildNumbers_data() {

@@ -94,6 +94,21 @@ class RentabiliteTest : public ScreenTest {
         const QString physical = Preferences::storageKeyFor(Preferences::instance().account(), "depenses_" + id);
         prefs->seedRecord(physical, QStringLiteral("x"), QStringLiteral(R"({"id":"x","label":"Son","montant":"beaucoup"})"));
         QVERIFY_THROWS_EXCEPTION(FormatError, await(loadDepenses(id)));
+        // An amount beyond what the form takes does not read either.
+        prefs->seedRecord(physical, QStringLiteral("x"), QStringLiteral(R"({"id":"x","label":"Son","montant":1e300})"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(loadDepenses(id)));
+    }
+
+    // A stored id at the end of the integers (a damaged record) takes no part
+    // in the next one: one past it would overflow.
+    void anExpenseAfterAnIdAtTheEndOfTheIntegers() {
+        const QString id = QStringLiteral("r-bout");
+        const QString physical = Preferences::storageKeyFor(Preferences::instance().account(), "depenses_" + id);
+        prefs->seedRecord(physical, QStringLiteral("9223372036854775807"),
+                          QStringLiteral(R"({"id":"9223372036854775807","label":"Son","montant":1000})"));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const DepenseVovad made = await(ajouterDepense(id, QStringLiteral("Traiteur"), 80000));
+        QVERIFY2(made.id.toLongLong() >= before, qPrintable(made.id));
     }
 
     // The takings are the sales linked to the reservation, on every

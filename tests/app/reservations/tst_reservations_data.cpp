@@ -176,6 +176,27 @@ class ReservationsDataTest : public QObject {
         QCOMPARE(offered, expected);
     }
 
+    // Counts are whole numbers within an int: any other value shows none,
+    // never one converted past the integers.
+    void countsOfACard_data() {
+        QTest::addColumn<QVariant>("nbInvites");
+        QTest::addColumn<QVariant>("badges");
+        QTest::addColumn<QString>("invites");
+        QTest::addColumn<QString>("badgesShown");
+        QTest::newRow("counts") << QVariant(150) << QVariant(12) << "150 inv." << "12 badges";
+        QTest::newRow("beyond the integers") << QVariant(1e19) << QVariant(1e300) << "0 inv." << "";
+        QTest::newRow("beyond an int") << QVariant(3e9) << QVariant(3e9) << "0 inv." << "";
+        QTest::newRow("fractions") << QVariant(2.5) << QVariant(-4) << "0 inv." << "";
+    }
+    void countsOfACard() {
+        QFETCH(QVariant, nbInvites);
+        QFETCH(QVariant, badges);
+        const QVariantMap card = ReservationsUi::card(
+            {{"id", "r1"}, {"nbInvites", nbInvites}, {"_count", QVariantMap{{"badges", badges}}}});
+        QTEST(card.value("invites").toString(), "invites");
+        QTEST(card.value("badges").toString(), "badgesShown");
+    }
+
     void eventTypes() {
         QStringList labels;
         for (const QVariant &o : ReservationRecord::typeOptions())

@@ -272,21 +272,34 @@ class TerrainRecordsTest : public QObject {
                           QStringLiteral(R"({"id":"5","equipement":"Tente","quantite":2.5,"createdAt":"2026-12-14T08:00:00.000"})"));
         prefs->seedRecord(sorties, QStringLiteral("6"),
                           compact(object(R"({"id":"6","equipement":"Chaise","quantite":2,"createdAt":"2026-12-14T08:00:00.000"})")));
+        // Figures beyond what the sheets take, and an instant that would be
+        // written back in local time past year 9999.
+        prefs->seedRecord(
+            sorties, QStringLiteral("7"),
+            QStringLiteral(
+                R"({"id":"7","equipement":"Tente","quantite":1e19,"createdAt":"2026-12-14T08:00:00.000"})"));
+        prefs->seedRecord(
+            incidents, QStringLiteral("8"),
+            QStringLiteral(
+                R"({"id":"8","description":"x","coutEstime":1e300,"createdAt":"2026-12-14T08:00:00.000"})"));
+        prefs->seedRecord(
+            incidents, QStringLiteral("9"),
+            QStringLiteral(R"({"id":"9","description":"x","createdAt":"9999-12-31T23:00:00-14:00"})"));
 
         const FieldStore::Incidents loaded = await(FieldStore::loadIncidents(kAccount));
-        QCOMPARE(loaded.unreadable, 2);
+        QCOMPARE(loaded.unreadable, 4);
         QCOMPARE(loaded.records.size(), 2);
         QCOMPARE(loaded.records.at(0).id, QStringLiteral("1casse"));
         QCOMPARE(loaded.records.at(1).id, QStringLiteral("4vol"));
         const FieldStore::Sorties sortiesLoaded = await(FieldStore::loadSorties(kAccount));
-        QCOMPARE(sortiesLoaded.unreadable, 1);
+        QCOMPARE(sortiesLoaded.unreadable, 2);
         QCOMPARE(sortiesLoaded.records.size(), 1);
         QCOMPARE(sortiesLoaded.records.at(0).quantite, 2);
 
         // Adding and deleting still work beside it, and it stays stored.
         await(FieldStore::addIncident(kAccount, {TypeIncident::autre, QStringLiteral("Nouveau"), {}, {}, {}}));
         await(FieldStore::deleteIncident(kAccount, QStringLiteral("1casse")));
-        QCOMPARE(prefs->records(incidents).size(), 4);
+        QCOMPARE(prefs->records(incidents).size(), 6);
         QStringList ids;
         for (const IncidentItem &item : await(FieldStore::loadIncidents(kAccount)).records)
             ids.append(item.id);

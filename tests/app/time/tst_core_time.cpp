@@ -5,6 +5,7 @@
 #include "core/time/app_clock.h"
 #include "core/time/back_end_time.h"
 #include "core/time/day_watcher.h"
+#include "core/time/instant_text.h"
 
 // Days and instants: the moments the day watcher announces, on whatever
 // clock the app reads, and picked days as the back end reads them, on a
@@ -19,6 +20,38 @@ class CoreTimeTest : public QObject {
     }
 
     void cleanup() { AppClock::set({}); }
+
+    // Records keep instants in local time or UTC, four-digit years: an
+    // instant whose local form leaves years 1 to 9999 would be written back
+    // in a form no reader takes.
+    void instantsAreReadOnlyWhenTheyWriteBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("local, milliseconds") << "2026-12-15T19:05:07.250" << true;
+        QTest::newRow("UTC") << "2026-12-15T18:05:07Z" << true;
+        QTest::newRow("an offset") << "2026-12-15T19:05:07+02:00" << true;
+        QTest::newRow("the last local millisecond") << "9999-12-31T23:59:59.999" << true;
+        QTest::newRow("the first local day") << "0001-01-01T00:00:00" << true;
+        QTest::newRow("UTC an hour before year 1 ends locally") << "0001-01-01T00:30:00Z" << true;
+        QTest::newRow("an offset past 9999 in every zone") << "9999-12-31T23:00:00-14:00" << false;
+        QTest::newRow("UTC past 9999 here") << "9999-12-31T23:30:00Z" << false;
+        QTest::newRow("an offset before year 1") << "0001-01-01T00:00:00+14:00" << false;
+        QTest::newRow("not a date") << "hier soir" << false;
+        QTest::newRow("no such day") << "2026-02-30T12:00:00" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void instantsAreReadOnlyWhenTheyWriteBack() {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        const std::optional<QDateTime> at = InstantText::read(text);
+        QCOMPARE(at.has_value(), read);
+        if (!at)
+            return;
+        // Written back as a record keeps it, the text reads again the same instant.
+        const QString local = at->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        QCOMPARE(InstantText::read(local).value_or(QDateTime()), at->toLocalTime());
+        QVERIFY(InstantText::writable(*at));
+    }
 
     void dayMoments_data() {
         QTest::addColumn<QDateTime>("now");

@@ -1,6 +1,9 @@
 #include "reservation_map.h"
 
 #include <QStringList>
+#include <limits>
+
+#include "core/json/json_numbers.h"
 
 namespace ReservationMap {
 
@@ -71,6 +74,10 @@ double number(const QVariant &value) {
     default:
         return 0;
     }
+}
+
+int count(const QVariant &value) {
+    return int(JsonNumbers::whole(value, 0, std::numeric_limits<int>::max()).valueOr(0));
 }
 
 QString text(const QVariant &value, const QString &fallback) {

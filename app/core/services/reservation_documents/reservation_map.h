@@ -28,6 +28,9 @@ APP_EXPORT QStringList typeCodes();
 APP_EXPORT std::optional<QDateTime> moment(const QVariant &value);
 // A number (an amount, a count); 0 when missing or not a number.
 APP_EXPORT double number(const QVariant &value);
+// A count (guests, badges): a whole number from 0 to the largest int; 0 when
+// missing or anything else.
+APP_EXPORT int count(const QVariant &value);
 // A text, or `fallback` when it is missing or not a text.
 APP_EXPORT QString text(const QVariant &value, const QString &fallback = QStringLiteral("—"));
 

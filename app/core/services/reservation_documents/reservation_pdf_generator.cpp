@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/api/api_client.h"
+#include "core/json/json_numbers.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
@@ -126,9 +127,11 @@ double numberAt(const QVariantMap &map, const QString &key) {
 // A value printed as it stands: 200 prints 200, whatever its number type.
 QString plain(const QVariant &value) {
     if (isNumber(value)) {
+        // Whole below 10^15: in full digits, beyond in 15 significant ones.
+        constexpr qint64 kDigits = 999'999'999'999'999;
         const double number = value.toDouble();
-        if (number == qint64(number) && qAbs(number) < 1e15)
-            return QString::number(qint64(number));
+        if (const JsonNumbers::Whole whole = JsonNumbers::whole(number, -kDigits, kDigits))
+            return QString::number(*whole);
         return QString::number(number, 'g', 15);
     }
     if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)

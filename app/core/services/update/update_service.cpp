@@ -8,21 +8,24 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 #include "core/api/api_client.h"
+#include "core/json/json_numbers.h"
 #include "core/platform/plugin_channel.h"
 
 namespace {
 const QUrl kDialog(QStringLiteral("qrc:/qt/qml/Zelka/App/core/services/update/UpdateDialog.qml"));
 
-// The integer part of a number field; missing counts as 0.
+// A build number: whole, from 0 to the largest int; missing counts as 0.
 int codeOf(const QJsonObject &answer, const char *key) {
-    const QJsonValue v = answer.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
+    const JsonNumbers::Whole code =
+        JsonNumbers::whole(answer.value(QLatin1String(key)), 0, std::numeric_limits<int>::max());
+    if (code.problem == JsonNumbers::Problem::Absent)
         return 0;
-    if (!v.isDouble())
+    if (!code)
         throw FormatError(QStringLiteral("Version illisible"));
-    return int(std::trunc(v.toDouble()));
+    return int(*code);
 }
 
 QString textOf(const QJsonObject &answer, const char *key) {

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/services/documents/whatsapp.h"
 #include "core/theme/formats.h"
 
@@ -127,8 +128,8 @@ QVariantMap AdminRules::requestStatus(const QVariant &status) {
 }
 
 qint64 AdminRules::count(const QVariant &value) {
-    const double d = value.toDouble();
-    return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+    // A count is whole and never negative: any other value reads as none.
+    return JsonNumbers::whole(value, 0, JsonNumbers::kExactMax).valueOr(0);
 }
 
 double AdminRules::amount(const QVariant &value) {

@@ -3,9 +3,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/api/api_client.h"
+#include "core/json/json_numbers.h"
 #include "core/theme/formats.h"
 #include "features/pos/data/pos_storage.h"
 
@@ -102,13 +104,29 @@ BilanData bilanOf(const QList<VenteChiffres> &ventes) {
     return bilan;
 }
 
+// An amount of the report, from 0 to the whole numbers a double holds.
 double numberAt(const QJsonObject &object, const char *key) {
     const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
+    const JsonNumbers::Number read = JsonNumbers::number(value, 0, double(JsonNumbers::kExactMax));
+    if (read.problem == JsonNumbers::Problem::Absent)
         return 0;
-    if (!value.isDouble())
-        throw FormatError(QStringLiteral("Bilan : « %1 » n'est pas un nombre").arg(QLatin1String(key)));
-    return value.toDouble();
+    if (!read)
+        throw FormatError(QStringLiteral("Bilan : ") + JsonNumbers::problemText(read.problem,
+                                                                                QLatin1String(key), 0,
+                                                                                JsonNumbers::kExactMax));
+    return *read;
+}
+
+// A count of sales: whole, never rounded into another figure.
+int countAt(const QJsonObject &object, const char *key) {
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    const JsonNumbers::Whole read = JsonNumbers::whole(object.value(QLatin1String(key)), 0, kMax);
+    if (read.problem == JsonNumbers::Problem::Absent)
+        return 0;
+    if (!read)
+        throw FormatError(QStringLiteral("Bilan : ") +
+                          JsonNumbers::problemText(read.problem, QLatin1String(key), 0, kMax));
+    return int(*read);
 }
 
 QString textAt(const QJsonObject &object, const char *key, const QString &absent) {
@@ -153,12 +171,12 @@ BilanData bilanFromServer(const QJsonValue &answer) {
     const QJsonObject object = answer.toObject();
     BilanData bilan;
     bilan.total = numberAt(object, "total");
-    bilan.nbVentes = int(numberAt(object, "nbVentes"));
+    bilan.nbVentes = countAt(object, "nbVentes");
     bilan.totalPrecedent = numberAt(object, "totalPrecedent");
     for (const QJsonValue &value : objectListAt(object, "parServeur")) {
         const QJsonObject line = value.toObject();
-        bilan.parServeur.append({textAt(line, "nom", QStringLiteral("Comptoir")), numberAt(line, "total"),
-                                 int(numberAt(line, "nb"))});
+        bilan.parServeur.append(
+            {textAt(line, "nom", QStringLiteral("Comptoir")), numberAt(line, "total"), countAt(line, "nb")});
     }
     for (const QJsonValue &value : objectListAt(object, "parMode")) {
         const QJsonObject line = value.toObject();
@@ -178,7 +196,13 @@ QString bilanVariation(const BilanData &bilan) {
     if (!(bilan.totalPrecedent > 0))
         return {};
     const double p = (bilan.total - bilan.totalPrecedent) / bilan.totalPrecedent * 100;
-    const qint64 rounded = qint64(std::round(p)); // halves away from zero
+    // Halves away from zero. A change beyond any figure (a previous total of
+    // a fraction of a franc) says nothing worth showing.
+    const JsonNumbers::Whole percent =
+        JsonNumbers::whole(std::round(p), -JsonNumbers::kExactMax, JsonNumbers::kExactMax);
+    if (!percent)
+        return {};
+    const qint64 rounded = *percent;
     // A drop of less than half a percent still reads as a drop.
     if (rounded == 0)
         return p < 0 ? QStringLiteral("-0") : QStringLiteral("+0");

@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
@@ -36,6 +37,16 @@ const bool screensRegistered =
 
 bool present(const QVariant &value) {
     return value.isValid() && !value.isNull();
+}
+
+// A count of tickets: a value that is not one shows as 0, as a missing one.
+qint64 compte(const QVariant &value) {
+    return JsonNumbers::whole(value, 0, JsonNumbers::kExactMax).valueOr(0);
+}
+
+// An amount in francs, likewise.
+double somme(const QVariant &value) {
+    return JsonNumbers::number(value, 0, double(JsonNumbers::kExactMax)).valueOr(0);
 }
 } // namespace
 
@@ -107,11 +118,8 @@ QCoro::Task<QVariantMap> BilletterieApi::setActive(QString id, bool ouvert) {
 QString BilletterieRecord::texte(const QVariant &value) {
     if (!present(value))
         return QStringLiteral("—");
-    if (value.typeId() == QMetaType::Double) {
-        const double d = value.toDouble();
-        if (d == std::floor(d) && std::abs(d) < 1e15)
-            return QString::number(qint64(d));
-    }
+    if (value.typeId() == QMetaType::Double)
+        return JsonNumbers::text(value.toDouble());
     return value.toString();
 }
 
@@ -284,30 +292,29 @@ QVariantMap BilletterieUi::carte(const QVariantMap &event) {
     const QString lieu = present(event.value(QStringLiteral("lieu")))
                              ? BilletterieRecord::texte(event.value(QStringLiteral("lieu")))
                              : QString();
-    return {{QStringLiteral("id"), BilletterieRecord::texte(event.value(QStringLiteral("id")))},
-            {QStringLiteral("titre"), BilletterieRecord::texte(event.value(QStringLiteral("titre")))},
-            {QStringLiteral("lieu"), lieu},
-            {QStringLiteral("ouvert"), BilletterieRecord::ouvert(event)},
-            {QStringLiteral("vendus"), qint64(event.value(QStringLiteral("vendus")).toDouble())},
-            {QStringLiteral("revenu"),
-             BilletterieRecord::montant(event.value(QStringLiteral("revenu")).toDouble())},
-            {QStringLiteral("lien"), BilletterieRecord::lienPublic(event)},
-            {QStringLiteral("partage"), BilletterieRecord::textePartage(event)}};
+    return {
+        {QStringLiteral("id"), BilletterieRecord::texte(event.value(QStringLiteral("id")))},
+        {QStringLiteral("titre"), BilletterieRecord::texte(event.value(QStringLiteral("titre")))},
+        {QStringLiteral("lieu"), lieu},
+        {QStringLiteral("ouvert"), BilletterieRecord::ouvert(event)},
+        {QStringLiteral("vendus"), compte(event.value(QStringLiteral("vendus")))},
+        {QStringLiteral("revenu"), BilletterieRecord::montant(somme(event.value(QStringLiteral("revenu"))))},
+        {QStringLiteral("lien"), BilletterieRecord::lienPublic(event)},
+        {QStringLiteral("partage"), BilletterieRecord::textePartage(event)}};
 }
 
 QVariantList BilletterieUi::types(const QVariantMap &event) {
     QVariantList rows;
     for (const QVariant &item : event.value(QStringLiteral("types")).toList()) {
         const QVariantMap type = item.toMap();
-        const qint64 quota = qint64(type.value(QStringLiteral("quota")).toDouble());
-        QString vendus = QString::number(qint64(type.value(QStringLiteral("vendus")).toDouble()));
+        const qint64 quota = compte(type.value(QStringLiteral("quota")));
+        QString vendus = QString::number(compte(type.value(QStringLiteral("vendus"))));
         if (quota >= 1)
             vendus += QStringLiteral(" / ") + QString::number(quota);
-        rows.append(
-            QVariantMap{{QStringLiteral("nom"), BilletterieRecord::texte(type.value(QStringLiteral("nom")))},
-                        {QStringLiteral("vendus"), vendus},
-                        {QStringLiteral("prix"),
-                         BilletterieRecord::montant(type.value(QStringLiteral("prix")).toDouble())}});
+        rows.append(QVariantMap{
+            {QStringLiteral("nom"), BilletterieRecord::texte(type.value(QStringLiteral("nom")))},
+            {QStringLiteral("vendus"), vendus},
+            {QStringLiteral("prix"), BilletterieRecord::montant(somme(type.value(QStringLiteral("prix"))))}});
     }
     return rows;
 }
@@ -323,7 +330,7 @@ QVariantList BilletterieUi::tickets(const QVariantMap &event) {
             {QStringLiteral("entre"), entre},
             {QStringLiteral("etat"), entre ? QStringLiteral("entré") : QStringLiteral("valide")},
             {QStringLiteral("prix"),
-             BilletterieRecord::montant(ticket.value(QStringLiteral("prix")).toDouble())}});
+             BilletterieRecord::montant(somme(ticket.value(QStringLiteral("prix"))))}});
     }
     return rows;
 }

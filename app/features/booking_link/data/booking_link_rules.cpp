@@ -1,5 +1,6 @@
 #include "booking_link_rules.h"
 
+#include "core/json/json_numbers.h"
 #include "core/time/back_end_time.h"
 
 namespace BookingLinkRules {
@@ -24,9 +25,10 @@ QString textOr(const QVariantMap &record, const char *key, const QString &fallba
     return value.isValid() && !value.isNull() ? value.toString() : fallback;
 }
 
-// Counts arrive as JSON numbers; a fraction is dropped, never rounded.
+// Counts arrive as JSON numbers; one that is not a whole count (a fraction,
+// a figure beyond the integers) reads as none, as a missing one does.
 qint64 wholeOf(const QVariant &value) {
-    return qint64(value.toDouble());
+    return JsonNumbers::whole(value, 0, JsonNumbers::kExactMax).valueOr(0);
 }
 
 struct Status {
@@ -128,7 +130,7 @@ QVariantMap depositCard(const QVariantMap &record) {
 }
 
 QVariantMap occupationBanner(const QVariantMap &answer) {
-    const int anomalies = int(answer.value(QStringLiteral("anomalies")).toDouble());
+    const qint64 anomalies = wholeOf(answer.value(QStringLiteral("anomalies")));
     if (anomalies < 1)
         return {{QStringLiteral("ok"), true},
                 {QStringLiteral("text"), QStringLiteral("Aucune anomalie détectée.")}};

@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
 #include "menu_api.h"
 
 namespace {
+// A figure of the answer; one that is not a number of its range shows as 0,
+// as a missing one does.
 double nombre(const QVariant &value) {
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    return ok && std::isfinite(n) ? n : 0;
+    return JsonNumbers::number(value, 0, double(JsonNumbers::kExactMax)).valueOr(0);
+}
+
+qint64 compte(const QVariant &value) {
+    return JsonNumbers::whole(value, 0, JsonNumbers::kExactMax).valueOr(0);
 }
 
 // A count as the back end sends it, shown whole.
 QString entier(const QVariant &value) {
-    return QString::number(qint64(nombre(value)));
+    return QString::number(compte(value));
 }
 } // namespace
 
@@ -76,7 +81,7 @@ QString MenuAnalyticsModel::modeLabel(const QString &mode) {
 
 QVariantMap MenuAnalyticsModel::vueDe(const QVariantMap &reponse) {
     const double ca = nombre(reponse.value(QStringLiteral("caTotal")));
-    const auto nb = qint64(nombre(reponse.value(QStringLiteral("nbCommandes"))));
+    const qint64 nb = compte(reponse.value(QStringLiteral("nbCommandes")));
     QVariantList modes;
     for (const QVariant &item : reponse.value(QStringLiteral("parMode")).toList()) {
         const QVariantMap mode = item.toMap();
@@ -92,7 +97,7 @@ QVariantMap MenuAnalyticsModel::vueDe(const QVariantMap &reponse) {
     const QVariantList recues = reponse.value(QStringLiteral("heures")).toList();
     qint64 comptes[24] = {};
     for (int h = 0; h < 24 && h < recues.size(); ++h)
-        comptes[h] = qint64(nombre(recues.at(h).toMap().value(QStringLiteral("nb"))));
+        comptes[h] = compte(recues.at(h).toMap().value(QStringLiteral("nb")));
     const qint64 pic = *std::max_element(std::begin(comptes), std::end(comptes));
     const double echelle = pic >= 1 ? 1.2 * double(pic) : 1.2;
     QVariantList heures;
@@ -120,7 +125,7 @@ QVariantMap MenuAnalyticsModel::vueDe(const QVariantMap &reponse) {
         {QStringLiteral("ca"), Formats::money(ca)},
         {QStringLiteral("nb"), QString::number(nb)},
         {QStringLiteral("panier"),
-         Formats::money(double(qint64(nombre(reponse.value(QStringLiteral("panierMoyen"))))))},
+         Formats::money(std::trunc(nombre(reponse.value(QStringLiteral("panierMoyen")))))},
         {QStringLiteral("modes"), modes},
         {QStringLiteral("heures"), heures},
         {QStringLiteral("bestSellers"), best},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "menu_api.h"
@@ -68,14 +69,16 @@ int MenuAvisModel::etoiles(double note) {
 
 QVariantMap MenuAvisModel::vueDe(const QVariantMap &reponse) {
     const double moyenne = nombre(reponse.value(QStringLiteral("moyenne")));
-    const auto nb = qint64(nombre(reponse.value(QStringLiteral("nombre"))));
+    const qint64 nb =
+        JsonNumbers::whole(reponse.value(QStringLiteral("nombre")), 0, JsonNumbers::kExactMax).valueOr(0);
     QVariantList avis;
     for (const QVariant &item : reponse.value(QStringLiteral("avis")).toList()) {
         const QVariantMap un = item.toMap();
         const QDateTime at = QDateTime::fromString(texte(un, "avisAt"), Qt::ISODateWithMs);
         avis.append(QVariantMap{
+            // A rating is a whole number of stars: any other shows none.
             {QStringLiteral("etoiles"),
-             etoiles(double(qint64(nombre(un.value(QStringLiteral("avisNote"))))))},
+             int(JsonNumbers::whole(un.value(QStringLiteral("avisNote")), 1, 5).valueOr(0))},
             {QStringLiteral("date"),
              at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString()},
             {QStringLiteral("texte"), texte(un, "avisTexte")},

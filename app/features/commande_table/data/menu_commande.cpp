@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/ui/nombre_saisi.h"
 
 namespace MenuCommande {
 namespace {
@@ -58,7 +60,12 @@ double montant(const QVariantMap &record, const QString &key) {
         return 0;
     if (!isNumber(value))
         wrongType(key, "un nombre");
-    return value.toDouble();
+    // The back end takes amounts from 0 to this bound: beyond, the card
+    // would show a figure that means nothing.
+    const JsonNumbers::Number read = JsonNumbers::number(value, 0, double(Saisie::kMontantMax));
+    if (!read)
+        throw FormatError(JsonNumbers::problemText(read.problem, key, 0, Saisie::kMontantMax));
+    return *read;
 }
 
 bool drapeau(const QVariantMap &record, const QString &key) {
@@ -134,12 +141,17 @@ QVariantList lignes(const QVariantMap &commande) {
 }
 
 int quantite(const QVariantMap &ligne) {
-    const QVariant value = ligne.value(QStringLiteral("quantite"));
+    const QString key = QStringLiteral("quantite");
+    const QVariant value = ligne.value(key);
     if (absent(value))
         return 1;
     if (!isNumber(value))
-        wrongType(QStringLiteral("quantite"), "un nombre");
-    return value.toInt();
+        wrongType(key, "un nombre");
+    // Read as it is, never rounded nor wrapped into another figure.
+    const JsonNumbers::Whole read = JsonNumbers::whole(value, 1, kQuantiteMax);
+    if (!read)
+        throw FormatError(JsonNumbers::problemText(read.problem, key, 1, kQuantiteMax));
+    return int(*read);
 }
 
 QString statutLabel(const QString &statut) {

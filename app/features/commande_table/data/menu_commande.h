@@ -32,7 +32,10 @@ APP_EXPORT std::optional<QVariantMap> table(const QVariantMap &commande);
 // The table's number as text; none without a table.
 APP_EXPORT std::optional<QString> tableNumero(const QVariantMap &commande);
 APP_EXPORT QVariantList lignes(const QVariantMap &commande);
-// A line's quantity, 1 when missing.
+// The most of one item an order line takes, as the back end bounds it.
+inline constexpr int kQuantiteMax = 1000;
+// A line's quantity, 1 when missing; a value that is not a whole number
+// from 1 to kQuantiteMax is refused (FormatError).
 APP_EXPORT int quantite(const QVariantMap &ligne);
 
 // "En attente" ... ; an unknown status shows as itself.

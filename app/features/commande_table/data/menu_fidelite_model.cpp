@@ -1,18 +1,15 @@
 #include "menu_fidelite_model.h"
 
-#include <cmath>
-
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/nombre_saisi.h"
 #include "menu_api.h"
 
 namespace {
+// A setting as the back end sends it; the default when it is not a whole
+// number of its range.
 int entierOu(const QVariant &value, int defaut) {
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    if (!value.isValid() || value.isNull() || !ok || !std::isfinite(n) || std::abs(n) > 1e9)
-        return defaut;
-    return int(std::trunc(n));
+    return int(JsonNumbers::whole(value, 0, 1'000'000'000).valueOr(defaut));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/ui/nombre_saisi.h"
 
 namespace {
@@ -35,11 +36,13 @@ QString texte(const QVariantMap &record, const char *key) {
 }
 
 // A stored figure as the field shows it: cut to a whole number, its
-// thousands grouped as the user types them ("12 500").
+// thousands grouped as the user types them ("12 500"); an empty field when
+// it is not a number the form takes.
 QString entier(const QVariant &v) {
-    if (!present(v))
+    const JsonNumbers::Whole n = JsonNumbers::francs(v, Saisie::kMontantMax);
+    if (!n)
         return {};
-    QString chiffres = QString::number(qint64(std::trunc(v.toDouble())));
+    QString chiffres = QString::number(*n);
     for (qsizetype at = chiffres.size() - 3; at > (chiffres.startsWith(u'-') ? 1 : 0); at -= 3)
         chiffres.insert(at, u' ');
     return chiffres;

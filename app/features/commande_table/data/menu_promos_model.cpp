@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
@@ -15,10 +16,10 @@ const QString kMoins = QStringLiteral("\u2212 ");
 // order, and within what an int carries.
 constexpr qint64 kMontantPromoMax = 1'000'000'000;
 
+// A figure cut towards zero; one that is not a number of its range reads
+// as none.
 qint64 entier(const QVariant &value) {
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    return ok && std::isfinite(n) ? qint64(n) : 0;
+    return JsonNumbers::francs(value, kMontantPromoMax).valueOr(0);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "core/ui/nombre_saisi.h"
 #include "menu_api.h"
@@ -12,10 +13,10 @@ namespace {
 // The API sends fees as ints: far above any delivery fee.
 constexpr qint64 kFraisMax = 1'000'000'000;
 
+// A fee in whole francs (cut towards zero); one that is not an amount of
+// its range reads as none.
 qint64 entier(const QVariant &value) {
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    return ok && std::isfinite(n) ? qint64(std::trunc(n)) : 0; // cut towards zero
+    return JsonNumbers::francs(value, kFraisMax).valueOr(0);
 }
 
 QString texte(const QVariantMap &map, const char *key) {

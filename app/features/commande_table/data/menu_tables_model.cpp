@@ -1,8 +1,10 @@
 #include "menu_tables_model.h"
 
 #include <QUuid>
+#include <limits>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
@@ -27,9 +29,10 @@ QString numeroTexte(const QVariant &numero) {
     }
 }
 
+// A count the back end sends; a value that is not one reads as none.
 int commandesActives(const QVariantMap &table) {
     const QVariant n = table.value(QStringLiteral("commandesActives"));
-    return n.isValid() && !n.isNull() ? n.toInt() : 0;
+    return int(JsonNumbers::whole(n, 0, std::numeric_limits<int>::max()).valueOr(0));
 }
 
 const bool screenRegistered = [] {
@@ -108,7 +111,7 @@ QVariantMap MenuTablesModel::carte(const QVariantMap &table) {
 }
 
 QVariantMap MenuTablesModel::confirmation(const QVariantMap &table) {
-    const int actives = table.value(QStringLiteral("commandesActives")).toInt();
+    const int actives = commandesActives(table);
     return QVariantMap{
         {QStringLiteral("titre"),
          QStringLiteral("Supprimer la table %1 ?").arg(table.value(QStringLiteral("numero")).toString())},

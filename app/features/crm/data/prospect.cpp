@@ -4,7 +4,10 @@
 #include <QRegularExpression>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/services/documents/url_opener.h"
+#include "core/time/instant_text.h"
+#include "core/ui/nombre_saisi.h"
 
 namespace {
 [[noreturn]] void unreadable(const QString &why) {
@@ -37,15 +40,19 @@ QDateTime parseIso(const QString &text, const QString &key) {
     static const QRegularExpression local(
         QStringLiteral(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)(?:\.(\d{1,6}))?$)"));
     const QRegularExpressionMatch m = local.match(text);
+    QDateTime when;
     if (m.hasMatch()) {
-        QDateTime when = QDateTime::fromString(m.captured(1), Qt::ISODate);
+        when = QDateTime::fromString(m.captured(1), Qt::ISODate);
         if (when.isValid()) {
             const QString fraction = (m.captured(2) + QStringLiteral("000")).left(3);
-            return when.addMSecs(fraction.toInt());
+            when = when.addMSecs(fraction.toInt());
         }
     }
-    QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!when.isValid())
+        when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // Kept in local time, as it is written back: an offset that moves it
+    // out of years 1 to 9999 would be written in a form no reader takes.
+    if (!InstantText::writable(when))
         unreadable(key);
     return when.toLocalTime();
 }
@@ -189,10 +196,12 @@ Prospect Prospect::fromJson(const QJsonObject &o) {
     p.espaceId = optionalText(o, QStringLiteral("espaceId"));
     p.espaceNom = optionalText(o, QStringLiteral("espaceNom"));
     if (!absent(o, QStringLiteral("budgetEstime"))) {
-        const QJsonValue budget = o.value(QStringLiteral("budgetEstime"));
-        if (!budget.isDouble())
+        // An amount the form takes: whole francs show it again in the field.
+        const JsonNumbers::Number budget =
+            JsonNumbers::number(o.value(QStringLiteral("budgetEstime")), 0, double(Saisie::kMontantMax));
+        if (!budget)
             unreadable(QStringLiteral("budgetEstime"));
-        p.budgetEstime = budget.toDouble();
+        p.budgetEstime = *budget;
     }
     p.source = sourceFrom(textOr(o, QStringLiteral("source"), QStringLiteral("autre")));
     p.etape = etapeFrom(textOr(o, QStringLiteral("etape"), QStringLiteral("nouveau")));

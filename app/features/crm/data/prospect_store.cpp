@@ -45,7 +45,7 @@ void ordonner(QList<Prospect> &list) {
 }
 
 QCoro::Task<QList<Prospect>> load(QString account) {
-    QList<Prospect> list = co_await prospectsList().loadAs<Prospect>(account, readProspect());
+    QList<Prospect> list = co_await prospectsList().loadEachReadableAs<Prospect>(account, readProspect());
     ordonner(list);
     co_return list;
 }

@@ -17,8 +17,8 @@
 namespace ProspectStore {
 inline const QString kKey = QStringLiteral("crm_prospects");
 
-// Every prospect, latest change first. Throws FormatError when one cannot
-// be read: the screens show the error and nothing is written over it.
+// Every prospect, latest change first. One that cannot be read is left out
+// and stays stored as it is: it never hides the others.
 APP_EXPORT QCoro::Task<QList<Prospect>> load(QString account);
 // Inserts or replaces the whole record.
 APP_EXPORT QCoro::Task<void> enregistrer(QString account, Prospect prospect);

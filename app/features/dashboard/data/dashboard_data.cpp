@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <cmath>
 
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 
 namespace {
@@ -27,6 +28,17 @@ double numberOr0(const QJsonObject &object, const char *key) {
     if (!value.isDouble())
         wrongShape(key);
     return value.toDouble();
+}
+
+// A count: whole, never negative, within the integers a double holds.
+qint64 countOr0(const QJsonObject &object, const char *key) {
+    const JsonNumbers::Whole count =
+        JsonNumbers::whole(object.value(QLatin1String(key)), 0, JsonNumbers::kExactMax);
+    if (count.problem == JsonNumbers::Problem::Absent)
+        return 0;
+    if (!count)
+        wrongShape(key);
+    return *count;
 }
 
 QJsonArray listOrEmpty(const QJsonObject &object, const char *key) {
@@ -72,7 +84,7 @@ DashboardRead readDashboard(const DashboardAnswers &answers) {
     read.user = userOf(me);
     DashboardData &data = read.data;
     data.firstName = firstNameOf(read.user);
-    data.totalReservations = qint64(std::trunc(numberOr0(reservations, "totalReservations")));
+    data.totalReservations = countOr0(reservations, "totalReservations");
     data.nbAujourdhui = int(listOrEmpty(reservations, "reservationsAujourdhui").size());
     data.prochaines = mapsOnly(listOrEmpty(reservations, "prochaines"));
     data.revenusMois = numberOr0(finance, "entrees");

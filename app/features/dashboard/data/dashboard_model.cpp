@@ -7,6 +7,7 @@
 
 #include "core/api/api_client.h"
 #include "core/features/module_flags.h"
+#include "core/json/json_numbers.h"
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
 #include "core/shell.h"
@@ -269,6 +270,6 @@ void DashboardModel::openMenuHub(const QVariantMap &espace) {
     openDashboardTarget(
         QStringLiteral("MenuHubScreen"), spaceName(espace),
         {{QStringLiteral("espaceId"),
-          id.typeId() == QMetaType::Double ? QString::number(id.toLongLong()) : id.toString()},
+          id.typeId() == QMetaType::Double ? JsonNumbers::text(id.toDouble()) : id.toString()},
          {QStringLiteral("espaceNom"), spaceName(espace)}});
 }

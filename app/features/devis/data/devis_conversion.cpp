@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core/api/api_client.h"
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "devis_store.h"
 
@@ -27,8 +28,10 @@ QString idOf(const QJsonValue &answer) {
     const QJsonValue id = answer.toObject().value(QStringLiteral("id"));
     if (id.isString())
         return id.toString();
-    if (id.isDouble())
-        return QString::number(qint64(id.toDouble()));
+    // A number is an id only when whole, within the integers a double holds.
+    if (const JsonNumbers::Whole number =
+            JsonNumbers::whole(id, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
+        return QString::number(*number);
     return {};
 }
 

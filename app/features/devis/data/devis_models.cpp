@@ -674,7 +674,7 @@ DevisFormModel::Lecture DevisFormModel::lire(const QVariantMap &fields, const QV
     const DecimalSaisi acompte = lireDecimalSaisi(acompteTexte, 100);
     if (!acompte.erreur.isEmpty() && acompteTexte != m_initial.value(QStringLiteral("acompte")).toString())
         out.fieldErrors.insert(QStringLiteral("acompte"), acompte.erreur);
-    const NombreSaisi validite = lireNombreSaisi(texte(fields, "validite"), 3650);
+    const NombreSaisi validite = lireNombreSaisi(texte(fields, "validite"), Devis::kValiditeMaxJours);
     if (!validite.erreur.isEmpty())
         out.fieldErrors.insert(QStringLiteral("validite"), validite.erreur);
 

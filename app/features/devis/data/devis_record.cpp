@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/time/instant_text.h"
 #include "core/ui/nombre_saisi.h"
 
 namespace {
@@ -60,33 +62,37 @@ std::optional<QString> optionalText(const QJsonObject &o, const QString &key) {
     return v.toString();
 }
 
-double numberOr(const QJsonObject &o, const QString &key, double fallback) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
+// Figures within what the quote's form takes: a figure beyond them would
+// overflow what is computed from it (a validity of 9e15 days) or print as
+// nonsense.
+double numberOr(const QJsonObject &o, const QString &key, double fallback, double max) {
+    const JsonNumbers::Number read = JsonNumbers::number(o.value(key), 0, max);
+    if (read.problem == JsonNumbers::Problem::Absent)
         return fallback;
-    if (!v.isDouble())
+    if (!read)
         malLu(key);
-    return v.toDouble();
+    return *read;
 }
 
-qint64 integerOr(const QJsonObject &o, const QString &key, qint64 fallback) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
+qint64 integerOr(const QJsonObject &o, const QString &key, qint64 fallback, qint64 max) {
+    const JsonNumbers::Whole read = JsonNumbers::whole(o.value(key), 0, max);
+    if (read.problem == JsonNumbers::Problem::Absent)
         return fallback;
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 9e15)
+    if (!read)
         malLu(key);
-    return qint64(d);
+    return *read;
 }
 
+// Kept in local time, as it is written back: only an instant that writes
+// back is taken.
 std::optional<QDateTime> optionalDate(const QJsonObject &o, const QString &key) {
     const std::optional<QString> text = optionalText(o, key);
     if (!text)
         return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const std::optional<QDateTime> parsed = InstantText::read(*text);
+    if (!parsed)
         malLu(key);
-    return parsed.toLocalTime();
+    return parsed->toLocalTime();
 }
 
 QDateTime requiredDate(const QJsonObject &o, const QString &key) {
@@ -146,8 +152,8 @@ QString pourcentage(double value) {
 LigneDevis LigneDevis::fromJson(const QJsonObject &object) {
     LigneDevis ligne;
     ligne.designation = textOr(object, QStringLiteral("designation"));
-    ligne.quantite = numberOr(object, QStringLiteral("quantite"), 1);
-    ligne.prixUnitaire = numberOr(object, QStringLiteral("prixUnitaire"), 0);
+    ligne.quantite = numberOr(object, QStringLiteral("quantite"), 1, double(Saisie::kNombreMax));
+    ligne.prixUnitaire = numberOr(object, QStringLiteral("prixUnitaire"), 0, double(Saisie::kMontantMax));
     return ligne;
 }
 
@@ -265,7 +271,7 @@ Devis Devis::fromJson(const QJsonObject &o) {
     devis.nomEvenement = textOr(o, QStringLiteral("nomEvenement"));
     devis.dateDebut = optionalDate(o, QStringLiteral("dateDebut"));
     devis.dateFin = optionalDate(o, QStringLiteral("dateFin"));
-    devis.nbInvites = integerOr(o, QStringLiteral("nbInvites"), 50);
+    devis.nbInvites = integerOr(o, QStringLiteral("nbInvites"), 50, Saisie::kNombreMax);
     const QJsonValue lignes = o.value(QStringLiteral("lignes"));
     if (!lignes.isUndefined() && !lignes.isNull()) {
         if (!lignes.isArray())
@@ -276,8 +282,8 @@ Devis Devis::fromJson(const QJsonObject &o) {
             devis.lignes.append(LigneDevis::fromJson(ligne.toObject()));
         }
     }
-    devis.acomptePct = numberOr(o, QStringLiteral("acomptePct"), 30);
-    devis.validiteJours = integerOr(o, QStringLiteral("validiteJours"), 15);
+    devis.acomptePct = numberOr(o, QStringLiteral("acomptePct"), 30, 100);
+    devis.validiteJours = integerOr(o, QStringLiteral("validiteJours"), 15, Devis::kValiditeMaxJours);
     devis.conditions = textOr(o, QStringLiteral("conditions"));
     devis.statut = DevisStatuts::depuisNom(o.value(QStringLiteral("statut")).toString());
     devis.signatureBase64 = optionalText(o, QStringLiteral("signatureBase64"));

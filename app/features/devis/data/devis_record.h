@@ -72,6 +72,9 @@ struct APP_EXPORT Devis {
     // the back end gives back the reservation it made, never a second one.
     std::optional<QString> cleConversion;
 
+    // Ten years: the longest validity the form takes.
+    static constexpr qint64 kValiditeMaxJours = 3650;
+
     static inline const QString kConditionsStandard = QStringLiteral(
         "Ce devis est valable pour la durée indiquée ci-dessus. La réservation est confirmée à réception de "
         "l'acompte. Le solde est dû au plus tard le jour de l'événement.");

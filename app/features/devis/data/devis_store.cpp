@@ -78,7 +78,7 @@ const ProviderDef devisProvider(QStringLiteral("devisProvider"), loadDevisValue,
 const ProviderDef optionsProvider(QStringLiteral("optionsProvider"), loadOptionsValue, false);
 
 QCoro::Task<QList<Devis>> DevisStore::loadDevis(QString account) {
-    QList<Devis> all = co_await devisList().loadAs<Devis>(account, readDevis());
+    QList<Devis> all = co_await devisList().loadEachReadableAs<Devis>(account, readDevis());
     std::stable_sort(all.begin(), all.end(), newestFirst);
     co_return all;
 }
@@ -127,7 +127,7 @@ QCoro::Task<QList<OptionAdditionnelle>> DevisStore::loadOptions(QString account)
         if (!stored)
             co_return optionsDeDepart();
     }
-    co_return co_await optionsList().loadAs<OptionAdditionnelle>(account, readOption());
+    co_return co_await optionsList().loadEachReadableAs<OptionAdditionnelle>(account, readOption());
 }
 
 QCoro::Task<void> DevisStore::enregistrerOption(QString account, OptionAdditionnelle option) {

@@ -26,7 +26,8 @@ class APP_EXPORT DevisStore {
     static inline const QString kOptionsInitialiseesKey =
         QStringLiteral("options_additionnelles_initialisees");
 
-    // Newest first. Throws FormatError when a stored quote cannot be read.
+    // Newest first. A stored quote that cannot be read is left out, and
+    // stays stored as it is: it never hides the others.
     static QCoro::Task<QList<Devis>> loadDevis(QString account);
     // The stored quote with this id, if any.
     static QCoro::Task<std::optional<Devis>> devis(QString account, QString id);
@@ -41,7 +42,7 @@ class APP_EXPORT DevisStore {
     static QCoro::Task<void> supprimer(QString account, QString id);
 
     // In order of creation; the starting four while the catalogue was never
-    // changed. Throws FormatError when a stored option cannot be read.
+    // changed. One that cannot be read is left out, as a quote is.
     static QCoro::Task<QList<OptionAdditionnelle>> loadOptions(QString account);
     // Replaces the option with its id in place, or adds it at the end.
     static QCoro::Task<void> enregistrerOption(QString account, OptionAdditionnelle option);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/ui/nombre_saisi.h"
 
 namespace {
 struct CategorieInfo {
@@ -33,13 +35,14 @@ const CategorieInfo &infoOf(CategorieOption categorie) {
     throw FormatError(QStringLiteral("Option illisible : « %1 »").arg(key));
 }
 
+// An amount in francs, from 0 to what the form takes.
 double amountOf(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
+    const JsonNumbers::Number read = JsonNumbers::number(o.value(key), 0, double(Saisie::kMontantMax));
+    if (read.problem == JsonNumbers::Problem::Absent)
         return 0;
-    if (!v.isDouble())
+    if (!read)
         malLue(key);
-    return v.toDouble();
+    return *read;
 }
 } // namespace
 
@@ -113,7 +116,11 @@ QList<OptionAdditionnelle> optionsDeDepart() {
 QString MargeCatalogue::taux() const {
     if (!(catalogue > 0))
         return QStringLiteral("0%");
-    return QString::number(std::llround(marge / catalogue * 100)) + u'%';
+    // Half away from zero; a rate beyond any figure (prices of a fraction
+    // of a franc) is no rate to show.
+    const JsonNumbers::Whole percent = JsonNumbers::whole(std::round(marge / catalogue * 100),
+                                                          -JsonNumbers::kExactMax, JsonNumbers::kExactMax);
+    return percent ? QString::number(*percent) + u'%' : QStringLiteral("—");
 }
 
 MargeCatalogue MargeCatalogue::de(const QList<OptionAdditionnelle> &options) {

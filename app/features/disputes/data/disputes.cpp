@@ -8,6 +8,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/money/money_readers.h"
 #include "core/navigation/navigator.h"
 #include "core/services/documents/url_opener.h"
@@ -38,7 +39,7 @@ QString disputeFailure(std::exception_ptr error) {
 
 // Grouped thousands as every figure of the app, a decimal comma when there are cents.
 QString frenchDecimal(double value) {
-    if (value == double(qint64(value)))
+    if (JsonNumbers::whole(value, -JsonNumbers::kExactMax, JsonNumbers::kExactMax))
         return Formats::number(value);
     return QLocale(QLocale::French, QLocale::France).toString(value, 'f', 2);
 }

@@ -6,7 +6,9 @@
 #include <QUuid>
 
 #include "core/api/api_client.h"
+#include "core/json/json_numbers.h"
 #include "core/storage/preferences.h"
+#include "core/time/instant_text.h"
 
 namespace {
 const QString kInvitations = QStringLiteral("emp_invitations");
@@ -28,11 +30,12 @@ QString requiredText(const QJsonObject &o, const char *key) {
     return v.toString();
 }
 
+// Written back in local time: only an instant that writes back is taken.
 QDateTime requiredDate(const QJsonObject &o, const char *key) {
-    const QDateTime d = QDateTime::fromString(requiredText(o, key), Qt::ISODateWithMs);
-    if (!d.isValid())
+    const std::optional<QDateTime> d = InstantText::read(requiredText(o, key));
+    if (!d)
         unreadable(key);
-    return d;
+    return *d;
 }
 
 std::optional<QString> optionalText(const QJsonObject &o, const char *key) {
@@ -136,7 +139,9 @@ QJsonObject Invitation::toJson() const {
 EquipeMembre EquipeMembre::fromJson(const QJsonObject &o) {
     EquipeMembre m;
     const QJsonValue id = o.value(QStringLiteral("id"));
-    m.id = id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
+    // A number is an id only when whole, within the integers a double holds.
+    const JsonNumbers::Whole number = JsonNumbers::whole(id, -JsonNumbers::kExactMax, JsonNumbers::kExactMax);
+    m.id = number ? QString::number(*number) : id.toString();
     m.nom = o.value(QStringLiteral("nom")).toString();
     m.code = o.value(QStringLiteral("code")).toString();
     m.statut = o.value(QStringLiteral("statut")).toString(QStringLiteral("PENDING"));

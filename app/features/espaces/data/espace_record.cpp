@@ -1,12 +1,23 @@
 #include "espace_record.h"
 
+#include <limits>
+
+#include "core/json/json_numbers.h"
+
 namespace EspaceRecord {
 namespace {
+// A form's text ("300"), or a number of the back end when it is whole and
+// within an int: QVariant would round 2.7 to 3 and wrap 3e9 and still say
+// it read.
 int intOr(const QVariantMap &record, const QString &key, int fallback) {
     const QVariant value = record.value(key);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return value.isValid() && !value.isNull() && ok ? number : fallback;
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok);
+        return ok ? number : fallback;
+    }
+    return int(JsonNumbers::whole(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                   .valueOr(fallback));
 }
 
 std::optional<double> numberOf(const QVariant &value) {

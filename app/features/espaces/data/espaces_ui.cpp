@@ -4,6 +4,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/features/module_flags.h"
+#include "core/json/json_numbers.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
 #include "dataurl_image_provider.h"
@@ -147,25 +148,27 @@ QVariantMap EspacesUi::tarifLine(const QVariantMap &t) {
         if (t.value(key).typeId() == QMetaType::Bool && t.value(key).toBool())
             services.append(label);
     const QVariant hours = t.value("dureesIncluses");
-    return {{"libelle", orDash(t.value("libelle").toString())},
-            {"typeLabel", tarifTypeLabel(code)},
-            {"typeTone", tarifTone(code)},
-            {"prix", Formats::money(t.value("prixBase").toDouble())},
-            {"heures",
-             QStringLiteral("· %1h incluses").arg(hours.isValid() && !hours.isNull() ? hours.toInt() : 8)},
-            {"extra", extra > 0 ? QStringLiteral("+ %1/h sup.").arg(Formats::money(extra)) : QString()},
-            {"services", services}};
+    return {
+        {"libelle", orDash(t.value("libelle").toString())},
+        {"typeLabel", tarifTypeLabel(code)},
+        {"typeTone", tarifTone(code)},
+        {"prix", Formats::money(t.value("prixBase").toDouble())},
+        {"heures",
+         QStringLiteral("· %1h incluses").arg(JsonNumbers::whole(hours, 0, Saisie::kNombreMax).valueOr(8))},
+        {"extra", extra > 0 ? QStringLiteral("+ %1/h sup.").arg(Formats::money(extra)) : QString()},
+        {"services", services}};
 }
 
 QVariantMap EspacesUi::equipementLine(const QVariantMap &e) {
     static const QHash<QString, QString> icons{{"mobilier", "home"},      {"sonorisation", "bell"},
                                                {"lumiere", "sun"},        {"decoration", "star"},
                                                {"cuisine", "restaurant"}, {"securite", "shield"}};
-    int quantity = 1;
+    // A quantity that is not a whole count of its range shows as 0.
+    qint64 quantity = 1;
     if (e.contains("quantiteDisponible") && !e.value("quantiteDisponible").isNull())
-        quantity = e.value("quantiteDisponible").toInt();
+        quantity = JsonNumbers::whole(e.value("quantiteDisponible"), 0, Saisie::kNombreMax).valueOr(0);
     else if (e.contains("quantiteTotale") && !e.value("quantiteTotale").isNull())
-        quantity = e.value("quantiteTotale").toInt();
+        quantity = JsonNumbers::whole(e.value("quantiteTotale"), 0, Saisie::kNombreMax).valueOr(0);
     const QString categorie = e.value("categorie").toString();
     return {{"nom", orDash(e.value("nom").toString())},
             {"categorie", categorie},

@@ -1,8 +1,10 @@
 #include "app_notification.h"
 
-#include <cmath>
+#include <limits>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/time/instant_text.h"
 
 namespace {
 const QStringList kTypeNames{QStringLiteral("reservation"), QStringLiteral("devis"), QStringLiteral("pos"),
@@ -13,28 +15,26 @@ const QStringList kTypeNames{QStringLiteral("reservation"), QStringLiteral("devi
     throw FormatError(QStringLiteral("Notifications enregistrées illisibles"));
 }
 
-// A stored number is read as a whole 64-bit value; anything else (a
-// fraction, or beyond 64 bits, whose conversion would be undefined) is
+// Ids were always written as text; a number is still an id when it is a
+// whole 64-bit value. Anything else (a fraction, a figure beyond 64 bits) is
 // unreadable rather than silently turned into another id.
-bool isWhole64(double d) {
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
-    return std::isfinite(d) && d == std::trunc(d) && d >= -kLimit && d < kLimit;
-}
-
-// Ids were always written as text; a number is still an id.
 QString requiredId(const QJsonValue &v) {
     if (v.isString() && !v.toString().isEmpty())
         return v.toString();
-    if (v.isDouble() && isWhole64(v.toDouble()))
-        return QString::number(qint64(v.toDouble()));
+    const JsonNumbers::Whole number =
+        JsonNumbers::whole(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    if (number)
+        return QString::number(*number);
     unreadable();
 }
 
+// Kept in local time, as it is written back: only an instant that writes
+// back is taken.
 QDateTime requiredDate(const QJsonValue &v) {
-    const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!v.isString() || !d.isValid())
+    const std::optional<QDateTime> d = InstantText::read(v.toString());
+    if (!v.isString() || !d)
         unreadable();
-    return d.toLocalTime();
+    return d->toLocalTime();
 }
 
 QString localIso(const QDateTime &d) {

@@ -293,7 +293,9 @@ QCoro::Task<void> lireIdsVente() {
     if (g_idsVenteLusPour == account)
         co_return;
     const std::optional<QString> stored = co_await Preferences::instance().getString(kIdsVente);
-    g_dernierIdVente = std::max(g_dernierIdVente, stored.value_or(QString()).toLongLong());
+    // Held to the bounds of an id given: a damaged value near the end of
+    // the integers would overflow the next id.
+    g_dernierIdVente = std::max(g_dernierIdVente, idValide(stored.value_or(QString())).toLongLong());
     g_idsVenteLusPour = account;
 }
 

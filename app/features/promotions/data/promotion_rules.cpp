@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "core/json/json_numbers.h"
 #include "core/time/back_end_time.h"
 
 namespace PromotionRules {
@@ -54,7 +55,9 @@ QVariantMap row(const QVariantMap &item) {
         {QStringLiteral("menu"), menuOf(item, label)},
         {QStringLiteral("preview"), item.value(QStringLiteral("preview")).toString()},
         {QStringLiteral("footer"), footerOf(item)},
-        {QStringLiteral("views"), qint64(item.value(QStringLiteral("views")).toDouble())},
+        // A count that is not a whole one reads as none, as a missing one.
+        {QStringLiteral("views"),
+         JsonNumbers::whole(item.value(QStringLiteral("views")), 0, JsonNumbers::kExactMax).valueOr(0)},
         {QStringLiteral("byTeam"), !isTrue(item.value(QStringLiteral("editable")))},
         {QStringLiteral("live"), label == kLive},
         {QStringLiteral("active"), isTrue(item.value(QStringLiteral("active")))},

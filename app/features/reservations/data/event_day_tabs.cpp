@@ -7,6 +7,7 @@
 #include "core/api/api_exception.h"
 #include "core/event_day/event_day_codes.h"
 #include "core/event_day/event_day_store.h"
+#include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
@@ -218,10 +219,11 @@ void EventDayTabModel::rateAll(const QVariantList &notes) {
     QList<EventDayStore::Change> changes;
     for (const QVariant &item : notes) {
         const QVariantMap entry = item.toMap();
-        const int note = entry.value(QStringLiteral("note")).toInt();
-        if (note >= 1 && note <= 5)
+        // Never rounded: 4.6 is no rating, as 6 is not.
+        const JsonNumbers::Whole note = JsonNumbers::whole(entry.value(QStringLiteral("note")), 1, 5);
+        if (note)
             changes.append({entry.value(QStringLiteral("id")).toString(),
-                            ratingKeys(note, entry.value(QStringLiteral("commentaire")).toString())});
+                            ratingKeys(int(*note), entry.value(QStringLiteral("commentaire")).toString())});
     }
     if (changes.isEmpty())
         return;

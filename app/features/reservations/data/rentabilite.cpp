@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <cmath>
+#include <limits>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
 #include "core/storage/preferences.h"
@@ -15,6 +17,14 @@ namespace {
 const QString kPrefix = QStringLiteral("depenses_");
 const bool kDeclared = KeyLifetimes::declarePrefix(
     kPrefix, KeyLifetime::Account, "an event's expenses, typed on this device and kept only here");
+
+// The id after a stored one: a text that is no id, or one at the end of the
+// integers (which a damaged record may hold), takes no part.
+qint64 idApres(const QString &id) {
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok && n < std::numeric_limits<qint64>::max() ? n + 1 : 0;
+}
 
 DeviceRecordList depensesList(const QString &reservationId) {
     return DeviceRecordList(kPrefix + reservationId, QStringLiteral("Dépenses illisibles"));
@@ -61,9 +71,11 @@ DepenseVovad DepenseVovad::fromJson(const QJsonObject &object) {
     const QJsonValue id = object.value(QStringLiteral("id"));
     const QJsonValue label = object.value(QStringLiteral("label"));
     const QJsonValue montant = object.value(QStringLiteral("montant"));
-    if (!id.isString() || !label.isString() || !montant.isDouble())
+    // An amount the form takes: beyond, the totals would mean nothing.
+    const JsonNumbers::Number amount = JsonNumbers::number(montant, 0, double(Saisie::kMontantMax));
+    if (!id.isString() || !label.isString() || !amount)
         throw FormatError(QStringLiteral("Dépense illisible"));
-    return {id.toString(), label.toString(), montant.toDouble()};
+    return {id.toString(), label.toString(), *amount};
 }
 
 QJsonObject DepenseVovad::toJson() const {
@@ -81,7 +93,7 @@ QCoro::Task<DepenseVovad> ajouterDepense(QString reservationId, QString label, d
     // An id is the row of its expense: one already taken would replace it.
     qint64 id = QDateTime::currentMSecsSinceEpoch();
     for (const DepenseVovad &depense : co_await list.loadAs<DepenseVovad>(owner, &DepenseVovad::fromJson))
-        id = std::max(id, depense.id.toLongLong() + 1);
+        id = std::max(id, idApres(depense.id));
     const DepenseVovad depense{QString::number(id), label, montant};
     co_await list.put(owner, depense.id, depense.toJson());
     co_return depense;

@@ -63,7 +63,8 @@ QVariantList evenementRows(const QVariantMap &record) {
         row(QStringLiteral("Type"), type.isEmpty() ? kDash : typeLabel(type)),
         row(QStringLiteral("Nom"), textOf(record, "nomEvenement")),
         row(QStringLiteral("Invités"),
-            QString::number(qint64(number(record.value(QStringLiteral("nbInvites"))))) + QStringLiteral(" personnes")),
+            QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) +
+                QStringLiteral(" personnes")),
     };
     addDateRow(rows, QStringLiteral("Début"), record.value(QStringLiteral("dateDebut")));
     addDateRow(rows, QStringLiteral("Fin"), record.value(QStringLiteral("dateFin")));
@@ -151,7 +152,7 @@ QVariant ReservationsUi::filterArg(const QString &key) {
 QVariantMap ReservationsUi::card(const QVariantMap &record) {
     const bool pending = record.value(QStringLiteral("_pending")).toBool();
     const QString statut = statutOf(record);
-    const int badges = int(number(mapOf(record, "_count").value(QStringLiteral("badges"))));
+    const int badges = ReservationMap::count(mapOf(record, "_count").value(QStringLiteral("badges")));
     return {
         {QStringLiteral("id"), textOf(record, "id", QString())},
         {QStringLiteral("reference"), textOf(record, "reference")},
@@ -163,8 +164,10 @@ QVariantMap ReservationsUi::card(const QVariantMap &record) {
         {QStringLiteral("typeIcon"), typeIcon(textOf(record, "typeEvenement", QString()))},
         {QStringLiteral("date"), formatted(record.value(QStringLiteral("dateDebut")), "dd MMM yyyy")},
         {QStringLiteral("invites"),
-         QString::number(qint64(number(record.value(QStringLiteral("nbInvites"))))) + QStringLiteral(" inv.")},
-        {QStringLiteral("badges"), badges > 0 ? QString::number(badges) + QStringLiteral(" badges") : QString()},
+         QString::number(ReservationMap::count(record.value(QStringLiteral("nbInvites")))) +
+             QStringLiteral(" inv.")},
+        {QStringLiteral("badges"),
+         badges > 0 ? QString::number(badges) + QStringLiteral(" badges") : QString()},
         {QStringLiteral("montant"), Formats::money(number(record.value(QStringLiteral("montantTotal"))))},
         {QStringLiteral("espace"), textOf(mapOf(record, "espace"), "nom")},
     };

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "core/api/api_exception.h"
+#include "core/json/json_numbers.h"
+#include "core/time/instant_text.h"
 #include "core/ui/nombre_saisi.h"
 
 namespace {
@@ -34,12 +36,13 @@ std::optional<QString> optionalText(const QJsonObject &json, const char *field) 
 }
 
 // A value without a zone is local time; one ending in Z (or an offset) is
-// converted from it.
+// converted from it. Written back in local time: only an instant that
+// writes back is taken.
 QDateTime requiredDate(const QJsonObject &json, const char *field) {
-    const QDateTime parsed = QDateTime::fromString(requiredText(json, field), Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const std::optional<QDateTime> parsed = InstantText::read(requiredText(json, field));
+    if (!parsed)
         unreadable(field);
-    return parsed;
+    return *parsed;
 }
 
 std::optional<QString> nonEmpty(const QString &text) {
@@ -103,12 +106,12 @@ IncidentItem IncidentItem::fromJson(const QJsonObject &json) {
     item.description = requiredText(json, "description");
     item.photoPath = optionalText(json, "photoPath");
     item.equipement = optionalText(json, "equipement");
-    const QJsonValue cost = json.value(QStringLiteral("coutEstime"));
-    if (!cost.isUndefined() && !cost.isNull()) {
-        if (!cost.isDouble())
-            unreadable("coutEstime");
-        item.coutEstime = cost.toDouble();
-    }
+    const JsonNumbers::Number cost =
+        JsonNumbers::number(json.value(QStringLiteral("coutEstime")), 0, double(Saisie::kMontantMax));
+    if (!cost && cost.problem != JsonNumbers::Problem::Absent)
+        unreadable("coutEstime");
+    if (cost)
+        item.coutEstime = *cost;
     item.createdAt = requiredDate(json, "createdAt");
     return item;
 }
@@ -127,12 +130,12 @@ SortieMateriel SortieMateriel::fromJson(const QJsonObject &json) {
     SortieMateriel item;
     item.id = requiredText(json, "id");
     item.equipement = requiredText(json, "equipement");
-    // A count is a whole number: 2.5 or "2" is not one. (Qt's parser keeps
-    // 2.0 as the whole number 2, so that one reads as 2.)
-    const QVariant quantite = json.value(QStringLiteral("quantite")).toVariant();
-    if (quantite.typeId() != QMetaType::LongLong)
+    // A count is a whole number the form takes: 2.5 or "2" is not one.
+    const JsonNumbers::Whole quantite =
+        JsonNumbers::whole(json.value(QStringLiteral("quantite")), 0, Saisie::kNombreMax);
+    if (!quantite)
         unreadable("quantite");
-    item.quantite = quantite.toLongLong();
+    item.quantite = *quantite;
     item.notes = optionalText(json, "notes");
     item.createdAt = requiredDate(json, "createdAt");
     return item;

@@ -1,5 +1,6 @@
 #include "field_store.h"
 
+#include <limits>
 #include <memory>
 
 #include "core/navigation/navigator.h"
@@ -33,8 +34,9 @@ FieldStore::Clock &recordClock() {
 // (Built outside the coroutines: GCC 12 mishandles lambdas created inside them.)
 Preferences::Transform takeInstant(qint64 now, std::shared_ptr<qint64> taken) {
     return [now, taken](const QVariant &current) {
+        // A damaged value at the end of the integers takes no part.
         const qint64 last = current.isValid() ? current.toLongLong() : 0;
-        *taken = std::max(now, last + 1);
+        *taken = last < std::numeric_limits<qint64>::max() ? std::max(now, last + 1) : now;
         return QVariant(qlonglong(*taken));
     };
 }
