@@ -1,5 +1,7 @@
 #include "main_screen_model.h"
 
+#include <QTimer>
+
 #include "core/features/module_flags.h"
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
@@ -8,6 +10,7 @@
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_sync_service.h"
 
 namespace {
 const bool kScreensRegistered =
@@ -53,6 +56,11 @@ MainScreenModel::MainScreenModel(QObject *parent)
                     queue->startReplay();
             });
     watchQueue();
+    // The main screen opens at each sign-in and each start signed in: the
+    // sales that waited for finance go then, not when the till is opened.
+    QTimer::singleShot(0, this, [container = m_container] {
+        container->notifier<VentesNonSyncNotifier>()->relancer();
+    });
 }
 
 // Writes gone out change the dashboard's figures: it reads them again once

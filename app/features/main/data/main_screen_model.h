@@ -13,9 +13,10 @@ class MainTabNotifier;
 
 // The main screen's state: its destinations for the member's role and the
 // organisation's modules, the selected one, the side bar's hub sections and
-// the screen a hub item opened; and its duties while it lives: replay the
-// offline queue when the network comes back, and reload the dashboard when
-// queued writes have gone out.
+// the screen a hub item opened; and its duties while it lives: send the
+// sales waiting for finance as it opens (a sign-in), replay the offline
+// queue when the network comes back, and reload the dashboard when queued
+// writes have gone out.
 class APP_EXPORT MainScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,8 +1,12 @@
 #include "pos_sync_service.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/offline/connectivity.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "pos_sales_events.h"
@@ -196,6 +200,7 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     if (compte.isEmpty() || compte != Preferences::instance().account())
         co_return 0;
     m_running = true;
+    m_sansReponse = false;
     m_runAccount = compte;
     int posted = 0;
     std::exception_ptr failure;
@@ -231,7 +236,13 @@ QCoro::Task<bool> PosSyncService::poster(QString compte, QJsonObject body) {
     options.account = compte;
     try {
         co_await m_api->post(kTransactionsPath, body, options);
+    } catch (const ApiException &refus) {
+        m_sansReponse = refus.statusCode >= 500;
+        co_return false;
+    } catch (const AccountChangedError &) {
+        co_return false;
     } catch (...) {
+        m_sansReponse = true;
         co_return false;
     }
     co_return true;
@@ -284,21 +295,102 @@ QCoro::Task<int> PosSyncService::pousserCaisse(QString compte, quint64 epoque, Q
     co_return posted;
 }
 
+namespace {
+struct RetryDelays {
+    std::chrono::milliseconds first = VentesNonSyncNotifier::kFirstRetryDelay;
+    std::chrono::milliseconds longest = VentesNonSyncNotifier::kLongestRetryDelay;
+};
+RetryDelays &retryDelays() {
+    static RetryDelays delays;
+    return delays;
+}
+} // namespace
+
+void VentesNonSyncNotifier::setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest) {
+    retryDelays() = RetryDelays{first, longest};
+}
+
+VentesNonSyncNotifier::VentesNonSyncNotifier(QObject *container)
+    : QObject(container), m_delay(retryDelays().first) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        m_delay = std::min(m_delay * 2, retryDelays().longest);
+        relancer();
+    });
+    // Queued: the request that succeeded finishes before the push starts.
+    connect(
+        &BackEndReach::instance(), &BackEndReach::answered, this,
+        [this] {
+            if (m_enRetard)
+                relancer();
+        },
+        Qt::QueuedConnection);
+    if (auto *providers = qobject_cast<ProviderContainer *>(container))
+        connect(providers->notifier<Connectivity>(), &Connectivity::offlineChanged, this,
+                [this](bool offline, bool wasOffline, bool wasKnown) {
+                    if (wasKnown && wasOffline && !offline)
+                        lancer();
+                });
+    // Another account's sales are not this one's to wait for.
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { apresPoussee(false); });
+}
+
+void VentesNonSyncNotifier::relancer() {
+    auto *container = qobject_cast<ProviderContainer *>(parent());
+    if (container && container->notifier<Connectivity>()->offline()) {
+        // Coming back online starts it.
+        m_retry.stop();
+        m_enRetard = true;
+        return;
+    }
+    lancer();
+}
+
+std::chrono::milliseconds VentesNonSyncNotifier::prochainEssaiDans() const {
+    return m_retry.isActive() ? std::chrono::milliseconds(m_retry.remainingTime())
+                              : std::chrono::milliseconds(0);
+}
+
+// A push left unanswered plans the next, each delay twice the one before;
+// one that was answered, refused included, ends the series and waits for
+// the next sale or sign-in.
+void VentesNonSyncNotifier::apresPoussee(bool sansReponse) {
+    const bool premiere = !m_enRetard;
+    m_enRetard = sansReponse;
+    if (!sansReponse) {
+        m_retry.stop();
+        return;
+    }
+    if (premiere)
+        m_delay = retryDelays().first;
+    if (!m_retry.isActive())
+        m_retry.start(m_delay);
+}
+
 void VentesNonSyncNotifier::rafraichir() {
     if (auto *container = qobject_cast<ProviderContainer *>(parent()))
         container->invalidate(ventesNonSyncProvider);
 }
 
 QCoro::Task<int> VentesNonSyncNotifier::synchroniser() {
+    QPointer<VentesNonSyncNotifier> self(this);
     auto *container = qobject_cast<ProviderContainer *>(parent());
+    PosSyncService *service = container->notifier<PosSyncService>();
+    m_retry.stop();
     int posted = 0;
     try {
-        posted = co_await container->notifier<PosSyncService>()->synchroniser();
+        posted = co_await service->synchroniser();
     } catch (...) {
-        rafraichir();
+        if (self) {
+            apresPoussee(service->arreteeSansReponse());
+            rafraichir();
+        }
         throw;
     }
-    rafraichir();
+    if (self) {
+        apresPoussee(service->arreteeSansReponse());
+        rafraichir();
+    }
     co_return posted;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +40,11 @@ class APP_EXPORT PosSyncService : public QObject {
     static bool enAttente(const Vente &vente);
     static QString cleIdempotence(const QJsonObject &transaction);
 
+    // Whether the last run stopped at a post the back end did not answer, or
+    // answered with a failure of its own (5xx): the sales left wait for it
+    // to be back, not for a change of theirs.
+    bool arreteeSansReponse() const { return m_sansReponse; }
+
   signals:
     void runFinished(int posted);
 
@@ -53,6 +60,7 @@ class APP_EXPORT PosSyncService : public QObject {
 
     ApiClient *m_api = nullptr;
     bool m_running = false;
+    bool m_sansReponse = false;
     QString m_runAccount;
     // Moves on at every change of the signed-in account.
     quint64 m_epoque = 0;
@@ -60,16 +68,39 @@ class APP_EXPORT PosSyncService : public QObject {
 
 // The count of sales waiting for the push, for the badge, and the push on
 // request. Lives as long as its container.
+//
+// Sales wait for the back end, not for a screen: once a push has stopped
+// for want of an answer, the next one starts when the back end answers any
+// request, when the device comes back online, and otherwise after a delay
+// that doubles after each try left unanswered (kFirstRetryDelay up to
+// kLongestRetryDelay).
 class APP_EXPORT VentesNonSyncNotifier : public QObject {
     Q_OBJECT
   public:
-    explicit VentesNonSyncNotifier(QObject *container) : QObject(container) {}
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{5000};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{120000};
+
+    explicit VentesNonSyncNotifier(QObject *container);
     // Recomputes the count (the provider loads again).
     void rafraichir();
     // Runs the push, then refreshes the count; answers the number posted.
     QCoro::Task<int> synchroniser();
     // The same, for callers that do not wait (failures are left for the next run).
     void lancer();
+    // A push now when the device is online; offline, once it is back (a
+    // push then could only fail). At a sign-in, and for each later try.
+    void relancer();
+
+    // The wait before the next try; 0 when none is planned.
+    std::chrono::milliseconds prochainEssaiDans() const;
+    // Tests shorten the delays; the defaults are the constants above.
+    static void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+
+  private:
+    void apresPoussee(bool sansReponse);
+    QTimer m_retry;
+    std::chrono::milliseconds m_delay;
+    bool m_enRetard = false;
 };
 
 // The number of stored sales waiting for the push (an integer).
