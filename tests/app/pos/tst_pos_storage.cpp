@@ -475,7 +475,7 @@ class PosStorageTest : public QObject {
                     return true;
             return false;
         };
-        await(ajouterVente("default", vente("attente", kNoon, 1500)));
+        await(ajouterVente("default", vente("revenue", kNoon, 1500)));
         if (back == u"online") {
             network->setTypes({QStringLiteral("none")});
             QTRY_VERIFY(container->notifier<Connectivity>()->offline());
@@ -491,7 +491,7 @@ class PosStorageTest : public QObject {
             if (back == u"request")
                 await(container->notifier<ApiClient>()->get(QStringLiteral("/auth/me")));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(took("attente"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(took("revenue"), 10000);
         QTRY_COMPARE(await(sync()->nombreNonSynchronisees()), 0);
         QVERIFY(amountsIn(ledger()).contains(1500));
         QCOMPARE(ventes->prochainEssaiDans(), 0ms);
