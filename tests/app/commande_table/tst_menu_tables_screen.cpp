@@ -35,8 +35,15 @@ class MenuTablesScreenTest : public ScreenTest {
         const QVariantMap properties{{"espaceId", space}, {"espaceNom", name}};
         Navigator::instance()->push(screen, properties);
     }
-    // The test's taps land reliably once the last snack bar has gone.
-    void snackGone() { QTRY_VERIFY_WITH_TIMEOUT(!ui->item(QStringLiteral("snackBar"))->isVisible(), 10000); }
+    // "Générer" pressed and its dialog answered with its "10"; back once
+    // the dialog has gone: while it fades out, its shade takes the taps.
+    void generer() {
+        ui->click(QStringLiteral("genererTables"));
+        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
+        tapWhenStill(QStringLiteral("genererValider"));
+        QObject *dialog = ui->item(QStringLiteral("menuTablesScreen"))->findChild<QObject *>(QStringLiteral("genererDialog"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
     void tapWhenStill(const QString &name) {
         QVERIFY2(ui->waitUntilStill(name), qPrintable(name));
         ui->tap(name);
@@ -141,9 +148,7 @@ class MenuTablesScreenTest : public ScreenTest {
 
         // The network layer sends it again up to twice on its own: all lost.
         server.loseAnswer("POST", "/vovad/menu/tables", 3);
-        ui->click(QStringLiteral("genererTables"));
-        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
-        tapWhenStill(QStringLiteral("genererValider"));
+        generer();
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Résultat inconnu : les tables ont peut-être "
                                                             "été créées. Vérification…")),
                                  20000);
@@ -157,9 +162,7 @@ class MenuTablesScreenTest : public ScreenTest {
         grabThemes(QStringLiteral("lost-generation"));
 
         // Ten more: a new creation, under a new key.
-        ui->click(QStringLiteral("genererTables"));
-        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
-        tapWhenStill(QStringLiteral("genererValider"));
+        generer();
         QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 20);
         QCOMPARE(tablesOf(space).size(), 20);
         QCOMPARE(keys().size(), 1);
@@ -168,9 +171,11 @@ class MenuTablesScreenTest : public ScreenTest {
         // The first table's deletion is done, its answer lost.
         const QString first = tablesOf(space).at(0).toObject().value("id").toString();
         server.loseAnswer("DELETE", QStringLiteral("/vovad/menu/tables/") + first, 3);
-        snackGone();
         ui->click(QStringLiteral("tableSupprimer_0"));
         tapWhenStill(QStringLiteral("confirmButton"));
+        QObject *question =
+            ui->item(QStringLiteral("menuTablesScreen"))->findChild<QObject *>(QStringLiteral("supprimerTableDialog"));
+        QTRY_VERIFY(!question->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Résultat inconnu : la table a peut-être été "
                                                             "supprimée. Vérification…")),
                                  20000);
@@ -184,15 +189,10 @@ class MenuTablesScreenTest : public ScreenTest {
         server.script("POST", "/vovad/menu/tables", 400,
                       QJsonObject{{"error", QJsonObject{{"code", "VALIDATION_ERROR"},
                                                         {"message", "Pas plus de 200 tables par espace"}}}});
-        ui->click(QStringLiteral("genererTables"));
-        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
-        tapWhenStill(QStringLiteral("genererValider"));
+        generer();
         QTRY_VERIFY(ui->anyText(QStringLiteral("Échec de la génération : Pas plus de 200 tables par espace")));
         QTRY_VERIFY(!ui->item(QStringLiteral("genererTables"))->property("busy").toBool());
-        snackGone();
-        ui->click(QStringLiteral("genererTables"));
-        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
-        tapWhenStill(QStringLiteral("genererValider"));
+        generer();
         QTRY_COMPARE(tablesOf(space).size(), 29);
         QCOMPARE(keys().size(), 2);
         QVERIFY(keys().at(0) != keys().at(1));

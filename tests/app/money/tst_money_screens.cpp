@@ -189,11 +189,15 @@ class MoneyScreensTest : public ScreenTest {
         QTRY_COMPARE(textOf("retraitButton"), offer);
         const QString unknown =
             QStringLiteral("Résultat inconnu : le retrait a peut-être été pris en compte. Vérification du solde…");
+        // Pressed and confirmed; back once the question has gone: while it
+        // fades out, its shade takes the taps.
         const auto withdraw = [this] {
             ui->click("retraitButton");
             QTRY_VERIFY(shown("confirmButton"));
             QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
             ui->tap("confirmButton");
+            QObject *question = ui->item("walletScreen")->findChild<QObject *>(QStringLiteral("confirmRetrait"));
+            QTRY_VERIFY(!question->property("visible").toBool());
         };
 
         // The network layer sends it again up to twice on its own: all lost.
@@ -226,8 +230,6 @@ class MoneyScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyText(unknown));
         QTRY_VERIFY(ui->item("retraitButton")->isEnabled());
         QCOMPARE(textOf("retraitButton"), second);
-        // The test's taps land reliably once the snack bar has gone.
-        QTRY_VERIFY_WITH_TIMEOUT(!ui->item("snackBar")->isVisible(), 10000);
         withdraw();
         QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
         QCOMPARE(textOf("soldeDisponible"), Formats::money(0));
