@@ -11,8 +11,8 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
-#include "features/pos/data/pos_storage.h"
 #include "fake_plugins.h"
+#include "features/pos/data/pos_storage.h"
 #include "screen_test.h"
 #include "test_server.h"
 

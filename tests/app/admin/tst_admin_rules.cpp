@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "features/admin/data/admin_api.h"
 #include "core/theme/formats.h"
+#include "features/admin/data/admin_api.h"
 #include "features/admin/data/admin_rules.h"
 
 // What the administration screens make of the back end's answers.
@@ -65,16 +65,16 @@ class AdminRulesTest : public QObject {
         QTest::addColumn<QString>("shown");
         // The digits of an amount, without " FCFA".
         const auto digits = [](double n) { return Formats::money(n).chopped(5); };
-        QTest::newRow("minimum as text") << QVariantMap{{"type", "number"}, {"value", "5000"}}
-                                         << QStringLiteral("5\u202F000");
+        QTest::newRow("minimum as text")
+            << QVariantMap{{"type", "number"}, {"value", "5000"}} << QStringLiteral("5\u202F000");
         QTest::newRow("a number") << QVariantMap{{"type", "number"}, {"value", 10000000}} << digits(1e7);
         QTest::newRow("small") << QVariantMap{{"type", "number"}, {"value", "10"}} << QStringLiteral("10");
         QTest::newRow("not whole") << QVariantMap{{"type", "number"}, {"value", "12,5"}}
                                    << QStringLiteral("12,5");
         QTest::newRow("empty") << QVariantMap{{"type", "number"}, {"value", ""}} << QString();
         QTest::newRow("missing") << QVariantMap{{"type", "number"}} << QString();
-        QTest::newRow("a text setting") << QVariantMap{{"type", "text"}, {"value", "0707070707"}}
-                                        << QStringLiteral("0707070707");
+        QTest::newRow("a text setting")
+            << QVariantMap{{"type", "text"}, {"value", "0707070707"}} << QStringLiteral("0707070707");
     }
     void settingValues() {
         QFETCH(QVariantMap, setting);

@@ -41,7 +41,8 @@ class MenuTablesScreenTest : public ScreenTest {
         ui->click(QStringLiteral("genererTables"));
         QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
         tapWhenStill(QStringLiteral("genererValider"));
-        QObject *dialog = ui->item(QStringLiteral("menuTablesScreen"))->findChild<QObject *>(QStringLiteral("genererDialog"));
+        QObject *dialog = ui->item(QStringLiteral("menuTablesScreen"))
+                              ->findChild<QObject *>(QStringLiteral("genererDialog"));
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
     void tapWhenStill(const QString &name) {
@@ -173,8 +174,8 @@ class MenuTablesScreenTest : public ScreenTest {
         server.loseAnswer("DELETE", QStringLiteral("/vovad/menu/tables/") + first, 3);
         ui->click(QStringLiteral("tableSupprimer_0"));
         tapWhenStill(QStringLiteral("confirmButton"));
-        QObject *question =
-            ui->item(QStringLiteral("menuTablesScreen"))->findChild<QObject *>(QStringLiteral("supprimerTableDialog"));
+        QObject *question = ui->item(QStringLiteral("menuTablesScreen"))
+                                ->findChild<QObject *>(QStringLiteral("supprimerTableDialog"));
         QTRY_VERIFY(!question->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Résultat inconnu : la table a peut-être été "
                                                             "supprimée. Vérification…")),
@@ -190,7 +191,8 @@ class MenuTablesScreenTest : public ScreenTest {
                       QJsonObject{{"error", QJsonObject{{"code", "VALIDATION_ERROR"},
                                                         {"message", "Pas plus de 200 tables par espace"}}}});
         generer();
-        QTRY_VERIFY(ui->anyText(QStringLiteral("Échec de la génération : Pas plus de 200 tables par espace")));
+        QTRY_VERIFY(
+            ui->anyText(QStringLiteral("Échec de la génération : Pas plus de 200 tables par espace")));
         QTRY_VERIFY(!ui->item(QStringLiteral("genererTables"))->property("busy").toBool());
         generer();
         QTRY_COMPARE(tablesOf(space).size(), 29);

@@ -187,8 +187,8 @@ class MoneyScreensTest : public ScreenTest {
         ProviderContainer::current()->invalidate(walletProvider);
         const QString offer = QStringLiteral("Retirer ") + Formats::money(47500);
         QTRY_COMPARE(textOf("retraitButton"), offer);
-        const QString unknown =
-            QStringLiteral("Résultat inconnu : le retrait a peut-être été pris en compte. Vérification du solde…");
+        const QString unknown = QStringLiteral(
+            "Résultat inconnu : le retrait a peut-être été pris en compte. Vérification du solde…");
         // Pressed and confirmed; back once the question has gone: while it
         // fades out, its shade takes the taps.
         const auto withdraw = [this] {
@@ -196,7 +196,8 @@ class MoneyScreensTest : public ScreenTest {
             QTRY_VERIFY(shown("confirmButton"));
             QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
             ui->tap("confirmButton");
-            QObject *question = ui->item("walletScreen")->findChild<QObject *>(QStringLiteral("confirmRetrait"));
+            QObject *question =
+                ui->item("walletScreen")->findChild<QObject *>(QStringLiteral("confirmRetrait"));
             QTRY_VERIFY(!question->property("visible").toBool());
         };
 
@@ -213,7 +214,8 @@ class MoneyScreensTest : public ScreenTest {
         withdraw();
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(unknown), 20000);
         QVERIFY(!ui->item("retraitButton")->isEnabled());
-        const QString lostKey = server.requests("/vovad/wallet/payout").constLast().value("idempotencyKey").toString();
+        const QString lostKey =
+            server.requests("/vovad/wallet/payout").constLast().value("idempotencyKey").toString();
         QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
         server.reset();
         ProviderContainer::current()->invalidate(walletProvider);
@@ -239,7 +241,8 @@ class MoneyScreensTest : public ScreenTest {
                 payouts.append(r);
         QCOMPARE(payouts.size(), 2);
         QVERIFY(payouts.at(0).value("idempotencyKey").toString() != lostKey);
-        QCOMPARE(payouts.at(1).value("idempotencyKey").toString(), payouts.at(0).value("idempotencyKey").toString());
+        QCOMPARE(payouts.at(1).value("idempotencyKey").toString(),
+                 payouts.at(0).value("idempotencyKey").toString());
         back();
     }
 

@@ -484,7 +484,8 @@ class PosStorageTest : public QObject {
             QVERIFY(posts().isEmpty());
             network->setTypes({QStringLiteral("wifi")});
         } else {
-            server.script("POST", "/vovad/finance/transactions", 503, QJsonObject{{"message", "Maintenance"}});
+            server.script("POST", "/vovad/finance/transactions", 503,
+                          QJsonObject{{"message", "Maintenance"}});
             QCOMPARE(await(ventes->synchroniser()), 0);
             QCOMPARE(posts().size(), 1);
             QVERIFY(ventes->prochainEssaiDans() > 0ms);

@@ -289,7 +289,8 @@ class PosVenteScreenTest : public ScreenTest {
     void resizingAfterTheBubblesRegistersChanged() {
         const Produit jus{QStringLiteral("p"), QStringLiteral("Jus"), CategorieProduit::boisson, 500, {}, {}};
         for (const char *id : {"bar", "terrasse"}) {
-            const Caisse caisse{QString::fromLatin1(id), QString::fromLatin1(id), QDateTime::currentDateTime()};
+            const Caisse caisse{QString::fromLatin1(id), QString::fromLatin1(id),
+                                QDateTime::currentDateTime()};
             PosSessions::instance()->ouvrir(caisse, std::nullopt)->selection().ajouter(jus);
             PosSessions::instance()->fermer(caisse.id);
         }

@@ -1,8 +1,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 

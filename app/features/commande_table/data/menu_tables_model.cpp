@@ -217,7 +217,8 @@ QCoro::Task<void> MenuTablesModel::creer(int count) {
         oublierCleSiCreees(cle, avant + count);
     }
     if (failure && !inconnu)
-        emit echec(QStringLiteral("Échec de la génération : ") + refusalText(failure, QStringLiteral("Refusée")));
+        emit echec(QStringLiteral("Échec de la génération : ") +
+                   refusalText(failure, QStringLiteral("Refusée")));
     relire();
 }
 
@@ -245,7 +246,8 @@ QCoro::Task<void> MenuTablesModel::effacer(QString tableId) {
         emit echec(QStringLiteral("Résultat inconnu : la table a peut-être été supprimée. "
                                   "Vérification…"));
     else if (failure)
-        emit echec(QStringLiteral("Échec de la suppression : ") + refusalText(failure, QStringLiteral("Refusée")));
+        emit echec(QStringLiteral("Échec de la suppression : ") +
+                   refusalText(failure, QStringLiteral("Refusée")));
     relire();
 }
 

@@ -59,9 +59,8 @@ MainScreenModel::MainScreenModel(QObject *parent)
     watchQueue();
     // The main screen opens at each sign-in and each start signed in: the
     // sales that waited for finance go then, not when the till is opened.
-    QTimer::singleShot(0, this, [container = m_container] {
-        container->notifier<VentesNonSyncNotifier>()->relancer();
-    });
+    QTimer::singleShot(
+        0, this, [container = m_container] { container->notifier<VentesNonSyncNotifier>()->relancer(); });
 }
 
 // Writes gone out change the dashboard's figures: it reads them again once

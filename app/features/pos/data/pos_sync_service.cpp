@@ -336,7 +336,8 @@ RetryDelays &retryDelays() {
 }
 } // namespace
 
-void VentesNonSyncNotifier::setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest) {
+void VentesNonSyncNotifier::setRetryDelays(std::chrono::milliseconds first,
+                                           std::chrono::milliseconds longest) {
     retryDelays() = RetryDelays{first, longest};
 }
 
