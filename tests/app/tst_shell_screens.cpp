@@ -12,6 +12,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "fake_plugins.h"
+#include "features/pos/data/pos_storage.h"
 #include "kit_looks.h"
 #include "screen_test.h"
 #include "test_server.h"
@@ -288,7 +289,41 @@ class ShellScreensTest : public ScreenTest {
         view->resize(1280, 800);
     }
 
+    // Sales left waiting for finance at a sign-out go at the next sign-in,
+    // with no register opened.
+    void salesLeftAtASignOutGoAtTheNextSignIn() {
+        await(Preferences::instance().setBool(QStringLiteral("pos_sync_historique_migre"), true));
+        Vente sale;
+        sale.id = QStringLiteral("9000000000077");
+        sale.caisseId = QStringLiteral("default");
+        sale.lignes = {LigneVente{QStringLiteral("Bière"), CategorieProduit::boisson, 1500, 2, {}}};
+        sale.total = sale.totalBrut = 3000;
+        sale.createdAt = QDateTime::currentDateTime();
+        await(ajouterVente(sale.caisseId, sale));
+        signOutToLogin();
+        server.reset();
+
+        ui->type(QStringLiteral("loginField"), ownerEmail);
+        ui->type(QStringLiteral("passwordField"), kPassword);
+        ui->click(QStringLiteral("signInButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
+        const auto posted = [this, &sale] {
+            for (const QJsonObject &body : server.requestBodies("POST", "/vovad/finance/transactions"))
+                if (body.value("reference").toString() == sale.id)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(posted(), 15000);
+        QVERIFY(!ui->isShown(QStringLiteral("posScreen")));
+    }
+
+    // A new account opens on its own main screen, whatever the one signed
+    // out before had left open.
     void registeringOpensTheOwnersMainScreen() {
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("hub_Profil"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
         signOutToLogin();
         ui->click(QStringLiteral("registerButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("registerScreen")));
@@ -308,6 +343,9 @@ class ShellScreensTest : public ScreenTest {
         QCOMPARE(depth(), 1);
         QTRY_COMPARE(navLabels(QStringLiteral("side_")),
                      (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardScreen")));
+        QVERIFY(!ui->isShown(QStringLiteral("profileScreen")));
+        QVERIFY(!ui->isShown(QStringLiteral("hubPane")));
     }
 
     void joiningATeamShowsTheRolesDestinations() {

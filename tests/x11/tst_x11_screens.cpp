@@ -1,7 +1,12 @@
+#include <QFile>
 #include <QQuickView>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/navigation/navigator.h"
+#include "core/platform/dialog_program.h"
+#include "core/services/documents/documents.h"
 #include "core/theme/app_colors.h"
 #include "screen_test.h"
 #include "x11_session.h"
@@ -200,6 +205,56 @@ class X11ScreensTest : public ScreenTest {
         QCOMPARE(depth(), 2);
 
         QVERIFY(press(back));
+        QTRY_COMPARE(depth(), 1);
+        settle();
+    }
+
+    // The desktop's file and print dialogs are windows of another program:
+    // when one closes, the app's window takes the keyboard back, so Escape
+    // typed next (to whatever window has it, as a user types) leaves the page.
+    void keysWorkAgainAfterADesktopDialog_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("save as") << "save"
+                                 << "Enregistrer sous…";
+        QTest::newRow("print") << "print"
+                               << "Imprimer";
+    }
+
+    void keysWorkAgainAfterADesktopDialog() {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString pdf = folder.filePath(QStringLiteral("recu.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        qputenv(DialogProgram::kProgramVariable, DIALOGS_PROGRAM);
+        const auto noDialogs = qScopeGuard([] { qunsetenv(DialogProgram::kProgramVariable); });
+
+        view->resize(1280, 800);
+        Navigator::instance()->push(QStringLiteral("ProfileScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        settle();
+        QCOMPARE(depth(), 2);
+        QVERIFY(X11Session::pressKeys(window, {}));
+        QTRY_VERIFY(view->isActive());
+
+        if (kind == u"save")
+            Documents::instance()->saveAs(pdf);
+        else
+            Documents::instance()->print(pdf, QStringLiteral("Reçu"));
+        const QString dialog = X11Session::waitForWindow(title, 60000);
+        QVERIFY2(!dialog.isEmpty(), "the dialog did not show");
+        QTRY_VERIFY(!view->isActive());
+        QTest::qWait(500);
+        QVERIFY(X11Session::pressKeys(dialog, {QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(X11Session::windowsTitled(title).isEmpty(), 30000);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(view->isActive(), "no window has the keyboard", 15000);
+        QVERIFY(X11Session::pressKeysAsTyped({QStringLiteral("Escape")}));
         QTRY_COMPARE(depth(), 1);
         settle();
     }

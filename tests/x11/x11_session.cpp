@@ -64,6 +64,16 @@ bool X11Session::pressKeys(const QString &window, const QStringList &keys) {
     return true;
 }
 
+bool X11Session::pressKeysAsTyped(const QStringList &keys) {
+    bool ok = true;
+    for (const QString &key : keys) {
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}, &ok);
+        if (!ok)
+            return false;
+    }
+    return ok;
+}
+
 bool X11Session::typeText(const QString &window, const QString &text) {
     bool ok = false;
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &ok);

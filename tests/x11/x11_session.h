@@ -22,6 +22,9 @@ bool pressKeys(const QString &window, const QStringList &keys);
 // (the whole screen when empty), as <folder>/<name>.png, taken from the
 // server itself (xwd) rather than from the app. Nothing otherwise.
 void shoot(const QString &name, const QRect &area = QRect());
+// Presses `keys` into whichever window has the keyboard now, giving it to
+// none: what a user's keyboard does after a window closed.
+bool pressKeysAsTyped(const QStringList &keys);
 // Types `text` into whatever has the focus in `window`.
 bool typeText(const QString &window, const QString &text);
 } // namespace X11Session

@@ -67,3 +67,15 @@ QString refusalText(std::exception_ptr error, const QString &action) {
         return action;
     }
 }
+
+bool outcomeUnknown(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.statusCode >= 500;
+    } catch (const AccountChangedError &) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}

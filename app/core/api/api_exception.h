@@ -59,3 +59,10 @@ APP_EXPORT QString inlineFailureText(const QString &failure);
 // (connexion ?)" only when no answer came at all, and otherwise `action`
 // with what went wrong.
 APP_EXPORT QString refusalText(std::exception_ptr error, const QString &action);
+
+// Whether a change that was sent may have been made although no success
+// came back: no answer at all (the connection dropped, the time ran out),
+// a failure of the back end itself (5xx) or an answer that could not be
+// read. A screen then says the outcome is unknown and reads the record
+// again; a refusal (4xx) made nothing, and a change never sent neither.
+APP_EXPORT bool outcomeUnknown(std::exception_ptr error);

@@ -2,6 +2,7 @@
 
 #include "core/features/module_flags.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 
 namespace {
 const Destination kAccueil{QStringLiteral("Accueil"), QStringLiteral("home"),
@@ -133,6 +134,24 @@ QVariantList toVariant(const QList<HubSection> &sections) {
         out.append(QVariantMap{{QStringLiteral("title"), s.title}, {QStringLiteral("items"), items}});
     }
     return out;
+}
+
+MainTabNotifier::MainTabNotifier(QObject *parent) : QObject(parent) {
+    // Only when someone signs in: at a sign-out the screen still shown (the
+    // profile, say) finishes its own steps before the sign-in page replaces it.
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] {
+        if (!Preferences::instance().account().isEmpty())
+            startOver();
+    });
+}
+
+void MainTabNotifier::startOver() {
+    if (m_index == 0 && m_hubScreen.isEmpty())
+        return;
+    m_index = 0;
+    m_hubScreen.clear();
+    m_hubProperties.clear();
+    emit changed();
 }
 
 void MainTabNotifier::setIndex(int index) {

@@ -41,11 +41,13 @@ APP_EXPORT QVariantList toVariant(const QList<Destination> &destinations);
 APP_EXPORT QVariantList toVariant(const QList<HubSection> &sections);
 
 // The selected main destination (by position in the current list) and the
-// screen opened from a side-bar hub item. Lives for the whole run.
+// screen opened from a side-bar hub item. Lives for the whole run; an
+// account that signs in starts on its first destination, never on the
+// screen the one before it left open.
 class APP_EXPORT MainTabNotifier : public QObject {
     Q_OBJECT
   public:
-    explicit MainTabNotifier(QObject *parent = nullptr) : QObject(parent) {}
+    explicit MainTabNotifier(QObject *parent = nullptr);
     int index() const { return m_index; }
     void setIndex(int index);
     QString hubScreen() const { return m_hubScreen; }
@@ -56,6 +58,7 @@ class APP_EXPORT MainTabNotifier : public QObject {
     void changed();
 
   private:
+    void startOver();
     int m_index = 0;
     QString m_hubScreen;
     QVariantMap m_hubProperties;

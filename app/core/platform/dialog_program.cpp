@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QWindow>
 
@@ -103,6 +104,8 @@ QCoro::Task<Answer> run(QJsonObject request, QString key, QString unavailable) {
     if (g_dialogOpen)
         co_return Answer{{}, QStringLiteral("Une fenêtre de dialogue est déjà ouverte")};
     g_dialogOpen = true;
+    // The window the keyboard goes back to once the dialog has gone.
+    const QPointer<QWindow> owner = appWindow();
     QProcess process;
     // Qt's warnings from the dialogs stay visible in the app's own log.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,6 +116,11 @@ QCoro::Task<Answer> run(QJsonObject request, QString key, QString unavailable) {
     process.closeWriteChannel();
     co_await ProcessEnd(process);
     g_dialogOpen = false;
+    // The dialog's window had the keyboard; when it goes, a window manager
+    // hands it back to its parent, but without one nobody has it, and
+    // Escape or Alt+Left would do nothing until a click.
+    if (owner && owner->isVisible())
+        owner->requestActivate();
     if (process.error() == QProcess::FailedToStart)
         co_return Answer{{}, unavailable};
     co_return readAnswer(process, key);

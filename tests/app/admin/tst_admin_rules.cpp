@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/theme/formats.h"
 #include "features/admin/data/admin_api.h"
 #include "features/admin/data/admin_rules.h"
 
@@ -55,6 +56,30 @@ class AdminRulesTest : public QObject {
         QCOMPARE(groups[0].toMap().value("items").toList()[1].toMap().value("key").toString(),
                  QStringLiteral("c"));
         QCOMPARE(groups[2].toMap().value("group").toString(), QStringLiteral("Autres"));
+    }
+
+    // A number setting reads as every amount does; what is not a whole
+    // number, or not a number setting, shows as stored.
+    void settingValues_data() {
+        QTest::addColumn<QVariantMap>("setting");
+        QTest::addColumn<QString>("shown");
+        // The digits of an amount, without " FCFA".
+        const auto digits = [](double n) { return Formats::money(n).chopped(5); };
+        QTest::newRow("minimum as text")
+            << QVariantMap{{"type", "number"}, {"value", "5000"}} << QStringLiteral("5\u202F000");
+        QTest::newRow("a number") << QVariantMap{{"type", "number"}, {"value", 10000000}} << digits(1e7);
+        QTest::newRow("small") << QVariantMap{{"type", "number"}, {"value", "10"}} << QStringLiteral("10");
+        QTest::newRow("not whole") << QVariantMap{{"type", "number"}, {"value", "12,5"}}
+                                   << QStringLiteral("12,5");
+        QTest::newRow("empty") << QVariantMap{{"type", "number"}, {"value", ""}} << QString();
+        QTest::newRow("missing") << QVariantMap{{"type", "number"}} << QString();
+        QTest::newRow("a text setting")
+            << QVariantMap{{"type", "text"}, {"value", "0707070707"}} << QStringLiteral("0707070707");
+    }
+    void settingValues() {
+        QFETCH(QVariantMap, setting);
+        QFETCH(QString, shown);
+        QCOMPARE(AdminRules::settingValue(setting), shown);
     }
 
     void dates_data() {

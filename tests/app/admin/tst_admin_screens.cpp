@@ -64,6 +64,10 @@ class AdminScreensTest : public ScreenTest {
         open(QStringLiteral("AdminConsoleScreen"), QStringLiteral("adminConsoleScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("overviewCard_5")), 10000);
         QTRY_VERIFY(ui->anyItem(QStringLiteral("settingsGroup_0")));
+        // The minimum withdrawal reads as every amount, by thousands.
+        QVERIFY(ui->anyText(QStringLiteral("Retrait minimum (FCFA)")));
+        QVERIFY(ui->anyText(QStringLiteral("5\u202F000")));
+        QVERIFY(!ui->anyText(QStringLiteral("5000")));
         grabThemes(QStringLiteral("console"));
     }
 

@@ -35,6 +35,16 @@ class MenuTablesScreenTest : public ScreenTest {
         const QVariantMap properties{{"espaceId", space}, {"espaceNom", name}};
         Navigator::instance()->push(screen, properties);
     }
+    // "Générer" pressed and its dialog answered with its "10"; back once
+    // the dialog has gone: while it fades out, its shade takes the taps.
+    void generer() {
+        ui->click(QStringLiteral("genererTables"));
+        QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
+        tapWhenStill(QStringLiteral("genererValider"));
+        QObject *dialog = ui->item(QStringLiteral("menuTablesScreen"))
+                              ->findChild<QObject *>(QStringLiteral("genererDialog"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
     void tapWhenStill(const QString &name) {
         QVERIFY2(ui->waitUntilStill(name), qPrintable(name));
         ui->tap(name);
@@ -118,6 +128,76 @@ class MenuTablesScreenTest : public ScreenTest {
         for (const QJsonObject &r : server.requests("/vovad/menu/tables"))
             posted += r.value("method").toString() == u"POST" ? 1 : 0;
         QCOMPARE(posted, 2);
+    }
+
+    // A generation whose answer was lost: the screen says so and reads the
+    // list again, which shows the tables the back end made, before it
+    // offers "Générer" again; the next press is then a new creation. A
+    // deletion whose answer was lost and a refused generation say what
+    // happened, and the list shows what the back end holds.
+    void lostAnswersLeaveTheListTrue() {
+        const QString space = newSpace(QStringLiteral("Maquis Perdu"));
+        openScreen(QStringLiteral("MenuTablesScreen"), space, QStringLiteral("Maquis Perdu"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
+        const auto keys = [this] {
+            QStringList out;
+            for (const QJsonObject &r : server.requests("/vovad/menu/tables"))
+                if (r.value("method").toString() == u"POST")
+                    out.append(r.value("idempotencyKey").toString());
+            return out;
+        };
+
+        // The network layer sends it again up to twice on its own: all lost.
+        server.loseAnswer("POST", "/vovad/menu/tables", 3);
+        generer();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Résultat inconnu : les tables ont peut-être "
+                                                            "été créées. Vérification…")),
+                                 20000);
+        const QStringList lost = keys();
+        QVERIFY(!lost.isEmpty());
+        server.reset();
+        QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 10);
+        QVERIFY(!ui->isShown(QStringLiteral("tablesVide")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("genererTables"))->property("busy").toBool());
+        QCOMPARE(tablesOf(space).size(), 10);
+        grabThemes(QStringLiteral("lost-generation"));
+
+        // Ten more: a new creation, under a new key.
+        generer();
+        QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 20);
+        QCOMPARE(tablesOf(space).size(), 20);
+        QCOMPARE(keys().size(), 1);
+        QVERIFY(!lost.contains(keys().constFirst()));
+
+        // The first table's deletion is done, its answer lost.
+        const QString first = tablesOf(space).at(0).toObject().value("id").toString();
+        server.loseAnswer("DELETE", QStringLiteral("/vovad/menu/tables/") + first, 3);
+        ui->click(QStringLiteral("tableSupprimer_0"));
+        tapWhenStill(QStringLiteral("confirmButton"));
+        QObject *question = ui->item(QStringLiteral("menuTablesScreen"))
+                                ->findChild<QObject *>(QStringLiteral("supprimerTableDialog"));
+        QTRY_VERIFY(!question->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Résultat inconnu : la table a peut-être été "
+                                                            "supprimée. Vérification…")),
+                                 20000);
+        server.reset();
+        QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 19);
+        QTRY_VERIFY(ui->item(QStringLiteral("tableSupprimer_0"))->isEnabled());
+        QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
+        QCOMPARE(tablesOf(space).size(), 19);
+
+        // Refused: said, and the next press is a new request.
+        server.script("POST", "/vovad/menu/tables", 400,
+                      QJsonObject{{"error", QJsonObject{{"code", "VALIDATION_ERROR"},
+                                                        {"message", "Pas plus de 200 tables par espace"}}}});
+        generer();
+        QTRY_VERIFY(
+            ui->anyText(QStringLiteral("Échec de la génération : Pas plus de 200 tables par espace")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("genererTables"))->property("busy").toBool());
+        generer();
+        QTRY_COMPARE(tablesOf(space).size(), 29);
+        QCOMPARE(keys().size(), 2);
+        QVERIFY(keys().at(0) != keys().at(1));
     }
 
     // One table's sheet: its link, and its poster handed to the share sheet.

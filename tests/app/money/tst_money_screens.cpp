@@ -4,6 +4,7 @@
 // of the device's sales, and the disputes with their attachments opened
 // only over https or on a loopback address.
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 #include "../documents/fake_launcher.h"
@@ -189,6 +190,75 @@ class MoneyScreensTest : public ScreenTest {
         QCOMPARE(server.lastBody("POST", "/vovad/wallet/simulate-credit").value("montant").toInt(), 50000);
         QTRY_VERIFY(textOf("soldeDisponible") != Formats::money(0));
         QTRY_VERIFY(!shown("creditField"));
+        back();
+    }
+
+    // A withdrawal whose answer is lost (taken all the same), then one the
+    // back end failed (5xx, not taken): each says its outcome is unknown,
+    // the wallet is read again before the button offers anything, and the
+    // press that follows the second goes with the same Idempotency-Key.
+    void aWithdrawalWithoutAnswerIsCheckedFirst() {
+        server.call("POST", "/vovad/wallet/simulate-credit", QJsonObject{{"montant", 50000}}, token);
+        open("WalletScreen", "soldeDisponible");
+        ProviderContainer::current()->invalidate(walletProvider);
+        const QString offer = QStringLiteral("Retirer ") + Formats::money(47500);
+        QTRY_COMPARE(textOf("retraitButton"), offer);
+        const QString unknown = QStringLiteral(
+            "Résultat inconnu : le retrait a peut-être été pris en compte. Vérification du solde…");
+        // Pressed and confirmed; back once the question has gone: while it
+        // fades out, its shade takes the taps.
+        const auto withdraw = [this] {
+            ui->click("retraitButton");
+            QTRY_VERIFY(shown("confirmButton"));
+            QVERIFY(ui->waitUntilStill(QStringLiteral("confirmButton")));
+            ui->tap("confirmButton");
+            QObject *question =
+                ui->item("walletScreen")->findChild<QObject *>(QStringLiteral("confirmRetrait"));
+            QTRY_VERIFY(!question->property("visible").toBool());
+        };
+
+        // The network layer sends it again up to twice on its own: all lost.
+        server.loseAnswer("POST", "/vovad/wallet/payout", 3);
+        // The wallet read again answers late: meanwhile nothing is offered.
+        const QJsonObject taken = [this] {
+            QJsonObject wallet = server.call("GET", "/vovad/wallet", {}, token).body.toObject();
+            wallet.insert("soldeDisponible", 0);
+            wallet.insert("peutRetirer", false);
+            return wallet;
+        }();
+        server.script("GET", "/vovad/wallet", 200, taken, 1, 1500);
+        withdraw();
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(unknown), 20000);
+        QVERIFY(!ui->item("retraitButton")->isEnabled());
+        const QString lostKey =
+            server.requests("/vovad/wallet/payout").constLast().value("idempotencyKey").toString();
+        QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        server.reset();
+        ProviderContainer::current()->invalidate(walletProvider);
+        QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(0));
+        QCOMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        grabThemes(QStringLiteral("wallet-lost-withdrawal"));
+
+        server.call("POST", "/vovad/wallet/simulate-credit", QJsonObject{{"montant", 20000}}, token);
+        ProviderContainer::current()->invalidate(walletProvider);
+        const QString second = QStringLiteral("Retirer ") + Formats::money(19000);
+        QTRY_COMPARE(textOf("retraitButton"), second);
+        server.script("POST", "/vovad/wallet/payout", 503, QJsonObject{{"message", "Maintenance"}});
+        withdraw();
+        QTRY_VERIFY(ui->anyText(unknown));
+        QTRY_VERIFY(ui->item("retraitButton")->isEnabled());
+        QCOMPARE(textOf("retraitButton"), second);
+        withdraw();
+        QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        QCOMPARE(textOf("soldeDisponible"), Formats::money(0));
+        QList<QJsonObject> payouts;
+        for (const QJsonObject &r : server.requests("/vovad/wallet/payout"))
+            if (r.value("method").toString() == u"POST")
+                payouts.append(r);
+        QCOMPARE(payouts.size(), 2);
+        QVERIFY(payouts.at(0).value("idempotencyKey").toString() != lostKey);
+        QCOMPARE(payouts.at(1).value("idempotencyKey").toString(),
+                 payouts.at(0).value("idempotencyKey").toString());
         back();
     }
 

@@ -2,12 +2,14 @@
 // against the in-memory preferences and the local back end.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include "await.h"
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
+#include "core/offline/connectivity.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
@@ -59,6 +61,7 @@ class PosStorageTest : public QObject {
     std::unique_ptr<ProviderContainer> container;
     QString email;
     QString otherEmail;
+    FakeConnectivity *network = nullptr;
 
     QString physical(const QString &key) { return Preferences::instance().storageKey(key); }
     QStringList rows(const QString &key) { return prefs->records(physical(key)); }
@@ -107,7 +110,7 @@ class PosStorageTest : public QObject {
         MarketplaceConfig::setBaseUrl(server.origin());
         prefs = FakePreferences::install();
         FakeSecureStorage::install();
-        FakeConnectivity::install();
+        network = FakeConnectivity::install();
         email = QStringLiteral("caisse%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
         server.registerAccount(email, kPassword);
         token = server.signIn(email, kPassword);
@@ -444,6 +447,55 @@ class PosStorageTest : public QObject {
         QTRY_VERIFY(settledAt(6));
         QTest::qWait(50); // time for any further load to start
         QCOMPARE(loads, 1);
+    }
+
+    // A push the back end left unanswered (a 503 here, as from a proxy in
+    // front of a stopped back end) is tried again once the back end is back,
+    // with no screen asking: when any request of the app is answered, when
+    // its delay has passed, when the device comes back online. Offline, none
+    // is tried until then.
+    void salesLeftUnansweredGoWhenTheBackEndIsBack_data() {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("a request answered") << "request";
+        QTest::newRow("its own delay") << "delay";
+        QTest::newRow("online again") << "online";
+    }
+    void salesLeftUnansweredGoWhenTheBackEndIsBack() {
+        QFETCH(QString, back);
+        using namespace std::chrono_literals;
+        VentesNonSyncNotifier *ventes = container->notifier<VentesNonSyncNotifier>();
+        VentesNonSyncNotifier::setRetryDelays(back == u"delay" ? 300ms : 1h, 1h);
+        const auto restore = qScopeGuard([] {
+            VentesNonSyncNotifier::setRetryDelays(VentesNonSyncNotifier::kFirstRetryDelay,
+                                                  VentesNonSyncNotifier::kLongestRetryDelay);
+        });
+        const auto took = [this](const char *reference) {
+            for (const QJsonObject &post : posts())
+                if (post.value("body").toObject().value("reference").toString() == QLatin1String(reference))
+                    return true;
+            return false;
+        };
+        await(ajouterVente("default", vente("revenue", kNoon, 1500)));
+        if (back == u"online") {
+            network->setTypes({QStringLiteral("none")});
+            QTRY_VERIFY(container->notifier<Connectivity>()->offline());
+            ventes->relancer(); // what a sign-in does
+            QTest::qWait(300);
+            QVERIFY(posts().isEmpty());
+            network->setTypes({QStringLiteral("wifi")});
+        } else {
+            server.script("POST", "/vovad/finance/transactions", 503,
+                          QJsonObject{{"message", "Maintenance"}});
+            QCOMPARE(await(ventes->synchroniser()), 0);
+            QCOMPARE(posts().size(), 1);
+            QVERIFY(ventes->prochainEssaiDans() > 0ms);
+            if (back == u"request")
+                await(container->notifier<ApiClient>()->get(QStringLiteral("/auth/me")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(took("revenue"), 10000);
+        QTRY_COMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QVERIFY(amountsIn(ledger()).contains(1500));
+        QCOMPARE(ventes->prochainEssaiDans(), 0ms);
     }
 
     // The ledger took a sale but its answer was lost, and the sale was

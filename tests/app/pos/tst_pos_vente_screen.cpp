@@ -283,6 +283,29 @@ class PosVenteScreenTest : public ScreenTest {
         QTRY_VERIFY(shown("posBulle"));
     }
 
+    // The bubble's list of registers changes while its sheet is closed
+    // (registers left with orders, one abandoned): the window then resized
+    // lays the closed sheet out again without meeting the rows that went.
+    void resizingAfterTheBubblesRegistersChanged() {
+        const Produit jus{QStringLiteral("p"), QStringLiteral("Jus"), CategorieProduit::boisson, 500, {}, {}};
+        for (const char *id : {"bar", "terrasse"}) {
+            const Caisse caisse{QString::fromLatin1(id), QString::fromLatin1(id),
+                                QDateTime::currentDateTime()};
+            PosSessions::instance()->ouvrir(caisse, std::nullopt)->selection().ajouter(jus);
+            PosSessions::instance()->fermer(caisse.id);
+        }
+        QTRY_COMPARE(PosSessions::instance()->bulle().size(), 3);
+        QTest::qWait(200);
+        PosSessions::instance()->abandonner({QStringLiteral("bar"), QStringLiteral("terrasse")});
+        QTRY_COMPARE(PosSessions::instance()->bulle().size(), 1);
+        QTest::qWait(200);
+        for (int width : {400, 1280, 700, 1280}) {
+            view->resize(width, 800);
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY(shown("posBulle"));
+    }
+
     // Dragged, the bubble stays where it is dropped; dropped on the target
     // it offers to hide itself, and hidden it keeps the orders.
     void bubbleIsDraggedAndHidden() {

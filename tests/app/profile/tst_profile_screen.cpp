@@ -1,10 +1,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "await.h"
+#include "core/api/api_config.h"
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
 #include "core/offline/offline_queue.h"
@@ -12,6 +15,7 @@
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "fake_plugins.h"
 #include "features/pos/data/pos_sessions.h"
@@ -360,6 +364,95 @@ class ProfileScreenTest : public ScreenTest {
         network->setTypes({QStringLiteral("wifi")});
         QTRY_COMPARE(ProviderContainer::current()->notifier<OfflineQueue>()->count(), 0);
         PosSessions::instance()->abandonner({bar.id});
+    }
+
+    // Opened from the side bar, the profile sits in the main screen's pane,
+    // which the badge's count and the role's reload go through: "Envoyer
+    // d'abord" keeps the dialog open while it sends and after, and shows
+    // what is left (or that all went), whatever came back and however it
+    // was pressed; the user stays signed in until "Déconnexion".
+    void sendFirstKeepsTheDialogOpenInTheSidePane_data() {
+        QTest::addColumn<QString>("backEnd");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("sent") << "up" << false << "Tout a été envoyé.";
+        QTest::newRow("sent, by keyboard") << "up" << true << "Tout a été envoyé.";
+        QTest::newRow("a 503") << "503" << false << "L'envoi n'a pas abouti";
+        QTest::newRow("unreachable") << "down" << true << "L'envoi n'a pas abouti";
+    }
+    void sendFirstKeepsTheDialogOpenInTheSidePane() {
+        QFETCH(QString, backEnd);
+        QFETCH(bool, byKeyboard);
+        QFETCH(QString, said);
+        while (depth() > 1) {
+            Navigator::instance()->pop();
+            QTest::qWait(350);
+        }
+        view->resize(1280, 800);
+        await(Preferences::instance().setBool(QStringLiteral("pos_sync_historique_migre"), true));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        queueWrite(QStringLiteral("Dot ") + tag);
+        Vente sale;
+        sale.id = QString::number(9100000000000 + QDateTime::currentMSecsSinceEpoch() % 1000000);
+        sale.caisseId = QStringLiteral("default");
+        sale.lignes = {LigneVente{QStringLiteral("Bière"), CategorieProduit::boisson, 1000, 1, {}}};
+        sale.total = sale.totalBrut = 1000;
+        sale.createdAt = QDateTime::currentDateTime();
+        await(ajouterVente(sale.caisseId, sale));
+
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
+        ui->click(QStringLiteral("hub_Profil"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")) && ui->isShown(QStringLiteral("profileScreen")));
+        QTest::qWait(350);
+        openSignOut();
+        const QPointer<QObject> dialog = signOutDialog();
+        QVERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
+
+        const auto online = qScopeGuard([this] { ApiConfig::setBaseUrl(server.apiBase()); });
+        if (backEnd == u"503") {
+            server.script("POST", "/vovad/reservations", 503, QJsonObject{{"message", "Maintenance"}}, 3);
+            server.script("POST", "/vovad/finance/transactions", 503, QJsonObject{{"message", "Maintenance"}},
+                          3);
+        } else if (backEnd == u"down") {
+            ApiConfig::setBaseUrl(deadApiBase());
+        }
+        if (byKeyboard)
+            pressKey(Qt::Key_Return);
+        else
+            ui->tap(QStringLiteral("sendFirstButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogMessage().contains(said), 20000);
+        // Whatever the screens behind did meanwhile, it is the same dialog, open.
+        QTest::qWait(500);
+        QVERIFY(dialog);
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(dialogMessage().endsWith(QStringLiteral("Voulez-vous vous déconnecter ?")));
+        if (backEnd == u"up") {
+            QVERIFY(!ui->anyItem(QStringLiteral("sendFirstButton")));
+            QVERIFY(server.requestBodies("POST", "/vovad/finance/transactions").size() >= 1);
+        } else {
+            QVERIFY(dialogMessage().contains(QStringLiteral("• 1 opération en attente d'envoi")));
+            QVERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
+        }
+        if (backEnd == u"up" && !byKeyboard)
+            for (bool dark : {true, false}) {
+                AppColors::setIsDark(dark);
+                QTest::qWait(400);
+                ui->grab(QStringLiteral("profile-signout-pane-sent-1280-%1").arg(dark ? "dark" : "light"));
+            }
+        AppColors::setIsDark(true);
+        QVERIFY(ui->anyItem(QStringLiteral("confirmButton")));
+        QVERIFY(server.requests("/auth/logout").isEmpty());
+
+        ApiConfig::setBaseUrl(server.apiBase());
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(ui->isShown(QStringLiteral("profileScreen")));
+        QVERIFY(server.requests("/auth/logout").isEmpty());
+        // What was left goes with the queue's own next try.
+        ProviderContainer::current()->notifier<OfflineQueue>()->startReplay();
+        QTRY_COMPARE_WITH_TIMEOUT(ProviderContainer::current()->notifier<OfflineQueue>()->count(), 0, 30000);
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("hubPane")));
     }
 
     // Last: it ends the session.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/json/json_numbers.h"
 #include "core/services/documents/whatsapp.h"
@@ -53,6 +54,20 @@ QVariantList AdminRules::grouped(const QVariant &items) {
         out.append(
             QVariantMap{{QStringLiteral("group"), group}, {QStringLiteral("items"), groups.value(group)}});
     return out;
+}
+
+QString AdminRules::settingValue(const QVariant &setting) {
+    const QVariantMap map = setting.toMap();
+    const QVariant value = map.value(QStringLiteral("value"));
+    const QString written = text(value);
+    if (text(map.value(QStringLiteral("type"))) != u"number")
+        return written;
+    bool whole = false;
+    const qlonglong n = written.trimmed().toLongLong(&whole);
+    // Past 2^53 a double no longer holds every whole number: shown as stored.
+    if (!whole || std::llabs(n) > (1LL << 53))
+        return written;
+    return Formats::number(double(n));
 }
 
 QString AdminRules::dateTimeAsWritten(const QVariant &iso) {

@@ -21,6 +21,10 @@ class APP_EXPORT AdminRules : public QObject {
     // [{group, items}] in the order each group first appears; items without
     // a group go under "Autres".
     Q_INVOKABLE static QVariantList grouped(const QVariant &items);
+    // A setting's value as its row shows it: a whole number of a "number"
+    // setting grouped by thousands as every amount is ("5 000"), anything
+    // else as its text. The edit field keeps the value as stored.
+    Q_INVOKABLE static QString settingValue(const QVariant &setting);
     // "dd/MM/yyyy · HH:mm" / "dd/MM/yyyy" of an ISO 8601 text as written
     // (no time-zone conversion); "" for a missing or unreadable date, whose
     // line is then hidden, never shown as today.

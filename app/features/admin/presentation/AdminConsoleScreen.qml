@@ -257,7 +257,7 @@ PageScaffold {
             onClicked: row.edit()
             contentItem: RowLayout {
                 spacing: 4
-                Label { textFormat: Text.PlainText; text: row.setting && row.setting.value !== null && row.setting.value !== undefined ? String(row.setting.value) : ""; font.bold: true; color: AppColors.gold }
+                Label { objectName: "settingValue"; textFormat: Text.PlainText; text: row.setting ? AdminRules.settingValue(row.setting) : ""; font.bold: true; color: AppColors.gold }
                 AppIcon { name: "edit"; size: 14; color: AppColors.textMuted }
             }
         }

@@ -84,7 +84,7 @@ QString MenuTablesModel::erreur() const {
 }
 
 bool MenuTablesModel::imprimable() const {
-    return !loading() && erreur().isEmpty() && !m_tables.isEmpty();
+    return !loading() && !m_verification && erreur().isEmpty() && !m_tables.isEmpty();
 }
 
 QVariantMap MenuTablesModel::carte(const QVariantMap &table) {
@@ -149,9 +149,39 @@ void MenuTablesModel::actualiser() {
         container->invalidate(menuTablesProvider, m_espaceId);
 }
 
+void MenuTablesModel::relire() {
+    ProviderContainer *container = ProviderContainer::current();
+    if (!container || !m_watch)
+        return;
+    m_verification = true;
+    emit changed();
+    connect(
+        m_watch->entry(), &ProviderEntry::settled, this,
+        [this] {
+            m_verification = false;
+            emit changed();
+        },
+        Qt::SingleShotConnection);
+    container->invalidate(menuTablesProvider, m_espaceId);
+}
+
+// The tables the lost answer was for are there: the creation is known
+// done, and the next press is a new one.
+void MenuTablesModel::oublierCleSiCreees(const QString &cle, qsizetype attendues) {
+    if (!m_watch)
+        return;
+    connect(
+        m_watch->entry(), &ProviderEntry::settled, this,
+        [this, cle, attendues] {
+            if (m_cle == cle && m_tables.size() >= attendues)
+                m_cle.clear();
+        },
+        Qt::SingleShotConnection);
+}
+
 void MenuTablesModel::generer(const QString &nombre) {
     const NombreSaisi lu = lireNombreSaisi(nombre, Saisie::kNombreMax);
-    if (!lu.valeur || *lu.valeur <= 0 || m_generation)
+    if (!lu.valeur || *lu.valeur <= 0 || m_generation || m_verification)
         return;
     creer(int(*lu.valeur));
 }
@@ -164,50 +194,68 @@ QCoro::Task<void> MenuTablesModel::creer(int count) {
         m_cleCount = count;
     }
     const QString cle = m_cle;
+    const qsizetype avant = m_tables.size();
     m_generation = true;
     emit changed();
-    QString failure;
+    std::exception_ptr failure;
     try {
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
         co_await menu->createTables(m_espaceId, count, cle);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_generation = false;
-    if (failure.isEmpty()) {
+    // A refusal made nothing, and its answer stays with its key: the next
+    // press is a new request. Without an answer the tables may be there,
+    // and the same press goes again under the same key, until the list
+    // read again shows them.
+    const bool inconnu = failure && outcomeUnknown(failure);
+    if (!inconnu) {
         m_cle.clear();
-        actualiser();
     } else {
-        emit echec(QStringLiteral("Échec de la génération : ") + failure);
+        emit echec(QStringLiteral("Résultat inconnu : les tables ont peut-être été créées. "
+                                  "Vérification…"));
+        oublierCleSiCreees(cle, avant + count);
     }
-    emit changed();
+    if (failure && !inconnu)
+        emit echec(QStringLiteral("Échec de la génération : ") +
+                   refusalText(failure, QStringLiteral("Refusée")));
+    relire();
 }
 
 void MenuTablesModel::supprimer(const QString &tableId) {
+    if (m_generation || m_verification)
+        return;
     effacer(tableId);
 }
 
 QCoro::Task<void> MenuTablesModel::effacer(QString tableId) {
     QPointer<MenuTablesModel> self(this);
-    QString failure;
+    // Nothing else is offered until the list has been read again.
+    m_verification = true;
+    emit changed();
+    std::exception_ptr failure;
     try {
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
         co_await menu->deleteTable(tableId);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (failure.isEmpty())
-        actualiser();
-    else
-        emit echec(QStringLiteral("Échec de la suppression : ") + failure);
+    if (failure && outcomeUnknown(failure))
+        emit echec(QStringLiteral("Résultat inconnu : la table a peut-être été supprimée. "
+                                  "Vérification…"));
+    else if (failure)
+        emit echec(QStringLiteral("Échec de la suppression : ") +
+                   refusalText(failure, QStringLiteral("Refusée")));
+    relire();
 }
 
 void MenuTablesModel::imprimer() {
-    if (!m_impression && !m_brutes.isEmpty())
+    if (!m_impression && !m_verification && !m_brutes.isEmpty())
         imprimerFeuille();
 }
 

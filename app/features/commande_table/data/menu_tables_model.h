@@ -17,6 +17,11 @@ class ProviderWatch;
 // once (busy while it runs) and carries an Idempotency-Key kept until the
 // back end has answered, so pressing again after a lost answer never makes
 // the tables twice.
+//
+// After a generation or a deletion, whatever came back, the list is read
+// again, and no action is offered until it has come (`verification`): the
+// screen shows what the back end holds before the next press, never the
+// list from before a change whose answer was lost.
 class APP_EXPORT MenuTablesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +35,8 @@ class APP_EXPORT MenuTablesModel : public QObject {
     // The print button shows only over a loaded, non-empty list.
     Q_PROPERTY(bool imprimable READ imprimable NOTIFY changed)
     Q_PROPERTY(bool generation READ generation NOTIFY changed)
+    // The list is being read again after an action.
+    Q_PROPERTY(bool verification READ verification NOTIFY changed)
     Q_PROPERTY(bool impression READ impression NOTIFY changed)
   public:
     explicit MenuTablesModel(QObject *parent = nullptr);
@@ -43,6 +50,7 @@ class APP_EXPORT MenuTablesModel : public QObject {
     QVariantList tables() const { return m_tables; }
     bool imprimable() const;
     bool generation() const { return m_generation; }
+    bool verification() const { return m_verification; }
     bool impression() const { return m_impression; }
 
     Q_INVOKABLE void actualiser();
@@ -64,6 +72,9 @@ class APP_EXPORT MenuTablesModel : public QObject {
 
   private:
     void rebuild();
+    // Reads the list again; `verification` until it has come.
+    void relire();
+    void oublierCleSiCreees(const QString &cle, qsizetype attendues);
     QCoro::Task<void> creer(int count);
     QCoro::Task<void> effacer(QString tableId);
     QCoro::Task<void> imprimerFeuille();
@@ -75,6 +86,7 @@ class APP_EXPORT MenuTablesModel : public QObject {
     QVariantList m_brutes;
     QString m_erreurCartes;
     bool m_generation = false;
+    bool m_verification = false;
     bool m_impression = false;
     // The key of the generation not yet answered, with what it asked.
     QString m_cle;

@@ -32,16 +32,19 @@ PageScaffold {
         parent: page
         anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 6 }
         visible: tables.imprimable
-        enabled: !tables.impression
+        enabled: !tables.impression && !tables.verification
         iconName: "print"
         iconColor: AppColors.gold
         toolTip: "Imprimer les QR"
         onClicked: tables.imprimer()
     }
 
+    // Read again after an action, an empty list is not said empty until it
+    // has come: the tables whose answer was lost may be there.
     BusyIndicator {
+        objectName: "tablesVerification"
         anchors.centerIn: parent
-        visible: tables.loading
+        visible: tables.loading || (tables.verification && tables.tables.length === 0)
         running: visible
         Material.accent: AppColors.gold
     }
@@ -73,7 +76,7 @@ PageScaffold {
         objectName: "tablesVide"
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 480)
-        visible: !tables.loading && tables.erreur === "" && tables.tables.length === 0
+        visible: !tables.loading && !tables.verification && tables.erreur === "" && tables.tables.length === 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
@@ -130,6 +133,7 @@ PageScaffold {
                         }
                         AppIconButton {
                             objectName: "tableSupprimer_" + cell.index
+                            enabled: !tables.generation && !tables.verification
                             iconName: "delete"
                             iconColor: AppColors.error
                             toolTip: "Supprimer"
@@ -180,7 +184,7 @@ PageScaffold {
         anchors { right: parent.right; bottom: parent.bottom; margins: 20 }
         iconName: "add"
         text: "Générer"
-        busy: tables.generation
+        busy: tables.generation || tables.verification
         onClicked: generer.openFresh()
     }
 

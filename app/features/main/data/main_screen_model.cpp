@@ -1,5 +1,7 @@
 #include "main_screen_model.h"
 
+#include <QTimer>
+
 #include "core/features/module_flags.h"
 #include "core/navigation/destinations.h"
 #include "core/navigation/navigator.h"
@@ -8,6 +10,7 @@
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/data/pos_sessions.h"
+#include "features/pos/data/pos_sync_service.h"
 
 namespace {
 const bool kScreensRegistered =
@@ -34,15 +37,16 @@ MainScreenModel::MainScreenModel(QObject *parent)
     if (!m_container)
         return;
     m_tab = m_container->notifier<MainTabNotifier>();
-    connect(m_tab, &MainTabNotifier::changed, this, &MainScreenModel::changed);
+    connect(m_tab, &MainTabNotifier::changed, this, &MainScreenModel::update);
     m_role = m_container->watch(currentRoleProvider, {}, this);
     m_flags = m_container->watch(featuresProvider, {}, this);
-    connect(m_role->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
-    connect(m_flags->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
+    connect(m_role->entry(), &ProviderEntry::changed, this, &MainScreenModel::update);
+    connect(m_flags->entry(), &ProviderEntry::changed, this, &MainScreenModel::update);
     if (const ProviderDef *sales = ProviderDef::byName(QStringLiteral("ventesNonSyncProvider"))) {
         m_unsyncedSales = m_container->watch(*sales, {}, this);
-        connect(m_unsyncedSales->entry(), &ProviderEntry::changed, this, &MainScreenModel::changed);
+        connect(m_unsyncedSales->entry(), &ProviderEntry::changed, this, &MainScreenModel::update);
     }
+    update();
 
     // Back online: send what waited. The first value never counts as "back".
     auto *connectivity = m_container->notifier<Connectivity>();
@@ -53,6 +57,10 @@ MainScreenModel::MainScreenModel(QObject *parent)
                     queue->startReplay();
             });
     watchQueue();
+    // The main screen opens at each sign-in and each start signed in: the
+    // sales that waited for finance go then, not when the till is opened.
+    QTimer::singleShot(
+        0, this, [container = m_container] { container->notifier<VentesNonSyncNotifier>()->relancer(); });
 }
 
 // Writes gone out change the dashboard's figures: it reads them again once
@@ -73,32 +81,59 @@ QVariant MainScreenModel::flags() const {
     return m_flags && m_flags->entry()->hasValue() ? m_flags->entry()->value() : QVariant();
 }
 
+void MainScreenModel::update() {
+    const bool roleLoading = !m_role || (m_role->entry()->loading() && !m_role->entry()->hasValue());
+    const QList<Destination> list = destinationsPour(roleFrom(m_role), flags());
+    const QVariantList destinations = toVariant(list);
+    const int currentIndex = m_tab ? std::clamp(m_tab->index(), 0, std::max(0, int(list.size()) - 1)) : 0;
+    const QVariantList hubSections = toVariant(plusHubSections(flags()));
+    const QString hubScreen = m_tab ? m_tab->hubScreen() : QString();
+    const QVariantMap hubProperties = m_tab ? m_tab->hubProperties() : QVariantMap();
+    const int caisseBadge = m_unsyncedSales && m_unsyncedSales->entry()->hasValue()
+                                ? m_unsyncedSales->entry()->value().toInt()
+                                : 0;
+    const auto change = [this](auto &shown, const auto &now, void (MainScreenModel::*signal)()) {
+        if (shown == now)
+            return;
+        shown = now;
+        emit(this->*signal)();
+    };
+    change(m_roleLoading, roleLoading, &MainScreenModel::roleLoadingChanged);
+    change(m_destinations, destinations, &MainScreenModel::destinationsChanged);
+    change(m_currentIndex, currentIndex, &MainScreenModel::currentIndexChanged);
+    change(m_hubSections, hubSections, &MainScreenModel::hubSectionsChanged);
+    if (m_hubScreen != hubScreen || m_hubProperties != hubProperties) {
+        m_hubScreen = hubScreen;
+        m_hubProperties = hubProperties;
+        emit hubChanged();
+    }
+    change(m_caisseBadge, caisseBadge, &MainScreenModel::caisseBadgeChanged);
+}
+
 bool MainScreenModel::roleLoading() const {
-    return !m_role || (m_role->entry()->loading() && !m_role->entry()->hasValue());
+    return m_roleLoading;
 }
 
 QVariantList MainScreenModel::destinations() const {
-    return toVariant(destinationsPour(roleFrom(m_role), flags()));
+    return m_destinations;
 }
 
 int MainScreenModel::currentIndex() const {
-    const int count = int(destinationsPour(roleFrom(m_role), flags()).size());
-    return m_tab ? std::clamp(m_tab->index(), 0, count - 1) : 0;
+    return m_currentIndex;
 }
 
 QVariantList MainScreenModel::hubSections() const {
-    return toVariant(plusHubSections(flags()));
+    return m_hubSections;
 }
 QString MainScreenModel::hubScreen() const {
-    return m_tab ? m_tab->hubScreen() : QString();
+    return m_hubScreen;
 }
 QVariantMap MainScreenModel::hubProperties() const {
-    return m_tab ? m_tab->hubProperties() : QVariantMap();
+    return m_hubProperties;
 }
 
 int MainScreenModel::caisseBadge() const {
-    return m_unsyncedSales && m_unsyncedSales->entry()->hasValue() ? m_unsyncedSales->entry()->value().toInt()
-                                                                   : 0;
+    return m_caisseBadge;
 }
 
 void MainScreenModel::select(int index) {

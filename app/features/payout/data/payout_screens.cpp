@@ -211,10 +211,51 @@ QCoro::Task<void> CompteReceptionForm::saveNow(QString number, QString name) {
     emit self->saved();
 }
 
-WalletActions::WalletActions(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {}
+WalletActions::WalletActions(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+    if (m_container)
+        m_wallet = m_container->watch(walletProvider, {}, this);
+}
+
+double WalletActions::disponible() const {
+    if (!m_wallet || !m_wallet->entry()->hasValue())
+        return -1;
+    return MoneyRead::amount(MoneyRead::plain(m_wallet->entry()->value()).toMap(),
+                             QStringLiteral("soldeDisponible"));
+}
+
+// A withdrawal takes the whole available balance: read again lower than it
+// was, the one whose answer was lost went through, and the next press is a
+// new withdrawal under a new key.
+void WalletActions::oublierCleSiPris(const QString &cle, double avant) {
+    if (!m_wallet)
+        return;
+    connect(
+        m_wallet->entry(), &ProviderEntry::settled, this,
+        [this, cle, avant] {
+            const double apres = disponible();
+            if (m_pendingKey == cle && apres >= 0 && apres < avant)
+                m_pendingKey.clear();
+        },
+        Qt::SingleShotConnection);
+}
+
+void WalletActions::relire() {
+    if (!m_container || !m_wallet)
+        return;
+    m_verification = true;
+    emit changed();
+    connect(
+        m_wallet->entry(), &ProviderEntry::settled, this,
+        [this] {
+            m_verification = false;
+            emit changed();
+        },
+        Qt::SingleShotConnection);
+    m_container->invalidate(walletProvider);
+}
 
 QCoro::Task<void> WalletActions::retirerNow() {
-    if (m_busy || !m_container)
+    if (busy() || !m_container)
         co_return;
     QPointer<WalletActions> self(this);
     ProviderContainer *container = m_container;
@@ -223,27 +264,31 @@ QCoro::Task<void> WalletActions::retirerNow() {
     if (m_pendingKey.isEmpty())
         m_pendingKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString key = m_pendingKey;
-    QString failure;
-    bool answered = true;
+    const double avant = disponible();
+    std::exception_ptr failure;
     try {
         co_await container->notifier<WalletApi>()->demanderRetrait(key);
-        container->invalidate(walletProvider);
-    } catch (const ApiException &) {
-        failure = actionFailure(std::current_exception());
     } catch (...) {
-        // No answer: the withdrawal may have been taken; asking again sends
-        // the same key, which the back end answers without a second one.
-        answered = false;
-        failure = actionFailure(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (answered)
+    // Without an answer the withdrawal may have been taken: asking again
+    // sends the same key, which the back end answers without a second one.
+    const bool inconnu = failure && outcomeUnknown(failure);
+    if (!inconnu)
         self->m_pendingKey.clear();
+    else
+        self->oublierCleSiPris(key, avant);
     self->m_busy = false;
+    self->relire();
     emit self->changed();
-    if (!failure.isEmpty())
-        Shell::instance()->showSnack(failure, 4000, true);
+    if (inconnu)
+        Shell::instance()->showSnack(QStringLiteral("Résultat inconnu : le retrait a peut-être été "
+                                                    "pris en compte. Vérification du solde…"),
+                                     6000, true);
+    else if (failure)
+        Shell::instance()->showSnack(actionFailure(failure), 4000, true);
     else
         Shell::instance()->showSnack(QStringLiteral("Demande de retrait envoyée"));
 }
@@ -251,7 +296,7 @@ QCoro::Task<void> WalletActions::retirerNow() {
 QCoro::Task<void> WalletActions::crediterNow(QString montant) {
     const NombreSaisi lu = lireMontantSaisi(montant.trimmed());
     const double amount = lu.valeur ? double(*lu.valeur) : 0.0;
-    if (amount <= 0 || m_busy || !m_container)
+    if (amount <= 0 || busy() || !m_container)
         co_return;
     QPointer<WalletActions> self(this);
     ProviderContainer *container = m_container;
@@ -261,13 +306,13 @@ QCoro::Task<void> WalletActions::crediterNow(QString montant) {
     try {
         const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
         co_await container->notifier<WalletApi>()->simulerCredit(amount, key);
-        container->invalidate(walletProvider);
     } catch (...) {
         failure = actionFailure(std::current_exception());
     }
     if (!self)
         co_return;
     self->m_busy = false;
+    self->relire();
     emit self->changed();
     if (!failure.isEmpty())
         Shell::instance()->showSnack(failure, 4000, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
 #include <QVariantMap>
@@ -10,6 +11,7 @@
 #include "app_export.h"
 
 class ProviderContainer;
+class ProviderWatch;
 
 // What the owner's money screens show of the wallet and the deposits
 // (records of the money data layer, read key by key: what is missing reads
@@ -68,14 +70,17 @@ class APP_EXPORT CompteReceptionForm : public QObject {
 };
 
 // The wallet's two actions: a withdrawal of the available balance, and a
-// test credit. Each sends once: a press while one runs is ignored.
+// test credit. Each sends once: a press while one runs is ignored. After
+// either, whatever came back, the wallet is read again and stays busy until
+// it has come: the button never offers to withdraw a balance from before a
+// withdrawal that may have been taken.
 class APP_EXPORT WalletActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
   public:
     explicit WalletActions(QObject *parent = nullptr);
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_busy || m_verification; }
     Q_INVOKABLE void retirer() { retirerNow(); }
     // The typed amount; nothing is sent unless it reads above 0.
     Q_INVOKABLE void crediter(const QString &montant) { crediterNow(montant); }
@@ -86,8 +91,15 @@ class APP_EXPORT WalletActions : public QObject {
     void changed();
 
   private:
+    // Reads the wallet again; busy until it has come.
+    void relire();
+    // The available balance as last read; -1 before any.
+    double disponible() const;
+    void oublierCleSiPris(const QString &cle, double avant);
     ProviderContainer *m_container = nullptr;
+    QPointer<ProviderWatch> m_wallet;
     bool m_busy = false;
+    bool m_verification = false;
     // Kept while a withdrawal's answer is unknown, so asking again cannot
     // withdraw twice.
     QString m_pendingKey;

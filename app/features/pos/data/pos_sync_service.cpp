@@ -1,8 +1,12 @@
 #include "pos_sync_service.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/offline/connectivity.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "pos_sales_events.h"
@@ -124,10 +128,14 @@ QJsonObject Vente::toFinanceReversal(const QDateTime &maintenant) const {
     return reversal;
 }
 
-PosSyncService::PosSyncService(QObject *container) : QObject(container) {
+PosSyncService::PosSyncService(QObject *container) : QObject(container), m_etat(std::make_shared<Etat>()) {
     if (auto *providers = qobject_cast<ProviderContainer *>(container))
-        m_api = providers->notifier<ApiClient>();
-    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { ++m_epoque; });
+        m_etat->api = providers->notifier<ApiClient>();
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { ++m_etat->epoque; });
+}
+
+PosSyncService::~PosSyncService() {
+    m_etat->vivant = false;
 }
 
 // A sale cancelled before it was marked pushed waits too when its post was
@@ -143,20 +151,20 @@ QString PosSyncService::cleIdempotence(const QJsonObject &transaction) {
 }
 
 QCoro::Task<void> PosSyncService::migrerHistoriqueSiNecessaire() {
-    co_await migrer(Preferences::instance().account(), m_epoque);
+    co_await migrer(m_etat, Preferences::instance().account(), m_etat->epoque);
 }
 
 // Each register's sales not fully pushed are marked in one commit, in the
 // space of the account it started under; the device's flag is set once all are.
-QCoro::Task<bool> PosSyncService::migrer(QString compte, quint64 epoque) {
+QCoro::Task<bool> PosSyncService::migrer(EtatPartage etat, QString compte, quint64 epoque) {
     const std::optional<bool> done = co_await Preferences::instance().getBool(kMigrationFlag);
-    if (!compteInchange(epoque))
+    if (!inchange(*etat, epoque))
         co_return false;
     if (done.value_or(false))
         co_return true;
     const QList<Caisse> caisses = co_await loadCaissesDe(compte);
     const bool anterieures = co_await ventesAnterieuresALaPoussee(compte, caisses);
-    if (!compteInchange(epoque))
+    if (!inchange(*etat, epoque))
         co_return false;
     if (!anterieures) {
         // A fresh device, or a history set aside already (its mark lost):
@@ -165,11 +173,11 @@ QCoro::Task<bool> PosSyncService::migrer(QString compte, quint64 epoque) {
         co_return true;
     }
     for (const Caisse &caisse : caisses) {
-        if (!compteInchange(epoque))
+        if (!inchange(*etat, epoque))
             co_return false;
         co_await marquerHistoriquePousse(compte, caisse.id);
     }
-    if (!compteInchange(epoque))
+    if (!inchange(*etat, epoque))
         co_return false;
     co_await setFlag(compte, kMigrationFlag);
     co_return true;
@@ -185,10 +193,18 @@ QCoro::Task<int> PosSyncService::nombreNonSynchronisees() {
 }
 
 QCoro::Task<int> PosSyncService::synchroniser() {
+    const EtatPartage etat = m_etat;
     const QString compte = Preferences::instance().account();
     while (m_running) {
         const bool memeCompte = m_runAccount == compte;
-        const int posted = co_await qCoro(this, &PosSyncService::runFinished);
+        const quint64 run = m_run;
+        int posted = 0;
+        // The end of an earlier run may still be on its way: this one's counts.
+        while (m_lastFinished < run) {
+            posted = co_await qCoro(this, &PosSyncService::runFinished);
+            if (!etat->vivant)
+                co_return posted;
+        }
         if (memeCompte)
             co_return posted;
     }
@@ -196,42 +212,66 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     if (compte.isEmpty() || compte != Preferences::instance().account())
         co_return 0;
     m_running = true;
+    etat->sansReponse = false;
     m_runAccount = compte;
+    const quint64 run = ++m_run;
     int posted = 0;
     std::exception_ptr failure;
     try {
-        posted = co_await pousser(compte, m_epoque);
+        posted = co_await pousser(etat, compte, etat->epoque);
     } catch (...) {
         failure = std::current_exception();
     }
+    // The container ended meanwhile: nobody is left to tell.
+    if (!etat->vivant)
+        co_return posted;
     m_running = false;
     m_runAccount.clear();
-    emit runFinished(posted);
+    annoncerFin(run, posted);
     if (failure)
         std::rethrow_exception(failure);
     co_return posted;
 }
 
-QCoro::Task<int> PosSyncService::pousser(QString compte, quint64 epoque) {
-    if (!co_await migrer(compte, epoque))
+// Told from the event loop, not from inside the run: a caller that joined
+// it goes on from there, and may end the whole container (a sign-out, a
+// restart) while the signal still had others to tell.
+void PosSyncService::annoncerFin(quint64 run, int posted) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, posted] {
+            m_lastFinished = run;
+            emit runFinished(posted);
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<int> PosSyncService::pousser(EtatPartage etat, QString compte, quint64 epoque) {
+    if (!co_await migrer(etat, compte, epoque))
         co_return 0;
     int posted = 0;
     const QList<Caisse> caisses = co_await loadCaissesDe(compte);
     for (const Caisse &caisse : caisses) {
-        if (!compteInchange(epoque))
+        if (!inchange(*etat, epoque))
             break;
-        posted += co_await pousserCaisse(compte, epoque, caisse.id);
+        posted += co_await pousserCaisse(etat, compte, epoque, caisse.id);
     }
     co_return posted;
 }
 
-QCoro::Task<bool> PosSyncService::poster(QString compte, QJsonObject body) {
+QCoro::Task<bool> PosSyncService::poster(EtatPartage etat, QString compte, QJsonObject body) {
     RequestOptions options;
     options.idempotencyKey = cleIdempotence(body);
     options.account = compte;
     try {
-        co_await m_api->post(kTransactionsPath, body, options);
+        co_await etat->api->post(kTransactionsPath, body, options);
+    } catch (const ApiException &refus) {
+        etat->sansReponse = refus.statusCode >= 500;
+        co_return false;
+    } catch (const AccountChangedError &) {
+        co_return false;
     } catch (...) {
+        etat->sansReponse = true;
         co_return false;
     }
     co_return true;
@@ -249,9 +289,10 @@ QCoro::Task<bool> PosSyncService::poster(QString compte, QJsonObject body) {
 // in one commit, before any is posted. One of them cancelled before a later
 // run marks it pushed is posted again (the ledger keeps the same transaction
 // once) and then taken back, so it never stays there as money in.
-QCoro::Task<int> PosSyncService::pousserCaisse(QString compte, quint64 epoque, QString caisseId) {
+QCoro::Task<int> PosSyncService::pousserCaisse(EtatPartage etat, QString compte, quint64 epoque,
+                                               QString caisseId) {
     const QList<Vente> ventes = co_await loadVentesEnAttente(compte, caisseId);
-    if (!compteInchange(epoque))
+    if (!inchange(*etat, epoque))
         co_return 0;
     QStringList nouvelles;
     for (const Vente &vente : ventes)
@@ -263,25 +304,98 @@ QCoro::Task<int> PosSyncService::pousserCaisse(QString compte, quint64 epoque, Q
         if (!enAttente(vente))
             continue;
         if (!vente.synced) {
-            if (!compteInchange(epoque))
+            if (!inchange(*etat, epoque))
                 break;
             const QJsonObject transaction = vente.toFinanceTransaction();
-            if (!co_await poster(compte, transaction))
+            if (!co_await poster(etat, compte, transaction))
                 break;
             co_await marquerPoussee(compte, caisseId, vente.id, false);
             ++posted;
             if (!vente.annule)
                 continue;
         }
-        if (!compteInchange(epoque))
+        if (!inchange(*etat, epoque))
             break;
         const QJsonObject reversal = vente.toFinanceReversal(QDateTime::currentDateTime());
-        if (!co_await poster(compte, reversal))
+        if (!co_await poster(etat, compte, reversal))
             break;
         co_await marquerPoussee(compte, caisseId, vente.id, true);
         ++posted;
     }
     co_return posted;
+}
+
+namespace {
+struct RetryDelays {
+    std::chrono::milliseconds first = VentesNonSyncNotifier::kFirstRetryDelay;
+    std::chrono::milliseconds longest = VentesNonSyncNotifier::kLongestRetryDelay;
+};
+RetryDelays &retryDelays() {
+    static RetryDelays delays;
+    return delays;
+}
+} // namespace
+
+void VentesNonSyncNotifier::setRetryDelays(std::chrono::milliseconds first,
+                                           std::chrono::milliseconds longest) {
+    retryDelays() = RetryDelays{first, longest};
+}
+
+VentesNonSyncNotifier::VentesNonSyncNotifier(QObject *container)
+    : QObject(container), m_delay(retryDelays().first) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        m_delay = std::min(m_delay * 2, retryDelays().longest);
+        relancer();
+    });
+    // Queued: the request that succeeded finishes before the push starts.
+    connect(
+        &BackEndReach::instance(), &BackEndReach::answered, this,
+        [this] {
+            if (m_enRetard)
+                relancer();
+        },
+        Qt::QueuedConnection);
+    if (auto *providers = qobject_cast<ProviderContainer *>(container))
+        connect(providers->notifier<Connectivity>(), &Connectivity::offlineChanged, this,
+                [this](bool offline, bool wasOffline, bool wasKnown) {
+                    if (wasKnown && wasOffline && !offline)
+                        lancer();
+                });
+    // Another account's sales are not this one's to wait for.
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] { apresPoussee(false); });
+}
+
+void VentesNonSyncNotifier::relancer() {
+    auto *container = qobject_cast<ProviderContainer *>(parent());
+    if (container && container->notifier<Connectivity>()->offline()) {
+        // Coming back online starts it.
+        m_retry.stop();
+        m_enRetard = true;
+        return;
+    }
+    lancer();
+}
+
+std::chrono::milliseconds VentesNonSyncNotifier::prochainEssaiDans() const {
+    return m_retry.isActive() ? std::chrono::milliseconds(m_retry.remainingTime())
+                              : std::chrono::milliseconds(0);
+}
+
+// A push left unanswered plans the next, each delay twice the one before;
+// one that was answered, refused included, ends the series and waits for
+// the next sale or sign-in.
+void VentesNonSyncNotifier::apresPoussee(bool sansReponse) {
+    const bool premiere = !m_enRetard;
+    m_enRetard = sansReponse;
+    if (!sansReponse) {
+        m_retry.stop();
+        return;
+    }
+    if (premiere)
+        m_delay = retryDelays().first;
+    if (!m_retry.isActive())
+        m_retry.start(m_delay);
 }
 
 void VentesNonSyncNotifier::rafraichir() {
@@ -290,15 +404,24 @@ void VentesNonSyncNotifier::rafraichir() {
 }
 
 QCoro::Task<int> VentesNonSyncNotifier::synchroniser() {
+    QPointer<VentesNonSyncNotifier> self(this);
     auto *container = qobject_cast<ProviderContainer *>(parent());
+    PosSyncService *service = container->notifier<PosSyncService>();
+    m_retry.stop();
     int posted = 0;
     try {
-        posted = co_await container->notifier<PosSyncService>()->synchroniser();
+        posted = co_await service->synchroniser();
     } catch (...) {
-        rafraichir();
+        if (self) {
+            apresPoussee(service->arreteeSansReponse());
+            rafraichir();
+        }
         throw;
     }
-    rafraichir();
+    if (self) {
+        apresPoussee(service->arreteeSansReponse());
+        rafraichir();
+    }
     co_return posted;
 }
 

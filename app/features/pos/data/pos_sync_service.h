@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
 
 #include <QCoro/QCoroTask>
 
@@ -20,6 +23,7 @@ class APP_EXPORT PosSyncService : public QObject {
   public:
     // One per provider container, with the container's shared client.
     explicit PosSyncService(QObject *container);
+    ~PosSyncService() override;
 
     // Pushes what waits of the signed-in account, register after register;
     // answers the number of transactions posted. A run belongs to the
@@ -38,38 +42,81 @@ class APP_EXPORT PosSyncService : public QObject {
     static bool enAttente(const Vente &vente);
     static QString cleIdempotence(const QJsonObject &transaction);
 
+    // Whether the last run stopped at a post the back end did not answer, or
+    // answered with a failure of its own (5xx): the sales left wait for it
+    // to be back, not for a change of theirs.
+    bool arreteeSansReponse() const { return m_etat->sansReponse; }
+
   signals:
     void runFinished(int posted);
 
   private:
-    QCoro::Task<int> pousser(QString compte, quint64 epoque);
-    QCoro::Task<int> pousserCaisse(QString compte, quint64 epoque, QString caisseId);
+    // What a run reads as it goes, shared with it rather than read from the
+    // service: a run started in the background (a retry) may still be on
+    // its way when its container ends, and then stops at its next step.
+    struct Etat {
+        bool vivant = true;
+        // Moves on at every change of the signed-in account.
+        quint64 epoque = 0;
+        bool sansReponse = false;
+        ApiClient *api = nullptr;
+    };
+    using EtatPartage = std::shared_ptr<Etat>;
+    // The run goes on: its service lives and its account is still signed in.
+    static bool inchange(const Etat &etat, quint64 epoque) { return etat.vivant && etat.epoque == epoque; }
+
+    static QCoro::Task<int> pousser(EtatPartage etat, QString compte, quint64 epoque);
+    static QCoro::Task<int> pousserCaisse(EtatPartage etat, QString compte, quint64 epoque, QString caisseId);
     // False when the account changed meanwhile (nothing more is done then).
-    QCoro::Task<bool> migrer(QString compte, quint64 epoque);
-    bool compteInchange(quint64 epoque) const { return epoque == m_epoque; }
+    static QCoro::Task<bool> migrer(EtatPartage etat, QString compte, quint64 epoque);
     // Posts one transaction with `compte`'s token; false when it was not
     // answered with success.
-    QCoro::Task<bool> poster(QString compte, QJsonObject body);
+    static QCoro::Task<bool> poster(EtatPartage etat, QString compte, QJsonObject body);
+    void annoncerFin(quint64 run, int posted);
 
-    ApiClient *m_api = nullptr;
+    EtatPartage m_etat;
     bool m_running = false;
     QString m_runAccount;
-    // Moves on at every change of the signed-in account.
-    quint64 m_epoque = 0;
+    // The runs started, and the last one whose end was told.
+    quint64 m_run = 0;
+    quint64 m_lastFinished = 0;
 };
 
 // The count of sales waiting for the push, for the badge, and the push on
 // request. Lives as long as its container.
+//
+// Sales wait for the back end, not for a screen: once a push has stopped
+// for want of an answer, the next one starts when the back end answers any
+// request, when the device comes back online, and otherwise after a delay
+// that doubles after each try left unanswered (kFirstRetryDelay up to
+// kLongestRetryDelay).
 class APP_EXPORT VentesNonSyncNotifier : public QObject {
     Q_OBJECT
   public:
-    explicit VentesNonSyncNotifier(QObject *container) : QObject(container) {}
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{5000};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{120000};
+
+    explicit VentesNonSyncNotifier(QObject *container);
     // Recomputes the count (the provider loads again).
     void rafraichir();
     // Runs the push, then refreshes the count; answers the number posted.
     QCoro::Task<int> synchroniser();
     // The same, for callers that do not wait (failures are left for the next run).
     void lancer();
+    // A push now when the device is online; offline, once it is back (a
+    // push then could only fail). At a sign-in, and for each later try.
+    void relancer();
+
+    // The wait before the next try; 0 when none is planned.
+    std::chrono::milliseconds prochainEssaiDans() const;
+    // Tests shorten the delays; the defaults are the constants above.
+    static void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+
+  private:
+    void apresPoussee(bool sansReponse);
+    QTimer m_retry;
+    std::chrono::milliseconds m_delay;
+    bool m_enRetard = false;
 };
 
 // The number of stored sales waiting for the push (an integer).

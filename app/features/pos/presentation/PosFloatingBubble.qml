@@ -146,7 +146,10 @@ Item {
         id: choix
         objectName: "posBulleChoix"
         title: "Caisses avec des commandes en cours"
-        ColumnLayout {
+        // A Column, not a layout: its rows come and go with the registers
+        // while the sheet is closed, and a closed layout keeps the rows that
+        // went until the window's next resize lays it out over them.
+        Column {
             width: parent.width
             spacing: 0
             Repeater {
@@ -155,7 +158,7 @@ Item {
                     required property var modelData
                     required property int index
                     objectName: "bulleCaisse_" + index
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     onClicked: { choix.close(); layer.pousser(modelData) }
                     contentItem: RowLayout {
                         spacing: 12
