@@ -337,7 +337,7 @@ QCoro::Task<void> KdsModel::envoyerStatut(QString commandeId, QString statut) {
     QString message;
     if (failure) {
         const QString texte = failureText(failure);
-        if (MenuApi::issueInconnue(failure)) {
+        if (outcomeUnknown(failure)) {
             // Only a read asked from now on can tell whether it was made.
             m_aVerifier.insert(commandeId, m_demandes);
             message = QStringLiteral("Résultat inconnu (") + texte +

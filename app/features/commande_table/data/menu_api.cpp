@@ -164,20 +164,6 @@ QCoro::Task<std::any> MenuApi::commandesLues(std::optional<QString> espaceId, Le
     co_return co_await m_api->getOffThread(kCommandes, query, reader);
 }
 
-bool MenuApi::issueInconnue(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.statusCode >= 500;
-    } catch (const NetworkError &) {
-        return true;
-    } catch (const TimeoutError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QCoro::Task<void> MenuApi::setCommandeStatut(QString commandeId, QString statut) {
     const QString path = apiPath({"/vovad/menu/commandes/", pathId(commandeId), "/statut"});
     QJsonObject body;

@@ -121,10 +121,6 @@ class APP_EXPORT MenuApi : public QObject {
     QCoro::Task<QVariantMap> statsJournee(QString espaceId);
     QCoro::Task<QVariantMap> menuLien(QString espaceId);
 
-    // A change whose answer never came (no answer, the time limit, or the
-    // back end failing on its side): it may have been made or not.
-    static bool issueInconnue(std::exception_ptr failure);
-
     // The shape checks, public so they can be tested alone.
     static QVariantList listOf(const QJsonValue &answer);
     // The answer to a change: an empty one is a change made.

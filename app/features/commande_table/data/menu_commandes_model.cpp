@@ -220,7 +220,7 @@ void MenuCommandesModel::relu() {
 void MenuCommandesModel::echoue(const QString &commandeId, std::exception_ptr failure) {
     const QString texte = failureText(failure);
     m_cartes.retenir(kRetenueMs);
-    if (MenuApi::issueInconnue(failure)) {
+    if (outcomeUnknown(failure)) {
         m_aVerifier.insert(commandeId);
         emit echec(QStringLiteral("Résultat inconnu (") + texte +
                    QStringLiteral(") : la commande est vérifiée auprès du serveur."));

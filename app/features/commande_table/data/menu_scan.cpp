@@ -299,7 +299,7 @@ QCoro::Task<void> TableCommandesModel::run(Self self, Action action, QString id,
         co_await relire(self);
     } else {
         self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
-        if (MenuApi::issueInconnue(failure)) {
+        if (outcomeUnknown(failure)) {
             // It may have been made: the card offers nothing until the
             // table read again shows the order.
             if (action != Action::Cloturer)
