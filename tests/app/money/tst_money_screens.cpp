@@ -198,6 +198,8 @@ class MoneyScreensTest : public ScreenTest {
     // the wallet is read again before the button offers anything, and the
     // press that follows the second goes with the same Idempotency-Key.
     void aWithdrawalWithoutAnswerIsCheckedFirst() {
+        // From an empty wallet, whatever the tests before left in it.
+        server.call("POST", "/vovad/wallet/payout", QJsonObject{}, token);
         server.call("POST", "/vovad/wallet/simulate-credit", QJsonObject{{"montant", 50000}}, token);
         open("WalletScreen", "soldeDisponible");
         ProviderContainer::current()->invalidate(walletProvider);
