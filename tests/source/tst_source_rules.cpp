@@ -512,6 +512,29 @@ QString circleLine(const QList<Use> &circle) {
 
 } // namespace
 
+// What `reader` finds in every C++ source of the tree, one line each:
+// "path:line: " and `what` with the finding's own text in place of %1.
+static QStringList findingsInTree(QList<Finding> (*reader)(const QString &), const QString &what) {
+    QStringList offences;
+    for (const char *tree : {"app", "host", "server", "tests", "bench"}) {
+        QDirIterator it(QStringLiteral(ZELKA_SOURCE_DIR "/") + QLatin1String(tree),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                offences.append(path + QStringLiteral(": cannot be read"));
+                continue;
+            }
+            const QString relative = path.mid(qsizetype(sizeof(ZELKA_SOURCE_DIR)));
+            for (const Finding &f : reader(QString::fromUtf8(file.readAll())))
+                offences.append(QStringLiteral("%1:%2: ").arg(relative).arg(f.line) + what.arg(f.what));
+        }
+    }
+    return offences;
+}
+
 class SourceRulesTest : public QObject {
     Q_OBJECT
 
@@ -564,23 +587,8 @@ class SourceRulesTest : public QObject {
     }
 
     void noTemporaryIsBuiltAroundAnAwait() {
-        QStringList offences;
-        for (const char *tree : {"app", "host", "server", "tests", "bench"}) {
-            QDirIterator it(QStringLiteral(ZELKA_SOURCE_DIR "/") + QLatin1String(tree),
-                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                QFile file(path);
-                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-                const QString relative = path.mid(qsizetype(sizeof(ZELKA_SOURCE_DIR)));
-                for (const Finding &f : temporariesAroundAwaits(QString::fromUtf8(file.readAll())))
-                    offences.append(QStringLiteral("%1:%2: %3 in a co_await statement")
-                                        .arg(relative)
-                                        .arg(f.line)
-                                        .arg(f.what));
-            }
-        }
+        const QStringList offences =
+            findingsInTree(temporariesAroundAwaits, QStringLiteral("%1 in a co_await statement"));
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
     }
 
@@ -600,9 +608,8 @@ class SourceRulesTest : public QObject {
             << "an operand of &&";
         QTest::newRow("operator on the next line") << "return ready\n    && co_await next();"
                                                    << "an operand of &&";
-        QTest::newRow("await first, operator after the call")
-            << "if (valid(co_await load()) || fallback) {}"
-            << "an operand of ||";
+        QTest::newRow("await first, operator after the call") << "if (valid(co_await load()) || fallback) {}"
+                                                              << "an operand of ||";
         QTest::newRow("result named, then the condition")
             << "const bool a = co_await first();\nconst bool b = co_await second();\nif (a && b) {}"
             << "";
@@ -615,8 +622,10 @@ class SourceRulesTest : public QObject {
         QTest::newRow("operator in the block after the condition")
             << "if (co_await ready()) {\n    run(a && b);\n}"
             << "";
-        QTest::newRow("in a comment") << "// a && co_await b\nrun();" << "";
-        QTest::newRow("statement before") << "x = a ? b : c;\nco_await next();" << "";
+        QTest::newRow("in a comment") << "// a && co_await b\nrun();"
+                                      << "";
+        QTest::newRow("statement before") << "x = a ? b : c;\nco_await next();"
+                                          << "";
     }
 
     void theReaderFindsAwaitsInConditionals() {
@@ -627,23 +636,8 @@ class SourceRulesTest : public QObject {
     }
 
     void noAwaitIsAnOperandOfAConditional() {
-        QStringList offences;
-        for (const char *tree : {"app", "host", "server", "tests", "bench"}) {
-            QDirIterator it(QStringLiteral(ZELKA_SOURCE_DIR "/") + QLatin1String(tree),
-                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                QFile file(path);
-                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-                const QString relative = path.mid(qsizetype(sizeof(ZELKA_SOURCE_DIR)));
-                for (const Finding &f : awaitsInConditionals(QString::fromUtf8(file.readAll())))
-                    offences.append(QStringLiteral("%1:%2: co_await as %3 (name its result first)")
-                                        .arg(relative)
-                                        .arg(f.line)
-                                        .arg(f.what));
-            }
-        }
+        const QStringList offences =
+            findingsInTree(awaitsInConditionals, QStringLiteral("co_await as %1 (name its result first)"));
         QVERIFY2(offences.isEmpty(), qPrintable(offences.join(u'\n')));
     }
 

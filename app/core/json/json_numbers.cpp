@@ -11,20 +11,6 @@ namespace {
 // comparison is exact, where double(INT64_MAX) would round up to it.
 constexpr double kTwo63 = 9223372036854775808.0;
 
-bool isNumeric(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isAbsent(const QVariant &value) {
     return !value.isValid() || value.typeId() == QMetaType::Nullptr;
 }
@@ -130,6 +116,20 @@ QString text(double value) {
     if (const Whole n = whole(value, -kExactMax, kExactMax))
         return QString::number(*n);
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+bool isNumeric(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace JsonNumbers

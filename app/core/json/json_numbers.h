@@ -70,6 +70,10 @@ APP_EXPORT Whole francs(const QVariant &value, qint64 max);
 // "« quantite » hors des bornes (de 1 à 1 000)".
 APP_EXPORT QString problemText(Problem problem, const QString &key, qint64 min, qint64 max);
 
+// Whether a value read from JSON (or handed by QML) is a number: only the
+// numeric types, never a text that looks like one.
+APP_EXPORT bool isNumeric(const QVariant &value);
+
 // A number written as text: a whole one in full digits ("12", "-3"), any
 // other in the fewest digits that read back the same ("2.5", "1e+19").
 // Never a conversion out of range.

@@ -6,22 +6,6 @@
 
 namespace MoneyRead {
 
-namespace {
-bool isNumber(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 QVariant plain(const QVariant &value) {
     if (value.metaType() == QMetaType::fromType<QJSValue>())
         return value.value<QJSValue>().toVariant();
@@ -30,7 +14,7 @@ QVariant plain(const QVariant &value) {
 
 double amount(const QVariantMap &record, const QString &key) {
     const QVariant value = record.value(key);
-    return isNumber(value) ? value.toDouble() : 0.0;
+    return JsonNumbers::isNumeric(value) ? value.toDouble() : 0.0;
 }
 
 QString text(const QVariantMap &record, const QString &key) {
@@ -39,7 +23,7 @@ QString text(const QVariantMap &record, const QString &key) {
         return value.toString();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (isNumber(value))
+    if (JsonNumbers::isNumeric(value))
         return JsonNumbers::text(value.toDouble());
     return {};
 }

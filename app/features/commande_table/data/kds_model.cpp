@@ -2,8 +2,8 @@
 
 #include <QPageSize>
 #include <QPointer>
-#include <QThreadPool>
 #include <QSizeF>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -40,8 +40,22 @@ const bool screensRegistered = [] {
 }();
 
 // The cards' roles, in this order (CartesModel adds "partie" last).
-enum Role { RId, RReference, REnPreparation, RModeFamille, RModeLabel, RLignes, RNote,
-            RAge, RAgeNiveau, ROccupe, RVerification, RIssue, RPartie, RNombre };
+enum Role {
+    RId,
+    RReference,
+    REnPreparation,
+    RModeFamille,
+    RModeLabel,
+    RLignes,
+    RNote,
+    RAge,
+    RAgeNiveau,
+    ROccupe,
+    RVerification,
+    RIssue,
+    RPartie,
+    RNombre
+};
 const QList<QByteArray> kRoles{"commandeId", "reference", "enPreparation", "modeFamille",
                                "modeLabel",  "lignes",    "note",          "age",
                                "ageNiveau",  "occupe",    "verification",  "issue"};
@@ -67,8 +81,7 @@ QString niveauAge(int minutes) {
 }
 } // namespace
 
-KdsModel::KdsModel(QObject *parent)
-    : QObject(parent), m_cartes(kRoles, this), m_bip(new KitchenBeep(this)) {
+KdsModel::KdsModel(QObject *parent) : QObject(parent), m_cartes(kRoles, this), m_bip(new KitchenBeep(this)) {
     Q_UNUSED(screensRegistered);
     Q_ASSERT(m_cartes.nombreDeRoles() == RNombre && m_cartes.role("partie") == RPartie);
     m_cartes.setVolatils(kVolatils);
@@ -218,15 +231,9 @@ bool KdsModel::appliquer(KdsLecture lecture, quint64 numero) {
         m_cartes.retenir(kRetenueMs);
     recalculer();
     emit changed();
-    for (const QString &id : std::as_const(verifiees)) {
-        const QString reference = m_cartes.ligne(id).value(QStringLiteral("reference")).toString();
-        const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
-        const auto statut = m_statuts.constFind(id);
-        emit verifie(statut == m_statuts.constEnd()
-                         ? QStringLiteral("Vérifié : %1 n'est plus dans la liste.").arg(nom)
-                         : QStringLiteral("Vérifié : %1 est « %2 ».")
-                               .arg(nom, MenuCommande::statutLabel(*statut)));
-    }
+    for (const QString &id : std::as_const(verifiees))
+        emit verifie(MenuCommande::verifieTexte(
+            m_cartes.ligne(id).value(QStringLiteral("reference")).toString(), id, m_statuts));
     if (signaler)
         emit nouvelleCommande();
     return true;
@@ -268,11 +275,7 @@ void KdsModel::recalculer(bool retenir) {
     }
     // A card held in place says what its order became.
     const CartesModel::Partie partie = [this](QVariantMap &ligne) {
-        const QString id = ligne.value(QStringLiteral("commandeId")).toString();
-        const auto statut = m_statuts.constFind(id);
-        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
-                                                  ? QStringLiteral("Retirée")
-                                                  : MenuCommande::statutLabel(*statut));
+        MenuCommande::marquerIssue(ligne, m_statuts);
         ligne.insert(QStringLiteral("occupe"), false);
         ligne.insert(QStringLiteral("verification"), false);
     };

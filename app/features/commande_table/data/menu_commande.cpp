@@ -165,6 +165,21 @@ QString statutLabel(const QString &statut) {
     return labels.value(statut, statut);
 }
 
+QString verifieTexte(const QString &reference, const QString &id, const QHash<QString, QString> &statuts,
+                     const QString &absente) {
+    const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
+    const auto statut = statuts.constFind(id);
+    if (statut == statuts.constEnd())
+        return QStringLiteral("Vérifié : %1 %2.").arg(nom, absente);
+    return QStringLiteral("Vérifié : %1 est « %2 ».").arg(nom, statutLabel(*statut));
+}
+
+void marquerIssue(QVariantMap &carte, const QHash<QString, QString> &statuts) {
+    const auto statut = statuts.constFind(carte.value(QStringLiteral("commandeId")).toString());
+    carte.insert(QStringLiteral("issue"),
+                 statut == statuts.constEnd() ? QStringLiteral("Retirée") : statutLabel(*statut));
+}
+
 QString modeFamille(const QVariantMap &commande) {
     const QString mode = modeRetrait(commande);
     if (mode == u"A_EMPORTER" || mode == u"LIVRAISON")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -40,6 +41,17 @@ APP_EXPORT int quantite(const QVariantMap &ligne);
 
 // "En attente" ... ; an unknown status shows as itself.
 APP_EXPORT QString statutLabel(const QString &statut);
+
+// After an action without an answer, what the read that followed found of
+// the order: "Vérifié : CMD-7 est « Servie »." or, when the list no longer
+// holds it (`statuts`: the status of every order read, by id), the
+// `absente` text ("Vérifié : CMD-7 n'est plus dans la liste.").
+APP_EXPORT QString verifieTexte(const QString &reference, const QString &id,
+                                const QHash<QString, QString> &statuts,
+                                const QString &absente = QStringLiteral("n'est plus dans la liste"));
+// A card held in place after a failure says what its order became: its
+// "issue" is the order's status, or "Retirée" once it left the list.
+APP_EXPORT void marquerIssue(QVariantMap &carte, const QHash<QString, QString> &statuts);
 // "Table 7", "Sur place", "À emporter", "Livraison": cards and the kitchen display.
 APP_EXPORT QString modeLabel(const QVariantMap &commande);
 // "TABLE 7", "SUR PLACE", "À EMPORTER", "LIVRAISON": the kitchen ticket.

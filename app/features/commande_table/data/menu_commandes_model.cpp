@@ -163,8 +163,7 @@ void MenuCommandesModel::rebuild() {
         try {
             for (const QVariant &item : m_watch->entry()->value().toList()) {
                 QVariantMap commande = item.toMap();
-                const std::optional<QString> statut =
-                    MenuCommande::texte(commande, QStringLiteral("statut"));
+                const std::optional<QString> statut = MenuCommande::texte(commande, QStringLiteral("statut"));
                 const QString id = MenuCommande::id(commande);
                 statuts.insert(id, statut.value_or(QStringLiteral("EN_ATTENTE")));
                 if (statut == QStringLiteral("ANNULEE"))
@@ -188,10 +187,7 @@ void MenuCommandesModel::rebuild() {
     }
     // A card held in place after a failure says what its order became.
     const CartesModel::Partie partie = [this](QVariantMap &ligne) {
-        const auto statut = m_statuts.constFind(ligne.value(QStringLiteral("commandeId")).toString());
-        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
-                                                  ? QStringLiteral("Retirée")
-                                                  : MenuCommande::statutLabel(*statut));
+        MenuCommande::marquerIssue(ligne, m_statuts);
     };
     m_cartes.appliquer(cartes, partie);
     emit changed();
@@ -206,14 +202,9 @@ void MenuCommandesModel::relu() {
     m_cartes.retenir(kRetenueMs);
     rebuild();
     for (const QString &id : verifiees) {
-        const QVariantMap ligne = m_cartes.ligne(id);
-        const QString reference = ligne.value(QStringLiteral("carte")).toMap().value(QStringLiteral("reference")).toString();
-        const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
-        const auto statut = m_statuts.constFind(id);
-        emit verifie(statut == m_statuts.constEnd()
-                         ? QStringLiteral("Vérifié : %1 n'est plus dans la liste.").arg(nom)
-                         : QStringLiteral("Vérifié : %1 est « %2 ».")
-                               .arg(nom, MenuCommande::statutLabel(*statut)));
+        const QVariantMap carte = m_cartes.ligne(id).value(QStringLiteral("carte")).toMap();
+        emit verifie(
+            MenuCommande::verifieTexte(carte.value(QStringLiteral("reference")).toString(), id, m_statuts));
     }
 }
 

@@ -131,7 +131,8 @@ void MenuScanFlow::tableQuittee() {
 }
 
 TableCommandesModel::TableCommandesModel(QObject *parent)
-    : QObject(parent), m_cartes({"commandeId", "carte", "occupe", "locationOccupee", "verification", "issue"}, this) {}
+    : QObject(parent),
+      m_cartes({"commandeId", "carte", "occupe", "locationOccupee", "verification", "issue"}, this) {}
 
 void TableCommandesModel::setJeton(const QString &jeton) {
     if (jeton == m_jeton)
@@ -195,10 +196,7 @@ void TableCommandesModel::rebuild() {
     }
     // A card held in place after a failure says what its order became.
     const CartesModel::Partie partie = [this](QVariantMap &ligne) {
-        const auto statut = m_statuts.constFind(ligne.value(QStringLiteral("commandeId")).toString());
-        ligne.insert(QStringLiteral("issue"), statut == m_statuts.constEnd()
-                                                  ? QStringLiteral("Retirée")
-                                                  : MenuCommande::statutLabel(*statut));
+        MenuCommande::marquerIssue(ligne, m_statuts);
     };
     m_cartes.appliquer(cartes, partie);
     emit changed();
@@ -223,14 +221,10 @@ QCoro::Task<bool> TableCommandesModel::relire(Self self) {
             self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
         self->setDonnees(reponse);
         for (const QString &id : verifiees) {
-            const QString reference =
-                self->m_cartes.ligne(id).value(QStringLiteral("carte")).toMap().value(QStringLiteral("reference")).toString();
-            const QString nom = reference.isEmpty() ? QStringLiteral("La commande") : reference;
-            const auto statut = self->m_statuts.constFind(id);
-            emit self->verifie(statut == self->m_statuts.constEnd()
-                                   ? QStringLiteral("Vérifié : %1 n'est plus sur la table.").arg(nom)
-                                   : QStringLiteral("Vérifié : %1 est « %2 ».")
-                                         .arg(nom, MenuCommande::statutLabel(*statut)));
+            const QVariantMap carte = self->m_cartes.ligne(id).value(QStringLiteral("carte")).toMap();
+            emit self->verifie(MenuCommande::verifieTexte(carte.value(QStringLiteral("reference")).toString(),
+                                                          id, self->m_statuts,
+                                                          QStringLiteral("n'est plus sur la table")));
         }
         co_return true;
     } catch (...) {
