@@ -34,7 +34,14 @@ class AdminScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
-    QString adminToken() { return server.signIn(ownerEmail, kPassword); }
+    // Signed in once: every sign-in is a line of the organisation's activity,
+    // and a wait that asks again and again would bury its creation under them.
+    QString adminToken() {
+        if (m_adminToken.isEmpty())
+            m_adminToken = server.signIn(ownerEmail, kPassword);
+        return m_adminToken;
+    }
+    QString m_adminToken;
 
     QJsonObject settingOf(const QString &key) {
         const QJsonArray all = server.call("GET", "/admin/settings", {}, adminToken()).body.toArray();
