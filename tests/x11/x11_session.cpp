@@ -6,12 +6,14 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "deadline.h"
+
 namespace {
 // xdotool's output, or nothing when it failed.
 QByteArray xdotool(const QStringList &arguments, bool *ok = nullptr) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = process.waitForFinished(20000);
+    const bool finished = process.waitForFinished(deadline(20000));
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
@@ -41,7 +43,7 @@ QStringList X11Session::windowsTitled(const QString &title) {
 QString X11Session::waitForWindow(const QString &title, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    while (clock.elapsed() < deadline(timeoutMs)) {
         if (const QStringList found = windowsTitled(title); !found.isEmpty())
             return found.constFirst();
         if (QCoreApplication::instance())
@@ -89,5 +91,5 @@ void X11Session::shoot(const QString &name, const QRect &area) {
                 {QStringLiteral("-c"),
                  QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null%1 | pnmtopng > \"$0\"").arg(crop),
                  folder + u'/' + name + QStringLiteral(".png")});
-    shell.waitForFinished(30000);
+    shell.waitForFinished(deadline(30000));
 }

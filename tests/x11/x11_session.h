@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "deadline.h"
+
 // The X server a test under scripts/with-xvfb.sh runs on, driven through
 // xdotool as a user's keyboard would: key presses go through the server
 // (XTEST) to whichever window has the focus, never straight to a window.
@@ -13,7 +15,8 @@ namespace X11Session {
 bool active(QString *why);
 // The visible windows whose title is exactly `title`.
 QStringList windowsTitled(const QString &title);
-// Waits until a window titled `title` is shown; its id, or empty.
+// Waits until a window titled `title` is shown, at most deadline(timeoutMs);
+// its id, or empty.
 QString waitForWindow(const QString &title, int timeoutMs);
 // Gives `window` the keyboard focus, then presses `keys` ("Escape",
 // "alt+Left", "1"...), one after the other.

@@ -169,7 +169,7 @@ void PosCheckoutScreensTest::ticketCodesScanBackAndLeadToTheReceipt() {
         QTRY_COMPARE(qr->property("status").toInt(), 1); // Image.Ready
         const QSharedPointer<QQuickItemGrabResult> grab = qr->grabToImage(QSize(320, 320));
         QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        QVERIFY(ready.wait(3000));
+        QVERIFY(ready.wait(deadline(3000)));
         const ReadQr read = readQr(grab->image());
         QVERIFY2(read.found, qPrintable(QStringLiteral("ticket %1 does not scan").arg(n)));
         QCOMPARE(read.text, lineCode + QStringLiteral("_%1").arg(n - 1));

@@ -6,6 +6,7 @@
 
 #include "await.h"
 #include "core/theme/app_colors.h"
+#include "deadline.h"
 #include "main/startup.h"
 #include <QPointer>
 #include <QTest>
@@ -80,12 +81,13 @@ std::unique_ptr<QQuickView> ScreenDriver::startApp(QSize size, QString *error) {
 }
 
 bool ScreenDriver::signIn(const QString &email, const QString &password) {
-    if (!QTest::qWaitFor([this] { return isShown(QStringLiteral("loginScreen")); }))
+    if (!QTest::qWaitFor([this] { return isShown(QStringLiteral("loginScreen")); }, deadline(5000)))
         return false;
     type(QStringLiteral("loginField"), email);
     type(QStringLiteral("passwordField"), password);
     click(QStringLiteral("signInButton"));
-    return QTest::qWaitFor([this] { return isShown(QStringLiteral("mainScreen")); });
+    // The sign-in's round trip, then the main screen's first reads.
+    return QTest::qWaitFor([this] { return isShown(QStringLiteral("mainScreen")); }, deadline(10000));
 }
 
 // The root and what the app lays beside it above the pages (the snack bar),
@@ -146,7 +148,9 @@ void ScreenDriver::click(const QString &objectName) {
     // Wait for page transitions and growing bars to settle, or the click
     // lands where the item was a frame ago.
     QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    for (int i = 0; i < 40; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < deadline(2000)) {
         QTest::qWait(50);
         // A list rebuilt meanwhile (its model read again) made the item anew.
         if (!target)
@@ -203,7 +207,9 @@ void settle(QQuickItem *root) {
             find(c);
     };
     find(root);
-    for (int i = 0; i < 100; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < deadline(2000)) {
         bool busy = false;
         for (QQuickItem *s : stacks)
             busy = busy || s->property("busy").toBool();
@@ -264,7 +270,7 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
     int stillFor = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    while (clock.elapsed() < deadline(timeoutMs)) {
         QQuickItem *target = anyItem(objectName);
         const QPointF now = target ? target->mapToScene(QPointF(0, 0)) : QPointF(-1e9, -1e9);
         stillFor = (target && now == last) ? stillFor + 1 : 0;
@@ -279,7 +285,7 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 
 void ScreenDriver::tap(const QString &objectName) {
     QQuickItem *target = anyItem(objectName);
-    QVERIFY2(target, qPrintable(objectName));
+    QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
 }

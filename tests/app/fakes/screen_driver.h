@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "deadline.h"
+
 // Drives real screens in an offscreen window the way a user would: finds
 // items by objectName, types, clicks, reads texts back, and grabs the
 // window to a PNG so a screen can be looked at.
@@ -36,7 +38,7 @@ class ScreenDriver {
     void tap(const QString &objectName);
     // Waits until the item found by anyItem has stopped moving (a sheet
     // rising, a page sliding in): a tap then lands where it is. False when
-    // it never shows or never stops within the time-out.
+    // it never shows or never stops within deadline(timeoutMs).
     bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;

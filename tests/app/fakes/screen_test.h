@@ -44,6 +44,7 @@
 #include <QString>
 #include <memory>
 
+#include "deadline.h"
 #include "fake_plugins.h"
 #include "screen_driver.h"
 #include "test_server.h"

@@ -96,7 +96,7 @@ class PhotoPickerButtonTest : public QObject {
         QSignalSpy uploaded(kit.object("field"), SIGNAL(uploaded(QString)));
 
         kit.click("photoFilesButton");
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(deadline(5000)));
 
         QCOMPARE(uploaded.first().first().toString(), QStringLiteral("https://images.test/menu/attieke.jpg"));
         QCOMPARE(kit.read("field", "imageUrl").toString(),

@@ -67,8 +67,7 @@ class NotificationScreensTest : public QObject {
     void pickMenuEntry(const QString &entry) {
         for (int attempt = 0; attempt < 3 && !host->shownAnywhere(entry); ++attempt) {
             ui().click(QStringLiteral("moreActionsButton"));
-            for (int i = 0; i < 30 && !host->shownAnywhere(entry); ++i)
-                QTest::qWait(50);
+            static_cast<void>(QTest::qWaitFor([&] { return host->shownAnywhere(entry); }, deadline(1500)));
         }
         QVERIFY2(host->shownAnywhere(entry), qPrintable(entry));
         host->clickAnywhere(entry);

@@ -133,7 +133,8 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         // The print dialog outlives the sheet; its failure is still told.
         bool sheetGoneAtFailure = false;
         DocumentJob::setPrinter([&](const QByteArray &pdf, const QString &) -> bool {
-            sheetGoneAtFailure = QTest::qWaitFor([&] { return !shown(QStringLiteral("exportTitle")); }, 3000);
+            sheetGoneAtFailure =
+                QTest::qWaitFor([&] { return !shown(QStringLiteral("exportTitle")); }, deadline(3000));
             if (!pdf.startsWith("%PDF"))
                 return false;
             throw DocumentError(QStringLiteral("Imprimante hors ligne"));

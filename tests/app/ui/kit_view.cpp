@@ -111,6 +111,6 @@ bool KitView::waitOpened(const QString &objectName, bool opened) {
     if (!popup)
         return false;
     // "opened" turns true only once the enter transition has finished.
-    return QTest::qWaitFor([&] { return popup->property("opened").toBool() == opened; }, 3000) &&
-           QTest::qWaitFor([&] { return popup->property("visible").toBool() == opened; }, 3000);
+    return QTest::qWaitFor([&] { return popup->property("opened").toBool() == opened; }, deadline(3000)) &&
+           QTest::qWaitFor([&] { return popup->property("visible").toBool() == opened; }, deadline(3000));
 }

@@ -5,6 +5,8 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 
+#include "deadline.h"
+
 // An offscreen window showing a QML snippet that uses the kit, driven the
 // way a user would: clicks at item centres, keys to the window.
 //
