@@ -22,14 +22,14 @@ class ShellScreensTest : public ScreenTest {
     ShellScreensTest() : ScreenTest(QStringLiteral("shell")) {}
 
   private:
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     void signOutToLogin() {
         await(TokenStorage::clear());
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
         // The stack takes no taps until the sign-in page has finished coming in.
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
     // The destinations shown, in screen order (top to bottom, left to right).
@@ -38,7 +38,7 @@ class ShellScreensTest : public ScreenTest {
         for (const QString &label : {"Accueil", "Caisse", "Réservations", "Espaces", "Plus", "Contrôle",
                                      "Profil", "Commande", "Finance", "Terrain"})
             if (ui->isShown(prefix + label)) {
-                const QPointF at = ui->item(prefix + label)->mapToScene(QPointF(0, 0));
+                const QPointF at = ui->found(prefix + label)->mapToScene(QPointF(0, 0));
                 shown.append({at.y() * 10000 + at.x(), label});
             }
         std::sort(shown.begin(), shown.end());
@@ -63,7 +63,7 @@ class ShellScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Se connecter avec Zelka")));
         // What was typed survives the change of layout.
-        QCOMPARE(ui->item(QStringLiteral("loginField"))->property("text").toString(), QStringLiteral("awa"));
+        QCOMPARE(ui->found(QStringLiteral("loginField"))->property("text").toString(), QStringLiteral("awa"));
         ui->clear(QStringLiteral("loginField"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
@@ -133,7 +133,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QVERIFY(ui->isShown(QStringLiteral("monthTitle")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
         view->resize(1280, 800);
@@ -151,7 +151,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
         Navigator::instance()->push(QStringLiteral("TermsScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("termsScreen")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         view->resize(400, 800);
         QTest::qWait(100);
         QCOMPARE(depth(), 2);
@@ -159,7 +159,7 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QTRY_COMPARE(depth(), 2);
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
         view->resize(1280, 800);
@@ -216,7 +216,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(page));
         QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->grab(QStringLiteral("placeholder-400"));
 
         if (way == QLatin1String("button"))
@@ -274,12 +274,12 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("inviteButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("invitationScreen")));
         ui->type(QStringLiteral("codeField"), QStringLiteral("zel-"));
-        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("ZEL-"));
+        QCOMPARE(ui->found(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("ZEL-"));
         ui->click(QStringLiteral("joinButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Format invalide — attendu : ZEL-XXXX")));
         ui->clear(QStringLiteral("codeField"));
         ui->type(QStringLiteral("codeField"), code.toLower() + QStringLiteral("XYZ"));
-        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), code);
+        QCOMPARE(ui->found(QStringLiteral("codeField"))->property("text").toString(), code);
         ui->grab(QStringLiteral("invitation"));
         ui->click(QStringLiteral("joinButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);

@@ -31,12 +31,16 @@
 #include <cmath>
 
 namespace TestTime {
+// The scale that `text` (the variable's value) asks for; the default for
+// anything but a positive number up to 1000.
+inline double scaleFrom(const QString &text) {
+    bool ok = false;
+    const double read = text.toDouble(&ok);
+    return ok && read > 0 && read <= 1000 ? read : 5.0;
+}
+
 inline double scale() {
-    static const double factor = [] {
-        bool ok = false;
-        const double read = qEnvironmentVariable("ZELKA_TEST_TIME_SCALE").toDouble(&ok);
-        return ok && read > 0 && read <= 1000 ? read : 5.0;
-    }();
+    static const double factor = scaleFrom(qEnvironmentVariable("ZELKA_TEST_TIME_SCALE"));
     return factor;
 }
 } // namespace TestTime

@@ -189,7 +189,8 @@ class AcademieScreenTest : public ScreenTest {
         ui->click(QStringLiteral("guideCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideDetailScreen")));
         QTRY_COMPARE(blockText(0), QStringLiteral("Trois étapes pour commencer"));
-        QCOMPARE(ui->item(QStringLiteral("guideBlock_0"))->property("kind").toString(), QStringLiteral("h2"));
+        QCOMPARE(ui->found(QStringLiteral("guideBlock_0"))->property("kind").toString(),
+                 QStringLiteral("h2"));
         QVERIFY(ui->showsText(QStringLiteral("Bien démarrer avec Zelka Ridad")));
         const QList<QJsonObject> reads = server.requests(QStringLiteral("/blog/posts/guide/bien-demarrer"));
         QCOMPARE(reads.size(), 1);
@@ -241,6 +242,7 @@ class AcademieScreenTest : public ScreenTest {
         openGuide(QStringLiteral("long"), QStringLiteral("Très long"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideBlock_0")));
         QQuickItem *list = ui->item(QStringLiteral("guideBody"));
+        QVERIFY2(list, "no item guideBody");
         QCOMPARE(list->property("count").toInt(), 200);
         QVERIFY(!ui->item(QStringLiteral("guideBlock_199")));
         QMetaObject::invokeMethod(list, "positionViewAtEnd");

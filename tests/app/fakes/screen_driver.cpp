@@ -8,6 +8,7 @@
 #include "core/theme/app_colors.h"
 #include "deadline.h"
 #include "main/startup.h"
+#include "must_find.h"
 #include <QPointer>
 #include <QTest>
 #include <functional>
@@ -113,6 +114,10 @@ QQuickItem *ScreenDriver::item(const QString &objectName) const {
         if (effectivelyVisible(*it))
             return *it;
     return all.isEmpty() ? nullptr : all.last();
+}
+
+QQuickItem *ScreenDriver::found(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(item(objectName), objectName, asked);
 }
 
 bool ScreenDriver::isShown(const QString &objectName) const {
@@ -259,6 +264,10 @@ void ScreenDriver::dump() const {
 
 QQuickItem *ScreenDriver::anyItem(const QString &objectName, QQuickItem *within) const {
     return findShown(within ? within : m_view->contentItem(), objectName);
+}
+
+QQuickItem *ScreenDriver::anyFound(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(anyItem(objectName), objectName, asked);
 }
 
 bool ScreenDriver::anyText(const QString &text) const {

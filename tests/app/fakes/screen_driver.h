@@ -4,6 +4,7 @@
 #include <QQuickView>
 #include <QString>
 #include <memory>
+#include <source_location>
 
 #include "deadline.h"
 
@@ -23,6 +24,10 @@ class ScreenDriver {
     bool signIn(const QString &email, const QString &password);
 
     QQuickItem *item(const QString &objectName) const;
+    // item() for a test that reads or sets it on the same line: when there
+    // is none, the test fails at that line naming it (see must_find.h).
+    QQuickItem *found(const QString &objectName,
+                      std::source_location asked = std::source_location::current()) const;
     bool isShown(const QString &objectName) const;
     void click(const QString &objectName);
     void type(const QString &objectName, const QString &text);
@@ -33,6 +38,9 @@ class ScreenDriver {
     // The same anywhere in the window, open sheets' and dialogs' contents
     // included (the calls above look at the screens only), or inside `within`.
     QQuickItem *anyItem(const QString &objectName, QQuickItem *within = nullptr) const;
+    // anyItem() that fails the test when there is none, like found().
+    QQuickItem *anyFound(const QString &objectName,
+                         std::source_location asked = std::source_location::current()) const;
     bool anyText(const QString &text) const;
     // A tap at the centre of an item found by anyItem, where it is now.
     void tap(const QString &objectName);

@@ -126,7 +126,7 @@ class NotificationScreensTest : public QObject {
 
     void bellCountsUnreadItems() {
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationBadge")));
-        QCOMPARE(ui().item(QStringLiteral("notificationBadgeText"))->property("text").toString(),
+        QCOMPARE(ui().found(QStringLiteral("notificationBadgeText"))->property("text").toString(),
                  QStringLiteral("3"));
     }
 
@@ -187,7 +187,7 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(ui().isShown(QStringLiteral("disputeDetailScreen")));
         QTRY_VERIFY(ui().showsText(QStringLiteral("LIT-0042")));
         QTRY_VERIFY(ui().isShown(QStringLiteral("demande")));
-        QVERIFY(ui().item(QStringLiteral("demande"))
+        QVERIFY(ui().found(QStringLiteral("demande"))
                     ->property("text")
                     .toString()
                     .contains(Formats::number(75000) + " FCFA"));

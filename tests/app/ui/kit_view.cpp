@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/ui/uikit.h"
+#include "must_find.h"
 
 void qml_register_types_Zelka_App();
 
@@ -64,6 +65,14 @@ QObject *KitView::object(const QString &objectName) const {
 
 QQuickItem *KitView::item(const QString &objectName) const {
     return qobject_cast<QQuickItem *>(object(objectName));
+}
+
+QObject *KitView::foundObject(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(object(objectName), objectName, asked);
+}
+
+QQuickItem *KitView::found(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(item(objectName), objectName, asked);
 }
 
 QVariant KitView::read(const QString &objectName, const char *property) const {
