@@ -24,6 +24,7 @@
 // The test targets include this header in their precompiled headers and the
 // shared fixtures include it, so every test sees the scaled QTRY_ macros.
 
+#include <QtCore/qbytearray.h>
 #include <QtCore/qglobal.h>
 #include <QtTest/qtestcase.h>
 
@@ -50,6 +51,16 @@ inline int deadline(int ms) {
     const double scaled = std::ceil(ms * TestTime::scale());
     return scaled >= double(INT_MAX) ? INT_MAX : int(scaled);
 }
+
+// QtTest's own watchdog ends a test function after 5 minutes, whatever its
+// waits: a deadline like the others, set before any test runs.
+namespace TestTime {
+inline const bool watchdogScaled = [] {
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(deadline(5 * 60 * 1000)));
+    return true;
+}();
+} // namespace TestTime
 
 // Every QTRY_ macro of QtTest waits through QTRY_IMPL: its time-out, the
 // macro's own 5 s included, becomes a deadline here.
