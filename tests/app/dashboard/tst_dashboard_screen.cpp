@@ -142,8 +142,9 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
         retryAtOnce();
 
-        // The first load is slow: the loading view shows meanwhile.
-        server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
+        // The first load is slow, slower than the steps that look at the
+        // loading view take on a busy machine: that view shows meanwhile.
+        server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, deadline(3000));
         QVERIFY2(signInThroughLogin(), qPrintable(failure));
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
         // Placed in time by its checkout time, as the app stores a sale.

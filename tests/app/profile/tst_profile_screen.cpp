@@ -34,6 +34,9 @@ class ProfileScreenTest : public ScreenTest {
     void reopen() {
         while (depth() > 1) {
             Navigator::instance()->pop();
+            // The page popped goes once its slide is over, and with it what
+            // it watched: the page pushed next reads it all again.
+            QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
             QTest::qWait(350);
         }
         Navigator::instance()->push(QStringLiteral("ProfileScreen"));
