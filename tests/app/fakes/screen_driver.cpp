@@ -11,6 +11,7 @@
 #include "must_find.h"
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -51,6 +52,29 @@ bool holdsText(const QQuickItem *from, const QString &text) {
             return true;
     }
     return false;
+}
+
+// Waits, at most deadline(2000), until no page stack under `root` moves
+// pages in or out: a stack that does keeps every click for itself, and a
+// picture taken meanwhile shows two pages. On a busy machine a slide lasts
+// well past its quarter of a second.
+void waitForStacks(QQuickItem *root) {
+    QList<QPointer<QQuickItem>> stacks;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *i) {
+        if (i->inherits("QQuickStackView"))
+            stacks.append(i);
+        for (QQuickItem *c : i->childItems())
+            find(c);
+    };
+    find(root);
+    const auto busy = [&stacks] {
+        return std::any_of(stacks.begin(), stacks.end(),
+                           [](const QPointer<QQuickItem> &s) { return s && s->property("busy").toBool(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (busy() && clock.elapsed() < deadline(2000))
+        QTest::qWait(20);
 }
 
 // The visual tree, not the object tree: a stack's pages belong to the stack
@@ -147,6 +171,7 @@ void scrollIntoView(QQuickItem *target) {
 }
 
 void ScreenDriver::click(const QString &objectName) {
+    waitForStacks(m_view->contentItem());
     QPointer<QQuickItem> target = item(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     scrollIntoView(target);
@@ -204,24 +229,7 @@ bool ScreenDriver::showsText(const QString &text) const {
 
 // Waits for page transitions to end, so a picture shows one page.
 void settle(QQuickItem *root) {
-    QList<QQuickItem *> stacks;
-    std::function<void(QQuickItem *)> find = [&](QQuickItem *i) {
-        if (i->inherits("QQuickStackView"))
-            stacks.append(i);
-        for (QQuickItem *c : i->childItems())
-            find(c);
-    };
-    find(root);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < deadline(2000)) {
-        bool busy = false;
-        for (QQuickItem *s : stacks)
-            busy = busy || s->property("busy").toBool();
-        if (!busy)
-            break;
-        QTest::qWait(20);
-    }
+    waitForStacks(root);
     QTest::qWait(50);
 }
 
@@ -293,6 +301,7 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 }
 
 void ScreenDriver::tap(const QString &objectName) {
+    waitForStacks(m_view->contentItem());
     QQuickItem *target = anyItem(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
