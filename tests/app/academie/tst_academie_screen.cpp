@@ -7,8 +7,10 @@
 #include "await.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
+#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
+#include "features/academie/data/academie.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -68,6 +70,9 @@ class AcademieScreenTest : public ScreenTest {
         }
         QTRY_VERIFY(!ui->item(QStringLiteral("academieScreen")) && !ui->item(QStringLiteral("guideDetailScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        // The list the pages watched goes a turn of the loop after them; a
+        // page opened before would show the last test's guides again.
+        QTRY_VERIFY(!ProviderContainer::current()->existing(academieGuidesProvider));
     }
 
     void openAcademy() {
