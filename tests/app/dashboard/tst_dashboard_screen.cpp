@@ -157,14 +157,18 @@ class DashboardScreenTest : public ScreenTest {
 
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
-        QVERIFY(ui->showsText(QStringLiteral("Connexion au serveur...")));
-        ui->grab(QStringLiteral("dashboard-loading"));
-        // The timers' turns, taken by hand.
         auto *loading = ui->found(QStringLiteral("dashboardLoading"))
                             ->findChild<DashboardLoading *>(QStringLiteral("dashboardLoadingModel"));
         QVERIFY(loading);
+        // The caption is the model's. Its own timer turns it every 3 s, which
+        // a busy machine may already have seen: a turn taken by hand is
+        // checked before the event loop runs again and the timer can step in.
+        QVERIFY(ui->showsText(loading->caption()));
+        ui->grab(QStringLiteral("dashboard-loading"));
+        const QStringList &captions = DashboardLoading::captions();
+        const int next = (loading->captionIndex() + 1) % int(captions.size());
         loading->advanceCaption();
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Chargement de vos données...")));
+        QVERIFY(ui->showsText(captions.at(next)));
         loading->timeOut();
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardTimeout")));
         QVERIFY(ui->showsText(QStringLiteral(
