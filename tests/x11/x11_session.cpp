@@ -40,12 +40,17 @@ QStringList X11Session::windowsTitled(const QString &title) {
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString X11Session::waitForWindow(const QString &title, int timeoutMs) {
+QString X11Session::waitForWindow(const QString &title, int timeoutMs, const QProcess *owner) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < deadline(timeoutMs)) {
+        // Looked at once more after the owner ends: its window may have come
+        // and gone, but a window never shown will not come now.
+        const bool ownerGone = owner && owner->state() == QProcess::NotRunning;
         if (const QStringList found = windowsTitled(title); !found.isEmpty())
             return found.constFirst();
+        if (ownerGone)
+            return QString();
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QThread::msleep(100);
