@@ -82,8 +82,8 @@ class AppScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("impersonationBar")));
         QVERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
         // Red above amber.
-        QTRY_VERIFY(ui->item(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
-                    ui->item(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
+        QTRY_VERIFY(ui->found(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
+                    ui->found(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
         ui->grabWidthsAndThemes(QStringLiteral("bars"), QStringLiteral("offline-impersonation"));
 
         container->notifier<ImpersonationNotifier>()->setName(QString());

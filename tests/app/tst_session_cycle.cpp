@@ -24,8 +24,8 @@ class SessionCycleTest : public ScreenTest {
   private:
     QString reservationId;
 
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
-    bool settled() const { return !ui->item(QStringLiteral("navigator"))->property("busy").toBool(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
+    bool settled() const { return !ui->found(QStringLiteral("navigator"))->property("busy").toBool(); }
 
     void push(const QString &screen, const QVariantMap &properties, const QString &shown) {
         QTRY_VERIFY(settled());

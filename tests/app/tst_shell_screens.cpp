@@ -24,14 +24,14 @@ class ShellScreensTest : public ScreenTest {
     ShellScreensTest() : ScreenTest(QStringLiteral("shell")) {}
 
   private:
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     void signOutToLogin() {
         await(TokenStorage::clear());
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
         // The stack takes no taps until the sign-in page has finished coming in.
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
     // The destinations shown, in screen order (top to bottom, left to right).
@@ -40,7 +40,7 @@ class ShellScreensTest : public ScreenTest {
         for (const QString &label : {"Accueil", "Caisse", "Réservations", "Espaces", "Plus", "Contrôle",
                                      "Profil", "Commande", "Finance", "Terrain"})
             if (ui->isShown(prefix + label)) {
-                const QPointF at = ui->item(prefix + label)->mapToScene(QPointF(0, 0));
+                const QPointF at = ui->found(prefix + label)->mapToScene(QPointF(0, 0));
                 shown.append({at.y() * 10000 + at.x(), label});
             }
         std::sort(shown.begin(), shown.end());
@@ -65,7 +65,7 @@ class ShellScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Se connecter avec Zelka")));
         // What was typed survives the change of layout.
-        QCOMPARE(ui->item(QStringLiteral("loginField"))->property("text").toString(), QStringLiteral("awa"));
+        QCOMPARE(ui->found(QStringLiteral("loginField"))->property("text").toString(), QStringLiteral("awa"));
         ui->clear(QStringLiteral("loginField"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
@@ -135,7 +135,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QVERIFY(ui->isShown(QStringLiteral("monthTitle")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
         view->resize(1280, 800);
@@ -153,7 +153,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
         Navigator::instance()->push(QStringLiteral("TermsScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("termsScreen")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         view->resize(400, 800);
         QTest::qWait(100);
         QCOMPARE(depth(), 2);
@@ -161,7 +161,7 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QTRY_COMPARE(depth(), 2);
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
         view->resize(1280, 800);
@@ -266,7 +266,7 @@ class ShellScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(page));
         QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->grab(QStringLiteral("placeholder-400"));
 
         if (way == QLatin1String("button"))
@@ -361,12 +361,12 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("inviteButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("invitationScreen")));
         ui->type(QStringLiteral("codeField"), QStringLiteral("zel-"));
-        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("ZEL-"));
+        QCOMPARE(ui->found(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("ZEL-"));
         ui->click(QStringLiteral("joinButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Format invalide — attendu : ZEL-XXXX")));
         ui->clear(QStringLiteral("codeField"));
         ui->type(QStringLiteral("codeField"), code.toLower() + QStringLiteral("XYZ"));
-        QCOMPARE(ui->item(QStringLiteral("codeField"))->property("text").toString(), code);
+        QCOMPARE(ui->found(QStringLiteral("codeField"))->property("text").toString(), code);
         ui->grab(QStringLiteral("invitation"));
         ui->click(QStringLiteral("joinButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);

@@ -68,7 +68,10 @@ QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software ZELKA_DATA_DIR="$work/data" 
     QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true" \
     "$prefix/bin/zelka-ridad" >"$work/out.log" 2>"$work/err.log" &
 pid=$!
-for _ in $(seq 1 600); do
+# A minute on a quiet machine, times the tests' time scale (the same default
+# as tests/common/deadline.h).
+tries=$(awk -v scale="${ZELKA_TEST_TIME_SCALE:-5}" 'BEGIN { scale += 0; if (scale <= 0) scale = 5; print int(600 * scale) }')
+for _ in $(seq 1 "$tries"); do
     grep -q "Frame rendered" "$work/err.log" && break
     kill -0 "$pid" 2>/dev/null || { cat "$work/err.log" >&2; fail "le programme installé s'est arrêté"; }
     sleep 0.1

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "deadline.h"
+
 // The dialog program (zelka-dialogs) run as the app runs it, in the cases
 // that need no user: what it answers when it cannot show its dialog.
 class TestDialogs : public QObject {
@@ -59,7 +61,7 @@ void TestDialogs::refusesWhatItCannotShow() {
     program.start(QStringLiteral(DIALOGS_PROGRAM), arguments);
     program.write(request);
     program.closeWriteChannel();
-    QVERIFY(program.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(deadline(60000)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);
     // One JSON object on one line, nothing else.

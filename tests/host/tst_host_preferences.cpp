@@ -82,7 +82,7 @@ int readReportsUntil(QProcess &writer, int sequence) {
     int last = 0;
     while (last < sequence) {
         while (!writer.canReadLine()) {
-            if (!writer.waitForReadyRead(60000))
+            if (!writer.waitForReadyRead(deadline(60000)))
                 return -1;
         }
         last = writer.readLine().trimmed().toInt();
@@ -352,20 +352,20 @@ void TestPreferences::updatesFromTwoProcessesAreNeverLost() {
         child.start(QStringLiteral(HOST_TEST_HELPER),
                     {QStringLiteral("increment"), databasePath(), QStringLiteral("counter"),
                      QString::number(kIncrementsEach)});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(deadline(30000)));
     }
     for (QProcess &child : children) {
         while (!child.canReadLine())
-            QVERIFY2(child.waitForReadyRead(60000), "a child never opened the store");
+            QVERIFY2(child.waitForReadyRead(deadline(60000)), "a child never opened the store");
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
     }
     // QProcess buffers writes; flush both before waiting on either.
     for (QProcess &child : children)
         child.write("go\n");
     for (QProcess &child : children)
-        QVERIFY(child.waitForBytesWritten());
+        QVERIFY(child.waitForBytesWritten(deadline(30000)));
     for (QProcess &child : children) {
-        QVERIFY(child.waitForFinished(120000));
+        QVERIFY(child.waitForFinished(deadline(120000)));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
@@ -396,7 +396,7 @@ void TestPreferences::killedWriterLeavesAWholeValue() {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QStringLiteral(HOST_TEST_HELPER), {QStringLiteral("churn"), databasePath(), key});
-        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForStarted(deadline(30000)));
 
         QVERIFY(readReportsUntil(writer, 2) >= 2);
         QElapsedTimer cycle;
@@ -406,7 +406,7 @@ void TestPreferences::killedWriterLeavesAWholeValue() {
         const qint64 cycleNanoseconds = cycle.nsecsElapsed() / (lastCommitted - 2);
         QThread::usleep(static_cast<unsigned long>(cycleNanoseconds * phase / 1000));
         writer.kill();
-        QVERIFY(writer.waitForFinished());
+        QVERIFY(writer.waitForFinished(deadline(30000)));
         while (writer.canReadLine())
             lastCommitted = writer.readLine().trimmed().toInt();
 
@@ -755,7 +755,7 @@ void TestPreferences::killedSaleWriterLosesNoneAndDoublesNone() {
         till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         till.start(QStringLiteral(HOST_TEST_HELPER), {QStringLiteral("sales"), databasePath(), list,
                                                        QString::number(reported + 1), QString::number(kSales)});
-        QVERIFY(till.waitForStarted());
+        QVERIFY(till.waitForStarted(deadline(30000)));
         const bool kill = kills < 12;
         if (kill) {
             const int goal = std::min(kSales, reported + 1 + int(random.bounded(150)));
@@ -764,7 +764,7 @@ void TestPreferences::killedSaleWriterLosesNoneAndDoublesNone() {
             till.kill();
             ++kills;
         }
-        QVERIFY(till.waitForFinished(120000));
+        QVERIFY(till.waitForFinished(deadline(120000)));
         while (till.canReadLine())
             reported = std::max(reported, till.readLine().trimmed().toInt());
         QVERIFY(reported > 0);

@@ -38,7 +38,7 @@ class FakeStream : public QObject {
         return QStringLiteral("ws://127.0.0.1:%1/api/v1/notifications/stream").arg(server.serverPort());
     }
     bool waitForConnections(size_t count) {
-        return QTest::qWaitFor([&] { return connections.size() >= count; }, 15000);
+        return QTest::qWaitFor([&] { return connections.size() >= count; }, deadline(15000));
     }
     QWebSocket *latest() const { return connections.back().get(); }
 
@@ -223,7 +223,7 @@ void TestHostPush::deleteTokenForgetsAndDisconnects() {
 
     QVERIFY(callPlugin(&plugin, QStringLiteral("deleteToken")).ok);
     QVERIFY(!QFile::exists(data.filePath(QStringLiteral("push_device_token"))));
-    QVERIFY(dropped.wait(10000) || !dropped.isEmpty());
+    QVERIFY(dropped.wait(deadline(10000)) || !dropped.isEmpty());
     const QString next = tokenOf(plugin);
     QCOMPARE(next.size(), 43);
     QVERIFY(next != token);

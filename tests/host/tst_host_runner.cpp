@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "deadline.h"
+
 // Runs a copy of Runner from a folder of its own, with or without a library
 // beside it, and checks how it reacts.
 class TestRunner : public QObject {
@@ -36,7 +38,7 @@ TestRunner::Run TestRunner::runWith(const QString &library) {
     environment.insert(QStringLiteral("ZELKA_DATA_DIR"), folder.filePath(QStringLiteral("data")));
     process.setProcessEnvironment(environment);
     process.start(runner, {});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(deadline(60000)) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(),
             QString::fromUtf8(process.readAllStandardError())};

@@ -92,7 +92,7 @@ void TestSecureStorage::withoutKeyringReportsNoBackend() {
     environment.remove(QStringLiteral("DISPLAY"));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(HOST_TEST_HELPER), {QStringLiteral("secure-read"), m_service, m_key});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(deadline(60000)));
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("no_backend"));
 }
 

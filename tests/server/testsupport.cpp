@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "deadline.h"
+
 namespace zelka::server::test {
 
 QUrl ApiClient::url(const QString &path) const {
@@ -39,7 +41,7 @@ ApiReply ApiClient::send(const QByteArray &method, const QString &path, const QB
         timedOut = true;
         loop.quit();
     });
-    timer.start(timeoutMs);
+    timer.start(deadline(timeoutMs));
     loop.exec();
 
     ApiReply out;
@@ -127,7 +129,7 @@ PendingRequest::PendingRequest(const QUrl &base, const QByteArray &method, const
     if (!from.isEmpty())
         m_socket.bind(QHostAddress(from));
     m_socket.connectToHost(base.host(), quint16(base.port()));
-    if (!m_socket.waitForConnected(5000))
+    if (!m_socket.waitForConnected(deadline(5000)))
         return;
     const QString full =
         path.startsWith(u"/api/") || path.startsWith(u"/v1_1/") ? path : QStringLiteral("/api/v1") + path;
@@ -139,8 +141,8 @@ PendingRequest::PendingRequest(const QUrl &base, const QByteArray &method, const
     if (!bearer.isEmpty())
         head += "Authorization: Bearer " + bearer.toLatin1() + "\r\n";
     m_socket.write(head + "\r\n" + body);
-    m_socket.waitForBytesWritten(5000);
-    while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(5000)) {
+    m_socket.waitForBytesWritten(deadline(5000));
+    while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(deadline(5000))) {
     }
 }
 
@@ -150,7 +152,8 @@ bool PendingRequest::answerStarted() {
     return !m_received.isEmpty();
 }
 
-int PendingRequest::waitForStatus(int timeoutMs) {
+int PendingRequest::waitForStatus(int quietMs) {
+    const qint64 timeoutMs = deadline(quietMs);
     QElapsedTimer clock;
     clock.start();
     while (!m_received.contains("\r\n\r\n") && clock.elapsed() < timeoutMs) {
@@ -224,7 +227,7 @@ RawReply postFrom(const QString &sourceAddress, const QUrl &base, const QString 
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&]() { received += socket.readAll(); });
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(deadline(15000), &loop, &QEventLoop::quit);
     socket.connectToHost(base.host(), quint16(base.port()));
     loop.exec();
     received += socket.readAll();

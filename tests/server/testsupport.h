@@ -1,7 +1,9 @@
 // Helpers for the back-end tests: an in-process server on a free port and a
-// small blocking HTTP client built on QNetworkAccessManager.
+// small blocking HTTP client built on QNetworkAccessManager. Every time-out
+// here is what a quiet machine needs, and is waited as deadline(ms).
 #pragma once
 
+#include "deadline.h"
 #include "server.h"
 #include "serverconfig.h"
 
@@ -130,7 +132,7 @@ class PendingRequest {
     // Whether the first bytes of the answer have arrived, looking now.
     bool answerStarted();
     // The answer's status once its head has come; 0 when it did not in time.
-    int waitForStatus(int timeoutMs = 60000);
+    int waitForStatus(int quietMs = 30000);
     // What came of the answer so far.
     const QByteArray &received() const { return m_received; }
 

@@ -58,10 +58,14 @@ class TestServerDashboard : public QObject {
     void largeReadsHoldNoOtherRequest_data();
     void largeReadsHoldNoOtherRequest();
     void listsStayWholeAcrossSlices();
+    void cleanupTestCase() { m_large.reset(); }
 
   private:
     bool seed(const QString &table, int count, int padding);
     std::unique_ptr<ServerFixture> m_server;
+    // The large organisation's server, seeded once for every row.
+    std::unique_ptr<ServerThread> m_large;
+    QString m_largeBearer;
     std::unique_ptr<ApiClient> m_api;
     Session m_owner;
 };
@@ -284,18 +288,23 @@ void TestServerDashboard::largeReadsHoldNoOtherRequest_data() {
 // from them while another client is answered.
 void TestServerDashboard::largeReadsHoldNoOtherRequest() {
     QFETCH(QString, path);
-    ServerThread server(ServerFixture::defaultConfig(), seedRoute);
-    QVERIFY(server.started());
-    auto owner = server.newClient();
-    owner->bearer = registerAccount(*owner, "maquis@x.ci").accessToken;
-    for (const char *table : {"reservations", "finance_transactions"})
-        QCOMPARE(
-            owner->post("/_seed", QJsonObject{{"table", table}, {"count", 20'000}, {"padding", 1000}}).status,
-            201);
-    PendingRequest slow(server.baseUrl(), "GET", path, {}, {}, owner->bearer);
+    if (!m_large) {
+        auto server = std::make_unique<ServerThread>(ServerFixture::defaultConfig(), seedRoute);
+        QVERIFY(server->started());
+        auto owner = server->newClient();
+        owner->bearer = registerAccount(*owner, "maquis@x.ci").accessToken;
+        for (const char *table : {"reservations", "finance_transactions"})
+            QCOMPARE(
+                owner->post("/_seed", QJsonObject{{"table", table}, {"count", 20'000}, {"padding", 1000}})
+                    .status,
+                201);
+        m_largeBearer = owner->bearer;
+        m_large = std::move(server);
+    }
+    PendingRequest slow(m_large->baseUrl(), "GET", path, {}, {}, m_largeBearer);
     QTest::qWait(50); // the request has arrived and its answer is being built
 
-    auto other = server.newClient();
+    auto other = m_large->newClient();
     QCOMPARE(other->get("/app-version?app=event").status, 200);
     QVERIFY2(!slow.answerStarted(), "building the answer held another client's request");
     QCOMPARE(slow.waitForStatus(), 200);

@@ -35,11 +35,12 @@ Running startServer(const QStringList &args) {
     r.process->setArguments(args);
     r.process->setProcessChannelMode(QProcess::SeparateChannels);
     r.process->start();
-    if (!r.process->waitForStarted(10000))
+    if (!r.process->waitForStarted(deadline(10000)))
         return r;
     QElapsedTimer clock;
     clock.start();
-    while (!r.process->canReadLine() && clock.elapsed() < 15000 && r.process->state() == QProcess::Running)
+    while (!r.process->canReadLine() && clock.elapsed() < deadline(15000) &&
+           r.process->state() == QProcess::Running)
         r.process->waitForReadyRead(200);
     if (!r.process->canReadLine())
         return r;
@@ -55,9 +56,9 @@ void stopServer(Running &r) {
     if (!r.process)
         return;
     r.process->terminate();
-    if (!r.process->waitForFinished(5000)) {
+    if (!r.process->waitForFinished(deadline(5000))) {
         r.process->kill();
-        r.process->waitForFinished(5000);
+        r.process->waitForFinished(deadline(5000));
     }
 }
 
@@ -68,19 +69,19 @@ std::unique_ptr<QTcpSocket> sendFrom(const QString &sourceAddress, const QUrl &b
     if (!socket->bind(QHostAddress(sourceAddress)))
         return nullptr;
     socket->connectToHost(base.host(), quint16(base.port()));
-    if (!socket->waitForConnected(10000))
+    if (!socket->waitForConnected(deadline(10000)))
         return nullptr;
     socket->write(method + ' ' + path + " HTTP/1.1\r\nHost: " + base.authority().toLatin1() +
                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
                   "\r\nConnection: close\r\n\r\n" + body);
-    if (!socket->waitForBytesWritten(10000))
+    if (!socket->waitForBytesWritten(deadline(10000)))
         return nullptr;
     return socket;
 }
 
 // The whole answer, once the server has closed the connection.
 QByteArray readAnswer(QTcpSocket &socket) {
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(60000)) {
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(deadline(60000))) {
     }
     return socket.readAll();
 }
@@ -164,7 +165,7 @@ void TestServerProcess::fixedPort() {
     // A second server cannot take the same port.
     QProcess clash;
     clash.start(QStringLiteral(ZELKA_SERVER_BIN), {"--port", QString::number(port)});
-    QVERIFY(clash.waitForFinished(10000));
+    QVERIFY(clash.waitForFinished(deadline(10000)));
     QCOMPARE(clash.exitCode(), 1);
     QVERIFY(clash.readAllStandardOutput().isEmpty());
     stopServer(r);
@@ -208,7 +209,7 @@ void TestServerProcess::refusedArguments() {
     QFETCH(QStringList, args);
     QProcess p;
     p.start(QStringLiteral(ZELKA_SERVER_BIN), args);
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(p.waitForFinished(deadline(10000)));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardOutput().isEmpty());
@@ -238,7 +239,7 @@ void TestServerProcess::signInsDoNotHoldOtherRequests() {
     QElapsedTimer clock;
     clock.start();
     int taken = 0;
-    while ((taken = signInsTaken()) < signIns && taken >= 0 && clock.elapsed() < 60000) {
+    while ((taken = signInsTaken()) < signIns && taken >= 0 && clock.elapsed() < deadline(60000)) {
     }
     QCOMPARE(taken, signIns);
 
@@ -247,7 +248,7 @@ void TestServerProcess::signInsDoNotHoldOtherRequests() {
     auto version = sendFrom(QStringLiteral("127.0.0.9"), server.base, "GET", "/api/v1/app-version");
     QVERIFY(version);
     QByteArray answer;
-    while (!answer.contains("\r\n\r\n") && version->waitForReadyRead(60000))
+    while (!answer.contains("\r\n\r\n") && version->waitForReadyRead(deadline(60000)))
         answer += version->readAll();
     QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
     for (const auto &socket : pending) {

@@ -42,7 +42,8 @@ struct Device {
         QSignalSpy closed(socket.get(), &QWebSocket::disconnected);
         socket->open(url);
         if (!QTest::qWaitFor(
-                [&] { return socket->state() == QAbstractSocket::ConnectedState || closed.size(); }, 10000))
+                [&] { return socket->state() == QAbstractSocket::ConnectedState || closed.size(); },
+                deadline(10000)))
             return false;
         // A refused device is closed right after the handshake: give the
         // close frame the time to arrive before calling the connection kept.
@@ -51,12 +52,12 @@ struct Device {
             return false;
         QSignalSpy pong(socket.get(), &QWebSocket::pong);
         socket->ping();
-        static_cast<void>(QTest::qWaitFor([&] { return pong.size() || closed.size(); }, 10000));
+        static_cast<void>(QTest::qWaitFor([&] { return pong.size() || closed.size(); }, deadline(10000)));
         return closed.isEmpty() && socket->state() == QAbstractSocket::ConnectedState;
     }
 
     bool waitForMessages(int count) {
-        return QTest::qWaitFor([&] { return messages.size() >= count; }, 10000);
+        return QTest::qWaitFor([&] { return messages.size() >= count; }, deadline(10000));
     }
 };
 
@@ -263,7 +264,7 @@ void TestServerPush::removedMemberLosesTheStream() {
     m_api->bearer.clear();
 
     // The open stream is closed by the server, with the policy code ...
-    QVERIFY(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !closed.isEmpty(); }, deadline(10000)));
     QCOMPARE(device.socket->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     // ... and the device's token opens nothing any more.
     Device again;
@@ -295,7 +296,7 @@ void TestServerPush::aDeviceMessagePastItsBoundClosesTheStream() {
     else
         device.socket->sendTextMessage(QString(bytes, u't'));
     if (closed) {
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(deadline(10000)));
         QCOMPARE(device.socket->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
         return;
     }

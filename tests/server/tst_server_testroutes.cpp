@@ -249,15 +249,18 @@ void TestServerTestRoutes::delayedAnswerDoesNotBlock() {
 
 void TestServerTestRoutes::delayedAnswerAfterClientGaveUp() {
     auto api = m_server->newClient();
+    // The client's time limit is a deadline like the others: the answer
+    // comes well after it, however the time scale stretches it.
+    const int givesUpAfter = 200;
     QCOMPARE(api->post("/_test/script", QJsonObject{{"method", "GET"},
                                                     {"path", "/auth/me"},
                                                     {"status", 200},
                                                     {"body", QJsonObject{}},
-                                                    {"delayMs", 800}})
+                                                    {"delayMs", deadline(givesUpAfter) + 600}})
                  .status,
              201);
     // The client times out first (as the app does after its time limit)...
-    const ApiReply reply = api->send("GET", "/auth/me", {}, {}, 200);
+    const ApiReply reply = api->send("GET", "/auth/me", {}, {}, givesUpAfter);
     QVERIFY(reply.timedOut);
     // ...the late answer finds the connection gone, and the server carries on.
     QTest::qWait(1000);

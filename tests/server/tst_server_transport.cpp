@@ -35,7 +35,7 @@ class RawClient {
         m_socket.bind(QHostAddress(from));
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
         m_socket.connectToHost(base.host(), quint16(base.port()));
-        m_connected = m_socket.waitForConnected(5000);
+        m_connected = m_socket.waitForConnected(deadline(5000));
     }
 
     bool connected() const { return m_connected; }
@@ -45,10 +45,12 @@ class RawClient {
     }
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
-    // Waits for one whole answer (or for the connection to end).
-    SocketReply answer(int timeoutMs = 10000) {
+    // Waits for one whole answer (or for the connection to end), at most
+    // deadline(quietMs).
+    SocketReply answer(int quietMs = 10000) {
         SocketReply reply;
-        QTest::qWaitFor([this] { return hasWholeAnswer() || !isOpen(); }, timeoutMs);
+        static_cast<void>(
+            QTest::qWaitFor([this] { return hasWholeAnswer() || !isOpen(); }, deadline(quietMs)));
         const qsizetype split = m_received.indexOf("\r\n\r\n");
         reply.closed = !isOpen();
         if (split < 0)
@@ -61,8 +63,8 @@ class RawClient {
         return reply;
     }
 
-    bool waitForClose(int timeoutMs) {
-        return QTest::qWaitFor([this] { return !isOpen(); }, timeoutMs);
+    bool waitForClose(int quietMs) {
+        return QTest::qWaitFor([this] { return !isOpen(); }, deadline(quietMs));
     }
 
   private:
@@ -414,12 +416,13 @@ void TestServerTransport::aSlowAnswerIsNotCutAndPushStreamsStay() {
     QSignalSpy closed(&device, &QWebSocket::disconnected);
     device.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/notifications/stream?deviceToken=poste-1")
                          .arg(server.baseUrl().port())));
-    QVERIFY(QTest::qWaitFor([&] { return device.state() == QAbstractSocket::ConnectedState; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return device.state() == QAbstractSocket::ConnectedState; }, deadline(10000)));
     QTest::qWait(1000); // three idle time-outs
     QVERIFY(closed.isEmpty());
     QSignalSpy pong(&device, &QWebSocket::pong);
     device.ping();
-    QVERIFY(pong.wait(5000));
+    QVERIFY(pong.wait(deadline(5000)));
 }
 
 void TestServerTransport::connectionsPerAddressAreCapped() {
@@ -455,7 +458,7 @@ void TestServerTransport::connectionsPerAddressAreCapped() {
             again.send(request);
             return again.answer(2000).status == 200;
         },
-        5000));
+        deadline(5000)));
 }
 
 void TestServerTransport::upgradeWithoutHandshakeIsAnOrdinaryRequest_data() {
@@ -584,7 +587,7 @@ void TestServerTransport::tricklingConnectionsDoNotShutOthersOut() {
             served.send(head("GET /api/v1/app-version HTTP/1.1", hostOf(server.baseUrl()), {}));
             return served.answer(2000).status == 200;
         },
-        10000));
+        deadline(10000)));
     for (const auto &trickle : trickles)
         QVERIFY(!trickle->done());
 }

@@ -72,7 +72,7 @@ ApiReply postForm(const QUrl &url, const QList<Field> &fields) {
     QNetworkReply *reply = nam.post(QNetworkRequest(url), form);
     form->setParent(reply);
     ApiReply out;
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 15000))
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, deadline(15000)))
         return out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = reply->readAll();
@@ -234,7 +234,7 @@ void TestServerUploads::onlyStoredNamesAreServed() {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl(server.baseUrl().toString() + path, QUrl::TolerantMode));
     QNetworkReply *reply = nam.get(request);
-    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 15000));
+    QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, deadline(15000)));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     QVERIFY(!reply->readAll().contains("SQLite"));
     delete reply;

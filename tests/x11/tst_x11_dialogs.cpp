@@ -73,18 +73,21 @@ void TestX11Dialogs::eachDialogOpensAndEscapeCancelsIt() {
     program.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
     program.closeWriteChannel();
 
-    const QString window = X11Session::waitForWindow(title, 60000);
+    const QString window = X11Session::waitForWindow(title, 60000, &program);
     if (window.isEmpty()) {
         program.kill();
-        program.waitForFinished();
-        QFAIL(qPrintable(QStringLiteral("no window titled \"%1\" showed; the program said: %2")
-                             .arg(title, QString::fromUtf8(program.readAllStandardOutput()))));
+        program.waitForFinished(deadline(30000));
+        QFAIL(qPrintable(
+            QStringLiteral("no window titled \"%1\" showed; the program ended with %2 and said: %3")
+                .arg(title)
+                .arg(program.exitCode())
+                .arg(QString::fromUtf8(program.readAllStandardOutput()))));
     }
     QTest::qWait(500);
     X11Session::shoot(QStringLiteral("x11-dialog-") +
                       QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     QVERIFY(X11Session::pressKeys(window, {QStringLiteral("Escape")}));
-    QVERIFY2(program.waitForFinished(30000), "Escape left the dialog open");
+    QVERIFY2(program.waitForFinished(deadline(30000)), "Escape left the dialog open");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QJsonDocument::fromJson(program.readAllStandardOutput()).object(), cancelled);

@@ -19,7 +19,7 @@ class X11ScreensTest : public ScreenTest {
     Q_OBJECT
     QString window;
 
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     bool press(const QString &key) {
         const bool ok = X11Session::pressKeys(window, {key});
@@ -50,7 +50,7 @@ class X11ScreensTest : public ScreenTest {
     }
 
     void settle() {
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         QTest::qWait(400);
     }
 
@@ -187,6 +187,7 @@ class X11ScreensTest : public ScreenTest {
         QCOMPARE(depth(), 2);
 
         QQuickItem *flick = ui->item(QStringLiteral("profileFlick"));
+        QVERIFY2(flick, "no item profileFlick");
         QQuickItem *button = ui->item(opener);
         QVERIFY(button);
         // Brought into view, as a user scrolls to it.
@@ -196,7 +197,7 @@ class X11ScreensTest : public ScreenTest {
         QTest::qWait(100);
         ui->click(opener);
         QObject *shown = nullptr;
-        QTRY_VERIFY((shown = ui->item(QStringLiteral("profileScreen"))->findChild<QObject *>(popup)) &&
+        QTRY_VERIFY((shown = ui->found(QStringLiteral("profileScreen"))->findChild<QObject *>(popup)) &&
                     shown->property("opened").toBool());
         ui->grab(QStringLiteral("x11-%1-%2").arg(popup).arg(width));
         shootThemes(QStringLiteral("x11-%1-%2").arg(popup).arg(width), false);
@@ -276,7 +277,7 @@ class X11ScreensTest : public ScreenTest {
         if (!typed.isEmpty()) {
             ui->click(QStringLiteral("nomField"));
             QVERIFY(X11Session::typeText(window, typed));
-            QTRY_COMPARE(ui->item(QStringLiteral("nomField"))->property("text").toString(), typed);
+            QTRY_COMPARE(ui->found(QStringLiteral("nomField"))->property("text").toString(), typed);
         }
         QVERIFY(press(QStringLiteral("Escape")));
         if (typed.isEmpty()) {
@@ -294,7 +295,7 @@ class X11ScreensTest : public ScreenTest {
         QVERIFY(press(QStringLiteral("Escape")));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("confirmTitle")));
         QCOMPARE(depth(), 2);
-        QCOMPARE(ui->item(QStringLiteral("nomField"))->property("text").toString(), typed);
+        QCOMPARE(ui->found(QStringLiteral("nomField"))->property("text").toString(), typed);
         // Alt+Left asks again; "Abandonner" leaves.
         QTest::qWait(300);
         QVERIFY(press(QStringLiteral("alt+Left")));

@@ -6,12 +6,14 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "deadline.h"
+
 namespace {
 // xdotool's output, or nothing when it failed.
 QByteArray xdotool(const QStringList &arguments, bool *ok = nullptr) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = process.waitForFinished(20000);
+    const bool finished = process.waitForFinished(deadline(20000));
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
@@ -38,12 +40,17 @@ QStringList X11Session::windowsTitled(const QString &title) {
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString X11Session::waitForWindow(const QString &title, int timeoutMs) {
+QString X11Session::waitForWindow(const QString &title, int timeoutMs, const QProcess *owner) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    while (clock.elapsed() < deadline(timeoutMs)) {
+        // Looked at once more after the owner ends: its window may have come
+        // and gone, but a window never shown will not come now.
+        const bool ownerGone = owner && owner->state() == QProcess::NotRunning;
         if (const QStringList found = windowsTitled(title); !found.isEmpty())
             return found.constFirst();
+        if (ownerGone)
+            return QString();
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QThread::msleep(100);
@@ -99,5 +106,5 @@ void X11Session::shoot(const QString &name, const QRect &area) {
                 {QStringLiteral("-c"),
                  QStringLiteral("xwd -root -silent | xwdtopnm 2>/dev/null%1 | pnmtopng > \"$0\"").arg(crop),
                  folder + u'/' + name + QStringLiteral(".png")});
-    shell.waitForFinished(30000);
+    shell.waitForFinished(deadline(30000));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include "deadline.h"
 
 // The X server a test under scripts/with-xvfb.sh runs on, driven through
 // xdotool as a user's keyboard would: key presses go through the server
@@ -13,8 +16,10 @@ namespace X11Session {
 bool active(QString *why);
 // The visible windows whose title is exactly `title`.
 QStringList windowsTitled(const QString &title);
-// Waits until a window titled `title` is shown; its id, or empty.
-QString waitForWindow(const QString &title, int timeoutMs);
+// Waits until a window titled `title` is shown, at most deadline(timeoutMs),
+// and no longer once `owner` (the program that shows it), when given, has
+// ended; its id, or empty.
+QString waitForWindow(const QString &title, int timeoutMs, const QProcess *owner = nullptr);
 // Gives `window` the keyboard focus, then presses `keys` ("Escape",
 // "alt+Left", "1"...), one after the other.
 bool pressKeys(const QString &window, const QStringList &keys);

@@ -7,8 +7,10 @@
 #include "await.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
+#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
+#include "features/academie/data/academie.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -68,6 +70,9 @@ class AcademieScreenTest : public ScreenTest {
         }
         QTRY_VERIFY(!ui->item(QStringLiteral("academieScreen")) && !ui->item(QStringLiteral("guideDetailScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        // The list the pages watched goes a turn of the loop after them; a
+        // page opened before would show the last test's guides again.
+        QTRY_VERIFY(!ProviderContainer::current()->existing(academieGuidesProvider));
     }
 
     void openAcademy() {
@@ -189,7 +194,8 @@ class AcademieScreenTest : public ScreenTest {
         ui->click(QStringLiteral("guideCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideDetailScreen")));
         QTRY_COMPARE(blockText(0), QStringLiteral("Trois étapes pour commencer"));
-        QCOMPARE(ui->item(QStringLiteral("guideBlock_0"))->property("kind").toString(), QStringLiteral("h2"));
+        QCOMPARE(ui->found(QStringLiteral("guideBlock_0"))->property("kind").toString(),
+                 QStringLiteral("h2"));
         QVERIFY(ui->showsText(QStringLiteral("Bien démarrer avec Zelka Ridad")));
         const QList<QJsonObject> reads = server.requests(QStringLiteral("/blog/posts/guide/bien-demarrer"));
         QCOMPARE(reads.size(), 1);
@@ -241,6 +247,7 @@ class AcademieScreenTest : public ScreenTest {
         openGuide(QStringLiteral("long"), QStringLiteral("Très long"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideBlock_0")));
         QQuickItem *list = ui->item(QStringLiteral("guideBody"));
+        QVERIFY2(list, "no item guideBody");
         QCOMPARE(list->property("count").toInt(), 200);
         QVERIFY(!ui->item(QStringLiteral("guideBlock_199")));
         QMetaObject::invokeMethod(list, "positionViewAtEnd");

@@ -31,7 +31,7 @@ class AdminScreensTest : public ScreenTest {
         Navigator::instance()->push(screen, properties);
         QTRY_VERIFY_WITH_TIMEOUT(shown(shownName), 10000);
         // Clicked once the page has slid in, not on its way.
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
     }
 
     // Signed in once: every sign-in is a line of the organisation's activity,
@@ -197,18 +197,18 @@ class AdminScreensTest : public ScreenTest {
         ui->click(QStringLiteral("activeButton"));
         QTRY_VERIFY(shown(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("userStateBadge"))->property("text").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("userStateBadge"))->property("text").toString(),
                      QStringLiteral("SUSPENDU"));
         QCOMPARE(
             server.call("POST", "/auth/app-login", {{"login", memberEmail}, {"password", kPassword}}).status,
             403);
         // The dialog gone and the desk free before the next change.
         QTRY_VERIFY(!shown(QStringLiteral("confirmButton")));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("activeButton"))->isEnabled());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("activeButton"))->isEnabled());
         ui->click(QStringLiteral("activeButton"));
         QTRY_VERIFY(shown(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("userStateBadge"))->property("text").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("userStateBadge"))->property("text").toString(),
                      QStringLiteral("ACTIF"));
     }
 

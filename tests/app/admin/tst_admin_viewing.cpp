@@ -83,7 +83,7 @@ class AdminViewingTest : public ScreenTest {
         Navigator::instance()->push(QStringLiteral("AdminUsersScreen"));
         QTRY_VERIFY(shown(QStringLiteral("userSearchField")));
         // Clicked once the page has slid in, not on its way.
-        QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         setField(QStringLiteral("userSearchField"), QStringLiteral("cible.vue"));
         ui->click(QStringLiteral("userSearchButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("userCard_0")), 10000);

@@ -155,7 +155,8 @@ class BilletterieScreensTest : public ScreenTest {
         // machine: tap again, as a user would.
         for (int i = 0; i < 3 && !ui->isShown(QStringLiteral("billetterieCard_0")); ++i) {
             ui->tap(QStringLiteral("billetterieRetry"));
-            QTest::qWaitFor([&] { return ui->isShown(QStringLiteral("billetterieCard_0")); }, 5000);
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return ui->isShown(QStringLiteral("billetterieCard_0")); }, deadline(5000)));
         }
         QVERIFY(ui->isShown(QStringLiteral("billetterieCard_0")));
     }

@@ -70,6 +70,7 @@ class BookingLinkScreensTest : public ScreenTest {
     // Chooses a space in the open form, as the drop-down would.
     void pickSpace(const QString &id) {
         QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
+        QVERIFY2(choice, "no item espaceChoice");
         QTRY_VERIFY(choice->property("count").toInt() > 0);
         int index = -1;
         QMetaObject::invokeMethod(choice, "indexOfValue", Q_RETURN_ARG(int, index), Q_ARG(QVariant, id));
@@ -152,6 +153,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
 
         QQuickItem *choice = ui->item(QStringLiteral("espaceChoice"));
+        QVERIFY2(choice, "no item espaceChoice");
         QTRY_COMPARE(choice->property("count").toInt(), 1);
         choice->setProperty("currentIndex", 0);
         QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, 0));
@@ -331,14 +333,14 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("shareLink_qr"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("posterShareButton")));
         QVERIFY(ui->anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
-        QCOMPARE(ui->anyItem(QStringLiteral("posterTitle"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("posterTitle"))->property("text").toString(),
                  QStringLiteral("Réservation en ligne"));
         QTRY_COMPARE(currentOrgLogoUrl(ProviderContainer::current()), QString::fromLatin1(kLogoUrl));
         QTest::qWait(300);
         ui->grab(QStringLiteral("booking-link-qr-sheet"));
         ui->tap(QStringLiteral("posterShareButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("shareFileName")), 15000);
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("shareFileName"))->property("text").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("shareFileName"))->property("text").toString(),
                      QStringLiteral("reservation_Salle Ivoire.pdf"));
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareFileName")));
@@ -367,7 +369,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Erreur : Dossier en lecture seule")), 15000);
         Documents::setSaveDialog({});
         QVERIFY(ui->anyItem(QStringLiteral("posterSaveButton")));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("posterSaveButton"))->isEnabled());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("posterSaveButton"))->isEnabled());
         // Kept once read: posters do not ask again.
         QVERIFY(server.requestBodies("GET", "/organization/branding").size() <= 1);
         tapOutsideSheet();
@@ -400,8 +402,8 @@ class BookingLinkScreensTest : public ScreenTest {
         view->resize(1280, 800);
         QTest::qWait(200);
         ui->click(QStringLiteral("depositCard_0_refund"));
-        QTRY_VERIFY(!ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
-        QVERIFY(!ui->item(QStringLiteral("depositCard_0_release"))->isEnabled());
+        QTRY_VERIFY(!ui->found(QStringLiteral("depositCard_0_refund"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("depositCard_0_release"))->isEnabled());
         ui->click(QStringLiteral("depositCard_0_refund"));
         ui->click(QStringLiteral("depositCard_0_release"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Acompte remboursé ✓")), 5000);
@@ -409,7 +411,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QVERIFY(server.requestBodies("PATCH", "/vovad/booking-links/deposits/" + id + "/release").isEmpty());
         // The scripted answer moved nothing: the deposit is still held and
         // its buttons take taps again.
-        QTRY_VERIFY(ui->item(QStringLiteral("depositCard_0_refund"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("depositCard_0_refund"))->isEnabled());
         Navigator::instance()->pop();
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
     }
@@ -455,7 +457,7 @@ class BookingLinkScreensTest : public ScreenTest {
         view->resize(1280, 1200);
         ui->click(QStringLiteral("newLinkButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
-        QTRY_COMPARE(ui->item(QStringLiteral("espaceChoice"))->property("count").toInt(), 2);
+        QTRY_COMPARE(ui->found(QStringLiteral("espaceChoice"))->property("count").toInt(), 2);
         pickSpace(espaceId);
         QTest::qWait(300);
         QVERIFY(!ui->isShown(QStringLiteral("depositBlock")));
@@ -464,20 +466,20 @@ class BookingLinkScreensTest : public ScreenTest {
         pickSpace(strict);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
         QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
-        QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
         // And back to the ordinary one: the deposit stays asked, so it
         // stays in view, unlocked, until the user turns it off.
         pickSpace(espaceId);
-        QTRY_VERIFY(ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("depositSwitch"))->isEnabled());
         QTest::qWait(300);
         QVERIFY(ui->isShown(QStringLiteral("depositBlock")));
-        QVERIFY(ui->item(QStringLiteral("depositSwitch"))->property("checked").toBool());
+        QVERIFY(ui->found(QStringLiteral("depositSwitch"))->property("checked").toBool());
         QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
         ui->click(QStringLiteral("depositSwitch"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("depositBlock")));
         pickSpace(strict);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
-        QVERIFY(!ui->item(QStringLiteral("depositSwitch"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));

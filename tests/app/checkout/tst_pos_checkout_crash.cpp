@@ -87,8 +87,8 @@ class PosCheckoutCrashTest : public QObject {
             till.setProcessChannelMode(QProcess::SeparateChannels);
             till.setReadChannel(QProcess::StandardOutput);
             till.start(child, args);
-            QVERIFY(till.waitForStarted(10000));
-            const int lifeMs = kills < kMaxKills ? int(random.bounded(40, 220)) : 240000;
+            QVERIFY(till.waitForStarted(deadline(10000)));
+            const int lifeMs = kills < kMaxKills ? int(random.bounded(40, 220)) : deadline(240000);
             if (till.waitForFinished(lifeMs)) {
                 QVERIFY2(till.exitStatus() == QProcess::NormalExit && till.exitCode() == 0,
                          qPrintable(QStringLiteral("till failed (%1), seed %2: %3")
@@ -98,7 +98,7 @@ class PosCheckoutCrashTest : public QObject {
                 finished = true;
             } else {
                 till.kill();
-                till.waitForFinished(10000);
+                till.waitForFinished(deadline(10000));
                 ++kills;
             }
             // Only whole lines count: a line cut by the kill was never shown.

@@ -74,6 +74,13 @@ class PosCheckoutScreensTest : public QObject {
         return popup ? popup->findChild<QQuickItem *>(QStringLiteral("sheetPrimaryButton")) : nullptr;
     }
 
+    // What the checkout sheet holds but does not show.
+    QVariant checkoutProperty(const char *name) const {
+        const auto *checkout =
+            kit->foundObject(QStringLiteral("encaisserSheet"))->property("checkout").value<QObject *>();
+        return checkout ? checkout->property(name) : QVariant();
+    }
+
     bool shown(const QString &name) {
         QObject *found = kit->object(name);
         return found && found->property("visible").toBool();
@@ -113,7 +120,7 @@ void PosCheckoutScreensTest::checkoutSheetShowsTheOrderAndItsDiscount() {
     QVERIFY(kit->read("encaisserServeur", "text").toString() == QStringLiteral("Serveur : Awa"));
     grabBoth(QStringLiteral("sheet-one-mode"));
     kit->click(QStringLiteral("mode_2"));
-    QTRY_COMPARE(kit->object("encaisserSheet")->property("checkout").value<QObject *>()->property("mode").toInt(), 2);
+    QTRY_COMPARE(checkoutProperty("mode").toInt(), 2);
     QMetaObject::invokeMethod(kit->object("encaisserSheet"), "close");
     QVERIFY(kit->waitOpened(QStringLiteral("encaisserSheet"), false));
 
@@ -121,8 +128,8 @@ void PosCheckoutScreensTest::checkoutSheetShowsTheOrderAndItsDiscount() {
     QVERIFY(shown("encaisserBrut"));
     QCOMPARE(kit->read("encaisserBrut", "text").toString(), Formats::money(2500));
     QCOMPARE(kit->read("encaisserTotal", "text").toString(), "Encaisser " + Formats::money(2250));
-    QVERIFY(kit->object("encaisserRemise")->findChildren<QObject *>().size() > 0);
-    QCOMPARE(kit->object("encaisserSheet")->property("checkout").value<QObject *>()->property("remiseTexte").toString(),
+    QVERIFY(kit->foundObject("encaisserRemise")->findChildren<QObject *>().size() > 0);
+    QCOMPARE(checkoutProperty("remiseTexte").toString(),
              "-10% — Fidélité — Économie : " + Formats::money(250));
     grabBoth(QStringLiteral("sheet-discount"));
 }
@@ -141,7 +148,8 @@ void PosCheckoutScreensTest::mixedPaymentThenConfirmStoresTheSale() {
     QTRY_VERIFY(shown("encaisserMixte"));
     grabBoth(QStringLiteral("sheet-mixed"));
 
-    QObject *checkout = kit->object("encaisserSheet")->property("checkout").value<QObject *>();
+    QObject *checkout = kit->foundObject("encaisserSheet")->property("checkout").value<QObject *>();
+    QVERIFY2(checkout, "no checkout on encaisserSheet");
     QMetaObject::invokeMethod(checkout, "confirmer");
     QTRY_VERIFY(kit->root()->property("sold").isValid() && !kit->root()->property("sold").isNull());
     soldSale = kit->root()->property("sold").toMap();
@@ -169,7 +177,7 @@ void PosCheckoutScreensTest::ticketCodesScanBackAndLeadToTheReceipt() {
         QTRY_COMPARE(qr->property("status").toInt(), 1); // Image.Ready
         const QSharedPointer<QQuickItemGrabResult> grab = qr->grabToImage(QSize(320, 320));
         QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        QVERIFY(ready.wait(3000));
+        QVERIFY(ready.wait(deadline(3000)));
         const ReadQr read = readQr(grab->image());
         QVERIFY2(read.found, qPrintable(QStringLiteral("ticket %1 does not scan").arg(n)));
         QCOMPARE(read.text, lineCode + QStringLiteral("_%1").arg(n - 1));

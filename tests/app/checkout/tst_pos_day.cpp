@@ -148,7 +148,9 @@ class PosDayTest : public QObject {
         } catch (...) {
         }
         OfflineQueue *queue = container->notifier<OfflineQueue>();
-        for (int i = 0; i < 2000 && queue->replaying(); ++i)
+        QElapsedTimer waited;
+        waited.start();
+        while (queue->replaying() && waited.elapsed() < deadline(10000))
             pump(5);
         pump();
     }
@@ -365,7 +367,7 @@ class PosDayTest : public QObject {
             QProcess till;
             till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             till.start(child(), args);
-            check(till.waitForStarted(10000), QStringLiteral("the till did not start"));
+            check(till.waitForStarted(deadline(10000)), QStringLiteral("the till did not start"));
             QElapsedTimer life;
             life.start();
             const bool finished = till.waitForFinished(draw(40, 110));
@@ -375,7 +377,7 @@ class PosDayTest : public QObject {
                       QStringLiteral("the till failed (%1)").arg(till.exitCode()));
             } else {
                 till.kill();
-                till.waitForFinished(10000);
+                till.waitForFinished(deadline(10000));
                 ++kills;
             }
             for (const QByteArray &line : till.readAllStandardOutput().split('\n')) {

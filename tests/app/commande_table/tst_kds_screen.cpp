@@ -94,7 +94,7 @@ class KdsScreenTest : public ScreenTest {
                      .toString(),
                  first);
         // Read again at once, the card now offers "Prête".
-        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
+        QTRY_COMPARE(ui->found(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
                      QStringLiteral("Prête"));
 
         ui->click(QStringLiteral("kdsFiltre_LIVRAISON"));
@@ -172,7 +172,7 @@ class KdsScreenTest : public ScreenTest {
         Navigator::instance()->push(QStringLiteral("MenuHubScreen"), properties);
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuLinkButton")));
-        QTRY_VERIFY(ui->item(QStringLiteral("menuLinkButton"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("menuLinkButton"))->isEnabled());
         for (const char *text : {"Commande à table", "Menu digital scannable à table", "Lien de mon menu",
                                  "Écran cuisine", "Commandes à préparer en temps réel + bip"})
             QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);

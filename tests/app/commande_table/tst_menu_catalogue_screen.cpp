@@ -88,6 +88,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
         QVERIFY(ui->anyText(QStringLiteral("Nouveau produit")));
         QQuickItem *save = ui->anyItem(QStringLiteral("sheetPrimaryButton"));
+        QVERIFY2(save, "no item sheetPrimaryButton");
         QVERIFY(!save->isEnabled());
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form-new"));
         typeInto(QStringLiteral("menuProduitNom"), QStringLiteral("Poulet braisé"));
@@ -105,7 +106,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         typeInto(QStringLiteral("menuChoixNom_0_1"), QStringLiteral("Alloco"));
         typeInto(QStringLiteral("menuChoixPrix_0_1"), QStringLiteral("500"));
         // The name typed before the row was added is still there.
-        QCOMPARE(ui->anyItem(QStringLiteral("menuChoixNom_0_0"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("menuChoixNom_0_0"))->property("text").toString(),
                  QStringLiteral("Attiéké"));
         QTRY_VERIFY(save->isEnabled());
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form"));
@@ -155,10 +156,10 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
         QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
         QVERIFY(ui->anyText(QStringLiteral("Modifier le produit")));
-        QCOMPARE(ui->anyItem(QStringLiteral("menuProduitPrix"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
                  QStringLiteral("4 500"));
         tapInForm(QStringLiteral("menuProduitType_LOCATION"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("menuProduitCaution"))->isVisible());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("menuProduitCaution"))->isVisible());
         typeInto(QStringLiteral("menuProduitCaution"), QStringLiteral("2 000"));
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("form-location"));
         // The back end's refusal is told and the form keeps what was typed.
@@ -168,7 +169,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(
             ui->anyText(QStringLiteral("Échec de l'enregistrement : ApiException(400): Prix refusé")));
         QVERIFY(popupOpen(QStringLiteral("menuProduitForm")));
-        QCOMPARE(ui->anyItem(QStringLiteral("menuProduitCaution"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("menuProduitCaution"))->property("text").toString(),
                  QStringLiteral("2 000"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
@@ -217,7 +218,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
     void theVideoSavedTrimmedAndReadBack() {
         open(QStringLiteral("MenuVitrineScreen"), QStringLiteral("menuVitrineScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("vitrineLien")));
-        QCOMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(), QString());
+        QCOMPARE(ui->found(QStringLiteral("vitrineLien"))->property("text").toString(), QString());
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("video"));
         typeInto(QStringLiteral("vitrineLien"), QStringLiteral("  https://www.youtube.com/watch?v=abc  "));
         ui->click(QStringLiteral("vitrineEnregistrer"));
@@ -227,7 +228,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
                  QStringLiteral("https://www.youtube.com/watch?v=abc"));
 
         open(QStringLiteral("MenuVitrineScreen"), QStringLiteral("menuVitrineScreen"));
-        QTRY_COMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(),
+        QTRY_COMPARE(ui->found(QStringLiteral("vitrineLien"))->property("text").toString(),
                      QStringLiteral("https://www.youtube.com/watch?v=abc"));
         // A link the back end refuses: told, and the screen stays with it.
         setField(QStringLiteral("vitrineLien"), QStringLiteral("pas un lien"));
@@ -236,9 +237,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
             ui->anyText(QStringLiteral("Erreur : ApiException(400): « videoUrl » doit être une adresse "
                                        "http(s) d'au plus 2000 caractères, ou vide")));
         QVERIFY(ui->isShown(QStringLiteral("menuVitrineScreen")));
-        QCOMPARE(ui->item(QStringLiteral("vitrineLien"))->property("text").toString(),
+        QCOMPARE(ui->found(QStringLiteral("vitrineLien"))->property("text").toString(),
                  QStringLiteral("pas un lien"));
-        QVERIFY(ui->item(QStringLiteral("vitrineEnregistrer"))->isEnabled());
+        QVERIFY(ui->found(QStringLiteral("vitrineEnregistrer"))->isEnabled());
         // Emptied: the video is removed.
         setField(QStringLiteral("vitrineLien"), QStringLiteral("   "));
         ui->click(QStringLiteral("vitrineEnregistrer"));

@@ -293,7 +293,7 @@ class MenuLivraisonScreenTest : public ScreenTest {
         images.answerUrl(QStringLiteral("https://images.test/livreur/koffi.jpg"));
         tapWhenStill(QStringLiteral("livreurPhoto"));
         QTRY_COMPARE(images.requests().size(), 2);
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("livreurDemarrerInner"))->isEnabled());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("livreurDemarrerInner"))->isEnabled());
         tapWhenStill(QStringLiteral("livreurDemarrer"));
         QTRY_COMPARE(stored(space).value("livreurPhoto").toString(),
                      QStringLiteral("https://images.test/livreur/koffi.jpg"));

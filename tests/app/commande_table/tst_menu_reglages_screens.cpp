@@ -107,7 +107,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Commandes")));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("destinataireDialog_ajouter")));
         ui->click(QStringLiteral("modeSwitch_surPlace"));
-        QTRY_COMPARE(ui->item(QStringLiteral("modeSwitch_surPlace"))->property("checked").toBool(), false);
+        QTRY_COMPARE(ui->found(QStringLiteral("modeSwitch_surPlace"))->property("checked").toBool(), false);
         photographier(QStringLiteral("retrait"));
 
         // A refusal keeps every edit; the next press sends the same record.
@@ -224,7 +224,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("promo_0_actif"));
         QTRY_VERIFY(
             ui->anyText(QStringLiteral("Désactivation refusée : ApiException(409): Code verrouillé")));
-        QTRY_COMPARE(ui->item(QStringLiteral("promo_0_actif"))->property("checked").toBool(), true);
+        QTRY_COMPARE(ui->found(QStringLiteral("promo_0_actif"))->property("checked").toBool(), true);
         // Accepted: it stays off.
         ui->click(QStringLiteral("promo_0_actif"));
         QTRY_COMPARE(server.call("GET", QStringLiteral("/vovad/menu/promos"), {}, token)
@@ -233,7 +233,7 @@ class MenuReglagesScreensTest : public ScreenTest {
                          .toObject()
                          .value("actif"),
                      QJsonValue(false));
-        QTRY_COMPARE(ui->item(QStringLiteral("promo_0_actif"))->property("checked").toBool(), false);
+        QTRY_COMPARE(ui->found(QStringLiteral("promo_0_actif"))->property("checked").toBool(), false);
 
         // A refused deletion says why; the card stays.
         const QString vip = server.call("GET", QStringLiteral("/vovad/menu/promos"), {}, token)

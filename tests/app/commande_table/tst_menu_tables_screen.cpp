@@ -232,7 +232,7 @@ class MenuTablesScreenTest : public ScreenTest {
         const QString space = newSpace(QStringLiteral("Le Jardin d'Été"));
         openScreen(QStringLiteral("MenuHubScreen"), space, QStringLiteral("Le Jardin d'Été"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuLinkButton")));
-        QTRY_VERIFY(ui->item(QStringLiteral("menuLinkButton"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("menuLinkButton"))->isEnabled());
         ui->click(QStringLiteral("menuLinkButton"));
         QTRY_VERIFY(shown(QStringLiteral("menuCarteTelecharger")));
         grabThemes(QStringLiteral("hub-link-sheet"));

@@ -32,7 +32,7 @@ class GateCrashTest : public QObject {
 
     static QString answerOf(QProcess *gate) {
         while (!gate->canReadLine() && gate->state() != QProcess::NotRunning)
-            gate->waitForReadyRead(30000);
+            gate->waitForReadyRead(deadline(30000));
         return QString::fromUtf8(gate->readLine()).trimmed();
     }
 
@@ -69,10 +69,10 @@ class GateCrashTest : public QObject {
         for (int n = 0; n < 12; ++n) {
             QObject scope;
             QProcess *gate = startGate(n, &scope);
-            QVERIFY(gate->waitForStarted(10000));
+            QVERIFY(gate->waitForStarted(deadline(10000)));
             const QString answer = answerOf(gate);
             gate->kill();
-            gate->waitForFinished(10000);
+            gate->waitForFinished(deadline(10000));
             QVERIFY2(answer.startsWith(u"Arrivée à "), qPrintable(answer));
             QString integrity;
             const QHash<QString, QJsonObject> staff = staffOf(QStringLiteral("soiree"), &integrity);
@@ -91,10 +91,10 @@ class GateCrashTest : public QObject {
         for (int n = 0; n < 6; ++n) {
             QObject scope;
             QProcess *gate = startGate(500 + n, &scope);
-            QVERIFY(gate->waitForStarted(10000));
+            QVERIFY(gate->waitForStarted(deadline(10000)));
             const QString answer = answerOf(gate);
             gate->kill();
-            gate->waitForFinished(10000);
+            gate->waitForFinished(deadline(10000));
             QVERIFY2(answer.startsWith(u"Arrivée enregistrée à "), qPrintable(answer));
             QString integrity;
             const QHash<QString, QJsonObject> providers =
@@ -110,10 +110,10 @@ class GateCrashTest : public QObject {
         QObject scope;
         QProcess *first = startGate(1000, &scope);
         QProcess *second = startGate(1000, &scope);
-        QVERIFY(first->waitForStarted(10000) && second->waitForStarted(10000));
+        QVERIFY(first->waitForStarted(deadline(10000)) && second->waitForStarted(deadline(10000)));
         const QStringList answers{answerOf(first).left(9), answerOf(second).left(9)};
-        first->waitForFinished(30000);
-        second->waitForFinished(30000);
+        first->waitForFinished(deadline(30000));
+        second->waitForFinished(deadline(30000));
         QCOMPARE(QSet<QString>(answers.begin(), answers.end()),
                  (QSet<QString>{QStringLiteral("Arrivée à"), QStringLiteral("Départ à ")}));
         QString integrity;

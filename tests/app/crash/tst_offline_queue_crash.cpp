@@ -61,9 +61,10 @@ class OfflineQueueCrashTest : public QObject {
             QProcess writer;
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start(child, args);
-            QVERIFY(writer.waitForStarted(10000));
-            // After the last kill the writer is left to finish its work.
-            const int lifeMs = kills < kMaxKills ? int(random.bounded(30, 500)) : 180000;
+            QVERIFY(writer.waitForStarted(deadline(10000)));
+            // A kill at a random moment of its work; after the last kill the
+            // writer is left to finish it.
+            const int lifeMs = kills < kMaxKills ? int(random.bounded(30, 500)) : deadline(180000);
             if (writer.waitForFinished(lifeMs)) {
                 QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
                          qPrintable(QStringLiteral("writer failed (%1), seed %2").arg(writer.exitCode()).arg(seed)));
@@ -71,7 +72,7 @@ class OfflineQueueCrashTest : public QObject {
             } else {
                 QVERIFY(kills < kMaxKills);
                 writer.kill();
-                writer.waitForFinished(10000);
+                writer.waitForFinished(deadline(10000));
                 ++kills;
             }
         }

@@ -55,7 +55,7 @@ class CrmScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Nouveau prospect")));
         // No name: nothing is stored.
         ui->click(QStringLiteral("prospectSave"));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("prospectNom"))->property("errorText").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("prospectNom"))->property("errorText").toString(),
                      QStringLiteral("Requis"));
         typeInto(QStringLiteral("prospectNom"), QStringLiteral("Awa Koné"));
         typeInto(QStringLiteral("prospectTel"), QStringLiteral("07 08 09 10 11"));
@@ -64,7 +64,7 @@ class CrmScreensTest : public ScreenTest {
         typeInto(QStringLiteral("prospectBudget"), QStringLiteral("1.500.000"));
         ui->click(QStringLiteral("prospectSave"));
         QTRY_VERIFY(
-            !ui->anyItem(QStringLiteral("prospectBudget"))->property("errorText").toString().isEmpty());
+            !ui->anyFound(QStringLiteral("prospectBudget"))->property("errorText").toString().isEmpty());
         QVERIFY(shown(QStringLiteral("prospectFormScreen")));
         QCOMPARE(onlyProspectId(), QString());
         ui->click(QStringLiteral("prospectBudget")); // in view, with its message
@@ -102,7 +102,7 @@ class CrmScreensTest : public ScreenTest {
         QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id),
                                   Q_ARG(QDate, QDate::currentDate()));
         QTRY_VERIFY(shown(QStringLiteral("row_Relance prévue")));
-        QCOMPARE(ui->anyItem(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
+        QCOMPARE(ui->anyFound(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
                  AppColors::error());
 
         // The quote form tells which quote it saved: the prospect links it

@@ -59,14 +59,14 @@ class DashboardScreenTest : public ScreenTest {
         return dashboard() ? dashboard()->property("view").toString() : QString();
     }
     void reload() { QMetaObject::invokeMethod(dashboard(), "refresh"); }
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     // Leaves the pushed pages the way a user does, by their back arrows:
     // placeholders included, every page has one.
     void backToDashboard() {
         while (depth() > 1) {
             const int before = depth();
-            QTRY_VERIFY(!ui->item(QStringLiteral("navigator"))->property("busy").toBool());
+            QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
             QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
             ui->click(QStringLiteral("backButton"));
             QTRY_COMPARE(depth(), before - 1);
@@ -118,7 +118,7 @@ class DashboardScreenTest : public ScreenTest {
 
     // Sheets live in the window's overlay, outside the screens' tree.
     QObject *sheet(const QString &name) const {
-        return ui->item(QStringLiteral("dashboardScreen"))->findChild<QObject *>(name);
+        return ui->found(QStringLiteral("dashboardScreen"))->findChild<QObject *>(name);
     }
     void clickInSheet(QObject *popup, const QString &name) {
         auto *content = popup->property("contentItem").value<QQuickItem *>();
@@ -143,8 +143,9 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
         retryAtOnce();
 
-        // The first load is slow: the loading view shows meanwhile.
-        server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, 4000);
+        // The first load is slow, slower than the steps that look at the
+        // loading view take on a busy machine: that view shows meanwhile.
+        server.script("GET", "/vovad/reservations/dashboard", 200, json("{}"), 1, deadline(3000));
         QVERIFY2(signInThroughLogin(), qPrintable(failure));
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
         // Placed in time by its checkout time, as the app stores a sale.
@@ -157,14 +158,18 @@ class DashboardScreenTest : public ScreenTest {
 
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
-        QVERIFY(ui->showsText(QStringLiteral("Connexion au serveur...")));
-        ui->grab(QStringLiteral("dashboard-loading"));
-        // The timers' turns, taken by hand.
-        auto *loading = ui->item(QStringLiteral("dashboardLoading"))
+        auto *loading = ui->found(QStringLiteral("dashboardLoading"))
                             ->findChild<DashboardLoading *>(QStringLiteral("dashboardLoadingModel"));
         QVERIFY(loading);
+        // The caption is the model's. Its own timer turns it every 3 s, which
+        // a busy machine may already have seen: a turn taken by hand is
+        // checked before the event loop runs again and the timer can step in.
+        QVERIFY(ui->showsText(loading->caption()));
+        ui->grab(QStringLiteral("dashboard-loading"));
+        const QStringList &captions = DashboardLoading::captions();
+        const int next = (loading->captionIndex() + 1) % int(captions.size());
         loading->advanceCaption();
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Chargement de vos données...")));
+        QVERIFY(ui->showsText(captions.at(next)));
         loading->timeOut();
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardTimeout")));
         QVERIFY(ui->showsText(QStringLiteral(
@@ -212,7 +217,8 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Reçues via vos liens de réservation")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 commande menu en attente")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Table 4 · Awa")));
-        QTRY_COMPARE(ui->item(QStringLiteral("todoCount"))->property("text").toString(), QStringLiteral("4"));
+        QTRY_COMPARE(ui->found(QStringLiteral("todoCount"))->property("text").toString(),
+                     QStringLiteral("4"));
         QVERIFY(ui->showsText(QStringLiteral("événements")));
         QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QVERIFY(ui->showsText(QStringLiteral("Client inconnu")));
@@ -227,10 +233,11 @@ class DashboardScreenTest : public ScreenTest {
             QVERIFY2(next->y() >= card->y() + card->height(), qPrintable(QString::number(i)));
         }
         // Today's sale counts on the "Caisse" shortcut.
-        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(),
+        QTRY_COMPARE(ui->found(QStringLiteral("shortcutCount"))->property("text").toString(),
                      QStringLiteral("1"));
         grabBothThemes(QStringLiteral("wide"));
         QQuickItem *page = ui->item(QStringLiteral("dashboardFlick"));
+        QVERIFY2(page, "no item dashboardFlick");
         page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
         QTest::qWait(50);
         ui->grab(QStringLiteral("dashboard-wide-bottom-dark"));
@@ -249,7 +256,8 @@ class DashboardScreenTest : public ScreenTest {
     // the page keeps its cards (rebuilding them all took the UI thread
     // 3 ms at every sale, and each reload starting did it again).
     void aSaleRedrawsItsCountAndKeepsTheCards() {
-        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("1"));
+        QTRY_COMPARE(ui->found(QStringLiteral("shortcutCount"))->property("text").toString(),
+                     QStringLiteral("1"));
         const QPointer<QQuickItem> shortcut = ui->item(QStringLiteral("shortcut_Caisse"));
         const QPointer<QQuickItem> figure = ui->item(QStringLiteral("figure_Revenus du mois"));
         QVERIFY(shortcut && figure);
@@ -262,14 +270,16 @@ class DashboardScreenTest : public ScreenTest {
                                        {"lignes", QJsonArray()}},
                            at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
         PosSalesEvents::instance().notify();
-        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("2"));
+        QTRY_COMPARE(ui->found(QStringLiteral("shortcutCount"))->property("text").toString(),
+                     QStringLiteral("2"));
         QCOMPARE(ui->item(QStringLiteral("shortcut_Caisse")), shortcut.data());
         QCOMPARE(ui->item(QStringLiteral("figure_Revenus du mois")), figure.data());
         QVERIFY(shortcut && figure);
         // Taken back out, so the tests after this one see the day they expect.
         await(ventes.remove(Preferences::instance().account(), QStringLiteral("v2")));
         PosSalesEvents::instance().notify();
-        QTRY_COMPARE(ui->item(QStringLiteral("shortcutCount"))->property("text").toString(), QStringLiteral("1"));
+        QTRY_COMPARE(ui->found(QStringLiteral("shortcutCount"))->property("text").toString(),
+                     QStringLiteral("1"));
     }
 
     // The dashboard's scan menu, open, in both palettes and both layouts:
@@ -291,7 +301,7 @@ class DashboardScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("qrButton")));
         QTest::qWait(300); // the colours fade in
         ui->click(QStringLiteral("qrButton"));
-        QObject *menu = ui->item(QStringLiteral("qrButton"))->findChild<QObject *>(QStringLiteral("qrMenu"));
+        QObject *menu = ui->found(QStringLiteral("qrButton"))->findChild<QObject *>(QStringLiteral("qrMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         const QRectF window(QPointF(0, 0), QSizeF(view->size()));
@@ -351,6 +361,7 @@ class DashboardScreenTest : public ScreenTest {
         server.script("GET", "/vovad/espaces", 200, json(R"([{"id":"a","nom":"Salle Ivoire"},{"id":"b"}])"));
         ui->click(shortcut);
         QObject *chooser = sheet(QStringLiteral("spaceChooser"));
+        QVERIFY2(chooser, "no spaceChooser");
         QTRY_VERIFY(chooser->property("opened").toBool());
         QCOMPARE(chooser->property("title").toString(), QStringLiteral("Choisir l'espace"));
         ui->grab(QStringLiteral("dashboard-space-chooser"));

@@ -86,7 +86,7 @@ class DevisScreensTest : public ScreenTest {
         setField(QStringLiteral("clientNomField"), QStringLiteral("Awa Koné"));
         setField(QStringLiteral("clientTelField"), QStringLiteral("0707070707"));
         setField(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("espaceField"))->property("count").toInt() >= 2);
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("espaceField"))->property("count").toInt() >= 2);
         ui->click(QStringLiteral("espaceField"));
         QTRY_VERIFY(shown(QStringLiteral("espaceFieldOption_1")));
         ui->tap(QStringLiteral("espaceFieldOption_1"));
@@ -100,7 +100,7 @@ class DevisScreensTest : public ScreenTest {
 
         // "150.000" is not taken for 150: it is refused under the field.
         ui->click(QStringLiteral("saveDevisButton"));
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("prix_0"))->property("errorText").toString().isEmpty());
+        QTRY_VERIFY(!ui->anyFound(QStringLiteral("prix_0"))->property("errorText").toString().isEmpty());
         QVERIFY(ui->isShown(QStringLiteral("devisFormScreen")));
         QVERIFY(stored().isEmpty());
         grabThemes(QStringLiteral("form-refused"));
@@ -213,7 +213,7 @@ class DevisScreensTest : public ScreenTest {
         QVERIFY(target);
         NotificationRoutes::open(*target);
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisDetailScreen")));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("devisTitre"))->property("text").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("devisTitre"))->property("text").toString(),
                      devis.nomEvenement);
         back();
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
@@ -236,9 +236,9 @@ class DevisScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("pickerOption_2"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("designation_1")));
-        QCOMPARE(ui->anyItem(QStringLiteral("designation_0"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("designation_0"))->property("text").toString(),
                  QStringLiteral("Buffet 3 services"));
-        QCOMPARE(ui->anyItem(QStringLiteral("designation_1"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("designation_1"))->property("text").toString(),
                  QStringLiteral("DJ + sono (6h)"));
         QVERIFY(!ui->anyItem(QStringLiteral("designation_2")));
         QTRY_COMPARE(textOf(QStringLiteral("devisFormTotal")), Formats::money(700000));
@@ -268,7 +268,7 @@ class DevisScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("option-form"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(
-            !ui->anyItem(QStringLiteral("optionPrixField"))->property("errorText").toString().isEmpty());
+            !ui->anyFound(QStringLiteral("optionPrixField"))->property("errorText").toString().isEmpty());
         setField(QStringLiteral("optionPrixField"), QStringLiteral("150 000"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(shown(QStringLiteral("optionCard_4")));

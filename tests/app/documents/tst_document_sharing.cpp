@@ -80,6 +80,7 @@ void TestDocumentSharing::screenQrCodeScansAsItsText() {
         "Rectangle { color: 'white'; QrImage { objectName: 'qr'; anchors.centerIn: parent; size: 300 } }");
     QVERIFY2(kit.load(), qPrintable(kit.errors()));
     QQuickItem *qr = kit.item(QStringLiteral("qr"));
+    QVERIFY2(qr, "no item qr");
     qr->setProperty("text", text);
     QTRY_COMPARE(qr->property("status").toInt(), 1); // Image.Ready
     const ReadQr read = readQr(kit.view().grabWindow());
@@ -98,8 +99,8 @@ void TestDocumentSharing::shareSheetCopiesAndOpensTheFile() {
     QVERIFY(kit.waitOpened(QStringLiteral("share")));
     QCOMPARE(kit.read(QStringLiteral("shareFileName"), "text").toString(),
              QStringLiteral("reservation_notre espace.pdf"));
-    QVERIFY(kit.item(QStringLiteral("share_save"))->isVisible());
-    QCOMPARE(kit.item(QStringLiteral("share_email"))->isVisible(), Documents::instance()->canEmail());
+    QVERIFY(kit.found(QStringLiteral("share_save"))->isVisible());
+    QCOMPARE(kit.found(QStringLiteral("share_email"))->isVisible(), Documents::instance()->canEmail());
 
     kit.click(QStringLiteral("share_copy"));
     QVERIFY(kit.waitOpened(QStringLiteral("share"), false));

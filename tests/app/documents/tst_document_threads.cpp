@@ -50,7 +50,7 @@ class TestDocumentThreads : public QObject {
     void whileHeld(const std::function<bool()> &underWay) {
         if (!holding)
             return;
-        const bool reached = QTest::qWaitFor([this] { return held.load(); }, 10000);
+        const bool reached = QTest::qWaitFor([this] { return held.load(); }, deadline(10000));
         holding = false;
         gate.release();
         QVERIFY(reached);

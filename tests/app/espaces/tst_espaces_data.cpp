@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "deadline.h"
 #include "features/espaces/data/dataurl_image_provider.h"
 #include "features/espaces/data/espace_bodies.h"
 #include "features/espaces/data/espace_calendar.h"
@@ -175,7 +176,7 @@ class EspacesDataTest : public QObject {
         std::unique_ptr<QQuickImageResponse> response(
             provider.requestImageResponse(source.section(QLatin1Char('/'), -1), QSize()));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        return finished.wait(5000) && response->errorString().isEmpty();
+        return finished.wait(deadline(5000)) && response->errorString().isEmpty();
     }
 
     // The engine's image reader owns each response and frees it, in the

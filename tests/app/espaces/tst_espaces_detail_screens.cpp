@@ -222,7 +222,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("detailTabs")));
         // Data-URL photos are decoded; an object without "url" shows the
         // broken-photo box.
-        QTRY_COMPARE(ui->item(QStringLiteral("photoThumb_0"))->property("status").toInt(), 1);
+        QTRY_COMPARE(ui->found(QStringLiteral("photoThumb_0"))->property("status").toInt(), 1);
         QTRY_VERIFY(ui->isShown(QStringLiteral("brokenPhoto_3")));
         QVERIFY(!ui->isShown(QStringLiteral("brokenPhoto_0")));
         QVERIFY(!ui->isShown(QStringLiteral("detailError")));
@@ -237,7 +237,9 @@ class EspacesDetailScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTest::qWait(300);
         QQuickItem *header = ui->item(QStringLiteral("detailHeader"));
+        QVERIFY2(header, "no item detailHeader");
         QQuickItem *tabBar = ui->item(QStringLiteral("detailTabs"));
+        QVERIFY2(tabBar, "no item detailTabs");
         const qreal appBarBottom = header->mapToScene(QPointF(0, 0)).y();
         QCOMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom + header->height());
         drag(QPoint(200, 700), -400);
@@ -300,6 +302,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
         QVERIFY(!ui->showsText(QStringLiteral("Espace de gestion interne")));
         QQuickItem *toggle = ui->item(QStringLiteral("visibilitySwitch"));
+        QVERIFY2(toggle, "no item visibilitySwitch");
 
         // Refused: the error snack bar, the switch stays off, no reload.
         const int reads = countOf("GET", "/vovad/espaces/z1");
@@ -481,7 +484,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         hideSnack();
 
         ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
-        ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
+        ui->found(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
         QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 0));
         ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
         ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));

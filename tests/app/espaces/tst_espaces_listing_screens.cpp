@@ -84,7 +84,7 @@ class EspacesListingScreensTest : public ScreenTest {
         // Two months, so that at least one does not start on a Monday.
         for (int shown = 0; shown < 2; ++shown) {
             const QDate first = QDate::currentDate().addMonths(shown);
-            QTRY_COMPARE(ui->item(QStringLiteral("calendarTitle"))->property("text").toString(),
+            QTRY_COMPARE(ui->found(QStringLiteral("calendarTitle"))->property("text").toString(),
                          EspaceCalendarTitle(first));
             QTest::qWait(200);
             QTRY_VERIFY(dayCell(first.daysInMonth()));
@@ -104,7 +104,7 @@ class EspacesListingScreensTest : public ScreenTest {
         }
         ui->click(QStringLiteral("calendarPrevious"));
         ui->click(QStringLiteral("calendarPrevious"));
-        QTRY_COMPARE(ui->item(QStringLiteral("calendarTitle"))->property("text").toString(),
+        QTRY_COMPARE(ui->found(QStringLiteral("calendarTitle"))->property("text").toString(),
                      EspaceCalendarTitle(QDate::currentDate()));
     }
 
@@ -199,7 +199,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QTest::qWait(300);
         setField(QStringLiteral("equipementNom"), nom);
         setField(QStringLiteral("equipementQuantite"), quantite);
-        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        ui->anyFound(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         if (status)
             server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), status,
                           QJsonObject{{"message", "Équipement déjà inventorié"}});
@@ -212,8 +212,8 @@ class EspacesListingScreensTest : public ScreenTest {
         QCOMPARE(server.requestBodies("POST", QStringLiteral("/equipements")).size(),
                  before + (sent ? 1 : 0));
         QVERIFY(ui->anyItem(QStringLiteral("equipementNom")));
-        QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
-        QCOMPARE(ui->anyItem(QStringLiteral("equipementNom"))->property("text").toString(), nom);
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementNom"))->property("text").toString(), nom);
         QVERIFY(ui->showsText(QStringLiteral("Aucun équipement")));
         if (status)
             grabThemes(QStringLiteral("equipement-sheet"));
@@ -230,7 +230,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QTest::qWait(300);
         setField(QStringLiteral("equipementNom"), QStringLiteral("Nappes blanches"));
         setField(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
-        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        ui->anyFound(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         server.script("POST", QStringLiteral("/vovad/espaces/%1/equipements").arg(espaceId), 409,
                       QJsonObject{{"message", "Trop tard"}}, 1, 800);
         const int before = server.requestBodies("POST", QStringLiteral("/equipements")).size();
@@ -248,14 +248,14 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QTest::qWait(300);
         // A new opening starts from the defaults, whatever the last one held.
-        QCOMPARE(ui->anyItem(QStringLiteral("equipementNom"))->property("text").toString(), QString());
-        QCOMPARE(ui->anyItem(QStringLiteral("equipementQuantite"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementNom"))->property("text").toString(), QString());
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementQuantite"))->property("text").toString(),
                  QStringLiteral("1"));
-        QCOMPARE(ui->anyItem(QStringLiteral("equipementCategorie"))->property("currentIndex").toInt(), -1);
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementCategorie"))->property("currentIndex").toInt(), -1);
         setField(QStringLiteral("equipementNom"), QStringLiteral("  Enceintes JBL "));
         setField(QStringLiteral("equipementQuantite"), QStringLiteral("4"));
         setField(QStringLiteral("equipementMarque"), QStringLiteral("   "));
-        ui->anyItem(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
+        ui->anyFound(QStringLiteral("equipementCategorie"))->setProperty("currentIndex", 1);
         grabThemes(QStringLiteral("equipement-sheet-filled"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
@@ -278,7 +278,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
         setField(QStringLiteral("tarifLibelle"), QStringLiteral("Location à l'heure"));
-        ui->anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 3);
+        ui->anyFound(QStringLiteral("tarifType"))->setProperty("currentIndex", 3);
         setField(QStringLiteral("tarifPrix"), QStringLiteral(".."));
         setField(QStringLiteral("tarifDuree"), QString());
         setField(QStringLiteral("tarifExtra"), QString());
@@ -319,11 +319,12 @@ class EspacesListingScreensTest : public ScreenTest {
         ui->click(QStringLiteral("addTarifButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
-        QCOMPARE(ui->anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(), QString());
-        QCOMPARE(ui->anyItem(QStringLiteral("tarifDuree"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("tarifLibelle"))->property("text").toString(), QString());
+        QCOMPARE(ui->anyFound(QStringLiteral("tarifDuree"))->property("text").toString(),
                  QStringLiteral("12"));
-        QCOMPARE(ui->anyItem(QStringLiteral("tarifExtra"))->property("text").toString(), QStringLiteral("0"));
-        QVERIFY(!ui->anyItem(QStringLiteral("tarifService_inclutSon"))->property("on").toBool());
+        QCOMPARE(ui->anyFound(QStringLiteral("tarifExtra"))->property("text").toString(),
+                 QStringLiteral("0"));
+        QVERIFY(!ui->anyFound(QStringLiteral("tarifService_inclutSon"))->property("on").toBool());
         grabThemes(QStringLiteral("tarif-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("tarifLibelle")));
@@ -334,6 +335,7 @@ class EspacesListingScreensTest : public ScreenTest {
     void listingStepsKeepTheirRules() {
         openListing({"a.jpg", "b.jpg", "c.png"});
         QQuickItem *page = ui->item(QStringLiteral("annonceFormScreen"));
+        QVERIFY2(page, "no item annonceFormScreen");
         // Tapping the third photo makes it the cover; the others keep their order.
         const QStringList before = page->property("photos").toStringList();
         ui->click(QStringLiteral("annoncePhoto_2"));
@@ -349,10 +351,10 @@ class EspacesListingScreensTest : public ScreenTest {
         QCOMPARE(page->property("step").toInt(), 1);
         fillFiche(QStringLiteral("Villa Lagune"));
         // The description stops at 2000 characters.
-        ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(2100, QLatin1Char('d')));
+        ui->found(QStringLiteral("annonceDescription"))->setProperty("text", QString(2100, QLatin1Char('d')));
         QTRY_COMPARE(page->property("fields").toMap().value("description").toString().size(), 2000);
         QVERIFY(ui->showsText(QStringLiteral("2000/2000")));
-        ui->item(QStringLiteral("annonceDescription"))
+        ui->found(QStringLiteral("annonceDescription"))
             ->setProperty("text",
                           QStringLiteral("Un grand jardin ombragé au bord de la lagune, avec parking."));
         ui->type(QStringLiteral("annonce_capaciteMax"), QStringLiteral("0"));
@@ -368,12 +370,12 @@ class EspacesListingScreensTest : public ScreenTest {
         // A second tap on the chosen tariff type keeps it chosen.
         ui->click(QStringLiteral("annonceTarif_journee"));
         ui->click(QStringLiteral("annonceTarif_journee"));
-        QVERIFY(ui->item(QStringLiteral("annonceTarif_journee"))->property("checked").toBool());
-        QVERIFY(!ui->item(QStringLiteral("annonceTarif_soiree"))->property("checked").toBool());
+        QVERIFY(ui->found(QStringLiteral("annonceTarif_journee"))->property("checked").toBool());
+        QVERIFY(!ui->found(QStringLiteral("annonceTarif_soiree"))->property("checked").toBool());
         // On "Prix", the header goes back to "Fiche" with every entry kept.
         ui->click(QStringLiteral("step_Fiche"));
         QTRY_COMPARE(page->property("step").toInt(), 1);
-        QCOMPARE(ui->item(QStringLiteral("annonceNom"))->property("text").toString(),
+        QCOMPARE(ui->found(QStringLiteral("annonceNom"))->property("text").toString(),
                  QStringLiteral("Villa Lagune"));
         QCOMPARE(page->property("fields").toMap().value("tarifType").toString(), QStringLiteral("journee"));
         ui->click(QStringLiteral("annonceClose"));
@@ -388,15 +390,15 @@ class EspacesListingScreensTest : public ScreenTest {
         ui->click(QStringLiteral("annonceNext"));
         // One submission at a time: the page cannot be left while it runs.
         QTRY_VERIFY(ui->showsText(QStringLiteral("Création de l’annonce…")));
-        QVERIFY(!ui->item(QStringLiteral("annonceClose"))->isEnabled());
-        QVERIFY(!ui->item(QStringLiteral("saveOfflineButton"))->property("enabled").toBool());
+        QVERIFY(!ui->found(QStringLiteral("annonceClose"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("saveOfflineButton"))->property("enabled").toBool());
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(ui->isShown(QStringLiteral("annonceFormScreen")));
         grabThemes(QStringLiteral("annonce-saving"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Nom déjà pris")));
         QVERIFY(!shownContaining(QStringLiteral("422")));
         QVERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
-        QVERIFY(ui->item(QStringLiteral("annonceClose"))->isEnabled());
+        QVERIFY(ui->found(QStringLiteral("annonceClose"))->isEnabled());
         QVERIFY(server.requestBodies("PUT", QStringLiteral("/vovad/espaces")).isEmpty());
         grabThemes(QStringLiteral("annonce-refused"));
         // The message goes with a move between steps, like a step's own.
@@ -469,7 +471,7 @@ class EspacesListingScreensTest : public ScreenTest {
                 return snack && snack->parentItem() == layer->parentItem() && snack->z() > layer->z();
         return false;
     }
-    QString snackTone() const { return ui->item(QStringLiteral("snackBar"))->property("tone").toString(); }
+    QString snackTone() const { return ui->found(QStringLiteral("snackBar"))->property("tone").toString(); }
     QString EspaceCalendarTitle(const QDate &day) {
         return EspacesUi::monthPage(day.year(), day.month(), {}).value("title").toString();
     }
@@ -486,16 +488,16 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(400);
         ui->tap(QStringLiteral("photoSource_gallery"));
-        QTRY_COMPARE(ui->item(QStringLiteral("annonceFormScreen"))->property("photos").toStringList().size(),
+        QTRY_COMPARE(ui->found(QStringLiteral("annonceFormScreen"))->property("photos").toStringList().size(),
                      names.size());
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
         QTest::qWait(300);
     }
     void fillFiche(const QString &nom) {
         ui->type(QStringLiteral("annonceNom"), nom);
-        ui->item(QStringLiteral("annonceType"))->setProperty("currentIndex", 3);
+        ui->found(QStringLiteral("annonceType"))->setProperty("currentIndex", 3);
         QMetaObject::invokeMethod(ui->item(QStringLiteral("annonceType")), "activated", Q_ARG(int, 3));
-        ui->item(QStringLiteral("annonceDescription"))
+        ui->found(QStringLiteral("annonceDescription"))
             ->setProperty("text",
                           QStringLiteral("Un grand jardin ombragé au bord de la lagune, avec parking."));
     }
@@ -507,12 +509,13 @@ class EspacesListingScreensTest : public ScreenTest {
     // fields that have defaults are emptied and two amenities chosen.
     void walkToPublish(const QString &nom, bool emptied = false) {
         QQuickItem *page = ui->item(QStringLiteral("annonceFormScreen"));
+        QVERIFY2(page, "no item annonceFormScreen");
         ui->click(QStringLiteral("annonceNext"));
         QTRY_COMPARE(page->property("step").toInt(), 1);
         fillFiche(nom);
         ui->type(QStringLiteral("annonce_capaciteMax"), QStringLiteral("150"));
         if (emptied) {
-            ui->item(QStringLiteral("annonceRegles"))
+            ui->found(QStringLiteral("annonceRegles"))
                 ->setProperty("text", QStringLiteral("  Pas de feux d’artifice \n"));
             ui->click(QStringLiteral("annonceEquipement_Piscine"));
             ui->click(QStringLiteral("annonceEquipement_Parking"));

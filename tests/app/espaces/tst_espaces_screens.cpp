@@ -97,14 +97,14 @@ class EspacesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("addTarifButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
-        ui->anyItem(QStringLiteral("tarifLibelle"))->setProperty("text", QStringLiteral("Soirée mariage"));
-        ui->anyItem(QStringLiteral("tarifPrix"))->setProperty("text", QStringLiteral("150000"));
-        ui->anyItem(QStringLiteral("tarifType"))->setProperty("currentIndex", 0);
+        ui->anyFound(QStringLiteral("tarifLibelle"))->setProperty("text", QStringLiteral("Soirée mariage"));
+        ui->anyFound(QStringLiteral("tarifPrix"))->setProperty("text", QStringLiteral("150000"));
+        ui->anyFound(QStringLiteral("tarifType"))->setProperty("currentIndex", 0);
         server.script("POST", "/vovad/espaces/e1/tarifs", 422, QJsonObject{{"message", "Tarif refusé"}});
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(422): Tarif refusé")));
         QVERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
-        QCOMPARE(ui->anyItem(QStringLiteral("tarifLibelle"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("tarifLibelle"))->property("text").toString(),
                  QStringLiteral("Soirée mariage"));
         grabThemes(QStringLiteral("tarif-sheet"));
         server.script("POST", "/vovad/espaces/e1/tarifs", 201, QJsonObject{});
@@ -163,9 +163,9 @@ class EspacesScreensTest : public ScreenTest {
 
         ui->type(QStringLiteral("nomField"), QStringLiteral("Salle Akwaba"));
         // Checked only on submission: typing leaves the messages as they were.
-        QCOMPARE(ui->item(QStringLiteral("nomField"))->property("errorText").toString(),
+        QCOMPARE(ui->found(QStringLiteral("nomField"))->property("errorText").toString(),
                  QStringLiteral("Champ requis"));
-        ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 8);
+        ui->found(QStringLiteral("typeField"))->setProperty("currentIndex", 8);
         QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 8));
         ui->type(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
         ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));
@@ -199,14 +199,14 @@ class EspacesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceNom")));
         ui->type(QStringLiteral("annonceNom"), QStringLiteral("Villa Lagune"));
-        ui->item(QStringLiteral("annonceType"))->setProperty("currentIndex", 2);
+        ui->found(QStringLiteral("annonceType"))->setProperty("currentIndex", 2);
         QMetaObject::invokeMethod(ui->item(QStringLiteral("annonceType")), "activated", Q_ARG(int, 2));
-        ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(29, QLatin1Char('x')));
+        ui->found(QStringLiteral("annonceDescription"))->setProperty("text", QString(29, QLatin1Char('x')));
         ui->type(QStringLiteral("annonce_capaciteMax"), QStringLiteral("120"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("La description doit faire au moins 30 caractères.")));
         grabThemes(QStringLiteral("annonce-step1"));
-        ui->item(QStringLiteral("annonceDescription"))->setProperty("text", QString(30, QLatin1Char('x')));
+        ui->found(QStringLiteral("annonceDescription"))->setProperty("text", QString(30, QLatin1Char('x')));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceCommune")));
         ui->type(QStringLiteral("annonceCommune"), QStringLiteral("Marcory"));

@@ -92,7 +92,7 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("personnelNom")));
         QVERIFY(ui->waitUntilStill(QStringLiteral("personnelNom")));
         setField(QStringLiteral("personnelNom"), QStringLiteral("   "));
-        QVERIFY(!ui->anyItem(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+        QVERIFY(!ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
         setField(QStringLiteral("personnelNom"), QStringLiteral("  Koné "));
         setField(QStringLiteral("personnelPrenom"), QStringLiteral("Awa"));
         setField(QStringLiteral("personnelTelephone"), QStringLiteral("0707070707"));
@@ -160,7 +160,7 @@ class EventDayScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("invite-code"));
         // A refusal reaches the user, also once the sheet is gone.
         ui->tap(QStringLiteral("inviteAgain"));
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("inviteGenerate"))->isEnabled());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("inviteGenerate"))->isEnabled());
         server.script("POST", "/vovad/equipe/invitations", 403, QJsonObject{{"message", "Rôle refusé"}});
         ui->tap(QStringLiteral("inviteGenerate"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -182,7 +182,7 @@ class EventDayScreensTest : public ScreenTest {
         setField(QStringLiteral("prestataireTelephone"), QStringLiteral("0707070707"));
         // A quote that does not read is refused, not stored as 0.
         setField(QStringLiteral("prestataireMontant"), QStringLiteral("12.500"));
-        QVERIFY(!ui->anyItem(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+        QVERIFY(!ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
         setField(QStringLiteral("prestataireMontant"), QStringLiteral("150 000"));
         ui->tap(QStringLiteral("prestataireStatut_acompte"));
         grabThemes(QStringLiteral("prestataire-add"));

@@ -339,7 +339,7 @@ class EventTicketsTest : public QObject {
             gate.onDetect({QVariant(text)});
             QElapsedTimer waited;
             waited.start();
-            while (gate.processing() && waited.elapsed() < 20000)
+            while (gate.processing() && waited.elapsed() < deadline(20000))
                 QTest::qWait(2);
             return gate.result();
         };

@@ -66,7 +66,7 @@ class QrGateTest : public QObject {
         gate->onDetect(codes(code));
         QElapsedTimer waited;
         waited.start();
-        while (gate->processing() && waited.elapsed() < 20000)
+        while (gate->processing() && waited.elapsed() < deadline(20000))
             QTest::qWait(2);
         return gate->result();
     }

@@ -8,7 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
-// Runs a task to its end inside a test, passing its exception on.
+#include "deadline.h"
+
+// Runs a task to its end inside a test, passing its exception on; a task
+// still running after deadline(timeoutMs) throws.
 namespace detail {
 template <typename T>
 QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
@@ -33,7 +36,7 @@ inline QCoro::Task<void> driveVoid(QCoro::Task<void> task, std::exception_ptr *e
 }
 inline void spin(QEventLoop &loop, bool &done, int timeoutMs) {
     if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(deadline(timeoutMs), &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (!done)

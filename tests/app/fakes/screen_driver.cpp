@@ -6,9 +6,12 @@
 
 #include "await.h"
 #include "core/theme/app_colors.h"
+#include "deadline.h"
 #include "main/startup.h"
+#include "must_find.h"
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -51,6 +54,29 @@ bool holdsText(const QQuickItem *from, const QString &text) {
     return false;
 }
 
+// Waits, at most deadline(2000), until no page stack under `root` moves
+// pages in or out: a stack that does keeps every click for itself, and a
+// picture taken meanwhile shows two pages. On a busy machine a slide lasts
+// well past its quarter of a second.
+void waitForStacks(QQuickItem *root) {
+    QList<QPointer<QQuickItem>> stacks;
+    std::function<void(QQuickItem *)> find = [&](QQuickItem *i) {
+        if (i->inherits("QQuickStackView"))
+            stacks.append(i);
+        for (QQuickItem *c : i->childItems())
+            find(c);
+    };
+    find(root);
+    const auto busy = [&stacks] {
+        return std::any_of(stacks.begin(), stacks.end(),
+                           [](const QPointer<QQuickItem> &s) { return s && s->property("busy").toBool(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (busy() && clock.elapsed() < deadline(2000))
+        QTest::qWait(20);
+}
+
 // The visual tree, not the object tree: a stack's pages belong to the stack
 // only as visual children.
 void collectNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> &out) {
@@ -80,12 +106,13 @@ std::unique_ptr<QQuickView> ScreenDriver::startApp(QSize size, QString *error) {
 }
 
 bool ScreenDriver::signIn(const QString &email, const QString &password) {
-    if (!QTest::qWaitFor([this] { return isShown(QStringLiteral("loginScreen")); }))
+    if (!QTest::qWaitFor([this] { return isShown(QStringLiteral("loginScreen")); }, deadline(5000)))
         return false;
     type(QStringLiteral("loginField"), email);
     type(QStringLiteral("passwordField"), password);
     click(QStringLiteral("signInButton"));
-    return QTest::qWaitFor([this] { return isShown(QStringLiteral("mainScreen")); });
+    // The sign-in's round trip, then the main screen's first reads.
+    return QTest::qWaitFor([this] { return isShown(QStringLiteral("mainScreen")); }, deadline(10000));
 }
 
 // The root and what the app lays beside it above the pages (the snack bar),
@@ -111,6 +138,10 @@ QQuickItem *ScreenDriver::item(const QString &objectName) const {
         if (effectivelyVisible(*it))
             return *it;
     return all.isEmpty() ? nullptr : all.last();
+}
+
+QQuickItem *ScreenDriver::found(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(item(objectName), objectName, asked);
 }
 
 bool ScreenDriver::isShown(const QString &objectName) const {
@@ -140,13 +171,16 @@ void scrollIntoView(QQuickItem *target) {
 }
 
 void ScreenDriver::click(const QString &objectName) {
+    waitForStacks(m_view->contentItem());
     QPointer<QQuickItem> target = item(objectName);
     QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     scrollIntoView(target);
     // Wait for page transitions and growing bars to settle, or the click
     // lands where the item was a frame ago.
     QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    for (int i = 0; i < 40; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < deadline(2000)) {
         QTest::qWait(50);
         // A list rebuilt meanwhile (its model read again) made the item anew.
         if (!target)
@@ -195,22 +229,7 @@ bool ScreenDriver::showsText(const QString &text) const {
 
 // Waits for page transitions to end, so a picture shows one page.
 void settle(QQuickItem *root) {
-    QList<QQuickItem *> stacks;
-    std::function<void(QQuickItem *)> find = [&](QQuickItem *i) {
-        if (i->inherits("QQuickStackView"))
-            stacks.append(i);
-        for (QQuickItem *c : i->childItems())
-            find(c);
-    };
-    find(root);
-    for (int i = 0; i < 100; ++i) {
-        bool busy = false;
-        for (QQuickItem *s : stacks)
-            busy = busy || s->property("busy").toBool();
-        if (!busy)
-            break;
-        QTest::qWait(20);
-    }
+    waitForStacks(root);
     QTest::qWait(50);
 }
 
@@ -255,6 +274,10 @@ QQuickItem *ScreenDriver::anyItem(const QString &objectName, QQuickItem *within)
     return findShown(within ? within : m_view->contentItem(), objectName);
 }
 
+QQuickItem *ScreenDriver::anyFound(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(anyItem(objectName), objectName, asked);
+}
+
 bool ScreenDriver::anyText(const QString &text) const {
     return holdsText(m_view->contentItem(), text);
 }
@@ -264,7 +287,7 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
     int stillFor = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    while (clock.elapsed() < deadline(timeoutMs)) {
         QQuickItem *target = anyItem(objectName);
         const QPointF now = target ? target->mapToScene(QPointF(0, 0)) : QPointF(-1e9, -1e9);
         stillFor = (target && now == last) ? stillFor + 1 : 0;
@@ -278,8 +301,9 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 }
 
 void ScreenDriver::tap(const QString &objectName) {
+    waitForStacks(m_view->contentItem());
     QQuickItem *target = anyItem(objectName);
-    QVERIFY2(target, qPrintable(objectName));
+    QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
 }

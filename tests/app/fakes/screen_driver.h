@@ -4,6 +4,9 @@
 #include <QQuickView>
 #include <QString>
 #include <memory>
+#include <source_location>
+
+#include "deadline.h"
 
 // Drives real screens in an offscreen window the way a user would: finds
 // items by objectName, types, clicks, reads texts back, and grabs the
@@ -21,6 +24,10 @@ class ScreenDriver {
     bool signIn(const QString &email, const QString &password);
 
     QQuickItem *item(const QString &objectName) const;
+    // item() for a test that reads or sets it on the same line: when there
+    // is none, the test fails at that line naming it (see must_find.h).
+    QQuickItem *found(const QString &objectName,
+                      std::source_location asked = std::source_location::current()) const;
     bool isShown(const QString &objectName) const;
     void click(const QString &objectName);
     void type(const QString &objectName, const QString &text);
@@ -31,12 +38,15 @@ class ScreenDriver {
     // The same anywhere in the window, open sheets' and dialogs' contents
     // included (the calls above look at the screens only), or inside `within`.
     QQuickItem *anyItem(const QString &objectName, QQuickItem *within = nullptr) const;
+    // anyItem() that fails the test when there is none, like found().
+    QQuickItem *anyFound(const QString &objectName,
+                         std::source_location asked = std::source_location::current()) const;
     bool anyText(const QString &text) const;
     // A tap at the centre of an item found by anyItem, where it is now.
     void tap(const QString &objectName);
     // Waits until the item found by anyItem has stopped moving (a sheet
     // rising, a page sliding in): a tap then lands where it is. False when
-    // it never shows or never stops within the time-out.
+    // it never shows or never stops within deadline(timeoutMs).
     bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;

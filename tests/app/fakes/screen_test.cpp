@@ -10,6 +10,7 @@
 #include "core/api/api_config.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
+#include "deadline.h"
 #include "fake_preferences.h"
 
 ScreenTest::ScreenTest(QString name) : m_name(std::move(name)) {}
@@ -65,7 +66,7 @@ bool ScreenTest::openApp(const QString &screen) {
     if (!view)
         return false;
     ui = std::make_unique<ScreenDriver>(view.get());
-    if (!screen.isEmpty() && !QTest::qWaitFor([&] { return ui->isShown(screen); }, 10000)) {
+    if (!screen.isEmpty() && !QTest::qWaitFor([&] { return ui->isShown(screen); }, deadline(10000))) {
         failure = QStringLiteral("the app never showed ") + screen;
         return false;
     }

@@ -37,6 +37,9 @@
 // window, open sheets and dialogs included; addSpace() puts a space of the
 // owner's on the back end; retryAtOnce() makes failed loads try again at
 // once. What the app sent: server.requestBodies() and server.lastBody().
+// An item read or set on the line that looks it up comes from ui->found(name)
+// (ui->anyFound(name) for sheets and dialogs), which fails the test naming
+// the item when it is missing; a wait's time-out is deadline(ms) (deadline.h).
 
 #include <QJsonObject>
 #include <QObject>
@@ -44,6 +47,7 @@
 #include <QString>
 #include <memory>
 
+#include "deadline.h"
 #include "fake_plugins.h"
 #include "screen_driver.h"
 #include "test_server.h"

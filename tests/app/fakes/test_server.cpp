@@ -1,5 +1,6 @@
 #include "test_server.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,12 +13,14 @@
 #include <csignal>
 #include <sys/prctl.h>
 
+#include "deadline.h"
+
 TestServer::TestServer() = default;
 
 TestServer::~TestServer() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(deadline(3000));
     }
 }
 
@@ -34,11 +37,13 @@ bool TestServer::start(const QStringList &extraArgs) {
     // its time-out instead of reporting the crash.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(QStringLiteral(ZELKA_SERVER_BIN), args);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(deadline(5000)))
         return false;
     static const QRegularExpression listening(QStringLiteral("Listening on (http://\\S+)"));
     QByteArray out;
-    for (int i = 0; i < 100 && m_origin.isEmpty(); ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_origin.isEmpty() && clock.elapsed() < deadline(10000)) {
         m_process.waitForReadyRead(100);
         out += m_process.readAllStandardOutput();
         const auto match = listening.match(QString::fromUtf8(out));
@@ -62,7 +67,7 @@ TestServer::Answer TestServer::call(const QByteArray &method, const QString &pat
     QNetworkReply *reply = http.sendCustomRequest(req, method, bytes);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(deadline(10000), &loop, &QEventLoop::quit);
     loop.exec();
     Answer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "deadline.h"
+
 // The local back end, started as its own process on a free loopback port
 // with the test routes on. The app under test is pointed at it.
 class TestServer {

@@ -247,7 +247,7 @@ class ImageUploadServiceTest : public QObject {
 
         service.pickFromFiles();
         QVERIFY(service.busy());
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(deadline(5000)));
 
         QCOMPARE(uploaded.first().first().toStringList().size(), 2);
         QCOMPARE(service.resultUrl(), QStringLiteral("https://images.test/a.jpg"));
@@ -262,7 +262,7 @@ class ImageUploadServiceTest : public QObject {
         QSignalSpy failed(&service, &ImageUploadService::failed);
 
         service.pickFromFiles();
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(deadline(5000)));
 
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Échec de l'envoi de l'image (413)."));
         QCOMPARE(service.error(), QStringLiteral("Échec de l'envoi de l'image (413)."));
@@ -282,7 +282,7 @@ class ImageUploadServiceTest : public QObject {
         QSignalSpy failed(&service, &ImageUploadService::failed);
 
         service.pickFromFiles();
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(deadline(5000)));
 
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Impossible de lire l'image « b.png »."));
         QCOMPARE(uploaded.size(), 1);
@@ -296,7 +296,7 @@ class ImageUploadServiceTest : public QObject {
         QSignalSpy uploaded(&service, &ImageUploadService::uploaded);
 
         service.uploadCameraPhoto(shot);
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(deadline(5000)));
 
         QCOMPARE(jpegSize(StubImageService::formParts(stub.requests().first())["file"].data),
                  QSize(1200, 900));

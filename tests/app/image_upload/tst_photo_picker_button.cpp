@@ -39,9 +39,9 @@ class PhotoPickerButtonTest : public QObject {
     void cameraChoiceOnlyWithACamera() {
         KitView kit("Item { PhotoPickerButton { objectName: 'field'; width: 360 } }");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
-        QVERIFY(kit.item("photoFilesButton")->isVisible());
+        QVERIFY(kit.found("photoFilesButton")->isVisible());
         // Offscreen machines have no camera: the choice is not offered at all.
-        QCOMPARE(kit.item("photoCameraButton")->isVisible(), !QMediaDevices::videoInputs().isEmpty());
+        QCOMPARE(kit.found("photoCameraButton")->isVisible(), !QMediaDevices::videoInputs().isEmpty());
     }
 
     // Without a camera the shot cannot be taken; the dialog, its preview
@@ -62,7 +62,7 @@ class PhotoPickerButtonTest : public QObject {
                                   Q_ARG(QVariant, dir.filePath("shot.jpg")));
         QVERIFY(kit->waitOpened("camera"));
 
-        QCOMPARE(kit->item("cameraShootButton")->isEnabled(), !QMediaDevices::videoInputs().isEmpty());
+        QCOMPARE(kit->found("cameraShootButton")->isEnabled(), !QMediaDevices::videoInputs().isEmpty());
         if (cancelFirst) {
             kit->click("cameraCancelButton");
             QVERIFY(kit->waitOpened("camera", false));
@@ -96,13 +96,13 @@ class PhotoPickerButtonTest : public QObject {
         QSignalSpy uploaded(kit.object("field"), SIGNAL(uploaded(QString)));
 
         kit.click("photoFilesButton");
-        QVERIFY(uploaded.wait());
+        QVERIFY(uploaded.wait(deadline(5000)));
 
         QCOMPARE(uploaded.first().first().toString(), QStringLiteral("https://images.test/menu/attieke.jpg"));
         QCOMPARE(kit.read("field", "imageUrl").toString(),
                  QStringLiteral("https://images.test/menu/attieke.jpg"));
         QCOMPARE(kit.read("photoFilesButton", "text").toString(), QStringLiteral("Changer la photo"));
-        QVERIFY(!kit.item("photoError")->isVisible());
+        QVERIFY(!kit.found("photoError")->isVisible());
     }
 
     void refusalShowsUnderTheButtons() {
@@ -114,7 +114,7 @@ class PhotoPickerButtonTest : public QObject {
 
         kit.click("photoFilesButton");
 
-        QTRY_VERIFY(kit.item("photoError")->isVisible());
+        QTRY_VERIFY(kit.found("photoError")->isVisible());
         QCOMPARE(kit.read("photoError", "text").toString(),
                  QStringLiteral("Échec de l'envoi de l'image (400)."));
         // The field keeps the picture it had.

@@ -268,11 +268,11 @@ class MoneyScreensTest : public ScreenTest {
         open("CompteReceptionScreen", "numberField");
         QTRY_VERIFY(ui->isShown("method_WAVE"));
         ui->click("method_MTN_MOMO");
-        QTRY_VERIFY(ui->item("method_MTN_MOMO")->property("chosen").toBool());
+        QTRY_VERIFY(ui->found("method_MTN_MOMO")->property("chosen").toBool());
         setField("numberField", QStringLiteral("0500000"));
-        QVERIFY(!ui->item("saveCompteButton")->isEnabled());
+        QVERIFY(!ui->found("saveCompteButton")->isEnabled());
         setField("numberField", QStringLiteral("05000000"));
-        QTRY_VERIFY(ui->item("saveCompteButton")->isEnabled());
+        QTRY_VERIFY(ui->found("saveCompteButton")->isEnabled());
         setField("nameField", QStringLiteral("  "));
         grabThemes(QStringLiteral("compte"));
         ui->click("saveCompteButton");

@@ -103,11 +103,11 @@ bool StackHost::load() {
 }
 
 int StackHost::depth() const {
-    return m_driver->item(QStringLiteral("navigator"))->property("depth").toInt();
+    return m_driver->found(QStringLiteral("navigator"))->property("depth").toInt();
 }
 
 QQuickItem *StackHost::currentPage() const {
-    return m_driver->item(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem *>();
+    return m_driver->found(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem *>();
 }
 
 QQuickItem *StackHost::anywhere(const QString &objectName) const {

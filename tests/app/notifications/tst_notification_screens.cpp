@@ -67,8 +67,7 @@ class NotificationScreensTest : public QObject {
     void pickMenuEntry(const QString &entry) {
         for (int attempt = 0; attempt < 3 && !host->shownAnywhere(entry); ++attempt) {
             ui().click(QStringLiteral("moreActionsButton"));
-            for (int i = 0; i < 30 && !host->shownAnywhere(entry); ++i)
-                QTest::qWait(50);
+            static_cast<void>(QTest::qWaitFor([&] { return host->shownAnywhere(entry); }, deadline(1500)));
         }
         QVERIFY2(host->shownAnywhere(entry), qPrintable(entry));
         host->clickAnywhere(entry);
@@ -127,7 +126,7 @@ class NotificationScreensTest : public QObject {
 
     void bellCountsUnreadItems() {
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationBadge")));
-        QCOMPARE(ui().item(QStringLiteral("notificationBadgeText"))->property("text").toString(),
+        QCOMPARE(ui().found(QStringLiteral("notificationBadgeText"))->property("text").toString(),
                  QStringLiteral("3"));
     }
 
@@ -188,7 +187,7 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(ui().isShown(QStringLiteral("disputeDetailScreen")));
         QTRY_VERIFY(ui().showsText(QStringLiteral("LIT-0042")));
         QTRY_VERIFY(ui().isShown(QStringLiteral("demande")));
-        QVERIFY(ui().item(QStringLiteral("demande"))
+        QVERIFY(ui().found(QStringLiteral("demande"))
                     ->property("text")
                     .toString()
                     .contains(Formats::number(75000) + " FCFA"));

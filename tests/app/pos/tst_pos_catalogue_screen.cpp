@@ -81,6 +81,7 @@ class PosCatalogueScreenTest : public ScreenTest {
         settle();
         QVERIFY(ui->anyText(QStringLiteral("Nouveau produit")));
         QQuickItem *save = ui->anyItem(QStringLiteral("enregistrerProduit"));
+        QVERIFY2(save, "no item enregistrerProduit");
         QVERIFY(!save->isEnabled());
         typeIn("nomProduit", QStringLiteral("Bière Castel"));
         ui->tap(QStringLiteral("categorie_1"));
@@ -151,7 +152,7 @@ class PosCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » est requis (au plus 200 caractères)")));
         QVERIFY(!ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
         QVERIFY(shown("nomProduit"));
-        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);
+        QCOMPARE(ui->anyFound(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);
 
         typeIn("nomProduit", QStringLiteral("Bissap"));
         ApiConfig::setBaseUrl(deadApiBase());
@@ -159,13 +160,13 @@ class PosCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
         ApiConfig::setBaseUrl(server.apiBase());
         QVERIFY(shown("nomProduit"));
-        QCOMPARE(ui->anyItem(QStringLiteral("nomProduit"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("nomProduit"))->property("text").toString(),
                  QStringLiteral("Bissap"));
-        QCOMPARE(ui->anyItem(QStringLiteral("prixProduit"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("prixProduit"))->property("text").toString(),
                  QStringLiteral("500"));
         grabThemes("produit-form-echec");
 
-        QTRY_VERIFY(ui->anyItem(QStringLiteral("enregistrerProduit"))->isEnabled());
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("enregistrerProduit"))->isEnabled());
         ui->tap(QStringLiteral("enregistrerProduit"));
         QTRY_VERIFY(!shown("nomProduit"));
         QTRY_COMPARE(catalogue()->rowCount(), 1);

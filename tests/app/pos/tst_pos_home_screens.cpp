@@ -80,16 +80,16 @@ class PosHomeScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("supprimerCaisse_0")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Chiffre d'affaires")));
-        QCOMPARE(ui->item("resumeNombre")->property("value").toString(), QStringLiteral("0"));
-        QCOMPARE(ui->item("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
-        QCOMPARE(ui->item("resumePanierMoyen")->property("value").toString(), Formats::money(0));
+        QCOMPARE(ui->found("resumeNombre")->property("value").toString(), QStringLiteral("0"));
+        QCOMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
+        QCOMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(0));
         grabThemes("home-vide");
 
         // The dashboard of a day without sales: zero, every register at zero.
         ui->click(QStringLiteral("posDashboardAction"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_0")));
-        QCOMPARE(ui->item("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
-        QCOMPARE(ui->item("dashCaisse_0")->property("amount").toString(), Formats::money(0));
+        QCOMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
+        QCOMPARE(ui->found("dashCaisse_0")->property("amount").toString(), Formats::money(0));
         QVERIFY(!ui->isShown(QStringLiteral("dashboardModes")));
         QVERIFY(!ui->isShown(QStringLiteral("dashboardTop")));
         QVERIFY(!ui->showsText(QStringLiteral("transaction(s) valides")));
@@ -129,7 +129,7 @@ class PosHomeScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("renommerCaisse_2"));
         QTRY_VERIFY(shown("nomCaisseField"));
-        QCOMPARE(ui->anyItem("nomCaisseField")->property("text").toString(), QStringLiteral("Terrasse"));
+        QCOMPARE(ui->anyFound("nomCaisseField")->property("text").toString(), QStringLiteral("Terrasse"));
         setField("nomCaisseField", QStringLiteral("Bar VIP"));
         ui->tap(QStringLiteral("creerCaisse"));
         QTRY_VERIFY(!shown("nomCaisseField"));
@@ -157,11 +157,11 @@ class PosHomeScreensTest : public ScreenTest {
         // Asked first, with what goes with it; "Annuler" keeps everything.
         ui->click(QStringLiteral("supprimerCaisse_3"));
         QTRY_VERIFY(shown("confirmButton"));
-        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+        QCOMPARE(ui->anyFound("confirmTitle")->property("text").toString(),
                  QStringLiteral("Supprimer la caisse « Cuisine » ?"));
-        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+        QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
                  PosHomeModel::messageSuppressionCaisse(1, 1));
-        QVERIFY(ui->anyItem("confirmMessage")
+        QVERIFY(ui->anyFound("confirmMessage")
                     ->property("text")
                     .toString()
                     .contains(QStringLiteral("disparaîtra de l'historique")));
@@ -185,7 +185,7 @@ class PosHomeScreensTest : public ScreenTest {
         QTRY_VERIFY(!shown("confirmButton"));
         ui->click(QStringLiteral("supprimerCaisse_3"));
         QTRY_VERIFY(shown("confirmButton"));
-        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+        QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
                  PosHomeModel::messageSuppressionCaisse(1, 0));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(storedNames().size(), 3);
@@ -203,7 +203,7 @@ class PosHomeScreensTest : public ScreenTest {
         QTest::qWait(300); // the sheet rises
         typeInto("nomServeurField", QStringLiteral("Awa"));
         typeInto("pinServeurField", QStringLiteral("12a3"));
-        QCOMPARE(ui->anyItem("pinServeurField")->property("text").toString(), QStringLiteral("123"));
+        QCOMPARE(ui->anyFound("pinServeurField")->property("text").toString(), QStringLiteral("123"));
         ui->tap(QStringLiteral("ajouterServeurButton"));
         QTest::qWait(300);
         QVERIFY(shown("pinServeurField"));
@@ -211,11 +211,11 @@ class PosHomeScreensTest : public ScreenTest {
         grabThemes("serveur-sheet");
 
         typeInto("pinServeurField", QStringLiteral("45"));
-        QCOMPARE(ui->anyItem("pinServeurField")->property("text").toString(), QStringLiteral("1234"));
+        QCOMPARE(ui->anyFound("pinServeurField")->property("text").toString(), QStringLiteral("1234"));
         // A manager's PIN is what grants discounts and cancellations.
-        QVERIFY(!ui->anyItem("managerServeurSwitch")->property("checked").toBool());
+        QVERIFY(!ui->anyFound("managerServeurSwitch")->property("checked").toBool());
         ui->tap(QStringLiteral("managerServeurSwitch"));
-        QVERIFY(ui->anyItem("managerServeurSwitch")->property("checked").toBool());
+        QVERIFY(ui->anyFound("managerServeurSwitch")->property("checked").toBool());
         ui->tap(QStringLiteral("ajouterServeurButton"));
         QTRY_VERIFY(!shown("pinServeurField"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("serveur_0")));
@@ -233,9 +233,9 @@ class PosHomeScreensTest : public ScreenTest {
         // Asked first: the manager's rights go with the waiter.
         ui->click(QStringLiteral("supprimerServeur_0"));
         QTRY_VERIFY(shown("confirmButton"));
-        QCOMPARE(ui->anyItem("confirmTitle")->property("text").toString(),
+        QCOMPARE(ui->anyFound("confirmTitle")->property("text").toString(),
                  QStringLiteral("Supprimer le serveur « Awa » ?"));
-        QCOMPARE(ui->anyItem("confirmMessage")->property("text").toString(),
+        QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
                  QStringLiteral("Son code PIN n'ouvrira plus la caisse. Ses ventes passées gardent son nom. "
                                 "Il ne pourra plus accorder de remises ni d'annulations."));
         QVERIFY(ui->isShown(QStringLiteral("serveur_0")));
@@ -271,10 +271,10 @@ class PosHomeScreensTest : public ScreenTest {
         Vente annulee = vente("t2", idOf(2), 7000, kNow.addSecs(-300));
         annulee.annule = true;
         await(ajouterVente(idOf(2), annulee));
-        QTRY_COMPARE(ui->item("resumeNombre")->property("value").toString(), QStringLiteral("3"));
-        QCOMPARE(ui->item("resumeNombre")->property("caption").toString(), QStringLiteral("Ventes"));
-        QCOMPARE(ui->item("resumeChiffreAffaires")->property("value").toString(), Formats::money(10000));
-        QCOMPARE(ui->item("resumePanierMoyen")->property("value").toString(), Formats::money(3333));
+        QTRY_COMPARE(ui->found("resumeNombre")->property("value").toString(), QStringLiteral("3"));
+        QCOMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Ventes"));
+        QCOMPARE(ui->found("resumeChiffreAffaires")->property("value").toString(), Formats::money(10000));
+        QCOMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(3333));
     }
 
     // Every register its own row, even two named alike; the report says the
@@ -288,11 +288,12 @@ class PosHomeScreensTest : public ScreenTest {
         ui->click(QStringLiteral("dashboardTile"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_2")));
         QVERIFY(ui->showsText(QStringLiteral("mardi 14 juillet")));
-        QCOMPARE(ui->item("dashboardTotalMontant")->property("text").toString(), Formats::money(10000));
+        QCOMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(10000));
         const QList<std::pair<QString, QString>> rows{
             {"Caisse principale", Formats::money(3000)}, {"Bar VIP", Formats::money(3000)}, {"Bar VIP", Formats::money(4000)}};
         for (int i = 0; i < rows.size(); ++i) {
             QQuickItem *row = ui->item(QStringLiteral("dashCaisse_%1").arg(i));
+            QVERIFY2(row, qPrintable(QStringLiteral("no item dashCaisse_%1").arg(i)));
             QCOMPARE(row->property("label").toString(), rows.at(i).first);
             QCOMPARE(row->property("amount").toString(), rows.at(i).second);
         }

@@ -56,7 +56,7 @@ class PosScreensTest : public ScreenTest {
     }
 
     PosHistoriqueModel *historique() {
-        return ui->item("posHistoriqueScreen")->findChild<PosHistoriqueModel *>();
+        return ui->found("posHistoriqueScreen")->findChild<PosHistoriqueModel *>();
     }
 
   private slots:
@@ -156,7 +156,7 @@ class PosScreensTest : public ScreenTest {
         QVERIFY(icon && icon->isVisible());
         QCOMPARE(icon->property("name").toString(), QStringLiteral("cancel"));
         QTRY_COMPARE(icon->property("color").value<QColor>(), AppColors::error());
-        QCOMPARE(ui->anyItem(QStringLiteral("confirmerAnnulation"))->property("iconName").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("confirmerAnnulation"))->property("iconName").toString(),
                  QStringLiteral("cancel"));
 
         prefs->hold(true); // the disk is slow
@@ -202,7 +202,7 @@ class PosScreensTest : public ScreenTest {
         QTRY_VERIFY(shown("serveurPinKeypad"));
         // The keys stay where they are, with or without the message.
         const auto keyAt = [this] {
-            return ui->anyItem(QStringLiteral("pinKey_1"))->mapToScene(QPointF()).y();
+            return ui->anyFound(QStringLiteral("pinKey_1"))->mapToScene(QPointF()).y();
         };
         QVERIFY(ui->waitUntilStill(QStringLiteral("pinKey_1"))); // the sheet grows to the keypad
         const qreal before = keyAt();

@@ -670,11 +670,11 @@ class PosSessionsTest : public QObject {
         const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/pos_sessions_child");
         QProcess writer;
         writer.start(child, {QStringLiteral("ajouter"), db});
-        QVERIFY(writer.waitForFinished(20000));
+        QVERIFY(writer.waitForFinished(deadline(20000)));
         QCOMPARE(writer.exitCode(), 0);
         QProcess reader;
         reader.start(child, {QStringLiteral("lire"), db});
-        QVERIFY(reader.waitForFinished(20000));
+        QVERIFY(reader.waitForFinished(deadline(20000)));
         QCOMPARE(reader.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), QStringLiteral("bar:Bière=3"));
     }

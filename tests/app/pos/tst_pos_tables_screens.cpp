@@ -36,8 +36,10 @@ class PosTablesScreensTest : public ScreenTest {
         settled();
     }
 
-    PosRestaurantModel *plan() { return ui->item("posRestaurantScreen")->findChild<PosRestaurantModel *>(); }
-    PosTableSheetModel *order() { return ui->item("posRestaurantScreen")->findChild<PosTableSheetModel *>(); }
+    PosRestaurantModel *plan() { return ui->found("posRestaurantScreen")->findChild<PosRestaurantModel *>(); }
+    PosTableSheetModel *order() {
+        return ui->found("posRestaurantScreen")->findChild<PosTableSheetModel *>();
+    }
 
     QStringList rows() {
         return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables")));
@@ -104,11 +106,11 @@ class PosTablesScreensTest : public ScreenTest {
         // The chip tapped stays under the finger while the order grows.
         const QString chip = QStringLiteral("produit_%1").arg(biere);
         QVERIFY(ui->waitUntilStill(chip));
-        const QPointF chipAt = ui->anyItem(chip)->mapToScene(QPointF());
+        const QPointF chipAt = ui->anyFound(chip)->mapToScene(QPointF());
         ui->tap(chip);
         QTRY_VERIFY(ui->anyText(QStringLiteral("1× Bière Castel")));
         QVERIFY(ui->waitUntilStill(chip));
-        QCOMPARE(ui->anyItem(chip)->mapToScene(QPointF()), chipAt);
+        QCOMPARE(ui->anyFound(chip)->mapToScene(QPointF()), chipAt);
         ui->tap(chip);
         QTRY_VERIFY(ui->anyText(QStringLiteral("2× Bière Castel")));
         QVERIFY(ui->anyText(QStringLiteral("En attente")));
@@ -118,7 +120,7 @@ class PosTablesScreensTest : public ScreenTest {
 
         // A line's state chip keeps its size and place as its state changes.
         const auto lineChip = [this] {
-            QQuickItem *item = ui->anyItem(QStringLiteral("ligneStatut_0"));
+            QQuickItem *item = ui->anyFound(QStringLiteral("ligneStatut_0"));
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         };
         const QRectF waiting = lineChip();
@@ -151,7 +153,8 @@ class PosTablesScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("QR Codes — Tables")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("qrCard_0")));
         QVERIFY(ui->showsText(QStringLiteral("ZELKA_TABLE_1")));
-        auto *codes = ui->item("posQrTablesScreen")->findChild<PosQrTablesModel *>();
+        auto *codes = ui->found("posQrTablesScreen")->findChild<PosQrTablesModel *>();
+        QVERIFY2(codes, "no table codes on posQrTablesScreen");
         QCOMPARE(codes->cartes().size(), 13);
         settled();
         // No print dialog can be shown here: the failure is told, the screen stays.
@@ -190,6 +193,7 @@ class PosTablesScreensTest : public ScreenTest {
         // A fling to the end and back, as a finger would (frames can be
         // timed with QSG_RENDER_TIMING=1).
         QQuickItem *grid = ui->item("tablesGrid");
+        QVERIFY2(grid, "no item tablesGrid");
         for (const double velocity : {-6000.0, 6000.0}) {
             QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, velocity));
             QTRY_VERIFY(!grid->property("moving").toBool());

@@ -35,7 +35,7 @@ class PosVenteScreenTest : public ScreenTest {
     QHash<QString, QString> ids;
     QString nom(const QString &prefix, const QString &key) { return prefix + ids.value(key); }
 
-    PosVenteModel *vente() { return ui->item("posScreen")->findChild<PosVenteModel *>(); }
+    PosVenteModel *vente() { return ui->found("posScreen")->findChild<PosVenteModel *>(); }
 
     void ouvrirCaisse() {
         Navigator::instance()->push(QStringLiteral("PosScreen"),
@@ -46,7 +46,7 @@ class PosVenteScreenTest : public ScreenTest {
 
     // Presses the bubble at its centre and moves it to `to` in steps.
     void drag(QPoint to) {
-        const QPoint from = ui->anyItem("posBulle")->mapToScene({31, 31}).toPoint();
+        const QPoint from = ui->anyFound("posBulle")->mapToScene({31, 31}).toPoint();
         QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= 10; ++i) {
             QTest::mouseMove(view.get(), from + (to - from) * i / 10);
@@ -105,7 +105,7 @@ class PosVenteScreenTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("stockFaible")));
         ui->click(QStringLiteral("effacerFiltres"));
         QTRY_COMPARE(vente()->produits()->rowCount(), 4);
-        QCOMPARE(ui->item("posRecherche")->property("text").toString(), QString());
+        QCOMPARE(ui->found("posRecherche")->property("text").toString(), QString());
         ui->click(QStringLiteral("categorie_1"));
         ui->click(QStringLiteral("categorie_1"));
         QTRY_COMPARE(vente()->produits()->rowCount(), 4);
@@ -143,8 +143,8 @@ class PosVenteScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("renommerTicket"));
         QTRY_VERIFY(shown("renameField"));
         QTest::qWait(200);
-        QCOMPARE(ui->anyItem("renameField")->property("text").toString(), QStringLiteral("Commande 1"));
-        ui->anyItem("renameField")->setProperty("text", QStringLiteral(" Table 5 "));
+        QCOMPARE(ui->anyFound("renameField")->property("text").toString(), QStringLiteral("Commande 1"));
+        ui->anyFound("renameField")->setProperty("text", QStringLiteral(" Table 5 "));
         ui->tap(QStringLiteral("renameOk"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Table 5")));
         QTRY_VERIFY(!shown("renameField"));
@@ -202,7 +202,7 @@ class PosVenteScreenTest : public ScreenTest {
         const int before = int(await(loadVentesCaisse(QStringLiteral("default"))).size());
         QMetaObject::invokeMethod(ui->item("posScreen"), "encaisser");
         QTRY_VERIFY(shown("encaisserTotal"));
-        QObject *checkout = ui->item("posScreen")->findChild<PosCheckout *>();
+        QObject *checkout = ui->found("posScreen")->findChild<PosCheckout *>();
         QVERIFY(checkout);
         // Online, the sale's stock change goes out at once: the bar of
         // writes waiting for the network never shows it.
@@ -263,11 +263,13 @@ class PosVenteScreenTest : public ScreenTest {
         view->resize(400, 500);
         QTest::qWait(100);
         QQuickItem *bulle = ui->anyItem(QStringLiteral("posBulle"));
+        QVERIFY2(bulle, "no item posBulle");
         const QPointF at = bulle->mapToScene({0, 0});
         QVERIFY(at.x() >= 8 && at.x() + 62 <= 400 && at.y() >= 8 && at.y() + 80 <= 500);
         // Narrow, the pages leave the bubble its edge: it covers none of
         // their controls, however they scroll.
         QQuickItem *pages = ui->anyItem(QStringLiteral("navigator"));
+        QVERIFY2(pages, "no item navigator");
         const auto pagesRect = [pages] { return pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height())); };
         QVERIFY2(!pagesRect().intersects(QRectF(at, QSizeF(62, 80))), "the bubble lies on the pages");
         QVERIFY(pagesRect().width() >= 400 - 80);
@@ -312,7 +314,7 @@ class PosVenteScreenTest : public ScreenTest {
         QTest::qWait(300);
         drag(QPoint(600, 300));
         QTRY_VERIFY(PosSessions::instance()->position().has_value());
-        const QPointF at = ui->anyItem("posBulle")->mapToScene({31, 31});
+        const QPointF at = ui->anyFound("posBulle")->mapToScene({31, 31});
         QVERIFY(qAbs(at.x() - 600) < 2 && qAbs(at.y() - 300) < 2);
 
         drag(QPoint(640, 744));

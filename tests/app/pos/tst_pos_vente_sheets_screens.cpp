@@ -53,7 +53,7 @@ class PosVenteSheetsScreensTest : public ScreenTest {
             ui->tap(QStringLiteral("remiseKey_") + digit);
     }
 
-    bool checked(const QString &chip) const { return ui->anyItem(chip)->property("checked").toBool(); }
+    bool checked(const QString &chip) const { return ui->anyFound(chip)->property("checked").toBool(); }
     QVariant hostValue(const char *name) const { return host->property(name); }
     QVariantMap remise() const { return hostValue("remise").toMap(); }
 
@@ -149,7 +149,7 @@ class PosVenteSheetsScreensTest : public ScreenTest {
         tap("appliquerRemise");
         QTest::qWait(100);
         QVERIFY(sheetShown("remiseSheet"));
-        ui->anyItem("remiseMontant")->setProperty("text", QString());
+        ui->anyFound("remiseMontant")->setProperty("text", QString());
         typeInto("remiseMontant", "5 000");
         QTRY_VERIFY(ui->anyText(QStringLiteral("Économie : ") + Formats::money(5000)));
         QVERIFY(!ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
@@ -168,7 +168,7 @@ class PosVenteSheetsScreensTest : public ScreenTest {
         openSheet("ouvrirClient", "clientSheet");
         QVERIFY(!shown("retirerClient"));
         QTRY_VERIFY(shown("client_2"));
-        QVERIFY(!ui->anyItem("utiliserClient")->isEnabled());
+        QVERIFY(!ui->anyFound("utiliserClient")->isEnabled());
         QVERIFY(ui->anyText(QStringLiteral("?")));
         grabThemes("client");
         typeInto("rechercheClient", " AWA");
@@ -181,9 +181,9 @@ class PosVenteSheetsScreensTest : public ScreenTest {
         openSheet("ouvrirClient", "clientSheet");
         QVERIFY(shown("retirerClient"));
         typeInto("clientNom", "   ");
-        QVERIFY(!ui->anyItem("utiliserClient")->isEnabled());
+        QVERIFY(!ui->anyFound("utiliserClient")->isEnabled());
         typeInto("clientTel", " 0909 ");
-        QTRY_VERIFY(ui->anyItem("utiliserClient")->isEnabled());
+        QTRY_VERIFY(ui->anyFound("utiliserClient")->isEnabled());
         tap("utiliserClient");
         QTRY_VERIFY(!sheetShown("clientSheet"));
         QCOMPARE(hostValue("clientNom").toString(), QString());

@@ -20,6 +20,7 @@
 #include "fake_plugins.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
+#include "must_find.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -32,11 +33,14 @@ class ProfileScreenTest : public ScreenTest {
     ProfileScreenTest() : ScreenTest(QStringLiteral("profile")) {}
 
   private:
-    int depth() const { return ui->item(QStringLiteral("navigator"))->property("depth").toInt(); }
+    int depth() const { return ui->found(QStringLiteral("navigator"))->property("depth").toInt(); }
 
     void reopen() {
         while (depth() > 1) {
             Navigator::instance()->pop();
+            // The page popped goes once its slide is over, and with it what
+            // it watched: the page pushed next reads it all again.
+            QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
             QTest::qWait(350);
         }
         Navigator::instance()->push(QStringLiteral("ProfileScreen"));
@@ -57,6 +61,7 @@ class ProfileScreenTest : public ScreenTest {
             QTest::qWait(300);
             ui->grab(QStringLiteral("profile-%1-%2").arg(name).arg(width));
             QQuickItem *flick = ui->item(QStringLiteral("profileFlick"));
+            QVERIFY2(flick, "no item profileFlick");
             const qreal end = flick->property("contentHeight").toReal() - flick->height();
             flick->setProperty("contentY", end / 2);
             QTest::qWait(100);
@@ -99,8 +104,9 @@ class ProfileScreenTest : public ScreenTest {
 
     // The dialog is a popup, not an item of the screen: found as an object.
     QObject *signOutDialog() const {
-        return ui->item(QStringLiteral("profileScreen"))
-            ->findChild<QObject *>(QStringLiteral("signOutDialog"));
+        const QString name = QStringLiteral("signOutDialog");
+        return MustFind::orFail(ui->found(QStringLiteral("profileScreen"))->findChild<QObject *>(name), name,
+                                std::source_location::current());
     }
 
     // Opened once the last one has fully gone (its fading overlay would
@@ -155,12 +161,12 @@ class ProfileScreenTest : public ScreenTest {
         QVERIFY(!ui->showsText(QStringLiteral("Retraits & commissions")));
         shoot(QStringLiteral("owner-dark"));
         QVERIFY(ui->showsText(QStringLiteral("Activé : fond sombre")));
-        QVERIFY(ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
+        QVERIFY(ui->found(QStringLiteral("switch_theme"))->property("checked").toBool());
         // The switch keeps its name and says what it does: on is dark.
         theme()->setDark(false);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Désactivé : fond clair")));
         QVERIFY(ui->showsText(QStringLiteral("Mode sombre")));
-        QVERIFY(!ui->item(QStringLiteral("switch_theme"))->property("checked").toBool());
+        QVERIFY(!ui->found(QStringLiteral("switch_theme"))->property("checked").toBool());
         shoot(QStringLiteral("owner-light"));
         theme()->setDark(true);
     }
@@ -209,8 +215,8 @@ class ProfileScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("editFirstField")));
         QTest::qWait(300);
         ui->grab(QStringLiteral("profile-name-dialog-1280"));
-        ui->anyItem(QStringLiteral("editFirstField"))->setProperty("text", QStringLiteral("  Awa "));
-        ui->anyItem(QStringLiteral("editLastField"))->setProperty("text", QStringLiteral(" Koné  "));
+        ui->anyFound(QStringLiteral("editFirstField"))->setProperty("text", QStringLiteral("  Awa "));
+        ui->anyFound(QStringLiteral("editLastField"))->setProperty("text", QStringLiteral(" Koné  "));
         ui->tap(QStringLiteral("editSaveButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QCOMPARE(server.requests("/users/me/profile").last().value("body").toObject(),
@@ -230,8 +236,8 @@ class ProfileScreenTest : public ScreenTest {
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         ui->click(QStringLiteral("tile_password"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("newPasswordField")));
-        ui->anyItem(QStringLiteral("newPasswordField"))->setProperty("text", QStringLiteral("abcdef"));
-        ui->anyItem(QStringLiteral("confirmPasswordField"))->setProperty("text", QStringLiteral("abcdeg"));
+        ui->anyFound(QStringLiteral("newPasswordField"))->setProperty("text", QStringLiteral("abcdef"));
+        ui->anyFound(QStringLiteral("confirmPasswordField"))->setProperty("text", QStringLiteral("abcdeg"));
         QTest::qWait(300);
         ui->grab(QStringLiteral("profile-password-dialog-1280"));
         ui->tap(QStringLiteral("passwordConfirmButton"));

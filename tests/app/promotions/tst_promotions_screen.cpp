@@ -85,11 +85,12 @@ class PromotionsScreenTest : public ScreenTest {
         ui->click(QStringLiteral("newPromotionButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("promotionPreview")));
         QTest::qWait(300);
-        QCOMPARE(ui->anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("promotionPreview"))->property("text").toString(),
                  QStringLiteral("🏷️ Offre week-end"));
-        ui->anyItem(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
-        ui->anyItem(QStringLiteral("promotionConditions"))->setProperty("text", QStringLiteral("en semaine"));
-        QCOMPARE(ui->anyItem(QStringLiteral("promotionPreview"))->property("text").toString(),
+        ui->anyFound(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
+        ui->anyFound(QStringLiteral("promotionConditions"))
+            ->setProperty("text", QStringLiteral("en semaine"));
+        QCOMPARE(ui->anyFound(QStringLiteral("promotionPreview"))->property("text").toString(),
                  QStringLiteral("🏷️ −15 % · Offre week-end (en semaine)"));
         ui->grab(QStringLiteral("promotions-sheet-1280"));
         view->resize(400, 800);
@@ -124,18 +125,20 @@ class PromotionsScreenTest : public ScreenTest {
         QVERIFY(ui->anyItem(QStringLiteral("promotion_0_Suspendre")));
         QTest::qWait(300);
         QQuickItem *entry = ui->anyItem(QStringLiteral("promotion_0_Supprimer"));
+        QVERIFY2(entry, "no item promotion_0_Supprimer");
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         QTRY_VERIFY(ui->anyText(QStringLiteral("« Offre week-end » ne s’affichera plus sur Zelka.")));
         QTest::qWait(300);
         QQuickItem *confirm = ui->anyItem(QStringLiteral("confirmButton"));
+        QVERIFY2(confirm, "no item confirmButton");
         QTest::mouseClick(
             view.get(), Qt::LeftButton, {},
             confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
         QTRY_COMPARE(server.requests(QStringLiteral("/host/promotions/p1")).size(), 1);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Promotion introuvable")));
-        QCOMPARE(ui->anyItem(QStringLiteral("snackBar"))->property("tone").toString(),
+        QCOMPARE(ui->anyFound(QStringLiteral("snackBar"))->property("tone").toString(),
                  QStringLiteral("error"));
         QVERIFY(ui->isShown(QStringLiteral("promotion_0")));
         QCOMPARE(server.requests(QStringLiteral("/host/promotions")).size(), 1);

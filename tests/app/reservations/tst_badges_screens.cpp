@@ -79,7 +79,8 @@ class BadgesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("badgeCreate"));
         QTRY_VERIFY(shown(QStringLiteral("badgeQrTitle")));
         QCOMPARE(textOf("badgeQrTitle"), QStringLiteral("Awa Koné"));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("badgeQrImage"))->property("status").toInt(), 1); // Image.Ready
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("badgeQrImage"))->property("status").toInt(),
+                     1); // Image.Ready
         QCOMPARE(textOf("badgeNameField"), QString());
         QCOMPARE(textOf("badgeTableField"), QString());
         grabThemes(QStringLiteral("qr-dialog"));

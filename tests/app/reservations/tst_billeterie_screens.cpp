@@ -68,7 +68,7 @@ class BilleterieScreensTest : public ScreenTest {
         openSheet();
         ui->tap(QStringLiteral("ticketSuggestion_Early Bird"));
         QTRY_COMPARE(textOf(QStringLiteral("ticketTypeNom")), QStringLiteral("Early Bird"));
-        QVERIFY(ui->anyItem(QStringLiteral("ticketSuggestion_Early Bird"))->property("checked").toBool());
+        QVERIFY(ui->anyFound(QStringLiteral("ticketSuggestion_Early Bird"))->property("checked").toBool());
         // Without a price "Créer" does nothing and says nothing.
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTest::qWait(200);
@@ -107,7 +107,7 @@ class BilleterieScreensTest : public ScreenTest {
     // last seat turns the card to "Complet"; the summary adds them up.
     void sellToTheEndOfTheQuota() {
         for (int sale = 0; sale < 2; ++sale) {
-            QTRY_VERIFY(ui->item(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
+            QTRY_VERIFY(ui->found(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
             ui->tap(QStringLiteral("ticketVendre_1"));
             QTRY_VERIFY(shown(QStringLiteral("ticketSheetQr")));
             QVERIFY(ui->waitUntilStill(QStringLiteral("ticketSheetWhatsApp")));
@@ -128,9 +128,9 @@ class BilleterieScreensTest : public ScreenTest {
         }
         QTRY_COMPARE(textOf(QStringLiteral("ticketTypeLigne_1")),
                      QStringLiteral("2 vendus / 2 quota — 0 restants"));
-        QCOMPARE(ui->item(QStringLiteral("ticketVendre_1"))->property("text").toString(),
+        QCOMPARE(ui->found(QStringLiteral("ticketVendre_1"))->property("text").toString(),
                  QStringLiteral("Complet"));
-        QVERIFY(!ui->item(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
+        QVERIFY(!ui->found(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
         QCOMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("2 / 1001"));
         QCOMPARE(textOf(QStringLiteral("billeterieRevenus")), Formats::money(10000));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ticketVendu_1")));

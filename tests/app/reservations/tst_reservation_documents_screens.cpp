@@ -134,7 +134,8 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         // The print dialog outlives the sheet; its failure is still told.
         bool sheetGoneAtFailure = false;
         DocumentJob::setPrinter([&](const QByteArray &pdf, const QString &) -> bool {
-            sheetGoneAtFailure = QTest::qWaitFor([&] { return !shown(QStringLiteral("exportTitle")); }, 3000);
+            sheetGoneAtFailure =
+                QTest::qWaitFor([&] { return !shown(QStringLiteral("exportTitle")); }, deadline(3000));
             if (!pdf.startsWith("%PDF"))
                 return false;
             throw DocumentError(QStringLiteral("Imprimante hors ligne"));
@@ -191,23 +192,26 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         QCOMPARE(textOf(QStringLiteral("signatureClient")), QStringLiteral("Awa Koné"));
         QCOMPARE(textOf(QStringLiteral("signatureEvent")), QStringLiteral("Mariage Koné"));
         QVERIFY(ui->isShown(QStringLiteral("signatureHint")));
-        QVERIFY(!ui->item(QStringLiteral("validateSignature"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("validateSignature"))->isEnabled());
         grabThemes(QStringLiteral("signature-empty"));
 
         draw(scribble());
         QTRY_VERIFY(!ui->isShown(QStringLiteral("signatureHint")));
-        QVERIFY(ui->item(QStringLiteral("validateSignature"))->isEnabled());
-        QCOMPARE(ui->item(QStringLiteral("signatureFrame"))->property("border").value<QObject *>()->property("width").toInt(), 2);
+        QVERIFY(ui->found(QStringLiteral("validateSignature"))->isEnabled());
+        const auto *border =
+            ui->found(QStringLiteral("signatureFrame"))->property("border").value<QObject *>();
+        QVERIFY2(border, "no border on signatureFrame");
+        QCOMPARE(border->property("width").toInt(), 2);
         grabThemes(QStringLiteral("signature-drawn"));
 
         // "Effacer" brings the empty pad back; a finger signs as well as the mouse.
         QVERIFY(KitLooks::kitButton(ui->item(QStringLiteral("clearSignature"))));
         ui->click(QStringLiteral("clearSignature"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureHint")));
-        QVERIFY(!ui->item(QStringLiteral("validateSignature"))->isEnabled());
+        QVERIFY(!ui->found(QStringLiteral("validateSignature"))->isEnabled());
 
         drawByTouch(scribble());
-        QTRY_VERIFY(ui->item(QStringLiteral("validateSignature"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("validateSignature"))->isEnabled());
         QVERIFY(!ui->isShown(QStringLiteral("signatureHint")));
         ui->click(QStringLiteral("validateSignature"));
         QTRY_VERIFY(!ui->item(QStringLiteral("signatureScreen")));
@@ -224,7 +228,7 @@ class ReservationDocumentsScreensTest : public ScreenTest {
     void leavingTheSignaturePageSignsNothing() {
         openSignaturePage();
         draw(scribble());
-        QTRY_VERIFY(ui->item(QStringLiteral("validateSignature"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("validateSignature"))->isEnabled());
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->item(QStringLiteral("signatureScreen")));
         QTest::qWait(300);

@@ -94,11 +94,12 @@ class ReservationsScreensTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Requis")));
         grabThemes(QStringLiteral("form-checks"));
 
-        ui->item(QStringLiteral("espaceField"))->setProperty("currentIndex", 0);
-        ui->item(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
+        ui->found(QStringLiteral("espaceField"))->setProperty("currentIndex", 0);
+        ui->found(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
         ui->type(QStringLiteral("clientNomField"), QStringLiteral("Awa Koné"));
         ui->type(QStringLiteral("telephoneField"), QStringLiteral("07a07")); // letters do not go in
-        QCOMPARE(ui->item(QStringLiteral("telephoneField"))->property("text").toString(), QStringLiteral("0707"));
+        QCOMPARE(ui->found(QStringLiteral("telephoneField"))->property("text").toString(),
+                 QStringLiteral("0707"));
         ui->type(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));
         ui->type(QStringLiteral("invitesField"), QStringLiteral("150"));
         ui->type(QStringLiteral("totalField"), QStringLiteral("350000"));
@@ -143,10 +144,10 @@ class ReservationsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("createTopButtonSpinner")));
         QVERIFY(!ui->isShown(QStringLiteral("createTopButtonLabel")));
-        QCOMPARE(ui->item(QStringLiteral("createTopButtonSpinner"))->width(), 18.0);
+        QCOMPARE(ui->found(QStringLiteral("createTopButtonSpinner"))->width(), 18.0);
         QVERIFY(!read(QStringLiteral("createTopButtonInner"), "enabled").toBool());
         QVERIFY(ui->isShown(QStringLiteral("createReservationButtonSpinner")));
-        QCOMPARE(ui->item(QStringLiteral("createReservationButtonSpinner"))->width(), 18.0);
+        QCOMPARE(ui->found(QStringLiteral("createReservationButtonSpinner"))->width(), 18.0);
         QVERIFY(ui->isShown(QStringLiteral("createReservationButtonLabel")));
         QVERIFY(!read(QStringLiteral("createReservationButtonInner"), "enabled").toBool());
         grabThemes(QStringLiteral("form-sending"));
@@ -185,15 +186,20 @@ class ReservationsScreensTest : public ScreenTest {
         QCOMPARE(read(QStringLiteral("headerClient"), "font").value<QFont>().pixelSize(), 11);
         QTRY_COMPARE(read(QStringLiteral("headerClient"), "color").value<QColor>(), AppColors::textMuted());
         QQuickItem *reference_ = ui->item(QStringLiteral("headerReference"));
+        QVERIFY2(reference_, "no item headerReference");
         QQuickItem *client = ui->item(QStringLiteral("headerClient"));
+        QVERIFY2(client, "no item headerClient");
         QVERIFY(client->mapToScene(QPointF(0, 0)).y() >=
                 reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
         QQuickItem *pill = ui->item(QStringLiteral("headerStatut"));
+        QVERIFY2(pill, "no item headerStatut");
         QQuickItem *screen = ui->item(QStringLiteral("reservationDetailScreen"));
+        QVERIFY2(screen, "no item reservationDetailScreen");
         QCOMPARE(pill->mapToItem(screen, QPointF(pill->width(), 0)).x(), screen->width() - 16.0);
         QCOMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Option"));
         QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("Salle Ivoire"));
         QQuickItem *espace = ui->item(QStringLiteral("headerEspace"));
+        QVERIFY2(espace, "no item headerEspace");
         QVERIFY(espace->mapToScene(QPointF(0, 0)).y() > client->mapToScene(QPointF(0, client->height())).y());
         // Said once: the app bar shows no other title beside it.
         QCOMPARE(ui->visibleTexts().count(reference), 1);
@@ -244,7 +250,7 @@ class ReservationsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("paiementSave"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("paiement_0")));
         QVERIFY(ui->showsText(QStringLiteral("Acompte")));
-        QCOMPARE(ui->item(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
+        QCOMPARE(ui->found(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
         grabThemes(QStringLiteral("detail-paiements"));
         // The deposit recorded again as a payment is not paid twice: the

@@ -39,7 +39,7 @@ class MonActiviteScreenTest : public ScreenTest {
     QStringList ticked() const {
         QStringList keys;
         for (const char *key : {"maquis", "restaurant", "evenementiel", "traiteur", "general"})
-            if (ui->item(QStringLiteral("sector_") + QLatin1String(key))->property("selected").toBool())
+            if (ui->found(QStringLiteral("sector_") + QLatin1String(key))->property("selected").toBool())
                 keys.append(QLatin1String(key));
         return keys;
     }

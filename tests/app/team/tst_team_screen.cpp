@@ -172,7 +172,7 @@ class TeamScreenTest : public ScreenTest {
         for (int width : {1280, 400}) {
             view->resize(width, 800);
             QTRY_VERIFY(ui->isShown(QStringLiteral("pending_1_resendLabel")));
-            QCOMPARE(ui->item(QStringLiteral("pending_1_resendLabel"))->property("color").value<QColor>(),
+            QCOMPARE(ui->found(QStringLiteral("pending_1_resendLabel"))->property("color").value<QColor>(),
                      QColor(0x25, 0xD3, 0x66));
         }
         view->resize(1280, 800);
@@ -270,13 +270,13 @@ class TeamScreenTest : public ScreenTest {
         ui->click(QStringLiteral("inviteFirstButton"));
         waitPopup(QStringLiteral("inviteName"));
         // A name of blanks does nothing.
-        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("   "));
+        ui->anyFound(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("   "));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTest::qWait(200);
         QCOMPARE(sent("POST", "/vovad/equipe/invitations"), 0);
 
-        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("  Awa Koné "));
-        ui->anyItem(QStringLiteral("invitePhone"))->setProperty("text", QStringLiteral("07 07 00 00 00"));
+        ui->anyFound(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("  Awa Koné "));
+        ui->anyFound(QStringLiteral("invitePhone"))->setProperty("text", QStringLiteral("07 07 00 00 00"));
         ui->tap(QStringLiteral("chip_manager"));
         grabAll(QStringLiteral("invite-sheet"));
 
@@ -315,7 +315,7 @@ class TeamScreenTest : public ScreenTest {
                     QJsonObject{{"method", "POST"}, {"path", "/vovad/equipe/invitations"}, {"loseAnswer", true}, {"times", 10}});
         ui->click(QStringLiteral("inviteFirstButton"));
         waitPopup(QStringLiteral("inviteName"));
-        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Ama"));
+        ui->anyFound(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Ama"));
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_COMPARE_WITH_TIMEOUT(snacks.size(), 1, 10000);
@@ -323,7 +323,8 @@ class TeamScreenTest : public ScreenTest {
         QCOMPARE(snackTone(snacks, 0), QStringLiteral("warning"));
         QVERIFY(!snackText(snacks, 0).startsWith(QStringLiteral("Échec")));
         // The sheet keeps its fields; the list behind shows what was made.
-        QCOMPARE(ui->anyItem(QStringLiteral("inviteName"))->property("text").toString(), QStringLiteral("Ama"));
+        QCOMPARE(ui->anyFound(QStringLiteral("inviteName"))->property("text").toString(),
+                 QStringLiteral("Ama"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("pending_0")));
         QCOMPARE(team().size(), 1);
         ui->grab(QStringLiteral("team-answer-lost-1280"));
@@ -349,7 +350,7 @@ class TeamScreenTest : public ScreenTest {
                       QJsonObject{{"error", QJsonObject{{"message", "Seul le propriétaire ou un gérant peut gérer un gérant"}}}});
         ui->click(QStringLiteral("teamInviteButton"));
         waitPopup(QStringLiteral("inviteName"));
-        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Ama"));
+        ui->anyFound(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Ama"));
         ui->tap(QStringLiteral("chip_gerant"));
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         ui->tap(QStringLiteral("sheetPrimaryButton"));
@@ -357,7 +358,8 @@ class TeamScreenTest : public ScreenTest {
         QCOMPARE(snackText(snacks, 0),
                  QStringLiteral("Échec : ApiException(403): Seul le propriétaire ou un gérant peut gérer un gérant"));
         QCOMPARE(snackTone(snacks, 0), QStringLiteral("error"));
-        QCOMPARE(ui->anyItem(QStringLiteral("inviteName"))->property("text").toString(), QStringLiteral("Ama"));
+        QCOMPARE(ui->anyFound(QStringLiteral("inviteName"))->property("text").toString(),
+                 QStringLiteral("Ama"));
         const QString key = lastInvitationRequest().value("idempotencyKey").toString();
 
         ui->tap(QStringLiteral("chip_manager"));
@@ -376,7 +378,7 @@ class TeamScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("teamEmpty")));
         ui->click(QStringLiteral("teamInviteButton"));
         waitPopup(QStringLiteral("inviteName"));
-        ui->anyItem(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Kouadio"));
+        ui->anyFound(QStringLiteral("inviteName"))->setProperty("text", QStringLiteral("Kouadio"));
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_COMPARE(snacks.size(), 1);

@@ -66,10 +66,15 @@ class TerrainScreenTest : public QObject {
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<KitView> kit;
 
-    QQuickItem *find(const QString &name) const { return kit->item(name); }
+    // For a line that reads or sets the item at once: when it is missing, the
+    // test fails there, naming it.
+    QQuickItem *find(const QString &name,
+                     std::source_location asked = std::source_location::current()) const {
+        return kit->found(name, asked);
+    }
     QString textOf(const QString &name) const { return kit->read(name, "text").toString(); }
     bool shown(const QString &name) const {
-        QQuickItem *item = find(name);
+        QQuickItem *item = kit->item(name);
         for (QQuickItem *i = item; i; i = i->parentItem())
             if (!i->isVisible())
                 return false;
@@ -170,7 +175,8 @@ class TerrainScreenTest : public QObject {
         QCOMPARE(textOf(QStringLiteral("incidentTally")), QStringLiteral("3 signalé(s)"));
         QCOMPARE(textOf(QStringLiteral("sortieCounterValue")), QStringLiteral("2"));
         QVERIFY(!shown(QStringLiteral("incidentsEmpty")));
-        const QVariantList cards = kit->object(QStringLiteral("terrainModel"))->property("todayIncidents").toList();
+        const QVariantList cards =
+            kit->foundObject(QStringLiteral("terrainModel"))->property("todayIncidents").toList();
         QStringList ids;
         for (const QVariant &card : cards)
             ids.append(card.toMap().value("id").toString());

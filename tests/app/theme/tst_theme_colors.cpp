@@ -5,6 +5,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "deadline.h"
 
 namespace {
 using Field = QRgb AppColorsData::*;
@@ -188,7 +189,7 @@ class TestThemeColors : public QObject {
         QSignalSpy frames(&published, &AppColors::colorsChanged);
         AppColors::setIsDark(false);
         while (shownIn(published, "background").rgba() == AppColorsData::dark().background)
-            QVERIFY(frames.wait());
+            QVERIFY(frames.wait(deadline(5000)));
         const QRgb onScreen = shownIn(published, "background").rgba();
         if (onScreen == AppColorsData::light().background)
             QSKIP("The fade ended before its first frame could be seen");

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/ui/uikit.h"
+#include "must_find.h"
 
 void qml_register_types_Zelka_App();
 
@@ -66,6 +67,14 @@ QQuickItem *KitView::item(const QString &objectName) const {
     return qobject_cast<QQuickItem *>(object(objectName));
 }
 
+QObject *KitView::foundObject(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(object(objectName), objectName, asked);
+}
+
+QQuickItem *KitView::found(const QString &objectName, std::source_location asked) const {
+    return MustFind::orFail(item(objectName), objectName, asked);
+}
+
 QVariant KitView::read(const QString &objectName, const char *property) const {
     QObject *found = object(objectName);
     return found ? found->property(property) : QVariant();
@@ -111,6 +120,6 @@ bool KitView::waitOpened(const QString &objectName, bool opened) {
     if (!popup)
         return false;
     // "opened" turns true only once the enter transition has finished.
-    return QTest::qWaitFor([&] { return popup->property("opened").toBool() == opened; }, 3000) &&
-           QTest::qWaitFor([&] { return popup->property("visible").toBool() == opened; }, 3000);
+    return QTest::qWaitFor([&] { return popup->property("opened").toBool() == opened; }, deadline(3000)) &&
+           QTest::qWaitFor([&] { return popup->property("visible").toBool() == opened; }, deadline(3000));
 }

@@ -4,6 +4,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <source_location>
+
+#include "deadline.h"
 
 // An offscreen window showing a QML snippet that uses the kit, driven the
 // way a user would: clicks at item centres, keys to the window.
@@ -28,6 +31,12 @@ class KitView {
     // Any object under the root by objectName, popups' contents included.
     QObject *object(const QString &objectName) const;
     QQuickItem *item(const QString &objectName) const;
+    // The same for a test that reads or sets it on the same line: when there
+    // is none, the test fails at that line naming it (see must_find.h).
+    QObject *foundObject(const QString &objectName,
+                         std::source_location asked = std::source_location::current()) const;
+    QQuickItem *found(const QString &objectName,
+                      std::source_location asked = std::source_location::current()) const;
     QVariant read(const QString &objectName, const char *property) const;
 
     // Clicks the centre of the item once it has stopped moving.

@@ -110,10 +110,12 @@ class TestDialogs : public QObject {
             })");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QObject *sheet = kit.object("sheet");
+        QVERIFY2(sheet, "no item sheet");
         QSignalSpy primary(sheet, SIGNAL(primaryClicked()));
         QVERIFY(open(kit, "sheet"));
         // Resting on the bottom edge.
         QQuickItem *button = kit.item("sheetPrimaryButton");
+        QVERIFY2(button, "no item sheetPrimaryButton");
         const QPointF bottom = button->mapToScene(QPointF(0, button->height()));
         QVERIFY(bottom.y() <= kit.view().height() && bottom.y() > kit.view().height() - 60);
 
@@ -134,9 +136,11 @@ class TestDialogs : public QObject {
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QVERIFY(open(kit, "sheet"));
         QObject *sheet = kit.object("sheet");
+        QVERIFY2(sheet, "no item sheet");
         QCOMPARE(sheet->property("height").toReal(), 400.0);
 
         QQuickItem *handle = kit.item("sheetHandle");
+        QVERIFY2(handle, "no item sheetHandle");
         const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
         const auto drag = [&](int dy) {
             QTest::mousePress(&kit.view(), Qt::LeftButton, Qt::NoModifier, start);
@@ -167,6 +171,7 @@ class TestDialogs : public QObject {
             })");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QObject *picker = kit.object("picker");
+        QVERIFY2(picker, "no item picker");
         QSignalSpy accepted(picker, SIGNAL(accepted(QDateTime)));
         QVERIFY(open(kit, "picker"));
         QCOMPARE(kit.read("monthTitle", "text").toString(), QStringLiteral("décembre 2026"));
@@ -284,6 +289,7 @@ class TestDialogs : public QObject {
         QSignalSpy accepted(kit.object("picker"), SIGNAL(accepted(int, int)));
         QVERIFY(open(kit, "picker"));
         QQuickItem *tumbler = kit.item(wheel);
+        QVERIFY2(tumbler, qPrintable(QStringLiteral("no item ") + wheel));
         const qreal rowHeight = tumbler->height() / 5;
         const QPointF middle = tumbler->mapToScene(QPointF(tumbler->width() / 2, tumbler->height() / 2));
         if (clickRows != 0)

@@ -66,8 +66,8 @@ class TestForms : public QObject {
     void errorFromOutsideShowsUntilEdited() {
         KitView kit(kForm);
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
-        kit.object("emailField")->setProperty("text", QStringLiteral("awa@maquis.ci"));
-        kit.object("emailField")->setProperty("errorText", QStringLiteral("Email déjà utilisé"));
+        kit.foundObject("emailField")->setProperty("text", QStringLiteral("awa@maquis.ci"));
+        kit.foundObject("emailField")->setProperty("errorText", QStringLiteral("Email déjà utilisé"));
         QCOMPARE(shownError(kit, "emailField"), QStringLiteral("Email déjà utilisé"));
 
         kit.click("emailFieldInput");
@@ -81,6 +81,7 @@ class TestForms : public QObject {
         KitView kit(kForm);
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QQuickItem *input = kit.item("passwordFieldInput");
+        QVERIFY2(input, "no item passwordFieldInput");
         QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
         QCOMPARE(kit.item("passwordFieldEye"),
                  kit.read("passwordField", "revealButton").value<QQuickItem *>());
@@ -100,11 +101,11 @@ class TestForms : public QObject {
         KitView kit(kForm);
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         kit.click("emailFieldInput");
-        QVERIFY(kit.item("emailFieldInput")->hasActiveFocus());
+        QVERIFY(kit.found("emailFieldInput")->hasActiveFocus());
         kit.key(Qt::Key_Tab);
-        QVERIFY(kit.item("passwordFieldInput")->hasActiveFocus());
+        QVERIFY(kit.found("passwordFieldInput")->hasActiveFocus());
         kit.key(Qt::Key_Tab);
-        QVERIFY(kit.item("emailFieldInput")->hasActiveFocus());
+        QVERIFY(kit.found("emailFieldInput")->hasActiveFocus());
     }
 
     void chipGroupSelection_data() {
@@ -139,6 +140,7 @@ class TestForms : public QObject {
             })");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QObject *group = kit.object("group");
+        QVERIFY2(group, "no item group");
         group->setProperty("multiple", multiple);
         QSignalSpy edited(group, SIGNAL(selectionEdited()));
 
@@ -166,8 +168,11 @@ class TestForms : public QObject {
             })");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QQuickItem *shortBox = kit.item("shortError");
+        QVERIFY2(shortBox, "no item shortError");
         QQuickItem *longBox = kit.item("longError");
+        QVERIFY2(longBox, "no item longError");
         QQuickItem *longText = kit.item("longErrorText");
+        QVERIFY2(longText, "no item longErrorText");
         QVERIFY(longText->property("lineCount").toInt() >= 2);
         const qreal textHeight = longText->property("contentHeight").toReal();
         QCOMPARE(longBox->height(), textHeight + 20);
@@ -175,7 +180,7 @@ class TestForms : public QObject {
         const QRectF text = longText->mapRectToItem(longBox, QRectF(0, 0, longText->width(), textHeight));
         QVERIFY(text.top() >= 0 && text.bottom() <= longBox->height());
         QVERIFY(text.right() <= longBox->width());
-        QVERIFY(!kit.item("noError")->isVisible());
+        QVERIFY(!kit.found("noError")->isVisible());
     }
 
     // A busy button shows its spinner and takes no clicks, so a request
@@ -185,12 +190,12 @@ class TestForms : public QObject {
             AppButton { objectName: "save"; width: 300; text: "Enregistrer"; busy: true })");
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QSignalSpy clicked(kit.object("save"), SIGNAL(clicked()));
-        QVERIFY(kit.item("saveSpinner")->isVisible());
+        QVERIFY(kit.found("saveSpinner")->isVisible());
         kit.click("save");
         QCOMPARE(clicked.size(), 0);
 
-        kit.object("save")->setProperty("busy", false);
-        QVERIFY(!kit.item("saveSpinner")->isVisible());
+        kit.foundObject("save")->setProperty("busy", false);
+        QVERIFY(!kit.found("saveSpinner")->isVisible());
         kit.click("save");
         QCOMPARE(clicked.size(), 1);
     }

@@ -62,12 +62,13 @@ class TestLists : public QObject {
         KitView kit(qml);
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
         QObject *refresher = kit.object("refresher");
+        QVERIFY2(refresher, "no item refresher");
         QSignalSpy refresh(refresher, SIGNAL(refresh()));
         drag(kit, dy);
 
         QCOMPARE(refresh.size(), refreshes ? 1 : 0);
         QCOMPARE(refresher->property("refreshing").toBool(), refreshes);
-        QCOMPARE(kit.item("refreshIndicator")->isVisible(), refreshes);
+        QCOMPARE(kit.found("refreshIndicator")->isVisible(), refreshes);
         if (!refreshes)
             return;
 
@@ -76,7 +77,7 @@ class TestLists : public QObject {
         QCOMPARE(refresh.size(), 1);
         // The page says it is done: the spinner goes, and a new pull works.
         refresher->setProperty("refreshing", false);
-        QVERIFY(!kit.item("refreshIndicator")->isVisible());
+        QVERIFY(!kit.found("refreshIndicator")->isVisible());
         drag(kit, 320);
         QCOMPARE(refresh.size(), 2);
     }

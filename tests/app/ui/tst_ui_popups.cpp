@@ -76,7 +76,8 @@ class TestPopups : public QObject {
 
         kit.click(combo);
         QVERIFY(kit.waitOpened("choiceList"));
-        auto *list = qobject_cast<QQuickItem *>(kit.object("choiceList")->property("background").value<QObject *>());
+        auto *list = qobject_cast<QQuickItem *>(
+            kit.foundObject("choiceList")->property("background").value<QObject *>());
         QVERIFY(list);
         QVERIFY(insideWindow(list, kit.view().size()));
         QCOMPARE(list->width(), combo->width());
@@ -103,12 +104,14 @@ class TestPopups : public QObject {
         // The menu, opened against the right edge: as wide as its longest
         // entry, every entry whole, inside the window.
         QObject *menu = kit.object("menu");
+        QVERIFY2(menu, "no item menu");
         menu->setProperty("x", 390);
         menu->setProperty("y", 40);
         QMetaObject::invokeMethod(menu, "open");
         QVERIFY(kit.waitOpened("menu"));
         for (const char *name : {"shortEntry", "longEntry"}) {
             QQuickItem *entry = kit.item(name);
+            QVERIFY2(entry, qPrintable(QStringLiteral("no item ") + name));
             auto *text = entry->property("contentItem").value<QQuickItem *>();
             QVERIFY2(!text->property("truncated").toBool(), name);
             QCOMPARE(text->property("color").value<QColor>(), AppColors::textPrimary());
@@ -125,6 +128,7 @@ class TestPopups : public QObject {
 
         // The tool tip of an icon button, on hover.
         QQuickItem *tipped = kit.item("tipped");
+        QVERIFY2(tipped, "no item tipped");
         QTest::mouseMove(&kit.view(), tipped->mapToScene(QPointF(20, 20)).toPoint());
         QQuickItem *tip = nullptr;
         QTRY_VERIFY((tip = [&]() -> QQuickItem * {
@@ -171,6 +175,7 @@ class TestPopups : public QObject {
         QMetaObject::invokeMethod(kit.object("sheet"), "open");
         QVERIFY(kit.waitOpened("sheet"));
         QQuickItem *manager = kit.item("managerSwitch");
+        QVERIFY2(manager, "no item managerSwitch");
         auto *label = manager->property("contentItem").value<QQuickItem *>();
         QCOMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
         QCOMPARE(manager->property("accentSeen").value<QColor>(), AppColors::gold());

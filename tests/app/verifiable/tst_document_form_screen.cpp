@@ -63,7 +63,7 @@ class DocumentFormScreenTest : public ScreenTest {
 
         // Required fields first.
         ui->click(QStringLiteral("documentGenerer"));
-        QTRY_COMPARE(ui->anyItem(QStringLiteral("docNom"))->property("errorText").toString(),
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("docNom"))->property("errorText").toString(),
                      QStringLiteral("Champ requis"));
         QVERIFY(server.requestBodies("POST", "/documents").isEmpty());
 

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QTest>
 
+#include "deadline.h"
+
 void RecordingReply::finish(const QVariant &result) {
     answer.answered = true;
     answer.ok = true;
@@ -24,6 +26,6 @@ PluginAnswer callPlugin(QObject *plugin, const QString &method, const QVariantMa
         QMetaObject::invokeMethod(plugin, "handle", Qt::DirectConnection, Q_ARG(QString, method),
                                   Q_ARG(QVariantMap, args), Q_ARG(QObject *, &reply));
     if (invoked && !reply.answer.answered)
-        static_cast<void>(QTest::qWaitFor([&reply] { return reply.answer.answered; }, 20000));
+        static_cast<void>(QTest::qWaitFor([&reply] { return reply.answer.answered; }, deadline(20000)));
     return reply.answer;
 }

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "deadline.h"
+
 // What a plug-in answered to one call.
 struct PluginAnswer {
     bool answered = false;
