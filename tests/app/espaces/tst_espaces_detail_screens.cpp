@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include "await.h"
 #include "core/api/token_storage.h"
@@ -20,6 +19,7 @@
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "features/espaces/data/espaces_ui.h"
+#include "late_frames.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -48,24 +48,6 @@ QJsonObject calendrierVide() {
     return QJsonObject{{"reservations", QJsonArray{}}, {"blocages", QJsonArray{}}};
 }
 
-// Holds back the window's frames for its lifetime, as a busy machine does.
-// Qt Quick's layouts bring their lists of items up to date only when a frame
-// is prepared: whatever resizes a layout before that frame lays it out with
-// the list it had, rows removed since included.
-class LateFrames : public QObject {
-  public:
-    explicit LateFrames(QWindow *window) : m_window(window) { m_window->installEventFilter(this); }
-    ~LateFrames() override {
-        m_window->removeEventFilter(this);
-        m_window->requestUpdate();
-    }
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
-
-  private:
-    QWindow *m_window;
-};
 } // namespace
 
 // The spaces list and detail when loading fails, the marketplace switch,
