@@ -252,82 +252,92 @@ PageScaffold {
                 }
             }
 
-            Repeater {
-                model: column.groups
-                delegate: ColumnLayout {
-                    id: group
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 6
-                    Label {
-                        textFormat: Text.PlainText
-                        text: group.modelData.day.toUpperCase()
-                        font.pixelSize: 11
-                        font.bold: true
-                        font.letterSpacing: 0.8
-                        color: AppColors.textMuted
-                    }
-                    Repeater {
-                        model: group.modelData.items
-                        delegate: AbstractButton {
-                            id: tileButton
-                            required property var modelData
-                            readonly property var tile: FinanceUi.tile(modelData)
-                            readonly property color tone: tile.entree ? AppColors.success : AppColors.error
-                            objectName: "transactionTile"
-                            Layout.fillWidth: true
-                            implicitHeight: 64
-                            onClicked: page.openDetail(modelData)
-                            background: Rectangle {
-                                radius: 12
-                                color: tileButton.hovered ? Qt.darker(AppColors.card, 1.03) : AppColors.card
-                                border.color: AppColors.border
-                            }
-                            contentItem: RowLayout {
-                                spacing: 12
-                                Item { implicitWidth: 2 }
-                                Rectangle {
-                                    implicitWidth: 40
-                                    implicitHeight: 40
-                                    radius: 10
-                                    color: Qt.rgba(tileButton.tone.r, tileButton.tone.g, tileButton.tone.b, 0.1)
-                                    AppIcon {
-                                        anchors.centerIn: parent
-                                        name: tileButton.tile.entree ? "arrow_in" : "arrow_forward"
+            // The days are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a switch
+            // of destination, the window) would still lay out the days removed.
+            Column {
+                id: dayList
+                Layout.fillWidth: true
+                visible: dayListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: dayListRepeater
+                    model: column.groups
+                    delegate: ColumnLayout {
+                        id: group
+                        required property var modelData
+                        width: dayList.width
+                        spacing: 6
+                        Label {
+                            textFormat: Text.PlainText
+                            text: group.modelData.day.toUpperCase()
+                            font.pixelSize: 11
+                            font.bold: true
+                            font.letterSpacing: 0.8
+                            color: AppColors.textMuted
+                        }
+                        Repeater {
+                            model: group.modelData.items
+                            delegate: AbstractButton {
+                                id: tileButton
+                                required property var modelData
+                                readonly property var tile: FinanceUi.tile(modelData)
+                                readonly property color tone: tile.entree ? AppColors.success : AppColors.error
+                                objectName: "transactionTile"
+                                Layout.fillWidth: true
+                                implicitHeight: 64
+                                onClicked: page.openDetail(modelData)
+                                background: Rectangle {
+                                    radius: 12
+                                    color: tileButton.hovered ? Qt.darker(AppColors.card, 1.03) : AppColors.card
+                                    border.color: AppColors.border
+                                }
+                                contentItem: RowLayout {
+                                    spacing: 12
+                                    Item { implicitWidth: 2 }
+                                    Rectangle {
+                                        implicitWidth: 40
+                                        implicitHeight: 40
+                                        radius: 10
+                                        color: Qt.rgba(tileButton.tone.r, tileButton.tone.g, tileButton.tone.b, 0.1)
+                                        AppIcon {
+                                            anchors.centerIn: parent
+                                            name: tileButton.tile.entree ? "arrow_in" : "arrow_forward"
+                                            color: tileButton.tone
+                                            size: 20
+                                        }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Label {
+                                            textFormat: Text.PlainText
+                                            Layout.fillWidth: true
+                                            text: tileButton.tile.libelle
+                                            font.pixelSize: 14
+                                            font.weight: Font.DemiBold
+                                            color: AppColors.textPrimary
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            textFormat: Text.PlainText
+                                            Layout.fillWidth: true
+                                            text: tileButton.tile.sous
+                                            font: AppTheme.bodySmall
+                                            color: AppColors.textMuted
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                    Label {
+                                        objectName: "tileAmount"
+                                        textFormat: Text.PlainText
+                                        text: tileButton.tile.montant
+                                        font.bold: true
                                         color: tileButton.tone
-                                        size: 20
                                     }
+                                    AppIcon { name: "chevron_right"; size: 16; color: AppColors.border }
+                                    Item { implicitWidth: 2 }
                                 }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Label {
-                                        textFormat: Text.PlainText
-                                        Layout.fillWidth: true
-                                        text: tileButton.tile.libelle
-                                        font.pixelSize: 14
-                                        font.weight: Font.DemiBold
-                                        color: AppColors.textPrimary
-                                        elide: Text.ElideRight
-                                    }
-                                    Label {
-                                        textFormat: Text.PlainText
-                                        Layout.fillWidth: true
-                                        text: tileButton.tile.sous
-                                        font: AppTheme.bodySmall
-                                        color: AppColors.textMuted
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                                Label {
-                                    objectName: "tileAmount"
-                                    textFormat: Text.PlainText
-                                    text: tileButton.tile.montant
-                                    font.bold: true
-                                    color: tileButton.tone
-                                }
-                                AppIcon { name: "chevron_right"; size: 16; color: AppColors.border }
-                                Item { implicitWidth: 2 }
                             }
                         }
                     }

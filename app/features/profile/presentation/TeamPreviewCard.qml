@@ -111,63 +111,73 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: card.team.state === "list" ? card.team.rows : []
-        delegate: RowLayout {
-            id: member
-            required property var modelData
-            objectName: "teamMemberRow"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            spacing: 12
-            Rectangle {
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 9
-                color: Qt.rgba(member.modelData.color.r, member.modelData.color.g, member.modelData.color.b, 0.18)
-                Label {
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: member.modelData.initial
-                    font.bold: true
-                    color: member.modelData.color
+    // The rows are made anew whenever the team is read again: a Column holds
+    // them, not the layout, which when resized before the next frame would
+    // still lay out the rows removed.
+    Column {
+        id: memberList
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        visible: memberListRepeater.count > 0
+        spacing: card.spacing
+        Repeater {
+            id: memberListRepeater
+            model: card.team.state === "list" ? card.team.rows : []
+            delegate: RowLayout {
+                id: member
+                required property var modelData
+                objectName: "teamMemberRow"
+                width: memberList.width
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    radius: 9
+                    color: Qt.rgba(member.modelData.color.r, member.modelData.color.g, member.modelData.color.b, 0.18)
+                    Label {
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: member.modelData.initial
+                        font.bold: true
+                        color: member.modelData.color
+                    }
                 }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 1
-                Label {
-                    textFormat: Text.PlainText
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: member.modelData.nom
-                    font: AppTheme.titleMedium
-                    color: AppColors.textPrimary
-                    elide: Text.ElideRight
+                    spacing: 1
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: member.modelData.nom
+                        font: AppTheme.titleMedium
+                        color: AppColors.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: member.modelData.role
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        elide: Text.ElideRight
+                    }
                 }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: member.modelData.role
-                    font: AppTheme.bodySmall
-                    color: AppColors.textMuted
-                    elide: Text.ElideRight
-                }
-            }
-            Rectangle {
-                readonly property color tone: member.modelData.actif ? AppColors.success : AppColors.textMuted
-                implicitWidth: badge.implicitWidth + 16
-                implicitHeight: 24
-                radius: 12
-                color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
-                Label {
-                    id: badge
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: member.modelData.actif ? "Actif" : "Inactif"
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    color: parent.tone
+                Rectangle {
+                    readonly property color tone: member.modelData.actif ? AppColors.success : AppColors.textMuted
+                    implicitWidth: badge.implicitWidth + 16
+                    implicitHeight: 24
+                    radius: 12
+                    color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+                    Label {
+                        id: badge
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: member.modelData.actif ? "Actif" : "Inactif"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: parent.tone
+                    }
                 }
             }
         }
