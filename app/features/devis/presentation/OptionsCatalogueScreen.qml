@@ -106,10 +106,14 @@ PageScaffold {
                 id: summaryRow
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 14 }
                 spacing: 0
+                // Names only, the figures and colours read in the delegate: a
+                // model holding them would be read again at each reload and
+                // each step of a theme's fade, making the cells anew under a
+                // layout that lays them out at once when resized.
                 Repeater {
-                    model: [["Catalogue", catalogue.resume.catalogue, AppColors.textPrimary, "resumeCatalogue"],
-                            ["Marge potentielle", catalogue.resume.marge, AppColors.success, "resumeMarge"],
-                            ["Taux", catalogue.resume.taux, AppColors.gold, "resumeTaux"]]
+                    model: [["Catalogue", "catalogue", "textPrimary", "resumeCatalogue"],
+                            ["Marge potentielle", "marge", "success", "resumeMarge"],
+                            ["Taux", "taux", "gold", "resumeTaux"]]
                     delegate: RowLayout {
                         required property var modelData
                         required property int index
@@ -121,8 +125,8 @@ PageScaffold {
                             Layout.fillWidth: true
                             spacing: 2
                             Label { objectName: parent.parent.modelData[3]; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter
-                                    textFormat: Text.PlainText; text: parent.parent.modelData[1] || ""; font.pixelSize: 15
-                                    font.weight: Font.ExtraBold; color: parent.parent.modelData[2]; elide: Text.ElideRight }
+                                    textFormat: Text.PlainText; text: catalogue.resume[parent.parent.modelData[1]] || ""; font.pixelSize: 15
+                                    font.weight: Font.ExtraBold; color: AppColors[parent.parent.modelData[2]]; elide: Text.ElideRight }
                             Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; textFormat: Text.PlainText
                                     text: parent.parent.modelData[0]; font.pixelSize: 10; color: AppColors.textMuted }
                         }

@@ -82,17 +82,20 @@ PageScaffold {
                 objectName: "summaryCards"
                 Layout.fillWidth: true
                 spacing: 8
+                // The colours by name: a model holding them would be read again
+                // at each step of a theme's fade, making the cards anew under a
+                // layout that lays them out at once when resized.
                 Repeater {
                     model: [
-                        { key: "entrees", title: "Entrées", icon: "arrow_in", tone: AppColors.success },
-                        { key: "net", title: "Solde net", icon: "bar_chart", tone: AppColors.gold },
-                        { key: "sorties", title: "Sorties", icon: "arrow_forward", tone: AppColors.error }
+                        { key: "entrees", title: "Entrées", icon: "arrow_in", tone: "success" },
+                        { key: "net", title: "Solde net", icon: "bar_chart", tone: "gold" },
+                        { key: "sorties", title: "Sorties", icon: "arrow_forward", tone: "error" }
                     ]
                     delegate: Rectangle {
                         id: stat
                         required property var modelData
                         readonly property real value: FinanceUi.figure(summary.value, modelData.key)
-                        readonly property color tone: modelData.key === "net" && value < 0 ? AppColors.error : modelData.tone
+                        readonly property color tone: modelData.key === "net" && value < 0 ? AppColors.error : AppColors[modelData.tone]
                         objectName: "stat_" + modelData.key
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1

@@ -75,29 +75,33 @@ ColumnLayout {
         Layout.rightMargin: 16
         visible: card.team.state === "list"
         spacing: 8
+        // Names only, the counts and colours read in the delegate: a model
+        // holding them would be read again at each reload and each step of
+        // a theme's fade, making the chips anew under a layout that lays
+        // them out at once when resized.
         Repeater {
-            model: [
-                { n: card.team.total, word: "Total", tone: AppColors.gold, shown: true },
-                { n: card.team.actifs, word: "Actifs", tone: AppColors.success, shown: true },
-                { n: card.team.inactifs, word: "Inactifs", tone: AppColors.textMuted, shown: card.team.inactifs > 0 }
-            ]
+            model: [{ key: "total", word: "Total", tone: "gold" },
+                    { key: "actifs", word: "Actifs", tone: "success" },
+                    { key: "inactifs", word: "Inactifs", tone: "textMuted" }]
             delegate: Rectangle {
                 id: chip
                 required property var modelData
-                visible: modelData.shown
+                readonly property var n: card.team[modelData.key]
+                readonly property color tone: AppColors[modelData.tone]
+                visible: modelData.key !== "inactifs" || card.team.inactifs > 0
                 Layout.fillWidth: true
                 implicitHeight: 54
                 radius: 10
-                color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.10)
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.10)
                 Column {
                     anchors.centerIn: parent
                     Label {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: chip.modelData.n !== undefined ? chip.modelData.n : ""
+                        text: chip.n !== undefined ? chip.n : ""
                         font.pixelSize: 18
                         font.bold: true
-                        color: chip.modelData.tone
+                        color: chip.tone
                     }
                     Label {
                         textFormat: Text.PlainText
