@@ -294,6 +294,26 @@ class ReservationsScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
     }
 
+    // The next page of the calendar makes its cells anew; the window
+    // resized before the next frame lays the page out at once with them.
+    void calendarPageTurnedThenResizedBeforeTheNextFrame() {
+        ui->click(QStringLiteral("reservationsCalendarButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendrierScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendarNext")));
+        const QString title = read(QStringLiteral("calendarTitle"), "text").toString();
+        {
+            LateFrames late(view.get());
+            ui->click(QStringLiteral("calendarNext"));
+            QTRY_VERIFY(read(QStringLiteral("calendarTitle"), "text").toString() != title);
+            view->resize(400, 800);
+            QTRY_COMPARE(ui->item(QStringLiteral("calendrierScreen"))->width(), 400.0);
+        }
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendarDay_20")));
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("calendrierScreen")));
+    }
+
     // The record changes while a tab is out of sight, and before the next
     // frame that tab is opened at another size than it had: it is laid
     // out at once with the rows it shows now.
