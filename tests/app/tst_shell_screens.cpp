@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "fake_plugins.h"
 #include "features/pos/data/pos_storage.h"
 #include "kit_looks.h"
+#include "late_frames.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -48,6 +50,17 @@ class ShellScreensTest : public ScreenTest {
         for (const auto &s : shown)
             out.append(s.second);
         return out;
+    }
+
+    // The colours the window shows now, part way through a theme's fade or not.
+    QColor shownTextColour() const {
+        const int type = qmlTypeId("Zelka.App", 1, 0, "AppColors");
+        return view->engine()->singletonInstance<QObject *>(type)->property("textPrimary").value<QColor>();
+    }
+    // The theme switched and its fade played out.
+    void switchTheme(bool dark) {
+        AppColors::setIsDark(dark);
+        QTRY_COMPARE(shownTextColour(), AppColors::textPrimary());
     }
 
   private slots:
@@ -315,6 +328,46 @@ class ShellScreensTest : public ScreenTest {
         };
         QTRY_VERIFY_WITH_TIMEOUT(posted(), 15000);
         QVERIFY(!ui->isShown(QStringLiteral("posScreen")));
+    }
+
+    // A theme switch makes anew, at every step of its fade, what a screen
+    // repeats with the colours or the whole screen in its model; the window
+    // resized before the next frame lays each of them out at once.
+    void themeSwitchThenResizeBeforeTheNextFrame_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("finance summary") << "FinanceScreen" << "" << "stat_net";
+        QTest::newRow("new transaction") << "FinanceScreen" << "addTransactionButton" << "type_ENTREE";
+        QTest::newRow("profile sections and team") << "ProfileScreen" << "" << "section_Mon compte";
+        QTest::newRow("options summary") << "OptionsCatalogueScreen" << "" << "resumeCatalogue";
+    }
+    void themeSwitchThenResizeBeforeTheNextFrame() {
+        QFETCH(QString, screen);
+        QFETCH(QString, opener);
+        QFETCH(QString, marker);
+        Navigator::instance()->push(screen, {{"title", screen}});
+        QTRY_COMPARE(depth(), 2);
+        if (!opener.isEmpty()) {
+            QTRY_VERIFY(ui->isShown(opener));
+            ui->click(opener);
+        }
+        QTRY_VERIFY(shown(marker));
+        {
+            LateFrames late(view.get());
+            switchTheme(false);
+            view->resize(400, 800);
+            QTRY_COMPARE(view->rootObject()->width(), 400.0);
+        }
+        QTRY_VERIFY(shown(marker));
+        switchTheme(true);
+        view->resize(1280, 800);
+        if (!opener.isEmpty()) {
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!shown(marker));
+        }
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(depth(), 1);
     }
 
     // A new account opens on its own main screen, whatever the one signed

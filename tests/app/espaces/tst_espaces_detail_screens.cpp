@@ -19,6 +19,7 @@
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
 #include "features/espaces/data/espaces_ui.h"
+#include "late_frames.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -46,6 +47,7 @@ QJsonArray photos(int count) {
 QJsonObject calendrierVide() {
     return QJsonObject{{"reservations", QJsonArray{}}, {"blocages", QJsonArray{}}};
 }
+
 } // namespace
 
 // The spaces list and detail when loading fails, the marketplace switch,
@@ -91,6 +93,12 @@ class EspacesDetailScreensTest : public ScreenTest {
         QTest::qWait(400);
         ui->tap(QStringLiteral("photoSource_gallery"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("photoSource_gallery")));
+    }
+
+    // The window at that width, once the page has followed.
+    void resizeWindow(int width) {
+        view->resize(width, 800);
+        QTRY_COMPARE(ui->item(QStringLiteral("detailTabs"))->width(), qreal(width));
     }
 
     // A finger drag from a point of the window, by `dy` pixels (negative
@@ -258,6 +266,81 @@ class EspacesDetailScreensTest : public ScreenTest {
             QTest::qWait(200);
             grabThemes(QStringLiteral("detail-") + picture);
         }
+        closeDetail();
+    }
+
+    // What a tab repeats (the calendar's legend and days, the Infos cards)
+    // changes, and before the next frame the window is resized and another
+    // tab is opened: the tabs are laid out at once with what they show now.
+    void tabsLaidOutBeforeTheNextFrame_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("legend recoloured by a theme switch") << QStringLiteral("theme");
+        QTest::newRow("days of the next month") << QStringLiteral("month");
+        QTest::newRow("infos of the reloaded record, hidden") << QStringLiteral("reload");
+    }
+    void tabsLaidOutBeforeTheNextFrame() {
+        QFETCH(QString, change);
+        const QJsonObject record{{"id", "e5"},
+                                 {"nom", "Salle Akwaba"},
+                                 {"type", "salle_mariage"},
+                                 {"commune", "Cocody"},
+                                 {"capaciteMax", 250},
+                                 {"adresse", "Boulevard Latrille"},
+                                 {"superficie", 600},
+                                 {"quartier", "Riviera 3"},
+                                 {"cautionMontant", 100000},
+                                 {"description", "Grande salle climatisée."}};
+        server.reset();
+        server.script("GET", "/vovad/espaces/e5", 200, record, 50);
+        server.script("GET", "/vovad/espaces/e5/calendrier", 200, calendrierVide(), 50);
+        openDetail("e5", "Salle Akwaba");
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Grande salle climatisée.")));
+        QString description = QStringLiteral("Grande salle climatisée.");
+
+        if (change == QLatin1String("reload")) {
+            // Resized while on Tarifs: Infos keeps its old size until shown.
+            ui->click(QStringLiteral("tab_Tarifs"));
+            QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun tarif défini")));
+            resizeWindow(400);
+            LateFrames late(view.get());
+            QJsonObject renovated = record;
+            renovated.insert("nom", "Salle Akwaba rénovée");
+            renovated.remove("superficie");
+            renovated.remove("cautionMontant");
+            renovated.insert("description", "Salle rénovée, jardin agrandi.");
+            description = renovated.value("description").toString();
+            server.reset();
+            server.script("GET", "/vovad/espaces/e5", 200, renovated, 50);
+            EspacesUi::reloadDetail(QStringLiteral("e5"));
+            QTRY_VERIFY(ui->showsText(QStringLiteral("Salle Akwaba rénovée")));
+            ui->click(QStringLiteral("tab_Infos"));
+        } else {
+            ui->click(QStringLiteral("tab_Calendrier"));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("calendarDay_1")));
+            const QString month = textOf(QStringLiteral("calendarTitle"));
+            LateFrames late(view.get());
+            if (change == QLatin1String("theme")) {
+                AppColors::setIsDark(!AppColors::isDark());
+                const QColor text = QColor::fromRgba(AppColors::current().textPrimary);
+                QTRY_COMPARE(ui->item(QStringLiteral("calendarTitle"))->property("color").value<QColor>(),
+                             text);
+            } else {
+                ui->click(QStringLiteral("calendarNext"));
+                QTRY_VERIFY(textOf(QStringLiteral("calendarTitle")) != month);
+                // Its days are made, not yet placed: that waits for a frame.
+                QTRY_VERIFY(ui->item(QStringLiteral("calendarDay_1")));
+            }
+            resizeWindow(400);
+            ui->click(QStringLiteral("tab_Infos"));
+        }
+        QTRY_VERIFY(ui->showsText(description));
+        if (change == QLatin1String("reload"))
+            QVERIFY(!ui->showsText(QStringLiteral("100 000 FCFA")));
+        AppColors::setIsDark(true);
+        resizeWindow(1280);
+        ui->click(QStringLiteral("tab_Calendrier"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendarDay_1")));
+        QVERIFY(ui->showsText(QStringLiteral("Bloquer des dates")));
         closeDetail();
     }
 

@@ -21,6 +21,7 @@
 #include "features/pos/data/pos_home.h"
 #include "features/pos/data/pos_jour.h"
 #include "features/pos/data/pos_storage.h"
+#include "late_frames.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -138,6 +139,31 @@ class PosHomeScreensTest : public ScreenTest {
         QVERIFY(idOf(1) != idOf(2));
         QTest::qWait(300);
         grabThemes("home-caisses");
+    }
+
+    // The registers read again after a rename, and the window resized
+    // before the next frame: the page is laid out at once with the tiles it
+    // shows now.
+    void renamedRegistersLaidOutBeforeTheNextFrame() {
+        const auto rename = [this](const QString &name) {
+            ui->click(QStringLiteral("renommerCaisse_0"));
+            QTRY_VERIFY(shown("nomCaisseField"));
+            setField("nomCaisseField", name);
+            ui->tap(QStringLiteral("creerCaisse"));
+            QTRY_VERIFY(!shown("nomCaisseField"));
+            QTRY_COMPARE(storedNames().first(), name);
+        };
+        {
+            LateFrames late(view.get());
+            rename(QStringLiteral("Caisse du hall"));
+            QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse du hall")));
+            view->resize(400, 800);
+            QTRY_COMPARE(home()->width(), 400.0);
+        }
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_2")));
+        view->resize(1280, 800);
+        rename(QStringLiteral("Caisse principale"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale")));
     }
 
     // A register whose sales have not all reached finance stays, with the

@@ -9,6 +9,8 @@
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
 #include "features/reservations/data/reservation_form.h"
+#include "features/reservations/data/reservations_ui.h"
+#include "late_frames.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -296,6 +298,81 @@ class ReservationsScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->item(QStringLiteral("reservationDetailScreen")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
+    }
+
+    // The next page of the calendar makes its cells anew; the window
+    // resized before the next frame lays the page out at once with them.
+    void calendarPageTurnedThenResizedBeforeTheNextFrame() {
+        ui->click(QStringLiteral("reservationsCalendarButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendrierScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendarNext")));
+        const QString title = read(QStringLiteral("calendarTitle"), "text").toString();
+        {
+            LateFrames late(view.get());
+            ui->click(QStringLiteral("calendarNext"));
+            QTRY_VERIFY(read(QStringLiteral("calendarTitle"), "text").toString() != title);
+            view->resize(400, 800);
+            QTRY_COMPARE(ui->item(QStringLiteral("calendrierScreen"))->width(), 400.0);
+        }
+        QTRY_VERIFY(ui->isShown(QStringLiteral("calendarDay_20")));
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("calendrierScreen")));
+    }
+
+    // The record changes while a tab is out of sight, and before the next
+    // frame that tab is opened at another size than it had: it is laid
+    // out at once with the rows it shows now.
+    void tabsLaidOutBeforeTheNextFrame_data() {
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("infos sections") << "Infos" << "Paiements" << "120 personnes";
+        QTest::newRow("payments") << "Paiements" << "Infos" << "Solde final";
+    }
+    void tabsLaidOutBeforeTheNextFrame() {
+        QFETCH(QString, hidden);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        const auto payment = [](const char *libelle, int montant) {
+            return QJsonObject{{"libelle", libelle}, {"montant", montant}, {"modePaiement", "ESPECES"}};
+        };
+        const QJsonObject record{
+            {"id", "rl1"},
+            {"reference", "VUZ-2026-00042"},
+            {"nbInvites", 80},
+            {"montantTotal", 400000},
+            {"client", QJsonObject{{"nom", "Awa Koné"}, {"telephone", "0700000000"}}},
+            {"espace", QJsonObject{{"nom", "Salle Ivoire"}, {"commune", "Cocody"}}},
+            {"transactions", QJsonArray{payment("Acompte", 100000), payment("Avance", 50000)}}};
+        server.reset();
+        server.script("GET", "/vovad/reservations/rl1", 200, record, 50);
+        Navigator::instance()->push(QStringLiteral("ReservationDetailScreen"),
+                                    {{"reservationId", "rl1"}, {"reference", "VUZ-2026-00042"}});
+        QTRY_COMPARE(read(QStringLiteral("headerClient"), "text").toString(), QStringLiteral("Awa Koné"));
+        ui->click(QStringLiteral("tab_") + shown);
+        QTRY_VERIFY(
+            ui->isShown(shown == u"Infos" ? QStringLiteral("infosTab") : QStringLiteral("paiementsTab")));
+        // Resized while out of sight, the hidden tab keeps its old size.
+        view->resize(400, 800);
+        QTRY_COMPARE(ui->item(QStringLiteral("reservationDetailScreen"))->width(), 400.0);
+        {
+            LateFrames late(view.get());
+            QJsonObject changed = record;
+            changed.insert("client", QJsonObject{{"nom", "Yao Kouassi"}});
+            changed.insert("nbInvites", 120);
+            changed.insert("transactions", QJsonArray{payment("Solde final", 250000)});
+            server.reset();
+            server.script("GET", "/vovad/reservations/rl1", 200, changed, 50);
+            ReservationsUi::reloadDetail(QStringLiteral("rl1"));
+            QTRY_COMPARE(read(QStringLiteral("headerClient"), "text").toString(),
+                         QStringLiteral("Yao Kouassi"));
+            ui->click(QStringLiteral("tab_") + hidden);
+        }
+        QTRY_VERIFY(ui->showsText(expected));
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationDetailScreen")));
     }
 };
 

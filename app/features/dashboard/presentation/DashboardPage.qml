@@ -75,14 +75,18 @@ Item {
                             columns: 2
                             columnSpacing: 12
                             rowSpacing: 12
+                            // As many cards as figures, each reading its own:
+                            // new values then leave the cards in place. Made
+                            // anew under this layout, a layout resized before
+                            // the next frame would still lay out those removed.
                             Repeater {
-                                model: page.dash.figures
+                                model: page.dash.figures.length
                                 DashboardFigureCard {
-                                    required property var modelData
+                                    required property int index
                                     Layout.fillWidth: true
                                     Layout.fillHeight: true
                                     Layout.preferredWidth: 1
-                                    figure: modelData
+                                    figure: page.dash.figures[index]
                                 }
                             }
                         }
@@ -92,14 +96,24 @@ Item {
                             text: "Vos raccourcis"
                             color: AppColors.textPrimary
                         }
-                        Repeater {
-                            model: page.dash.shortcuts
-                            DashboardShortcut {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                shortcut: modelData
-                                count: modelData.id === "caisse" ? page.dash.ventesDuJour : 0
-                                onClicked: page.dash.openShortcut(modelData.id)
+                        // The rows are made anew when the list changes: a Column holds them,
+                        // not the layout, which when resized before the next frame (a switch
+                        // of destination, the window) would still lay out the rows removed.
+                        Column {
+                            id: shortcutList
+                            Layout.fillWidth: true
+                            visible: shortcutListRepeater.count > 0
+                            spacing: column.spacing
+                            Repeater {
+                                id: shortcutListRepeater
+                                model: page.dash.shortcuts
+                                DashboardShortcut {
+                                    required property var modelData
+                                    width: shortcutList.width
+                                    shortcut: modelData
+                                    count: modelData.id === "caisse" ? page.dash.ventesDuJour : 0
+                                    onClicked: page.dash.openShortcut(modelData.id)
+                                }
                             }
                         }
 
@@ -115,16 +129,26 @@ Item {
                                 text: page.dash.prochaines.length
                             }
                         }
-                        Repeater {
-                            model: page.dash.prochaines
-                            UpcomingReservationCard {
-                                required property var modelData
-                                required property int index
-                                objectName: "upcomingReservation_" + index
-                                Layout.fillWidth: true
-                                reservation: modelData
-                                onTapped: Navigator.push("ReservationDetailScreen",
-                                                         { reservationId: modelData.id, reference: modelData.reference })
+                        // The rows are made anew when the list changes: a Column holds them,
+                        // not the layout, which when resized before the next frame (a switch
+                        // of destination, the window) would still lay out the rows removed.
+                        Column {
+                            id: upcomingList
+                            Layout.fillWidth: true
+                            visible: upcomingListRepeater.count > 0
+                            spacing: column.spacing
+                            Repeater {
+                                id: upcomingListRepeater
+                                model: page.dash.prochaines
+                                UpcomingReservationCard {
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "upcomingReservation_" + index
+                                    width: upcomingList.width
+                                    reservation: modelData
+                                    onTapped: Navigator.push("ReservationDetailScreen",
+                                                             { reservationId: modelData.id, reference: modelData.reference })
+                                }
                             }
                         }
                         ColumnLayout {

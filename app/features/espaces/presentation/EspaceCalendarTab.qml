@@ -70,16 +70,18 @@ Item {
                 x: (monthArea.width - width) / 2
                 spacing: 10
 
-                GridLayout {
+                // A Grid, not a GridLayout: the days are made anew with each
+                // month, and a layout resized before the next frame (a tab
+                // switch, the window) would still lay out the days removed.
+                Grid {
                     id: grid
-                    readonly property real cell: (width - 6 * columnSpacing) / 7
-                    Layout.fillWidth: true
+                    readonly property real cell: (monthColumn.width - 6 * columnSpacing) / 7
                     columns: 7
                     columnSpacing: 4
                     rowSpacing: 4
                     Repeater {
                         model: ["L", "M", "M", "J", "V", "S", "D"]
-                        Label { textFormat: Text.PlainText; required property string modelData; Layout.fillWidth: true; Layout.preferredWidth: 1; Layout.preferredHeight: 24; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; color: AppColors.textMuted }
+                        Label { textFormat: Text.PlainText; required property string modelData; width: grid.cell; height: 24; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; text: modelData; color: AppColors.textMuted }
                     }
                     Repeater {
                         model: calendrier.hasValue ? tab.pageData.blanks + tab.pageData.days : 0
@@ -92,9 +94,8 @@ Item {
                             readonly property bool today: tab.pageData.today === day
                             readonly property color tone: reserved ? AppColors.gold : blocked ? AppColors.error : AppColors.textPrimary
                             objectName: day >= 1 ? "calendarDay_" + day : ""
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            Layout.preferredHeight: grid.cell
+                            width: grid.cell
+                            height: grid.cell
                             radius: 8
                             // Blank cells before day 1 keep their place in the grid.
                             opacity: day >= 1 ? 1 : 0
@@ -128,14 +129,18 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 16
+            // The names alone: a model holding the colours would be read again
+            // at each step of a theme's fade and make the entries anew, under
+            // a layout that lays them out at once when resized.
             Repeater {
-                model: [[AppColors.gold, "Réservé"], [AppColors.error, "Bloqué"], [AppColors.info, "Aujourd'hui"]]
+                model: ["Réservé", "Bloqué", "Aujourd'hui"]
                 RowLayout {
                     id: legendEntry
-                    required property var modelData
+                    required property string modelData
+                    required property int index
                     spacing: 6
-                    Rectangle { Layout.preferredWidth: 10; Layout.preferredHeight: 10; radius: 5; color: legendEntry.modelData[0] }
-                    Label { textFormat: Text.PlainText; text: legendEntry.modelData[1]; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                    Rectangle { Layout.preferredWidth: 10; Layout.preferredHeight: 10; radius: 5; color: [AppColors.gold, AppColors.error, AppColors.info][legendEntry.index] }
+                    Label { textFormat: Text.PlainText; text: legendEntry.modelData; font: AppTheme.bodySmall; color: AppColors.textMuted }
                 }
             }
         }

@@ -133,41 +133,49 @@ Flickable {
             }
         }
 
-        Repeater {
-            model: [tab.view.placeRows || [], tab.view.moneyRows || [],
-                    tab.view.hasDescription ? [{ icon: "document", label: "Description", value: tab.view.description }] : []]
-            delegate: AppCard {
-                id: group
-                required property var modelData
-                Layout.fillWidth: true
-                visible: modelData.length > 0
-                padding: 0
-                topPadding: 6
-                bottomPadding: 6
-                ColumnLayout {
-                    id: rows
-                    width: parent.width
-                    spacing: 0
-                    Repeater {
-                        model: group.modelData
-                        delegate: ColumnLayout {
-                            id: line
-                            required property var modelData
-                            required property int index
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Rectangle { Layout.fillWidth: true; Layout.leftMargin: 52; implicitHeight: 1; color: AppColors.border; visible: line.index > 0 }
-                            RowLayout {
+        // The cards are made anew at each reload: a Column holds them, not
+        // the layout, which when resized before the next frame (a tab
+        // switch, the window) would still lay out the cards removed.
+        Column {
+            id: cards
+            Layout.fillWidth: true
+            spacing: column.spacing
+            Repeater {
+                model: [tab.view.placeRows || [], tab.view.moneyRows || [],
+                        tab.view.hasDescription ? [{ icon: "document", label: "Description", value: tab.view.description }] : []]
+                delegate: AppCard {
+                    id: group
+                    required property var modelData
+                    width: cards.width
+                    visible: modelData.length > 0
+                    padding: 0
+                    topPadding: 6
+                    bottomPadding: 6
+                    ColumnLayout {
+                        id: rows
+                        width: parent.width
+                        spacing: 0
+                        Repeater {
+                            model: group.modelData
+                            delegate: ColumnLayout {
+                                id: line
+                                required property var modelData
+                                required property int index
                                 Layout.fillWidth: true
-                                Layout.margins: 10
-                                Layout.leftMargin: 16
-                                spacing: 16
-                                AppIcon { name: line.modelData.icon; color: AppColors.textMuted; size: 20 }
-                                ColumnLayout {
+                                spacing: 0
+                                Rectangle { Layout.fillWidth: true; Layout.leftMargin: 52; implicitHeight: 1; color: AppColors.border; visible: line.index > 0 }
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    spacing: 2
-                                    Label { textFormat: Text.PlainText; text: line.modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
-                                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: line.modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                                    Layout.margins: 10
+                                    Layout.leftMargin: 16
+                                    spacing: 16
+                                    AppIcon { name: line.modelData.icon; color: AppColors.textMuted; size: 20 }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Label { textFormat: Text.PlainText; text: line.modelData.label; font: AppTheme.bodySmall; color: AppColors.textMuted }
+                                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: line.modelData.value; wrapMode: Text.WordWrap; font: AppTheme.bodyLarge; color: AppColors.textPrimary }
+                                    }
                                 }
                             }
                         }

@@ -30,22 +30,26 @@ BottomSheet {
     RowLayout {
         width: parent.width
         spacing: 10
+        // The colours by name: a model holding them would be read again at
+        // each step of a theme's fade, making the buttons anew under a
+        // layout that lays them out at once when resized.
         Repeater {
-            model: [ { key: "ENTREE", text: "Entrée", icon: "arrow_in", tone: AppColors.success },
-                     { key: "SORTIE", text: "Sortie", icon: "arrow_forward", tone: AppColors.error } ]
+            model: [ { key: "ENTREE", text: "Entrée", icon: "arrow_in", tone: "success" },
+                     { key: "SORTIE", text: "Sortie", icon: "arrow_forward", tone: "error" } ]
             delegate: AbstractButton {
                 id: typeButton
                 required property var modelData
                 readonly property bool selected: form.type === modelData.key
+                readonly property color tone: AppColors[modelData.tone]
                 objectName: "type_" + modelData.key
                 Layout.fillWidth: true
                 implicitHeight: 46
                 onClicked: form.setType(modelData.key)
                 background: Rectangle {
                     radius: 12
-                    color: typeButton.selected ? Qt.rgba(typeButton.modelData.tone.r, typeButton.modelData.tone.g, typeButton.modelData.tone.b, 0.12) : "transparent"
+                    color: typeButton.selected ? Qt.rgba(typeButton.tone.r, typeButton.tone.g, typeButton.tone.b, 0.12) : "transparent"
                     border.width: typeButton.selected ? 1.5 : 1
-                    border.color: typeButton.selected ? typeButton.modelData.tone : AppColors.border
+                    border.color: typeButton.selected ? typeButton.tone : AppColors.border
                 }
                 contentItem: Row {
                     spacing: 6
@@ -55,7 +59,7 @@ BottomSheet {
                         anchors.verticalCenter: parent.verticalCenter
                         name: typeButton.modelData.icon
                         size: 18
-                        color: typeButton.selected ? typeButton.modelData.tone : AppColors.textMuted
+                        color: typeButton.selected ? typeButton.tone : AppColors.textMuted
                     }
                     Label {
                         id: typeText
@@ -63,7 +67,7 @@ BottomSheet {
                         textFormat: Text.PlainText
                         text: typeButton.modelData.text
                         font.bold: typeButton.selected
-                        color: typeButton.selected ? typeButton.modelData.tone : AppColors.textMuted
+                        color: typeButton.selected ? typeButton.tone : AppColors.textMuted
                     }
                 }
             }

@@ -82,17 +82,20 @@ PageScaffold {
                 objectName: "summaryCards"
                 Layout.fillWidth: true
                 spacing: 8
+                // The colours by name: a model holding them would be read again
+                // at each step of a theme's fade, making the cards anew under a
+                // layout that lays them out at once when resized.
                 Repeater {
                     model: [
-                        { key: "entrees", title: "Entrées", icon: "arrow_in", tone: AppColors.success },
-                        { key: "net", title: "Solde net", icon: "bar_chart", tone: AppColors.gold },
-                        { key: "sorties", title: "Sorties", icon: "arrow_forward", tone: AppColors.error }
+                        { key: "entrees", title: "Entrées", icon: "arrow_in", tone: "success" },
+                        { key: "net", title: "Solde net", icon: "bar_chart", tone: "gold" },
+                        { key: "sorties", title: "Sorties", icon: "arrow_forward", tone: "error" }
                     ]
                     delegate: Rectangle {
                         id: stat
                         required property var modelData
                         readonly property real value: FinanceUi.figure(summary.value, modelData.key)
-                        readonly property color tone: modelData.key === "net" && value < 0 ? AppColors.error : modelData.tone
+                        readonly property color tone: modelData.key === "net" && value < 0 ? AppColors.error : AppColors[modelData.tone]
                         objectName: "stat_" + modelData.key
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -252,82 +255,92 @@ PageScaffold {
                 }
             }
 
-            Repeater {
-                model: column.groups
-                delegate: ColumnLayout {
-                    id: group
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 6
-                    Label {
-                        textFormat: Text.PlainText
-                        text: group.modelData.day.toUpperCase()
-                        font.pixelSize: 11
-                        font.bold: true
-                        font.letterSpacing: 0.8
-                        color: AppColors.textMuted
-                    }
-                    Repeater {
-                        model: group.modelData.items
-                        delegate: AbstractButton {
-                            id: tileButton
-                            required property var modelData
-                            readonly property var tile: FinanceUi.tile(modelData)
-                            readonly property color tone: tile.entree ? AppColors.success : AppColors.error
-                            objectName: "transactionTile"
-                            Layout.fillWidth: true
-                            implicitHeight: 64
-                            onClicked: page.openDetail(modelData)
-                            background: Rectangle {
-                                radius: 12
-                                color: tileButton.hovered ? Qt.darker(AppColors.card, 1.03) : AppColors.card
-                                border.color: AppColors.border
-                            }
-                            contentItem: RowLayout {
-                                spacing: 12
-                                Item { implicitWidth: 2 }
-                                Rectangle {
-                                    implicitWidth: 40
-                                    implicitHeight: 40
-                                    radius: 10
-                                    color: Qt.rgba(tileButton.tone.r, tileButton.tone.g, tileButton.tone.b, 0.1)
-                                    AppIcon {
-                                        anchors.centerIn: parent
-                                        name: tileButton.tile.entree ? "arrow_in" : "arrow_forward"
+            // The days are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a switch
+            // of destination, the window) would still lay out the days removed.
+            Column {
+                id: dayList
+                Layout.fillWidth: true
+                visible: dayListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: dayListRepeater
+                    model: column.groups
+                    delegate: ColumnLayout {
+                        id: group
+                        required property var modelData
+                        width: dayList.width
+                        spacing: 6
+                        Label {
+                            textFormat: Text.PlainText
+                            text: group.modelData.day.toUpperCase()
+                            font.pixelSize: 11
+                            font.bold: true
+                            font.letterSpacing: 0.8
+                            color: AppColors.textMuted
+                        }
+                        Repeater {
+                            model: group.modelData.items
+                            delegate: AbstractButton {
+                                id: tileButton
+                                required property var modelData
+                                readonly property var tile: FinanceUi.tile(modelData)
+                                readonly property color tone: tile.entree ? AppColors.success : AppColors.error
+                                objectName: "transactionTile"
+                                Layout.fillWidth: true
+                                implicitHeight: 64
+                                onClicked: page.openDetail(modelData)
+                                background: Rectangle {
+                                    radius: 12
+                                    color: tileButton.hovered ? Qt.darker(AppColors.card, 1.03) : AppColors.card
+                                    border.color: AppColors.border
+                                }
+                                contentItem: RowLayout {
+                                    spacing: 12
+                                    Item { implicitWidth: 2 }
+                                    Rectangle {
+                                        implicitWidth: 40
+                                        implicitHeight: 40
+                                        radius: 10
+                                        color: Qt.rgba(tileButton.tone.r, tileButton.tone.g, tileButton.tone.b, 0.1)
+                                        AppIcon {
+                                            anchors.centerIn: parent
+                                            name: tileButton.tile.entree ? "arrow_in" : "arrow_forward"
+                                            color: tileButton.tone
+                                            size: 20
+                                        }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Label {
+                                            textFormat: Text.PlainText
+                                            Layout.fillWidth: true
+                                            text: tileButton.tile.libelle
+                                            font.pixelSize: 14
+                                            font.weight: Font.DemiBold
+                                            color: AppColors.textPrimary
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            textFormat: Text.PlainText
+                                            Layout.fillWidth: true
+                                            text: tileButton.tile.sous
+                                            font: AppTheme.bodySmall
+                                            color: AppColors.textMuted
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                    Label {
+                                        objectName: "tileAmount"
+                                        textFormat: Text.PlainText
+                                        text: tileButton.tile.montant
+                                        font.bold: true
                                         color: tileButton.tone
-                                        size: 20
                                     }
+                                    AppIcon { name: "chevron_right"; size: 16; color: AppColors.border }
+                                    Item { implicitWidth: 2 }
                                 }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Label {
-                                        textFormat: Text.PlainText
-                                        Layout.fillWidth: true
-                                        text: tileButton.tile.libelle
-                                        font.pixelSize: 14
-                                        font.weight: Font.DemiBold
-                                        color: AppColors.textPrimary
-                                        elide: Text.ElideRight
-                                    }
-                                    Label {
-                                        textFormat: Text.PlainText
-                                        Layout.fillWidth: true
-                                        text: tileButton.tile.sous
-                                        font: AppTheme.bodySmall
-                                        color: AppColors.textMuted
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                                Label {
-                                    objectName: "tileAmount"
-                                    textFormat: Text.PlainText
-                                    text: tileButton.tile.montant
-                                    font.bold: true
-                                    color: tileButton.tone
-                                }
-                                AppIcon { name: "chevron_right"; size: 16; color: AppColors.border }
-                                Item { implicitWidth: 2 }
                             }
                         }
                     }

@@ -41,40 +41,50 @@ Item {
                 color: AppColors.textPrimary
             }
 
-            Repeater {
-                model: hub.sections
-                delegate: ColumnLayout {
-                    id: section
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Layout.topMargin: 24
-                    spacing: 10
-                    Label {
-                        textFormat: Text.PlainText
-                        text: section.modelData.title.toUpperCase()
-                        color: AppColors.textMuted
-                        font.pixelSize: 12
-                        font.bold: true
-                        font.letterSpacing: 1.2
-                    }
-                    GridLayout {
-                        id: grid
-                        Layout.fillWidth: true
-                        columns: 2
-                        columnSpacing: 12
-                        rowSpacing: 12
-                        Repeater {
-                            model: section.modelData.items
-                            delegate: HubCard {
-                                required property var modelData
-                                // Two equal columns, even for a lone card; a
-                                // row as tall as its tallest card's texts.
-                                Layout.preferredWidth: (column.width - grid.columnSpacing) / 2
-                                Layout.minimumHeight: Math.max(Layout.preferredWidth / 1.55, implicitHeight)
-                                Layout.fillHeight: true
-                                item: modelData
-                                onOpen: Navigator.push(modelData.screen,
-                                                       Object.assign({ title: modelData.title }, modelData.properties))
+            // The sections are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a switch
+            // of destination, the window) would still lay out the sections removed.
+            Column {
+                id: sectionList
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: sectionListRepeater.count > 0
+                spacing: 24
+                Repeater {
+                    id: sectionListRepeater
+                    model: hub.sections
+                    delegate: ColumnLayout {
+                        id: section
+                        required property var modelData
+                        width: sectionList.width
+                        spacing: 10
+                        Label {
+                            textFormat: Text.PlainText
+                            text: section.modelData.title.toUpperCase()
+                            color: AppColors.textMuted
+                            font.pixelSize: 12
+                            font.bold: true
+                            font.letterSpacing: 1.2
+                        }
+                        GridLayout {
+                            id: grid
+                            Layout.fillWidth: true
+                            columns: 2
+                            columnSpacing: 12
+                            rowSpacing: 12
+                            Repeater {
+                                model: section.modelData.items
+                                delegate: HubCard {
+                                    required property var modelData
+                                    // Two equal columns, even for a lone card; a
+                                    // row as tall as its tallest card's texts.
+                                    Layout.preferredWidth: (column.width - grid.columnSpacing) / 2
+                                    Layout.minimumHeight: Math.max(Layout.preferredWidth / 1.55, implicitHeight)
+                                    Layout.fillHeight: true
+                                    item: modelData
+                                    onOpen: Navigator.push(modelData.screen,
+                                                           Object.assign({ title: modelData.title }, modelData.properties))
+                                }
                             }
                         }
                     }

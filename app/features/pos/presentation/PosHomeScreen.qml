@@ -157,21 +157,31 @@ PageScaffold {
                 wrapMode: Text.WordWrap
             }
 
-            Repeater {
-                model: caisses.hasValue && !caisses.hasError ? caisses.value : []
-                delegate: PosCaisseTile {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    objectName: "caisse_" + index
-                    position: index
-                    nom: modelData.nom
-                    supprimable: caisses.value.length >= 2
-                    occupe: homeModel.busy
-                    onOuvrir: page.ouvrir(modelData)
-                    onHistorique: Navigator.push("PosHistoriqueScreen", { caisseId: modelData.id, caisseNom: modelData.nom })
-                    onRenommer: caisseDialog.ouvrirPour(modelData.id, modelData.nom)
-                    onSupprimer: homeModel.demanderSuppressionCaisse(modelData.id, modelData.nom)
+            // The tiles are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a switch
+            // of destination, the window) would still lay out the tiles removed.
+            Column {
+                id: caisseList
+                Layout.fillWidth: true
+                visible: caisseListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: caisseListRepeater
+                    model: caisses.hasValue && !caisses.hasError ? caisses.value : []
+                    delegate: PosCaisseTile {
+                        required property var modelData
+                        required property int index
+                        width: caisseList.width
+                        objectName: "caisse_" + index
+                        position: index
+                        nom: modelData.nom
+                        supprimable: caisses.value.length >= 2
+                        occupe: homeModel.busy
+                        onOuvrir: page.ouvrir(modelData)
+                        onHistorique: Navigator.push("PosHistoriqueScreen", { caisseId: modelData.id, caisseNom: modelData.nom })
+                        onRenommer: caisseDialog.ouvrirPour(modelData.id, modelData.nom)
+                        onSupprimer: homeModel.demanderSuppressionCaisse(modelData.id, modelData.nom)
+                    }
                 }
             }
 
@@ -208,17 +218,27 @@ PageScaffold {
                 }
             }
 
-            Repeater {
-                model: serveurs.hasValue && !serveurs.hasError ? serveurs.value : []
-                delegate: PosServeurTile {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    objectName: "serveur_" + index
-                    position: index
-                    nom: modelData.nom
-                    occupe: homeModel.busy
-                    onSupprimer: homeModel.demanderSuppressionServeur(modelData.id)
+            // The tiles are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a switch
+            // of destination, the window) would still lay out the tiles removed.
+            Column {
+                id: serveurList
+                Layout.fillWidth: true
+                visible: serveurListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: serveurListRepeater
+                    model: serveurs.hasValue && !serveurs.hasError ? serveurs.value : []
+                    delegate: PosServeurTile {
+                        required property var modelData
+                        required property int index
+                        width: serveurList.width
+                        objectName: "serveur_" + index
+                        position: index
+                        nom: modelData.nom
+                        occupe: homeModel.busy
+                        onSupprimer: homeModel.demanderSuppressionServeur(modelData.id)
+                    }
                 }
             }
         }

@@ -99,110 +99,121 @@ PageScaffold {
                 onAvatarClicked: hub.changePhoto()
             }
 
-            Repeater {
-                model: hub.sections
-                delegate: SettingsSection {
-                    id: section
-                    required property var modelData
-                    objectName: "section_" + modelData.title
-                    Layout.fillWidth: true
-                    title: modelData.title
+            // The sections are made anew whenever the hub changes (a theme switch
+            // included): a Column holds them, not the layout, which when resized
+            // before the next frame (a switch of destination, the window) would
+            // still lay out the sections removed.
+            Column {
+                id: sectionList
+                Layout.fillWidth: true
+                visible: sectionListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: sectionListRepeater
+                    model: hub.sections
+                    delegate: SettingsSection {
+                        id: section
+                        required property var modelData
+                        objectName: "section_" + modelData.title
+                        width: sectionList.width
+                        title: modelData.title
 
-                    Repeater {
-                        model: section.modelData.tiles
-                        delegate: Loader {
-                            id: slot
-                            required property var modelData
-                            required property int index
-                            Layout.fillWidth: true
-                            sourceComponent: modelData.kind === "team" ? teamCard
-                                           : modelData.kind === "switch" ? switchTile
-                                           : modelData.kind === "espaces" ? espacesTile : plainTile
-                            Component {
-                                id: plainTile
-                                SettingsTile {
-                                    objectName: "tile_" + slot.modelData.key
-                                    divider: slot.index > 0
-                                    iconName: slot.modelData.icon
-                                    tint: AppColors[slot.modelData.tint]
-                                    title: slot.modelData.title
-                                    subtitle: slot.modelData.subtitle
-                                    onClicked: screen.open(slot.modelData)
-                                }
-                            }
-                            Component {
-                                id: espacesTile
-                                SettingsTile {
-                                    objectName: "tile_" + slot.modelData.key
-                                    divider: slot.index > 0
-                                    tappable: false
-                                    iconName: slot.modelData.icon
-                                    tint: AppColors[slot.modelData.tint]
-                                    title: slot.modelData.title
-                                    subtitle: slot.modelData.subtitle
-                                    AppButton {
-                                        objectName: "voirEspacesButton"
-                                        variant: "text"
-                                        text: "Voir"
-                                        onClicked: hub.voirEspaces(screen.isPage)
+                        Repeater {
+                            model: section.modelData.tiles
+                            delegate: Loader {
+                                id: slot
+                                required property var modelData
+                                required property int index
+                                Layout.fillWidth: true
+                                sourceComponent: modelData.kind === "team" ? teamCard
+                                               : modelData.kind === "switch" ? switchTile
+                                               : modelData.kind === "espaces" ? espacesTile : plainTile
+                                Component {
+                                    id: plainTile
+                                    SettingsTile {
+                                        objectName: "tile_" + slot.modelData.key
+                                        divider: slot.index > 0
+                                        iconName: slot.modelData.icon
+                                        tint: AppColors[slot.modelData.tint]
+                                        title: slot.modelData.title
+                                        subtitle: slot.modelData.subtitle
+                                        onClicked: screen.open(slot.modelData)
                                     }
                                 }
-                            }
-                            Component {
-                                id: switchTile
-                                SettingsTile {
-                                    id: switchRow
-                                    readonly property bool isTheme: slot.modelData.key === "theme"
-                                    objectName: "tile_" + slot.modelData.key
-                                    divider: slot.index > 0
-                                    tappable: false
-                                    iconName: isTheme ? (hub.dark ? "moon" : "sun") : slot.modelData.icon
-                                    tint: AppColors[slot.modelData.tint]
-                                    // One name for the switch, whatever its state: a name that
-                                    // followed the state read as the opposite of what the switch did.
-                                    title: isTheme ? "Mode sombre" : slot.modelData.title
-                                    subtitle: isTheme ? (hub.dark ? "Activé : fond sombre" : "Désactivé : fond clair")
-                                                      : slot.modelData.subtitle || ""
-                                    Switch {
-                                        id: toggle
-                                        objectName: "switch_" + slot.modelData.key
-                                        checked: switchRow.isTheme ? hub.dark : screen.notifications
-                                        onToggled: {
-                                            const wanted = checked
-                                            checked = Qt.binding(() => switchRow.isTheme ? hub.dark
-                                                                                         : screen.notifications)
-                                            if (switchRow.isTheme)
-                                                hub.setDark(wanted)
-                                            else
-                                                screen.notifications = wanted
+                                Component {
+                                    id: espacesTile
+                                    SettingsTile {
+                                        objectName: "tile_" + slot.modelData.key
+                                        divider: slot.index > 0
+                                        tappable: false
+                                        iconName: slot.modelData.icon
+                                        tint: AppColors[slot.modelData.tint]
+                                        title: slot.modelData.title
+                                        subtitle: slot.modelData.subtitle
+                                        AppButton {
+                                            objectName: "voirEspacesButton"
+                                            variant: "text"
+                                            text: "Voir"
+                                            onClicked: hub.voirEspaces(screen.isPage)
                                         }
-                                        // Drawn here: the style's handle relies on a shadow effect
-                                        // that some renderers leave out.
-                                        indicator: Rectangle {
-                                            implicitWidth: 44
-                                            implicitHeight: 24
-                                            x: toggle.leftPadding
-                                            y: (toggle.height - height) / 2
-                                            radius: height / 2
-                                            color: toggle.checked ? AppColors.gold : AppColors.border
-                                            Rectangle {
-                                                width: 18
-                                                height: 18
-                                                radius: 9
-                                                y: 3
-                                                x: toggle.checked ? parent.width - width - 3 : 3
-                                                color: "white"
-                                                Behavior on x { NumberAnimation { duration: 120 } }
+                                    }
+                                }
+                                Component {
+                                    id: switchTile
+                                    SettingsTile {
+                                        id: switchRow
+                                        readonly property bool isTheme: slot.modelData.key === "theme"
+                                        objectName: "tile_" + slot.modelData.key
+                                        divider: slot.index > 0
+                                        tappable: false
+                                        iconName: isTheme ? (hub.dark ? "moon" : "sun") : slot.modelData.icon
+                                        tint: AppColors[slot.modelData.tint]
+                                        // One name for the switch, whatever its state: a name that
+                                        // followed the state read as the opposite of what the switch did.
+                                        title: isTheme ? "Mode sombre" : slot.modelData.title
+                                        subtitle: isTheme ? (hub.dark ? "Activé : fond sombre" : "Désactivé : fond clair")
+                                                          : slot.modelData.subtitle || ""
+                                        Switch {
+                                            id: toggle
+                                            objectName: "switch_" + slot.modelData.key
+                                            checked: switchRow.isTheme ? hub.dark : screen.notifications
+                                            onToggled: {
+                                                const wanted = checked
+                                                checked = Qt.binding(() => switchRow.isTheme ? hub.dark
+                                                                                             : screen.notifications)
+                                                if (switchRow.isTheme)
+                                                    hub.setDark(wanted)
+                                                else
+                                                    screen.notifications = wanted
+                                            }
+                                            // Drawn here: the style's handle relies on a shadow effect
+                                            // that some renderers leave out.
+                                            indicator: Rectangle {
+                                                implicitWidth: 44
+                                                implicitHeight: 24
+                                                x: toggle.leftPadding
+                                                y: (toggle.height - height) / 2
+                                                radius: height / 2
+                                                color: toggle.checked ? AppColors.gold : AppColors.border
+                                                Rectangle {
+                                                    width: 18
+                                                    height: 18
+                                                    radius: 9
+                                                    y: 3
+                                                    x: toggle.checked ? parent.width - width - 3 : 3
+                                                    color: "white"
+                                                    Behavior on x { NumberAnimation { duration: 120 } }
+                                                }
                                             }
                                         }
                                     }
                                 }
-                            }
-                            Component {
-                                id: teamCard
-                                TeamPreviewCard {
-                                    team: hub.team
-                                    onManage: screen.openScreen("team", "TeamScreen", "Mon équipe")
+                                Component {
+                                    id: teamCard
+                                    TeamPreviewCard {
+                                        team: hub.team
+                                        onManage: screen.openScreen("team", "TeamScreen", "Mon équipe")
+                                    }
                                 }
                             }
                         }

@@ -75,29 +75,33 @@ ColumnLayout {
         Layout.rightMargin: 16
         visible: card.team.state === "list"
         spacing: 8
+        // Names only, the counts and colours read in the delegate: a model
+        // holding them would be read again at each reload and each step of
+        // a theme's fade, making the chips anew under a layout that lays
+        // them out at once when resized.
         Repeater {
-            model: [
-                { n: card.team.total, word: "Total", tone: AppColors.gold, shown: true },
-                { n: card.team.actifs, word: "Actifs", tone: AppColors.success, shown: true },
-                { n: card.team.inactifs, word: "Inactifs", tone: AppColors.textMuted, shown: card.team.inactifs > 0 }
-            ]
+            model: [{ key: "total", word: "Total", tone: "gold" },
+                    { key: "actifs", word: "Actifs", tone: "success" },
+                    { key: "inactifs", word: "Inactifs", tone: "textMuted" }]
             delegate: Rectangle {
                 id: chip
                 required property var modelData
-                visible: modelData.shown
+                readonly property var n: card.team[modelData.key]
+                readonly property color tone: AppColors[modelData.tone]
+                visible: modelData.key !== "inactifs" || card.team.inactifs > 0
                 Layout.fillWidth: true
                 implicitHeight: 54
                 radius: 10
-                color: Qt.rgba(modelData.tone.r, modelData.tone.g, modelData.tone.b, 0.10)
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.10)
                 Column {
                     anchors.centerIn: parent
                     Label {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: chip.modelData.n !== undefined ? chip.modelData.n : ""
+                        text: chip.n !== undefined ? chip.n : ""
                         font.pixelSize: 18
                         font.bold: true
-                        color: chip.modelData.tone
+                        color: chip.tone
                     }
                     Label {
                         textFormat: Text.PlainText
@@ -111,63 +115,73 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: card.team.state === "list" ? card.team.rows : []
-        delegate: RowLayout {
-            id: member
-            required property var modelData
-            objectName: "teamMemberRow"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            spacing: 12
-            Rectangle {
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 9
-                color: Qt.rgba(member.modelData.color.r, member.modelData.color.g, member.modelData.color.b, 0.18)
-                Label {
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: member.modelData.initial
-                    font.bold: true
-                    color: member.modelData.color
+    // The rows are made anew whenever the team is read again: a Column holds
+    // them, not the layout, which when resized before the next frame would
+    // still lay out the rows removed.
+    Column {
+        id: memberList
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        visible: memberListRepeater.count > 0
+        spacing: card.spacing
+        Repeater {
+            id: memberListRepeater
+            model: card.team.state === "list" ? card.team.rows : []
+            delegate: RowLayout {
+                id: member
+                required property var modelData
+                objectName: "teamMemberRow"
+                width: memberList.width
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    radius: 9
+                    color: Qt.rgba(member.modelData.color.r, member.modelData.color.g, member.modelData.color.b, 0.18)
+                    Label {
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: member.modelData.initial
+                        font.bold: true
+                        color: member.modelData.color
+                    }
                 }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 1
-                Label {
-                    textFormat: Text.PlainText
+                ColumnLayout {
                     Layout.fillWidth: true
-                    text: member.modelData.nom
-                    font: AppTheme.titleMedium
-                    color: AppColors.textPrimary
-                    elide: Text.ElideRight
+                    spacing: 1
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: member.modelData.nom
+                        font: AppTheme.titleMedium
+                        color: AppColors.textPrimary
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: member.modelData.role
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        elide: Text.ElideRight
+                    }
                 }
-                Label {
-                    textFormat: Text.PlainText
-                    Layout.fillWidth: true
-                    text: member.modelData.role
-                    font: AppTheme.bodySmall
-                    color: AppColors.textMuted
-                    elide: Text.ElideRight
-                }
-            }
-            Rectangle {
-                readonly property color tone: member.modelData.actif ? AppColors.success : AppColors.textMuted
-                implicitWidth: badge.implicitWidth + 16
-                implicitHeight: 24
-                radius: 12
-                color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
-                Label {
-                    id: badge
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: member.modelData.actif ? "Actif" : "Inactif"
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    color: parent.tone
+                Rectangle {
+                    readonly property color tone: member.modelData.actif ? AppColors.success : AppColors.textMuted
+                    implicitWidth: badge.implicitWidth + 16
+                    implicitHeight: 24
+                    radius: 12
+                    color: Qt.rgba(tone.r, tone.g, tone.b, 0.14)
+                    Label {
+                        id: badge
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: member.modelData.actif ? "Actif" : "Inactif"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        color: parent.tone
+                    }
                 }
             }
         }

@@ -120,71 +120,81 @@ Item {
                 text: "Aucun type de ticket défini."
                 color: AppColors.textMuted
             }
-            Repeater {
-                model: billets.typesState === "list" ? billets.types : []
-                delegate: Rectangle {
-                    id: typeCard
-                    required property var modelData
-                    required property int index
-                    objectName: "ticketType_" + index
-                    Layout.fillWidth: true
-                    implicitHeight: typeColumn.implicitHeight + 28
-                    radius: 14
-                    color: AppColors.card
-                    border.color: AppColors.border
-                    ColumnLayout {
-                        id: typeColumn
-                        anchors.fill: parent
-                        anchors.margins: 14
-                        spacing: 8
-                        RowLayout {
-                            Layout.fillWidth: true
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: typeList
+                Layout.fillWidth: true
+                visible: typeListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: typeListRepeater
+                    model: billets.typesState === "list" ? billets.types : []
+                    delegate: Rectangle {
+                        id: typeCard
+                        required property var modelData
+                        required property int index
+                        objectName: "ticketType_" + index
+                        width: typeList.width
+                        implicitHeight: typeColumn.implicitHeight + 28
+                        radius: 14
+                        color: AppColors.card
+                        border.color: AppColors.border
+                        ColumnLayout {
+                            id: typeColumn
+                            anchors.fill: parent
+                            anchors.margins: 14
                             spacing: 8
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Label {
+                                    objectName: "ticketTypeNom_" + typeCard.index
+                                    textFormat: Text.PlainText
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: "🎫 " + typeCard.modelData.nom
+                                    font.pixelSize: 15
+                                    font.bold: true
+                                    color: AppColors.textPrimary
+                                }
+                                Label { textFormat: Text.PlainText; text: typeCard.modelData.prix; font.bold: true; color: AppColors.gold }
+                            }
                             Label {
-                                objectName: "ticketTypeNom_" + typeCard.index
+                                objectName: "ticketTypeLigne_" + typeCard.index
                                 textFormat: Text.PlainText
                                 Layout.fillWidth: true
-                                elide: Text.ElideRight
-                                text: "🎫 " + typeCard.modelData.nom
-                                font.pixelSize: 15
-                                font.bold: true
-                                color: AppColors.textPrimary
+                                wrapMode: Text.WordWrap
+                                text: typeCard.modelData.ligne
+                                font: AppTheme.bodySmall
+                                color: AppColors.textMuted
                             }
-                            Label { textFormat: Text.PlainText; text: typeCard.modelData.prix; font.bold: true; color: AppColors.gold }
-                        }
-                        Label {
-                            objectName: "ticketTypeLigne_" + typeCard.index
-                            textFormat: Text.PlainText
-                            Layout.fillWidth: true
-                            wrapMode: Text.WordWrap
-                            text: typeCard.modelData.ligne
-                            font: AppTheme.bodySmall
-                            color: AppColors.textMuted
-                        }
-                        Rectangle {
-                            objectName: "ticketTypeBarre_" + typeCard.index
-                            readonly property color tone: typeCard.modelData.plein ? AppColors.error : AppColors.gold
-                            Layout.fillWidth: true
-                            implicitHeight: 6
-                            radius: 3
-                            color: tab.tint(tone, 0.15)
                             Rectangle {
-                                width: parent.width * typeCard.modelData.ratio
-                                height: parent.height
+                                objectName: "ticketTypeBarre_" + typeCard.index
+                                readonly property color tone: typeCard.modelData.plein ? AppColors.error : AppColors.gold
+                                Layout.fillWidth: true
+                                implicitHeight: 6
                                 radius: 3
-                                color: parent.tone
+                                color: tab.tint(tone, 0.15)
+                                Rectangle {
+                                    width: parent.width * typeCard.modelData.ratio
+                                    height: parent.height
+                                    radius: 3
+                                    color: parent.tone
+                                }
                             }
-                        }
-                        AppButton {
-                            objectName: "ticketVendre_" + typeCard.index
-                            Layout.alignment: Qt.AlignRight
-                            variant: typeCard.modelData.vendable ? "primary" : "outlined"
-                            tone: typeCard.modelData.vendable ? AppColors.gold : AppColors.textMuted
-                            iconName: typeCard.modelData.vendable ? "ticket" : ""
-                            text: typeCard.modelData.vendable ? "Vendre" : "Complet"
-                            enabled: typeCard.modelData.vendable
-                            busy: typeCard.modelData.busy
-                            onClicked: billets.vendre(typeCard.modelData.id)
+                            AppButton {
+                                objectName: "ticketVendre_" + typeCard.index
+                                Layout.alignment: Qt.AlignRight
+                                variant: typeCard.modelData.vendable ? "primary" : "outlined"
+                                tone: typeCard.modelData.vendable ? AppColors.gold : AppColors.textMuted
+                                iconName: typeCard.modelData.vendable ? "ticket" : ""
+                                text: typeCard.modelData.vendable ? "Vendre" : "Complet"
+                                enabled: typeCard.modelData.vendable
+                                busy: typeCard.modelData.busy
+                                onClicked: billets.vendre(typeCard.modelData.id)
+                            }
                         }
                     }
                 }
@@ -204,52 +214,62 @@ Item {
                 text: "Aucun ticket vendu."
                 color: AppColors.textMuted
             }
-            Repeater {
-                model: billets.ventesState === "list" ? billets.tickets : []
-                delegate: Rectangle {
-                    id: ticketCard
-                    required property var modelData
-                    required property int index
-                    objectName: "ticketVendu_" + index
-                    Layout.fillWidth: true
-                    implicitHeight: 72
-                    radius: 14
-                    color: AppColors.card
-                    border.color: AppColors.border
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.margins: 12
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 48
-                            Layout.preferredHeight: 48
-                            radius: 6
-                            color: "white"
-                            QrImage { anchors.centerIn: parent; size: 44; text: ticketCard.modelData.codeQr }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                textFormat: Text.PlainText
-                                Layout.fillWidth: true
-                                elide: Text.ElideRight
-                                text: ticketCard.modelData.typeNom
-                                font.bold: true
-                                color: AppColors.textPrimary
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: ticketList
+                Layout.fillWidth: true
+                visible: ticketListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: ticketListRepeater
+                    model: billets.ventesState === "list" ? billets.tickets : []
+                    delegate: Rectangle {
+                        id: ticketCard
+                        required property var modelData
+                        required property int index
+                        objectName: "ticketVendu_" + index
+                        width: ticketList.width
+                        implicitHeight: 72
+                        radius: 14
+                        color: AppColors.card
+                        border.color: AppColors.border
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.margins: 12
+                            spacing: 12
+                            Rectangle {
+                                Layout.preferredWidth: 48
+                                Layout.preferredHeight: 48
+                                radius: 6
+                                color: "white"
+                                QrImage { anchors.centerIn: parent; size: 44; text: ticketCard.modelData.codeQr }
                             }
-                            Label {
-                                objectName: "ticketVenduHeure_" + ticketCard.index
-                                textFormat: Text.PlainText
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                elide: Text.ElideRight
-                                text: ticketCard.modelData.heure
-                                      + (ticketCard.modelData.entree ? " · " + ticketCard.modelData.entree : "")
-                                font: AppTheme.bodySmall
-                                color: ticketCard.modelData.entree ? AppColors.success : AppColors.textMuted
+                                spacing: 2
+                                Label {
+                                    textFormat: Text.PlainText
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: ticketCard.modelData.typeNom
+                                    font.bold: true
+                                    color: AppColors.textPrimary
+                                }
+                                Label {
+                                    objectName: "ticketVenduHeure_" + ticketCard.index
+                                    textFormat: Text.PlainText
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: ticketCard.modelData.heure
+                                          + (ticketCard.modelData.entree ? " · " + ticketCard.modelData.entree : "")
+                                    font: AppTheme.bodySmall
+                                    color: ticketCard.modelData.entree ? AppColors.success : AppColors.textMuted
+                                }
                             }
+                            Label { textFormat: Text.PlainText; text: ticketCard.modelData.prix; font.bold: true; color: AppColors.gold }
                         }
-                        Label { textFormat: Text.PlainText; text: ticketCard.modelData.prix; font.bold: true; color: AppColors.gold }
                     }
                 }
             }

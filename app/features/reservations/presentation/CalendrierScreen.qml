@@ -164,22 +164,24 @@ PageScaffold {
                 }
             }
 
-            GridLayout {
+            // A Grid, not a GridLayout: the cells are made anew with each page
+            // and each day picked, and a layout resized before the next frame
+            // (the window) would still lay out the cells removed.
+            Grid {
                 id: grid
                 Layout.fillWidth: true
                 columns: 7
                 columnSpacing: 2
                 rowSpacing: 2
-                readonly property real cell: (width - 6 * columnSpacing) / 7
+                readonly property real cell: (month.width - 6 * columnSpacing) / 7
 
                 Repeater {
                     model: calendar.weekdayNames
                     Label {
                         textFormat: Text.PlainText
                         required property string modelData
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.preferredHeight: 22
+                        width: grid.cell
+                        height: 22
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: modelData
@@ -193,9 +195,8 @@ PageScaffold {
                         id: dayCell
                         required property var modelData
                         objectName: modelData.shown ? "calendarDay_" + modelData.day : ""
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.preferredHeight: Math.min(grid.cell, 46)
+                        width: grid.cell
+                        height: Math.min(grid.cell, 46)
                         Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 2

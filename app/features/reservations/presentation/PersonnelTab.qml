@@ -163,76 +163,86 @@ Item {
                 }
             }
 
-            Repeater {
-                model: staff.items
-                delegate: ItemDelegate {
-                    id: card
-                    required property var modelData
-                    required property int index
-                    readonly property color roleColour: modelData.roleColor
-                    objectName: "personnelCard_" + index
-                    Layout.fillWidth: true
-                    padding: 12
-                    onClicked: detailSheet.openFor(modelData)
-                    background: Rectangle { radius: 14; color: AppColors.card; border.color: AppColors.border }
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 42
-                            Layout.preferredHeight: 42
-                            radius: 12
-                            color: tab.tint(card.roleColour, 0.12)
-                            AppIcon { anchors.centerIn: parent; name: "person"; size: 22; color: card.roleColour }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 4
-                            Label {
-                                objectName: "personnelName_" + card.index
-                                textFormat: Text.PlainText
-                                Layout.fillWidth: true
-                                text: card.modelData.nomComplet
-                                font.pixelSize: 14
-                                font.bold: true
-                                color: AppColors.textPrimary
-                                elide: Text.ElideRight
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: staffList
+                Layout.fillWidth: true
+                visible: staffListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: staffListRepeater
+                    model: staff.items
+                    delegate: ItemDelegate {
+                        id: card
+                        required property var modelData
+                        required property int index
+                        readonly property color roleColour: modelData.roleColor
+                        objectName: "personnelCard_" + index
+                        width: staffList.width
+                        padding: 12
+                        onClicked: detailSheet.openFor(modelData)
+                        background: Rectangle { radius: 14; color: AppColors.card; border.color: AppColors.border }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                Layout.preferredWidth: 42
+                                Layout.preferredHeight: 42
+                                radius: 12
+                                color: tab.tint(card.roleColour, 0.12)
+                                AppIcon { anchors.centerIn: parent; name: "person"; size: 22; color: card.roleColour }
                             }
-                            RowLayout {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
-                                Rectangle {
-                                    implicitWidth: roleLabel.implicitWidth + 14
-                                    implicitHeight: roleLabel.implicitHeight + 4
-                                    radius: height / 2
-                                    color: tab.tint(card.roleColour, 0.1)
-                                    Label {
-                                        id: roleLabel
-                                        objectName: "personnelRole_" + card.index
-                                        textFormat: Text.PlainText
-                                        anchors.centerIn: parent
-                                        text: card.modelData.roleLabel
-                                        font.pixelSize: 11
-                                        font.bold: true
-                                        color: card.roleColour
-                                    }
-                                }
-                                AppIcon {
-                                    name: card.modelData.attendanceIcon
-                                    size: 14
-                                    color: AppColors[card.modelData.attendanceTone]
-                                }
+                                spacing: 4
                                 Label {
-                                    objectName: "personnelAttendance_" + card.index
+                                    objectName: "personnelName_" + card.index
                                     textFormat: Text.PlainText
                                     Layout.fillWidth: true
-                                    text: card.modelData.attendanceText
-                                    font: AppTheme.bodySmall
-                                    color: AppColors[card.modelData.attendanceTone]
+                                    text: card.modelData.nomComplet
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                    color: AppColors.textPrimary
                                     elide: Text.ElideRight
                                 }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Rectangle {
+                                        implicitWidth: roleLabel.implicitWidth + 14
+                                        implicitHeight: roleLabel.implicitHeight + 4
+                                        radius: height / 2
+                                        color: tab.tint(card.roleColour, 0.1)
+                                        Label {
+                                            id: roleLabel
+                                            objectName: "personnelRole_" + card.index
+                                            textFormat: Text.PlainText
+                                            anchors.centerIn: parent
+                                            text: card.modelData.roleLabel
+                                            font.pixelSize: 11
+                                            font.bold: true
+                                            color: card.roleColour
+                                        }
+                                    }
+                                    AppIcon {
+                                        name: card.modelData.attendanceIcon
+                                        size: 14
+                                        color: AppColors[card.modelData.attendanceTone]
+                                    }
+                                    Label {
+                                        objectName: "personnelAttendance_" + card.index
+                                        textFormat: Text.PlainText
+                                        Layout.fillWidth: true
+                                        text: card.modelData.attendanceText
+                                        font: AppTheme.bodySmall
+                                        color: AppColors[card.modelData.attendanceTone]
+                                        elide: Text.ElideRight
+                                    }
+                                }
                             }
+                            AppIcon { name: "qr_code"; size: 20; color: AppColors.textMuted }
                         }
-                        AppIcon { name: "qr_code"; size: 20; color: AppColors.textMuted }
                     }
                 }
             }

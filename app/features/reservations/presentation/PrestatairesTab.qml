@@ -160,86 +160,96 @@ Item {
                 }
             }
 
-            Repeater {
-                model: providers.items
-                delegate: ItemDelegate {
-                    id: card
-                    required property var modelData
-                    required property int index
-                    readonly property color typeColour: modelData.typeColor
-                    readonly property color statutColour: AppColors[modelData.statutTone]
-                    objectName: "prestataireCard_" + index
-                    Layout.fillWidth: true
-                    padding: 12
-                    onClicked: detailSheet.openFor(modelData)
-                    background: Rectangle { radius: 14; color: AppColors.card; border.color: AppColors.border }
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 42
-                            Layout.preferredHeight: 42
-                            radius: 12
-                            color: tab.tint(card.typeColour, 0.12)
-                            AppIcon { anchors.centerIn: parent; name: card.modelData.typeIcon; size: 22; color: card.typeColour }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 4
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 8
-                                Label {
-                                    objectName: "prestataireName_" + card.index
-                                    textFormat: Text.PlainText
-                                    Layout.fillWidth: true
-                                    text: card.modelData.nom
-                                    font.pixelSize: 14
-                                    font.bold: true
-                                    color: AppColors.textPrimary
-                                    elide: Text.ElideRight
-                                }
-                                StarRow { visible: card.modelData.rated; value: card.modelData.note; size: 12 }
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: providerList
+                Layout.fillWidth: true
+                visible: providerListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: providerListRepeater
+                    model: providers.items
+                    delegate: ItemDelegate {
+                        id: card
+                        required property var modelData
+                        required property int index
+                        readonly property color typeColour: modelData.typeColor
+                        readonly property color statutColour: AppColors[modelData.statutTone]
+                        objectName: "prestataireCard_" + index
+                        width: providerList.width
+                        padding: 12
+                        onClicked: detailSheet.openFor(modelData)
+                        background: Rectangle { radius: 14; color: AppColors.card; border.color: AppColors.border }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                Layout.preferredWidth: 42
+                                Layout.preferredHeight: 42
+                                radius: 12
+                                color: tab.tint(card.typeColour, 0.12)
+                                AppIcon { anchors.centerIn: parent; name: card.modelData.typeIcon; size: 22; color: card.typeColour }
                             }
-                            RowLayout {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
-                                Rectangle {
-                                    implicitWidth: typeLabel.implicitWidth + 14
-                                    implicitHeight: typeLabel.implicitHeight + 4
-                                    radius: height / 2
-                                    color: tab.tint(card.typeColour, 0.1)
+                                spacing: 4
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 8
                                     Label {
-                                        id: typeLabel
+                                        objectName: "prestataireName_" + card.index
                                         textFormat: Text.PlainText
-                                        anchors.centerIn: parent
-                                        text: card.modelData.typeLabel
-                                        font.pixelSize: 11
+                                        Layout.fillWidth: true
+                                        text: card.modelData.nom
+                                        font.pixelSize: 14
                                         font.bold: true
-                                        color: card.typeColour
+                                        color: AppColors.textPrimary
+                                        elide: Text.ElideRight
+                                    }
+                                    StarRow { visible: card.modelData.rated; value: card.modelData.note; size: 12 }
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Rectangle {
+                                        implicitWidth: typeLabel.implicitWidth + 14
+                                        implicitHeight: typeLabel.implicitHeight + 4
+                                        radius: height / 2
+                                        color: tab.tint(card.typeColour, 0.1)
+                                        Label {
+                                            id: typeLabel
+                                            textFormat: Text.PlainText
+                                            anchors.centerIn: parent
+                                            text: card.modelData.typeLabel
+                                            font.pixelSize: 11
+                                            font.bold: true
+                                            color: card.typeColour
+                                        }
+                                    }
+                                    AppIcon { name: card.modelData.statutIcon; size: 14; color: card.statutColour }
+                                    Label {
+                                        objectName: "prestataireStatut_" + card.index
+                                        textFormat: Text.PlainText
+                                        Layout.fillWidth: true
+                                        text: card.modelData.statutLabel
+                                        font: AppTheme.bodySmall
+                                        color: card.statutColour
+                                        elide: Text.ElideRight
                                     }
                                 }
-                                AppIcon { name: card.modelData.statutIcon; size: 14; color: card.statutColour }
                                 Label {
-                                    objectName: "prestataireStatut_" + card.index
+                                    objectName: "prestataireMontant_" + card.index
                                     textFormat: Text.PlainText
-                                    Layout.fillWidth: true
-                                    text: card.modelData.statutLabel
-                                    font: AppTheme.bodySmall
-                                    color: card.statutColour
-                                    elide: Text.ElideRight
+                                    visible: card.modelData.montant !== ""
+                                    text: card.modelData.montant
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: AppColors.textPrimary
                                 }
                             }
-                            Label {
-                                objectName: "prestataireMontant_" + card.index
-                                textFormat: Text.PlainText
-                                visible: card.modelData.montant !== ""
-                                text: card.modelData.montant
-                                font.pixelSize: 13
-                                font.bold: true
-                                color: AppColors.textPrimary
-                            }
+                            AppIcon { name: "chevron_right"; size: 20; color: AppColors.textMuted }
                         }
-                        AppIcon { name: "chevron_right"; size: 20; color: AppColors.textMuted }
                     }
                 }
             }

@@ -132,25 +132,35 @@ Item {
                 text: "Aucune dépense saisie"
                 color: AppColors.textMuted
             }
-            Repeater {
-                model: tab.list
-                delegate: RowLayout {
-                    id: depense
-                    required property var modelData
-                    required property int index
-                    objectName: "depense_" + index
-                    Layout.fillWidth: true
-                    spacing: 10
-                    AppIcon { name: "remove"; size: 18; color: AppColors.error }
-                    Label { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: depense.modelData.label; color: AppColors.textPrimary }
-                    Label { textFormat: Text.PlainText; text: Formats.money(depense.modelData.montant); color: AppColors.error }
-                    AppIconButton {
-                        objectName: "depenseRetirer_" + depense.index
-                        iconName: "close"
-                        iconSize: 16
-                        iconColor: AppColors.textMuted
-                        toolTip: "Retirer"
-                        onClicked: RentabiliteUi.supprimer(tab.reservationId, depense.modelData.id)
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: expenseList
+                Layout.fillWidth: true
+                visible: expenseListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: expenseListRepeater
+                    model: tab.list
+                    delegate: RowLayout {
+                        id: depense
+                        required property var modelData
+                        required property int index
+                        objectName: "depense_" + index
+                        width: expenseList.width
+                        spacing: 10
+                        AppIcon { name: "remove"; size: 18; color: AppColors.error }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight; text: depense.modelData.label; color: AppColors.textPrimary }
+                        Label { textFormat: Text.PlainText; text: Formats.money(depense.modelData.montant); color: AppColors.error }
+                        AppIconButton {
+                            objectName: "depenseRetirer_" + depense.index
+                            iconName: "close"
+                            iconSize: 16
+                            iconColor: AppColors.textMuted
+                            toolTip: "Retirer"
+                            onClicked: RentabiliteUi.supprimer(tab.reservationId, depense.modelData.id)
+                        }
                     }
                 }
             }

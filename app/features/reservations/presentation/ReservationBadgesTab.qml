@@ -285,89 +285,99 @@ Item {
                 color: AppColors.textMuted
             }
 
-            Repeater {
-                model: flick.badges
-                delegate: ItemDelegate {
-                    id: badgeRow
-                    required property var modelData
-                    required property int index
-                    readonly property var view: BadgesUi.row(modelData)
-                    readonly property color typeColour: tab.tone(view.typeTone)
-                    readonly property color stateColour: view.state === "waiting" ? typeColour : tab.tone(view.stateTone)
-                    objectName: "badgeRow_" + index
-                    Layout.fillWidth: true
-                    padding: 12
-                    onClicked: tab.showBadge(modelData)
-                    background: Rectangle {
-                        radius: 14
-                        color: badgeRow.view.revoked ? AppColors.surface : AppColors.card
-                        border.color: AppColors.border
-                    }
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 40
-                            Layout.preferredHeight: 40
-                            radius: 10
-                            color: tab.tint(badgeRow.stateColour, 0.1)
-                            AppIcon {
-                                anchors.centerIn: parent
-                                size: 20
-                                color: badgeRow.stateColour
-                                name: badgeRow.view.state === "waiting" ? "qr_code" : badgeRow.view.stateIcon
-                            }
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: badgeList
+                Layout.fillWidth: true
+                visible: badgeListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: badgeListRepeater
+                    model: flick.badges
+                    delegate: ItemDelegate {
+                        id: badgeRow
+                        required property var modelData
+                        required property int index
+                        readonly property var view: BadgesUi.row(modelData)
+                        readonly property color typeColour: tab.tone(view.typeTone)
+                        readonly property color stateColour: view.state === "waiting" ? typeColour : tab.tone(view.stateTone)
+                        objectName: "badgeRow_" + index
+                        width: badgeList.width
+                        padding: 12
+                        onClicked: tab.showBadge(modelData)
+                        background: Rectangle {
+                            radius: 14
+                            color: badgeRow.view.revoked ? AppColors.surface : AppColors.card
+                            border.color: AppColors.border
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 4
-                                // The name takes what the type pill leaves, cut short only then.
-                                Item {
-                                    Layout.fillWidth: true
-                                    implicitHeight: Math.max(nameLabel.implicitHeight, typePill.implicitHeight)
-                                    Label {
-                                        id: nameLabel
-                                        objectName: "badgeName_" + badgeRow.index
-                                        textFormat: Text.PlainText
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: Math.min(implicitWidth, parent.width - typePill.width - 8)
-                                        text: badgeRow.view.name
-                                        font.pixelSize: 14
-                                        font.bold: true
-                                        font.strikeout: badgeRow.view.revoked
-                                        color: badgeRow.view.revoked ? AppColors.textMuted : AppColors.textPrimary
-                                        elide: Text.ElideRight
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                Layout.preferredWidth: 40
+                                Layout.preferredHeight: 40
+                                radius: 10
+                                color: tab.tint(badgeRow.stateColour, 0.1)
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    size: 20
+                                    color: badgeRow.stateColour
+                                    name: badgeRow.view.state === "waiting" ? "qr_code" : badgeRow.view.stateIcon
+                                }
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+                                    // The name takes what the type pill leaves, cut short only then.
+                                    Item {
+                                        Layout.fillWidth: true
+                                        implicitHeight: Math.max(nameLabel.implicitHeight, typePill.implicitHeight)
+                                        Label {
+                                            id: nameLabel
+                                            objectName: "badgeName_" + badgeRow.index
+                                            textFormat: Text.PlainText
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Math.min(implicitWidth, parent.width - typePill.width - 8)
+                                            text: badgeRow.view.name
+                                            font.pixelSize: 14
+                                            font.bold: true
+                                            font.strikeout: badgeRow.view.revoked
+                                            color: badgeRow.view.revoked ? AppColors.textMuted : AppColors.textPrimary
+                                            elide: Text.ElideRight
+                                        }
+                                        StatutPill {
+                                            id: typePill
+                                            objectName: "badgeTypePill_" + badgeRow.index
+                                            x: nameLabel.width + 8
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: badgeRow.view.typeLabel
+                                            tone: badgeRow.view.typeTone
+                                        }
                                     }
+                                RowLayout {
+                                    spacing: 8
                                     StatutPill {
-                                        id: typePill
-                                        objectName: "badgeTypePill_" + badgeRow.index
-                                        x: nameLabel.width + 8
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: badgeRow.view.typeLabel
-                                        tone: badgeRow.view.typeTone
+                                        objectName: "badgeState_" + badgeRow.index
+                                        text: badgeRow.view.stateLabel
+                                        tone: badgeRow.view.stateTone
+                                        iconName: badgeRow.view.stateIcon
+                                    }
+                                    Label {
+                                        textFormat: Text.PlainText
+                                        visible: badgeRow.view.hasTable
+                                        text: "Table " + badgeRow.view.table
+                                        font: AppTheme.bodySmall
+                                        color: AppColors.textMuted
                                     }
                                 }
-                            RowLayout {
-                                spacing: 8
-                                StatutPill {
-                                    objectName: "badgeState_" + badgeRow.index
-                                    text: badgeRow.view.stateLabel
-                                    tone: badgeRow.view.stateTone
-                                    iconName: badgeRow.view.stateIcon
-                                }
-                                Label {
-                                    textFormat: Text.PlainText
-                                    visible: badgeRow.view.hasTable
-                                    text: "Table " + badgeRow.view.table
-                                    font: AppTheme.bodySmall
-                                    color: AppColors.textMuted
-                                }
                             }
-                        }
-                        AppIconButton {
-                            objectName: "badgeOpen_" + badgeRow.index
-                            iconName: "chevron_right"
-                            iconColor: AppColors.textMuted
-                            onClicked: tab.showBadge(badgeRow.modelData)
+                            AppIconButton {
+                                objectName: "badgeOpen_" + badgeRow.index
+                                iconName: "chevron_right"
+                                iconColor: AppColors.textMuted
+                                onClicked: tab.showBadge(badgeRow.modelData)
+                            }
                         }
                     }
                 }

@@ -143,21 +143,31 @@ Item {
             width: flick.width - 2 * x
             spacing: 8
 
-            Repeater {
-                model: tab.view.sections
-                delegate: ColumnLayout {
-                    id: section
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 8
-                    SectionHeading { text: section.modelData.title }
-                    Repeater {
-                        model: section.modelData.rows
-                        delegate: InfoRow {
-                            required property var modelData
-                            label: modelData.label
-                            value: modelData.value
-                            highlight: modelData.highlight
+            // The sections are made anew with each record: a Column holds
+            // them, not the layout, which when resized before the next frame
+            // (a tab switch, the window) would still lay out those removed.
+            Column {
+                id: sections
+                Layout.fillWidth: true
+                visible: sectionRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: sectionRepeater
+                    model: tab.view.sections
+                    delegate: ColumnLayout {
+                        id: section
+                        required property var modelData
+                        width: sections.width
+                        spacing: 8
+                        SectionHeading { text: section.modelData.title }
+                        Repeater {
+                            model: section.modelData.rows
+                            delegate: InfoRow {
+                                required property var modelData
+                                label: modelData.label
+                                value: modelData.value
+                                highlight: modelData.highlight
+                            }
                         }
                     }
                 }

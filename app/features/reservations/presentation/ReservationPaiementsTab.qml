@@ -95,32 +95,42 @@ Item {
                 font: AppTheme.titleMedium
                 color: AppColors.textPrimary
             }
-            Repeater {
-                model: tab.payments
-                delegate: AppCard {
-                    id: paymentCard
-                    required property var modelData
-                    required property int index
-                    objectName: "paiement_" + index
-                    Layout.fillWidth: true
-                    padding: 12
-                    RowLayout {
-                        width: parent.width
-                        spacing: 12
-                        Rectangle {
-                            Layout.preferredWidth: 36
-                            Layout.preferredHeight: 36
-                            radius: 18
-                            color: Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.14)
-                            AppIcon { anchors.centerIn: parent; name: "arrow_in"; size: 18; color: AppColors.success }
+            // The rows are made anew when the list changes: a Column holds them,
+            // not the layout, which when resized before the next frame (a tab
+            // switch, the window) would still lay out the rows removed.
+            Column {
+                id: paymentList
+                Layout.fillWidth: true
+                visible: paymentListRepeater.count > 0
+                spacing: column.spacing
+                Repeater {
+                    id: paymentListRepeater
+                    model: tab.payments
+                    delegate: AppCard {
+                        id: paymentCard
+                        required property var modelData
+                        required property int index
+                        objectName: "paiement_" + index
+                        width: paymentList.width
+                        padding: 12
+                        RowLayout {
+                            width: parent.width
+                            spacing: 12
+                            Rectangle {
+                                Layout.preferredWidth: 36
+                                Layout.preferredHeight: 36
+                                radius: 18
+                                color: Qt.rgba(AppColors.success.r, AppColors.success.g, AppColors.success.b, 0.14)
+                                AppIcon { anchors.centerIn: parent; name: "arrow_in"; size: 18; color: AppColors.success }
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
+                                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
+                            }
+                            Label { textFormat: Text.PlainText; text: paymentCard.modelData.montant; font.pixelSize: 14; font.bold: true; color: AppColors.success }
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.title; font.pixelSize: 14; font.bold: true; color: AppColors.textPrimary; elide: Text.ElideRight }
-                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: paymentCard.modelData.subtitle; font: AppTheme.bodySmall; color: AppColors.textMuted; elide: Text.ElideRight }
-                        }
-                        Label { textFormat: Text.PlainText; text: paymentCard.modelData.montant; font.pixelSize: 14; font.bold: true; color: AppColors.success }
                     }
                 }
             }

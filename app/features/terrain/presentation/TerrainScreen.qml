@@ -155,17 +155,27 @@ PageScaffold {
                     }
                 }
 
-                Repeater {
-                    model: terrain.todayIncidents
-                    delegate: IncidentCard {
-                        required property var modelData
-                        required property int index
-                        objectName: "incidentCard_" + index
-                        Layout.fillWidth: true
-                        incident: modelData
-                        onDeleteRequested: (incidentId) => {
-                            confirmDelete.incidentId = incidentId
-                            confirmDelete.openWith("Supprimer cet incident ?", "")
+                // The cards are made anew when the list changes: a Column holds them,
+                // not the layout, which when resized before the next frame (a switch
+                // of destination, the window) would still lay out the cards removed.
+                Column {
+                    id: incidentList
+                    Layout.fillWidth: true
+                    visible: incidentListRepeater.count > 0
+                    spacing: body.spacing
+                    Repeater {
+                        id: incidentListRepeater
+                        model: terrain.todayIncidents
+                        delegate: IncidentCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "incidentCard_" + index
+                            width: incidentList.width
+                            incident: modelData
+                            onDeleteRequested: (incidentId) => {
+                                confirmDelete.incidentId = incidentId
+                                confirmDelete.openWith("Supprimer cet incident ?", "")
+                            }
                         }
                     }
                 }
