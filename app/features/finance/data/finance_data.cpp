@@ -67,26 +67,30 @@ QString dayText(const QDateTime &local) {
     return Formats::formatDate(local, QStringLiteral("dd MMMM yyyy"));
 }
 
-QVariantList grouped(const QVariantList &transactions, const QString &filter) {
-    QVariantList groups;
-    QHash<QString, int> indexOf;
+QList<DayGroup> grouped(const QVariantList &transactions, const QString &filter) {
+    QList<DayGroup> groups;
+    QHash<QString, qsizetype> indexOf;
+    QHash<QDate, QString> dayTexts; // a month has a few dozen days, and thousands of transactions
+    const bool all = filter == QStringLiteral("TOUTES");
     for (const QVariant &element : transactions) {
-        const QVariantMap transaction = element.toMap();
-        if (filter != QStringLiteral("TOUTES") && transaction.value(QStringLiteral("type")) != filter)
+        QVariantMap transaction = element.toMap();
+        if (!all && transaction.value(QStringLiteral("type")) != filter)
             continue;
         const std::optional<QDateTime> at = dateOf(transaction);
-        const QString day = at ? dayText(*at) : QStringLiteral("Date inconnue");
-        auto found = indexOf.find(day);
-        if (found == indexOf.end()) {
-            found = indexOf.insert(day, int(groups.size()));
-            groups.append(
-                QVariantMap{{QStringLiteral("day"), day}, {QStringLiteral("items"), QVariantList()}});
+        QString day = QStringLiteral("Date inconnue");
+        if (at) {
+            auto text = dayTexts.constFind(at->date());
+            if (text == dayTexts.cend())
+                text = dayTexts.insert(at->date(), dayText(*at));
+            day = *text;
         }
-        QVariantMap group = groups.at(*found).toMap();
-        QVariantList items = group.value(QStringLiteral("items")).toList();
-        items.append(transaction);
-        group.insert(QStringLiteral("items"), items);
-        groups[*found] = group;
+        auto found = indexOf.constFind(day);
+        if (found == indexOf.cend()) {
+            found = indexOf.insert(day, groups.size());
+            groups.append(DayGroup{day, {}});
+        }
+        // Appended where it stands: a day's list is never copied.
+        groups[*found].items.append(std::move(transaction));
     }
     return groups;
 }
