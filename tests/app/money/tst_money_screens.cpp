@@ -157,8 +157,19 @@ class MoneyScreensTest : public ScreenTest {
                                      {"modePaiement", "especes"},
                                      {"datePaiement", QDateTime(day, QTime(20, 0)).toString(Qt::ISODateWithMs)}});
         }
+        // The year's twelve summaries are asked for once the month's list is in.
+        server.script("GET", "/vovad/finance/transactions", 200, month, 1, 1500);
         server.script("GET", "/vovad/finance/transactions", 200, month, 10);
-        open("FinanceScreen", "transactionTile");
+        const int summaries = int(server.requests("/vovad/finance/summary").size());
+        const int lists = int(server.requests("/vovad/finance/transactions").size());
+        Navigator::instance()->push("FinanceScreen", {});
+        // The list asked for, its answer on its way: only the month's summary beside it.
+        QTRY_COMPARE(server.requests("/vovad/finance/transactions").size(), lists + 1);
+        QTRY_COMPARE(server.requests("/vovad/finance/summary").size(), summaries + 1);
+        QVERIFY(!ui->isShown("transactionTile"));
+        QCOMPARE(server.requests("/vovad/finance/summary").size(), summaries + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown("transactionTile"), 10000);
+        QTRY_COMPARE(server.requests("/vovad/finance/summary").size(), summaries + 13);
         QVERIFY(ui->waitUntilStill("financeList"));
         const auto built = [this] {
             QList<QQuickItem *> pending{view->contentItem()};

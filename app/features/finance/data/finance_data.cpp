@@ -2,8 +2,11 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <stdexcept>
+
+#include <QCoro/QCoroFuture>
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -161,6 +164,15 @@ QCoro::Task<QVariant> loadSummary(ProviderRef &ref) {
     co_return answer.toObject().toVariantMap();
 }
 
+QVariantList objectMaps(const QJsonArray &answer) {
+    QVariantList out;
+    out.reserve(answer.size());
+    for (const QJsonValue &element : answer)
+        if (element.isObject())
+            out.append(element.toObject().toVariantMap());
+    return out;
+}
+
 QCoro::Task<QVariant> loadTransactions(ProviderRef &ref) {
     const auto [annee, mois] = Finance::monthOf(ref.arg());
     ApiClient *api = ref.container()->notifier<ApiClient>();
@@ -168,10 +180,8 @@ QCoro::Task<QVariant> loadTransactions(ProviderRef &ref) {
         co_await api->getCached(QStringLiteral("/vovad/finance/transactions"), monthQuery(annee, mois));
     if (!answer.isArray())
         throw FormatError(QStringLiteral("Transactions : réponse inattendue du serveur"));
-    QVariantList out;
-    for (const QJsonValue &element : answer.toArray())
-        if (element.isObject())
-            out.append(element.toObject().toVariantMap());
+    // A busy month is thousands of records: made into maps on a worker.
+    const QVariantList out = co_await QtConcurrent::run(objectMaps, answer.toArray());
     co_return out;
 }
 

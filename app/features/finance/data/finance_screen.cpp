@@ -1,6 +1,8 @@
 #include "finance_screen.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "core/api/api_client.h"
@@ -199,13 +201,36 @@ void FinanceTransactionsModel::rebuild() {
     regroup();
 }
 
-void FinanceTransactionsModel::regroup() {
-    const QVariantList &transactions = m_transactions;
+QList<FinanceTransactionsModel::Row> FinanceTransactionsModel::rowsOf(const QVariantList &transactions,
+                                                                      const QString &filtre) {
     QList<Row> rows;
     rows.reserve(transactions.size());
-    for (Finance::DayGroup &group : Finance::grouped(transactions, m_filtre))
+    for (Finance::DayGroup &group : Finance::grouped(transactions, filtre))
         for (QVariantMap &transaction : group.items)
             rows.append(Row{group.day, std::move(transaction)});
+    return rows;
+}
+
+void FinanceTransactionsModel::regroup() {
+    const quint64 generation = ++m_generation;
+    // A busy month (thousands of transactions, each date read) is grouped
+    // on a worker; the rows shown stay until the new ones are in. The last
+    // list or filter asked for wins.
+    constexpr qsizetype kGroupedInPlace = 200;
+    if (m_transactions.size() <= kGroupedInPlace) {
+        show(rowsOf(m_transactions, m_filtre));
+        return;
+    }
+    auto *grouping = new QFutureWatcher<QList<Row>>(this);
+    connect(grouping, &QFutureWatcherBase::finished, this, [this, grouping, generation] {
+        grouping->deleteLater();
+        if (generation == m_generation)
+            show(grouping->result());
+    });
+    grouping->setFuture(QtConcurrent::run(&FinanceTransactionsModel::rowsOf, m_transactions, m_filtre));
+}
+
+void FinanceTransactionsModel::show(QList<Row> rows) {
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();
     m_rows = std::move(rows);

@@ -95,14 +95,17 @@ class APP_EXPORT FinanceTransactionsModel : public QAbstractListModel {
         QString day;
         QVariantMap transaction;
     };
+    static QList<Row> rowsOf(const QVariantList &transactions, const QString &filtre);
     void rebuild();
     void regroup();
+    void show(QList<Row> rows);
 
     QPointer<ProviderWatcher> m_source;
     QVariantList m_transactions;
     QMetaObject::Connection m_sourceConnection;
     QString m_filtre = QStringLiteral("TOUTES");
     QList<Row> m_rows;
+    quint64 m_generation = 0;
     // Each row's tile ({libelle, sous, montant, entree}), written once it is asked for.
     mutable QHash<qsizetype, QVariantMap> m_tiles;
 };

@@ -23,9 +23,17 @@ PageScaffold {
         page.mois = month.mois
     }
 
-    ProviderWatcher { id: summary; provider: "financeSummaryProvider"; arg: FinanceUi.monthArg(page.annee, page.mois) }
     ProviderWatcher { id: transactions; provider: "financeTransactionsProvider"; arg: FinanceUi.monthArg(page.annee, page.mois) }
-    ProviderWatcher { id: year; provider: "annualSummaryProvider"; arg: page.annee }
+    ProviderWatcher { id: summary; provider: "financeSummaryProvider"; arg: FinanceUi.monthArg(page.annee, page.mois) }
+    // The year's twelve summaries are asked for once the month's list is in:
+    // asked together, they would hold the list back at the back end.
+    property bool listRead: false
+    Binding on listRead {
+        when: transactions.hasValue || transactions.hasError
+        value: true
+        restoreMode: Binding.RestoreNone
+    }
+    ProviderWatcher { id: year; provider: page.listRead ? "annualSummaryProvider" : ""; arg: page.annee }
 
     // The month and its chevrons stand in the app bar's title place.
     RowLayout {
