@@ -10,11 +10,18 @@
 // (each in a process of its own, the dashboard open at the evening with its
 // count of today's sales and its evening card, the badge of sales waiting
 // for finance): its resident memory after the sign-in, 100 000 against 0;
-// a checkout from "Confirmer l'encaissement" until the push is done and
-// every figure on screen counts the sale, as a ratio to one durable commit
-// and beside the steps a pushed sale cannot skip, timed alone;
-// the first receipt of the run; each with the longest UI-thread block.
+// the longest UI-thread block from "Se connecter" to the dashboard's
+// figures; checkouts made on the register's screen as a cashier makes them
+// (two beers tapped on the order, "Encaisser", then the real "Confirmer
+// l'encaissement" clicked), each timed from that click until the push is
+// done and every figure on screen counts the sale, as a ratio to one
+// durable commit and beside the steps a pushed sale cannot skip, timed
+// alone; its longest UI-thread block spans everything the click sets
+// going (the sheet going down, the receipt's dialog coming up); the first
+// receipt of the run; each with the longest UI-thread block.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pos_checkout
+// ZELKA_BENCH_BLAME=<ms> names the UI thread's events of that length or
+// more during the program's checkouts.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -56,38 +63,9 @@
 #include "longest_block.h"
 #include "plugins/shared_preferences_plugin.h"
 #include "process_figures.h"
+#include "screen_bench.h"
 #include "screen_driver.h"
 #include "test_server.h"
-
-// With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
-// spent more than that many milliseconds on during the checkouts, with what
-// received it: where a long block comes from.
-class BlameApplication : public QGuiApplication {
-  public:
-    using QGuiApplication::QGuiApplication;
-    static inline bool recording = false;
-    static inline double thresholdMs = 0;
-    bool notify(QObject *receiver, QEvent *event) override {
-        // The UI thread's own events only: the store's reader thread is not a block.
-        if (!recording || thresholdMs <= 0 || QThread::currentThread() != thread())
-            return QGuiApplication::notify(receiver, event);
-        QElapsedTimer clock;
-        clock.start();
-        ++m_depth;
-        const int type = event->type();
-        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
-                                receiver->objectName().toUtf8() + "\"";
-        const bool result = QGuiApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms >= thresholdMs)
-            std::printf("blame %.1f ms depth %d event %d %s\n", ms, m_depth, type, what.constData());
-        return result;
-    }
-
-  private:
-    int m_depth = 0;
-};
 
 namespace {
 constexpr int kSamples = 40;
@@ -113,7 +91,8 @@ bool fill(const QString &path, const QString &list) {
         ok = db.open();
         QSqlQuery query(db);
         ok = ok && query.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        query.prepare(QStringLiteral("INSERT INTO records (list, seq, id, value, at) VALUES (?, ?, ?, ?, ?)"));
+        query.prepare(
+            QStringLiteral("INSERT INTO records (list, seq, id, value, at) VALUES (?, ?, ?, ?, ?)"));
         for (int i = 0; ok && i < kStored; ++i) {
             const Vente v = storedSale(i);
             query.addBindValue(list);
@@ -134,8 +113,10 @@ bool fill(const QString &path, const QString &list) {
 QVariantMap order(const QJsonObject &produit, int n) {
     return QJsonObject{{"label", QStringLiteral("Table %1").arg(n)},
                        {"lignes", QJsonArray{QJsonObject{{"produit", produit}, {"quantite", 2}},
-                                             QJsonObject{{"produit", QJsonObject{{"id", "t1"}, {"nom", "Ticket VIP"},
-                                                                                 {"categorie", "ticket"}, {"prix", 5000}}},
+                                             QJsonObject{{"produit", QJsonObject{{"id", "t1"},
+                                                                                 {"nom", "Ticket VIP"},
+                                                                                 {"categorie", "ticket"},
+                                                                                 {"prix", 5000}}},
                                                          {"quantite", 1}}}},
                        {"clientNom", "Awa Koné"},
                        {"clientTel", "0701020304"}}
@@ -211,24 +192,6 @@ bool prepareDevice(const QString &path, const QString &account, int size) {
     return ok;
 }
 
-// Turns the event loop until `done` holds (checked every millisecond and
-// after every event); false at the time limit.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 bool settledWith(ProviderEntry *entry, const std::function<bool(const QVariant &)> &value) {
     return entry && !entry->loading() && entry->hasValue() && value(entry->value());
 }
@@ -241,6 +204,23 @@ BilanDuSoirModel *eveningCardIn(QQuickItem *item) {
         if (BilanDuSoirModel *card = eveningCardIn(child))
             return card;
     return nullptr;
+}
+
+// Until the item has stopped moving (a sheet rising): a click then lands on it.
+bool still(QQuickItem *item) {
+    QPointF last(-1, -1);
+    QElapsedTimer unmoved;
+    unmoved.start();
+    return waitUntil(
+        [&] {
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            if (now != last) {
+                last = now;
+                unmoved.restart();
+            }
+            return unmoved.elapsed() >= 100;
+        },
+        30000);
 }
 
 BilanDuSoirModel *eveningCard(QQuickView *view) {
@@ -370,31 +350,54 @@ int runProgram(const QStringList &args) {
     QElapsedTimer timer;
     auto *sync = container->notifier<PosSyncService>();
     ProviderEntry *waiting = container->existing(ventesNonSyncProvider);
-    // The register open with a few orders, as at a bar; each checkout sells
-    // a new one, so its commit also empties the order.
-    PosSessions *registry = PosSessions::instance();
-    PosSession *session = registry->ouvrir(defaultCaisse(QDateTime::currentDateTime()), std::nullopt);
-    for (int i = 0; i < 5; ++i)
-        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, 100 + i))));
+    // The register opened as a cashier opens it: Caisse, then its tile.
+    ui.tap(QStringLiteral("side_Caisse"));
+    if (!ui.waitUntilStill(QStringLiteral("ouvrir_0"), 30000)) {
+        std::printf("the register's list never showed\n");
+        return 1;
+    }
+    ui.tap(QStringLiteral("ouvrir_0"));
+    const QString produitCard = QStringLiteral("produit_") + produit.value(QStringLiteral("id")).toString();
+    if (!ui.waitUntilStill(produitCard, 30000)) {
+        std::printf("the register's products never showed\n");
+        return 1;
+    }
+    QQuickItem *posScreen = ui.item(QStringLiteral("posScreen"));
+    auto *checkout = posScreen->findChild<PosCheckout *>();
+    QObject *sheet = posScreen->findChild<QObject *>(QStringLiteral("encaisserSheet"));
+    QObject *whatsApp = posScreen->findChild<QObject *>(QStringLiteral("whatsAppRecuDialog"));
+    QObject *receipt = posScreen->findChild<QObject *>(QStringLiteral("recuSheet"));
+    auto *confirm = sheet ? sheet->findChild<QQuickItem *>(QStringLiteral("sheetPrimaryButton")) : nullptr;
+    if (!checkout || !confirm || !whatsApp || !receipt) {
+        std::printf("the register's checkout is not where it was\n");
+        return 1;
+    }
+    const auto opened = [](QObject *popup) { return popup->property("opened").toBool(); };
+    const auto closed = [](QObject *popup) { return !popup->property("visible").toBool(); };
+    QVariantMap sold;
+    QObject::connect(checkout, &PosCheckout::encaisse, [&](const QVariantMap &vente) {
+        sold = vente;
+        storedAt.append(timer.nsecsElapsed() / 1e6);
+    });
+    bool after = false;
+    QObject::connect(checkout, &PosCheckout::apresVenteTermine, [&] {
+        after = true;
+        afterAt.append(timer.nsecsElapsed() / 1e6);
+    });
     for (int i = 0; i < kProgramSales; ++i) {
-        session->tickets.append(PosTicket::fromJson(QJsonObject::fromVariantMap(order(produit, i))));
-        const PosTicket &open = session->tickets.last();
-        registry->changed();
-        registry->flush();
-        PosCheckout checkout;
-        checkout.ouvrir(QVariantMap{{"id", kCaisse}}, {}, open.toJson().toVariantMap(),
-                        QString::number(open.uid()));
-        bool after = false;
+        // Two beers on the selected order, then "Encaisser": the sheet rises.
+        ui.tap(produitCard);
+        ui.tap(produitCard);
+        ui.tap(QStringLiteral("panierEncaisser"));
+        if (!waitUntil([&] { return opened(sheet) && confirm->isEnabled(); }, 30000) || !still(confirm)) {
+            std::printf("checkout %d: the checkout sheet never opened\n", i);
+            return 1;
+        }
+        const QPoint centre =
+            confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+        after = false;
         bool pushed = false;
         bool waitingRead = false;
-        QObject::connect(&checkout, &PosCheckout::encaisse, [&](const QVariantMap &vente) {
-            lastSale = vente;
-            storedAt.append(timer.nsecsElapsed() / 1e6);
-        });
-        QObject::connect(&checkout, &PosCheckout::apresVenteTermine, [&] {
-            after = true;
-            afterAt.append(timer.nsecsElapsed() / 1e6);
-        });
         const auto onPushed = QObject::connect(sync, &PosSyncService::runFinished, [&] {
             pushed = true;
             pushedAt.append(timer.nsecsElapsed() / 1e6);
@@ -404,7 +407,7 @@ int runProgram(const QStringList &args) {
         watch.start();
         timer.start();
         BlameApplication::recording = true;
-        checkout.confirmer(); // "Confirmer l'encaissement"
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre); // "Confirmer l'encaissement"
         const bool done = waitUntil(
             [&] {
                 BilanDuSoirModel *card = eveningCardNow();
@@ -414,12 +417,26 @@ int runProgram(const QStringList &args) {
             },
             60000);
         checkouts.append(timer.nsecsElapsed() / 1e6);
+        // The watch stays on for the rest of what the click set going: the
+        // sheet going down, the receipt's dialog coming up, and a little
+        // longer for anything left queued (the products read again).
+        waitUntil([&] { return closed(sheet) && opened(whatsApp); }, 30000);
+        waitUntil([] { return false; }, 200);
         blocks.append(watch.longestMs());
         BlameApplication::recording = false;
         QObject::disconnect(onPushed);
         QObject::disconnect(onRead);
         if (!done) {
             std::printf("checkout %d: the push or the figures never came\n", i);
+            return 1;
+        }
+        lastSale = sold;
+        // The receipt offered, declined; its sheet put away.
+        ui.tap(QStringLiteral("whatsAppIgnorer"));
+        waitUntil([&] { return opened(receipt); }, 30000);
+        QMetaObject::invokeMethod(receipt, "close");
+        if (!waitUntil([&] { return closed(receipt) && closed(whatsApp); }, 30000)) {
+            std::printf("checkout %d: the receipt's sheets never went away\n", i);
             return 1;
         }
         floors.append(floorCommits());
@@ -554,8 +571,9 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
         const double checkout = med(stored, &ProgramFigures::checkoutMs);
         const double floor = med(stored, &ProgramFigures::floorMs);
         std::printf(
-            "checkout with %d stored, confirmation to the push done and every figure counting the sale "
-            "(median of %d): %.1f ms = %.1fx one durable commit (%.2f ms; goal <= 10x); longest UI-thread "
+            "checkout with %d stored, \"Confirmer l'encaissement\" clicked to the push done and every figure "
+            "counting the sale (median of %d): %.1f ms = %.1fx one durable commit (%.2f ms; goal <= 10x); "
+            "longest UI-thread "
             "block %.1f ms (median), %.1f ms (worst) (goal <= 16 ms)\n",
             stored, kProgramSales * rounds, checkout, checkout / floor, floor,
             med(stored, &ProgramFigures::checkoutBlockMs),
@@ -585,8 +603,11 @@ Vente thirtyLines() {
     v.clientNom = QStringLiteral("Awa Koné");
     v.clientTel = QStringLiteral("0701020304");
     for (int i = 1; i <= 30; ++i) {
-        v.lignes.append(LigneVente{QStringLiteral("Produit numéro %1 du menu").arg(i), CategorieProduit::nourriture,
-                                   250.0 * i, 1 + i % 3, {}});
+        v.lignes.append(LigneVente{QStringLiteral("Produit numéro %1 du menu").arg(i),
+                                   CategorieProduit::nourriture,
+                                   250.0 * i,
+                                   1 + i % 3,
+                                   {}});
         v.totalBrut += 250.0 * i * (1 + i % 3);
     }
     v.remise = Remise{true, 10, MotifRemise::fidelite, {}};
@@ -598,7 +619,7 @@ Vente thirtyLines() {
 
 int main(int argc, char *argv[]) {
     BlameApplication app(argc, argv);
-    BlameApplication::thresholdMs = qEnvironmentVariable("ZELKA_BENCH_BLAME").toDouble();
+    BlameApplication::readThreshold();
     if (app.arguments().value(1) == QLatin1String("--program"))
         return runProgram(app.arguments().mid(2));
     if (app.arguments().value(1) == QLatin1String("--program-only")) {
@@ -617,7 +638,8 @@ int main(int argc, char *argv[]) {
     QTemporaryDir data;
     const QString path = data.filePath(QStringLiteral("preferences.sqlite"));
     ApiConfig::setBaseUrl(server.apiBase());
-    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"), new SharedPreferencesPlugin(path));
+    PluginRegistry::instance().registerPlugin(QStringLiteral("shared_preferences"),
+                                              new SharedPreferencesPlugin(path));
     FakeSecureStorage::install();
     FakeConnectivity::install({QStringLiteral("wifi")});
     const TestServer::Account account = server.registerAccount(QStringLiteral("bench-checkout@zelka.test"));
@@ -630,15 +652,20 @@ int main(int argc, char *argv[]) {
     await(ajouterVente(kCaisse, storedSale(-1))); // the list's key exists before the fill
     if (!fill(path, Preferences::instance().storageKey(QStringLiteral("pos_ventes_") + kCaisse)))
         return 1;
-    const QJsonObject produit =
-        server.call("POST", "/vovad/pos/produits",
-                    {{"caisseId", kCaisse}, {"nom", "Bière Castel"}, {"categorie", "boisson"}, {"prix", 1000}, {"stock", 100000}},
-                    account.access)
-            .body.toObject();
+    const QJsonObject produit = server
+                                    .call("POST", "/vovad/pos/produits",
+                                          {{"caisseId", kCaisse},
+                                           {"nom", "Bière Castel"},
+                                           {"categorie", "boisson"},
+                                           {"prix", 1000},
+                                           {"stock", 100000}},
+                                          account.access)
+                                    .body.toObject();
 
-    const double floorMs = durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")), kSamples * 3, [](int i) {
-        return QString::fromUtf8(QJsonDocument(storedSale(i).toJson()).toJson(QJsonDocument::Compact));
-    });
+    const double floorMs =
+        durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")), kSamples * 3, [](int i) {
+            return QString::fromUtf8(QJsonDocument(storedSale(i).toJson()).toJson(QJsonDocument::Compact));
+        });
     QList<double> toStored;
     QList<double> toDone;
     QElapsedTimer timer;
@@ -683,9 +710,10 @@ int main(int argc, char *argv[]) {
             if (i > 0) // the first one also loads the fonts
                 pdfs.append(timer.nsecsElapsed() / 1e6);
         }
-        std::printf("80 mm receipt PDF of a %d-line sale (median of 30): %.2f ms, worst %.2f ms%s, %lld bytes\n", lines,
-                    median(pdfs), *std::max_element(pdfs.begin(), pdfs.end()), lines == 30 ? " (goal <= 20 ms)" : "",
-                    qint64(bytes));
+        std::printf(
+            "80 mm receipt PDF of a %d-line sale (median of 30): %.2f ms, worst %.2f ms%s, %lld bytes\n",
+            lines, median(pdfs), *std::max_element(pdfs.begin(), pdfs.end()),
+            lines == 30 ? " (goal <= 20 ms)" : "", qint64(bytes));
     }
     ProviderContainer::setCurrent(nullptr);
 

@@ -575,6 +575,45 @@ class ApiClientTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(NetworkError, await(api.getCached(QStringLiteral("/jamais/lu"))));
     }
 
+    // A long answer (most of a megabyte) is read off the UI thread: it reads,
+    // fails and is kept exactly as a short one.
+    void longAnswersReadAsShortOnes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // "=" the body's value, "!<message>" an ApiException, "format"
+        QJsonArray records;
+        for (int i = 0; i < 4000; ++i)
+            records.append(
+                QJsonObject{{"id", QString::number(i)}, {"libelle", QStringLiteral("Vente n° %1").arg(i)}});
+        const QByteArray list = QJsonDocument(records).toJson(QJsonDocument::Compact);
+        QTest::newRow("a long list") << 200 << list << "=";
+        QTest::newRow("a long refusal")
+            << 422 << QByteArray(R"({"message":")" + QByteArray(100000, 'x') + R"("})")
+            << QStringLiteral("!") + QString(100000, u'x');
+        QTest::newRow("a long list cut short") << 200 << list.left(list.size() - 1) << "format";
+    }
+    void longAnswersReadAsShortOnes() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        signInFresh(QStringLiteral("long"));
+        server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), status,
+                      QJsonValue(QJsonValue::Undefined), 1, 0, QStringLiteral("application/json"), body);
+        ApiClient api;
+        const QString key = QStringLiteral("apicache_/vovad/finance/transactions");
+        try {
+            const QJsonValue value = await(api.getCached(QStringLiteral("/vovad/finance/transactions")));
+            QCOMPARE(expected, QStringLiteral("="));
+            QCOMPARE(value, QJsonDocument::fromJson(body).array());
+            QCOMPARE(prefs->stored().value(key).toString(), QString::fromUtf8(body));
+        } catch (const ApiException &e) {
+            QCOMPARE(QStringLiteral("!") + e.message, expected);
+            QCOMPARE(e.statusCode, status);
+        } catch (const FormatError &) {
+            QCOMPARE(expected, QStringLiteral("format"));
+        }
+    }
+
     // A 200 that says nothing, or not what the caller reads, is no good
     // answer: the stored one is shown and kept, as for a failure.
     void unusableAnswersGiveWayToTheStoredOne_data() {

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "await.h"
@@ -121,8 +122,13 @@ class ShellScreensTest : public ScreenTest {
         ui->grab(QStringLiteral("main-wide-dark"));
 
         // A hub item opens in the right pane; no destination stays selected.
+        // Its screen is built once, not once for its name and again for its
+        // properties.
+        QSignalSpy built(ui->item(QStringLiteral("hubPane")), SIGNAL(loaded()));
         ui->click(QStringLiteral("hub_Finance"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
+        QTRY_COMPARE(built.size(), 1);
+        QVERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QVERIFY(ui->showsText(QStringLiteral("Finance")));
         // The side bar is the way out of a destination: no back arrow that leads nowhere.
         QVERIFY(!ui->isShown(QStringLiteral("backButton")));

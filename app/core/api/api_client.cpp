@@ -1,6 +1,7 @@
 #include "api_client.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>
@@ -11,8 +12,6 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include "core/storage/preferences.h"
 #include "token_storage.h"
@@ -81,6 +80,44 @@ QString jsonText(const QJsonValue &value) {
     // The text of a scalar is the inside of a one-element array.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+// The text a kept answer is stored as. A long list (a month of a ledger is
+// thousands of records, most of a megabyte) is written out on a worker: its
+// copy is the worker's own, and the UI thread goes on meanwhile.
+QCoro::Task<QString> keptText(QJsonValue answer) {
+    constexpr qsizetype kWrittenInPlace = 200;
+    if (!answer.isArray() || answer.toArray().size() <= kWrittenInPlace)
+        co_return jsonText(answer);
+    co_return co_await QtConcurrent::run(jsonText, answer);
+}
+
+// An answer read as ApiClient::handle reads it, its failure kept to be
+// thrown on the caller's thread.
+struct ReadAnswer {
+    QJsonValue value;
+    std::exception_ptr failure;
+};
+
+ReadAnswer readAnswer(const RawAnswer &answer) {
+    try {
+        return {ApiClient::handle(answer), nullptr};
+    } catch (...) {
+        return {QJsonValue(), std::current_exception()};
+    }
+}
+
+// A long answer (a busy month of a ledger is most of a megabyte) is read on
+// a worker, the UI thread going on meanwhile; a short one at once, in less
+// time than the trip to another thread takes.
+QCoro::Task<QJsonValue> handled(RawAnswer answer) {
+    constexpr qsizetype kReadInPlace = 64 * 1024;
+    if (answer.body.size() <= kReadInPlace)
+        co_return ApiClient::handle(answer);
+    const ReadAnswer read = co_await QtConcurrent::run(readAnswer, std::move(answer));
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    co_return read.value;
 }
 
 QByteArray jsonBytes(const QJsonObject &body) {
@@ -316,7 +353,7 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
                                            QueryParams query, bool retryOn401, RequestOptions options) {
     const RawAnswer answer = co_await exchange(std::move(method), std::move(path), std::move(body),
                                                std::move(query), retryOn401, std::move(options));
-    QJsonValue result = handle(answer);
+    const QJsonValue result = co_await handled(answer);
     emit BackEndReach::instance().answered();
     co_return result;
 }
@@ -443,7 +480,8 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, QJ
     try {
         answer = co_await get(path, query);
         if (isUsableAnswer(answer, expected)) {
-            co_await Preferences::instance().setString(key, jsonText(answer));
+            const QString text = co_await keptText(answer);
+            co_await Preferences::instance().setString(key, text);
             co_return answer;
         }
     } catch (const ApiException &e) {

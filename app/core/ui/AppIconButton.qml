@@ -20,11 +20,21 @@ AbstractButton {
     // the menu or sheet the tap opens.
     property bool tipDismissed: false
     onPressed: tipDismissed = true
-    onHoveredChanged: if (!hovered) tipDismissed = false
-
-    AppToolTip {
-        visible: button.toolTip !== "" && button.hovered && !button.tipDismissed
-        text: button.toolTip
+    // The tip is made the first time the pointer comes over the button: a
+    // list's cards have a button each, and a tip is a popup of its own.
+    property AppToolTip tip: null
+    onHoveredChanged: {
+        if (!hovered)
+            tipDismissed = false
+        else if (!tip && toolTip !== "")
+            tip = tipComponent.createObject(button)
+    }
+    Component {
+        id: tipComponent
+        AppToolTip {
+            visible: button.toolTip !== "" && button.hovered && !button.tipDismissed
+            text: button.toolTip
+        }
     }
 
     background: Rectangle {

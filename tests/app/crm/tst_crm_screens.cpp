@@ -1,5 +1,6 @@
 #include <QJsonObject>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "await.h"
@@ -37,6 +38,9 @@ class CrmScreensTest : public ScreenTest {
 
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
+    // The board's columns build their lists whole: a part of a list that
+    // cannot be built is a fault, never a warning to live with.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Component is not ready"))); }
 
     void aFirstProspectThroughTheForm() {
         // The hub's cards push their screen; a wide window's side bar shows it in place.

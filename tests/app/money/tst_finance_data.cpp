@@ -9,6 +9,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_watcher.h"
 #include "core/session/session.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
@@ -17,6 +18,7 @@
 #include "features/finance/data/finance_screen.h"
 #include "main/startup.h"
 #include "test_server.h"
+#include <QSignalSpy>
 #include <QTimer>
 
 class FinanceDataTest : public QObject {
@@ -122,13 +124,13 @@ class FinanceDataTest : public QObject {
                                                               .toUtf8())
                                       .array()
                                       .toVariantList();
-        const auto ids = [](const QVariantList &groups) {
+        const auto ids = [](const QList<Finance::DayGroup> &groups) {
             QStringList out;
-            for (const QVariant &g : groups) {
+            for (const Finance::DayGroup &g : groups) {
                 QStringList items;
-                for (const QVariant &t : g.toMap().value("items").toList())
-                    items.append(t.toMap().value("id").toString());
-                out.append(g.toMap().value("day").toString() + "=" + items.join(','));
+                for (const QVariantMap &t : g.items)
+                    items.append(t.value("id").toString());
+                out.append(g.day + "=" + items.join(','));
             }
             return out;
         };
@@ -141,6 +143,58 @@ class FinanceDataTest : public QObject {
         // Without "type": an entry in the list, in neither filter.
         QCOMPARE(Finance::grouped(list, "ENTREE").size(), 1);
         QVERIFY(Finance::isEntree(list.at(2).toMap()));
+    }
+
+    // The list's rows: one per transaction of the filter, each under its
+    // day, the days where their first transaction comes; the tiles' texts
+    // as the screen shows them. A refresh that keeps the list keeps the rows.
+    void theListsRowsAndTheirDays() {
+        const QString march = Finance::dayText(QDateTime(QDate(2026, 3, 6), QTime(8, 0)));
+        const QString fifth = Finance::dayText(QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
+        const QJsonArray answer{
+            QJsonObject{{"id", "1"}, {"type", "ENTREE"}, {"montant", 25000}, {"libelle", "Acompte"},
+                        {"categorie", "acompte"}, {"modePaiement", "wave"}, {"datePaiement", "2026-03-06T09:00:00"}},
+            QJsonObject{{"id", "2"}, {"type", "SORTIE"}, {"montant", 4000}, {"libelle", ""},
+                        {"datePaiement", "2026-03-05T09:00:00"}},
+            QJsonObject{{"id", "3"}, {"type", "ENTREE"}, {"montant", 1000}, {"datePaiement", "2026-03-06T07:00:00"}},
+            QJsonObject{{"id", "4"}, {"type", "SORTIE"}, {"montant", 500}}};
+        server.script("GET", "/vovad/finance/transactions", 200, answer, 2);
+        container->invalidate(financeTransactionsProvider, Finance::monthArg(2026, 3));
+        ProviderWatcher watcher;
+        watcher.setArg(Finance::monthArg(2026, 3));
+        watcher.setProvider(QStringLiteral("financeTransactionsProvider"));
+        FinanceTransactionsModel model;
+        model.setSource(&watcher);
+        QTRY_COMPARE(model.count(), 4);
+        const auto column = [&model](int role) {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row)
+                out.append(model.data(model.index(row), role).toString());
+            return out;
+        };
+        QCOMPARE(column(FinanceTransactionsModel::DayRole),
+                 (QStringList{march, march, fifth, "Date inconnue"}));
+        QCOMPARE(column(FinanceTransactionsModel::LibelleRole), (QStringList{"Acompte", "—", "—", "—"}));
+        QCOMPARE(model.data(model.index(0), FinanceTransactionsModel::SousRole).toString(),
+                 QStringLiteral("Acompte · Wave"));
+        QCOMPARE(model.data(model.index(2), FinanceTransactionsModel::MontantRole).toString(),
+                 QStringLiteral("- ") + Formats::money(4000));
+        QCOMPARE(model.data(model.index(2), FinanceTransactionsModel::EntreeRole).toBool(), false);
+        QCOMPARE(model.data(model.index(1), FinanceTransactionsModel::TransactionRole).toMap().value("id"),
+                 QVariant("3"));
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setFiltre(QStringLiteral("SORTIE"));
+        QCOMPARE(column(FinanceTransactionsModel::DayRole), (QStringList{fifth, "Date inconnue"}));
+        QCOMPARE(resets.size(), 1);
+        // Read again with the same answer: the rows stay as they are until it is in.
+        watcher.refresh();
+        QVERIFY(watcher.loading());
+        QCOMPARE(model.count(), 2);
+        QTRY_VERIFY(!watcher.loading());
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(column(FinanceTransactionsModel::DayRole), (QStringList{fifth, "Date inconnue"}));
+        server.reset();
     }
 
     void labelsAndFigures() {

@@ -16,6 +16,7 @@
 #include "core/theme/formats.h"
 #include "fake_preferences.h"
 #include "features/disputes/data/disputes.h"
+#include "features/finance/data/finance_data.h"
 #include "features/finance/data/finance_screen.h"
 #include "features/payout/data/payout_screens.h"
 #include "features/pos/data/pos_storage.h"
@@ -138,6 +139,70 @@ class MoneyScreensTest : public ScreenTest {
             deletes += request.value("method").toString() == u"DELETE";
         QCOMPARE(deletes, 2);
         back();
+    }
+
+    // A busy venue's month: every transaction is on the list, under its day,
+    // but only the tiles in view are built, scrolled or not.
+    void aBusyMonthBuildsOnlyTheTilesInView() {
+        const QDate today = QDate::currentDate();
+        constexpr int kTransactions = 600;
+        // Newest first, as the back end answers, over the month's days so far.
+        const int perDay = (kTransactions + today.day() - 1) / today.day();
+        QJsonArray month;
+        for (int i = 0; i < kTransactions; ++i) {
+            const QDate day = today.addDays(-(i / perDay));
+            month.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                                     {"type", i % 4 == 0 ? "SORTIE" : "ENTREE"},
+                                     {"montant", 1000 + i},
+                                     {"libelle", QStringLiteral("Vente %1").arg(i)},
+                                     {"categorie", "vente_pos"},
+                                     {"modePaiement", "especes"},
+                                     {"datePaiement", QDateTime(day, QTime(20, 0)).toString(Qt::ISODateWithMs)}});
+        }
+        // The year's twelve summaries are asked for once the month's list is in.
+        server.script("GET", "/vovad/finance/transactions", 200, month, 1, 1500);
+        server.script("GET", "/vovad/finance/transactions", 200, month, 10);
+        const int summaries = int(server.requests("/vovad/finance/summary").size());
+        const int lists = int(server.requests("/vovad/finance/transactions").size());
+        Navigator::instance()->push("FinanceScreen", {});
+        // The list asked for, its answer on its way: only the month's summary beside it.
+        QTRY_COMPARE(server.requests("/vovad/finance/transactions").size(), lists + 1);
+        QTRY_COMPARE(server.requests("/vovad/finance/summary").size(), summaries + 1);
+        QVERIFY(!ui->isShown("transactionTile"));
+        QCOMPARE(server.requests("/vovad/finance/summary").size(), summaries + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown("transactionTile"), 10000);
+        QTRY_COMPARE(server.requests("/vovad/finance/summary").size(), summaries + 13);
+        QVERIFY(ui->waitUntilStill("financeList"));
+        const auto built = [this] {
+            QList<QQuickItem *> pending{view->contentItem()};
+            int tiles = 0;
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeLast();
+                tiles += item->objectName() == u"transactionTile";
+                pending.append(item->childItems());
+            }
+            return tiles;
+        };
+        QVERIFY2(built() < 40, qPrintable(QString::number(built())));
+        QCOMPARE(ui->item("financeList")->property("count").toInt(), kTransactions);
+        QVERIFY(ui->showsText(Finance::dayText(QDateTime(today, QTime(20, 0))).toUpper()));
+        QVERIFY(ui->showsText(QStringLiteral("Vente 0")));
+
+        // At the end of the list: the oldest day and its last transaction.
+        QQuickItem *list = ui->item("financeList");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vente %1").arg(kTransactions - 1)));
+        QVERIFY2(built() < 40, qPrintable(QString::number(built())));
+
+        // The filter keeps the expenses, a quarter of them.
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        ui->click("filter_SORTIE");
+        QTRY_COMPARE(list->property("count").toInt(), kTransactions / 4);
+        QVERIFY(ui->showsText(QStringLiteral("Vente 0")));
+        QVERIFY(!ui->showsText(QStringLiteral("Vente 1")));
+        ui->click("filter_TOUTES");
+        back();
+        server.reset();
     }
 
     void theWalletAndItsWithdrawal() {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <functional>
 
 #include "core/api/api_exception.h"
 #include "features/pos/data/pos_records.h"
@@ -188,6 +189,70 @@ class PosRecordsTest : public QObject {
             QVERIFY2(!refusedKey.isEmpty(), error.what());
             QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("« %1 »").arg(refusedKey)),
                      error.what());
+        }
+    }
+
+    // A report reads only a sale's figures, through a reader of its own: a
+    // damaged figure or line refuses the sale there with the sale's own
+    // message, and what reads gives the same figures.
+    void reportFiguresReadAsTheSale_data() {
+        QTest::addColumn<QString>("lignes");
+        QTest::addColumn<QString>("more");
+        const QString jus = QStringLiteral(R"({"nomProduit":"Jus","prixUnitaire":500,"quantite":2%1})");
+        QTest::newRow("plain") << jus.arg("") << "";
+        QTest::newRow("unknown category") << jus.arg(R"(,"categorie":"glace")") << "";
+        QTest::newRow("ticket code and stock link") << jus.arg(R"(,"qrCode":"Q1","stockProduitId":"p1")") << "";
+        QTest::newRow("ticket code as a number") << jus.arg(R"(,"qrCode":5)") << "";
+        QTest::newRow("stock link as a number") << jus.arg(R"(,"stockProduitId":5)") << "";
+        QTest::newRow("line without a name") << R"({"prixUnitaire":500,"quantite":2})" << "";
+        QTest::newRow("line as a number") << "5" << "";
+        QTest::newRow("quantity with a fraction")
+            << R"({"nomProduit":"Jus","prixUnitaire":500,"quantite":1.5})" << "";
+        QTest::newRow("waiter as a number") << jus.arg("") << R"(,"serveurNom":3)";
+        QTest::newRow("mixed parts") << jus.arg("")
+                                     << R"(,"paiementsMixtes":[{"mode":"wave","montant":400},{"mode":"x","montant":500}])";
+        QTest::newRow("mixed parts as text") << jus.arg("") << R"(,"paiementsMixtes":"wave")";
+        QTest::newRow("cancelled as text") << jus.arg("") << R"(,"annule":"oui")";
+    }
+    void reportFiguresReadAsTheSale() {
+        QFETCH(QString, lignes);
+        QFETCH(QString, more);
+        const QJsonObject stored =
+            QJsonDocument::fromJson(QStringLiteral(R"({"id":"1","lignes":[%1],"total":900,"modePaiement":"wave",)"
+                                                   R"("createdAt":"2026-07-14T12:00:00.000"%2})")
+                                        .arg(lignes, more)
+                                        .toUtf8())
+                .object();
+        QVERIFY(!stored.isEmpty());
+        const auto refusal = [](const std::function<void()> &read) {
+            try {
+                read();
+            } catch (const FormatError &error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        };
+        Vente sale;
+        VenteChiffres figures;
+        const QString saleRefusal = refusal([&] { sale = Vente::fromJson(stored); });
+        QCOMPARE(refusal([&] { figures = VenteChiffres::fromJson(stored); }), saleRefusal);
+        if (!saleRefusal.isEmpty())
+            return;
+        const VenteChiffres expected = VenteChiffres::of(sale);
+        QCOMPARE(figures.serveurNom, expected.serveurNom);
+        QCOMPARE(figures.total, expected.total);
+        QCOMPARE(figures.modePaiement, expected.modePaiement);
+        QCOMPARE(figures.annule, expected.annule);
+        QCOMPARE(figures.paiementsMixtes.size(), expected.paiementsMixtes.size());
+        for (qsizetype i = 0; i < figures.paiementsMixtes.size(); ++i) {
+            QCOMPARE(figures.paiementsMixtes.at(i).mode, expected.paiementsMixtes.at(i).mode);
+            QCOMPARE(figures.paiementsMixtes.at(i).montant, expected.paiementsMixtes.at(i).montant);
+        }
+        QCOMPARE(figures.lignes.size(), expected.lignes.size());
+        for (qsizetype i = 0; i < figures.lignes.size(); ++i) {
+            QCOMPARE(figures.lignes.at(i).nomProduit, expected.lignes.at(i).nomProduit);
+            QCOMPARE(figures.lignes.at(i).prixUnitaire, expected.lignes.at(i).prixUnitaire);
+            QCOMPARE(figures.lignes.at(i).quantite, expected.lignes.at(i).quantite);
         }
     }
 

@@ -105,14 +105,27 @@ class PosScreensTest : public ScreenTest {
         QCOMPARE(historique()->total(), expected);
         QVERIFY(ui->showsText(QStringLiteral("1 vente(s) annulée(s)")));
         // Newest first: the cancelled one leads, struck and with its reason.
-        QCOMPARE(historique()->ventes().first().toMap().value("id").toString(), QStringLiteral("v300"));
+        const QVariantMap first = historique()->data(historique()->index(0), PosHistoriqueModel::VenteRole).toMap();
+        QCOMPARE(first.value("id").toString(), QStringLiteral("v300"));
+        // Only the cards in view are built, and no cancellation sheet until
+        // a sale is cancelled.
+        int cards = 0;
+        QList<QQuickItem *> items{ui->item(QStringLiteral("historiqueVentes"))};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            cards += item->objectName().startsWith(QStringLiteral("vente_"));
+            items.append(item->childItems());
+        }
+        QVERIFY2(cards > 0 && cards < 40, qPrintable(QString::number(cards)));
+        QQuickItem *screen = ui->item(QStringLiteral("posHistoriqueScreen"));
+        QVERIFY(!screen->findChild<QObject *>(QStringLiteral("annulationSheet")));
         QVERIFY(ui->showsText(QStringLiteral("Motif : Doublon")));
         QVERIFY(!ui->isShown(QStringLiteral("annulerVente_v300")));
         grabThemes("historique");
 
         // The food chip keeps the sales with a food line, all their lines shown.
         ui->click(QStringLiteral("filtre_3"));
-        QTRY_COMPARE(historique()->ventes().size(), 100);
+        QTRY_COMPARE(historique()->rowCount(), 100);
         QCOMPARE(historique()->nbValides(), 299); // the figures ignore the filter
         ui->click(QStringLiteral("filtre_1"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));

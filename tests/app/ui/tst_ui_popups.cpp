@@ -126,9 +126,12 @@ class TestPopups : public QObject {
         QMetaObject::invokeMethod(menu, "close");
         QVERIFY(kit.waitOpened("menu", false));
 
-        // The tool tip of an icon button, on hover.
+        // The tool tip of an icon button, on hover: made then, never before
+        // (a list's cards have a button each).
         QQuickItem *tipped = kit.item("tipped");
         QVERIFY2(tipped, "no item tipped");
+        for (QObject *o : tipped->findChildren<QObject *>())
+            QVERIFY2(!o->inherits("QQuickToolTip"), "a tool tip made before any hover");
         QTest::mouseMove(&kit.view(), tipped->mapToScene(QPointF(20, 20)).toPoint());
         QQuickItem *tip = nullptr;
         QTRY_VERIFY((tip = [&]() -> QQuickItem * {

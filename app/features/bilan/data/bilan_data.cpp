@@ -70,7 +70,7 @@ void addSale(BilanData &bilan, const VenteChiffres &vente) {
     ServeurStat &parServeur = lineFor(bilan.parServeur, serveur, &ServeurStat::nom);
     ++parServeur.nb;
     parServeur.total += vente.total;
-    for (const LigneVente &ligne : vente.lignes) {
+    for (const VenteChiffres::Ligne &ligne : vente.lignes) {
         ProduitStat &produit = lineFor(bilan.topProduits, ligne.nomProduit, &ProduitStat::nom);
         produit.qte += ligne.quantite;
         produit.total += ligne.prixUnitaire * ligne.quantite;

@@ -219,8 +219,12 @@ PageScaffold {
                                 clip: true
                                 spacing: 8
                                 model: column.modelData.cards
-                                // The floating button covers none of the cards.
-                                footer: Item { width: 1; height: 90 }
+                                // The floating button covers none of the cards. (A
+                                // margin, not a footer: Qt 6.4 cannot build a list's
+                                // footer from a bound component inside another
+                                // delegate, and says "Component is not ready" at
+                                // every layout.)
+                                bottomMargin: 90
                                 delegate: ProspectCard {
                                     width: ListView.view.width
                                     onOpened: (id) => Navigator.push("ProspectDetailScreen", { prospectId: id })

@@ -2,8 +2,11 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <stdexcept>
+
+#include <QCoro/QCoroFuture>
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -67,26 +70,30 @@ QString dayText(const QDateTime &local) {
     return Formats::formatDate(local, QStringLiteral("dd MMMM yyyy"));
 }
 
-QVariantList grouped(const QVariantList &transactions, const QString &filter) {
-    QVariantList groups;
-    QHash<QString, int> indexOf;
+QList<DayGroup> grouped(const QVariantList &transactions, const QString &filter) {
+    QList<DayGroup> groups;
+    QHash<QString, qsizetype> indexOf;
+    QHash<QDate, QString> dayTexts; // a month has a few dozen days, and thousands of transactions
+    const bool all = filter == QStringLiteral("TOUTES");
     for (const QVariant &element : transactions) {
-        const QVariantMap transaction = element.toMap();
-        if (filter != QStringLiteral("TOUTES") && transaction.value(QStringLiteral("type")) != filter)
+        QVariantMap transaction = element.toMap();
+        if (!all && transaction.value(QStringLiteral("type")) != filter)
             continue;
         const std::optional<QDateTime> at = dateOf(transaction);
-        const QString day = at ? dayText(*at) : QStringLiteral("Date inconnue");
-        auto found = indexOf.find(day);
-        if (found == indexOf.end()) {
-            found = indexOf.insert(day, int(groups.size()));
-            groups.append(
-                QVariantMap{{QStringLiteral("day"), day}, {QStringLiteral("items"), QVariantList()}});
+        QString day = QStringLiteral("Date inconnue");
+        if (at) {
+            auto text = dayTexts.constFind(at->date());
+            if (text == dayTexts.cend())
+                text = dayTexts.insert(at->date(), dayText(*at));
+            day = *text;
         }
-        QVariantMap group = groups.at(*found).toMap();
-        QVariantList items = group.value(QStringLiteral("items")).toList();
-        items.append(transaction);
-        group.insert(QStringLiteral("items"), items);
-        groups[*found] = group;
+        auto found = indexOf.constFind(day);
+        if (found == indexOf.cend()) {
+            found = indexOf.insert(day, groups.size());
+            groups.append(DayGroup{day, {}});
+        }
+        // Appended where it stands: a day's list is never copied.
+        groups[*found].items.append(std::move(transaction));
     }
     return groups;
 }
@@ -157,6 +164,15 @@ QCoro::Task<QVariant> loadSummary(ProviderRef &ref) {
     co_return answer.toObject().toVariantMap();
 }
 
+QVariantList objectMaps(const QJsonArray &answer) {
+    QVariantList out;
+    out.reserve(answer.size());
+    for (const QJsonValue &element : answer)
+        if (element.isObject())
+            out.append(element.toObject().toVariantMap());
+    return out;
+}
+
 QCoro::Task<QVariant> loadTransactions(ProviderRef &ref) {
     const auto [annee, mois] = Finance::monthOf(ref.arg());
     ApiClient *api = ref.container()->notifier<ApiClient>();
@@ -164,10 +180,8 @@ QCoro::Task<QVariant> loadTransactions(ProviderRef &ref) {
         co_await api->getCached(QStringLiteral("/vovad/finance/transactions"), monthQuery(annee, mois));
     if (!answer.isArray())
         throw FormatError(QStringLiteral("Transactions : réponse inattendue du serveur"));
-    QVariantList out;
-    for (const QJsonValue &element : answer.toArray())
-        if (element.isObject())
-            out.append(element.toObject().toVariantMap());
+    // A busy month is thousands of records: made into maps on a worker.
+    const QVariantList out = co_await QtConcurrent::run(objectMaps, answer.toArray());
     co_return out;
 }
 

@@ -35,11 +35,16 @@ APP_EXPORT std::optional<QDateTime> dateOf(const QVariantMap &transaction);
 // "05 mars 2026".
 APP_EXPORT QString dayText(const QDateTime &local);
 
+// One local day of the month's list: "05 mars 2026" and its transactions.
+struct APP_EXPORT DayGroup {
+    QString day;
+    QList<QVariantMap> items;
+};
 // The month's list, filtered ("TOUTES", "ENTREE", "SORTIE": type compared
-// exactly) and grouped by local day in the order of the list:
-// [{day: "05 mars 2026", items: [transaction…]}]. A transaction without a
-// readable date gathers under "Date inconnue", where it first comes.
-APP_EXPORT QVariantList grouped(const QVariantList &transactions, const QString &filter);
+// exactly) and grouped by local day in the order of the list, each day
+// where its first transaction comes. A transaction without a readable date
+// gathers under "Date inconnue", where it first comes.
+APP_EXPORT QList<DayGroup> grouped(const QVariantList &transactions, const QString &filter);
 // The summary's figures, each 0 when missing or null.
 APP_EXPORT double figure(const QVariantMap &summary, const QString &key);
 // The chart's compact amounts: "1.5M", "40K", "999".

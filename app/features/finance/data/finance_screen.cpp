@@ -1,6 +1,8 @@
 #include "finance_screen.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "core/api/api_client.h"
@@ -10,6 +12,7 @@
 #include "core/navigation/navigator.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/providers/provider_watcher.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 #include "finance_data.h"
@@ -58,10 +61,6 @@ QVariantMap FinanceUi::nextMonth(int annee, int mois) {
     if (isCurrentMonth(annee, mois))
         return monthMap(annee, mois);
     return mois == 12 ? monthMap(annee + 1, 1) : monthMap(annee, mois + 1);
-}
-
-QVariantList FinanceUi::grouped(const QVariant &transactions, const QString &filter) {
-    return Finance::grouped(MoneyRead::plain(transactions).toList(), filter);
 }
 
 QVariantMap FinanceUi::tile(const QVariantMap &transaction) {
@@ -130,6 +129,115 @@ void FinanceUi::refresh(int annee, int mois) {
     container->invalidate(financeSummaryProvider, Finance::monthArg(annee, mois));
     container->invalidate(financeTransactionsProvider, Finance::monthArg(annee, mois));
     container->invalidate(annualSummaryProvider, annee);
+}
+
+FinanceTransactionsModel::FinanceTransactionsModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int FinanceTransactionsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> FinanceTransactionsModel::roleNames() const {
+    return {{DayRole, "day"},         {LibelleRole, "libelle"}, {SousRole, "sous"},
+            {MontantRole, "montant"}, {EntreeRole, "entree"},   {TransactionRole, "transaction"}};
+}
+
+QVariant FinanceTransactionsModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case DayRole:
+        return row.day;
+    case TransactionRole:
+        return row.transaction;
+    case LibelleRole:
+    case SousRole:
+    case MontantRole:
+    case EntreeRole:
+        break;
+    default:
+        return {};
+    }
+    auto tile = m_tiles.constFind(index.row());
+    if (tile == m_tiles.cend())
+        tile = m_tiles.insert(index.row(), FinanceUi::tile(row.transaction));
+    static const QHash<int, QString> keys{{LibelleRole, QStringLiteral("libelle")},
+                                          {SousRole, QStringLiteral("sous")},
+                                          {MontantRole, QStringLiteral("montant")},
+                                          {EntreeRole, QStringLiteral("entree")}};
+    return tile->value(keys.value(role));
+}
+
+void FinanceTransactionsModel::setSource(ProviderWatcher *source) {
+    if (source == m_source)
+        return;
+    disconnect(m_sourceConnection);
+    m_source = source;
+    if (source)
+        m_sourceConnection =
+            connect(source, &ProviderWatcher::stateChanged, this, &FinanceTransactionsModel::rebuild);
+    rebuild();
+    emit sourceChanged();
+}
+
+void FinanceTransactionsModel::setFiltre(const QString &filtre) {
+    if (filtre == m_filtre)
+        return;
+    m_filtre = filtre;
+    regroup();
+    emit filtreChanged();
+}
+
+void FinanceTransactionsModel::rebuild() {
+    const QVariantList transactions =
+        m_source && m_source->hasValue() ? m_source->value().toList() : QVariantList();
+    // The watcher also speaks when only its loading changes (a refresh
+    // under way keeps the list): the rows, and the place in them, stay.
+    if (transactions.size() == m_transactions.size() &&
+        transactions.constData() == m_transactions.constData())
+        return;
+    m_transactions = transactions;
+    regroup();
+}
+
+QList<FinanceTransactionsModel::Row> FinanceTransactionsModel::rowsOf(const QVariantList &transactions,
+                                                                      const QString &filtre) {
+    QList<Row> rows;
+    rows.reserve(transactions.size());
+    for (Finance::DayGroup &group : Finance::grouped(transactions, filtre))
+        for (QVariantMap &transaction : group.items)
+            rows.append(Row{group.day, std::move(transaction)});
+    return rows;
+}
+
+void FinanceTransactionsModel::regroup() {
+    const quint64 generation = ++m_generation;
+    // A busy month (thousands of transactions, each date read) is grouped
+    // on a worker; the rows shown stay until the new ones are in. The last
+    // list or filter asked for wins.
+    constexpr qsizetype kGroupedInPlace = 200;
+    if (m_transactions.size() <= kGroupedInPlace) {
+        show(rowsOf(m_transactions, m_filtre));
+        return;
+    }
+    auto *grouping = new QFutureWatcher<QList<Row>>(this);
+    connect(grouping, &QFutureWatcherBase::finished, this, [this, grouping, generation] {
+        grouping->deleteLater();
+        if (generation == m_generation)
+            show(grouping->result());
+    });
+    grouping->setFuture(QtConcurrent::run(&FinanceTransactionsModel::rowsOf, m_transactions, m_filtre));
+}
+
+void FinanceTransactionsModel::show(QList<Row> rows) {
+    const bool countChanges = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_tiles.clear();
+    endResetModel();
+    if (countChanges)
+        emit countChanged();
 }
 
 AddTransactionForm::AddTransactionForm(QObject *parent)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
 #include <QVariantMap>
@@ -9,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/providers/provider_watcher.h"
 
 class ProviderContainer;
 
@@ -29,7 +32,6 @@ class APP_EXPORT FinanceUi : public QObject {
     // {annee, mois} one month back, or on (never past the current month).
     Q_INVOKABLE static QVariantMap previousMonth(int annee, int mois);
     Q_INVOKABLE static QVariantMap nextMonth(int annee, int mois);
-    Q_INVOKABLE static QVariantList grouped(const QVariant &transactions, const QString &filter);
     // {libelle, sous, montant, entree} of a list tile.
     Q_INVOKABLE static QVariantMap tile(const QVariantMap &transaction);
     // {montant, libelle, entree, rows: [{label, value, tone}]} of the detail sheet.
@@ -41,6 +43,71 @@ class APP_EXPORT FinanceUi : public QObject {
     Q_INVOKABLE static QString emptyText(const QString &filter);
     // Reloads the month shown and its year; returns at once.
     Q_INVOKABLE static void refresh(int annee, int mois);
+};
+
+// The month's transactions as the finance screen lists them, one row each,
+// those of the filter only, grouped by local day (each day where its first
+// transaction comes in the list): a list shows the day as its section and
+// builds only the rows in view. A row's texts are written when it is first
+// shown. The rows follow the watcher's value.
+//
+//   ProviderWatcher { id: transactions; provider: "financeTransactionsProvider"; arg: ... }
+//   ListView {
+//       model: FinanceTransactionsModel { source: transactions; filtre: page.filtre }
+//       section.property: "day"
+//   }
+class APP_EXPORT FinanceTransactionsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ProviderWatcher *source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString filtre READ filtre WRITE setFiltre NOTIFY filtreChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+  public:
+    enum Role {
+        DayRole = Qt::UserRole + 1, // "05 mars 2026"
+        LibelleRole,
+        SousRole,    // "Acompte · Wave"
+        MontantRole, // "+ 25 000 FCFA"
+        EntreeRole,
+        TransactionRole, // the record itself, for its detail
+    };
+    Q_ENUM(Role)
+
+    explicit FinanceTransactionsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    ProviderWatcher *source() const { return m_source; }
+    void setSource(ProviderWatcher *source);
+    QString filtre() const { return m_filtre; }
+    void setFiltre(const QString &filtre);
+    int count() const { return int(m_rows.size()); }
+
+  signals:
+    void sourceChanged();
+    void filtreChanged();
+    void countChanged();
+
+  private:
+    struct Row {
+        QString day;
+        QVariantMap transaction;
+    };
+    static QList<Row> rowsOf(const QVariantList &transactions, const QString &filtre);
+    void rebuild();
+    void regroup();
+    void show(QList<Row> rows);
+
+    QPointer<ProviderWatcher> m_source;
+    QVariantList m_transactions;
+    QMetaObject::Connection m_sourceConnection;
+    QString m_filtre = QStringLiteral("TOUTES");
+    QList<Row> m_rows;
+    quint64 m_generation = 0;
+    // Each row's tile ({libelle, sous, montant, entree}), written once it is asked for.
+    mutable QHash<qsizetype, QVariantMap> m_tiles;
 };
 
 // The recording sheet: type, category, mode and payment date, and the save

@@ -89,11 +89,14 @@ Item {
                     }
                 }
 
+                // Built a slice at a time between frames: a long screen never
+                // holds the window still while it is made.
                 ScreenLoader {
                     objectName: "hubPane"
                     anchors.fill: parent
                     visible: screen.wide && model.hubScreen !== ""
                     active: visible
+                    asynchronous: true
                     screenName: model.hubScreen
                     properties: model.hubProperties
                 }

@@ -20,7 +20,20 @@ Loader {
         setSource(Navigator.screenUrl(screenName), props)
     }
 
-    onScreenNameChanged: load()
-    onPropertiesChanged: load()
+    // The name and the properties change together when another screen is
+    // asked for: the screen is built once, with both, not once per change.
+    property bool loadPending: false
+    function loadOnce() {
+        if (loadPending)
+            return
+        loadPending = true
+        Qt.callLater(() => {
+            loadPending = false
+            load()
+        })
+    }
+
+    onScreenNameChanged: loadOnce()
+    onPropertiesChanged: loadOnce()
     Component.onCompleted: load()
 }

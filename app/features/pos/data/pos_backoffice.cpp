@@ -180,7 +180,38 @@ void PosHistoriqueModel::setFiltre(int filtre) {
     if (filtre == m_filtre)
         return;
     m_filtre = filtre;
+    refiltrer();
     emit changed();
+}
+
+int PosHistoriqueModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_lignes.size());
+}
+
+QHash<int, QByteArray> PosHistoriqueModel::roleNames() const {
+    return {{VenteRole, "vente"}};
+}
+
+QVariant PosHistoriqueModel::data(const QModelIndex &index, int role) const {
+    if (role != VenteRole || !index.isValid() || index.row() >= m_lignes.size())
+        return {};
+    const qsizetype place = m_lignes.at(index.row());
+    auto found = m_cartes.constFind(place);
+    if (found == m_cartes.cend())
+        found = m_cartes.insert(place, carte(m_jour.at(place)));
+    return *found;
+}
+
+void PosHistoriqueModel::refiltrer() {
+    beginResetModel();
+    m_lignes.clear();
+    const auto duFiltre = [this](const LigneVente &l) { return int(l.categorie) == m_filtre; };
+    for (qsizetype i = 0; i < m_jour.size(); ++i) {
+        const QList<LigneVente> &lignes = m_jour.at(i).lignes;
+        if (m_filtre < 0 || std::any_of(lignes.begin(), lignes.end(), duFiltre))
+            m_lignes.append(i);
+    }
+    endResetModel();
 }
 
 QStringList PosHistoriqueModel::filtres() const {
@@ -188,18 +219,6 @@ QStringList PosHistoriqueModel::filtres() const {
     for (int i = 0; i < categorieLabels().size(); ++i)
         chips.append(categorieEmojis().at(i) + QLatin1Char(' ') + categorieLabels().at(i));
     return chips;
-}
-
-QVariantList PosHistoriqueModel::ventes() const {
-    QVariantList cartes;
-    for (const Vente &vente : m_jour) {
-        const bool passe = m_filtre < 0 || std::any_of(vente.lignes.begin(), vente.lignes.end(), [this](const LigneVente &l) {
-                               return int(l.categorie) == m_filtre;
-                           });
-        if (passe)
-            cartes.append(carte(vente));
-    }
-    return cartes;
 }
 
 // The way a sale was paid: its mode, or each part of a mixed payment with
@@ -265,9 +284,11 @@ QCoro::Task<void> PosHistoriqueModel::lire() {
 void PosHistoriqueModel::setJour(QList<Vente> jour, bool aucuneVente) {
     std::stable_sort(jour.begin(), jour.end(), [](const Vente &a, const Vente &b) { return a.createdAt > b.createdAt; });
     m_jour = std::move(jour);
+    m_cartes.clear();
     m_aucuneVente = aucuneVente;
     m_loading = false;
     m_erreur.clear();
+    refiltrer();
     emit changed();
 }
 

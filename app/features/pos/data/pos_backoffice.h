@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -119,8 +120,9 @@ class APP_EXPORT ServeurPinModel : public QObject {
 };
 
 // The sales history of one register for today, newest first, with the
-// day's total and a category filter.
-class APP_EXPORT PosHistoriqueModel : public QObject {
+// day's total and a category filter. Its rows are the sales of the filter;
+// a row's card ("vente") is written when the list first shows it.
+class APP_EXPORT PosHistoriqueModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caisseId MEMBER m_caisseId NOTIFY changed)
@@ -132,9 +134,13 @@ class APP_EXPORT PosHistoriqueModel : public QObject {
     Q_PROPERTY(int nbAnnulees READ nbAnnulees NOTIFY changed)
     Q_PROPERTY(int filtre READ filtre WRITE setFiltre NOTIFY changed)
     Q_PROPERTY(QStringList filtres READ filtres CONSTANT)
-    Q_PROPERTY(QVariantList ventes READ ventes NOTIFY changed)
   public:
-    explicit PosHistoriqueModel(QObject *parent = nullptr) : QObject(parent) {}
+    enum Role { VenteRole = Qt::UserRole + 1 }; // the card, see carte()
+    explicit PosHistoriqueModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
     bool loading() const { return m_loading; }
     QString erreur() const { return m_erreur; }
     bool aucuneVente() const { return m_aucuneVente; }
@@ -144,7 +150,6 @@ class APP_EXPORT PosHistoriqueModel : public QObject {
     int filtre() const { return m_filtre; }
     void setFiltre(int filtre);
     QStringList filtres() const;
-    QVariantList ventes() const;
 
     Q_INVOKABLE void recharger();
     // After a cancellation: the list again, then the push of its reversal.
@@ -161,13 +166,17 @@ class APP_EXPORT PosHistoriqueModel : public QObject {
 
   private:
     QCoro::Task<void> lire();
+    // The rows again, from the day's sales and the filter.
+    void refiltrer();
 
     QString m_caisseId;
     bool m_loading = true;
     QString m_erreur;
     bool m_aucuneVente = false;
     QList<Vente> m_jour;
-    int m_filtre = -1; // -1: "Tous"; else a CategorieProduit
+    int m_filtre = -1;                              // -1: "Tous"; else a CategorieProduit
+    QList<qsizetype> m_lignes;                      // the rows: places in m_jour
+    mutable QHash<qsizetype, QVariantMap> m_cartes; // by place in m_jour
 };
 
 // The cancellation sheet of one sale: a reason and, when the register has

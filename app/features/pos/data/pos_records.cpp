@@ -10,33 +10,36 @@
 
 namespace {
 
-[[noreturn]] void unreadable(const QString &record, const QString &key) {
-    throw FormatError(QStringLiteral("%1 illisible : « %2 » manquant ou invalide").arg(record, key));
+[[noreturn]] void unreadable(const QString &record, const char *key) {
+    throw FormatError(
+        QStringLiteral("%1 illisible : « %2 » manquant ou invalide").arg(record, QString::fromLatin1(key)));
 }
 
 QString grouped(qint64 n) {
     return QLocale(QLocale::French).toString(n);
 }
 
-[[noreturn]] void outOfRange(const QString &record, const QString &key, qint64 min, qint64 max) {
+[[noreturn]] void outOfRange(const QString &record, const char *key, qint64 min, qint64 max) {
     throw FormatError(QStringLiteral("%1 illisible : « %2 » hors des bornes (de %3 à %4)")
-                          .arg(record, key, grouped(min), grouped(max)));
+                          .arg(record, QString::fromLatin1(key), grouped(min), grouped(max)));
 }
 
-// Required and optional readers, by JSON type.
+// Required and optional readers, by JSON type. Keys are plain ASCII
+// literals, looked up without making a string of each: a month's report
+// reads thousands of sales, each with a dozen keys.
 struct Reader {
     const QJsonObject &object;
     QString record;
 
-    QJsonValue at(const QString &key) const { return object.value(key); }
+    QJsonValue at(const char *key) const { return object.value(QLatin1StringView(key)); }
 
-    QString text(const QString &key) const {
+    QString text(const char *key) const {
         const QJsonValue value = at(key);
         if (!value.isString())
             unreadable(record, key);
         return value.toString();
     }
-    QString optionalText(const QString &key) const {
+    QString optionalText(const char *key) const {
         const QJsonValue value = at(key);
         if (value.isUndefined() || value.isNull())
             return {};
@@ -44,7 +47,13 @@ struct Reader {
             unreadable(record, key);
         return value.toString();
     }
-    double number(const QString &key) const {
+    // As optionalText, for a key whose value is not kept.
+    void checkOptionalText(const char *key) const {
+        const QJsonValue value = at(key);
+        if (!value.isUndefined() && !value.isNull() && !value.isString())
+            unreadable(record, key);
+    }
+    double number(const char *key) const {
         const QJsonValue value = at(key);
         if (!value.isDouble())
             unreadable(record, key);
@@ -52,21 +61,21 @@ struct Reader {
     }
     // A number from 0 to `max` (compared before any use, so an infinity or
     // a NaN never passes).
-    double bounded(const QString &key, double max) const {
+    double bounded(const char *key, double max) const {
         const double value = number(key);
         if (!(value >= 0 && value <= max))
             outOfRange(record, key, 0, qint64(max));
         return value;
     }
     // FCFA: decimals are read as they are, within the back end's bounds.
-    double amount(const QString &key) const { return bounded(key, double(PosLimites::kMontantMax)); }
-    int integer(const QString &key, int min, int max) const {
+    double amount(const char *key) const { return bounded(key, double(PosLimites::kMontantMax)); }
+    int integer(const char *key, int min, int max) const {
         const std::optional<int> value = optionalInteger(key, min, max);
         if (!value)
             unreadable(record, key);
         return *value;
     }
-    std::optional<int> optionalInteger(const QString &key, int min, int max) const {
+    std::optional<int> optionalInteger(const char *key, int min, int max) const {
         const QJsonValue value = at(key);
         if (value.isUndefined() || value.isNull())
             return std::nullopt;
@@ -81,7 +90,7 @@ struct Reader {
             outOfRange(record, key, min, max);
         return int(whole);
     }
-    bool flag(const QString &key, bool absent) const {
+    bool flag(const char *key, bool absent) const {
         const QJsonValue value = at(key);
         if (value.isUndefined())
             return absent;
@@ -89,13 +98,13 @@ struct Reader {
             unreadable(record, key);
         return value.toBool();
     }
-    QDateTime moment(const QString &key) const {
+    QDateTime moment(const char *key) const {
         const QDateTime parsed = optionalMoment(key);
         if (!parsed.isValid())
             unreadable(record, key);
         return parsed;
     }
-    QDateTime optionalMoment(const QString &key) const {
+    QDateTime optionalMoment(const char *key) const {
         const QJsonValue value = at(key);
         if (value.isUndefined() || value.isNull())
             return {};
@@ -113,20 +122,24 @@ struct Reader {
             unreadable(record, key);
         return local;
     }
-    QJsonArray array(const QString &key) const {
+    QJsonArray array(const char *key) const {
         const QJsonValue value = at(key);
         if (!value.isArray())
             unreadable(record, key);
         return value.toArray();
     }
-    template <typename E> E enumeration(const QString &key, const QStringList &names, E fallback) const {
-        const int index = names.indexOf(at(key).toString());
-        return index < 0 || !at(key).isString() ? fallback : E(index);
+    template <typename E> E enumeration(const char *key, const QStringList &names, E fallback) const {
+        const QJsonValue value = at(key);
+        if (!value.isString())
+            return fallback;
+        const int index = int(names.indexOf(value.toString()));
+        return index < 0 ? fallback : E(index);
     }
 };
 
-template <typename T> QList<T> listOf(const QJsonArray &items, const QString &record, const QString &key) {
+template <typename T> QList<T> listOf(const QJsonArray &items, const QString &record, const char *key) {
     QList<T> values;
+    values.reserve(items.size());
     for (const QJsonValue &item : items) {
         if (!item.isObject())
             unreadable(record, key);
@@ -396,6 +409,52 @@ LigneVente LigneVente::fromJson(const QJsonObject &object) {
         read.optionalText("qrCode"), read.optionalText("stockProduitId")};
 }
 
+namespace {
+// The same checks as LigneVente::fromJson (an unknown category reads as
+// "autre", so it is not looked at), keeping what a report adds up.
+VenteChiffres::Ligne ligneChiffres(const QJsonObject &object) {
+    const Reader read{object, QStringLiteral("Ligne de vente")};
+    VenteChiffres::Ligne ligne{read.text("nomProduit"), read.amount("prixUnitaire"),
+                               read.integer("quantite", 0, PosLimites::kQuantiteMax)};
+    read.checkOptionalText("qrCode");
+    read.checkOptionalText("stockProduitId");
+    return ligne;
+}
+
+// A sale's figures, its lines read by `readLine`: the one reading of these
+// keys, for the whole sale and for a report.
+template <typename Line> struct Chiffres {
+    QString serveurNom;
+    QList<Line> lignes;
+    double total = 0;
+    QList<PaiementLigne> paiementsMixtes;
+    ModePaiement modePaiement = ModePaiement::especes;
+    bool annule = false;
+};
+
+template <typename Line>
+Chiffres<Line> chiffresDe(const QJsonObject &object, Line (*readLine)(const QJsonObject &)) {
+    const Reader read{object, QStringLiteral("Vente")};
+    Chiffres<Line> chiffres;
+    chiffres.serveurNom = read.optionalText("serveurNom");
+    const QJsonArray lignes = read.array("lignes");
+    chiffres.lignes.reserve(lignes.size());
+    for (const QJsonValue &ligne : lignes) {
+        if (!ligne.isObject())
+            unreadable(read.record, "lignes");
+        chiffres.lignes.append(readLine(ligne.toObject()));
+    }
+    chiffres.total = read.amount("total");
+    if (object.contains(QLatin1StringView("paiementsMixtes")) &&
+        !object.value(QLatin1StringView("paiementsMixtes")).isNull())
+        chiffres.paiementsMixtes =
+            listOf<PaiementLigne>(read.array("paiementsMixtes"), read.record, "paiementsMixtes");
+    chiffres.modePaiement = read.enumeration("modePaiement", modePaiementNames(), ModePaiement::especes);
+    chiffres.annule = read.flag("annule", false);
+    return chiffres;
+}
+} // namespace
+
 QJsonObject LigneVente::toJson() const {
     QJsonObject object{{"nomProduit", nomProduit},
                        {"categorie", labelOf(categorieNames(), categorie)},
@@ -413,12 +472,12 @@ Vente Vente::fromJson(const QJsonObject &object) {
     Vente vente;
     vente.id = read.text("id");
     vente.caisseId = read.optionalText("caisseId");
-    const VenteChiffres chiffres = VenteChiffres::fromJson(object);
+    Chiffres<LigneVente> chiffres = chiffresDe<LigneVente>(object, &LigneVente::fromJson);
     vente.serveurNom = chiffres.serveurNom;
     vente.reservationId = read.optionalText("reservationId");
     vente.clientNom = read.optionalText("clientNom");
     vente.clientTel = read.optionalText("clientTel");
-    vente.lignes = chiffres.lignes;
+    vente.lignes = std::move(chiffres.lignes);
     vente.total = chiffres.total;
     vente.totalBrut = object.contains("totalBrut") ? read.amount("totalBrut") : vente.total;
     if (object.contains("remise") && !object.value("remise").isNull()) {
@@ -427,7 +486,7 @@ Vente Vente::fromJson(const QJsonObject &object) {
         vente.remise = Remise::fromJson(object.value("remise").toObject());
     }
     vente.recuWaSent = read.flag("recuWaSent", false);
-    vente.paiementsMixtes = chiffres.paiementsMixtes;
+    vente.paiementsMixtes = std::move(chiffres.paiementsMixtes);
     vente.modePaiement = chiffres.modePaiement;
     vente.createdAt = read.moment("createdAt");
     vente.annule = chiffres.annule;
@@ -441,22 +500,17 @@ Vente Vente::fromJson(const QJsonObject &object) {
 }
 
 VenteChiffres VenteChiffres::of(const Vente &vente) {
-    return {vente.serveurNom,      vente.lignes,       vente.total,
-            vente.paiementsMixtes, vente.modePaiement, vente.annule};
+    QList<Ligne> lignes;
+    lignes.reserve(vente.lignes.size());
+    for (const LigneVente &ligne : vente.lignes)
+        lignes.append({ligne.nomProduit, ligne.prixUnitaire, ligne.quantite});
+    return {vente.serveurNom, lignes, vente.total, vente.paiementsMixtes, vente.modePaiement, vente.annule};
 }
 
 VenteChiffres VenteChiffres::fromJson(const QJsonObject &object) {
-    const Reader read{object, QStringLiteral("Vente")};
-    VenteChiffres chiffres;
-    chiffres.serveurNom = read.optionalText("serveurNom");
-    chiffres.lignes = listOf<LigneVente>(read.array("lignes"), read.record, "lignes");
-    chiffres.total = read.amount("total");
-    if (object.contains("paiementsMixtes") && !object.value("paiementsMixtes").isNull())
-        chiffres.paiementsMixtes =
-            listOf<PaiementLigne>(read.array("paiementsMixtes"), read.record, "paiementsMixtes");
-    chiffres.modePaiement = read.enumeration("modePaiement", modePaiementNames(), ModePaiement::especes);
-    chiffres.annule = read.flag("annule", false);
-    return chiffres;
+    Chiffres<Ligne> lu = chiffresDe<Ligne>(object, &ligneChiffres);
+    return {std::move(lu.serveurNom),      std::move(lu.lignes), lu.total,
+            std::move(lu.paiementsMixtes), lu.modePaiement,      lu.annule};
 }
 
 QJsonObject Vente::toJson() const {

@@ -205,8 +205,15 @@ struct APP_EXPORT Vente {
 // already places each sale in time, and turning a moment into local time
 // takes a lock of the C library that every decoding thread would queue on.
 struct APP_EXPORT VenteChiffres {
+    // A line as a report counts it: its category, its ticket code and its
+    // stock link are checked as a sale's line reads them, not kept.
+    struct Ligne {
+        QString nomProduit;
+        double prixUnitaire = 0;
+        int quantite = 0;
+    };
     QString serveurNom;
-    QList<LigneVente> lignes;
+    QList<Ligne> lignes;
     double total = 0;
     QList<PaiementLigne> paiementsMixtes;
     ModePaiement modePaiement = ModePaiement::especes;

@@ -61,7 +61,8 @@ PageScaffold {
         objectName: "historiqueVentes"
         anchors.fill: parent
         visible: !historique.loading && historique.erreur === "" && !historique.aucuneVente
-        model: historique.ventes
+        // The day's sales of the filter; only the cards in view are written.
+        model: historique
         spacing: 10
         bottomMargin: 24
         clip: true
@@ -147,7 +148,7 @@ PageScaffold {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                visible: historique.ventes.length === 0
+                visible: list.count === 0
                 horizontalAlignment: Text.AlignHCenter
                 text: "Aucune vente pour ce filtre"
                 color: AppColors.textMuted
@@ -157,22 +158,31 @@ PageScaffold {
 
         delegate: Item {
             id: slot
-            required property var modelData
+            required property var vente
             width: list.width
             implicitHeight: card.implicitHeight
             VenteCard {
                 id: card
-                objectName: "vente_" + slot.modelData.id
+                objectName: "vente_" + slot.vente.id
                 width: list.contentW
                 anchors.horizontalCenter: parent.horizontalCenter
-                vente: slot.modelData
-                onAnnuler: annulation.openFor(page.caisseId, slot.modelData)
+                vente: slot.vente
+                onAnnuler: page.annuler(slot.vente)
             }
         }
     }
 
-    AnnulationSheet {
-        id: annulation
-        onDone: historique.apresAnnulation()
+    // The cancellation sheet is built the first time a sale is cancelled:
+    // most openings of the history cancel nothing, and the sheet (reasons,
+    // PIN pad) costs as much to build as the rest of the screen.
+    property AnnulationSheet annulation: null
+    function annuler(vente) {
+        if (!page.annulation)
+            page.annulation = annulationSheet.createObject(page)
+        page.annulation.openFor(page.caisseId, vente)
+    }
+    Component {
+        id: annulationSheet
+        AnnulationSheet { onDone: historique.apresAnnulation() }
     }
 }
