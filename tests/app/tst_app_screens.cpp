@@ -63,7 +63,7 @@ class AppScreensTest : public ScreenTest {
         ui->grabWidthsAndThemes(QStringLiteral("login"), QStringLiteral("filled"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Accueil")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Accueil")));
         QCOMPARE(depth(), 1);
         QVERIFY(secrets->values.value(QStringLiteral("access_token")).size() > 10);
         QVERIFY(!Preferences::instance().account().isEmpty());
@@ -120,7 +120,7 @@ class AppScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTest::qWait(50);
         ui->grab(QStringLiteral("main-400"));
-        QVERIFY(ui->showsText(QStringLiteral("Accueil")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Accueil")));
     }
 
     void refusedRenewalEndsTheSessionEverywhere() {

@@ -107,17 +107,12 @@ ReadAnswer readAnswer(const RawAnswer &answer) {
     }
 }
 
-// A long answer (a busy month of a ledger is most of a megabyte) is read on
-// a worker, the UI thread going on meanwhile; a short one at once, in less
-// time than the trip to another thread takes.
-QCoro::Task<QJsonValue> handled(RawAnswer answer) {
+// Whether an answer is long enough to be read on a worker (a busy month of
+// a ledger is most of a megabyte): a short one is read at once, in less time
+// than the trip to another thread takes.
+bool readAway(const RawAnswer &answer) {
     constexpr qsizetype kReadInPlace = 64 * 1024;
-    if (answer.body.size() <= kReadInPlace)
-        co_return ApiClient::handle(answer);
-    const ReadAnswer read = co_await QtConcurrent::run(readAnswer, std::move(answer));
-    if (read.failure)
-        std::rethrow_exception(read.failure);
-    co_return read.value;
+    return answer.body.size() > kReadInPlace;
 }
 
 QByteArray jsonBytes(const QJsonObject &body) {
@@ -353,9 +348,16 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
                                            QueryParams query, bool retryOn401, RequestOptions options) {
     const RawAnswer answer = co_await exchange(std::move(method), std::move(path), std::move(body),
                                                std::move(query), retryOn401, std::move(options));
-    const QJsonValue result = co_await handled(answer);
+    if (!readAway(answer)) {
+        QJsonValue result = handle(answer);
+        emit BackEndReach::instance().answered();
+        co_return result;
+    }
+    const ReadAnswer read = co_await QtConcurrent::run(readAnswer, answer);
+    if (read.failure)
+        std::rethrow_exception(read.failure);
     emit BackEndReach::instance().answered();
-    co_return result;
+    co_return read.value;
 }
 
 namespace {

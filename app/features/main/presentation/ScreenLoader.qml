@@ -22,18 +22,26 @@ Loader {
 
     // The name and the properties change together when another screen is
     // asked for: the screen is built once, with both, not once per change.
+    // Before the loader is complete its first load does that already.
+    property bool completed: false
     property bool loadPending: false
     function loadOnce() {
-        if (loadPending)
+        if (!completed || loadPending)
             return
         loadPending = true
-        Qt.callLater(() => {
-            loadPending = false
-            load()
-        })
+        Qt.callLater(loader.loadAsked)
+    }
+    function loadAsked() {
+        if (!loadPending)
+            return
+        loadPending = false
+        load()
     }
 
     onScreenNameChanged: loadOnce()
     onPropertiesChanged: loadOnce()
-    Component.onCompleted: load()
+    Component.onCompleted: {
+        completed = true
+        load()
+    }
 }
