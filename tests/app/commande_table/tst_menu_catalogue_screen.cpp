@@ -49,7 +49,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
             p->setProperty("contentY", std::clamp<qreal>(top - p->height() / 3, 0, maxY));
             break;
         }
-        QTest::qWait(50);
+        // The sheet grows with each row added: tapped once it has settled
+        // where the scroll put it, however long a busy machine takes.
+        QVERIFY(ui->waitUntilStill(name));
         ui->tap(name);
     }
 
