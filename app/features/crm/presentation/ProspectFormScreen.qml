@@ -239,6 +239,8 @@ PageScaffold {
                 // Three lines of text before it grows.
                 Layout.minimumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding
                 textFormat: TextEdit.PlainText
+                // Its own background drops the style's inset.
+                padding: 12
                 wrapMode: TextEdit.Wrap
                 color: AppColors.textPrimary
                 text: page.base.notes

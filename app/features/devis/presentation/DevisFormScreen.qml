@@ -450,6 +450,9 @@ PageScaffold {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(implicitHeight, 110)
                     wrapMode: TextArea.Wrap
+                    // Its own background drops the style's inset: the text
+                    // keeps off the frame as the fields' texts do.
+                    padding: 12
                     font: AppTheme.bodyLarge
                     color: AppColors.textPrimary
                     onTextChanged: if (activeFocus) page.typedInput = true

@@ -333,6 +333,8 @@ PageScaffold {
                     id: texte
                     objectName: "docTexte"
                     textFormat: TextEdit.PlainText
+                    // Its own background drops the style's inset.
+                    padding: 12
                     wrapMode: TextEdit.Wrap
                     color: AppColors.textPrimary
                     background: Rectangle { radius: 12; color: AppColors.surface; border.color: texte.activeFocus ? AppColors.gold : AppColors.border }
