@@ -105,22 +105,6 @@ double floorOnce(QQuickView *view, FrameCounter &frames, QQmlComponent &bareList
     return ms;
 }
 
-QQuickItem *findIn(QQuickItem *from, const QString &name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
-bool shown(const QQuickItem *item) {
-    for (const QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0.0)
-            return false;
-    return item && item->height() > 0;
-}
-
 // What the opening waits for, found once in the screen's own items: the
 // polls walk no more than the list's rows, or they would hold the UI
 // thread they time.

@@ -162,15 +162,6 @@ bool prepareDevice(const QString &path, const QString &account) {
     return ok;
 }
 
-QQuickItem *findIn(QQuickItem *from, const QString &name) {
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
 bool anyShownStartingWith(QQuickItem *from, const QString &prefix) {
     if (from->objectName().startsWith(prefix) && from->isVisible() && from->height() > 0)
         return true;
@@ -178,13 +169,6 @@ bool anyShownStartingWith(QQuickItem *from, const QString &prefix) {
         if (child->isVisible() && anyShownStartingWith(child, prefix))
             return true;
     return false;
-}
-
-bool shown(const QQuickItem *item) {
-    for (const QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0.0)
-            return false;
-    return item && item->height() > 0;
 }
 
 // One of the screens: how it is opened and closed, and when its list is shown.

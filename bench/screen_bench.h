@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +15,24 @@
 #include <functional>
 #include <sched.h>
 #include <unistd.h>
+
+// The first item named `name` under `from`, in the visual tree.
+inline QQuickItem *findIn(QQuickItem *from, const QString &name) {
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+// Whether `item` shows: it and every item above it visible, and it has a height.
+inline bool shown(const QQuickItem *item) {
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0.0)
+            return false;
+    return item && item->height() > 0;
+}
 
 // With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
 // spent more than that many milliseconds on while `recording`, with what
