@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QWindow>
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,19 @@ struct Answer {
 };
 
 bool g_dialogOpen = false;
+
+// Hands the keyboard back to `owner`, asking again a few times until it has
+// it. Under X11 without a window manager the first ask can be refused: it
+// carries the time of the app's last event, older than the dialog's own
+// taking of the keyboard, and the server keeps the later one. Each ask
+// brings the app a newer time, so the next one holds. Stops as soon as the
+// window has the keyboard, is hidden, or another dialog has opened.
+void giveKeyboardBack(const QPointer<QWindow> &owner, int asksLeft) {
+    if (!owner || !owner->isVisible() || owner->isActive() || g_dialogOpen || asksLeft <= 0)
+        return;
+    owner->requestActivate();
+    QTimer::singleShot(150, owner.data(), [owner, asksLeft] { giveKeyboardBack(owner, asksLeft - 1); });
+}
 
 // Resumes the awaiting coroutine once the process has ended, or failed to
 // start (which ends without "finished"). QProcess tells both only through
@@ -119,8 +133,7 @@ QCoro::Task<Answer> run(QJsonObject request, QString key, QString unavailable) {
     // The dialog's window had the keyboard; when it goes, a window manager
     // hands it back to its parent, but without one nobody has it, and
     // Escape or Alt+Left would do nothing until a click.
-    if (owner && owner->isVisible())
-        owner->requestActivate();
+    giveKeyboardBack(owner, 8);
     if (process.error() == QProcess::FailedToStart)
         co_return Answer{{}, unavailable};
     co_return readAnswer(process, key);
