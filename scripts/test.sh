@@ -32,7 +32,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 echo "== Tests, sanitised build (build-san/)"
 scripts/with-keyring.sh ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The back end's own tests, the replays of the readers' fuzz findings and the
+# rules read off the sources ask the same of both builds and ran above; the
+# optimised build runs everything that drives the app, the host and their
+# child programs (every screen, tests/x11, the crash children), which is
+# where the optimiser has mattered.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKA_SKIP="tests/server;tests/fuzz;tests/source"
 cmake --build build -j"$(nproc)"
 echo "== Tests, optimised build as it ships (build/)"
 scripts/with-keyring.sh ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -80,6 +80,7 @@ class KeyLifetimesTest : public QObject {
         QTest::newRow("offline queue") << "offline_write_queue" << account;
         QTest::newRow("sales") << "pos_ventes_1784000000000" << account;
         QTest::newRow("sale ids") << "pos_ids_vente_reserves" << account;
+        QTest::newRow("sale ids of the device") << "pos_ids_vente_appareil" << device;
         QTest::newRow("open orders") << "pos_sessions_en_cours" << account;
         QTest::newRow("catalogue") << "pos_produits_default" << account;
         QTest::newRow("local products") << "pos_produits_locaux_default" << account;

@@ -646,8 +646,9 @@ void PosCheckoutTest::receiptIsMarkedSentOnlyWhenWhatsAppTookIt() {
 
 // A sale's id is never one a later run could give again, even after a kill
 // or a clock set back: the device keeps the highest id given, written in the
-// sale's own commit. And since that is what was given, not a block reserved
-// ahead, each restart's ids follow the clock.
+// sale's own commit, for the account and for the device. And since that is
+// what was given, not a block reserved ahead, each restart's ids follow the
+// clock.
 void PosCheckoutTest::saleIdsFollowTheClockAcrossRestarts() {
     const auto sell = [this](const QString &cle) {
         PosCheckout checkout;
@@ -678,7 +679,20 @@ void PosCheckoutTest::saleIdsFollowTheClockAcrossRestarts() {
     oublierIdsVente();
     QCOMPARE(sell(QStringLiteral("ids-back")), ahead + 1);
     QCOMPARE(mark(), ahead + 1);
+
+    // Another account of the venue sold on this till, ahead of the clock,
+    // just before this one signed in: its ids are not given again.
+    const QString account = Preferences::instance().account();
+    Preferences::instance().setAccount(QStringLiteral("collegue"));
+    oublierIdsVente();
+    const qint64 colleague = sell(QStringLiteral("ids-collegue"));
+    QCOMPARE(colleague, ahead + 2);
+    Preferences::instance().setAccount(account);
+    oublierIdsVente();
+    QCOMPARE(sell(QStringLiteral("ids-after")), colleague + 1);
+
     await(Preferences::instance().remove("pos_ids_vente_reserves"));
+    await(Preferences::instance().remove("pos_ids_vente_appareil"));
     oublierIdsVente();
 }
 

@@ -260,11 +260,18 @@ namespace {
 // even after a kill or with the clock set back, starts past every stored
 // sale and never gives an id that would replace one, and since the mark is
 // what was given rather than a block reserved ahead, the next run's ids
-// follow the clock again.
+// follow the clock again. The same mark is kept for the whole device
+// ("pos_ids_vente_appareil"): staff of one venue take turns on one till, and
+// an account signing in right after another ran ahead of the clock would
+// otherwise hand out an id the venue's back end already holds for a sale.
 const QString kIdsVente = QStringLiteral("pos_ids_vente_reserves");
 const bool kIdsVenteDeclared =
     KeyLifetimes::declare(kIdsVente, KeyLifetime::Account,
                           "the highest sale id given: a reused one would replace a stored sale");
+const QString kIdsVenteAppareil = QStringLiteral("pos_ids_vente_appareil");
+const bool kIdsVenteAppareilDeclared =
+    KeyLifetimes::declare(kIdsVenteAppareil, KeyLifetime::Device,
+                          "the highest sale id given on this device, whichever account gave it");
 qint64 g_dernierIdVente = 0;
 std::optional<QString> g_idsVenteLusPour; // the account whose mark was read
 
@@ -293,9 +300,11 @@ QCoro::Task<void> lireIdsVente() {
     if (g_idsVenteLusPour == account)
         co_return;
     const std::optional<QString> stored = co_await Preferences::instance().getString(kIdsVente);
+    const std::optional<QString> storedDevice = co_await Preferences::instance().getString(kIdsVenteAppareil);
     // Held to the bounds of an id given: a damaged value near the end of
     // the integers would overflow the next id.
-    g_dernierIdVente = std::max(g_dernierIdVente, idValide(stored.value_or(QString())).toLongLong());
+    g_dernierIdVente = std::max({g_dernierIdVente, idValide(stored.value_or(QString())).toLongLong(),
+                                 idValide(storedDevice.value_or(QString())).toLongLong()});
     g_idsVenteLusPour = account;
 }
 
@@ -520,6 +529,7 @@ QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande dema
     for (const PendingWrite &write : resultat.stocks)
         OfflineQueue::addTo(lot, write);
     lot.setValue(kIdsVente, QString::number(g_dernierIdVente));
+    lot.setValue(kIdsVenteAppareil, QString::number(g_dernierIdVente));
     const bool stored = co_await lot.commit();
     if (!stored) {
         // The order came back with the lines of a sale already stored:
