@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QMutex>
+#include <QResource>
 #include <QStringList>
 
 #include "document_error.h"
@@ -12,11 +13,25 @@ const QStringList kFaces = {QStringLiteral(":/documents/fonts/NotoSans-Regular.t
                             QStringLiteral(":/documents/fonts/NotoSans-Bold.ttf"),
                             QStringLiteral(":/documents/fonts/NotoSans-Italic.ttf")};
 
-QString registerFace(const QString &resource) {
+// The faces are compiled into the library uncompressed: the font database
+// is given their bytes where they lie, which stay mapped as long as the
+// library, rather than a heap copy of each. A compressed one (a build made
+// otherwise) is read out as before.
+QByteArray faceData(const QString &resource) {
+    const QResource stored(resource);
+    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression && stored.data())
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(stored.data()), stored.size());
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    return file.readAll();
+}
+
+QString registerFace(const QString &resource) {
+    const QByteArray data = faceData(resource);
+    if (data.isEmpty())
+        return {};
+    const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     return families.value(0);
 }

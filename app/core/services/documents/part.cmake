@@ -39,7 +39,11 @@ foreach(face Regular Bold Italic)
   configure_file(${source} ${DOCUMENT_FONT_DIR}/NotoSans-${face}.ttf COPYONLY)
   list(APPEND DOCUMENT_FONTS ${DOCUMENT_FONT_DIR}/NotoSans-${face}.ttf)
 endforeach()
-qt_add_resources(App document_fonts PREFIX /documents/fonts BASE ${DOCUMENT_FONT_DIR} FILES ${DOCUMENT_FONTS})
+# Stored as they are, not compressed: the font database reads each face in
+# place, in the library's pages, instead of a copy unpacked into the heap
+# for as long as the app runs (1.5 MiB for the three).
+qt_add_resources(App document_fonts PREFIX /documents/fonts BASE ${DOCUMENT_FONT_DIR} FILES ${DOCUMENT_FONTS}
+                 OPTIONS --no-compress)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
