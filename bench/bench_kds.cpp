@@ -43,30 +43,9 @@
 #include "features/commande_table/data/kds_model.h"
 #include "features/commande_table/data/menu_api.h"
 #include "longest_block.h"
+#include "screen_bench.h"
 #include "screen_driver.h"
 #include "test_server.h"
-
-// With ZELKA_BENCH_BLAME set, the program prints each event its UI thread
-// spent more than that many milliseconds on, with what received it.
-class BlameApplication : public QGuiApplication {
-  public:
-    using QGuiApplication::QGuiApplication;
-    static inline double thresholdMs = 0;
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (thresholdMs <= 0 || QThread::currentThread() != thread())
-            return QGuiApplication::notify(receiver, event);
-        QElapsedTimer clock;
-        clock.start();
-        const int type = event->type();
-        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " \"" +
-                                receiver->objectName().toUtf8() + "\"";
-        const bool result = QGuiApplication::notify(receiver, event);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms >= thresholdMs)
-            std::printf("blame %.1f ms event %d %s\n", ms, type, what.constData());
-        return result;
-    }
-};
 
 namespace {
 constexpr int kCommandes = 500;
@@ -79,24 +58,6 @@ double median(QList<double> values) {
 
 double worst(const QList<double> &values) {
     return values.isEmpty() ? 0 : *std::max_element(values.cbegin(), values.cend());
-}
-
-// Turns the event loop until `done` holds (checked every millisecond and
-// after every event); false at the time limit.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
 }
 
 // Waits until `ready` holds, then for the next frame drawn after it.
@@ -219,7 +180,8 @@ int main(int argc, char *argv[]) {
     }
     waitUntil([] { return false; }, 1000); // the dashboard's first reads
     QObject *stack = ui.item(QStringLiteral("navigator"));
-    BlameApplication::thresholdMs = qEnvironmentVariableIntValue("ZELKA_BENCH_BLAME");
+    BlameApplication::readThreshold();
+    BlameApplication::recording = true; // every event of the run
 
     QQmlComponent bare(qmlEngine(view->rootObject()));
     bare.setData(kBareList, QUrl());
