@@ -110,6 +110,7 @@ class KeyLifetimesTest : public QObject {
         prefs->seed("app_theme_dark", false);
         prefs->seed("tst_prefixe_exact", true);
         prefs->seed(ns + "pos_ids_vente_reserves", "1784000000000");
+        prefs->seed("pos_ids_vente_appareil", "1784000000001");
         prefs->seed(ns + "tst_prefixe_long_a", 1);
         prefs->seed(ns + "pos_produits_locaux_default", true);
         prefs->seed(ns + "apicache_/auth/me", "{}");
@@ -127,6 +128,7 @@ class KeyLifetimesTest : public QObject {
         QCOMPARE(prefs->stored("app_theme_dark"), QVariant(false));
         QCOMPARE(prefs->stored("tst_prefixe_exact"), QVariant(true));
         QCOMPARE(prefs->stored(ns + "pos_ids_vente_reserves"), QVariant("1784000000000"));
+        QCOMPARE(prefs->stored("pos_ids_vente_appareil"), QVariant("1784000000001"));
         QCOMPARE(prefs->stored(ns + "tst_prefixe_long_a"), QVariant(1));
         QCOMPARE(prefs->stored(ns + "pos_produits_locaux_default"), QVariant(true));
         QCOMPARE(prefs->stored(ns + kUndeclared), QVariant("gardée"));
