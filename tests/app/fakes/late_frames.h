@@ -18,9 +18,16 @@
 //     }   // frames come again
 class LateFrames : public QObject {
   public:
-    explicit LateFrames(QWindow *window) : m_window(window) { m_window->installEventFilter(this); }
+    // Taps made meanwhile do not wait for a frame (see kHeldProperty).
+    static constexpr const char *kHeldProperty = "zelkaFramesHeld";
+
+    explicit LateFrames(QWindow *window) : m_window(window) {
+        m_window->installEventFilter(this);
+        m_window->setProperty(kHeldProperty, true);
+    }
     ~LateFrames() override {
         m_window->removeEventFilter(this);
+        m_window->setProperty(kHeldProperty, false);
         m_window->requestUpdate();
     }
 

@@ -7,12 +7,15 @@
 #include "await.h"
 #include "core/theme/app_colors.h"
 #include "deadline.h"
+#include "late_frames.h"
 #include "main/startup.h"
 #include "must_find.h"
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 bool effectivelyVisible(const QQuickItem *item) {
@@ -74,6 +77,29 @@ void waitForStacks(QQuickItem *root) {
     QElapsedTimer clock;
     clock.start();
     while (busy() && clock.elapsed() < deadline(2000))
+        QTest::qWait(20);
+}
+
+// Waits, at most deadline(2000), until no popup fades in or out: a modal
+// one's scrim takes every tap until it has gone, as it does a finger's.
+void waitForPopups(QQuickWindow *window) {
+    const auto moving = [window] {
+        const QList<QQuickItem *> layers = window->contentItem()->childItems();
+        for (const QQuickItem *layer : layers) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (const QQuickItem *popupItem : layer->childItems()) {
+                const QObject *popup = popupItem->parent();
+                if (popup && popup->inherits("QQuickPopup") && popup->property("visible").toBool() &&
+                    !popup->property("opened").toBool())
+                    return true;
+            }
+        }
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (moving() && clock.elapsed() < deadline(2000))
         QTest::qWait(20);
 }
 
@@ -170,27 +196,68 @@ void scrollIntoView(QQuickItem *target) {
     }
 }
 
-void ScreenDriver::click(const QString &objectName) {
-    waitForStacks(m_view->contentItem());
-    QPointer<QQuickItem> target = item(objectName);
-    QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
-    scrollIntoView(target);
-    // Wait for page transitions and growing bars to settle, or the click
-    // lands where the item was a frame ago.
-    QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+// Draws one frame of the window: every pending layout (polish) is done and
+// running animations have moved on. Reading positions between two frames
+// reads the last layout, which on a busy machine can be many frames old.
+static bool drawFrame(QQuickWindow *window) {
+    auto drawn = std::make_shared<std::atomic_bool>(false);
+    const QMetaObject::Connection connection = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [drawn] { *drawn = true; }, Qt::DirectConnection);
+    window->update();
+    // A test holding frames back taps where the last layout put things.
+    if (window->property(LateFrames::kHeldProperty).toBool())
+        QTest::qWait(20);
+    else
+        QTest::qWaitFor([&drawn] { return drawn->load(); }, deadline(1000));
+    QObject::disconnect(connection);
+    return drawn->load();
+}
+
+static QPointF centreOf(const QQuickItem *item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool scroll,
+                                 QPointF *centre) const {
+    const QRectF window(QPointF(0, 0), m_view->size());
+    QPointF last(-1e9, -1e9);
+    bool seen = false;
+    int stillFor = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < deadline(2000)) {
-        QTest::qWait(50);
+    while (clock.elapsed() < deadline(3000)) {
         // A list rebuilt meanwhile (its model read again) made the item anew.
+        QQuickItem *target = find();
+        if (!target) {
+            stillFor = 0;
+            QTest::qWait(20);
+            continue;
+        }
+        if (scroll)
+            scrollIntoView(target);
+        drawFrame(m_view);
+        target = find();
         if (!target)
-            target = item(objectName);
-        QVERIFY2(target, qPrintable(QStringLiteral("item gone ") + objectName));
-        const QPointF now = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        if (now == centre)
+            continue;
+        const QPointF now = centreOf(target);
+        stillFor = (seen && now == last && window.contains(now)) ? stillFor + 1 : 0;
+        last = now;
+        seen = true;
+        // Twice in the same place on frames drawn one after the other: the
+        // page has slid in, the sheet risen, the layout been made.
+        if (stillFor >= 2)
             break;
-        centre = now;
     }
+    *centre = last;
+    return seen;
+}
+
+void ScreenDriver::click(const QString &objectName) {
+    waitForStacks(m_view->contentItem());
+    waitForPopups(m_view);
+    QPointF centre;
+    const bool found = settledCentre([&] { return item(objectName); }, true, &centre);
+    QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
@@ -302,8 +369,9 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 
 void ScreenDriver::tap(const QString &objectName) {
     waitForStacks(m_view->contentItem());
-    QQuickItem *target = anyItem(objectName);
-    QVERIFY2(target, qPrintable(QStringLiteral("no item ") + objectName));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    waitForPopups(m_view);
+    QPointF centre;
+    const bool found = settledCentre([&] { return anyItem(objectName); }, false, &centre);
+    QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
     QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
 }

@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <source_location>
 
@@ -58,5 +59,9 @@ class ScreenDriver {
 
   private:
     QList<QQuickItem *> screenLayers() const;
+    // Where the item `find` returns stays over two frames drawn one after the
+    // other, inside the window (scrolled into view first when `scroll`); at
+    // most deadline(3000), then where it was last. False when never found.
+    bool settledCentre(const std::function<QQuickItem *()> &find, bool scroll, QPointF *centre) const;
     QQuickView *m_view;
 };
