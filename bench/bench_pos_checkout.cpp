@@ -21,7 +21,7 @@
 // receipt of the run; each with the longest UI-thread block.
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pos_checkout
 // ZELKA_BENCH_BLAME=<ms> names the UI thread's events of that length or
-// more during the program's checkouts.
+// more during the program's sign-in and checkouts.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -290,9 +290,19 @@ int runProgram(const QStringList &args) {
         return 1;
     }
     ScreenDriver ui(view.get());
+    // From the click on "Se connecter": the start and the sign-in screen
+    // before it are bench_startup's.
+    if (!waitUntil([&] { return ui.isShown(QStringLiteral("loginScreen")); }, 60000)) {
+        std::printf("the sign-in screen never showed\n");
+        return 1;
+    }
+    ui.type(QStringLiteral("loginField"), email);
+    ui.type(QStringLiteral("passwordField"), kPassword);
     UiBlockWatch watch;
     watch.start();
-    if (!ui.signIn(email, kPassword)) {
+    BlameApplication::recording = true;
+    ui.click(QStringLiteral("signInButton"));
+    if (!waitUntil([&] { return ui.isShown(QStringLiteral("mainScreen")); }, 60000)) {
         std::printf("the sign-in did not end on the main screen\n");
         return 1;
     }
@@ -316,6 +326,7 @@ int runProgram(const QStringList &args) {
         },
         120000);
     const double signInBlockMs = watch.longestMs();
+    BlameApplication::recording = false;
     if (!signedIn) {
         const auto describe = [](ProviderEntry *entry) {
             return !entry ? QStringLiteral("absent")

@@ -224,18 +224,28 @@ QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::millis
 // Qt reads a request's TLS settings even for plain http, and the first read
 // loads the TLS library (about 4 MiB) and its certificate store. A plain
 // request carries settings of its own instead, so an app talking to a local
-// http back end never loads TLS. A redirect to https still verifies the peer
-// against the system's certificates.
+// http back end never loads the store. A redirect to https still verifies
+// the peer against the system's certificates.
 namespace {
-void withoutTlsForPlainHttp(QNetworkRequest &request) {
-    if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-        request.setSslConfiguration(QSslConfiguration());
+bool isPlainHttp(const QNetworkRequest &request) {
+    return request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+}
+
+// The first such settings made in the process start Qt's TLS back end, a
+// tenth of a second on a small machine: made once, on a worker, so the first
+// request (the sign-in's) never holds the window still; copied since.
+const QFuture<QSslConfiguration> &plainTlsSettings() {
+    static const QFuture<QSslConfiguration> made = QtConcurrent::run([] { return QSslConfiguration(); });
+    return made;
 }
 } // namespace
 
 QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
-    withoutTlsForPlainHttp(request);
+    if (isPlainHttp(request)) {
+        const QSslConfiguration plain = co_await plainTlsSettings();
+        request.setSslConfiguration(plain);
+    }
     QNetworkReply *reply =
         body ? http.sendCustomRequest(request, method, *body) : http.sendCustomRequest(request, method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
@@ -385,7 +395,8 @@ std::function<ReadAway()> readAwayJob(RawAnswer answer, ApiClient::Reader read) 
 
 QCoro::Task<std::any> ApiClient::getOffThread(QString path, QueryParams query, Reader read) {
     const RequestOptions options;
-    const RawAnswer answer = co_await exchange("GET", std::move(path), std::nullopt, std::move(query), true, options);
+    const RawAnswer answer =
+        co_await exchange("GET", std::move(path), std::nullopt, std::move(query), true, options);
     const std::function<ReadAway()> job = readAwayJob(answer, std::move(read));
     ReadAway done = co_await QtConcurrent::run(job);
     if (done.answered)
