@@ -223,7 +223,7 @@ class AdminScreensTest : public ScreenTest {
         ui->click(QStringLiteral("orgActivityButton"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("adminActivityScreen")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("logTile_0")), 10000);
-        QVERIFY(ui->showsText(QStringLiteral("Création")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Création")));
         grabThemes(QStringLiteral("activity"));
         // One organisation's log, a page of 200 at most.
         const QList<QJsonObject> asked = server.requests(QStringLiteral("/admin/activity"));
