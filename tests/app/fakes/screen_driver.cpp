@@ -252,13 +252,19 @@ bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool
     return seen;
 }
 
-void ScreenDriver::click(const QString &objectName) {
+void ScreenDriver::tapWhenSettled(const QString &objectName, const std::function<QQuickItem *()> &find,
+                                  bool scroll) {
     waitForStacks(m_view->contentItem());
     waitForPopups(m_view);
     QPointF centre;
-    const bool found = settledCentre([&] { return item(objectName); }, true, &centre);
+    const bool found = settledCentre(find, scroll, &centre);
     QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
     QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void ScreenDriver::click(const QString &objectName) {
+    tapWhenSettled(
+        objectName, [&] { return item(objectName); }, true);
 }
 
 void ScreenDriver::clear(const QString &objectName) {
@@ -368,10 +374,6 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 }
 
 void ScreenDriver::tap(const QString &objectName) {
-    waitForStacks(m_view->contentItem());
-    waitForPopups(m_view);
-    QPointF centre;
-    const bool found = settledCentre([&] { return anyItem(objectName); }, false, &centre);
-    QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
-    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre.toPoint());
+    tapWhenSettled(
+        objectName, [&] { return anyItem(objectName); }, false);
 }

@@ -63,5 +63,8 @@ class ScreenDriver {
     // other, inside the window (scrolled into view first when `scroll`); at
     // most deadline(3000), then where it was last. False when never found.
     bool settledCentre(const std::function<QQuickItem *()> &find, bool scroll, QPointF *centre) const;
+    // Once no page or popup moves, a tap where the item `find` returns has
+    // settled; the test fails naming `objectName` when there is none.
+    void tapWhenSettled(const QString &objectName, const std::function<QQuickItem *()> &find, bool scroll);
     QQuickView *m_view;
 };
