@@ -116,8 +116,9 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("sideNav")));
-        QCOMPARE(navLabels(QStringLiteral("side_")),
-                 (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
+        // Laid out on a frame after the frame shows.
+        QTRY_COMPARE(navLabels(QStringLiteral("side_")),
+                     (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
         QVERIFY(ui->isShown(QStringLiteral("hub_Finance")));
         ui->grab(QStringLiteral("main-wide-dark"));
 
@@ -192,8 +193,8 @@ class ShellScreensTest : public ScreenTest {
         view->resize(899, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
         QVERIFY(!ui->isShown(QStringLiteral("sideNav")));
-        QCOMPARE(navLabels(QStringLiteral("nav_")),
-                 (QStringList{"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
+        QTRY_COMPARE(navLabels(QStringLiteral("nav_")),
+                     (QStringList{"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
         ui->click(QStringLiteral("nav_Plus"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubCard_Reçu")));

@@ -139,8 +139,8 @@ class KdsScreenTest : public ScreenTest {
                         token);
         open(space);
         QTRY_VERIFY(ui->showsText(QStringLiteral("2 à préparer")));
-        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
-                     QStringLiteral("Prête"));
+        // The cards are made anew as the list reads the orders: read by name each time.
+        QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
         server.loseAnswer("PATCH", "/vovad/menu/commandes/" + first + "/statut", 5);
         QQuickItem *action = ui->item(QStringLiteral("kdsCarte_0_action"));
         const QPoint spot = action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint();

@@ -182,7 +182,7 @@ class MenuTablesScreenTest : public ScreenTest {
                                  20000);
         server.reset();
         QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 19);
-        QTRY_VERIFY(ui->item(QStringLiteral("tableSupprimer_0"))->isEnabled());
+        QTRY_VERIFY(ui->item(QStringLiteral("tableSupprimer_0")) && ui->item(QStringLiteral("tableSupprimer_0"))->isEnabled());
         QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
         QCOMPARE(tablesOf(space).size(), 19);
 

@@ -386,7 +386,9 @@ class DashboardScreenTest : public ScreenTest {
             allOff.insert(key, false);
         QCOMPARE(server.call("PUT", QStringLiteral("/organization/features"), allOff, token).status, 200);
         ProviderContainer::current()->invalidate(featuresProvider);
-        QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse")));
+        // The destinations are made again: the day's report stays, the till goes.
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse"))
+                    && ui->isShown(QStringLiteral("shortcut_Bilan du jour")));
         QStringList shown;
         for (const QString &label :
              {"Caisse", "Menu & commandes", "Réservations", "Lien de réservation", "Devis & contrats",

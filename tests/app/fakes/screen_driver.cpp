@@ -375,5 +375,5 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
 
 void ScreenDriver::tap(const QString &objectName) {
     tapWhenSettled(
-        objectName, [&] { return anyItem(objectName); }, false);
+        objectName, [&] { return anyItem(objectName); }, true);
 }

@@ -43,7 +43,8 @@ class ScreenDriver {
     QQuickItem *anyFound(const QString &objectName,
                          std::source_location asked = std::source_location::current()) const;
     bool anyText(const QString &text) const;
-    // A tap at the centre of an item found by anyItem, where it is now.
+    // A tap at the centre of an item found by anyItem, where it is now
+    // (scrolled into view first, as a user would).
     void tap(const QString &objectName);
     // Waits until the item found by anyItem has stopped moving (a sheet
     // rising, a page sliding in): a tap then lands where it is. False when

@@ -172,7 +172,8 @@ class PosStorageTest : public QObject {
         QCOMPARE(first.size(), 2);
         QVERIFY(first.at(0).verifierPin("1234"));
         QVERIFY(!rows("pos_serveurs").join(',').contains("\"pin\""));
-        QVERIFY(!rows("pos_serveurs").join(',').contains("1234"));
+        // As a value: the salt and the hash are hex, where "1234" may appear.
+        QVERIFY(!rows("pos_serveurs").join(',').contains("\"1234\""));
         const int before = int(prefs->calls().size());
         const QList<Serveur> second = await(loadServeurs());
         QCOMPARE(prefs->calls().mid(before), QStringList({"get:" + physical("pos_serveurs"), "records:" + physical("pos_serveurs")}));

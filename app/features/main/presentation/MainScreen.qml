@@ -5,9 +5,12 @@ import Zelka.App
 
 // The frame of the signed-in app: the destinations of the member's role in
 // a bottom bar (below 900 px) or a side bar that also lists the "Plus" hub.
+// The frame and its destinations are made a slice at a time between frames:
+// right after "Se connecter" the window keeps drawing (its spinner turns)
+// while they are built, and the frame shows once every destination is made.
 Item {
     id: screen
-    objectName: "mainScreen"
+    objectName: "mainPage"
     readonly property bool wide: width >= 900
     // A hub screen shown in the right pane becomes a page of its own when
     // the window narrows (the pane goes with the side bar): the user keeps
@@ -17,16 +20,16 @@ Item {
     onWideChanged: hubPaneToPage()
     StackView.onActivated: hubPaneToPage()
     function hubPaneToPage() {
-        if (wide || model.hubScreen === "" || StackView.status !== StackView.Active)
+        if (wide || mainModel.hubScreen === "" || StackView.status !== StackView.Active)
             return
-        const screenName = model.hubScreen
-        const properties = model.hubProperties
-        model.select(model.currentIndex)
+        const screenName = mainModel.hubScreen
+        const properties = mainModel.hubProperties
+        mainModel.select(mainModel.currentIndex)
         Navigator.push(screenName, properties)
     }
 
     MainScreenModel {
-        id: model
+        id: mainModel
     }
 
     Rectangle {
@@ -38,80 +41,117 @@ Item {
         anchors.centerIn: parent
         implicitWidth: 32
         implicitHeight: 32
-        visible: model.roleLoading
+        visible: mainModel.roleLoading || !frame.visible
         running: visible
     }
 
-    RowLayout {
+    Loader {
+        id: frame
+        objectName: "mainScreen"
         anchors.fill: parent
-        spacing: 0
-        visible: !model.roleLoading
+        asynchronous: true
+        sourceComponent: frameComponent
+        // Shown once the role's destinations are all made; destinations made
+        // again later (a module switched off) appear in a shown frame.
+        readonly property bool ready: !mainModel.roleLoading && status === Loader.Ready && item.destinationsReady
+        property bool readyOnce: false
+        onReadyChanged: if (ready) readyOnce = true
+        visible: readyOnce
+    }
 
-        SideNav {
-            visible: screen.wide
-            Layout.fillHeight: true
-            Layout.preferredWidth: 224
-            destinations: model.destinations
-            // No item looks selected while a hub screen is open.
-            currentIndex: model.hubScreen !== "" ? -1 : model.currentIndex
-            sections: model.destinations.some(d => d.label === "Plus") ? model.hubSections : []
-            badge: model.caisseBadge
-            onSelected: index => model.select(index)
-            onHubItemSelected: (screenName, properties) => model.openHub(screenName, properties)
-        }
+    Component {
+        id: frameComponent
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        RowLayout {
+            id: shell
+            readonly property bool destinationsReady: destinationsLoading === 0
+            property int destinationsLoading: 0
+            function countLoading() {
+                let loading = 0
+                for (let i = 0; i < destinationRepeater.count; ++i) {
+                    const destination = destinationRepeater.itemAt(i)
+                    if (!destination || destination.status === Loader.Loading)
+                        ++loading
+                }
+                destinationsLoading = loading
+            }
+
             spacing: 0
+            visible: !mainModel.roleLoading
 
-            OfflineBanner { Layout.fillWidth: true }
-            PendingSyncBar { Layout.fillWidth: true }
+            SideNav {
+                visible: screen.wide
+                Layout.fillHeight: true
+                Layout.preferredWidth: 224
+                destinations: mainModel.destinations
+                // No item looks selected while a hub screen is open.
+                currentIndex: mainModel.hubScreen !== "" ? -1 : mainModel.currentIndex
+                sections: mainModel.destinations.some(d => d.label === "Plus") ? mainModel.hubSections : []
+                badge: mainModel.caisseBadge
+                onSelected: index => mainModel.select(index)
+                onHubItemSelected: (screenName, properties) => mainModel.openHub(screenName, properties)
+            }
 
-            Item {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 0
 
-                // Every destination stays alive while another is shown.
-                StackLayout {
-                    id: destinations
-                    objectName: "destinationStack"
-                    anchors.fill: parent
-                    visible: !(screen.wide && model.hubScreen !== "")
-                    currentIndex: model.currentIndex
-                    Repeater {
-                        model: model.destinations
-                        delegate: ScreenLoader {
-                            required property var modelData
-                            screenName: modelData.screen
-                            title: modelData.label
+                OfflineBanner { Layout.fillWidth: true }
+                PendingSyncBar { Layout.fillWidth: true }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    // Every destination stays alive while another is shown.
+                    Item {
+                        id: destinations
+                        objectName: "destinationStack"
+                        anchors.fill: parent
+                        visible: !(screen.wide && mainModel.hubScreen !== "")
+                        Repeater {
+                            id: destinationRepeater
+                            model: mainModel.destinations
+                            onItemAdded: shell.countLoading()
+                            onItemRemoved: shell.countLoading()
+                            delegate: ScreenLoader {
+                                required property var modelData
+                                required property int index
+                                anchors.fill: parent
+                                visible: index === mainModel.currentIndex
+                                asynchronous: true
+                                screenName: modelData.screen
+                                title: modelData.label
+                                onStatusChanged: shell.countLoading()
+                            }
                         }
+                    }
+
+                    // Built a slice at a time between frames: a long screen never
+                    // holds the window still while it is made.
+                    ScreenLoader {
+                        objectName: "hubPane"
+                        anchors.fill: parent
+                        visible: screen.wide && mainModel.hubScreen !== ""
+                        active: visible
+                        asynchronous: true
+                        screenName: mainModel.hubScreen
+                        properties: mainModel.hubProperties
                     }
                 }
 
-                // Built a slice at a time between frames: a long screen never
-                // holds the window still while it is made.
-                ScreenLoader {
-                    objectName: "hubPane"
-                    anchors.fill: parent
-                    visible: screen.wide && model.hubScreen !== ""
-                    active: visible
-                    asynchronous: true
-                    screenName: model.hubScreen
-                    properties: model.hubProperties
+                BottomNavBar {
+                    visible: !screen.wide
+                    Layout.fillWidth: true
+                    destinations: mainModel.destinations
+                    currentIndex: mainModel.currentIndex
+                    badge: mainModel.caisseBadge
+                    onSelected: index => mainModel.select(index)
                 }
-            }
-
-            BottomNavBar {
-                visible: !screen.wide
-                Layout.fillWidth: true
-                destinations: model.destinations
-                currentIndex: model.currentIndex
-                badge: model.caisseBadge
-                onSelected: index => model.select(index)
             }
         }
     }
 
-    Component.onCompleted: { Qt.callLater(model.markShellConnected); UpdateService.checkAndPrompt(screen) }
+    Component.onCompleted: { Qt.callLater(mainModel.markShellConnected); UpdateService.checkAndPrompt(screen) }
 }
