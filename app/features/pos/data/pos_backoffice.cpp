@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
@@ -281,9 +282,24 @@ QCoro::Task<void> PosHistoriqueModel::lire() {
     }
 }
 
+// Newest first, equal moments in the order read. Each moment is turned into
+// a number once: comparing two local times converts both, each time.
+static QList<Vente> plusRecentesDabord(QList<Vente> jour) {
+    std::vector<std::pair<qint64, qsizetype>> moments;
+    moments.reserve(size_t(jour.size()));
+    for (qsizetype i = 0; i < jour.size(); ++i)
+        moments.emplace_back(jour.at(i).createdAt.toMSecsSinceEpoch(), i);
+    std::stable_sort(moments.begin(), moments.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Vente> triees;
+    triees.reserve(jour.size());
+    for (const auto &moment : moments)
+        triees.append(std::move(jour[moment.second]));
+    return triees;
+}
+
 void PosHistoriqueModel::setJour(QList<Vente> jour, bool aucuneVente) {
-    std::stable_sort(jour.begin(), jour.end(), [](const Vente &a, const Vente &b) { return a.createdAt > b.createdAt; });
-    m_jour = std::move(jour);
+    m_jour = plusRecentesDabord(std::move(jour));
     m_cartes.clear();
     m_aucuneVente = aucuneVente;
     m_loading = false;
