@@ -3,6 +3,7 @@
 // the caller's organisation; and read from large stored data without holding
 // any other request.
 #include "core/jsonrecords.h"
+#include "dashboard/dashboard.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -50,6 +51,7 @@ class TestServerDashboard : public QObject {
     void financeSummaryOfTheMonth();
     void financeSummaryOfAGivenMonth_data();
     void financeSummaryOfAGivenMonth();
+    void financeSummaryAtTheMonthsEdges();
     void espaces();
     void espaceCreationRules_data();
     void espaceCreationRules();
@@ -188,6 +190,39 @@ void TestServerDashboard::financeSummaryOfAGivenMonth() {
         QCOMPARE(reply.object().value("entrees").toDouble(), entrees);
     else
         QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+}
+
+// The month's transactions are picked out by their written dates before
+// they are read: each one still counts exactly when its day, where the
+// server is, falls in the month. The sum expected is worked out here from
+// that rule, so it holds in any time zone the tests run in.
+void TestServerDashboard::financeSummaryAtTheMonthsEdges() {
+    const QList<QJsonObject> transactions{
+        {{"montant", 1}, {"datePaiement", "2024-02-29T23:30:00-12:00"}},
+        {{"montant", 2}, {"datePaiement", "2024-03-01T00:30:00+14:00"}},
+        {{"montant", 4}, {"datePaiement", "2024-01-31T23:00:00-03:00"}},
+        {{"montant", 8}, {"datePaiement", "2024-02-01T01:00:00+13:00"}},
+        {{"montant", 16}, {"datePaiement", " 2024-02-10T12:00:00"}},      // read trimmed
+        {{"montant", 32}, {"datePaiement", "le 10"}, {"date", "2024-02-11"}}, // not a date: the next key
+        {{"montant", 64}, {"datePaiement", "2024-05-01"}, {"date", "2024-02-12"}}, // the first date rules
+        {{"montant", 128}, {"datePaiement", "2024-02-15"}, {"statut", "ANNULEE"}},
+        {{"montant", 256}, {"date", "2024-02-28"}},
+        {{"montant", 512}}, // its "createdAt" is today
+    };
+    double expected = 0;
+    for (QJsonObject transaction : transactions) {
+        transaction.insert("type", "ENTREE");
+        const ApiReply created = m_api->post("/vovad/finance/transactions", transaction);
+        QCOMPARE(created.status, 201);
+        const auto day = dashboard::transactionDate(created.object());
+        if (day && day->year() == 2024 && day->month() == 2 && transaction.value("statut").isUndefined())
+            expected += transaction.value("montant").toDouble();
+    }
+    const ApiReply reply = m_api->get(QStringLiteral("/vovad/finance/summary?mois=2&annee=2024"));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.object().value("entrees").toDouble(), expected);
+    // Whatever the zone, these count: a day plainly inside the month.
+    QVERIFY(expected >= 16 + 32 + 256);
 }
 
 void TestServerDashboard::espaces() {

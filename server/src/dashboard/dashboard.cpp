@@ -75,7 +75,7 @@ double balanceDue(const QJsonObject &reservation) {
 }
 
 std::optional<QDate> transactionDate(const QJsonObject &transaction) {
-    for (const char *key : {"datePaiement", "date", "createdAt"}) {
+    for (const char *key : kTransactionDateKeys) {
         if (const auto day = localDateOf(transaction.value(QLatin1String(key))))
             return day;
     }

@@ -33,7 +33,11 @@ QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTim
 // is often recorded both ways, and nothing tells the two apart.
 double balanceDue(const QJsonObject &reservation);
 
-// The day a transaction belongs to: "datePaiement", else "date", else "createdAt".
+// The keys a transaction's day is read from, first to last.
+inline constexpr const char *kTransactionDateKeys[] = {"datePaiement", "date", "createdAt"};
+
+// The day a transaction belongs to: "datePaiement", else "date", else
+// "createdAt" (the first that holds an ISO date or instant), in local time.
 std::optional<QDate> transactionDate(const QJsonObject &transaction);
 
 // {"entrees", "sorties", "net", "enAttente"} for the month of `month`

@@ -53,14 +53,36 @@ std::optional<QDate> requestedMonth(const QUrlQuery &query) {
     return first;
 }
 
+// The transactions that may fall in the month, chosen by SQLite without
+// parsing each record here: those with a date key ("datePaiement", "date",
+// "createdAt") written within two days of the month (a written offset and
+// the server's own may move an instant's day by more than one), and those
+// with one that does not start with a digit, which only the full reading can
+// judge. Dates are read from ISO texts only, so no other record can count;
+// financeSummary still decides each one exactly.
+SliceQuery transactionsAround(RequestContext &ctx, const QDate &first) {
+    SliceQuery query = recordsOf(ctx, QStringLiteral("finance_transactions"));
+    const QString from = first.addDays(-2).toString(Qt::ISODate);
+    const QString to = first.addMonths(1).addDays(1).toString(Qt::ISODate);
+    QStringList near;
+    for (const char *key : dashboard::kTransactionDateKeys) {
+        const QString text = QStringLiteral("json_extract(data, '$.%1')").arg(QLatin1String(key));
+        near.append(QStringLiteral("(json_type(data, '$.%1') = 'text' AND (substr(%2, 1, 10) BETWEEN ? AND ?"
+                                   " OR substr(%2, 1, 1) NOT BETWEEN '0' AND '9'))")
+                        .arg(QLatin1String(key), text));
+        query.values << from << to;
+    }
+    query.where += QStringLiteral(" AND (") + near.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return query;
+}
+
 QFuture<HttpResponse> financeSummary(RequestContext &ctx) {
     const auto month = requestedMonth(ctx.request.query);
     if (!month)
         return QtFuture::makeReadyFuture(
             errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » doivent être des nombres")));
     return answerFromRows(ctx.services.db, ctx.services.loop,
-                          {recordsOf(ctx, QStringLiteral("finance_transactions")),
-                           recordsOf(ctx, QStringLiteral("reservations"))},
+                          {transactionsAround(ctx, *month), recordsOf(ctx, QStringLiteral("reservations"))},
                           [month = *month](const QList<Rows> &rows) {
                               return jsonResponse(200,
                                                   dashboard::financeSummary(objectsOf(rows.value(0)),
