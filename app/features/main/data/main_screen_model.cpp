@@ -98,8 +98,10 @@ void MainScreenModel::update() {
         shown = now;
         emit(this->*signal)();
     };
-    change(m_roleLoading, roleLoading, &MainScreenModel::roleLoadingChanged);
+    // The destinations first: when the role is known, its destinations are
+    // already being made (the main screen shows once they are).
     change(m_destinations, destinations, &MainScreenModel::destinationsChanged);
+    change(m_roleLoading, roleLoading, &MainScreenModel::roleLoadingChanged);
     change(m_currentIndex, currentIndex, &MainScreenModel::currentIndexChanged);
     change(m_hubSections, hubSections, &MainScreenModel::hubSectionsChanged);
     if (m_hubScreen != hubScreen || m_hubProperties != hubProperties) {

@@ -75,6 +75,9 @@ Item {
                 }
                 destinationsLoading = loading
             }
+            // Made inside the frame's own slices, the destinations' loaders
+            // come one by one after it: until then they count as loading.
+            Component.onCompleted: countLoading()
 
             spacing: 0
             visible: !mainModel.roleLoading
@@ -113,7 +116,8 @@ Item {
                         Repeater {
                             id: destinationRepeater
                             model: mainModel.destinations
-                            onItemAdded: shell.countLoading()
+                            onCountChanged: shell.countLoading()
+                        onItemAdded: shell.countLoading()
                             onItemRemoved: shell.countLoading()
                             delegate: ScreenLoader {
                                 required property var modelData
