@@ -570,6 +570,16 @@ const QList<QStringList> &migrationSteps() {
                            " account_id TEXT NOT NULL,"
                            " ends_at INTEGER NOT NULL)"),
         },
+        // 23: the month's figures pick the ledger's rows by the day each date
+        // key names (its first ten characters), by index.
+        {
+            QStringLiteral("CREATE INDEX finance_transactions_day_paiement ON finance_transactions("
+                           "organization_id, substr(json_extract(data, '$.datePaiement'), 1, 10))"),
+            QStringLiteral("CREATE INDEX finance_transactions_day_date ON finance_transactions("
+                           "organization_id, substr(json_extract(data, '$.date'), 1, 10))"),
+            QStringLiteral("CREATE INDEX finance_transactions_day_created ON finance_transactions("
+                           "organization_id, substr(json_extract(data, '$.createdAt'), 1, 10))"),
+        },
     };
     return steps;
 }

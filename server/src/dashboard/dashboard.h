@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
 
 #include <optional>
 
@@ -35,6 +36,12 @@ double balanceDue(const QJsonObject &reservation);
 
 // The keys a transaction's day is read from, first to last.
 inline constexpr const char *kTransactionDateKeys[] = {"datePaiement", "date", "createdAt"};
+
+// The first ten characters of a date key, as the database indexes them (the
+// indexes' expressions must read exactly so for SQLite to use them).
+inline QString transactionDayPrefix(const char *key) {
+    return QStringLiteral("substr(json_extract(data, '$.%1'), 1, 10)").arg(QLatin1String(key));
+}
 
 // The day a transaction belongs to: "datePaiement", else "date", else
 // "createdAt" (the first that holds an ISO date or instant), in local time.

@@ -60,19 +60,28 @@ std::optional<QDate> requestedMonth(const QUrlQuery &query) {
 // with one that does not start with a digit, which only the full reading can
 // judge. Dates are read from ISO texts only, so no other record can count;
 // financeSummary still decides each one exactly.
+//
+// Each key's first ten characters are indexed: the subquery finds the rows
+// by ranges of those indexes (a month of the year reads no other month's
+// rows), the outer query keeps the slices' order by creation.
 SliceQuery transactionsAround(RequestContext &ctx, const QDate &first) {
     SliceQuery query = recordsOf(ctx, QStringLiteral("finance_transactions"));
+    const QString organizationId = query.values.value(0).toString();
     const QString from = first.addDays(-2).toString(Qt::ISODate);
     const QString to = first.addMonths(1).addDays(1).toString(Qt::ISODate);
     QStringList near;
     for (const char *key : dashboard::kTransactionDateKeys) {
-        const QString text = QStringLiteral("json_extract(data, '$.%1')").arg(QLatin1String(key));
-        near.append(QStringLiteral("(json_type(data, '$.%1') = 'text' AND (substr(%2, 1, 10) BETWEEN ? AND ?"
-                                   " OR substr(%2, 1, 1) NOT BETWEEN '0' AND '9'))")
-                        .arg(QLatin1String(key), text));
-        query.values << from << to;
+        const QString day = dashboard::transactionDayPrefix(key);
+        // Every branch names the organisation so that each is one range of
+        // one index; before '0' or from ':' on is a first character that is
+        // no digit (an absent key is NULL and matches none).
+        near << QStringLiteral("(organization_id = ? AND %1 BETWEEN ? AND ?)").arg(day)
+             << QStringLiteral("(organization_id = ? AND %1 < '0')").arg(day)
+             << QStringLiteral("(organization_id = ? AND %1 >= ':')").arg(day);
+        query.values << organizationId << from << to << organizationId << organizationId;
     }
-    query.where += QStringLiteral(" AND (") + near.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    query.where += QStringLiteral(" AND rowid IN (SELECT rowid FROM finance_transactions WHERE ") +
+                   near.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     return query;
 }
 
