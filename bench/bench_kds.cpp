@@ -187,7 +187,7 @@ int main(int argc, char *argv[]) {
     bare.setData(kBareList, QUrl());
     UiBlockWatch watch;
     QElapsedTimer clock;
-    QList<double> openFloor, openBlockFloor, openTimes, openBlocks, openPage;
+    QList<double> openFloor, openBlockFloor, openTimes, openBlocks, openPage, openRead;
     for (int round = 0; round < rounds; ++round) {
         // The floor: the same read and decoding, then a bare list drawn.
         watch.start();
@@ -215,16 +215,21 @@ int main(int argc, char *argv[]) {
         Navigator::instance()->push(QStringLiteral("KdsScreen"),
                                     QVariantMap{{"espaceId", kEspace}, {"espaceNom", "Maquis"}});
         double pageMs = 0;
+        double readMs = 0;
         const bool shown = untilDrawn(
             view.get(),
             [&] {
                 KdsModel *kds = kdsIn(stack);
                 if (kds && pageMs == 0)
                     pageMs = clock.nsecsElapsed() / 1e6;
-                return kds && kds->aPreparer() == kCommandes;
+                const bool read = kds && kds->aPreparer() == kCommandes;
+                if (read && readMs == 0)
+                    readMs = clock.nsecsElapsed() / 1e6;
+                return read;
             },
             30000);
         openPage.append(pageMs);
+        openRead.append(readMs);
         openTimes.append(clock.nsecsElapsed() / 1e6);
         openBlocks.append(watch.longestMs());
         if (!shown) {
@@ -299,7 +304,8 @@ int main(int argc, char *argv[]) {
     std::printf("Open the kitchen display on %d orders, push to cards drawn: %.1f ms, %.2fx a bare list of the "
                 "same records read the same way (%.1f ms; goal <= 2x)\n",
                 kCommandes, openMs, openMs / openFloorMs, openFloorMs);
-    std::printf("  of which the page made: %.1f ms median\n", median(openPage));
+    std::printf("  of which the page made: %.1f ms median, the orders in its model: %.1f ms median\n",
+                median(openPage), median(openRead));
     std::printf("  longest UI-thread block while opening: %.1f ms median, %.1f ms worst over %d openings "
                 "(goal <= 100 ms; the bare list's %.1f ms median)\n",
                 median(openBlocks), worst(openBlocks), rounds, median(openBlockFloor));

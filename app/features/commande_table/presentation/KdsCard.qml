@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Zelka.App
 
 // One order on the kitchen display: how it leaves, its age, its lines, and
@@ -45,7 +44,9 @@ Item {
 
         // Anchors rather than layouts: every text gets its real width as it
         // is made, so a wrapped line is laid out once, not first at width 0
-        // (a grid of cards opening would pay for that on every line).
+        // (a grid of cards opening would pay for that on every line). Plain
+        // texts with their font and colour given, not the style's labels:
+        // a card has a dozen of them, and a label costs twice as much to make.
         Rectangle {
             id: entete
             anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -60,7 +61,7 @@ Item {
                 size: 20
                 color: card.teinte
             }
-            Label {
+            Text {
                 objectName: "kdsMode"
                 anchors { left: modeIcone.right; leftMargin: 8; right: ageLabel.left; rightMargin: 8
                           verticalCenter: parent.verticalCenter }
@@ -70,7 +71,7 @@ Item {
                 font: AppTheme.titleMedium
                 color: card.teinte
             }
-            Label {
+            Text {
                 id: ageLabel
                 objectName: "kdsAge"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
@@ -90,7 +91,7 @@ Item {
                 id: colonne
                 width: contenu.width
                 spacing: 6
-                Label {
+                Text {
                     objectName: "kdsReference"
                     width: parent.width
                     text: card.reference
@@ -108,7 +109,7 @@ Item {
                         Item {
                             width: parent.width
                             height: Math.max(quantite.height, produit.height)
-                            Label {
+                            Text {
                                 id: quantite
                                 textFormat: Text.PlainText
                                 text: ligne.modelData.quantite + "×  "
@@ -116,7 +117,7 @@ Item {
                                 font.bold: true
                                 color: AppColors.gold
                             }
-                            Label {
+                            Text {
                                 id: produit
                                 objectName: "kdsProduit"
                                 x: quantite.width
@@ -128,21 +129,23 @@ Item {
                                 color: AppColors.textPrimary
                             }
                         }
-                        Label {
+                        Text {
                             visible: ligne.modelData.optionsTexte !== ""
                             leftPadding: 16
                             width: parent.width
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
+                            font: AppTheme.bodyLarge
                             text: ligne.modelData.optionsTexte
                             color: AppColors.info
                         }
-                        Label {
+                        Text {
                             visible: ligne.modelData.note !== ""
                             leftPadding: 16
                             width: parent.width
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText
+                            font: AppTheme.bodyLarge
                             // Laid out only when there is a note: the emoji
                             // alone costs a fallback font's shaping.
                             text: ligne.modelData.note !== "" ? "📝 " + ligne.modelData.note : ""
@@ -156,13 +159,14 @@ Item {
                     height: noteLabel.implicitHeight + 16
                     radius: 8
                     color: Qt.rgba(AppColors.warning.r, AppColors.warning.g, AppColors.warning.b, 0.15)
-                    Label {
+                    Text {
                         id: noteLabel
                         x: 8
                         y: 8
                         width: parent.width - 16
                         wrapMode: Text.WordWrap
                         textFormat: Text.PlainText
+                        font: AppTheme.bodyLarge
                         text: card.note !== "" ? "📝 " + card.note : ""
                         color: AppColors.textPrimary
                     }
@@ -181,7 +185,7 @@ Item {
                 toolTip: "Ticket cuisine"
                 onClicked: card.imprimer(card.commandeId)
             }
-            Label {
+            Text {
                 objectName: card.objectName + "_issue"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 visible: card.partie
