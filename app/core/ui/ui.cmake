@@ -3,12 +3,14 @@ set(UI_SOURCES
   core/ui/uikit.h core/ui/uikit.cpp
   core/ui/remote_images.h core/ui/remote_images.cpp
   core/ui/icon_provider.h core/ui/icon_provider.cpp
+  core/ui/emoji_provider.h core/ui/emoji_provider.cpp
   core/ui/validators.h core/ui/validators.cpp
   core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
 )
 set(UI_QML
   core/ui/AppIcon.qml
+  core/ui/AppEmoji.qml
   core/ui/AppIconButton.qml
   core/ui/AppButton.qml
   core/ui/AppCard.qml

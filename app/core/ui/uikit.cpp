@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "core/ui/emoji_provider.h"
 #include "core/ui/icon_provider.h"
 #include "core/ui/remote_images.h"
 
@@ -17,4 +18,5 @@ void registerUiKit(QQmlEngine *engine) {
     if (engine->imageProvider(IconProvider::kProviderId))
         return;
     engine->addImageProvider(IconProvider::kProviderId, new IconProvider);
+    engine->addImageProvider(EmojiProvider::kProviderId, new EmojiProvider);
 }

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include "core/ui/emoji_provider.h"
 #include "core/ui/icon_provider.h"
 #include "kit_view.h"
 
@@ -139,6 +140,59 @@ class TestIcons : public QObject {
         // The plus crosses the centre of the icon.
         QCOMPARE(QColor(shot.pixel(24, 24)).rgb(), QColor(0xFF, 0x66, 0x00).rgb());
         QCOMPARE(QColor(shot.pixel(4, 4)).rgb(), QColor(Qt::white).rgb());
+    }
+
+    // A list's emoji come as images: the engine's address, encoded or not,
+    // gives the same drawing at the size asked; nothing is drawn for an
+    // empty text or one too long to be a mark.
+    void emojiAreDrawnAtTheirSize_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QSize>("expectedSize");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("decoded, size in the address") << u8"🍺?size=18" << QSize() << QSize(18, 18) << true;
+        QTest::newRow("encoded, source size") << "%F0%9F%8D%BA?size=18" << QSize(32, 32) << QSize(32, 32) << true;
+        QTest::newRow("no size") << u8"🍗" << QSize() << QSize(16, 16) << true;
+        QTest::newRow("absurd size") << u8"🍗?size=100000" << QSize() << QSize(16, 16) << true;
+        QTest::newRow("empty") << "?size=18" << QSize() << QSize(18, 18) << false;
+        QTest::newRow("too long") << QString(17, u'x') + "?size=18" << QSize() << QSize(18, 18) << false;
+    }
+
+    void emojiAreDrawnAtTheirSize() {
+        QFETCH(QString, id);
+        QFETCH(QSize, requested);
+        QFETCH(QSize, expectedSize);
+        QFETCH(bool, painted);
+        EmojiProvider provider;
+        QSize size;
+        const QImage image = provider.requestImage(id, &size, requested);
+        QCOMPARE(size, expectedSize);
+        QCOMPARE(image.size(), expectedSize);
+        QCOMPARE(paintedPixels(image) > 0, painted);
+    }
+
+    void encodedAndDecodedEmojiDrawTheSame() {
+        EmojiProvider provider;
+        QSize size;
+        QCOMPARE(provider.requestImage(QStringLiteral("%F0%9F%8D%BA?size=24"), &size, QSize()),
+                 provider.requestImage(QString::fromUtf8(u8"🍺?size=24"), &size, QSize()));
+    }
+
+    void appEmojiReachesTheProvider() {
+        KitView kit(R"(
+            Rectangle {
+                color: "white"
+                AppEmoji { objectName: "emoji"; text: "🍺"; size: 32 }
+            })",
+                    QSize(48, 48));
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QTRY_COMPARE(kit.read("emoji", "status").toInt(), 1); // Image.Ready
+        const QImage shot = kit.view().grabWindow().convertToFormat(QImage::Format_RGB32);
+        int coloured = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                coloured += QColor(shot.pixel(x, y)).rgb() != QColor(Qt::white).rgb();
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     }
 };
 

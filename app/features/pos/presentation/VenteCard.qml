@@ -1,10 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
 // One sale of the history: time, payment, discount, waiter, receipt mark,
-// amounts and lines; a cancelled sale is struck through and faded.
+// amounts and lines; a cancelled sale is struck through and faded. Plain
+// texts with their font and colour given rather than the style's labels: the
+// history opens on a screenful of these cards, and a label costs twice as
+// much to make.
 Rectangle {
     id: card
     property var vente: ({})
@@ -27,7 +29,7 @@ Rectangle {
         implicitHeight: pillLabel.implicitHeight + 6
         radius: 8
         color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-        Label { textFormat: Text.PlainText; id: pillLabel; anchors.centerIn: parent; color: parent.tone; font.pixelSize: 12; font.bold: parent.bold }
+        Text { textFormat: Text.PlainText; id: pillLabel; anchors.centerIn: parent; color: parent.tone; font.pixelSize: 12; font.bold: parent.bold }
     }
 
     ColumnLayout {
@@ -38,21 +40,22 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label { textFormat: Text.PlainText; text: card.vente.heure || ""; color: AppColors.textMuted }
+            Text { textFormat: Text.PlainText; text: card.vente.heure || ""; font: AppTheme.bodyLarge; color: AppColors.textMuted }
             Pill { visible: card.annule; text: "ANNULÉ"; tone: AppColors.error; bold: true }
             Pill { visible: !card.annule; text: card.vente.mode || "" }
             Pill { visible: !card.annule && (card.vente.remise || "") !== ""; text: card.vente.remise || ""; tone: AppColors.success }
-            Label {
+            Text {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: (card.vente.serveur || "") !== "" ? "👤 " + card.vente.serveur : ""
+                font: AppTheme.bodyLarge
                 color: AppColors.textMuted
                 elide: Text.ElideRight
             }
             AppIcon { visible: card.vente.recu === true && !card.annule; name: "check"; size: 16; color: "#25D366" }
             ColumnLayout {
                 spacing: 0
-                Label {
+                Text {
                     textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignRight
                     visible: !card.annule && (card.vente.remise || "") !== ""
@@ -61,10 +64,11 @@ Rectangle {
                     font.pixelSize: 11
                     color: AppColors.error
                 }
-                Label {
+                Text {
                     textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignRight
                     text: card.vente.total || ""
+                    font.pixelSize: 14
                     font.bold: true
                     font.strikeout: card.annule
                     color: card.annule ? AppColors.error : AppColors.gold
@@ -81,10 +85,11 @@ Rectangle {
             }
         }
 
-        Label {
+        Text {
             textFormat: Text.PlainText
             visible: card.annule && (card.vente.motif || "") !== ""
             text: "Motif : " + (card.vente.motif || "")
+            font.pixelSize: 14
             font.italic: true
             color: AppColors.error
         }
@@ -92,19 +97,23 @@ Rectangle {
         Repeater {
             model: card.vente.lignes || []
             RowLayout {
+                id: ligne
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 6
-                Label { textFormat: Text.PlainText; text: modelData.emoji }
-                Label {
+                // A cached image: an emoji on each line, laid out as text,
+                // was half the cost of a card.
+                AppEmoji { text: ligne.modelData.emoji; size: 18 }
+                Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    text: modelData.texte
+                    text: ligne.modelData.texte
+                    font.pixelSize: 14
                     font.strikeout: card.annule
                     color: AppColors.textPrimary
                     elide: Text.ElideRight
                 }
-                Label { textFormat: Text.PlainText; text: modelData.montant; font.strikeout: card.annule; color: AppColors.textMuted }
+                Text { textFormat: Text.PlainText; text: ligne.modelData.montant; font.pixelSize: 14; font.strikeout: card.annule; color: AppColors.textMuted }
             }
         }
     }
