@@ -117,7 +117,7 @@ Item {
                             id: destinationRepeater
                             model: mainModel.destinations
                             onCountChanged: shell.countLoading()
-                        onItemAdded: shell.countLoading()
+                            onItemAdded: shell.countLoading()
                             onItemRemoved: shell.countLoading()
                             delegate: ScreenLoader {
                                 required property var modelData
