@@ -151,7 +151,8 @@ class TestIcons : public QObject {
         QTest::addColumn<QSize>("expectedSize");
         QTest::addColumn<bool>("painted");
         QTest::newRow("decoded, size in the address") << u8"🍺?size=18" << QSize() << QSize(18, 18) << true;
-        QTest::newRow("encoded, source size") << "%F0%9F%8D%BA?size=18" << QSize(32, 32) << QSize(32, 32) << true;
+        QTest::newRow("encoded, source size")
+            << "%F0%9F%8D%BA?size=18" << QSize(32, 32) << QSize(32, 32) << true;
         QTest::newRow("no size") << u8"🍗" << QSize() << QSize(16, 16) << true;
         QTest::newRow("absurd size") << u8"🍗?size=100000" << QSize() << QSize(16, 16) << true;
         QTest::newRow("empty") << "?size=18" << QSize() << QSize(18, 18) << false;
