@@ -1,5 +1,7 @@
 #include "emoji_provider.h"
 
+#include "core/ui/icon_provider.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QUrl>
@@ -13,10 +15,8 @@ QImage EmojiProvider::requestImage(const QString &id, QSize *size, const QSize &
     // decoded; decoding a decoded emoji changes nothing.
     const QString text = QUrl::fromPercentEncoding(id.left(mark).toUtf8());
     const QUrlQuery query(mark < 0 ? QString() : id.mid(mark + 1));
-    int side = query.queryItemValue(QStringLiteral("size")).toInt();
-    if (requestedSize.isValid() && !requestedSize.isEmpty())
-        side = qMax(requestedSize.width(), requestedSize.height());
-    if (side <= 0 || side > 512)
+    int side = IconProvider::requestedSide(query, requestedSize, kDefaultSize);
+    if (side > 512)
         side = kDefaultSize;
     const QImage image = render(text, side);
     if (size)

@@ -35,15 +35,18 @@ QImage IconProvider::requestImage(const QString &id, QSize *size, const QSize &r
     const qsizetype mark = id.indexOf(QLatin1Char('?'));
     const QString name = id.left(mark);
     const QUrlQuery query(mark < 0 ? QString() : id.mid(mark + 1));
-    int side = query.queryItemValue(QStringLiteral("size")).toInt();
-    if (requestedSize.isValid() && !requestedSize.isEmpty())
-        side = qMax(requestedSize.width(), requestedSize.height());
-    if (side <= 0)
-        side = kDefaultSize;
-    const QImage image = render(name, colorFromQuery(query), side);
+    const QImage image =
+        render(name, colorFromQuery(query), requestedSide(query, requestedSize, kDefaultSize));
     if (size)
         *size = image.size();
     return image;
+}
+
+int IconProvider::requestedSide(const QUrlQuery &query, const QSize &requestedSize, int fallback) {
+    int side = query.queryItemValue(QStringLiteral("size")).toInt();
+    if (requestedSize.isValid() && !requestedSize.isEmpty())
+        side = qMax(requestedSize.width(), requestedSize.height());
+    return side > 0 ? side : fallback;
 }
 
 QImage IconProvider::render(const QString &name, const QColor &color, int side) {

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickImageProvider>
+#include <QSize>
 #include <QString>
+#include <QUrlQuery>
 
 #include "core/app_export.h"
 
@@ -28,6 +30,10 @@ class APP_EXPORT IconProvider : public QQuickImageProvider {
     // pixels; a transparent square when there is no such icon.
     static QImage render(const QString &name, const QColor &color, int side);
     static bool exists(const QString &name);
+
+    // The side an address asks for: the Image's sourceSize when it gives
+    // one, else the address's "size", else `fallback`.
+    static int requestedSide(const QUrlQuery &query, const QSize &requestedSize, int fallback);
 
   private:
     static QString pathOf(const QString &name);

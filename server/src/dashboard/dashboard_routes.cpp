@@ -66,7 +66,7 @@ std::optional<QDate> requestedMonth(const QUrlQuery &query) {
 // rows), the outer query keeps the slices' order by creation.
 SliceQuery transactionsAround(RequestContext &ctx, const QDate &first) {
     SliceQuery query = recordsOf(ctx, QStringLiteral("finance_transactions"));
-    const QString organizationId = query.values.value(0).toString();
+    const QString organizationId = ctx.member().organizationId;
     const QString from = first.addDays(-2).toString(Qt::ISODate);
     const QString to = first.addMonths(1).addDays(1).toString(Qt::ISODate);
     QStringList near;
