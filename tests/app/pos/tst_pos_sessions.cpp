@@ -190,6 +190,65 @@ class PosSessionsTest : public QObject {
         QVERIFY(!PosSessions::instance()->session("c1"));
     }
 
+    // The catalogue read again (after each sale) keeps the cards of the
+    // products shown when they are the same ones in the same order, and
+    // names the rows that changed; any other change lays the grid out anew.
+    void aCatalogueReadAgainKeepsTheCards_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<Produit>>("again");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::addColumn<QStringList>("shown");
+        const QList<Produit> sold{produit("a", 1000, 9), produit("b", 500, 3), produit("c", 300)};
+        QTest::newRow("a stock lowered") << "" << sold << 0 << QList<int>{0, 1} << QStringList{"a", "b", "c"};
+        QTest::newRow("unchanged") << ""
+                                   << QList<Produit>{produit("a", 1000, 10), produit("b", 500, 4),
+                                                     produit("c", 300)}
+                                   << 0 << QList<int>{} << QStringList{"a", "b", "c"};
+        QTest::newRow("a hidden product changed")
+            << "produit c" << sold << 0 << QList<int>{} << QStringList{"c"};
+        QTest::newRow("a product added") << ""
+                                         << QList<Produit>{produit("a", 1000, 10), produit("d", 200),
+                                                           produit("b", 500, 4), produit("c", 300)}
+                                         << 1 << QList<int>{} << QStringList{"a", "d", "b", "c"};
+        QTest::newRow("a product gone") << "" << QList<Produit>{produit("a", 1000, 10), produit("c", 300)}
+                                        << 1 << QList<int>{} << QStringList{"a", "c"};
+        QTest::newRow("the order changed")
+            << "" << QList<Produit>{produit("b", 500, 4), produit("a", 1000, 10), produit("c", 300)} << 1
+            << QList<int>{} << QStringList{"b", "a", "c"};
+    }
+
+    void aCatalogueReadAgainKeepsTheCards() {
+        QFETCH(QString, search);
+        QFETCH(QList<Produit>, again);
+        QFETCH(int, resets);
+        QFETCH(QList<int>, changedRows);
+        QFETCH(QStringList, shown);
+        PosProduitsModel model;
+        model.setProduits({produit("a", 1000, 10), produit("b", 500, 4), produit("c", 300)});
+        model.setSearch(search);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setProduits(again);
+        QCOMPARE(reset.size(), resets);
+        QList<int> rows;
+        for (const QList<QVariant> &signal : std::as_const(changed))
+            for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+                rows.append(row);
+        QCOMPARE(rows, changedRows);
+        QStringList ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids.append(model.data(model.index(row), PosProduitsModel::IdRole).toString());
+        QCOMPARE(ids, shown);
+        // Each row reads its product as read last.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const Produit *p = model.produit(ids.at(row));
+            QVERIFY(p);
+            QCOMPARE(model.data(model.index(row), PosProduitsModel::StockRole),
+                     p->stock ? QVariant(*p->stock) : QVariant());
+        }
+    }
+
     // Selling past the stock is allowed, and each line says so before the
     // checkout, from the stock the catalogue read last.
     void linesSayWhenTheyPassTheStock() {

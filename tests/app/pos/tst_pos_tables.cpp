@@ -10,11 +10,14 @@
 
 #include "../documents/read_pdf.h"
 #include "await.h"
+#include "core/api/api_config.h"
+#include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/scanner/code_reader.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "fake_preferences.h"
+#include "test_server.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/pos/data/pos_storage.h"
@@ -86,6 +89,7 @@ int pixelsOf(const QImage &image, QColor color) {
 class PosTablesTest : public QObject {
     Q_OBJECT
     FakePreferences *prefs = nullptr;
+    std::unique_ptr<ProviderContainer> container;
 
     QStringList rows() {
         return prefs->records(Preferences::instance().storageKey(QStringLiteral("pos_tables")));
@@ -112,6 +116,14 @@ class PosTablesTest : public QObject {
     }
 
   private slots:
+    // As the app runs, with one container; its back end never answers, so
+    // the products are the ones stored on the device.
+    void initTestCase() {
+        ApiConfig::setBaseUrl(deadApiBase());
+        container = std::make_unique<ProviderContainer>();
+        ProviderContainer::setCurrent(container.get());
+    }
+    void cleanupTestCase() { ProviderContainer::setCurrent(nullptr); }
     void init() { prefs = FakePreferences::install(); }
 
     void sheetActions_data() {

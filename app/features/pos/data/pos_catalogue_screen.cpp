@@ -13,6 +13,13 @@
 #include "pos_catalogue.h"
 
 namespace {
+// The process's one client: its connection to the back end stays open from
+// one request to the next (a client of its own per request opened a new
+// connection, and a thread, each time).
+ApiClient &backEnd() {
+    return *ProviderContainer::current()->notifier<ApiClient>();
+}
+
 const bool registered = Navigator::registerScreen(QStringLiteral("PosCatalogueScreen"),
                                                   QStringLiteral("features/pos/presentation/PosCatalogueScreen.qml"));
 
@@ -47,11 +54,6 @@ QVariantList espacesOf(const QJsonArray &answer) {
                                    {"nom", nom.isEmpty() ? QStringLiteral("Espace") : nom}});
     }
     return espaces;
-}
-
-bool memesValeurs(const Produit &a, const Produit &b) {
-    return a.id == b.id && a.nom == b.nom && a.categorie == b.categorie && a.prix == b.prix && a.stock == b.stock &&
-           a.imageUrl == b.imageUrl;
 }
 
 bool listeDeFiches(const QJsonValue &answer) {
@@ -179,7 +181,7 @@ void PosCatalogueModel::setProduits(const QList<Produit> &produits) {
         endInsertRows();
     }
     for (qsizetype i = 0; i < nouveau; ++i) {
-        if (memesValeurs(m_produits[i], produits[i]))
+        if (m_produits[i] == produits[i])
             continue;
         m_produits[i] = produits[i];
         emit dataChanged(index(int(i)), index(int(i)));
@@ -315,8 +317,7 @@ void PosCatalogueModel::importer() {
 QCoro::Task<void> PosCatalogueModel::runImport(Self self, QString caisseId) {
     std::optional<QJsonArray> espaces;
     try {
-        ApiClient api;
-        const QJsonValue answer = co_await api.get(QStringLiteral("/vovad/espaces"));
+        const QJsonValue answer = co_await backEnd().get(QStringLiteral("/vovad/espaces"));
         if (listeDeFiches(answer))
             espaces = answer.toArray();
     } catch (...) {
@@ -354,8 +355,8 @@ QCoro::Task<void> PosCatalogueModel::runImportDepuis(Self self, QString caisseId
         QJsonObject body;
         body.insert(QStringLiteral("espaceId"), espaceId);
         body.insert(QStringLiteral("caisseId"), caisseId);
-        ApiClient api;
-        const QJsonValue answer = co_await api.post(QStringLiteral("/vovad/pos/produits/import-menu"), body);
+        const QJsonValue answer =
+            co_await backEnd().post(QStringLiteral("/vovad/pos/produits/import-menu"), body);
         recharger(caisseId);
         const int n = answer.toObject().value("imported").toInt(0);
         message = QStringLiteral("%1 produit(s) importé(s) depuis le menu.").arg(n);

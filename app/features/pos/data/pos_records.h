@@ -102,6 +102,7 @@ struct APP_EXPORT Produit {
     QString imageUrl; // empty when none
 
     bool hasImage() const { return !imageUrl.isEmpty(); }
+    friend bool operator==(const Produit &, const Produit &) = default;
     static Produit fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 };

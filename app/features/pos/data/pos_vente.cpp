@@ -68,7 +68,8 @@ QVariant PosProduitsModel::data(const QModelIndex &index, int role) const {
 }
 
 void PosProduitsModel::setProduits(QList<Produit> produits) {
-    m_produits = std::move(produits);
+    const QList<Produit> anciens = std::exchange(m_produits, std::move(produits));
+    const QList<int> anciensVisibles = m_visibles;
     m_nomsBas.clear();
     m_sourceDe.clear();
     QStringList faibles;
@@ -80,8 +81,34 @@ void PosProduitsModel::setProduits(QList<Produit> produits) {
             faibles.append(p.nom);
     }
     m_stockFaible = faibles.join(QStringLiteral(", "));
-    refiltrer();
+    if (!garderLesLignes(anciens, anciensVisibles))
+        refiltrer();
     emit produitsChanged();
+}
+
+// The catalogue is read again after each sale, and then differs by a stock
+// or two: when the rows shown are still the same products in the same
+// order, every card stays (making the visible ones again held the screen
+// past a frame) and only the rows whose product changed are told so.
+bool PosProduitsModel::garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles) {
+    QList<int> visibles;
+    visibles.reserve(anciensVisibles.size());
+    for (int i = 0; i < m_produits.size(); ++i)
+        if (garde(i))
+            visibles.append(i);
+    if (visibles.size() != anciensVisibles.size())
+        return false;
+    for (int row = 0; row < visibles.size(); ++row)
+        if (m_produits.at(visibles.at(row)).id != anciens.at(anciensVisibles.at(row)).id)
+            return false;
+    m_visibles = visibles;
+    m_rangDe.fill(-1, m_produits.size());
+    for (int row = 0; row < visibles.size(); ++row)
+        m_rangDe[visibles.at(row)] = row;
+    for (int row = 0; row < visibles.size(); ++row)
+        if (!(m_produits.at(visibles.at(row)) == anciens.at(anciensVisibles.at(row))))
+            emit dataChanged(index(row), index(row));
+    return true;
 }
 
 const Produit *PosProduitsModel::produit(const QString &id) const {

@@ -66,6 +66,7 @@ class APP_EXPORT PosProduitsModel : public QAbstractListModel {
 
   private:
     void refiltrer();
+    bool garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles);
     bool garde(int source) const;
 
     QList<Produit> m_produits;
