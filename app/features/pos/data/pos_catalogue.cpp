@@ -7,17 +7,9 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
-#include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 
 namespace {
-// The process's one client: its connection to the back end stays open from
-// one request to the next (a client of its own per request opened a new
-// connection, and a thread, each time).
-ApiClient &backEnd() {
-    return *ProviderContainer::current()->notifier<ApiClient>();
-}
-
 const QString kPath = QStringLiteral("/vovad/pos/produits");
 const QString kDefaultId = QStringLiteral("default");
 const QString kCachePrefix = QStringLiteral("pos_produits_");
@@ -131,8 +123,9 @@ QCoro::Task<bool> sendLocalProducts(QString caisseId) {
     const QList<Produit> produits = co_await loadProduitsLocal(caisseId);
     if (produits.isEmpty())
         co_return true;
+    ApiClient api;
     try {
-        co_await backEnd().post(kPath + QStringLiteral("/bulk-import"), importBody(caisseId, produits));
+        co_await api.post(kPath + QStringLiteral("/bulk-import"), importBody(caisseId, produits));
     } catch (...) {
         co_return false;
     }
@@ -142,7 +135,8 @@ QCoro::Task<bool> sendLocalProducts(QString caisseId) {
 
 QCoro::Task<std::optional<QList<Produit>>> fetchAndCache(QString caisseId) {
     try {
-        const QJsonValue answer = co_await backEnd().get(kPath, caisseQuery(caisseId));
+        ApiClient api;
+        const QJsonValue answer = co_await api.get(kPath, caisseQuery(caisseId));
         if (!answer.isArray())
             co_return std::nullopt;
         const QList<Produit> produits = produitsOf(answer.toArray());
@@ -212,24 +206,27 @@ QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits) {
 }
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
-    const QJsonValue answer = co_await backEnd().post(kPath, creationBody(caisseId, produit));
+    ApiClient api;
+    const QJsonValue answer = co_await api.post(kPath, creationBody(caisseId, produit));
     co_return produitOfAnswer(answer);
 }
 
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes) {
-    const QJsonValue answer =
-        co_await backEnd().patch(kPath + QLatin1Char('/') + produitId, nullsForEmpty(changes));
+    ApiClient api;
+    const QJsonValue answer = co_await api.patch(kPath + QLatin1Char('/') + produitId, nullsForEmpty(changes));
     co_return produitOfAnswer(answer);
 }
 
 QCoro::Task<void> deleteProduitBackend(QString produitId) {
-    co_await backEnd().del(kPath + QLatin1Char('/') + produitId);
+    ApiClient api;
+    co_await api.del(kPath + QLatin1Char('/') + produitId);
 }
 
 QCoro::Task<Produit> reapprovisionnerProduitBackend(QString produitId, int quantite) {
     QJsonObject body;
     body.insert(QStringLiteral("ajoutStock"), quantite);
-    const QJsonValue answer = co_await backEnd().patch(kPath + QLatin1Char('/') + produitId, body);
+    ApiClient api;
+    const QJsonValue answer = co_await api.patch(kPath + QLatin1Char('/') + produitId, body);
     co_return produitOfAnswer(answer);
 }
 

@@ -13,13 +13,6 @@
 #include "pos_catalogue.h"
 
 namespace {
-// The process's one client: its connection to the back end stays open from
-// one request to the next (a client of its own per request opened a new
-// connection, and a thread, each time).
-ApiClient &backEnd() {
-    return *ProviderContainer::current()->notifier<ApiClient>();
-}
-
 const bool registered = Navigator::registerScreen(QStringLiteral("PosCatalogueScreen"),
                                                   QStringLiteral("features/pos/presentation/PosCatalogueScreen.qml"));
 
@@ -317,7 +310,8 @@ void PosCatalogueModel::importer() {
 QCoro::Task<void> PosCatalogueModel::runImport(Self self, QString caisseId) {
     std::optional<QJsonArray> espaces;
     try {
-        const QJsonValue answer = co_await backEnd().get(QStringLiteral("/vovad/espaces"));
+        ApiClient api;
+        const QJsonValue answer = co_await api.get(QStringLiteral("/vovad/espaces"));
         if (listeDeFiches(answer))
             espaces = answer.toArray();
     } catch (...) {
@@ -355,8 +349,8 @@ QCoro::Task<void> PosCatalogueModel::runImportDepuis(Self self, QString caisseId
         QJsonObject body;
         body.insert(QStringLiteral("espaceId"), espaceId);
         body.insert(QStringLiteral("caisseId"), caisseId);
-        const QJsonValue answer =
-            co_await backEnd().post(QStringLiteral("/vovad/pos/produits/import-menu"), body);
+        ApiClient api;
+        const QJsonValue answer = co_await api.post(QStringLiteral("/vovad/pos/produits/import-menu"), body);
         recharger(caisseId);
         const int n = answer.toObject().value("imported").toInt(0);
         message = QStringLiteral("%1 produit(s) importé(s) depuis le menu.").arg(n);
