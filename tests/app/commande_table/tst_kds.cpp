@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include "await.h"
 #include "core/api/api_config.h"
@@ -16,6 +17,7 @@
 #include "core/services/documents/pdf_canvas.h"
 #include "fake_plugins.h"
 #include "features/commande_table/data/kds_model.h"
+#include "features/commande_table/data/kitchen_beep.h"
 #include "features/commande_table/data/kitchen_ticket.h"
 #include "test_server.h"
 
@@ -135,6 +137,33 @@ class KdsTest : public QObject {
         answer({order("z", "EN_ATTENTE")});
         read(reopened);
         QCOMPARE(reopenedBeeps.count(), 0);
+    }
+
+    // The beep's sound is made once, after its module is mapped on a worker:
+    // new orders signalled meanwhile make no second sound, and a display
+    // closed before the module is there leaves nothing to call back.
+    void theBeepsSoundIsMadeOnce() {
+        const auto sounds = [](const KitchenBeep &beep) {
+            int n = 0;
+            for (const QObject *child : beep.children())
+                n += child->inherits("QSoundEffect");
+            return n;
+        };
+        {
+            KitchenBeep beep;
+            beep.play();
+            beep.play();
+            beep.play();
+            QCOMPARE(sounds(beep), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(sounds(beep), 1, 20000);
+            beep.play();
+            QCOMPARE(sounds(beep), 1);
+        }
+        auto *closed = new KitchenBeep;
+        closed->play();
+        delete closed;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QTest::qWait(50); // the worker's end, delivered to nobody
     }
 
     // A poll never overlaps a read: it is skipped. An action's read waits for
