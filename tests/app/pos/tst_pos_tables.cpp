@@ -17,10 +17,10 @@
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "fake_preferences.h"
-#include "test_server.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/pos/data/pos_storage.h"
+#include "test_server.h"
 
 using Action = std::function<TableResto(const TableResto &)>;
 Q_DECLARE_METATYPE(TableResto)

@@ -81,8 +81,9 @@ void PosProduitsModel::setProduits(QList<Produit> produits) {
             faibles.append(p.nom);
     }
     m_stockFaible = faibles.join(QStringLiteral(", "));
-    if (!garderLesLignes(anciens, anciensVisibles))
-        refiltrer();
+    QList<int> visibles = visiblesCalcules();
+    if (!garderLesLignes(anciens, anciensVisibles, visibles))
+        refiltrer(std::move(visibles));
     emit produitsChanged();
 }
 
@@ -90,25 +91,34 @@ void PosProduitsModel::setProduits(QList<Produit> produits) {
 // or two: when the rows shown are still the same products in the same
 // order, every card stays (making the visible ones again held the screen
 // past a frame) and only the rows whose product changed are told so.
-bool PosProduitsModel::garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles) {
-    QList<int> visibles;
-    visibles.reserve(anciensVisibles.size());
-    for (int i = 0; i < m_produits.size(); ++i)
-        if (garde(i))
-            visibles.append(i);
+bool PosProduitsModel::garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles,
+                                       const QList<int> &visibles) {
     if (visibles.size() != anciensVisibles.size())
         return false;
     for (int row = 0; row < visibles.size(); ++row)
         if (m_produits.at(visibles.at(row)).id != anciens.at(anciensVisibles.at(row)).id)
             return false;
-    m_visibles = visibles;
-    m_rangDe.fill(-1, m_produits.size());
+    poserVisibles(visibles);
     for (int row = 0; row < visibles.size(); ++row)
-        m_rangDe[visibles.at(row)] = row;
-    for (int row = 0; row < visibles.size(); ++row)
-        if (!(m_produits.at(visibles.at(row)) == anciens.at(anciensVisibles.at(row))))
+        if (m_produits.at(visibles.at(row)) != anciens.at(anciensVisibles.at(row)))
             emit dataChanged(index(row), index(row));
     return true;
+}
+
+// The products the search and the category keep, in the catalogue's order.
+QList<int> PosProduitsModel::visiblesCalcules() const {
+    QList<int> visibles;
+    for (int i = 0; i < m_produits.size(); ++i)
+        if (garde(i))
+            visibles.append(i);
+    return visibles;
+}
+
+void PosProduitsModel::poserVisibles(QList<int> visibles) {
+    m_visibles = std::move(visibles);
+    m_rangDe.fill(-1, m_produits.size());
+    for (int row = 0; row < m_visibles.size(); ++row)
+        m_rangDe[m_visibles.at(row)] = row;
 }
 
 const Produit *PosProduitsModel::produit(const QString &id) const {
@@ -123,15 +133,12 @@ bool PosProduitsModel::garde(int source) const {
 }
 
 void PosProduitsModel::refiltrer() {
+    refiltrer(visiblesCalcules());
+}
+
+void PosProduitsModel::refiltrer(QList<int> visibles) {
     beginResetModel();
-    m_visibles.clear();
-    m_rangDe.fill(-1, m_produits.size());
-    for (int i = 0; i < m_produits.size(); ++i) {
-        if (!garde(i))
-            continue;
-        m_rangDe[i] = int(m_visibles.size());
-        m_visibles.append(i);
-    }
+    poserVisibles(std::move(visibles));
     endResetModel();
     emit filtreChanged();
 }

@@ -66,7 +66,11 @@ class APP_EXPORT PosProduitsModel : public QAbstractListModel {
 
   private:
     void refiltrer();
-    bool garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles);
+    void refiltrer(QList<int> visibles);
+    bool garderLesLignes(const QList<Produit> &anciens, const QList<int> &anciensVisibles,
+                         const QList<int> &visibles);
+    QList<int> visiblesCalcules() const;
+    void poserVisibles(QList<int> visibles);
     bool garde(int source) const;
 
     QList<Produit> m_produits;
