@@ -2,19 +2,36 @@
 #include <QJsonObject>
 #include <QQuickView>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
 #include "fake_plugins.h"
+#include "features/commande_table/data/menu_catalogue.h"
 #include "screen_test.h"
 #include "test_server.h"
+
+// Runs `then` each time `sender` emits `signal` (a QML type's, by name).
+class OnSignal : public QObject {
+    Q_OBJECT
+  public:
+    OnSignal(QObject *sender, const char *signal, std::function<void()> then) : m_then(std::move(then)) {
+        connect(sender, signal, this, SLOT(fire()));
+    }
+  private slots:
+    void fire() { m_then(); }
+
+  private:
+    std::function<void()> m_then;
+};
 
 // The menu catalogue and its product form, and the presentation video,
 // driven as the manager would against the local back end: a product made
 // with a French price and its options, edited, refused and deleted; a
-// deletion that fails says why; the video saved trimmed and read back.
+// deletion that fails says why; a double click and a second product saved
+// while the first is on its way; the video saved trimmed and read back.
 class MenuCatalogueScreenTest : public ScreenTest {
     Q_OBJECT
     QString espace;
@@ -53,6 +70,24 @@ class MenuCatalogueScreenTest : public ScreenTest {
         // where the scroll put it, however long a busy machine takes.
         QVERIFY(ui->waitUntilStill(name));
         ui->tap(name);
+    }
+
+    int named(const QString &nom) {
+        int n = 0;
+        for (const QJsonValue &p : produits())
+            n += p.toObject().value("nom").toString() == nom;
+        return n;
+    }
+    QObject *sheet() { return view->rootObject()->findChild<QObject *>(QStringLiteral("menuProduitForm")); }
+
+    // "Ajouter", then a name and a price typed, until the save can go.
+    void newProductTyped(const QString &nom, const QString &prix) {
+        ui->click(QStringLiteral("ajouterMenuProduit"));
+        QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
+        setField(QStringLiteral("menuProduitNom"), nom);
+        setField(QStringLiteral("menuProduitPrix"), prix);
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
     }
 
   public:
@@ -215,6 +250,92 @@ class MenuCatalogueScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(produits().size(), 1);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuProduit_1")));
+    }
+
+    // A quick double click: the second click lands while the sheet slides
+    // away after the first one's answer. It sends nothing more.
+    void aDoubleClickMakesOneProduct() {
+        open(QStringLiteral("MenuCatalogueScreen"), QStringLiteral("menuCatalogueScreen"));
+        newProductTyped(QStringLiteral("Alloco"), QStringLiteral("1 000"));
+        QQuickItem *save = ui->anyFound(QStringLiteral("sheetPrimaryButton"));
+        const QPoint centre = save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint();
+        bool secondClicked = false;
+        bool enabledThen = false;
+        OnSignal second(sheet(), SIGNAL(aboutToHide()), [&] {
+            QTimer::singleShot(0, this, [&] {
+                enabledThen = save->isEnabled();
+                QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+                secondClicked = true;
+            });
+        });
+        server.reset();
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(secondClicked);
+        QVERIFY(!enabledThen);
+        auto *catalogue = ui->found(QStringLiteral("menuCatalogueScreen"))->findChild<MenuCatalogueModel *>();
+        QVERIFY(catalogue);
+        QTRY_VERIFY(!catalogue->enregistrementEnCours());
+        QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+        QCOMPARE(named(QStringLiteral("Alloco")), 1);
+        QCOMPARE(server.requestBodies("POST", "/vovad/menu/produits").size(), 1);
+    }
+
+    // The sheet closed while its save runs and opened again for another
+    // product, saved at once: both go, one after the other, and each
+    // answer reaches its own sheet. A failure whose sheet has gone is said
+    // all the same.
+    void aSecondProductSavedWhileTheFirstRuns_data() {
+        QTest::addColumn<bool>("firstRefused");
+        QTest::newRow("second refused") << false;
+        QTest::newRow("first refused") << true;
+    }
+
+    void aSecondProductSavedWhileTheFirstRuns() {
+        QFETCH(bool, firstRefused);
+        const QString premier = firstRefused ? QStringLiteral("Garba") : QStringLiteral("Placali");
+        const QString second =
+            firstRefused ? QStringLiteral("Attiéké poisson") : QStringLiteral("Foutou banane");
+        open(QStringLiteral("MenuCatalogueScreen"), QStringLiteral("menuCatalogueScreen"));
+        newProductTyped(premier, QStringLiteral("1 500"));
+        server.reset();
+        const QJsonObject refus{{"message", "Nom refusé"}};
+        if (firstRefused)
+            server.script("POST", "/vovad/menu/produits", 400, refus);
+        else
+            server.failAfter("POST", "/vovad/menu/produits", 1, 400, 1, refus);
+
+        // Faster than the back end answers: nothing between these steps
+        // lets an answer in.
+        QVERIFY(QMetaObject::invokeMethod(sheet(), "enregistrer"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QVERIFY(!sheet()->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(sheet(), "openFor", Q_ARG(QVariant, QVariantMap()),
+                                          Q_ARG(QVariant, QString())));
+        setField(QStringLiteral("menuProduitNom"), second);
+        setField(QStringLiteral("menuProduitPrix"), QStringLiteral("2 000"));
+        QVERIFY(QMetaObject::invokeMethod(sheet(), "enregistrer"));
+        QVERIFY(sheet()->property("enCours").toBool());
+
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Échec de l'enregistrement : ApiException(400): Nom refusé")));
+        if (firstRefused) {
+            // The second sheet closes on its own answer.
+            QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+            QTRY_COMPARE(named(second), 1);
+            QCOMPARE(named(premier), 0);
+        } else {
+            // The first answer came first and left the second sheet open;
+            // its refusal keeps what was typed, and the save goes again.
+            QVERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+            QCOMPARE(named(premier), 1);
+            QCOMPARE(named(second), 0);
+            QCOMPARE(ui->anyFound(QStringLiteral("menuProduitNom"))->property("text").toString(), second);
+            QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+            ui->tap(QStringLiteral("sheetPrimaryButton"));
+            QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+            QCOMPARE(named(premier), 1);
+            QCOMPARE(named(second), 1);
+        }
+        QVERIFY(ui->isShown(QStringLiteral("menuCatalogueScreen")));
     }
 
     void theVideoSavedTrimmedAndReadBack() {

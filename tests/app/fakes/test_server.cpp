@@ -120,13 +120,16 @@ void TestServer::loseAnswer(const QString &method, const QString &path, int time
                      {QStringLiteral("loseAnswer"), true}});
 }
 
-void TestServer::failAfter(const QString &method, const QString &path, int after, int status, int times) {
-    call("POST", QStringLiteral("/_test/script"),
-         QJsonObject{{QStringLiteral("method"), method},
-                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
-                     {QStringLiteral("status"), status},
-                     {QStringLiteral("times"), times},
-                     {QStringLiteral("after"), after}});
+void TestServer::failAfter(const QString &method, const QString &path, int after, int status, int times,
+                           const QJsonValue &body) {
+    QJsonObject s{{QStringLiteral("method"), method},
+                  {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("times"), times},
+                  {QStringLiteral("after"), after}};
+    if (!body.isUndefined() && !body.isNull())
+        s.insert(QStringLiteral("body"), body);
+    call("POST", QStringLiteral("/_test/script"), s);
 }
 
 void TestServer::scriptOutsideApi(const QString &method, const QString &fullPath, int status,

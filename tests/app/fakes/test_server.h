@@ -44,8 +44,10 @@ class TestServer {
     // connection is then cut without an answer (a write done, its answer lost).
     void loseAnswer(const QString &method, const QString &path, int times = 1);
     // The next `times` requests to method+path, once `after` more went
-    // through as usual, get this status: a run of writes cut short.
-    void failAfter(const QString &method, const QString &path, int after, int status, int times = 1);
+    // through as usual, get this status (with `body`, when given): a run of
+    // writes cut short.
+    void failAfter(const QString &method, const QString &path, int after, int status, int times = 1,
+                   const QJsonValue &body = {});
     // The same for a path outside the API (the marketplace's sign-in).
     void scriptOutsideApi(const QString &method, const QString &fullPath, int status,
                           const QJsonValue &body = {}, int times = 1);

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <QCoro/QCoroSignal>
+
 #include "core/api/api_exception.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -36,20 +38,64 @@ void exiger(const QVariantMap &record, const char *key, QMetaType::Type type, co
     if (!ok)
         throw FormatError(QStringLiteral("« %1 » n'est pas %2").arg(QLatin1String(key), QLatin1String(quoi)));
 }
-// No answer came (or the back end failed on its side): the product may have
-// been made.
-bool reponseInconnue(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &e) {
-        return e.statusCode >= 500;
-    } catch (const NetworkError &) {
-        return true;
-    } catch (const TimeoutError &) {
-        return true;
-    } catch (...) {
-        return false;
+// The menu's saves go out one after the other, in the order they were made:
+// a product edited twice ends as it was saved last, and a save made while
+// another runs waits for it instead of being dropped.
+class TourDesEnregistrements : public QObject {
+    Q_OBJECT
+  public:
+    static TourDesEnregistrements &instance() {
+        static TourDesEnregistrements tour;
+        return tour;
     }
+    quint64 prendre() { return m_suivant++; }
+    bool aSonTour(quint64 ticket) const { return ticket == m_servi; }
+    void passer() {
+        ++m_servi;
+        emit avance();
+    }
+  signals:
+    void avance();
+
+  private:
+    quint64 m_suivant = 0;
+    quint64 m_servi = 0;
+};
+
+QCoro::Task<void> attendreSonTour(quint64 ticket) {
+    TourDesEnregistrements &tour = TourDesEnregistrements::instance();
+    while (!tour.aSonTour(ticket))
+        co_await qCoro(&tour, &TourDesEnregistrements::avance);
+}
+
+// A new product as the form object gives it.
+NouveauProduitMenu nouveauProduit(const QString &espaceId, const QJsonObject &form) {
+    NouveauProduitMenu produit;
+    produit.espaceId = espaceId;
+    produit.nom = form.value(QStringLiteral("nom")).toString();
+    produit.prix = form.value(QStringLiteral("prix")).toDouble();
+    if (form.value(QStringLiteral("description")).isString())
+        produit.description = form.value(QStringLiteral("description")).toString();
+    produit.categorie = form.value(QStringLiteral("categorie")).toString();
+    for (const QJsonValue &image : form.value(QStringLiteral("images")).toArray())
+        produit.images << image.toString();
+    produit.disponible = form.value(QStringLiteral("disponible")).toBool(true);
+    produit.options = form.value(QStringLiteral("options")).toArray();
+    const QString type = form.value(QStringLiteral("typeArticle")).toString();
+    produit.typeArticle = type.isEmpty() ? QStringLiteral("VENTE") : type;
+    produit.caution = int(form.value(QStringLiteral("caution")).toInteger());
+    const QJsonValue stock = form.value(QStringLiteral("stock"));
+    if (stock.isDouble())
+        produit.stock = int(stock.toInteger());
+    return produit;
+}
+
+QString texteDe(const QJsonObject &corps) {
+    return QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact));
+}
+
+QString nouvelleCle() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 } // namespace
 
@@ -146,66 +192,100 @@ void MenuCatalogueModel::actualiser() {
         container->invalidate(menuProduitsProvider, m_espaceId);
 }
 
-void MenuCatalogueModel::enregistrer(const QJsonObject &formulaire, bool nouveau, const QString &produitId) {
-    // One save at a time: the button is busy while it runs.
-    if (m_enregistrement || formulaire.isEmpty())
-        return;
-    m_enregistrement = true;
+bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, bool nouveau,
+                                     const QString &produitId) {
+    Saisie &etat = m_saisies[saisie];
+    // A second click, or one while the form slides away after its success,
+    // sends nothing more.
+    if (etat.enCours || etat.faite || formulaire.isEmpty())
+        return false;
+    if (nouveau && etat.produitCree.isEmpty() && etat.incertain.isEmpty()) {
+        const QString gardee =
+            m_clesCreation.value(texteDe(MenuApi::produitBody(nouveauProduit(m_espaceId, formulaire))));
+        if (!gardee.isEmpty())
+            etat.cle = gardee;
+    }
+    if (etat.cle.isEmpty())
+        etat.cle = nouvelleCle();
+    etat.enCours = true;
+    ++m_enAttente;
     emit changed();
-    runEnregistrer(Self(this), m_espaceId, formulaire, nouveau, produitId);
+    runEnregistrer(Self(this), Envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat});
+    return true;
 }
 
-QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, QString espaceId, QJsonObject form,
-                                                     bool nouveau, QString produitId) {
+QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, Envoi envoi) {
+    // Taken now, before anything waits: the order of the clicks.
+    const quint64 ticket = TourDesEnregistrements::instance().prendre();
+    co_await attendreSonTour(ticket);
+    const Issue issue = co_await envoyer(envoi);
+    TourDesEnregistrements::instance().passer();
     ProviderContainer *container = ProviderContainer::current();
-    QString failure;
-    const QString corps =
-        espaceId + u'\n' + QString::fromUtf8(QJsonDocument(form).toJson(QJsonDocument::Compact));
-    QString cle = nouveau ? self->m_clesCreation.value(corps) : QString();
-    if (nouveau && cle.isEmpty())
-        cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (issue.echec.isEmpty() && container)
+        container->invalidate(menuProduitsProvider, envoi.espaceId);
+    if (self)
+        self->conclure(envoi, issue);
+}
+
+// A new product goes under its saisie's key. When an earlier sending of it
+// got no answer and the form has changed since, that sending goes again
+// first under its key, which tells what the back end made (or makes it
+// now), and the product is then changed to what the form holds: one
+// product, never two.
+QCoro::Task<MenuCatalogueModel::Issue> MenuCatalogueModel::envoyer(Envoi envoi) {
+    Issue issue;
+    issue.produitCree = envoi.avant.produitCree;
+    const bool creation = envoi.nouveau && issue.produitCree.isEmpty();
+    const QJsonObject corps =
+        creation ? MenuApi::produitBody(nouveauProduit(envoi.espaceId, envoi.formulaire)) : QJsonObject();
+    const QJsonObject sousCle = envoi.avant.incertain.isEmpty() ? corps : envoi.avant.incertain;
+    issue.sousCle = sousCle;
     try {
-        MenuApi *menu = MenuApi::of(container);
-        if (nouveau) {
-            NouveauProduitMenu produit;
-            produit.espaceId = espaceId;
-            produit.nom = form.value(QStringLiteral("nom")).toString();
-            produit.prix = form.value(QStringLiteral("prix")).toDouble();
-            if (form.value(QStringLiteral("description")).isString())
-                produit.description = form.value(QStringLiteral("description")).toString();
-            produit.categorie = form.value(QStringLiteral("categorie")).toString();
-            for (const QJsonValue &image : form.value(QStringLiteral("images")).toArray())
-                produit.images << image.toString();
-            produit.disponible = form.value(QStringLiteral("disponible")).toBool(true);
-            produit.options = form.value(QStringLiteral("options")).toArray();
-            const QString type = form.value(QStringLiteral("typeArticle")).toString();
-            produit.typeArticle = type.isEmpty() ? QStringLiteral("VENTE") : type;
-            produit.caution = int(form.value(QStringLiteral("caution")).toInteger());
-            const QJsonValue stock = form.value(QStringLiteral("stock"));
-            if (stock.isDouble())
-                produit.stock = int(stock.toInteger());
-            co_await menu->createProduit(produit, cle);
-        } else {
-            co_await menu->updateProduit(produitId, form);
+        MenuApi *menu = MenuApi::of(ProviderContainer::current());
+        if (creation) {
+            const QVariantMap cree =
+                co_await menu->createProduit(nouveauProduit(envoi.espaceId, sousCle), envoi.avant.cle);
+            issue.produitCree = cree.value(QStringLiteral("id")).toString();
+        }
+        if (!creation || sousCle != corps) {
+            const QString id = envoi.nouveau ? issue.produitCree : envoi.produitId;
+            co_await menu->updateProduit(id, envoi.formulaire);
         }
     } catch (...) {
-        failure = failureText(std::current_exception());
-        if (self && nouveau && reponseInconnue(std::current_exception()))
-            self->m_clesCreation.insert(corps, cle);
-        else if (self)
-            self->m_clesCreation.remove(corps);
+        issue.echec = failureText(std::current_exception());
+        issue.incertain = outcomeUnknown(std::current_exception());
     }
-    if (failure.isEmpty() && self)
-        self->m_clesCreation.remove(corps);
-    if (failure.isEmpty() && container)
-        container->invalidate(menuProduitsProvider, espaceId);
-    if (!self)
-        co_return;
-    self->m_enregistrement = false;
-    emit self->changed();
-    emit self->enregistrementTermine(
-        failure.isEmpty(),
-        failure.isEmpty() ? QString() : QStringLiteral("Échec de l'enregistrement : ") + failure);
+    co_return issue;
+}
+
+void MenuCatalogueModel::conclure(const Envoi &envoi, const Issue &issue) {
+    Saisie &etat = m_saisies[envoi.saisie];
+    const bool creation = envoi.nouveau && envoi.avant.produitCree.isEmpty();
+    const QJsonObject &sousCle = issue.sousCle;
+    etat.enCours = false;
+    etat.produitCree = issue.produitCree;
+    if (creation) {
+        if (!issue.produitCree.isEmpty() || issue.echec.isEmpty()) {
+            // Made: its key has done its work.
+            m_clesCreation.remove(texteDe(sousCle));
+            etat.incertain = {};
+        } else if (issue.incertain) {
+            etat.incertain = sousCle;
+            m_clesCreation.insert(texteDe(sousCle), etat.cle);
+        } else {
+            // Refused: nothing was made, and the back end keeps the refusal
+            // under that key; the next try is a new request.
+            m_clesCreation.remove(texteDe(sousCle));
+            etat.incertain = {};
+            etat.cle = nouvelleCle();
+        }
+    }
+    etat.faite = issue.echec.isEmpty();
+    --m_enAttente;
+    emit changed();
+    emit enregistrementTermine(
+        envoi.saisie, issue.echec.isEmpty(),
+        issue.echec.isEmpty() ? QString() : QStringLiteral("Échec de l'enregistrement : ") + issue.echec);
 }
 
 void MenuCatalogueModel::supprimer(const QString &produitId) {
@@ -234,3 +314,5 @@ QCoro::Task<void> MenuCatalogueModel::runSupprimer(Self self, QString espaceId, 
         emit self->echec(QStringLiteral("Échec de la suppression : ") + failure);
     self->rebuild();
 }
+
+#include "menu_catalogue.moc"

@@ -20,6 +20,12 @@ class ProviderWatch;
 // the three changes (create, update, delete), each sent once and followed by
 // a new read of the list. While the list is read again the old one (or the
 // old error) stays on screen.
+//
+// Each opening of the product form is a "saisie", numbered by the form: it
+// saves one product at most. Its saves wait their turn behind any other
+// save still running (the form may be closed and opened again for another
+// product before the first answer came), and each outcome names its saisie,
+// so a form closes on its own save's answer only.
 class APP_EXPORT MenuCatalogueModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,6 +34,7 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     Q_PROPERTY(QString erreur READ erreur NOTIFY changed)
     // [{id, nom, image, emoji, categorie, indisponible, prix, occupe}]
     Q_PROPERTY(QVariantList produits READ produits NOTIFY changed)
+    // A save is waiting or running.
     Q_PROPERTY(bool enregistrementEnCours READ enregistrementEnCours NOTIFY changed)
   public:
     explicit MenuCatalogueModel(QObject *parent = nullptr);
@@ -37,14 +44,17 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     bool loading() const;
     QString erreur() const;
     QVariantList produits() const { return m_tuiles; }
-    bool enregistrementEnCours() const { return m_enregistrement; }
+    bool enregistrementEnCours() const { return m_enAttente > 0; }
 
     // The stored record of a product, as the form loads it ({} when unknown).
     Q_INVOKABLE QVariantMap produit(const QString &produitId) const;
-    // `formulaire` as the form built it, for a new product or the product
-    // `produitId` (a product without an id fails before anything is sent).
-    // The outcome comes through enregistrementTermine.
-    Q_INVOKABLE void enregistrer(const QJsonObject &formulaire, bool nouveau, const QString &produitId);
+    // `formulaire` as the form opened as `saisie` built it, for a new product
+    // or the product `produitId` (a product without an id fails before
+    // anything is sent). It is sent after the saves before it; the outcome
+    // comes through enregistrementTermine. False, and nothing sent, while
+    // that saisie's save waits or runs, and once it has succeeded.
+    Q_INVOKABLE bool enregistrer(int saisie, const QJsonObject &formulaire, bool nouveau,
+                                 const QString &produitId);
     Q_INVOKABLE void supprimer(const QString &produitId);
     Q_INVOKABLE void actualiser();
 
@@ -55,13 +65,40 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
   signals:
     void changed();
     // ok false: `message` says why ("Échec de l'enregistrement : …").
-    void enregistrementTermine(bool ok, const QString &message);
+    void enregistrementTermine(int saisie, bool ok, const QString &message);
     void echec(const QString &message);
 
   private:
     using Self = QPointer<MenuCatalogueModel>;
-    static QCoro::Task<void> runEnregistrer(Self self, QString espaceId, QJsonObject formulaire, bool nouveau,
-                                            QString produitId);
+    // What a saisie has sent so far.
+    struct Saisie {
+        // The key of its creation, kept while the back end may have made it.
+        QString cle;
+        // The product sent under `cle` whose answer never came ({} when none).
+        QJsonObject incertain;
+        // The product it made, once known: saving again changes that one.
+        QString produitCree;
+        bool enCours = false;
+        bool faite = false;
+    };
+    struct Envoi {
+        int saisie = 0;
+        QString espaceId;
+        QJsonObject formulaire;
+        bool nouveau = false;
+        QString produitId;
+        Saisie avant;
+    };
+    struct Issue {
+        // The product sent under the saisie's key ({} for a change).
+        QJsonObject sousCle;
+        QString echec;
+        bool incertain = false;
+        QString produitCree;
+    };
+    static QCoro::Task<void> runEnregistrer(Self self, Envoi envoi);
+    static QCoro::Task<Issue> envoyer(Envoi envoi);
+    void conclure(const Envoi &envoi, const Issue &issue);
     static QCoro::Task<void> runSupprimer(Self self, QString espaceId, QString produitId);
     void rebuild();
 
@@ -71,9 +108,10 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     QVariantList m_tuiles;
     QString m_erreurTuiles;
     QSet<QString> m_occupes;
-    bool m_enregistrement = false;
+    int m_enAttente = 0;
+    QHash<int, Saisie> m_saisies;
     // The key of each creation whose answer never came, by its body: the
-    // same product sent again carries the same key, so the back end makes
-    // it once.
+    // same product sent again, from a form opened again, carries the same
+    // key, so the back end makes it once.
     QHash<QString, QString> m_clesCreation;
 };

@@ -23,7 +23,11 @@ PageScaffold {
         id: catalogue
         espaceId: page.espaceId
         onEchec: (message) => Shell.showSnack(message, 4000, false)
-        onEnregistrementTermine: (ok, message) => form.termine(ok, message)
+        // A save whose sheet was closed meanwhile still says when it failed.
+        onEnregistrementTermine: (saisie, ok, message) => {
+            if (!form.termine(saisie, ok, message) && !ok)
+                Shell.showSnack(message, 4000, true)
+        }
     }
 
     BusyIndicator {
@@ -248,6 +252,6 @@ PageScaffold {
 
     MenuProduitFormSheet {
         id: form
-        onEnregistre: (formulaire, nouveau, produitId) => catalogue.enregistrer(formulaire, nouveau, produitId)
+        onEnregistre: (formulaire, nouveau, produitId, saisie) => catalogue.enregistrer(saisie, formulaire, nouveau, produitId)
     }
 }

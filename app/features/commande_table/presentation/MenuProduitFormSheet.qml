@@ -8,8 +8,9 @@ import Zelka.App
 // The menu product form: photos (uploaded as soon as picked), name,
 // description, category, price, availability, sale or rental (deposit and
 // stock) and the option groups. The product goes to the catalogue through
-// `enregistre`; the sheet stays open until it hears the outcome
-// (`termine`): it closes once saved and keeps everything typed when not.
+// `enregistre`, with the number of this opening; the sheet stays open until
+// it hears that opening's outcome (`termine`): it closes once saved, and
+// stays busy while it slides away, and keeps everything typed when not.
 BottomSheet {
     id: sheet
     objectName: "menuProduitForm"
@@ -20,7 +21,7 @@ BottomSheet {
     primaryBusy: enCours
     onPrimaryClicked: enregistrer()
 
-    signal enregistre(var formulaire, bool nouveau, string produitId)
+    signal enregistre(var formulaire, bool nouveau, string produitId, int saisie)
 
     property string produitId: ""
     property bool enCours: false
@@ -46,17 +47,22 @@ BottomSheet {
         if (enCours || !form.peutEnregistrer)
             return
         enCours = true
-        enregistre(form.formulaire(), form.nouveau, produitId)
+        enregistre(form.formulaire(), form.nouveau, produitId, ouverture)
     }
 
-    function termine(ok, message) {
-        if (!enCours)
-            return
-        enCours = false
-        if (ok)
+    // The outcome of the save made from opening `saisie`. False when the
+    // sheet no longer shows that opening (closed, or opened again since):
+    // the caller then tells a failure itself.
+    function termine(saisie, ok, message) {
+        if (saisie !== ouverture || !visible)
+            return false
+        if (ok) {
             close()
-        else
+        } else {
+            enCours = false
             Shell.showSnack(message, 4000, true)
+        }
+        return true
     }
 
     function ajouterPhoto(source) {
