@@ -85,6 +85,7 @@ class KeyLifetimesTest : public QObject {
         QTest::newRow("catalogue") << "pos_produits_default" << account;
         QTest::newRow("local products") << "pos_produits_locaux_default" << account;
         QTest::newRow("catalogue taken over") << "pos_migrated_default" << account;
+        QTest::newRow("products waiting to be sent") << "pos_attente_produits_default" << account;
         QTest::newRow("field incidents") << "incidents_all" << account;
         QTest::newRow("invitations") << "emp_invitations" << account;
     }

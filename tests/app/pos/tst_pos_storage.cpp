@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -94,6 +95,47 @@ class PosStorageTest : public QObject {
             *posted = co_await service->synchroniser();
             *done = true;
         }(sync(), done, posted);
+    }
+
+    // `count` products of a register, numbered from `from`.
+    static QList<Produit> numbered(const QString &caisse, int from, int count) {
+        QList<Produit> produits;
+        for (int i = from; i < from + count; ++i)
+            produits.append(Produit{QStringLiteral("%1-%2").arg(caisse).arg(i),
+                                    QStringLiteral("Produit %1").arg(i),
+                                    CategorieProduit::boisson,
+                                    500,
+                                    std::nullopt,
+                                    {}});
+        return produits;
+    }
+    void seedOnBackEnd(const QString &caisse, const QList<Produit> &produits) {
+        for (qsizetype at = 0; at < produits.size(); at += 500) {
+            QJsonArray batch;
+            for (const Produit &p : produits.mid(at, 500))
+                batch.append(p.toJson());
+            QCOMPARE(
+                server.call("POST", kImport, QJsonObject{{"caisseId", caisse}, {"produits", batch}}, token)
+                    .status,
+                200);
+        }
+    }
+    QJsonArray heldBy(const QString &caisse) {
+        return server.call("GET", "/vovad/pos/produits?caisseId=" + caisse, {}, token).body.toArray();
+    }
+    // The register as an older version left it: its list in the cache and,
+    // once the back end had taken it over, the mark that the cache also
+    // held products made on this device.
+    void leftByAnOlderVersion(const QString &caisse, const QList<Produit> &cache, bool migrated) {
+        QJsonArray items;
+        for (const Produit &p : cache)
+            items.append(p.toJson());
+        await(Preferences::instance().setString(
+            "pos_produits_" + caisse,
+            QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))));
+        await(Preferences::instance().setBool("pos_migrated_" + caisse, migrated));
+        if (migrated)
+            await(Preferences::instance().setBool("pos_produits_locaux_" + caisse, true));
     }
 
     // The waiting sales of the default register start from nothing.
@@ -625,6 +667,116 @@ class PosStorageTest : public QObject {
         QVERIFY(patch.value("imageUrl").isNull());
         await(deleteProduitBackend(created.id));
         QVERIFY_THROWS_EXCEPTION(ApiException, await(deleteProduitBackend(created.id)));
+    }
+
+    // A register of more products than one import takes: only what the
+    // back end lacks is sent, in batches it takes, and the device goes on
+    // reading the back end's list (another device's change shows).
+    void largeRegistersSendWhatChangedInBatches_data() {
+        QTest::addColumn<int>("onBackEnd");
+        QTest::addColumn<int>("ownOnly"); // products only this device has
+        QTest::addColumn<int>("imports");
+        QTest::newRow("never taken over, 600 of its own") << 0 << 600 << 2;
+        QTest::newRow("600 listed, one saved here") << 600 << 1 << 1;
+    }
+
+    void largeRegistersSendWhatChangedInBatches() {
+        QFETCH(int, onBackEnd);
+        QFETCH(int, ownOnly);
+        QFETCH(int, imports);
+        const QString caisse = QStringLiteral("grande%1").arg(QTest::currentDataTag()[0] == 'n' ? 1 : 2);
+        QList<Produit> cache = numbered(caisse, 0, onBackEnd);
+        if (onBackEnd > 0) {
+            seedOnBackEnd(caisse, cache);
+            cache = await(loadProduitsCaisse(caisse)); // listed, with the back end's ids
+            QCOMPARE(cache.size(), onBackEnd);
+        }
+        cache += numbered(caisse, onBackEnd, ownOnly);
+        leftByAnOlderVersion(caisse, cache, onBackEnd > 0);
+        server.reset();
+
+        QCOMPARE(await(loadProduitsCaisse(caisse)).size(), onBackEnd + ownOnly);
+        const QList<QJsonObject> sent = server.requestBodies("POST", kImport);
+        QCOMPARE(sent.size(), imports);
+        int products = 0;
+        for (const QJsonObject &body : sent) {
+            QVERIFY(body.value("produits").toArray().size() <= 500);
+            products += int(body.value("produits").toArray().size());
+        }
+        QCOMPARE(products, ownOnly);
+        QCOMPARE(heldBy(caisse).size(), onBackEnd + ownOnly);
+
+        // Changed on another device: read here at the next load, and
+        // nothing is sent again.
+        const QJsonObject first = heldBy(caisse).first().toObject();
+        QCOMPARE(server
+                     .call("PATCH", "/vovad/pos/produits/" + first.value("id").toString(),
+                           QJsonObject{{"prix", 777}}, token)
+                     .status,
+                 200);
+        server.reset();
+        const QList<Produit> read = await(loadProduitsCaisse(caisse));
+        QCOMPARE(read.size(), onBackEnd + ownOnly);
+        QCOMPARE(read.first().prix, 777.0);
+        QVERIFY(server.requests(kImport).isEmpty());
+    }
+
+    // A refusal is said once, the back end's list is read all the same, and
+    // the products refused stay on the device until the back end takes them.
+    void aRefusedImportIsToldAndTheBackEndStillRead_data() {
+        QTest::addColumn<bool>("roleRefused"); // else one product is refused for its price
+        QTest::addColumn<int>("refused");
+        QTest::newRow("one product it does not take") << false << 1;
+        QTest::newRow("every import refused") << true << 3;
+    }
+
+    void aRefusedImportIsToldAndTheBackEndStillRead() {
+        QFETCH(bool, roleRefused);
+        QFETCH(int, refused);
+        const QString caisse = roleRefused ? QStringLiteral("refus2") : QStringLiteral("refus1");
+        seedOnBackEnd(caisse, numbered(caisse, 0, 600));
+        QList<Produit> cache = await(loadProduitsCaisse(caisse));
+        QList<Produit> own = numbered(caisse, 600, 3);
+        if (!roleRefused)
+            own[1].prix = 1500.5; // a price an older version took, not whole francs
+        leftByAnOlderVersion(caisse, cache + own, true);
+        server.reset();
+        if (roleRefused)
+            server.script("POST", kImport, 403, QJsonObject{{"message", "Accès refusé"}}, 20);
+        const QString elsewhere = cache.first().id;
+        QCOMPARE(server.call("PATCH", "/vovad/pos/produits/" + elsewhere, QJsonObject{{"prix", 777}}, token)
+                     .status,
+                 200);
+        QSignalSpy told(Shell::instance(), &Shell::snackRequested);
+
+        const QList<Produit> read = await(loadProduitsCaisse(caisse));
+        QCOMPARE(read.size(), 603); // the back end's, and what it has not taken
+        QCOMPARE(read.first().prix, 777.0);
+        QCOMPARE(heldBy(caisse).size(), 603 - refused);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(
+            told.first().first().toString().startsWith(
+                QStringLiteral("%1 produit(s) de cet appareil refusé(s) par le serveur : ApiException(%2)")
+                    .arg(refused)
+                    .arg(roleRefused ? 403 : 400)),
+            qPrintable(told.first().first().toString()));
+        QVERIFY(told.first().at(2).toBool()); // as an error
+        // Read again: still refused, not said again, still read.
+        QCOMPARE(server.call("PATCH", "/vovad/pos/produits/" + elsewhere, QJsonObject{{"prix", 888}}, token)
+                     .status,
+                 200);
+        QCOMPARE(await(loadProduitsCaisse(caisse)).first().prix, 888.0);
+        QCOMPARE(told.size(), 1);
+
+        if (roleRefused) {
+            // Taken once the back end accepts them.
+            server.reset();
+            QCOMPARE(await(loadProduitsCaisse(caisse)).size(), 603);
+            QCOMPARE(heldBy(caisse).size(), 603);
+            server.reset();
+            await(loadProduitsCaisse(caisse));
+            QVERIFY(server.requests(kImport).isEmpty());
+        }
     }
 
     // What the ledger receives for a sale, and for its cancellation once

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/shell.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -15,6 +17,7 @@ const QString kDefaultId = QStringLiteral("default");
 const QString kCachePrefix = QStringLiteral("pos_produits_");
 const QString kMigratedPrefix = QStringLiteral("pos_migrated_");
 const QString kLocalPrefix = QStringLiteral("pos_produits_locaux_");
+const QString kAttentePrefix = QStringLiteral("pos_attente_produits_");
 const QString kOldCatalogueKey = QStringLiteral("pos_produits");
 // Kept with the account: the cache may hold products made on this device
 // that the back end has not taken yet, and the flags say what was sent.
@@ -23,7 +26,9 @@ const bool kCacheDeclared = KeyLifetimes::declarePrefix(
 const bool kMigratedDeclared = KeyLifetimes::declarePrefix(
     kMigratedPrefix, KeyLifetime::Account, "the register's local products went to the back end once");
 const bool kLocalDeclared = KeyLifetimes::declarePrefix(
-    kLocalPrefix, KeyLifetime::Account, "products saved on this device still wait to be sent");
+    kLocalPrefix, KeyLifetime::Account, "an older version's mark: the cache holds products made here");
+const bool kAttenteDeclared = KeyLifetimes::declarePrefix(
+    kAttentePrefix, KeyLifetime::Account, "products saved on this device that the back end has not taken");
 const bool kOldCatalogueDeclared = KeyLifetimes::declare(
     kOldCatalogueKey, KeyLifetime::Account, "an older version's catalogue, sent once to the back end");
 
@@ -33,10 +38,20 @@ QString cacheKey(const QString &caisseId) {
 QString migratedKey(const QString &caisseId) {
     return kMigratedPrefix + caisseId;
 }
-// Set while products saved on the device wait to be sent.
+// Set by an older version while products saved on the device waited in
+// the cache itself; read, never written.
 QString localKey(const QString &caisseId) {
     return kLocalPrefix + caisseId;
 }
+// The products saved on the device that the back end has not taken yet.
+QString attenteKey(const QString &caisseId) {
+    return kAttentePrefix + caisseId;
+}
+
+// The back end takes at most this many products in one import, in a body of
+// at most 1 MiB: a batch stays below both, with room for the envelope.
+constexpr int kLotMax = 500;
+constexpr qsizetype kLotOctetsMax = 768 * 1024;
 
 QList<Produit> produitsOf(const QJsonArray &items) {
     QList<Produit> produits;
@@ -71,13 +86,38 @@ QList<Produit> produitsOfText(const QString &text) {
     return produits;
 }
 
-QCoro::Task<QList<Produit>> loadProduitsLocal(QString caisseId) {
+QCoro::Task<QList<Produit>> loadAttente(QString caisseId) {
+    const std::optional<QString> text = co_await Preferences::instance().getString(attenteKey(caisseId));
+    co_return text ? produitsOfText(*text) : QList<Produit>();
+}
+
+// `produits`, then those of `ajout` whose id they do not have.
+QList<Produit> avecCeuxDe(QList<Produit> produits, const QList<Produit> &ajout) {
+    QSet<QString> ids;
+    for (const Produit &p : produits)
+        ids.insert(p.id);
+    for (const Produit &p : ajout)
+        if (!ids.contains(p.id))
+            produits.append(p);
+    return produits;
+}
+
+// The last list received (or, before the back end took the register over,
+// the device's own), without the products waiting to be sent.
+QCoro::Task<QList<Produit>> loadCache(QString caisseId) {
     std::optional<QString> text = co_await Preferences::instance().getString(cacheKey(caisseId));
     if (!text && caisseId == kDefaultId)
         text = co_await Preferences::instance().getString(kOldCatalogueKey);
     if (!text)
         co_return caisseId == kDefaultId ? defaultProduits() : QList<Produit>();
     co_return produitsOfText(*text);
+}
+
+// What the device holds: the cache and the products waiting to be sent.
+QCoro::Task<QList<Produit>> loadProduitsLocal(QString caisseId) {
+    const QList<Produit> cache = co_await loadCache(caisseId);
+    const QList<Produit> attente = co_await loadAttente(caisseId);
+    co_return avecCeuxDe(cache, attente);
 }
 
 QueryParams caisseQuery(const QString &caisseId) {
@@ -113,39 +153,178 @@ void leaveGate(const QString &caisseId) {
     emit ImportGate::instance().finished(caisseId);
 }
 
-// Sends what only the device knows; false when the back end did not take it.
-QCoro::Task<bool> sendLocalProducts(QString caisseId) {
-    Preferences &prefs = Preferences::instance();
-    const bool migrated = (co_await prefs.getBool(migratedKey(caisseId))).value_or(false);
-    const bool local = (co_await prefs.getBool(localKey(caisseId))).value_or(false);
-    if (migrated && !local)
-        co_return true;
-    const QList<Produit> produits = co_await loadProduitsLocal(caisseId);
-    if (produits.isEmpty())
-        co_return true;
-    ApiClient api;
-    try {
-        co_await api.post(kPath + QStringLiteral("/bulk-import"), importBody(caisseId, produits));
-    } catch (...) {
-        co_return false;
-    }
-    co_await prefs.remove(localKey(caisseId));
-    co_return true;
-}
-
-QCoro::Task<std::optional<QList<Produit>>> fetchAndCache(QString caisseId) {
+QCoro::Task<std::optional<QList<Produit>>> fetch(QString caisseId) {
     try {
         ApiClient api;
         const QJsonValue answer = co_await api.get(kPath, caisseQuery(caisseId));
         if (!answer.isArray())
             co_return std::nullopt;
-        const QList<Produit> produits = produitsOf(answer.toArray());
-        co_await Preferences::instance().setString(cacheKey(caisseId), textOf(produits));
-        co_await Preferences::instance().setBool(migratedKey(caisseId), true);
-        co_return produits;
+        co_return produitsOf(answer.toArray());
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+// What the device may hold that the back end has not: before the register
+// was taken over, its whole local list; after, the products saved here since
+// (and, from an older version that kept them in the cache, the cache).
+QCoro::Task<QList<Produit>> candidats(QString caisseId) {
+    Preferences &prefs = Preferences::instance();
+    const bool migrated = (co_await prefs.getBool(migratedKey(caisseId))).value_or(false);
+    const bool ancienneMarque = (co_await prefs.getBool(localKey(caisseId))).value_or(false);
+    const QList<Produit> attente = co_await loadAttente(caisseId);
+    if (migrated && !ancienneMarque)
+        co_return attente;
+    const QList<Produit> cache = co_await loadCache(caisseId);
+    co_return avecCeuxDe(cache, attente);
+}
+
+// The candidates the back end does not have, by id or by name (an import
+// skips a name the register has anyway): only what changed is sent.
+QList<Produit> absentsDe(const QList<Produit> &candidats, const QList<Produit> &distants) {
+    QSet<QString> ids;
+    QSet<QString> noms;
+    for (const Produit &p : distants) {
+        ids.insert(p.id);
+        noms.insert(cleNomProduit(p.nom));
+    }
+    QList<Produit> absents;
+    for (const Produit &p : candidats)
+        if (!ids.contains(p.id) && !noms.contains(cleNomProduit(p.nom)))
+            absents.append(p);
+    return absents;
+}
+
+// Batches the back end takes: at most kLotMax products, kLotOctetsMax bytes.
+QList<QList<Produit>> lots(const QList<Produit> &produits) {
+    QList<QList<Produit>> out;
+    qsizetype octets = 0;
+    for (const Produit &p : produits) {
+        const qsizetype taille = QJsonDocument(p.toJson()).toJson(QJsonDocument::Compact).size() + 1;
+        if (out.isEmpty() || out.last().size() >= kLotMax || octets + taille > kLotOctetsMax) {
+            out.append(QList<Produit>());
+            octets = 0;
+        }
+        out.last().append(p);
+        octets += taille;
+    }
+    return out;
+}
+
+// The back end answered no to the import itself (a product it does not
+// take, a role that may not import), as opposed to not answering or failing
+// on its side: sending again will not change the answer.
+std::optional<int> refus(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        if (e.statusCode >= 400 && e.statusCode < 500 && e.statusCode != 401 && e.statusCode != 408 &&
+            e.statusCode != 429)
+            return e.statusCode;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+struct Envoi {
+    bool injoignable = false;
+    int envoyes = 0;
+    QList<Produit> refuses;
+    QString raison;
+};
+
+// Sends the products batch by batch. A batch refused for its content is
+// split until the products refused are alone: the others still go.
+QCoro::Task<Envoi> envoyer(QString caisseId, QList<Produit> produits) {
+    Envoi envoi;
+    QList<QList<Produit>> file = lots(produits);
+    ApiClient api;
+    while (!file.isEmpty()) {
+        const QList<Produit> lot = file.takeFirst();
+        std::exception_ptr failure;
+        try {
+            co_await api.post(kPath + QStringLiteral("/bulk-import"), importBody(caisseId, lot));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            envoi.envoyes += int(lot.size());
+            continue;
+        }
+        const std::optional<int> status = refus(failure);
+        if (!status) {
+            envoi.injoignable = true;
+            co_return envoi;
+        }
+        if (*status == 400 && lot.size() > 1) {
+            file.prepend(lot.mid(lot.size() / 2));
+            file.prepend(lot.first(lot.size() / 2));
+            continue;
+        }
+        envoi.refuses += lot;
+        envoi.raison = failureText(failure);
+        // Refused whatever it holds (a role that may not import): the rest too.
+        if (*status != 400) {
+            for (const QList<Produit> &reste : std::as_const(file))
+                envoi.refuses += reste;
+            file.clear();
+        }
+    }
+    co_return envoi;
+}
+
+// Said once a run for each register and reason: the refusal comes back at
+// every read of the catalogue.
+void direRefus(const QString &caisseId, const Envoi &envoi) {
+    static QSet<QString> dits;
+    const QString cle = caisseId + u'\n' + envoi.raison;
+    if (dits.contains(cle))
+        return;
+    dits.insert(cle);
+    if (Shell *shell = Shell::instance())
+        shell->showSnack(QStringLiteral("%1 produit(s) de cet appareil refusé(s) par le serveur : %2. "
+                                        "Ils restent sur cet appareil.")
+                             .arg(envoi.refuses.size())
+                             .arg(envoi.raison),
+                         6000, true);
+}
+
+QCoro::Task<void> garder(QString caisseId, QList<Produit> distants, QList<Produit> attente) {
+    Preferences &prefs = Preferences::instance();
+    // The products still waiting first: a kill before the cache is written
+    // loses none of them.
+    if (attente.isEmpty())
+        co_await prefs.remove(attenteKey(caisseId));
+    else
+        co_await prefs.setString(attenteKey(caisseId), textOf(attente));
+    co_await prefs.setString(cacheKey(caisseId), textOf(distants));
+    co_await prefs.setBool(migratedKey(caisseId), true);
+    co_await prefs.remove(localKey(caisseId));
+}
+
+// The back end's list, with what the device sent it first; nothing when the
+// back end cannot be reached, and the device's own list stands in.
+QCoro::Task<std::optional<QList<Produit>>> synchroniser(QString caisseId) {
+    const QList<Produit> aEnvoyer = co_await candidats(caisseId);
+    std::optional<QList<Produit>> distants = co_await fetch(caisseId);
+    if (!distants)
+        co_return std::nullopt;
+    const QList<Produit> absents = absentsDe(aEnvoyer, *distants);
+    Envoi envoi;
+    if (!absents.isEmpty()) {
+        envoi = co_await envoyer(caisseId, absents);
+        if (envoi.injoignable)
+            co_return std::nullopt;
+        if (envoi.envoyes > 0) {
+            distants = co_await fetch(caisseId);
+            if (!distants)
+                co_return std::nullopt;
+        }
+    }
+    co_await garder(caisseId, *distants, envoi.refuses);
+    if (!envoi.refuses.isEmpty())
+        direRefus(caisseId, envoi);
+    co_return avecCeuxDe(*distants, envoi.refuses);
 }
 
 QJsonObject nullsForEmpty(QJsonObject changes) {
@@ -174,6 +353,14 @@ Produit produitOfAnswer(const QJsonValue &answer) {
 }
 } // namespace
 
+QString cleNomProduit(const QString &nom) {
+    QString cle = nom.trimmed();
+    for (QChar &c : cle)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return cle;
+}
+
 QList<Produit> defaultProduits() {
     return {{QStringLiteral("p1"), QStringLiteral("Ticket VIP"), CategorieProduit::ticket, 5000, 100, {}},
             {QStringLiteral("p2"), QStringLiteral("Ticket Standard"), CategorieProduit::ticket, 2000, 200, {}},
@@ -183,12 +370,9 @@ QList<Produit> defaultProduits() {
 
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
     co_await enterGate(caisseId);
-    bool sent = false;
     std::optional<QList<Produit>> fetched;
     try {
-        sent = co_await sendLocalProducts(caisseId);
-        if (sent)
-            fetched = co_await fetchAndCache(caisseId);
+        fetched = co_await synchroniser(caisseId);
     } catch (...) {
         leaveGate(caisseId);
         throw;
@@ -200,14 +384,29 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
 }
 
 QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits) {
-    co_await Preferences::instance().setString(cacheKey(kDefaultId), textOf(produits));
-    // Kept until the back end has them: the next load sends them first.
-    co_await Preferences::instance().setBool(localKey(kDefaultId), true);
+    Preferences &prefs = Preferences::instance();
+    const bool migrated = (co_await prefs.getBool(migratedKey(kDefaultId))).value_or(false);
+    if (migrated) {
+        // The products the back end's last list did not have wait to be
+        // sent; the next load sends them alone.
+        const QList<Produit> cache = co_await loadCache(kDefaultId);
+        QSet<QString> connus;
+        for (const Produit &p : cache)
+            connus.insert(p.id);
+        QList<Produit> nouveaux;
+        for (const Produit &p : produits)
+            if (!connus.contains(p.id))
+                nouveaux.append(p);
+        co_await prefs.setString(attenteKey(kDefaultId), textOf(nouveaux));
+    }
+    co_await prefs.setString(cacheKey(kDefaultId), textOf(produits));
 }
 
-QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
+QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit, QString idempotencyKey) {
     ApiClient api;
-    const QJsonValue answer = co_await api.post(kPath, creationBody(caisseId, produit));
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    const QJsonValue answer = co_await api.post(kPath, creationBody(caisseId, produit), options);
     co_return produitOfAnswer(answer);
 }
 
