@@ -86,6 +86,7 @@ class KeyLifetimesTest : public QObject {
         QTest::newRow("local products") << "pos_produits_locaux_default" << account;
         QTest::newRow("catalogue taken over") << "pos_migrated_default" << account;
         QTest::newRow("products waiting to be sent") << "pos_attente_produits_default" << account;
+        QTest::newRow("options copied to the register") << "options_produits_pos" << account;
         QTest::newRow("field incidents") << "incidents_all" << account;
         QTest::newRow("invitations") << "emp_invitations" << account;
     }

@@ -6,6 +6,7 @@ list(APPEND PART_SOURCES
   features/devis/data/option_record.h features/devis/data/option_record.cpp
   features/devis/data/devis_store.h features/devis/data/devis_store.cpp
   features/devis/data/devis_conversion.h features/devis/data/devis_conversion.cpp
+  features/devis/data/option_pos.h features/devis/data/option_pos.cpp
   features/devis/data/devis_pdf_generator.h features/devis/data/devis_pdf_generator.cpp
   features/devis/data/devis_models.h features/devis/data/devis_models.cpp
 )

@@ -19,6 +19,7 @@
 #include "features/notifications/data/notifications_notifier.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/reservations/data/reservations_providers.h"
+#include "option_pos.h"
 
 namespace {
 const bool kScreens =
@@ -194,32 +195,24 @@ QCoro::Task<void> storeOption(std::optional<OptionAdditionnelle> put, QString re
 }
 
 QCoro::Task<void> addToPos(QPointer<OptionsCatalogueModel> model, OptionAdditionnelle option) {
+    std::optional<OptionAuPos::Issue> issue;
+    QString echec;
     try {
-        QList<Produit> produits = co_await loadProduitsCaisse(QStringLiteral("default"));
-        Produit produit;
-        produit.id = QStringLiteral("opt_") + option.id;
-        produit.nom = option.nom;
-        produit.categorie = CategorieProduit::service;
-        produit.prix = option.prixClient;
-        bool replaced = false;
-        for (Produit &p : produits)
-            if (p.id == produit.id) {
-                p = produit;
-                replaced = true;
-            }
-        if (!replaced)
-            produits.append(produit);
-        co_await saveProduitsCaisse(produits);
+        issue = co_await OptionAuPos::ajouter(account(), option);
+    } catch (...) {
+        echec = failure(std::current_exception());
+    }
+    if (issue && *issue != OptionAuPos::Issue::EnCours)
         if (ProviderContainer *container = ProviderContainer::current())
             container->invalidate(produitsCaisseProvider, QStringLiteral("default"));
-        if (model)
-            snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » ajouté au catalogue POS ✓"));
-    } catch (...) {
-        if (model)
-            snack(QStringLiteral("Échec : l'option n'a pas pu être ajoutée au POS. ") +
-                      failure(std::current_exception()),
-                  true);
-    }
+    if (!model)
+        co_return;
+    if (!issue)
+        snack(QStringLiteral("Échec : l'option n'a pas pu être ajoutée au POS. ") + echec, true);
+    else if (*issue == OptionAuPos::Issue::Ajoute)
+        snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » ajouté au catalogue POS ✓"));
+    else if (*issue == OptionAuPos::Issue::MisAJour)
+        snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » mis à jour dans le catalogue POS ✓"));
 }
 
 QCoro::Task<void> loadForEdit(QPointer<DevisFormModel> form, QString wanted) {
