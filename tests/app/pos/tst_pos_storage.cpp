@@ -933,6 +933,21 @@ class PosStorageTest : public QObject {
         QCOMPARE(int(std::count_if(held.begin(), held.end(),
                                    [&nom](const QJsonValue &p) { return p["nom"] == nom; })),
                  1);
+
+        // Two saves on the device before the next load: the first one's
+        // product still goes, and alone with the second.
+        QList<Produit> liste = await(loadProduitsCaisse("default"));
+        const int avant = int(liste.size());
+        ApiConfig::setBaseUrl(deadApiBase());
+        liste.append(Produit{"local-a", QStringLiteral("Tente"), CategorieProduit::service, 30000, {}, {}});
+        await(saveProduitsCaisse(liste));
+        liste.append(Produit{"local-b", QStringLiteral("Chaises"), CategorieProduit::service, 500, {}, {}});
+        await(saveProduitsCaisse(liste));
+        ApiConfig::setBaseUrl(server.apiBase());
+        server.reset();
+        QCOMPARE(await(loadProduitsCaisse("default")).size(), avant + 2);
+        QCOMPARE(server.requestBodies("POST", kImport).size(), 1);
+        QCOMPARE(server.requestBodies("POST", kImport).first().value("produits").toArray().size(), 2);
     }
 };
 

@@ -165,18 +165,32 @@ QCoro::Task<std::optional<QList<Produit>>> fetch(QString caisseId) {
     }
 }
 
-// What the device may hold that the back end has not: before the register
-// was taken over, its whole local list; after, the products saved here since
-// (and, from an older version that kept them in the cache, the cache).
-QCoro::Task<QList<Produit>> candidats(QString caisseId) {
+// What the device may hold that the back end has not, and the marks that
+// say so.
+struct Candidats {
+    QList<Produit> produits;
+    bool migrated = false;
+    bool ancienneMarque = false;
+    bool attente = false;
+};
+
+// Before the register was taken over, its whole local list; after, the
+// products saved here since (and, from an older version that kept them in
+// the cache, the cache).
+QCoro::Task<Candidats> candidats(QString caisseId) {
     Preferences &prefs = Preferences::instance();
-    const bool migrated = (co_await prefs.getBool(migratedKey(caisseId))).value_or(false);
-    const bool ancienneMarque = (co_await prefs.getBool(localKey(caisseId))).value_or(false);
+    Candidats out;
+    out.migrated = (co_await prefs.getBool(migratedKey(caisseId))).value_or(false);
+    out.ancienneMarque = (co_await prefs.getBool(localKey(caisseId))).value_or(false);
     const QList<Produit> attente = co_await loadAttente(caisseId);
-    if (migrated && !ancienneMarque)
-        co_return attente;
+    out.attente = !attente.isEmpty();
+    if (out.migrated && !out.ancienneMarque) {
+        out.produits = attente;
+        co_return out;
+    }
     const QList<Produit> cache = co_await loadCache(caisseId);
-    co_return avecCeuxDe(cache, attente);
+    out.produits = avecCeuxDe(cache, attente);
+    co_return out;
 }
 
 // The candidates the back end does not have, by id or by name (an import
@@ -289,27 +303,31 @@ void direRefus(const QString &caisseId, const Envoi &envoi) {
                          6000, true);
 }
 
-QCoro::Task<void> garder(QString caisseId, QList<Produit> distants, QList<Produit> attente) {
+// Each mark written only when it changes: a register reads its catalogue
+// again after every sale.
+QCoro::Task<void> garder(QString caisseId, Candidats avant, QList<Produit> distants, QList<Produit> attente) {
     Preferences &prefs = Preferences::instance();
     // The products still waiting first: a kill before the cache is written
     // loses none of them.
-    if (attente.isEmpty())
-        co_await prefs.remove(attenteKey(caisseId));
-    else
+    if (!attente.isEmpty())
         co_await prefs.setString(attenteKey(caisseId), textOf(attente));
+    else if (avant.attente)
+        co_await prefs.remove(attenteKey(caisseId));
     co_await prefs.setString(cacheKey(caisseId), textOf(distants));
-    co_await prefs.setBool(migratedKey(caisseId), true);
-    co_await prefs.remove(localKey(caisseId));
+    if (!avant.migrated)
+        co_await prefs.setBool(migratedKey(caisseId), true);
+    if (avant.ancienneMarque)
+        co_await prefs.remove(localKey(caisseId));
 }
 
 // The back end's list, with what the device sent it first; nothing when the
 // back end cannot be reached, and the device's own list stands in.
 QCoro::Task<std::optional<QList<Produit>>> synchroniser(QString caisseId) {
-    const QList<Produit> aEnvoyer = co_await candidats(caisseId);
+    const Candidats aEnvoyer = co_await candidats(caisseId);
     std::optional<QList<Produit>> distants = co_await fetch(caisseId);
     if (!distants)
         co_return std::nullopt;
-    const QList<Produit> absents = absentsDe(aEnvoyer, *distants);
+    const QList<Produit> absents = absentsDe(aEnvoyer.produits, *distants);
     Envoi envoi;
     if (!absents.isEmpty()) {
         envoi = co_await envoyer(caisseId, absents);
@@ -321,7 +339,7 @@ QCoro::Task<std::optional<QList<Produit>>> synchroniser(QString caisseId) {
                 co_return std::nullopt;
         }
     }
-    co_await garder(caisseId, *distants, envoi.refuses);
+    co_await garder(caisseId, aEnvoyer, *distants, envoi.refuses);
     if (!envoi.refuses.isEmpty())
         direRefus(caisseId, envoi);
     co_return avecCeuxDe(*distants, envoi.refuses);
@@ -390,9 +408,14 @@ QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits) {
         // The products the back end's last list did not have wait to be
         // sent; the next load sends them alone.
         const QList<Produit> cache = co_await loadCache(kDefaultId);
+        const QList<Produit> attente = co_await loadAttente(kDefaultId);
+        QSet<QString> enAttente;
+        for (const Produit &p : attente)
+            enAttente.insert(p.id);
         QSet<QString> connus;
         for (const Produit &p : cache)
-            connus.insert(p.id);
+            if (!enAttente.contains(p.id))
+                connus.insert(p.id);
         QList<Produit> nouveaux;
         for (const Produit &p : produits)
             if (!connus.contains(p.id))
