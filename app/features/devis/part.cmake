@@ -5,6 +5,7 @@ list(APPEND PART_SOURCES
   features/devis/data/devis_record.h features/devis/data/devis_record.cpp
   features/devis/data/option_record.h features/devis/data/option_record.cpp
   features/devis/data/devis_store.h features/devis/data/devis_store.cpp
+  features/devis/data/tour_exclusif.h
   features/devis/data/devis_conversion.h features/devis/data/devis_conversion.cpp
   features/devis/data/option_pos.h features/devis/data/option_pos.cpp
   features/devis/data/devis_pdf_generator.h features/devis/data/devis_pdf_generator.cpp

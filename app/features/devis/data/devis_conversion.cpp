@@ -7,22 +7,13 @@
 #include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
 #include "devis_store.h"
+#include "tour_exclusif.h"
 
 namespace {
 QSet<QString> &enCours() {
     static QSet<QString> running;
     return running;
 }
-
-// Frees the quote's place among the running conversions however the
-// attempt ends.
-struct Tour {
-    explicit Tour(QString k) : key(std::move(k)) {}
-    Tour(const Tour &) = delete;
-    Tour &operator=(const Tour &) = delete;
-    ~Tour() { enCours().remove(key); }
-    QString key;
-};
 
 QString idOf(const QJsonValue &answer) {
     const QJsonValue id = answer.toObject().value(QStringLiteral("id"));
@@ -57,10 +48,9 @@ bool DevisConversion::refusSansEffet(int status) {
 
 QCoro::Task<DevisConversion::Resultat> DevisConversion::convertir(QString account, QString devisId) {
     const QString runKey = account + u'\n' + devisId;
-    if (enCours().contains(runKey))
+    const TourExclusif tour(enCours(), runKey);
+    if (!tour.pris())
         co_return Resultat(Issue::EnCours, Devis());
-    enCours().insert(runKey);
-    const Tour tour(runKey);
 
     const std::optional<Devis> stored = co_await DevisStore::devis(account, devisId);
     if (!stored)

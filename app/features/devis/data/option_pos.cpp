@@ -7,6 +7,7 @@
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
 #include "features/pos/data/pos_catalogue.h"
+#include "tour_exclusif.h"
 
 namespace {
 const QString kCaisse = QStringLiteral("default");
@@ -82,15 +83,6 @@ QSet<QString> &enCours() {
     return running;
 }
 
-// Frees the option's place among the running additions however it ends.
-struct Tour {
-    explicit Tour(QString k) : key(std::move(k)) {}
-    Tour(const Tour &) = delete;
-    Tour &operator=(const Tour &) = delete;
-    ~Tour() { enCours().remove(key); }
-    QString key;
-};
-
 // The register's product that has the option's name, as the back end
 // compares names: what an earlier version's copy became on the back end,
 // which no record of this device names.
@@ -119,11 +111,9 @@ QCoro::Task<bool> mettreAJour(QString produitId, Produit voulu) {
 } // namespace
 
 QCoro::Task<OptionAuPos::Issue> OptionAuPos::ajouter(QString account, OptionAdditionnelle option) {
-    const QString runKey = account + u'\n' + option.id;
-    if (enCours().contains(runKey))
+    const TourExclusif tour(enCours(), account + u'\n' + option.id);
+    if (!tour.pris())
         co_return Issue::EnCours;
-    enCours().insert(runKey);
-    const Tour tour(runKey);
 
     const Produit voulu = produitDe(option);
     Lien lien = co_await lienDe(account, option.id);
