@@ -83,8 +83,16 @@ struct Case {
     Build build;
     QStringList codes;
     QStringList texts;
-    // Pages after the first carry this reference and "Page n/N".
+    // Every page of a document of several says "Page n/N", and this
+    // reference when there is one.
+    bool numbered = false;
     QString reference;
+    // Texts that stay on one page together (a box never split).
+    QStringList together;
+    // Texts that must not be printed.
+    QStringList absent;
+    // Texts at the foot of every page (a waiver's verification block).
+    QStringList everyPage;
     // Text stays this far inside the page (a poster's frame).
     double inset = 0;
     // Texts of the first page from top to bottom, each in another block:
@@ -264,6 +272,7 @@ class TestDocumentsHoldText : public QObject {
   private slots:
     void everyCodeScansAndEveryTextShows_data();
     void everyCodeScansAndEveryTextShows();
+    void invoicePaymentBoxStaysWhole();
     void emojiLeaveNoGap();
     void numbersAndClosingQuotesStayOnTheirLine();
 };
@@ -348,6 +357,20 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
     }
     {
         Case c;
+        QVariantList tables;
+        for (int i = 1; i <= 40; ++i) {
+            const QString url = kTableUrl + QString::number(i);
+            tables.append(QVariantMap{{"numero", i}, {"menuUrl", url}});
+            c.codes.append(url);
+        }
+        c.build = [=] { return drawMenuTablesQrSheet(name200, tables); };
+        c.texts = {name200, QStringLiteral("Table 40")};
+        c.numbered = true;
+        c.pages = 3;
+        QTest::newRow("sheet of 40 table codes") << c;
+    }
+    {
+        Case c;
         QList<TableResto> tables;
         for (int i = 1; i <= 12; ++i) {
             TableResto table;
@@ -358,6 +381,21 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
         c.build = [=] { return PlanTables::feuilleQrPdf(tables); };
         c.texts = {QStringLiteral("Table 12")};
         QTest::newRow("sheet of restaurant tables") << c;
+    }
+    {
+        Case c;
+        QList<TableResto> tables;
+        for (int i = 1; i <= 60; ++i) {
+            TableResto table;
+            table.numero = i;
+            tables.append(table);
+            c.codes.append(PlanTables::codeQr(i));
+        }
+        c.build = [=] { return PlanTables::feuilleQrPdf(tables); };
+        c.texts = {QStringLiteral("Table 60")};
+        c.numbered = true;
+        c.pages = 4;
+        QTest::newRow("sheet of 60 restaurant tables") << c;
     }
 
     // Guest badges: names up to 120 characters and tables up to 40 (the
@@ -377,6 +415,7 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
         c.build = [=] { return BadgePdfGenerator::generateAll(badges, event); };
         c.texts = {words(QStringLiteral("Aïcha"), 120), QStringLiteral("Présentez ce badge à l'entrée")};
         c.pages = 2;
+        c.numbered = true;
         QTest::newRow("badges six to a page, longest texts") << c;
     }
     {
@@ -442,6 +481,45 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
                    QStringLiteral("Merci pour votre confiance !")};
         c.reference = QStringLiteral("VUZ-2025-0042");
         QTest::newRow("invoice, longest texts") << c;
+    }
+    {
+        // Names in capitals, as many are written, and the client's phone
+        // and e-mail at the back end's bounds: the invoice runs onto a
+        // second page, which says whose invoice it is, and its payment box
+        // moves there whole.
+        Case c;
+        const QString client = words(QStringLiteral("KONÉ AÏCHA"), 200).toUpper();
+        const QString space = name200.toUpper();
+        QVariantMap map =
+            reservation(client, space, address, words(QStringLiteral("MARIAGE"), 200).toUpper());
+        QString email = words(QStringLiteral("direction"), 243).toLower().replace(u' ', u'.');
+        email = email.left(243) + QStringLiteral("@exemple.ci");
+        map.insert("client",
+                   QVariantMap{{"nom", client},
+                               {"telephone", QStringLiteral("+225 07 08 09 10 11").leftJustified(40, u'7')},
+                               {"email", email}});
+        c.build = [=] { return ReservationPdfGenerator::generateFacture(map); };
+        c.texts = {client, space, email, QStringLiteral("Merci pour votre confiance !")};
+        c.reference = QStringLiteral("FAC-2025-0042");
+        c.together = {QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"),
+                      QStringLiteral("Transfert via l'application Wave"),
+                      QStringLiteral("Paiement en liquide ou virement bancaire")};
+        c.pages = 2;
+        QTest::newRow("invoice, longest texts in capitals") << c;
+    }
+    {
+        // A client sent whole (not as the app's flat keys) keeps a name as
+        // long as a note: the invoice goes on over pages, each numbered.
+        Case c;
+        const QString client = words(QStringLiteral("Aïcha"), 10000);
+        QVariantMap map = reservation(client, name200, address, words(QStringLiteral("Mariage"), 200));
+        c.build = [=] { return ReservationPdfGenerator::generateFacture(map); };
+        c.texts = {client, QStringLiteral("Merci pour votre confiance !")};
+        c.reference = QStringLiteral("FAC-2025-0042");
+        c.together = {QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"),
+                      QStringLiteral("Transfert via l'application Wave"),
+                      QStringLiteral("Paiement en liquide ou virement bancaire")};
+        QTest::newRow("invoice, a client's name as long as a note") << c;
     }
 
     // The quote: 40 lines, long designations and conditions.
@@ -538,17 +616,47 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
                                     .arg(bounds.boundingRect().width())
                                     .arg(bounds.boundingRect().height())));
 
-        // Pages after the first say which document they belong to.
+        // Every page says which document it belongs to and where it stands,
+        // on a line of its own that nothing else runs into.
         QString text = withoutSpaces(pdf.text(page));
-        if (!doc.reference.isEmpty() && pdf.pages() > 1) {
+        if ((doc.numbered || !doc.reference.isEmpty()) && pdf.pages() > 1) {
             const QString mark = QStringLiteral("Page%1/%2").arg(page + 1).arg(pdf.pages());
             QVERIFY2(text.contains(mark),
                      qPrintable(QStringLiteral("page %1 without \"%2\"").arg(page + 1).arg(mark)));
-            QVERIFY2(text.contains(doc.reference),
-                     qPrintable(QStringLiteral("page %1 without its reference").arg(page + 1)));
-            // The marks aside, the pages read as one text.
+            const QRectF line =
+                boundsOf(pdf.document, page, QStringLiteral("Page %1/%2").arg(page + 1).arg(pdf.pages()));
+            QVERIFY(!line.isEmpty());
+            for (const QPolygonF &bounds : all.bounds()) {
+                const QRectF other = bounds.boundingRect();
+                QVERIFY2(!other.intersects(line) || qAbs(other.center().y() - line.center().y()) < 2,
+                         qPrintable(QStringLiteral("page %1: text at %2,%3 runs into its page number")
+                                        .arg(page + 1)
+                                        .arg(other.x())
+                                        .arg(other.y())));
+            }
             text.remove(mark);
-            text.remove(doc.reference);
+            if (!doc.reference.isEmpty()) {
+                QVERIFY2(text.contains(doc.reference),
+                         qPrintable(QStringLiteral("page %1 without its reference").arg(page + 1)));
+                // The marks aside, the pages read as one text.
+                text.remove(doc.reference);
+            }
+        }
+        for (const QString &foot : doc.everyPage) {
+            const QString flatFoot = withoutSpaces(foot);
+            QVERIFY2(text.contains(flatFoot),
+                     qPrintable(QStringLiteral("page %1 without \"%2\"").arg(page + 1).arg(foot)));
+            text.remove(flatFoot);
+        }
+        if (!doc.together.isEmpty()) {
+            int holding = 0;
+            for (const QString &part : doc.together)
+                holding += text.contains(withoutSpaces(part)) ? 1 : 0;
+            QVERIFY2(holding == 0 || holding == doc.together.size(),
+                     qPrintable(QStringLiteral("page %1 holds %2 of the %3 texts kept together")
+                                    .arg(page + 1)
+                                    .arg(holding)
+                                    .arg(doc.together.size())));
         }
         flat += text;
     }
@@ -572,6 +680,33 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows() {
     for (const QString &text : doc.texts)
         QVERIFY2(flat.contains(withoutSpaces(DocumentText::printable(text))),
                  qPrintable(QStringLiteral("missing: ") + text.left(80)));
+    for (const QString &text : doc.absent)
+        QVERIFY2(!flat.contains(withoutSpaces(text)), qPrintable(QStringLiteral("printed: ") + text));
+}
+
+// Wherever the table ends on the page, the payment box is printed whole:
+// under it when it holds there, else at the top of the next page.
+void TestDocumentsHoldText::invoicePaymentBoxStaysWhole() {
+    int moved = 0;
+    for (int length = 400; length <= 3200; length += 40) {
+        const QVariantMap map =
+            reservation(words(QStringLiteral("Aïcha"), length), QStringLiteral("Salle Prestige"), QString(),
+                        QStringLiteral("Mariage Koné"));
+        ReadPdf pdf(ReservationPdfGenerator::generateFacture(map));
+        QVERIFY(pdf.ok());
+        for (int page = 0; page < pdf.pages(); ++page) {
+            const QString text = withoutSpaces(pdf.text(page));
+            const bool title = text.contains(QStringLiteral("MODESDEPAIEMENTACCEPTÉS"));
+            QVERIFY2(title == text.contains(QStringLiteral("Paiementenliquideouvirementbancaire")),
+                     qPrintable(QStringLiteral("a name of %1 characters: the box splits after page %2")
+                                    .arg(length)
+                                    .arg(page + 1)));
+            if (title && page > 0 && !text.contains(QStringLiteral("NETÀPAYER")))
+                ++moved;
+        }
+    }
+    // Some of those lengths left too little room under the table.
+    QVERIFY(moved > 0);
 }
 
 // The colour emoji font has no outlines a PDF can hold: a name with emoji

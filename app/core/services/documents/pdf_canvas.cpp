@@ -79,7 +79,12 @@ PdfCanvas::PdfCanvas(QPdfWriter *writer, QPainter *painter, const PdfPageFormat 
     const double width = format.size.size(QPageSize::Point).width();
     m_content =
         QRectF(format.margin, format.margin, width - 2 * format.margin, pageHeight - 2 * format.margin);
+    m_page = QRectF(0, 0, width, pageHeight);
     m_y = m_content.top();
+}
+
+void PdfCanvas::keepFoot(double height) {
+    m_content.setBottom(qMax(m_content.top(), m_content.bottom() - qMax(0.0, height)));
 }
 
 void PdfCanvas::ensureSpace(double height) {
@@ -423,19 +428,56 @@ void measurePdf(const PdfPageFormat &format, const PdfDrawing &draw) {
              QString(), &scratch, true);
 }
 
+namespace {
+const TextStyle &pageNumberStyle() {
+    static const TextStyle style{7.5};
+    return style;
+}
+// Space between the content and the page number's line.
+constexpr double kPageNumberGap = 6;
+} // namespace
+
+double pageNumberHeight(const PdfCanvas &canvas) {
+    return canvas.measure(QStringLiteral("Page 0/0"), pageNumberStyle(), 1e4).height();
+}
+
+double drawPageNumber(PdfCanvas &canvas, const QRectF &line, const QString &reference, int page, int pages,
+                      const QColor &color) {
+    const double height = pageNumberHeight(canvas);
+    if (pages < 2)
+        return height;
+    const TextStyle left = pageNumberStyle().withColor(color);
+    const QString number = QStringLiteral("Page %1/%2").arg(page).arg(pages);
+    const double numberWidth = canvas.measure(number, left, line.width()).width() + 2;
+    const QRectF slot(line.left(), line.top(), line.width(), height);
+    canvas.textIn(slot, number, left.withAlign(Qt::AlignRight));
+    if (!reference.isEmpty()) {
+        // A long reference gets smaller rather than run off the page.
+        const double width = qMax(0.0, line.width() - numberWidth - 12);
+        const TextStyle fitted = canvas.fitting(reference, left, width, height, 5);
+        canvas.textIn(QRectF(line.left(), line.top(), width, height), reference, fitted);
+    }
+    return height;
+}
+
 PdfPageMarks referenceAndPageNumber(const QString &reference, const QColor &color) {
     return [reference, color](PdfCanvas &canvas, int page, int pages) {
-        if (pages < 2)
-            return;
         const QRectF content = canvas.content();
-        const TextStyle left{7.5, false, false, color, Qt::AlignLeft};
-        const QString number = QStringLiteral("Page %1/%2").arg(page).arg(pages);
-        const double numberWidth = canvas.measure(number, left, content.width()).width() + 2;
-        const double height = canvas.measure(number, left, content.width()).height();
-        const QRectF line(content.left(), content.bottom() + 14, content.width(), height);
-        canvas.textIn(line.adjusted(0, 0, -numberWidth - 12, 0), reference, left);
-        canvas.textIn(line, number, left.withAlign(Qt::AlignRight));
+        const QRectF line(content.left(), canvas.page().bottom() - kPageNumberAboveFoot, content.width(),
+                          pageNumberHeight(canvas));
+        drawPageNumber(canvas, line, reference, page, pages, color);
     };
+}
+
+PdfPageMarks pageNumbers(const QColor &color) {
+    return referenceAndPageNumber(QString(), color);
+}
+
+void keepRoomForPageNumber(PdfCanvas &canvas) {
+    const double line = canvas.page().bottom() - kPageNumberAboveFoot;
+    const double over = canvas.content().bottom() + kPageNumberGap - line;
+    if (over > 0)
+        canvas.keepFoot(over);
 }
 
 QByteArray buildPdf(const PdfPageFormat &format, const PdfDrawing &draw, const QString &title,

@@ -102,8 +102,14 @@ class APP_EXPORT PdfCanvas {
     // (a document drawn twice lays each text out once for its measures).
     void shareMeasures(std::shared_ptr<PdfMeasures> measures) { m_measures = std::move(measures); }
 
-    // The page inside its margins.
+    // The page inside its margins, less the room kept at its foot.
     QRectF content() const { return m_content; }
+    // The whole page, edges included.
+    QRectF page() const { return m_page; }
+    // Keeps `height` more points free under the content of every page, for
+    // what the page marks draw there when the bottom margin is too narrow
+    // to hold them. Called before anything flows.
+    void keepFoot(double height);
     double y() const { return m_y; }
     void moveTo(double y) { m_y = y; }
     void skip(double height) { m_y += height; }
@@ -173,6 +179,7 @@ class APP_EXPORT PdfCanvas {
     QPainter *m_painter;
     PdfPageFormat m_format;
     QRectF m_content;
+    QRectF m_page;
     double m_scale;
     double m_y;
     int m_pages = 1;
@@ -186,10 +193,26 @@ class APP_EXPORT PdfCanvas {
 // would take before it is built. Throws DocumentError.
 APP_EXPORT void measurePdf(const PdfPageFormat &format, const PdfDrawing &draw);
 
-// The marks of a document that may run over several pages: `reference` at
-// the left and "Page 2/3" at the right, under the content of every page,
-// in the bottom margin; nothing on a document of one page.
-APP_EXPORT PdfPageMarks referenceAndPageNumber(const QString &reference, const QColor &color);
+// The line that tells a page of a document of several: `reference` at the
+// left of `line` (smaller when it would not hold on one line) and
+// "Page 2/3" at its right, 7.5 pt in `color`. Nothing on a document of one
+// page. Returns the line's height.
+APP_EXPORT double drawPageNumber(PdfCanvas &canvas, const QRectF &line, const QString &reference, int page,
+                                 int pages, const QColor &color);
+// The height of that line.
+APP_EXPORT double pageNumberHeight(const PdfCanvas &canvas);
+// The marks of a document that may run over several pages: that line on
+// every page, at the same height on every document (in the bottom margin
+// of an A4 page with margins of 48 pt). A document with narrower margins
+// keeps room for it under its content with keepRoomForPageNumber().
+APP_EXPORT PdfPageMarks referenceAndPageNumber(const QString &reference,
+                                               const QColor &color = QColor(0x66, 0x66, 0x80));
+// "Page 2/3" alone, for sheets that say what they are on every page.
+APP_EXPORT PdfPageMarks pageNumbers(const QColor &color = QColor(0x66, 0x66, 0x80));
+// Where that line's top stands above the page's bottom edge, in points.
+inline constexpr double kPageNumberAboveFoot = 34;
+// Keeps the content of every page clear of that line.
+APP_EXPORT void keepRoomForPageNumber(PdfCanvas &canvas);
 
 // Builds a document with `draw` and returns the PDF's bytes, with the app's
 // Noto Sans faces embedded. On a fitted page, or with `marks`, `draw` runs

@@ -608,6 +608,16 @@ void invoiceHeading(PdfCanvas &canvas, const InvoiceData &d) {
         box.append(textBlock(*d.email, style(8.5, false, false, kSecondary)));
     const double boxHeight = blocksHeight(canvas, box, boxWidth - 24) + 24;
     const double height = qMax(blocksHeight(canvas, left, leftWidth), boxHeight);
+    if (height > content.height()) {
+        // A client's details longer than a page (the back end keeps a
+        // client given whole as it came): the box goes under the heading,
+        // across the page, and on over the next pages between its lines.
+        const double leftHeight = blocksHeight(canvas, left, content.width());
+        drawBlocks(canvas, left, QPointF(content.left(), canvas.y()), content.width());
+        canvas.skip(leftHeight + 16);
+        boxedBlocks(canvas, box, 12);
+        return;
+    }
     canvas.ensureSpace(height);
     const double top = canvas.y();
     drawBlocks(canvas, left, QPointF(content.left(), top), leftWidth);
@@ -703,15 +713,21 @@ Block payRow(const QString &name, const QString &description) {
             4};
 }
 
+// Kept whole: a box that does not hold under the table starts the next page.
 void paymentBox(PdfCanvas &canvas) {
-    canvas.skip(28);
     const QList<Block> blocks{
         textBlock(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), style(8.5, true, false, kMain, 0.4), 9),
         payRow(QStringLiteral("Wave"), QStringLiteral("Transfert via l'application Wave")),
         payRow(QStringLiteral("Orange Money"), QStringLiteral("Transfert Orange Money (*144#)")),
         payRow(QStringLiteral("MTN Mobile Money"), QStringLiteral("Transfert MTN Money (*126#)")),
         payRow(QStringLiteral("Espèces / Virement"), QStringLiteral("Paiement en liquide ou virement bancaire"))};
-    boxedBlocks(canvas, blocks, 14);
+    constexpr double padding = 14;
+    const double height = blocksHeight(canvas, blocks, canvas.content().width() - 2 * padding) + 2 * padding;
+    if (28 + height > canvas.remaining() + 0.01 && canvas.y() > canvas.content().top() + 0.01)
+        canvas.newPage();
+    else
+        canvas.skip(28);
+    boxedBlocks(canvas, blocks, padding);
 }
 
 void invoiceFooter(PdfCanvas &canvas) {
@@ -774,7 +790,7 @@ QByteArray ReservationPdfGenerator::generateFacture(const QVariantMap &reservati
     const InvoiceData data = readInvoice(reservation);
     return buildPdf(
         PdfPageFormat::a4(kPageMargin), [&](PdfCanvas &canvas) { drawInvoice(canvas, data); },
-        QStringLiteral("Facture — ") + data.reference);
+        QStringLiteral("Facture — ") + data.reference, referenceAndPageNumber(data.number, kSecondary));
 }
 
 QString ReservationPdfGenerator::invoiceNumber(const QString &reference) {

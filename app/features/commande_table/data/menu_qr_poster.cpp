@@ -300,6 +300,7 @@ void carte(PdfCanvas &canvas, const QRectF &box, const QString &numero, const QS
 }
 
 void drawSheet(PdfCanvas &canvas, const QString &espaceNom, const QVariantList &tables) {
+    keepRoomForPageNumber(canvas);
     enteteFeuille(canvas, espaceNom);
     // Every card alike: spaced for the densest code's white margin.
     double ecart = 6;
@@ -376,5 +377,5 @@ QCoro::Task<QByteArray> buildMenuQrPoster(QString espaceNom, QString logoUrl, QS
 QByteArray drawMenuTablesQrSheet(const QString &espaceNom, const QVariantList &tables) {
     return buildPdf(
         PdfPageFormat::a4(20), [&](PdfCanvas &canvas) { drawSheet(canvas, espaceNom, tables); },
-        QStringLiteral("QR Codes — Menu par table — ") + espaceNom);
+        QStringLiteral("QR Codes — Menu par table — ") + espaceNom, pageNumbers());
 }

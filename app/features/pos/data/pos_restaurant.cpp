@@ -247,6 +247,7 @@ void carte(PdfCanvas &canvas, const QRectF &cadre, const TableResto &table, doub
 }
 
 void dessinerFeuille(PdfCanvas &canvas, const QList<TableResto> &tables) {
+    keepRoomForPageNumber(canvas);
     enTete(canvas);
     const double espace = espaceAutour(tables);
     const double hauteur = hauteurCarte(canvas, espace);
@@ -271,7 +272,7 @@ void dessinerFeuille(PdfCanvas &canvas, const QList<TableResto> &tables) {
 QByteArray PlanTables::feuilleQrPdf(const QList<TableResto> &tables) {
     return buildPdf(
         PdfPageFormat::a4(kMarge), [&tables](PdfCanvas &canvas) { dessinerFeuille(canvas, tables); },
-        QStringLiteral("QR Codes Tables"));
+        QStringLiteral("QR Codes Tables"), pageNumbers());
 }
 
 // ---- the store ----

@@ -276,8 +276,10 @@ QByteArray BadgePdfGenerator::generateAll(const QVariantList &list, const QVaria
         badges.append(badgeOf(item.toMap()));
     const Event event = eventOf(reservation);
     const int pages = pageCount(int(badges.size()));
+    // The grid is placed on the page itself; the margin only sets where
+    // the page numbers line up.
     return buildPdf(
-        PdfPageFormat::a4(0),
+        PdfPageFormat::a4(kSheetInset),
         [&](PdfCanvas &canvas) {
             for (int page = 0; page < pages; ++page) {
                 if (page > 0)
@@ -294,7 +296,7 @@ QByteArray BadgePdfGenerator::generateAll(const QVariantList &list, const QVaria
                 }
             }
         },
-        QStringLiteral("Badges — ") + event.name);
+        QStringLiteral("Badges — ") + event.name, pageNumbers());
 }
 
 // Generated on a worker: the jobs get plain copies of what QML handed over.

@@ -11,12 +11,13 @@
 class PdfJob;
 
 // Entry badges as printable PDFs: one centred on an A4 page, or six to an
-// A4 page for a whole guest list. A badge is a map with "nomInvite",
-// "typeBadge", "tableAssignee" and "codeQr" (texts, each optional): a
-// guest's, or one built for someone else who needs to get in (a provider).
-// The reservation gives "nomEvenement", "espace"."nom" and "dateDebut".
-// Both builders throw DocumentError when one of those keys holds something
-// other than a text (or "espace" something other than an object).
+// A4 page for a whole guest list, each page of a sheet numbered "Page 2/9".
+// A badge is a map with "nomInvite", "typeBadge", "tableAssignee" and
+// "codeQr" (texts, each optional): a guest's, or one built for someone else
+// who needs to get in (a provider). The reservation gives "nomEvenement",
+// "espace"."nom" and "dateDebut". Both builders throw DocumentError when
+// one of those keys holds something other than a text (or "espace"
+// something other than an object).
 class APP_EXPORT BadgePdfGenerator : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +42,10 @@ class APP_EXPORT BadgePdfGenerator : public QObject {
     static constexpr double kColumnGap = 10;
     static constexpr double kRowGap = 8;
     static constexpr int kPerPage = 6;
+    // Under the grid, the line that numbers the pages of a sheet.
+    static constexpr double kPageNumberRoom = 20;
     static double cellWidth() { return (kA4Width - 50) / 2; }
-    static double cellHeight() { return (kA4Height - 56) / 3; }
+    static double cellHeight() { return (kA4Height - 56 - kPageNumberRoom) / 3; }
     static int pageCount(int badges) { return badges <= 0 ? 1 : (badges - 1) / kPerPage + 1; }
     // The QR code's side on a badge `height` points tall.
     static double qrSide(double height) { return (height - 44) * 0.42; }
