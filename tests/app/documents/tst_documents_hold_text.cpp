@@ -16,6 +16,7 @@
 #include "features/pos/data/pos_recu.h"
 #include "features/pos/data/pos_restaurant.h"
 #include "features/reservations/data/badge_pdf_generator.h"
+#include "features/reservations/data/event_day_tabs.h"
 #include "qr_reader.h"
 #include "read_pdf.h"
 
@@ -443,6 +444,45 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
         c.texts = {QStringLiteral("Aïcha Koné"), QStringLiteral("Salle Prestige"), QStringLiteral("Table 3")};
         c.pages = 1;
         QTest::newRow("badges six to a page") << c;
+    }
+    {
+        // A wedding's guest list: 60 badges, tables named or numbered.
+        Case c;
+        QVariantList badges;
+        for (int i = 1; i <= 60; ++i) {
+            const QVariantMap one =
+                badge(words(QStringLiteral("Aïcha"), 40 + i % 80),
+                      i % 5 == 0 ? QStringLiteral("Table d'honneur") : QString::number(i % 12 + 1), i);
+            badges.append(one);
+            c.codes.append(one.value("codeQr").toString());
+        }
+        const QVariantMap gala{{"nomEvenement", "Mariage Koné"},
+                               {"espace", QVariantMap{{"nom", "Salle Prestige"}}},
+                               {"dateDebut", "2025-03-14T18:00:00Z"}};
+        c.build = [=] { return BadgePdfGenerator::generateAll(badges, gala); };
+        c.texts = {QStringLiteral("Table d'honneur"), QStringLiteral("Table 12")};
+        c.absent = {QStringLiteral("Table Table"), QStringLiteral("…")};
+        c.numbered = true;
+        c.pages = 10;
+        QTest::newRow("badge sheet of 60 guests") << c;
+    }
+    {
+        // A provider's badge: the longest name its form takes, in capitals,
+        // and what they come to do where a guest's table stands.
+        Case c;
+        const QString name = words(QStringLiteral("SOCIÉTÉ"), EventDayUi::kLongestProviderName).toUpper();
+        const QVariantMap one = EventDayUi::providerBadge({{"nom", name},
+                                                           {"typeLabel", QStringLiteral("Traiteur")},
+                                                           {"codeQr", QStringLiteral("PREST_r1_m1")}});
+        const QVariantMap gala{{"nomEvenement", "Mariage Koné"},
+                               {"espace", QVariantMap{{"nom", "Salle Prestige"}}},
+                               {"dateDebut", "2025-03-14T18:00:00Z"}};
+        c.build = [=] { return BadgePdfGenerator::generateSingle(one, gala); };
+        c.codes = {QStringLiteral("PREST_r1_m1")};
+        c.texts = {name, QStringLiteral("PRESTATAIRE"), QStringLiteral("Traiteur")};
+        c.absent = {QStringLiteral("Table"), QStringLiteral("…")};
+        c.pages = 1;
+        QTest::newRow("provider's badge, longest name") << c;
     }
 
     // The contract and the invoice: a space's address is a note of up to

@@ -177,6 +177,10 @@ class EventDayScreensTest : public ScreenTest {
         ui->click(QStringLiteral("prestataireAdd"));
         QTRY_VERIFY(shown(QStringLiteral("prestataireNom")));
         QVERIFY(ui->waitUntilStill(QStringLiteral("prestataireNom")));
+        // A name takes what the badge prints whole, and the field says so.
+        setField(QStringLiteral("prestataireNom"), QString(200, u'S'));
+        QCOMPARE(textOf(QStringLiteral("prestataireNom")).size(), EventDayUi::kLongestProviderName);
+        QVERIFY(ui->anyText(QStringLiteral("%1 caractères au plus").arg(EventDayUi::kLongestProviderName)));
         setField(QStringLiteral("prestataireNom"), QStringLiteral("Son Plus"));
         ui->tap(QStringLiteral("prestataireType_dj"));
         setField(QStringLiteral("prestataireTelephone"), QStringLiteral("0707070707"));
@@ -279,7 +283,9 @@ class EventDayScreensTest : public ScreenTest {
         QVERIFY(pdf.ok());
         QCOMPARE(pdf.pages(), 1);
         const QString text = pdf.flat();
-        QVERIFY2(text.contains(u"SonPlus") && text.contains(u"PRESTATAIRE") && text.contains(u"TableDJ"),
+        // What the provider does, where a guest's table stands: "DJ", not "Table DJ".
+        QVERIFY2(text.contains(u"SonPlus") && text.contains(u"PRESTATAIRE") && text.contains(u"DJ") &&
+                     !text.contains(u"Table"),
                  qPrintable(text));
         const QImage page = pdf.renderOnWhite(0, 150);
         page.save(

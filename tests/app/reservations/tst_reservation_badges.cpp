@@ -21,6 +21,7 @@
 #include "fake_preferences.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 #include "features/reservations/data/badges.h"
+#include "features/reservations/data/event_day_tabs.h"
 #include "test_server.h"
 
 namespace {
@@ -379,9 +380,24 @@ class ReservationBadgesTest : public QObject {
         QTest::addColumn<QVariantMap>("badge");
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("title");
-        QTest::newRow("a guest") << guest(4) << "ZELKA_BADGE_TEST0004XYZ" << "Badge — Invité numéro 4";
+        // The pill under the code, "" for none.
+        QTest::addColumn<QString>("pill");
+        QTest::newRow("a guest") << guest(4) << "ZELKA_BADGE_TEST0004XYZ"
+                                 << "Badge — Invité numéro 4"
+                                 << "";
+        QTest::newRow("a guest at table 3") << guest(3) << "ZELKA_BADGE_TEST0003XYZ"
+                                            << "Badge — Invité numéro 3"
+                                            << "Table 3";
+        QVariantMap honneur = guest(5);
+        honneur.insert("tableAssignee", "Table d'honneur");
+        QTest::newRow("a table that names itself") << honneur << "ZELKA_BADGE_TEST0005XYZ"
+                                                   << "Badge — Invité numéro 5"
+                                                   << "Table d'honneur";
+        // As the providers tab builds it: what they do, never "Table …".
         QTest::newRow("a provider, no name, no code")
-            << QVariantMap{{"typeBadge", "PRESTATAIRE"}, {"tableAssignee", "Traiteur"}} << "INVALID" << "Badge — ";
+            << EventDayUi::providerBadge({{"typeLabel", "Traiteur"}}) << "INVALID"
+            << "Badge — "
+            << "Traiteur";
     }
 
     void singleBadgeIsCentredAndScans() {
@@ -401,10 +417,38 @@ class ReservationBadgesTest : public QObject {
         QCOMPARE(codesIn(image, dpi, QRectF(0, 0, BadgePdfGenerator::kA4Width, badgeArea.top() - 1)), QVariantList{});
         const QString text = pdf.text(0);
         QVERIFY(text.contains(badge.value("typeBadge").toString()));
-        // No table, no pill: the other items keep their order.
-        QCOMPARE(text.contains(QStringLiteral("Table ")), badge.contains("tableAssignee"));
-        if (badge.contains("tableAssignee"))
-            QVERIFY(text.contains(QStringLiteral("Table ") + badge.value("tableAssignee").toString()));
+        // No table, no pill: the other items keep their order. The word
+        // "Table" is printed once at most, and only for a guest's table.
+        QFETCH(QString, pill);
+        QCOMPARE(text.count(QStringLiteral("Table")), pill.startsWith(QStringLiteral("Table")) ? 1 : 0);
+        if (!pill.isEmpty())
+            QVERIFY2(text.contains(pill), qPrintable(text));
+    }
+
+    void tableLines_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a number") << "12"
+                                  << "Table 12";
+        QTest::newRow("a name") << "VIP"
+                                << "Table VIP";
+        QTest::newRow("spaces around") << " 7 "
+                                       << "Table 7";
+        QTest::newRow("already a table") << "Table d'honneur"
+                                         << "Table d'honneur";
+        QTest::newRow("in small letters") << "table 4"
+                                          << "table 4";
+        QTest::newRow("several tables") << "TABLES 1 et 2"
+                                        << "TABLES 1 et 2";
+        QTest::newRow("a word that only starts alike") << "Tableau 3"
+                                                       << "Table Tableau 3";
+    }
+
+    void tableLines() {
+        QFETCH(QString, table);
+        QTEST(BadgesUi::tableLine(table), "line");
+        // The tab's row says it the same way.
+        QTEST(BadgesUi::row({{"id", "b"}, {"tableAssignee", table}}).value("tableLine").toString(), "line");
     }
 
     void valuesOfTheWrongKindFail_data() {

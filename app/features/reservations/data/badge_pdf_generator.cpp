@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <functional>
 
+#include "badges.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_worker.h"
 #include "core/services/documents/pdf_canvas.h"
@@ -57,8 +58,10 @@ QString formattedDate(const QString &iso) {
 struct Badge {
     QString name;
     QString type;
-    QString table;
-    bool hasTable = false;
+    // The pill under the code: a guest's table, or what someone who is
+    // not a guest comes to do.
+    QString pill;
+    bool hasPill = false;
     QString payload;
 };
 
@@ -74,8 +77,13 @@ Badge badgeOf(const QVariantMap &map) {
     badge.type = textOf(map, "typeBadge");
     if (badge.type.isEmpty())
         badge.type = QStringLiteral("STANDARD");
-    badge.hasTable = has(map, "tableAssignee");
-    badge.table = textOf(map, "tableAssignee");
+    if (has(map, "role")) {
+        badge.hasPill = true;
+        badge.pill = textOf(map, "role");
+    } else if (has(map, "tableAssignee")) {
+        badge.hasPill = true;
+        badge.pill = BadgesUi::tableLine(textOf(map, "tableAssignee"));
+    }
     const QString code = textOf(map, "codeQr");
     badge.payload = code.isEmpty() ? QStringLiteral("INVALID") : code;
     return badge;
@@ -190,10 +198,10 @@ QList<Item> bodyItems(PdfCanvas &canvas, const QRectF &body, double badgeHeight,
     const QrCode code = QrCode::encode(badge.payload, QrCode::Level::L);
     items.append(Item{});
 
-    if (badge.hasTable) {
+    if (badge.hasPill) {
         const TextStyle tableStyle{8, true, false, kDark, Qt::AlignHCenter};
-        const Fitted table = fitted(canvas, QStringLiteral("Table ") + badge.table, tableStyle, width - 16,
-                                    lineHeight(canvas, tableStyle), 5.5);
+        const Fitted table =
+            fitted(canvas, badge.pill, tableStyle, width - 16, lineHeight(canvas, tableStyle), 5.5);
         const TextStyle pillStyle = table.style;
         const QString label = table.text;
         const QSizeF text = canvas.measure(label, pillStyle, width - 16);

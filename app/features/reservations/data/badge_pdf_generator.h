@@ -14,7 +14,8 @@ class PdfJob;
 // A4 page for a whole guest list, each page of a sheet numbered "Page 2/9".
 // A badge is a map with "nomInvite", "typeBadge", "tableAssignee" and
 // "codeQr" (texts, each optional): a guest's, or one built for someone else
-// who needs to get in (a provider). The reservation gives "nomEvenement",
+// who needs to get in (a provider), whose "role" (what they come to do)
+// stands where a guest's table does. The reservation gives "nomEvenement",
 // "espace"."nom" and "dateDebut". Both builders throw DocumentError when
 // one of those keys holds something other than a text (or "espace"
 // something other than an object).

@@ -256,8 +256,21 @@ QVariantMap BadgesUi::row(const QVariantMap &badge) {
             {QStringLiteral("stateTone"), tone},
             {QStringLiteral("typeLabel"), typeLabel(type)},
             {QStringLiteral("typeTone"), typeTone(type)},
-            {QStringLiteral("table"), isPresent(badge, "tableAssignee") ? text(badge, "tableAssignee") : QString()},
-            {QStringLiteral("hasTable"), isPresent(badge, "tableAssignee")}};
+            {QStringLiteral("table"),
+             isPresent(badge, "tableAssignee") ? text(badge, "tableAssignee") : QString()},
+            {QStringLiteral("hasTable"), isPresent(badge, "tableAssignee")},
+            {QStringLiteral("tableLine"), tableLine(text(badge, "tableAssignee"))}};
+}
+
+QString BadgesUi::tableLine(const QString &table) {
+    const QString name = table.trimmed();
+    qsizetype end = 0;
+    while (end < name.size() && name.at(end).isLetter())
+        ++end;
+    const QString first = name.left(end).toCaseFolded();
+    if (first == u"table" || first == u"tables")
+        return name;
+    return (QStringLiteral("Table ") + name).trimmed();
 }
 
 QColor BadgesUi::headerColor(const QString &type) {

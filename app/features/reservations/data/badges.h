@@ -74,8 +74,12 @@ class APP_EXPORT BadgesUi : public QObject {
     // {total, entered, rate}: every badge counts, revoked ones included.
     Q_INVOKABLE static QVariantMap figures(const QVariantList &badges);
     // {name, revoked, state ("revoked", "entered", "waiting"), stateLabel,
-    //  stateIcon, stateTone, typeLabel, typeTone, table}.
+    //  stateIcon, stateTone, typeLabel, typeTone, table, hasTable,
+    //  tableLine}.
     Q_INVOKABLE static QVariantMap row(const QVariantMap &badge);
+    // How a badge names its table: "Table 12", "Table VIP"; a name that
+    // already says it is a table ("Table d'honneur") as it was typed.
+    static QString tableLine(const QString &table);
     // The detail sheet: {name, type, typeLabel, header (colour), code,
     //  revoked, lines: [{icon, label, value}]}.
     Q_INVOKABLE static QVariantMap detail(const QVariantMap &badge, const QVariantMap &reservation);

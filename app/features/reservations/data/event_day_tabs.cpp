@@ -181,7 +181,8 @@ void EventDayTabModel::addMembre(const QString &nom, const QString &prenom, cons
 void EventDayTabModel::addPrestataire(const QString &nom, const QString &type, const QString &telephone,
                                       const QString &email, const QString &montant, const QString &arrivee,
                                       const QString &statut, const QString &notes) {
-    if (nom.trimmed().isEmpty() || m_reservationId.isEmpty())
+    if (nom.trimmed().isEmpty() || nom.trimmed().size() > EventDayUi::kLongestProviderName ||
+        m_reservationId.isEmpty())
         return;
     const Prestataire p = newPrestataire(m_reservationId, nom, type, telephone, email, montant, arrivee,
                                          statut, notes, EventDayCodes::newMemberId());
@@ -380,7 +381,7 @@ QVariantMap EventDayUi::providerBadge(const QVariantMap &view) {
     return {{QStringLiteral("nomInvite"), view.value(QStringLiteral("nom"))},
             {QStringLiteral("typeBadge"), QStringLiteral("PRESTATAIRE")},
             {QStringLiteral("codeQr"), view.value(QStringLiteral("codeQr"))},
-            {QStringLiteral("tableAssignee"), view.value(QStringLiteral("typeLabel"))}};
+            {QStringLiteral("role"), view.value(QStringLiteral("typeLabel"))}};
 }
 
 QString EventDayUi::providerBadgeFileName(const QString &nom) {

@@ -45,7 +45,8 @@ class APP_EXPORT EventDayTabModel : public QObject {
     QVariantList items() const { return m_items; }
     QVariantMap figures() const { return m_figures; }
 
-    // The add sheets' "Ajouter & générer QR": nothing for a blank name.
+    // The add sheets' "Ajouter & générer QR": nothing for a blank name, nor
+    // for a provider's name longer than its badge holds.
     Q_INVOKABLE void addMembre(const QString &nom, const QString &prenom, const QString &telephone,
                                const QString &poste, const QString &arrivee, const QString &depart);
     Q_INVOKABLE void addPrestataire(const QString &nom, const QString &type, const QString &telephone,
@@ -92,8 +93,14 @@ class APP_EXPORT EventDayUi : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int longestProviderName READ longestProviderName CONSTANT)
   public:
     using QObject::QObject;
+    // A provider's name prints whole on their badge up to this many
+    // characters, in capitals too (as a guest's name, which the back end
+    // holds to the same length).
+    static constexpr int kLongestProviderName = 120;
+    static int longestProviderName() { return kLongestProviderName; }
     // [{name, label, color}] of the staff roles, in chip order.
     Q_INVOKABLE static QVariantList roles();
     // [{name, label, icon, color}] of the provider types, in chip order.

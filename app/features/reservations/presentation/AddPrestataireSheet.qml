@@ -35,7 +35,16 @@ BottomSheet {
         close()
     }
 
-    EventDayField { id: nom; objectName: "prestataireNom"; width: parent.width; label: "Nom / Entreprise *"; iconName: "building" }
+    // As long as the badge prints it whole.
+    EventDayField {
+        id: nom
+        objectName: "prestataireNom"
+        width: parent.width
+        label: "Nom / Entreprise *"
+        iconName: "building"
+        maximumLength: EventDayUi.longestProviderName
+        helperText: EventDayUi.longestProviderName + " caractères au plus"
+    }
 
     Label { textFormat: Text.PlainText; text: "Type"; font: AppTheme.bodySmall; color: AppColors.textMuted }
     Flow {

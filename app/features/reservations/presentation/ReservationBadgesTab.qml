@@ -366,7 +366,7 @@ Item {
                                     Label {
                                         textFormat: Text.PlainText
                                         visible: badgeRow.view.hasTable
-                                        text: "Table " + badgeRow.view.table
+                                        text: badgeRow.view.tableLine
                                         font: AppTheme.bodySmall
                                         color: AppColors.textMuted
                                     }
