@@ -577,6 +577,10 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
 
     // Waiver and receipt: one page, nothing cut.
     const QString closing = QStringLiteral("Fait pour servir et valoir ce que de droit, le 14/01/2025.");
+    const QStringList verificationFoot = {
+        QStringLiteral("Document authentique"), QStringLiteral("Scannez le QR ou vérifiez sur ") + kVerifyUrl,
+        QStringLiteral("Code : K7QX-M2PA-9RTB-WZ4C"),
+        QStringLiteral("Document généré par Zelka Ridad · Zelka — Côte d'Ivoire")};
     {
         Case c;
         const QString texte =
@@ -597,6 +601,33 @@ void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
         c.pages = 1;
         QTest::newRow("waiver, longest name, template's clause") << c;
     }
+    // Every field at the longest the form takes: the document goes on over
+    // pages, each with its number, "Page n/N" and its verification block.
+    const auto atLongest = [&](DocType type, int pages) {
+        Case c;
+        DocumentData d = waiver(words(QStringLiteral("Aïcha"), 120), QString(), true);
+        d.type = type;
+        d.telephone = QString(30, u'7');
+        d.numeroPiece = QString(60, u'C');
+        d.objet = words(QStringLiteral("Remise des clés"), 2000);
+        d.lieu = words(QStringLiteral("Abidjan"), 120);
+        d.responsable = words(QStringLiteral("Kouassi"), 120);
+        if (type == DocType::recu)
+            d.modePaiement = QStringLiteral("Orange Money");
+        else
+            d.texte =
+                words(QStringLiteral("Je soussignée reconnais"), 10000) + QStringLiteral(". ") + closing;
+        c.build = [=] { return ZelkaDocumentPdf::generate(d); };
+        c.codes = repeated(kVerifyUrl, pages);
+        c.texts = {ZelkaDocumentPdf::corps(d), d.objet, *d.responsable, QStringLiteral("Fait à ") + d.lieu,
+                   QStringLiteral("Signé électroniquement")};
+        c.reference = d.numero;
+        c.everyPage = verificationFoot;
+        c.pages = pages;
+        return c;
+    };
+    QTest::newRow("waiver, every field at its longest") << atLongest(DocType::decharge, 5);
+    QTest::newRow("receipt, every field at its longest") << atLongest(DocType::recu, 2);
     {
         Case c;
         DocumentData d = waiver(words(QStringLiteral("Aïcha"), 120), QString(), false);

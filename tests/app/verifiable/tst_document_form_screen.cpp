@@ -26,13 +26,16 @@ class DocumentFormScreenTest : public ScreenTest {
         const QList<DocumentJob *> jobs = page->findChildren<DocumentJob *>(Qt::FindDirectChildrenOnly);
         return jobs.isEmpty() ? nullptr : jobs.last();
     }
-    // The document's page as printed, beside the screens' pictures.
-    void savePage(const QByteArray &pdf, const QString &name) {
+    // The document's pages as printed, beside the screens' pictures.
+    void savePages(const QByteArray &pdf, const QString &name, int pages) {
         ReadPdf read(pdf);
         QVERIFY(read.ok());
-        QCOMPARE(read.pages(), 1);
+        QCOMPARE(read.pages(), pages);
         QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
-        QVERIFY(read.renderOnWhite(0, 110).save(QStringLiteral(ZELKA_TEST_OUTPUT "/") + name + ".png"));
+        for (int page = 0; page < pages; ++page)
+            QVERIFY(read.renderOnWhite(page, 110).save(
+                QStringLiteral(ZELKA_TEST_OUTPUT "/%1%2.png")
+                    .arg(name, page > 0 ? QStringLiteral("-%1").arg(page + 1) : QString())));
     }
     void grabStill(const QString &shot) {
         // The pointer off every control, so no tooltip shows in the pictures.
@@ -75,19 +78,33 @@ class DocumentFormScreenTest : public ScreenTest {
                         .startsWith(QStringLiteral(
                             "Je soussigné(e) Awa Koné reconnais avoir reçu la somme de 50 000 FCFA")));
 
-        // A name takes what the back end registers, no more; a text too
-        // long for the page is refused before anything is sent, and said.
+        // A name takes what the back end registers, no more; the waiver's
+        // text says what it takes, and one past it is refused before
+        // anything is sent.
         setField(QStringLiteral("docNom"), QString(130, u'A'));
         QCOMPARE(textOf(QStringLiteral("docNom")).size(), 120);
         setField(QStringLiteral("docNom"), QStringLiteral("Awa Koné"));
+        QCOMPARE(textOf(QStringLiteral("docTexteAide")), QStringLiteral("10000 caractères au plus"));
         const QString modele = textOf(QStringLiteral("docTexte"));
         setField(QStringLiteral("docTexte"),
-                 QStringLiteral("Une clause qui se répète encore. ").repeated(200));
+                 QStringLiteral("Une clause qui se répète encore. ").repeated(310));
         ui->click(QStringLiteral("documentGenerer"));
-        QTRY_VERIFY(shown(QStringLiteral("docTexteTropLong")));
-        QVERIFY(textOf(QStringLiteral("docTexteTropLong"))
-                    .startsWith(QStringLiteral("Trop long pour tenir sur une page")));
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("docTexteAide"))->property("errorText").toString() ==
+                    QStringLiteral("10000 caractères au plus"));
         QVERIFY(server.requestBodies("POST", "/documents").isEmpty());
+
+        // A text longer than a page goes on over the next ones.
+        setField(QStringLiteral("docTexte"),
+                 QStringLiteral("Une clause qui se répète encore. ").repeated(120));
+        QByteArray longer;
+        generate(longer);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(ui->anyFound(QStringLiteral("docTexteAide"))->property("errorText").toString().isEmpty());
+        savePages(longer, QStringLiteral("waiver-pdf-two-pages"), 2);
+        QVERIFY(withoutSpaces(ReadPdf(longer).text(1)).contains(QStringLiteral("Page2/2")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
         setField(QStringLiteral("docTexte"), modele);
 
         QByteArray registered;
@@ -101,7 +118,7 @@ class DocumentFormScreenTest : public ScreenTest {
         QCOMPARE(sent.value("amount").toDouble(), 50000.0);
         QVERIFY(withoutSpaces(ReadPdf(registered).allText()).contains(QStringLiteral("Documentauthentique")));
         grabStill(QStringLiteral("sheet"));
-        savePage(registered, QStringLiteral("waiver-pdf-verified"));
+        savePages(registered, QStringLiteral("waiver-pdf-verified"), 1);
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
 
@@ -114,7 +131,7 @@ class DocumentFormScreenTest : public ScreenTest {
             return;
         QVERIFY(
             !withoutSpaces(ReadPdf(unregistered).allText()).contains(QStringLiteral("Documentauthentique")));
-        savePage(unregistered, QStringLiteral("waiver-pdf-unverified"));
+        savePages(unregistered, QStringLiteral("waiver-pdf-unverified"), 1);
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
     }

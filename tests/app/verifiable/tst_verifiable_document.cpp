@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTest>
 
-#include "core/services/documents/document_error.h"
 #include "features/documents/data/document_form.h"
 #include "features/documents/data/zelka_document.h"
 #include "qr_reader.h"
@@ -186,6 +185,8 @@ class VerifiableDocumentTest : public QObject {
         QTest::newRow("phone") << "telephone" << 30;
         QTest::newRow("identity number") << "numeroPiece" << 60;
         QTest::newRow("purpose") << "objet" << 2000;
+        // Kept on the device: a few pages at most.
+        QTest::newRow("waiver text") << "texte" << 10000;
     }
     void fieldsTakeWhatTheBackEndTakes() {
         QFETCH(QString, field);
@@ -212,30 +213,72 @@ class VerifiableDocumentTest : public QObject {
         QVERIFY(form.verifier(fields).contains("nom"));
     }
 
-    // The document keeps to one page and never cuts a text: one too long
-    // for it is refused, by the form before anything is sent, and by the
-    // builder, each with the same words.
-    void aTextTooLongForThePageIsRefusedNeverCut() {
-        DocumentData d = base(DocType::decharge);
-        d.texte = QStringLiteral("Une clause qui se répète encore et encore. ").repeated(400);
-        QVERIFY(ZelkaDocumentPdf::depassement(d) > 0);
-        QString told;
-        try {
-            ZelkaDocumentPdf::generate(d);
-        } catch (const DocumentError &error) {
-            told = error.message;
+    // A text longer than a page is never cut nor refused: the document goes
+    // on over the next pages, and each says its number and "Page n/N" and
+    // carries the code a phone reads back to the registered document.
+    void aLongDocumentGoesOnOverPagesEachVerifiable_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("waiver, its own text of 10 000 characters") << int(DocType::decharge) << 3;
+        QTest::newRow("receipt, a purpose of 2 000 characters and both photos") << int(DocType::recu) << 2;
+    }
+    void aLongDocumentGoesOnOverPagesEachVerifiable() {
+        QFETCH(int, type);
+        QFETCH(int, pages);
+        DocumentData d = base(DocType(type));
+        d.url = QStringLiteral("https://verif.example/verifier/ABCD-EFGH-JKLM-NPQR");
+        d.code = QStringLiteral("ABCD-EFGH-JKLM-NPQR");
+        d.responsable = QStringLiteral("M. Traoré");
+        QString whole;
+        if (d.type == DocType::decharge) {
+            d.texte = QStringLiteral("Une clause qui se répète encore et encore. ").repeated(231) +
+                      QStringLiteral("Fait pour servir et valoir ce que de droit.");
+            whole = *d.texte;
+        } else {
+            d.montant = 75000;
+            d.objet = QStringLiteral("Location de la salle et du matériel. ").repeated(54);
+            QImage photo(1400, 900, QImage::Format_RGB32);
+            photo.fill(QColor(0x33, 0x66, 0x99));
+            d.pieceRecto = DocumentForm::preparePhoto(photo);
+            d.pieceVerso = d.pieceRecto;
+            whole = d.objet;
         }
-        QCOMPARE(told, ZelkaDocumentPdf::messageTropLong(ZelkaDocumentPdf::depassement(d)));
-        QVERIFY2(told.startsWith(QStringLiteral("Trop long pour tenir sur une page")), qPrintable(told));
+        ReadPdf pdf(ZelkaDocumentPdf::generate(d));
+        QVERIFY(pdf.ok());
+        QCOMPARE(pdf.pages(), pages);
+        QString flat;
+        for (int page = 0; page < pdf.pages(); ++page) {
+            QString text = withoutSpaces(pdf.text(page));
+            const QString mark = QStringLiteral("Page%1/%2").arg(page + 1).arg(pages);
+            QVERIFY2(text.contains(mark),
+                     qPrintable(QStringLiteral("page %1: ").arg(page + 1) + text.right(200)));
+            const ReadQr qr = readQr(pdf.renderOnWhite(page, 200));
+            QVERIFY2(qr.found, qPrintable(QStringLiteral("no code on page %1").arg(page + 1)));
+            QCOMPARE(qr.text, *d.url);
+            // The marks and the foot aside, the pages read as one text.
+            for (const QString &foot : {mark, d.numero, QStringLiteral("Documentauthentique"),
+                                        QStringLiteral("ScannezleQRouvérifiezsur") + *d.url,
+                                        QStringLiteral("Code:ABCD-EFGH-JKLM-NPQR"),
+                                        QStringLiteral("DocumentgénéréparZelkaRidad·Zelka—Côted'Ivoire")}) {
+                QVERIFY2(text.contains(foot),
+                         qPrintable(QStringLiteral("page %1 without %2").arg(page + 1).arg(foot)));
+                text.remove(foot);
+            }
+            flat += text;
+        }
+        QVERIFY(flat.contains(withoutSpaces(whole)));
+        QVERIFY(flat.contains(QStringLiteral("PourZelkaRidadM.Traoré")));
+        QDir().mkpath(QStringLiteral(ZELKA_TEST_OUTPUT));
+        pdf.renderOnWhite(pages - 1, 110)
+            .save(QStringLiteral(ZELKA_TEST_OUTPUT "/%1-pdf-last-page.png").arg(labelOf(d.type).toLower()));
 
+        // The form takes such a text: only one past its limit is refused.
         DocumentForm form;
-        form.setType(QStringLiteral("decharge"));
-        QVariantMap fields{{"nom", "Awa"}, {"objet", "Salle"}, {"texte", *d.texte}};
-        QVERIFY(form.verifier(fields).value("page").toString().startsWith(QStringLiteral("Trop long")));
-        // A text that holds, with its closing formula.
-        fields.insert("texte", QStringLiteral("Une clause qui se répète encore et encore. ").repeated(10) +
-                                   QStringLiteral("Fait pour servir et valoir ce que de droit."));
-        QVERIFY(!form.verifier(fields).contains("page"));
+        form.setType(d.type == DocType::recu ? QStringLiteral("recu") : QStringLiteral("decharge"));
+        QVariantMap fields{{"nom", "Awa"}, {"objet", d.objet}, {"montant", "75000"}};
+        if (d.texte)
+            fields.insert("texte", *d.texte);
+        QCOMPARE(form.verifier(fields), QVariantMap{});
     }
 
     void registrationBodyAndAnswer() {

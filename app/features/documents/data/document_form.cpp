@@ -14,7 +14,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
-#include "core/services/documents/document_error.h"
 #include "core/services/documents/document_job.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/ui/nombre_saisi.h"
@@ -29,12 +28,13 @@ constexpr int kPhotoQuality = 72;
 
 // What POST /documents takes: a longer name is refused, and the document
 // would come out without its verification block. The place and the
-// signatory stay on the device; they are held to a name's length.
+// signatory stay on the device; they are held to a name's length, and the
+// waiver's own text to a note's (a few pages).
 const struct {
     const char *field;
     int longest;
-} kLimites[] = {{"nom", 120},    {"telephone", 30}, {"numeroPiece", 60},
-                {"objet", 2000}, {"lieu", 120},     {"responsable", 120}};
+} kLimites[] = {{"nom", 120},  {"telephone", 30},    {"numeroPiece", 60}, {"objet", 2000},
+                {"lieu", 120}, {"responsable", 120}, {"texte", 10000}};
 
 QString text(const QVariantMap &fields, const char *key) {
     return fields.value(QLatin1String(key)).toString().trimmed();
@@ -183,29 +183,6 @@ QVariantMap DocumentForm::verifier(const QVariantMap &fields) const {
         if (text(fields, limite.field).size() > limite.longest)
             problems.insert(QLatin1String(limite.field),
                             QStringLiteral("%1 caractères au plus").arg(limite.longest));
-    if (!problems.isEmpty())
-        return problems;
-    // The page as it will be: both signed, registered with a code and an
-    // address of the back end's usual length.
-    static const QByteArray signe = [] {
-        QImage trait(8, 4, QImage::Format_RGB32);
-        trait.fill(Qt::white);
-        QByteArray png;
-        QBuffer out(&png);
-        out.open(QIODevice::WriteOnly);
-        trait.save(&out, "PNG");
-        return png;
-    }();
-    const QString code = QStringLiteral("XXXX-XXXX-XXXX-XXXX");
-    const Registered attendu{code, publicOrigin() + QStringLiteral("/verifier/") + code};
-    try {
-        const double depassement = ZelkaDocumentPdf::depassement(
-            dataOf(m_type, fields, signe, signe, m_recto, m_verso, attendu, QDateTime::currentDateTime()));
-        if (depassement > 0.01)
-            problems.insert(QStringLiteral("page"), ZelkaDocumentPdf::messageTropLong(depassement));
-    } catch (const DocumentError &) {
-        // Said by the export sheet, where the document is built.
-    }
     return problems;
 }
 

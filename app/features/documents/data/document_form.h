@@ -63,9 +63,7 @@ class APP_EXPORT DocumentForm : public QObject {
     Q_INVOKABLE static QString newCapturePath();
 
     // The problems by field ("nom", "montant", "objet", any text field
-    // longer than it takes), empty when the document may be generated; with
-    // "page" when the document would not hold on its page (its texts are
-    // never cut), measured with both signatures and a verification block.
+    // longer than it takes), empty when the document may be generated.
     Q_INVOKABLE QVariantMap verifier(const QVariantMap &fields) const;
     // Registers the document and emits `ready` with its PDF's job; does
     // nothing while a generation runs or when a field is refused.

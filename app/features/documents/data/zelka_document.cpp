@@ -1,9 +1,9 @@
 #include "zelka_document.h"
 
 #include <QImage>
-#include <cmath>
+#include <algorithm>
+#include <tuple>
 
-#include "core/services/documents/document_error.h"
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/theme/formats.h"
@@ -83,16 +83,6 @@ QImage covering(const QImage &photo, double width, double height) {
     return photo.copy(crop);
 }
 
-struct Layout {
-    double headerHeight = 0;
-    double numberRow = 0;
-    double rows = 0;
-    double photos = 0;
-    double faitA = 0;
-    double signatures = 0;
-    double bottom = 0; // verification block, rule and footer
-};
-
 double signatureHeight(const PdfCanvas &c, const QString &caption, bool withImage) {
     return c.measure(caption, style(10, true, kInk), kSignatureWidth).height() + 6 +
            (withImage ? kSignatureImageHeight : kBlankSignature) + 0.8 + 3 +
@@ -121,7 +111,130 @@ void signature(PdfCanvas &c, double x, double y, const QString &caption, const Q
              image.isNull() ? QStringLiteral("Signature") : QStringLiteral("Signé électroniquement"), note);
 }
 
-void draw(PdfCanvas &c, const DocumentData &d, bool measureOnly = false, double *overflow = nullptr) {
+const QString kFooterText = QStringLiteral("Document généré par Zelka Ridad · Zelka — Côte d'Ivoire");
+constexpr double kAboveFoot = 8;
+
+TextStyle footerStyle() {
+    return style(8, false, kGrey).withAlign(Qt::AlignHCenter);
+}
+
+// What stands at the foot of every page: the verification block (the QR
+// code of the address, "Document authentique" and the code), a rule and
+// the footer, with the number and "Page 2/3" when there are several.
+struct Foot {
+    bool verification = false;
+    double columnWidth = 0;
+    double frameHeight = 0;
+    double footerHeight = 0;
+    QString scanText;
+
+    static TextStyle authentic() { return style(10, true, kInk); }
+    static TextStyle scan() { return style(8, false, kGrey); }
+    static TextStyle code() { return style(9, true, kAccent); }
+
+    Foot(const PdfCanvas &c, const DocumentData &d) {
+        const double width = c.content().width();
+        verification = ZelkaDocumentPdf::aBlocVerification(d);
+        columnWidth = width - 2 * kFramePadding - kQrSide - 12;
+        footerHeight = qMax(c.measure(kFooterText, footerStyle(), width).height(), pageNumberHeight(c));
+        if (!verification)
+            return;
+        scanText = QStringLiteral("Scannez le QR ou vérifiez sur ") + *d.url;
+        double column = c.measure(QStringLiteral("Document authentique"), authentic(), columnWidth).height() +
+                        2 + c.measure(scanText, scan(), columnWidth).height();
+        if (d.code)
+            column += c.measure(QStringLiteral("Code : ") + *d.code, code(), columnWidth).height();
+        frameHeight = 2 * kFramePadding + std::max(kQrSide, column);
+    }
+    double height() const { return (verification ? frameHeight + 8 : 0) + 0.5 + 6 + footerHeight; }
+
+    void draw(PdfCanvas &c, const DocumentData &d, double top, int page, int pages) const {
+        const QRectF content = c.content();
+        const double width = content.width();
+        double y = top;
+        if (verification) {
+            const QRectF frame(content.left(), y, width, frameHeight);
+            c.box(frame, QColor(), kRule, 0.6, 8);
+            const QRectF qr(frame.left() + kFramePadding, frame.top() + kFramePadding, kQrSide, kQrSide);
+            c.qr(qr, QrCode::encode(*d.url), Qt::black);
+            const double cx = qr.right() + 12;
+            double cy = frame.top() + kFramePadding;
+            const double h1 =
+                c.measure(QStringLiteral("Document authentique"), authentic(), columnWidth).height();
+            c.textIn(QRectF(cx, cy, columnWidth, h1), QStringLiteral("Document authentique"), authentic());
+            cy += h1 + 2;
+            const double h2 = c.measure(scanText, scan(), columnWidth).height();
+            c.textIn(QRectF(cx, cy, columnWidth, h2), scanText, scan());
+            cy += h2;
+            if (d.code) {
+                const QString codeText = QStringLiteral("Code : ") + *d.code;
+                c.textIn(QRectF(cx, cy, columnWidth, c.measure(codeText, code(), columnWidth).height()),
+                         codeText, code());
+            }
+            y += frameHeight + 8;
+        }
+        c.line(QPointF(content.left(), y), QPointF(content.right(), y), kRule, 0.5);
+        y += 0.5 + 6;
+        c.textIn(QRectF(content.left(), y, width, footerHeight), kFooterText, footerStyle());
+        const double numberHeight = pageNumberHeight(c);
+        drawPageNumber(c, QRectF(content.left(), y + (footerHeight - numberHeight) / 2, width, numberHeight),
+                       d.numero, page, pages, kGrey);
+    }
+};
+
+// Starts the next page unless `gap` and then `height` hold on this one;
+// the gap is left out at the top of a new page.
+void keepTogether(PdfCanvas &c, double gap, double height) {
+    if (gap + height > c.remaining() + 0.01 && c.y() > c.content().top() + 0.01)
+        c.newPage();
+    else
+        c.skip(gap);
+}
+
+// A field's row: its label, and its value beside it. A value too long for
+// what is left of the page goes on over the next ones, between its lines.
+void champ(PdfCanvas &c, const Champ &row, const TextStyle &label, const TextStyle &value) {
+    const QRectF page = c.content();
+    const double valueWidth = page.width() - kLabelColumn;
+    const double labelHeight = c.measure(row.label, label, kLabelColumn).height();
+    QString rest = row.value;
+    bool first = true;
+    while (true) {
+        const double h = std::max(first ? labelHeight : 0.0, c.measure(rest, value, valueWidth).height());
+        QString head = rest;
+        QString tail;
+        if (h > c.remaining() + 0.01) {
+            // A short row moves whole to the next page; a long one is cut.
+            if (h < page.height() / 4 && c.y() > page.top() + 0.01) {
+                c.newPage();
+                continue;
+            }
+            std::tie(head, tail) = c.split(rest, value, valueWidth, c.remaining());
+            if (head.isEmpty() && c.y() > page.top() + 0.01) {
+                c.newPage();
+                continue;
+            }
+            if (head.isEmpty())
+                std::tie(head, tail) =
+                    c.split(rest, value, valueWidth, c.measure(QStringLiteral("Ag"), value, 1e4).height());
+        }
+        const double headHeight = c.measure(head, value, valueWidth).height();
+        if (first)
+            c.textIn(QRectF(page.left(), c.y(), kLabelColumn, labelHeight), row.label, label);
+        c.textIn(QRectF(page.left() + kLabelColumn, c.y(), valueWidth, headHeight), head, value);
+        c.skip(std::max(first ? labelHeight : 0.0, headHeight));
+        first = false;
+        if (tail.isEmpty())
+            break;
+        c.newPage();
+        rest = tail;
+    }
+    c.skip(8);
+}
+
+void draw(PdfCanvas &c, const DocumentData &d) {
+    const Foot foot(c, d);
+    c.keepFoot(foot.height() + kAboveFoot);
     const QRectF page = c.content();
     const double width = page.width();
     const QString date = dateText(d.date);
@@ -149,23 +262,46 @@ void draw(PdfCanvas &c, const DocumentData &d, bool measureOnly = false, double 
     c.textIn(QRectF(page.left(), y, width, numberHeight), QStringLiteral("N° ") + d.numero, number);
     c.textIn(QRectF(page.left(), y, width, numberHeight), QStringLiteral("Date : ") + date,
              style(10, false, kGrey).withAlign(Qt::AlignRight));
-    y += numberHeight + 16;
+    c.moveTo(y + numberHeight + 16);
 
-    // What comes below the body, measured first so the body gives way.
+    // 3. The body. Nothing is ever cut: what does not hold on a page goes
+    // on over the next, each with the number, its page and the code.
+    TextStyle bodyStyle = style(10.5, false, kInk);
+    bodyStyle.lineGap = 3;
+    c.flow(ZelkaDocumentPdf::corps(d), bodyStyle);
+
+    // 4. Rule, kept with the first field's row.
     const TextStyle label = style(10, false, kGrey);
     const TextStyle value = style(10.5, true, kInk);
-    const double valueWidth = width - kLabelColumn;
-    const QList<Champ> rows = champs(d);
-    double rowsHeight = 0;
-    for (const Champ &row : rows) {
-        rowsHeight += std::max(c.measure(row.label, label, kLabelColumn).height(),
-                               c.measure(row.value, value, valueWidth).height()) +
-                      8;
+    keepTogether(c, 18, 0.5 + 14 + c.measure(QStringLiteral("Ag"), value, 1e4).height());
+    c.line(QPointF(page.left(), c.y()), QPointF(page.right(), c.y()), kRule, 0.5);
+    c.skip(0.5 + 14);
+
+    // 5. The fields.
+    for (const Champ &row : champs(d))
+        champ(c, row, label, value);
+
+    // 6. The identity document.
+    if (!d.pieceRecto.isEmpty() || !d.pieceVerso.isEmpty()) {
+        const TextStyle heading = style(9, true, kGrey, 0.5);
+        const double headingHeight = c.measure(QStringLiteral("P"), heading, width).height();
+        keepTogether(c, 14, headingHeight + 6 + kPhotoHeight);
+        c.textIn(QRectF(page.left(), c.y(), width, headingHeight), QStringLiteral("PIÈCE D'IDENTITÉ"),
+                 heading);
+        c.skip(headingHeight + 6);
+        double x = page.left();
+        for (const QByteArray &bytes : {d.pieceRecto, d.pieceVerso}) {
+            if (bytes.isEmpty())
+                continue;
+            const QRectF frame(x, c.y(), kPhotoWidth, kPhotoHeight);
+            c.image(frame, covering(QImage::fromData(bytes), kPhotoWidth, kPhotoHeight));
+            c.box(frame, QColor(), kRule, 0.6);
+            x += kPhotoWidth + 10;
+        }
+        c.skip(kPhotoHeight);
     }
-    const bool photos = !d.pieceRecto.isEmpty() || !d.pieceVerso.isEmpty();
-    const TextStyle photoHeading = style(9, true, kGrey, 0.5);
-    const double photosHeight =
-        photos ? 14 + c.measure(QStringLiteral("P"), photoHeading, width).height() + 6 + kPhotoHeight : 0;
+
+    // 7-8. Place and date, then the signatures, on one page together.
     const QString faitA = QStringLiteral("Fait à ") + d.lieu + QStringLiteral(", le ") + date + u'.';
     const TextStyle plain = style(10, false, kInk);
     const double faitAHeight = c.measure(faitA, plain, width).height();
@@ -177,116 +313,20 @@ void draw(PdfCanvas &c, const DocumentData &d, bool measureOnly = false, double 
     const double signaturesHeight =
         std::max(signatureHeight(c, leftCaption, !d.signatureClient.isEmpty()),
                  signatureHeight(c, rightCaption, !d.signatureResponsable.isEmpty()));
+    keepTogether(c, 24, faitAHeight + 40 + signaturesHeight);
+    c.textIn(QRectF(page.left(), c.y(), width, faitAHeight), faitA, plain);
+    c.skip(faitAHeight + 40);
+    signature(c, page.left(), c.y(), leftCaption, d.signatureClient);
+    signature(c, page.right() - kSignatureWidth, c.y(), rightCaption, d.signatureResponsable);
+    c.skip(signaturesHeight);
+}
 
-    const TextStyle footer = style(8, false, kGrey).withAlign(Qt::AlignHCenter);
-    const QString footerText = QStringLiteral("Document généré par Zelka Ridad · Zelka — Côte d'Ivoire");
-    const double footerHeight = c.measure(footerText, footer, width).height();
-    const bool verification = ZelkaDocumentPdf::aBlocVerification(d);
-    const double columnWidth = width - 2 * kFramePadding - kQrSide - 12;
-    const TextStyle authentic = style(10, true, kInk);
-    const TextStyle scan = style(8, false, kGrey);
-    const TextStyle codeStyle = style(9, true, kAccent);
-    const QString scanText =
-        verification ? QStringLiteral("Scannez le QR ou vérifiez sur ") + *d.url : QString();
-    double columnHeight = 0;
-    if (verification) {
-        columnHeight = c.measure(QStringLiteral("Document authentique"), authentic, columnWidth).height() +
-                       2 + c.measure(scanText, scan, columnWidth).height();
-        if (d.code)
-            columnHeight += c.measure(QStringLiteral("Code : ") + *d.code, codeStyle, columnWidth).height();
-    }
-    const double frameHeight = verification ? 2 * kFramePadding + std::max(kQrSide, columnHeight) : 0;
-    const double bottomHeight = (verification ? frameHeight + 8 : 0) + 0.5 + 6 + footerHeight;
-
-    // 3. The body. Nothing is ever cut: a document that would not hold on
-    // its page is refused (the form says so before it is built).
-    const TextStyle bodyStyle = [] {
-        TextStyle s = style(10.5, false, kInk);
-        s.lineGap = 3;
-        return s;
-    }();
-    const double below = 18 + 0.5 + 14 + rowsHeight + photosHeight + 24 + faitAHeight + 40 + signaturesHeight;
-    const QString body = ZelkaDocumentPdf::corps(d);
-    const double bodyHeight = c.measure(body, bodyStyle, width).height();
-    const double over = y + bodyHeight + below + 8 + bottomHeight - page.bottom();
-    if (overflow)
-        *overflow = over;
-    if (measureOnly)
-        return;
-    if (over > 0.01)
-        throw DocumentError(ZelkaDocumentPdf::messageTropLong(over));
-    c.textIn(QRectF(page.left(), y, width, bodyHeight), body, bodyStyle);
-    y += bodyHeight + 18;
-
-    // 4. Rule.
-    c.line(QPointF(page.left(), y), QPointF(page.right(), y), kRule, 0.5);
-    y += 0.5 + 14;
-
-    // 5. The fields.
-    for (const Champ &row : rows) {
-        const double h = std::max(c.measure(row.label, label, kLabelColumn).height(),
-                                  c.measure(row.value, value, valueWidth).height());
-        c.textIn(QRectF(page.left(), y, kLabelColumn, c.measure(row.label, label, kLabelColumn).height()),
-                 row.label, label);
-        c.textIn(QRectF(page.left() + kLabelColumn, y, valueWidth,
-                        c.measure(row.value, value, valueWidth).height()),
-                 row.value, value);
-        y += h + 8;
-    }
-
-    // 6. The identity document.
-    if (photos) {
-        y += 14;
-        const double headingHeight = c.measure(QStringLiteral("P"), photoHeading, width).height();
-        c.textIn(QRectF(page.left(), y, width, headingHeight), QStringLiteral("PIÈCE D'IDENTITÉ"),
-                 photoHeading);
-        y += headingHeight + 6;
-        double x = page.left();
-        for (const QByteArray &bytes : {d.pieceRecto, d.pieceVerso}) {
-            if (bytes.isEmpty())
-                continue;
-            const QRectF frame(x, y, kPhotoWidth, kPhotoHeight);
-            c.image(frame, covering(QImage::fromData(bytes), kPhotoWidth, kPhotoHeight));
-            c.box(frame, QColor(), kRule, 0.6);
-            x += kPhotoWidth + 10;
-        }
-        y += kPhotoHeight;
-    }
-
-    // 7. Place and date.
-    y += 24;
-    c.textIn(QRectF(page.left(), y, width, faitAHeight), faitA, plain);
-    y += faitAHeight + 40;
-
-    // 8. Signatures.
-    signature(c, page.left(), y, leftCaption, d.signatureClient);
-    signature(c, page.right() - kSignatureWidth, y, rightCaption, d.signatureResponsable);
-
-    // 10-11. At the foot of the page.
-    double foot = page.bottom() - bottomHeight;
-    if (verification) {
-        const QRectF frame(page.left(), foot, width, frameHeight);
-        c.box(frame, QColor(), kRule, 0.6, 8);
-        const QRectF qr(frame.left() + kFramePadding, frame.top() + kFramePadding, kQrSide, kQrSide);
-        c.qr(qr, QrCode::encode(*d.url), Qt::black);
-        const double cx = qr.right() + 12;
-        double cy = frame.top() + kFramePadding;
-        const double h1 = c.measure(QStringLiteral("Document authentique"), authentic, columnWidth).height();
-        c.textIn(QRectF(cx, cy, columnWidth, h1), QStringLiteral("Document authentique"), authentic);
-        cy += h1 + 2;
-        const double h2 = c.measure(scanText, scan, columnWidth).height();
-        c.textIn(QRectF(cx, cy, columnWidth, h2), scanText, scan);
-        cy += h2;
-        if (d.code) {
-            const QString codeText = QStringLiteral("Code : ") + *d.code;
-            c.textIn(QRectF(cx, cy, columnWidth, c.measure(codeText, codeStyle, columnWidth).height()),
-                     codeText, codeStyle);
-        }
-        foot += frameHeight + 8;
-    }
-    c.line(QPointF(page.left(), foot), QPointF(page.right(), foot), kRule, 0.5);
-    foot += 0.5 + 6;
-    c.textIn(QRectF(page.left(), foot, width, footerHeight), footerText, footer);
+// The foot of each page, drawn once the page is done.
+PdfPageMarks footOf(const DocumentData &d) {
+    return [d](PdfCanvas &c, int page, int pages) {
+        const Foot foot(c, d);
+        foot.draw(c, d, c.content().bottom() + kAboveFoot, page, pages);
+    };
 }
 } // namespace
 
@@ -335,25 +375,10 @@ bool aBlocVerification(const DocumentData &d) {
     return d.url && !d.url->isEmpty();
 }
 
-double depassement(const DocumentData &data) {
-    double over = 0;
-    measurePdf(PdfPageFormat::a4(kMargin), [&](PdfCanvas &c) { draw(c, data, true, &over); });
-    return over;
-}
-
-QString messageTropLong(double depassement) {
-    // A line of the body, the text most likely to be long.
-    const int lignes = qMax(1, int(std::ceil(depassement / 17)));
-    return QStringLiteral("Trop long pour tenir sur une page : raccourcissez le texte ou l'objet "
-                          "(environ %1 ligne%2 de trop).")
-        .arg(lignes)
-        .arg(lignes > 1 ? QStringLiteral("s") : QString());
-}
-
 QByteArray generate(const DocumentData &data) {
     const DocumentData copy = data;
     const PdfDrawing drawing = [copy](PdfCanvas &c) { draw(c, copy); };
-    return buildPdf(PdfPageFormat::a4(kMargin), drawing, titre(data));
+    return buildPdf(PdfPageFormat::a4(kMargin), drawing, titre(data), footOf(copy));
 }
 
 } // namespace ZelkaDocumentPdf

@@ -9,9 +9,9 @@
 #include "app_export.h"
 
 // Waivers ("Décharge") and manual receipts ("Reçu"): their content, the
-// one-page A4 PDF made of it, and the waiver templates. A document the back
-// end registered carries a verification block: the QR code of the address
-// it returned, "Document authentique" and the code.
+// A4 PDF made of it, and the waiver templates. A document the back end
+// registered carries a verification block at the foot of each page: the QR
+// code of the address it returned, "Document authentique" and the code.
 enum class DocType { decharge, recu };
 
 APP_EXPORT QString labelOf(DocType type);
@@ -48,14 +48,9 @@ APP_EXPORT QString titre(const DocumentData &data);
 APP_EXPORT QString nomFichier(const DocumentData &data);
 // Whether the page carries the verification block: only with an address.
 APP_EXPORT bool aBlocVerification(const DocumentData &data);
-// How many points taller than its one page the document would be; 0 or
-// less when it holds on it. Throws DocumentError.
-APP_EXPORT double depassement(const DocumentData &data);
-// What the user is told when it does not hold.
-APP_EXPORT QString messageTropLong(double depassement);
-// The PDF's bytes: one page, nothing of its texts ever cut. Throws
-// DocumentError, with messageTropLong() when the content does not hold on
-// the page.
+// The PDF's bytes. Nothing of its texts is ever cut: content longer than
+// a page goes on over the next ones, each with the document's number,
+// "Page 2/3" and the verification block. Throws DocumentError.
 APP_EXPORT QByteArray generate(const DocumentData &data);
 } // namespace ZelkaDocumentPdf
 

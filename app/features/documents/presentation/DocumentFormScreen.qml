@@ -38,11 +38,11 @@ PageScaffold {
         nom.errorText = problems.nom || ""
         tel.errorText = problems.telephone || ""
         piece.errorText = problems.numeroPiece || ""
-        objet.errorText = problems.objet || (form.isRecu ? problems.page || "" : "")
+        objet.errorText = problems.objet || ""
         montant.errorText = problems.montant || ""
         lieu.errorText = problems.lieu || ""
         responsable.errorText = problems.responsable || ""
-        texteTropLong.text = form.isRecu ? "" : problems.page || ""
+        texteAide.errorText = form.isRecu ? "" : problems.texte || ""
         if (Object.keys(problems).length > 0 || form.generating)
             return
         // An empty pad gives no bytes: that box is left for signing on paper.
@@ -338,19 +338,22 @@ PageScaffold {
                     wrapMode: TextEdit.Wrap
                     color: AppColors.textPrimary
                     background: Rectangle { radius: 12; color: AppColors.surface; border.color: texte.activeFocus ? AppColors.gold : AppColors.border }
-                    onTextChanged: if (activeFocus) { page.typedInput = true; texteTropLong.text = "" }
+                    onTextChanged: if (activeFocus) { page.typedInput = true; texteAide.errorText = "" }
                 }
             }
-            // The document keeps to one page and never cuts its text.
+            // What the text takes, or why it was refused. A long text goes
+            // on over more pages; nothing of it is cut.
             Label {
-                id: texteTropLong
-                objectName: "docTexteTropLong"
-                visible: !form.isRecu && text !== ""
+                id: texteAide
+                property string errorText: ""
+                objectName: "docTexteAide"
+                visible: !form.isRecu
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                text: errorText !== "" ? errorText : page.auPlus(form.limites.texte)
                 font: AppTheme.bodySmall
-                color: AppColors.error
+                color: errorText !== "" ? AppColors.error : AppColors.textMuted
             }
 
             Heading { text: "Émission" }
