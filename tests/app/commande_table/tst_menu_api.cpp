@@ -27,6 +27,7 @@ class MenuApiTest : public QObject {
     Q_OBJECT
     TestServer server;
     std::unique_ptr<ProviderContainer> container;
+    QString token;
 
     MenuApi *menu() { return MenuApi::of(container.get()); }
     QJsonObject lastRequest(const QString &path) {
@@ -40,6 +41,7 @@ class MenuApiTest : public QObject {
         ApiConfig::setBaseUrl(server.apiBase());
         container = installTestShell();
         const auto account = server.registerAccount(QStringLiteral("menuapi@zelka.test"));
+        token = account.access;
         await(TokenStorage::save(account.access, account.refresh));
     }
     void init() { server.reset(); }
@@ -291,6 +293,68 @@ class MenuApiTest : public QObject {
         const QList<QJsonObject> seen = server.requests("/statut");
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().value("body").toObject(), (QJsonObject{{"statut", "SERVIE"}}));
+    }
+
+    // A change whose answer is lost on the way may be sent again by Qt's network
+    // stack on its own: every copy carries the change's one key, and the
+    // back end answers a copy with the first answer instead of applying it
+    // again. Two changes are two keys.
+    void aChangeSentAgainIsMadeOnce_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("made"); // the order's status once made
+        QTest::newRow("status") << "statut"
+                                << "SERVIE";
+        QTest::newRow("payment") << "payer"
+                                 << "PAYEE";
+    }
+    void aChangeSentAgainIsMadeOnce() {
+        QFETCH(QString, route);
+        QFETCH(QString, made);
+        const QString id =
+            server.call("POST", QStringLiteral("/_test/menu/commandes"), {{"espaceId", "e1"}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        const QString path = "/vovad/menu/commandes/" + id + "/" + route;
+        const auto change = [&] {
+            return route == u"statut" ? menu()->setCommandeStatut(id, QStringLiteral("SERVIE"))
+                                      : menu()->payerCommande(id);
+        };
+        server.loseAnswer("PATCH", path, 5);
+        QVERIFY_THROWS_EXCEPTION(NetworkError, await(change()));
+        // However many copies went (the network stack decides), one key.
+        const QList<QJsonObject> copies = server.requests(path);
+        QVERIFY(!copies.isEmpty());
+        const QString key = copies.first().value("idempotencyKey").toString();
+        QVERIFY(!key.isEmpty());
+        for (const QJsonObject &copy : copies)
+            QCOMPARE(copy.value("idempotencyKey").toString(), key);
+        server.reset(); // the answers are no longer lost
+
+        // Taken back meanwhile, the order is not changed again by a copy
+        // that comes late: it gets the first answer, and so would a copy the
+        // network stack sent right away.
+        const QString statusPath = "/vovad/menu/commandes/" + id + "/statut";
+        if (route == u"statut")
+            QCOMPARE(server.call("PATCH", statusPath, {{"statut", "EN_ATTENTE"}}, token).status, 200);
+        const TestServer::Answer late =
+            server.call("PATCH", path, copies.first().value("body").toObject(), token, key);
+        QCOMPARE(late.status, 200);
+        QCOMPARE(late.body.toObject().value("statut").toString(), made);
+        const QJsonObject stored = server.call("GET", QStringLiteral("/vovad/menu/commandes"), {}, token)
+                                       .body.toArray()
+                                       .last()
+                                       .toObject();
+        QCOMPARE(stored.value("id").toString(), id);
+        QCOMPARE(stored.value("statut").toString(), route == u"statut" ? QStringLiteral("EN_ATTENTE") : made);
+        if (route == u"payer") // the late copy says it collected the money, as the first did
+            QCOMPARE(late.body.toObject().value("payeeParCetAppel").toBool(), true);
+
+        // The next change is another key.
+        server.reset();
+        await(change());
+        QCOMPARE(server.requests(path).size(), 1);
+        QVERIFY(server.requests(path).first().value("idempotencyKey").toString() != key);
     }
 
     void analyticsKeyGivesTheDays_data() {

@@ -1,9 +1,20 @@
 #include "menu_api.h"
 
+#include <QUuid>
+
 #include "core/api/api_client.h"
 
 namespace {
 const QString kCommandes = QStringLiteral("/vovad/menu/commandes");
+
+// A change of an order goes out with a key of its own: when its connection
+// closes before the answer, Qt's network stack sends the request again by
+// itself, and the back end must answer that copy without applying it twice.
+RequestOptions uneFois() {
+    RequestOptions options;
+    options.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return options;
+}
 
 QueryParams espaceQuery(const QString &espaceId) {
     QueryParams query;
@@ -168,12 +179,14 @@ QCoro::Task<void> MenuApi::setCommandeStatut(QString commandeId, QString statut)
     const QString path = apiPath({"/vovad/menu/commandes/", pathId(commandeId), "/statut"});
     QJsonObject body;
     body.insert(QStringLiteral("statut"), statut);
-    co_await m_api->patch(path, body);
+    const RequestOptions options = uneFois();
+    co_await m_api->patch(path, body, options);
 }
 
 QCoro::Task<void> MenuApi::payerCommande(QString commandeId) {
     const QString path = apiPath({"/vovad/menu/commandes/", pathId(commandeId), "/payer"});
-    co_await m_api->patch(path);
+    const RequestOptions options = uneFois();
+    co_await m_api->patch(path, std::nullopt, options);
 }
 
 QCoro::Task<QVariantMap> MenuApi::setLivraison(QString commandeId, QString statut, LivraisonDetails details) {

@@ -71,6 +71,7 @@ class APP_EXPORT MenuApi : public QObject {
     // into what a screen shows, on the same pool thread.
     using LectureCommandes = std::function<std::any(const QVariantList &)>;
     QCoro::Task<std::any> commandesLues(std::optional<QString> espaceId, LectureCommandes read);
+    // Each call is one change, sent with an Idempotency-Key of its own.
     QCoro::Task<void> setCommandeStatut(QString commandeId, QString statut);
     QCoro::Task<void> payerCommande(QString commandeId);
     // The updated order.
