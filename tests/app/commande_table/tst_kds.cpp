@@ -214,6 +214,53 @@ class KdsTest : public QObject {
         QTRY_VERIFY(kds.commandes()->count() > 0 && !kds.commandes()->get(0).value("occupe").toBool());
     }
 
+    // A change made marks its card at once, and the card offers nothing
+    // until the read that shows the change, however slow: "Commencer"
+    // pressed again before that read sends nothing, nor does the "Prête"
+    // that follows. Once read, the card keeps its mark a while, then shows
+    // the order as it is (or goes).
+    void aChangeMadeHoldsItsCardUntilTheReadShowsIt_data() {
+        QTest::addColumn<QString>("avant");
+        QTest::addColumn<QString>("statut");
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<QStringList>("apres");
+        QTest::newRow("Commencer") << "EN_ATTENTE"
+                                   << "EN_PREPARATION"
+                                   << "En préparation" << QStringList{"a", "b"};
+        QTest::newRow("Prête") << "EN_PREPARATION"
+                               << "SERVIE"
+                               << "Servie" << QStringList{"b"};
+    }
+    void aChangeMadeHoldsItsCardUntilTheReadShowsIt() {
+        QFETCH(QString, avant);
+        QFETCH(QString, statut);
+        QFETCH(QString, issue);
+        QFETCH(QStringList, apres);
+        KdsModel kds;
+        answer({order("a", avant), order("b", "EN_ATTENTE")});
+        read(kds);
+        const auto card = [&kds] { return kds.commandes()->get(0); };
+        server.script("PATCH", "/vovad/menu/commandes/a/statut", 200, QJsonObject());
+        // The read that follows the change outlasts the card's mark.
+        answer({order("a", statut), order("b", "EN_ATTENTE")}, KdsModel::kTenueMs + 2000);
+        kds.changerStatut("a", statut);
+        QTRY_VERIFY(card().value("partie").toBool());
+        QCOMPARE(card().value("issue").toString(), issue);
+        QCOMPARE(card().value("commandeId").toString(), QStringLiteral("a"));
+        kds.changerStatut("a", statut);
+        kds.changerStatut("a", "SERVIE");
+        // The mark's time over before the read: the card is busy.
+        QTRY_VERIFY_WITH_TIMEOUT(!card().value("partie").toBool(), 10000);
+        QVERIFY(card().value("occupe").toBool());
+        kds.changerStatut("a", "SERVIE");
+        // The read shows the change: marked again, then the list as it is.
+        QTRY_VERIFY_WITH_TIMEOUT(card().value("partie").toBool(), 10000);
+        QCOMPARE(ids(kds), (QStringList{"a", "b"}));
+        QTRY_COMPARE_WITH_TIMEOUT(ids(kds), apres, 10000);
+        QVERIFY(!card().value("occupe").toBool());
+        QCOMPARE(server.requests("/statut").size(), 1);
+    }
+
     // A read applies what changed, order by order: the cards of the orders
     // that did not change are left alone, whatever order the answer has.
     void aReadChangesOnlyTheOrdersThatChanged() {

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
@@ -41,6 +42,20 @@ class KdsScreenTest : public ScreenTest {
     }
     KdsModel *kds() const { return ui->item(QStringLiteral("kdsScreen"))->findChild<KdsModel *>(); }
     void shoot(const QString &name) { ui->grabWidthsAndThemes(QStringLiteral("kds"), name); }
+    QPoint centreOf(const QString &name) const {
+        QQuickItem *item = ui->found(name);
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    // A cook's finger on one spot for a second and a half: a double-tap,
+    // then taps again because nothing seemed to happen.
+    void tapOnAndOn(const QPoint &spot) {
+        QElapsedTimer tapping;
+        tapping.start();
+        while (tapping.elapsed() < 1500) {
+            QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, spot);
+            QTest::qWait(60); // the finger's pace
+        }
+    }
 
   public:
     KdsScreenTest() : ScreenTest(QStringLiteral("kds")) {}
@@ -156,6 +171,85 @@ class KdsScreenTest : public ScreenTest {
         // Then the list shows the back end's orders as they are.
         QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
         QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(), QStringLiteral("Prête"));
+    }
+
+    // Taps go on where "Prête" or "Commencer" was: they reach no other
+    // order, nor the "Prête" that follows "Commencer", and the change goes
+    // once (a copy the network stack sends again carries its key). The card
+    // stays where it is, saying what was done, and the grid moves after.
+    void aSecondTapReachesNoOtherOrder_data() {
+        QTest::addColumn<QString>("statut"); // both orders'
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("Prête") << "EN_PREPARATION" << false << "SERVIE"
+                               << "Servie";
+        QTest::newRow("Prête, answer lost") << "EN_PREPARATION" << true << "SERVIE"
+                                            << "Servie";
+        QTest::newRow("Commencer") << "EN_ATTENTE" << false << "EN_PREPARATION"
+                                   << "En préparation";
+        QTest::newRow("Commencer, answer lost") << "EN_ATTENTE" << true << "EN_PREPARATION"
+                                                << "En préparation";
+    }
+    void aSecondTapReachesNoOtherOrder() {
+        QFETCH(QString, statut);
+        QFETCH(bool, lost);
+        QFETCH(QString, made);
+        QFETCH(QString, done);
+        static int spaces = 0;
+        const QString space = QStringLiteral("espace-doigt-%1").arg(++spaces);
+        const QJsonArray lignes{
+            QJsonObject{{"nomProduit", "Garba"}, {"quantite", 2}, {"prixUnitaire", 1500}}};
+        QStringList ids;
+        for (int i = 0; i < 2; ++i) {
+            ids << place({{"lignes", lignes}}, space);
+            server.call("PATCH", "/vovad/menu/commandes/" + ids.last() + "/statut", {{"statut", statut}},
+                        token);
+        }
+        open(space);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2 à préparer")));
+        QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")),
+                     statut == u"EN_ATTENTE" ? QStringLiteral("Commencer") : QStringLiteral("Prête"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("kdsCarte_0_action")));
+        const QString path = "/vovad/menu/commandes/" + ids.first() + "/statut";
+        server.reset();
+        if (lost)
+            server.loseAnswer("PATCH", path, 5);
+        tapOnAndOn(centreOf(QStringLiteral("kdsCarte_0_action")));
+
+        const QList<QJsonObject> sent = server.requests("/statut");
+        QVERIFY(!sent.isEmpty());
+        const QString key = sent.first().value("idempotencyKey").toString();
+        QVERIFY(!key.isEmpty());
+        for (const QJsonObject &request : sent) {
+            QVERIFY2(request.value("path").toString().endsWith(path),
+                     qPrintable(request.value("path").toString()));
+            QCOMPARE(request.value("idempotencyKey").toString(), key);
+        }
+        if (!lost)
+            QCOMPARE(sent.size(), 1);
+        QCOMPARE(statutOnServer(ids.first()), made);
+        QCOMPARE(statutOnServer(ids.last()), statut);
+        // Where the finger is, the card acted on, saying what was done.
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsCarte_0_issue")));
+        QCOMPARE(textOf(QStringLiteral("kdsCarte_0_issue")), done);
+        QVERIFY(!ui->isShown(QStringLiteral("kdsCarte_0_action")));
+        QCOMPARE(kds()->commandes()->get(0).value("commandeId").toString(), ids.first());
+        ui->grab(QStringLiteral("kds-tenue-") + made.toLower());
+
+        // Then the grid shows the orders as they are.
+        if (made == u"SERVIE") {
+            QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
+            QCOMPARE(kds()->commandes()->get(0).value("commandeId").toString(), ids.last());
+            QVERIFY(ui->showsText(QStringLiteral("1 à préparer")));
+            QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_action")), 20000);
+            QCOMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
+            QCOMPARE(kds()->commandes()->get(0).value("commandeId").toString(), ids.first());
+        }
+        QCOMPARE(server.requests("/statut").size(), sent.size());
+        QCOMPARE(statutOnServer(ids.last()), statut);
     }
 
     // The hub of a space: its menu link, and the kitchen display one tap away.

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
@@ -35,6 +36,22 @@ class MenuCommandesScreenTest : public ScreenTest {
     QJsonArray orders(const QString &space) {
         return server.call("GET", QStringLiteral("/vovad/menu/commandes?espaceId=") + space, {}, token)
             .body.toArray();
+    }
+    QJsonObject stored(const QString &space, const QString &id) {
+        for (const QJsonValue &order : orders(space))
+            if (order.toObject().value("id").toString() == id)
+                return order.toObject();
+        return {};
+    }
+    QString newSpace(const QString &nom) {
+        return server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", nom}}, token)
+            .body.toObject()
+            .value("id")
+            .toString();
+    }
+    QPoint centreOf(const QString &name) const {
+        QQuickItem *item = ui->found(name);
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
   public:
@@ -97,6 +114,11 @@ class MenuCommandesScreenTest : public ScreenTest {
         ui->click(QStringLiteral("commandeCard_0_encaisser"));
         QTest::qWait(600);
         QCOMPARE(server.requests("/payer").size(), 1);
+        // The card says it was cashed, then offers its actions again: the
+        // back end, scripted here, did not keep the payment.
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_issue")));
+        QCOMPARE(textOf(QStringLiteral("commandeCard_0_issue")), QStringLiteral("Payé"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandeCard_0_statuts")), 20000);
 
         // A refusal is told and the list stays.
         server.script("PATCH", "/vovad/menu/commandes/" + first + "/statut", 409,
@@ -170,6 +192,84 @@ class MenuCommandesScreenTest : public ScreenTest {
                                 QStringLiteral(" est « Payé ».")));
         QVERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
         ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("verifie"));
+    }
+
+    // Taps go on where the first card's "Encaisser" was, after it or after
+    // the card's order was cancelled from its menu: they reach no other
+    // order, and the change goes once (a copy the network stack sends again
+    // carries its key). The card stays where it is, saying what was done,
+    // and the list moves after.
+    void aSecondTapReachesNoOtherOrder_data() {
+        QTest::addColumn<QString>("statut"); // "" for "Encaisser"
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("Encaisser") << "" << false << "Payé";
+        QTest::newRow("Encaisser, answer lost") << "" << true << "Payé";
+        QTest::newRow("cancelled") << "ANNULEE" << false << "Annulée";
+        QTest::newRow("cancelled, answer lost") << "ANNULEE" << true << "Annulée";
+    }
+    void aSecondTapReachesNoOtherOrder() {
+        QFETCH(QString, statut);
+        QFETCH(bool, lost);
+        QFETCH(QString, done);
+        const QString space = newSpace(QStringLiteral("Maquis du carrefour"));
+        const QJsonArray lignes{QJsonObject{{"nomProduit", "Alloco"}, {"prixUnitaire", 1000}}};
+        const QString first = place({{"lignes", lignes}}, space).value("id").toString();
+        const QString second = place({{"lignes", lignes}}, space).value("id").toString();
+        open(space);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_1_encaisser")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("commandeCard_0_encaisser")));
+        const QPoint spot = centreOf(QStringLiteral("commandeCard_0_encaisser"));
+        const QString path = "/vovad/menu/commandes/" + first + (statut.isEmpty() ? "/payer" : "/statut");
+        server.reset();
+        if (lost)
+            server.loseAnswer("PATCH", path, 5);
+        if (!statut.isEmpty()) {
+            ui->click(QStringLiteral("commandeCard_0_statuts"));
+            QTRY_VERIFY(ui->anyItem(QStringLiteral("commandeCard_0_statut_") + statut));
+            ui->tap(QStringLiteral("commandeCard_0_statut_") + statut);
+        }
+        QElapsedTimer tapping;
+        tapping.start();
+        while (tapping.elapsed() < 1500) {
+            QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, spot);
+            QTest::qWait(60); // the finger's pace
+        }
+
+        QList<QJsonObject> writes;
+        for (const QJsonObject &request : server.requests())
+            if (request.value("method").toString() == u"PATCH")
+                writes << request;
+        QVERIFY(!writes.isEmpty());
+        const QString key = writes.first().value("idempotencyKey").toString();
+        QVERIFY(!key.isEmpty());
+        for (const QJsonObject &write : writes) {
+            QVERIFY2(write.value("path").toString().endsWith(path),
+                     qPrintable(write.value("path").toString()));
+            QCOMPARE(write.value("idempotencyKey").toString(), key);
+        }
+        if (!lost)
+            QCOMPARE(writes.size(), 1);
+        QCOMPARE(stored(space, first).value("statut").toString(),
+                 statut.isEmpty() ? QStringLiteral("PAYEE") : statut);
+        QCOMPARE(stored(space, second).value("statut").toString(), QStringLiteral("EN_ATTENTE"));
+        QCOMPARE(stored(space, second).value("payee").toBool(), false);
+        // Under the finger, the card acted on, saying what was done.
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_issue")));
+        QCOMPARE(textOf(QStringLiteral("commandeCard_0_issue")), done);
+        QVERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        ui->grab(QStringLiteral("desk-tenue-") +
+                 (statut.isEmpty() ? QStringLiteral("payee") : statut.toLower()));
+
+        // Then the list shows the orders as they are.
+        if (statut.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandePayee")), 20000);
+            QVERIFY(ui->isShown(QStringLiteral("commandeCard_1_encaisser")));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("commandeCard_1")), 20000);
+            QVERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        }
+        QCOMPARE(server.requests(path).size(), writes.size());
     }
 
     void daySummary() {

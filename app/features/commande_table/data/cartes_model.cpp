@@ -5,6 +5,7 @@
 namespace {
 const QByteArray kCle = QByteArrayLiteral("commandeId");
 const QByteArray kPartie = QByteArrayLiteral("partie");
+const QByteArray kIssue = QByteArrayLiteral("issue");
 } // namespace
 
 CartesModel::CartesModel(const QList<QByteArray> &roles, QObject *parent)
@@ -15,9 +16,13 @@ CartesModel::CartesModel(const QList<QByteArray> &roles, QObject *parent)
         m_roles.append(kPartie);
     m_roleId = int(m_roles.indexOf(kCle));
     m_rolePartie = int(m_roles.indexOf(kPartie));
+    m_roleIssue = int(m_roles.indexOf(kIssue));
     m_volatils = {m_rolePartie};
     m_retenue.setSingleShot(true);
-    connect(&m_retenue, &QTimer::timeout, this, [this] { remplacer(m_derniere); });
+    connect(&m_retenue, &QTimer::timeout, this, [this] {
+        m_marques.clear();
+        remplacer(m_derniere);
+    });
 }
 
 void CartesModel::setVolatils(const QList<QByteArray> &roles) {
@@ -124,17 +129,46 @@ void CartesModel::appliquer(QList<Ligne> lignes, const Partie &partie) {
             cible = std::move(avec);
         }
     }
-    appliquerLignes(cible);
+    appliquerLignes(avecMarques(cible));
 }
 
 void CartesModel::remplacer(QList<Ligne> lignes) {
     QList<Ligne> cible = uniques(std::move(lignes));
     m_derniere = cible;
-    appliquerLignes(cible);
+    appliquerLignes(avecMarques(cible));
 }
 
 void CartesModel::retenir(int ms) {
-    m_retenue.start(ms);
+    if (!m_retenue.isActive() || m_retenue.remainingTime() < ms)
+        m_retenue.start(ms);
+}
+
+void CartesModel::marquer(const QString &id, const QString &issue, int ms) {
+    m_marques.insert(id, issue);
+    retenir(ms);
+    const int row = indexOf(id);
+    if (row < 0)
+        return;
+    // Marked where it stands, before any read of the list comes back.
+    const QList<Ligne> marquee = avecMarques({m_lignes.at(row)});
+    mettreAJour(row, marquee.first());
+}
+
+QList<CartesModel::Ligne> CartesModel::avecMarques(const QList<Ligne> &cible) const {
+    if (m_marques.isEmpty())
+        return cible;
+    QList<Ligne> out = cible;
+    for (Ligne &ligne : out) {
+        const auto marque = m_marques.constFind(ligne.id);
+        // A row that already left says what its order became, as read.
+        if (marque == m_marques.constEnd() || ligne.valeurs.at(m_rolePartie).toBool())
+            continue;
+        ligne.valeurs[m_rolePartie] = true;
+        if (m_roleIssue >= 0)
+            ligne.valeurs[m_roleIssue] = *marque;
+        ligne.empreinte = 0; // compared role by role
+    }
+    return out;
 }
 
 // `cible` is read, never changed: it is also the list kept for the end of a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
@@ -16,10 +17,13 @@
 // is not touched, so its card keeps what it holds (an open sheet, a typed
 // text) and the list its place while other orders come and go.
 //
-// After a failure the owner may hold the rows for a while: a row whose order
+// After an action the owner holds the rows for a while: a row whose order
 // leaves meanwhile stays where it is, "partie" set (its card offers nothing
 // more), so that no other card slides under a finger that was about to tap
-// again. The last list applied is shown once the hold ends.
+// again. The row acted on is marked the same way, with what was done as its
+// "issue", whether its order stays or leaves: a second tap on it does
+// nothing, and its next action ("Prête" after "Commencer") shows only once
+// the hold is over. The last list applied is shown when the hold ends.
 //
 // A member of its screen's model, given to QML through a property only.
 class APP_EXPORT CartesModel : public QAbstractListModel {
@@ -59,8 +63,12 @@ class APP_EXPORT CartesModel : public QAbstractListModel {
     // The same, the hold ignored (another filter: rows leave because the
     // user asked for it, under no finger).
     void remplacer(QList<Ligne> lignes);
-    // Rows that leave during the next `ms` stay until then.
+    // Rows that leave during the next `ms` stay until then (a hold already
+    // running longer keeps its end).
     void retenir(int ms);
+    // The row of `id` says `issue` and offers nothing until the hold ends,
+    // which is `ms` from now at the earliest.
+    void marquer(const QString &id, const QString &issue, int ms);
     bool retenu() const { return m_retenue.isActive(); }
 
     // A row by position or by id, as a map (an empty one when absent).
@@ -78,13 +86,17 @@ class APP_EXPORT CartesModel : public QAbstractListModel {
     // Without the same id twice, "partie" false unless set.
     QList<Ligne> uniques(QList<Ligne> lignes) const;
     void appliquerLignes(const QList<Ligne> &cible);
+    // The rows acted on, marked; `cible` otherwise as given.
+    QList<Ligne> avecMarques(const QList<Ligne> &cible) const;
     void mettreAJour(int row, const Ligne &nouvelle);
 
     QList<QByteArray> m_roles;
     QList<int> m_volatils;
     int m_roleId = 0;
     int m_rolePartie = 0;
+    int m_roleIssue = -1; // when the rows have an "issue"
     QList<Ligne> m_lignes;
     QList<Ligne> m_derniere; // the last list asked for, shown when a hold ends
+    QHash<QString, QString> m_marques; // rows acted on during the hold: what was done
     QTimer m_retenue;
 };

@@ -216,22 +216,23 @@ bool KdsModel::appliquer(KdsLecture lecture, quint64 numero) {
     m_loading = false;
     m_erreur.clear();
     // The orders whose change had no answer: this read, asked after the
-    // failure, says what became of them.
-    QStringList verifiees;
-    for (auto it = m_aVerifier.begin(); it != m_aVerifier.end();) {
-        if (numero > it.value()) {
-            verifiees.append(it.key());
-            it = m_aVerifier.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // failure, says what became of them. Those whose change was answered:
+    // this read shows it.
+    const QList<std::pair<QString, QString>> verifiees = suivisLus(m_aVerifier, numero);
+    const QList<std::pair<QString, QString>> faites = suivisLus(m_faites, numero);
     if (!verifiees.isEmpty())
         // The card says what the order became before anything moves.
         m_cartes.retenir(kRetenueMs);
+    // A card acted on keeps its place and its mark a while longer, now that
+    // the cook sees the change made; so does one whose lost change was made.
+    for (const auto &[id, statut] : faites)
+        m_cartes.marquer(id, MenuCommande::statutLabel(statut), kTenueMs);
+    for (const auto &[id, statut] : verifiees)
+        if (m_statuts.value(id) == statut)
+            m_cartes.marquer(id, MenuCommande::statutLabel(statut), kTenueMs);
     recalculer();
     emit changed();
-    for (const QString &id : std::as_const(verifiees))
+    for (const auto &[id, statut] : verifiees)
         emit verifie(MenuCommande::verifieTexte(
             m_cartes.ligne(id).value(QStringLiteral("reference")).toString(), id, m_statuts));
     if (signaler)
@@ -260,7 +261,7 @@ void KdsModel::recalculer(bool retenir) {
         const int age = MenuCommande::ageMinutes(commande.cree, now);
         ligne.valeurs[RAge] = age;
         ligne.valeurs[RAgeNiveau] = niveauAge(age);
-        ligne.valeurs[ROccupe] = m_occupees.contains(commande.id);
+        ligne.valeurs[ROccupe] = m_occupees.contains(commande.id) || m_faites.contains(commande.id);
         ligne.valeurs[RVerification] = m_aVerifier.contains(commande.id);
         lignes.append(std::move(ligne));
     }
@@ -313,8 +314,21 @@ QCoro::Task<void> KdsModel::charger(bool demande) {
     m_lectureEnCours = false;
 }
 
+QList<std::pair<QString, QString>> KdsModel::suivisLus(QHash<QString, Suivi> &suivis, quint64 numero) {
+    QList<std::pair<QString, QString>> lus;
+    for (auto it = suivis.begin(); it != suivis.end();) {
+        if (numero > it->lecture) {
+            lus.append({it.key(), it->statut});
+            it = suivis.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return lus;
+}
+
 void KdsModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_faites.contains(commandeId) || m_aVerifier.contains(commandeId))
         return;
     const int row = m_cartes.indexOf(commandeId);
     if (row >= 0 && m_cartes.get(row).value(QStringLiteral("partie")).toBool())
@@ -337,12 +351,20 @@ QCoro::Task<void> KdsModel::envoyerStatut(QString commandeId, QString statut) {
     if (!self)
         co_return;
     m_occupees.remove(commandeId);
+    // Only a read asked from now on shows the order as it now is.
+    Suivi suivi;
+    suivi.lecture = m_demandes;
+    suivi.statut = statut;
     QString message;
-    if (failure) {
+    if (!failure) {
+        // Marked at once with what was done; busy until that read.
+        m_faites.insert(commandeId, suivi);
+        m_cartes.marquer(commandeId, MenuCommande::statutLabel(statut), kTenueMs);
+    } else {
         const QString texte = failureText(failure);
         if (outcomeUnknown(failure)) {
-            // Only a read asked from now on can tell whether it was made.
-            m_aVerifier.insert(commandeId, m_demandes);
+            // Only that read can tell whether it was made.
+            m_aVerifier.insert(commandeId, suivi);
             message = QStringLiteral("Résultat inconnu (") + texte +
                       QStringLiteral(") : la commande est vérifiée auprès du serveur.");
         } else {

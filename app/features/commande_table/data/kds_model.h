@@ -52,11 +52,15 @@ struct APP_EXPORT KdsLecture {
 // number is applied). The first read that succeeds never signals; the ids
 // seen only grow, so an order signals once, whatever comes and goes.
 //
-// A change whose answer was lost may have been made: its card says so and
-// offers nothing until a read asked after the failure shows what became of
-// the order. After any failed change the cards stay where they are for a
-// while (an order that leaves keeps its place, saying what it became), so a
-// second tap never lands on the order that would have slid under it.
+// A change made leaves its card where it is, saying what was done
+// ("Servie", "En préparation") and offering nothing, until a couple of
+// seconds after the read that shows it: a second tap lands on that card and
+// does nothing, never on the order that would have slid under it, nor on the
+// "Prête" that follows "Commencer". A change whose answer was lost may have
+// been made: its card says so and offers nothing until a read asked after
+// the failure shows what became of the order. After any failed change the
+// cards stay where they are for a while too (an order that leaves keeps its
+// place, saying what it became).
 class APP_EXPORT KdsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -76,6 +80,8 @@ class APP_EXPORT KdsModel : public QObject {
     static constexpr int kPollMs = 12000;
     // How long the cards stay in place after a failed change.
     static constexpr int kRetenueMs = 4000;
+    // How long a card acted on stays marked once the read shows its change.
+    static constexpr int kTenueMs = 2000;
 
     explicit KdsModel(QObject *parent = nullptr);
     ~KdsModel() override;
@@ -145,10 +151,17 @@ class APP_EXPORT KdsModel : public QObject {
     int m_aPreparer = 0;
     QVariantMap m_comptes;
     QSet<QString> m_vus;
-    QSet<QString> m_occupees; // orders whose change is on its way
-    // Orders whose change had no answer, with the number of the last read
-    // asked when it failed: a read with a higher number tells.
-    QHash<QString, quint64> m_aVerifier;
+    // A change waiting for a read: the number of the last read asked when
+    // it ended (a read with a higher number shows it), and the status sent.
+    struct Suivi {
+        quint64 lecture = 0;
+        QString statut;
+    };
+    // Reads with a number above `lecture` end the entries they show.
+    static QList<std::pair<QString, QString>> suivisLus(QHash<QString, Suivi> &suivis, quint64 numero);
+    QSet<QString> m_occupees;          // orders whose change is on its way
+    QHash<QString, Suivi> m_faites;    // made, until a read shows them
+    QHash<QString, Suivi> m_aVerifier; // no answer, until a read tells
     bool m_lectureEnCours = false;
     bool m_relire = false;
     quint64 m_demandes = 0;

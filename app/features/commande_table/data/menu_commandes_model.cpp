@@ -9,6 +9,11 @@
 namespace {
 const QString kPayer = QStringLiteral("__payer");
 
+// The status an action gives the order once made.
+QString statutApres(const QString &action) {
+    return action == kPayer ? QStringLiteral("PAYEE") : action;
+}
+
 QString couleurStatut(const QString &statut) {
     if (statut == u"EN_ATTENTE")
         return QStringLiteral("warning");
@@ -151,6 +156,11 @@ QVariantMap MenuCommandesModel::recap(const QVariantMap &stats) {
 void MenuCommandesModel::rebuild() {
     QList<QVariantMap> cartes;
     m_erreurCartes.clear();
+    // The list read after actions that were made: it shows them.
+    QHash<QString, QString> montrees;
+    if (m_watch && !m_watch->entry()->loading() && m_watch->entry()->hasValue() &&
+        !m_watch->entry()->hasError())
+        montrees = std::exchange(m_faites, {});
     // A rental step answered shows at once; the list read after it replaces it.
     if (m_watch && m_watch->entry()->loading())
         m_rechargeVue = m_rechargeVue || m_rechargeAttendue;
@@ -173,7 +183,8 @@ void MenuCommandesModel::rebuild() {
                 cartes.append(QVariantMap{
                     {QStringLiteral("commandeId"), id},
                     {QStringLiteral("carte"), carte(commande)},
-                    {QStringLiteral("occupe"), m_occupees.contains(id) || m_aVerifier.contains(id)},
+                    {QStringLiteral("occupe"),
+                     m_occupees.contains(id) || m_aVerifier.contains(id) || m_faites.contains(id)},
                     {QStringLiteral("locationOccupee"), m_locationsOccupees.contains(id)},
                     {QStringLiteral("verification"), m_aVerifier.contains(id)},
                     {QStringLiteral("issue"), QString()},
@@ -185,7 +196,11 @@ void MenuCommandesModel::rebuild() {
             cartes.clear();
         }
     }
-    // A card held in place after a failure says what its order became.
+    // A card acted on keeps its place and its mark a while longer, now that
+    // the list shows the change (a cancelled order leaves after that).
+    for (auto it = montrees.cbegin(); it != montrees.cend(); ++it)
+        m_cartes.marquer(it.key(), MenuCommande::statutLabel(it.value()), kTenueMs);
+    // A card held in place says what its order became.
     const CartesModel::Partie partie = [this](QVariantMap &ligne) {
         MenuCommande::marquerIssue(ligne, m_statuts);
     };
@@ -198,21 +213,26 @@ void MenuCommandesModel::rebuild() {
 void MenuCommandesModel::relu() {
     if (m_aVerifier.isEmpty() || !m_watch || m_watch->entry()->hasError())
         return;
-    const QSet<QString> verifiees = std::exchange(m_aVerifier, {});
+    const QHash<QString, QString> verifiees = std::exchange(m_aVerifier, {});
     m_cartes.retenir(kRetenueMs);
+    // Made after all: marked as an answered action is.
+    for (auto it = verifiees.cbegin(); it != verifiees.cend(); ++it)
+        if (!it.value().isEmpty() && m_statuts.value(it.key()) == it.value())
+            m_cartes.marquer(it.key(), MenuCommande::statutLabel(it.value()), kTenueMs);
     rebuild();
-    for (const QString &id : verifiees) {
+    for (const QString &id : verifiees.keys()) {
         const QVariantMap carte = m_cartes.ligne(id).value(QStringLiteral("carte")).toMap();
         emit verifie(
             MenuCommande::verifieTexte(carte.value(QStringLiteral("reference")).toString(), id, m_statuts));
     }
 }
 
-void MenuCommandesModel::echoue(const QString &commandeId, std::exception_ptr failure) {
+void MenuCommandesModel::echoue(const QString &commandeId, std::exception_ptr failure,
+                                const QString &statut) {
     const QString texte = failureText(failure);
     m_cartes.retenir(kRetenueMs);
     if (outcomeUnknown(failure)) {
-        m_aVerifier.insert(commandeId);
+        m_aVerifier.insert(commandeId, statut);
         emit echec(QStringLiteral("Résultat inconnu (") + texte +
                    QStringLiteral(") : la commande est vérifiée auprès du serveur."));
         actualiser();
@@ -250,7 +270,7 @@ QCoro::Task<void> MenuCommandesModel::envoyerLocation(QString commandeId, QStrin
         m_rechargeAttendue = true;
         actualiser();
     } else {
-        echoue(commandeId, failure);
+        echoue(commandeId, failure, QString());
     }
     rebuild();
 }
@@ -261,7 +281,10 @@ void MenuCommandesModel::actualiser() {
 }
 
 void MenuCommandesModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
+    if (m_occupees.contains(commandeId) || m_faites.contains(commandeId) || m_aVerifier.contains(commandeId))
+        return;
+    // A card held in place offers nothing.
+    if (m_cartes.ligne(commandeId).value(QStringLiteral("partie")).toBool())
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -287,9 +310,13 @@ QCoro::Task<void> MenuCommandesModel::envoyer(QString commandeId, QString statut
     if (!self)
         co_return;
     m_occupees.remove(commandeId);
-    if (!failure)
+    if (!failure) {
+        // Marked at once with what was done; busy until the list read again.
+        m_faites.insert(commandeId, statutApres(statut));
+        m_cartes.marquer(commandeId, MenuCommande::statutLabel(statutApres(statut)), kTenueMs);
         actualiser();
-    else
-        echoue(commandeId, failure);
+    } else {
+        echoue(commandeId, failure, statutApres(statut));
+    }
     rebuild();
 }

@@ -22,10 +22,13 @@ class ProviderWatch;
 //
 // Each read of the list changes only the cards of the orders that changed:
 // a card keeps what it has open (the courier sheet, the preparation time)
-// and the list its place while other orders move. An action whose answer
-// was lost may have been made: its card stays busy until a read asked
-// after the failure shows the order, and after any failed action the cards
-// keep their places for a while.
+// and the list its place while other orders move. A status change or a
+// payment made leaves its card where it is, saying what was done and
+// offering nothing, until a couple of seconds after the list read again
+// shows it (a cancelled order leaves only then). An action whose answer was
+// lost may have been made: its card stays busy until a read asked after the
+// failure shows the order, and after any failed action the cards keep their
+// places for a while.
 class APP_EXPORT MenuCommandesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,6 +62,8 @@ class APP_EXPORT MenuCommandesModel : public QObject {
 
     // How long the cards keep their places after a failed action.
     static constexpr int kRetenueMs = 4000;
+    // How long a card acted on stays marked once the list shows its change.
+    static constexpr int kTenueMs = 2000;
 
   signals:
     void changed();
@@ -69,8 +74,9 @@ class APP_EXPORT MenuCommandesModel : public QObject {
   private:
     void rebuild();
     void relu();
-    // A failed action: told, and when its outcome is unknown, checked.
-    void echoue(const QString &commandeId, std::exception_ptr failure);
+    // A failed action: told, and when its outcome is unknown, checked;
+    // `statut`: the order's status once made ("" for a rental step).
+    void echoue(const QString &commandeId, std::exception_ptr failure, const QString &statut);
     QCoro::Task<void> envoyer(QString commandeId, QString statut);
     QCoro::Task<void> envoyerLocation(QString commandeId, QString etape);
 
@@ -78,7 +84,9 @@ class APP_EXPORT MenuCommandesModel : public QObject {
     QPointer<ProviderWatch> m_watch;
     CartesModel m_cartes;
     QHash<QString, QString> m_statuts; // of every order of the last list, cancelled ones included
-    QSet<QString> m_aVerifier;          // outcome unknown, until the next read ends
+    // By order, the status its action gives it.
+    QHash<QString, QString> m_aVerifier; // outcome unknown, until the next read ends
+    QHash<QString, QString> m_faites;    // made, until a read asked after it ends
     QString m_erreurCartes;
     QSet<QString> m_occupees;
     QSet<QString> m_locationsOccupees;

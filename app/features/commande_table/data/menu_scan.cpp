@@ -32,6 +32,14 @@ QString premierTexte(const QVariantList &codes) {
 bool vrai(const QVariant &v) {
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
+
+// The status an action gives the order once made ("" for a rental step).
+QString statutApres(const QString &valeur, bool location) {
+    if (location)
+        return {};
+    return valeur == kPayer ? QStringLiteral("PAYEE") : valeur;
+}
+
 } // namespace
 
 JetonTable MenuScanFlow::extraireJeton(const QString &texte) {
@@ -216,11 +224,16 @@ QCoro::Task<bool> TableCommandesModel::relire(Self self) {
         if (!self)
             co_return false;
         // Orders whose action had no answer: this read tells.
-        const QSet<QString> verifiees = std::exchange(self->m_aVerifier, {});
+        const QHash<QString, QString> verifiees = std::exchange(self->m_aVerifier, {});
         if (!verifiees.isEmpty())
             self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
         self->setDonnees(reponse);
-        for (const QString &id : verifiees) {
+        // Made after all: marked as an answered action is.
+        for (auto it = verifiees.cbegin(); it != verifiees.cend(); ++it)
+            if (!it.value().isEmpty() && self->m_statuts.value(it.key()) == it.value())
+                self->m_cartes.marquer(it.key(), MenuCommande::statutLabel(it.value()),
+                                       MenuCommandesModel::kTenueMs);
+        for (const QString &id : verifiees.keys()) {
             const QVariantMap carte = self->m_cartes.ligne(id).value(QStringLiteral("carte")).toMap();
             emit self->verifie(MenuCommande::verifieTexte(carte.value(QStringLiteral("reference")).toString(),
                                                           id, self->m_statuts,
@@ -233,8 +246,14 @@ QCoro::Task<bool> TableCommandesModel::relire(Self self) {
     co_return false;
 }
 
+bool TableCommandesModel::libre(const QString &commandeId) const {
+    // A card held in place offers nothing.
+    return !m_occupees.contains(commandeId) && !m_aVerifier.contains(commandeId) &&
+           !m_cartes.ligne(commandeId).value(QStringLiteral("partie")).toBool();
+}
+
 void TableCommandesModel::changerStatut(const QString &commandeId, const QString &statut) {
-    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
+    if (!libre(commandeId))
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -242,7 +261,7 @@ void TableCommandesModel::changerStatut(const QString &commandeId, const QString
 }
 
 void TableCommandesModel::payer(const QString &commandeId) {
-    if (m_occupees.contains(commandeId) || m_aVerifier.contains(commandeId))
+    if (!libre(commandeId))
         return;
     m_occupees.insert(commandeId);
     rebuild();
@@ -289,15 +308,24 @@ QCoro::Task<void> TableCommandesModel::run(Self self, Action action, QString id,
     }
     if (!self)
         co_return;
+    const bool carte = action == Action::Statut || action == Action::Payer;
     if (!failure) {
-        co_await relire(self);
+        // Marked at once with what was done; busy until the table is read.
+        if (carte)
+            self->m_cartes.marquer(id, MenuCommande::statutLabel(statutApres(valeur, false)),
+                                   MenuCommandesModel::kTenueMs);
+        const bool lue = co_await relire(self);
+        // Kept a while longer now that the table shows it.
+        if (self && lue && carte)
+            self->m_cartes.marquer(id, MenuCommande::statutLabel(statutApres(valeur, false)),
+                                   MenuCommandesModel::kTenueMs);
     } else {
         self->m_cartes.retenir(MenuCommandesModel::kRetenueMs);
         if (outcomeUnknown(failure)) {
             // It may have been made: the card offers nothing until the
             // table read again shows the order.
             if (action != Action::Cloturer)
-                self->m_aVerifier.insert(id);
+                self->m_aVerifier.insert(id, statutApres(valeur, action == Action::Location));
             emit self->echec(QStringLiteral("Résultat inconnu (") + failureText(failure) +
                              QStringLiteral(") : la table est vérifiée auprès du serveur."));
             co_await relire(self);

@@ -83,8 +83,10 @@ class APP_EXPORT MenuScanFlow : public QObject {
 // and payment (each sent once per card), and settling the whole table.
 // After an action that worked the table is read again; a failed read keeps
 // what is shown. A read changes only the cards of the orders that changed
-// (the desk's rule, for the same cards); an action whose answer was lost
-// keeps its card busy until the table is read again, and after a failed
+// (the desk's rule, for the same cards); a card's status change or payment
+// made leaves the card where it is, saying what was done, until a couple of
+// seconds after the table read again shows it; an action whose answer was
+// lost keeps its card busy until the table is read again, and after a failed
 // action the cards keep their places for a while.
 class APP_EXPORT TableCommandesModel : public QObject {
     Q_OBJECT
@@ -135,13 +137,17 @@ class APP_EXPORT TableCommandesModel : public QObject {
     // True when the table was read.
     static QCoro::Task<bool> relire(Self self);
     QString tableId() const;
+    // No action of the order's card runs, is checked or was just made.
+    bool libre(const QString &commandeId) const;
     void rebuild();
 
     QString m_jeton;
     QVariantMap m_donnees;
     CartesModel m_cartes;
     QHash<QString, QString> m_statuts;
-    QSet<QString> m_aVerifier; // outcome unknown, until the table is read again
+    // Outcome unknown, until the table is read again: by order, the status
+    // the action gives it ("" for a rental step).
+    QHash<QString, QString> m_aVerifier;
     QString m_erreur;
     QSet<QString> m_occupees;
     QSet<QString> m_locationsOccupees;
