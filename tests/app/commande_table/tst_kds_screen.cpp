@@ -252,6 +252,35 @@ class KdsScreenTest : public ScreenTest {
         QCOMPARE(statutOnServer(ids.last()), statut);
     }
 
+    // The screen's back keys work whatever took the keyboard: a chip, a
+    // card's button, also once the grid's current card is no longer the
+    // first (another filter and back).
+    void altLeftLeavesAfterAClick_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::newRow("a chip") << QStringList{"kdsFiltre_A_EMPORTER"};
+        QTest::newRow("Commencer") << QStringList{"kdsCarte_0_action"};
+        QTest::newRow("another filter and back, then a card's ticket")
+            << QStringList{"kdsFiltre_LIVRAISON", "kdsFiltre_ALL", "kdsCarte_0_imprimer"};
+        QTest::newRow("another filter and back, then a card's action")
+            << QStringList{"kdsFiltre_LIVRAISON", "kdsFiltre_ALL", "kdsCarte_0_action"};
+    }
+    void altLeftLeavesAfterAClick() {
+        QFETCH(QStringList, clicks);
+        const QString space = QStringLiteral("espace-retour");
+        place({}, space);
+        place({{"modeRetrait", "LIVRAISON"}}, space);
+        KdsModel::setImprimante([](QByteArray, QString) -> QCoro::Task<bool> { co_return false; });
+        open(space);
+        for (const QString &clicked : clicks) {
+            QTRY_VERIFY(ui->isShown(clicked));
+            QVERIFY(ui->waitUntilStill(clicked));
+            ui->click(clicked);
+        }
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("kdsScreen")));
+        KdsModel::setImprimante({});
+    }
+
     // The hub of a space: its menu link, and the kitchen display one tap away.
     void theHubLeadsToTheKitchen() {
         const QString space =

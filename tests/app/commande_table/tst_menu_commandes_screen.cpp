@@ -272,6 +272,35 @@ class MenuCommandesScreenTest : public ScreenTest {
         QCOMPARE(server.requests(path).size(), writes.size());
     }
 
+    // The desk's back keys work whatever took the keyboard.
+    void altLeftLeavesAfterAClick_data() {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("the status menu, closed") << "commandeCard_0_statuts";
+        QTest::newRow("the summary, closed") << "recapButton";
+        QTest::newRow("Encaisser") << "commandeCard_0_encaisser";
+    }
+    void altLeftLeavesAfterAClick() {
+        QFETCH(QString, clicked);
+        const QString space = newSpace(QStringLiteral("Buvette"));
+        place({{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Bissap"}, {"prixUnitaire", 500}}}}}, space);
+        open(space);
+        QTRY_VERIFY(ui->isShown(clicked));
+        QVERIFY(ui->waitUntilStill(clicked));
+        ui->click(clicked);
+        // What it opened is closed first: Escape closes it, not the desk.
+        const QString opened = clicked == u"recapButton"              ? QStringLiteral("Par table")
+                               : clicked == u"commandeCard_0_statuts" ? QStringLiteral("Annulée")
+                                                                      : QString();
+        if (!opened.isEmpty()) {
+            QTRY_VERIFY(ui->anyText(opened));
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!ui->anyText(opened));
+            QVERIFY(ui->isShown(QStringLiteral("menuCommandesScreen")));
+        }
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("menuCommandesScreen")));
+    }
+
     void daySummary() {
         open(espace);
         ui->click(QStringLiteral("recapButton"));

@@ -278,6 +278,31 @@ class MenuScanScreenTest : public ScreenTest {
         QVERIFY(ui->showsText(QStringLiteral("Aucune commande sur cette table.")));
     }
 
+    // The table view's back keys work whatever took the keyboard.
+    void altLeftLeavesTheTableAfterAClick_data() {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("the status menu, closed") << "tableCommande_0_statuts";
+        QTest::newRow("Encaisser") << "tableCommande_0_encaisser";
+    }
+    void altLeftLeavesTheTableAfterAClick() {
+        QFETCH(QString, clicked);
+        place({{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Bissap"}, {"prixUnitaire", 500}}}}});
+        openScanner();
+        scan(table.value("menuUrl").toString());
+        QTRY_VERIFY(ui->isShown(clicked));
+        QVERIFY(ui->waitUntilStill(clicked));
+        ui->click(clicked);
+        if (clicked == u"tableCommande_0_statuts") {
+            QTRY_VERIFY(ui->anyText(QStringLiteral("Annulée")));
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!ui->anyText(QStringLiteral("Annulée")));
+            QVERIFY(ui->isShown(QStringLiteral("tableCommandesScreen")));
+        }
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("tableCommandesScreen")));
+        QVERIFY(ui->isShown(QStringLiteral("menuScanScreen")));
+    }
+
     // The dashboard's "Commandes (table)" opens the scanner.
     void theDashboardOpensTheScanner() {
         while (!ui->isShown(QStringLiteral("mainScreen"))) {

@@ -118,6 +118,10 @@ PageScaffold {
                 // milliseconds, and a busy night has hundreds of orders.
                 cacheBuffer: 0
                 clip: true
+                // The grid has no current card to move with the arrows: left
+                // to itself it takes Alt+Left (moving that card) from a
+                // card's button, and the screen would not go back.
+                keyNavigationEnabled: false
                 onDragEnded: if (atYBeginning && verticalOvershoot < -60) kds.actualiser()
                 delegate: KdsCard {
                     required property int index
