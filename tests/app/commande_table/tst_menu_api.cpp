@@ -211,8 +211,11 @@ class MenuApiTest : public QObject {
     }
     void deskLineAmountAndSummary() {
         const QVariantMap carte = MenuCommandesModel::carte(record(
-            R"({"id":"c","lignes":[{"nomProduit":"Garba","quantite":3,"prixUnitaire":1500},{"prixUnitaire":200}]})"));
+            R"({"id":"c","lignes":[{"nomProduit":"Garba","quantite":3,"prixUnitaire":1500,"note":"Sans oignon"},)"
+            R"({"prixUnitaire":200,"note":null}]})"));
         const QVariantList lignes = carte.value("lignes").toList();
+        QCOMPARE(lignes.at(0).toMap().value("note").toString(), QStringLiteral("Sans oignon"));
+        QCOMPARE(lignes.at(1).toMap().value("note").toString(), QString());
         QCOMPARE(lignes.at(0).toMap().value("montant").toString(), Formats::money(4500));
         QCOMPARE(lignes.at(1).toMap().value("montant").toString(),
                  Formats::money(200)); // one unit when missing

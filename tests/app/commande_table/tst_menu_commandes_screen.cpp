@@ -72,7 +72,8 @@ class MenuCommandesScreenTest : public ScreenTest {
         const QJsonArray garba{QJsonObject{{"nomProduit", "Garba"},
                                            {"quantite", 3},
                                            {"prixUnitaire", 1500},
-                                           {"optionsTexte", "Piment : fort"}}};
+                                           {"optionsTexte", "Piment : fort"},
+                                           {"note", "Sans oignon"}}};
         const QString first = place({{"table", QJsonObject{{"numero", 7}}},
                                      {"lignes", garba},
                                      {"clientNom", "Awa"},
@@ -103,7 +104,7 @@ class MenuCommandesScreenTest : public ScreenTest {
               QStringLiteral("dont ") + Formats::money(1000) + QStringLiteral(" livraison"),
               QStringLiteral("Zone : Cocody"), QStringLiteral("💵 Paiement à la livraison"),
               QStringLiteral("Payé"), QStringLiteral("👤 Awa   📝 <i>vite</i>"),
-              QStringLiteral("Piment : fort")})
+              QStringLiteral("Piment : fort"), QStringLiteral("📝 Sans oignon")})
             QVERIFY2(ui->showsText(text), qPrintable(text));
         ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("orders"));
 

@@ -70,6 +70,8 @@ QVariantMap MenuCommandesModel::carte(const QVariantMap &commande) {
             {QStringLiteral("quantite"), q},
             {QStringLiteral("nomProduit"), texteOuVide(ligne, QStringLiteral("nomProduit"))},
             {QStringLiteral("optionsTexte"), texteOuVide(ligne, QStringLiteral("optionsTexte"))},
+            // The customer's word on this line ("Sans oignon"), as the kitchen sees it.
+            {QStringLiteral("note"), texteOuVide(ligne, QStringLiteral("note"))},
             {QStringLiteral("montant"), Formats::money(montant(ligne, QStringLiteral("prixUnitaire")) * q)},
         });
     }

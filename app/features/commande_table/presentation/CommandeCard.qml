@@ -113,6 +113,16 @@ AppCard {
                         font: AppTheme.bodySmall
                         color: AppColors.textMuted
                     }
+                    Label {
+                        objectName: "ligneNote"
+                        Layout.fillWidth: true
+                        visible: ligne.modelData.note !== ""
+                        text: ligne.modelData.note !== "" ? "📝 " + ligne.modelData.note : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                    }
                 }
                 Label { textFormat: Text.PlainText; Layout.alignment: Qt.AlignTop; text: ligne.modelData.montant; font: AppTheme.bodySmall; color: AppColors.textMuted }
             }
