@@ -360,6 +360,31 @@ class MenuApiTest : public QObject {
         QVERIFY(server.requests(path).first().value("idempotencyKey").toString() != key);
     }
 
+    // A delivery's or a rental's step is a change of the order as well: each
+    // goes with a key of its own, so a copy the network stack sends again is
+    // not taken as a second step.
+    void everyStepOfAnOrderCarriesAKeyOfItsOwn_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("delivery") << "livraison";
+        QTest::newRow("rental") << "location";
+    }
+    void everyStepOfAnOrderCarriesAKeyOfItsOwn() {
+        QFETCH(QString, route);
+        const QString path = "/vovad/menu/commandes/c1/" + route;
+        server.script("PATCH", path, 200, QJsonObject(), 2);
+        for (int step = 0; step < 2; ++step) {
+            if (route == u"livraison")
+                await(menu()->setLivraison(QStringLiteral("c1"), QStringLiteral("EN_ROUTE")));
+            else
+                await(menu()->setLocation(QStringLiteral("c1"), QStringLiteral("LIVRE")));
+        }
+        const QList<QJsonObject> sent = server.requests(path);
+        QCOMPARE(sent.size(), 2);
+        const QString first = sent.at(0).value("idempotencyKey").toString();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(sent.at(1).value("idempotencyKey").toString() != first);
+    }
+
     void analyticsKeyGivesTheDays_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("days");

@@ -192,7 +192,8 @@ QCoro::Task<void> MenuApi::payerCommande(QString commandeId) {
 QCoro::Task<QVariantMap> MenuApi::setLivraison(QString commandeId, QString statut, LivraisonDetails details) {
     const QString path = apiPath({"/vovad/menu/commandes/", pathId(commandeId), "/livraison"});
     const QJsonObject body = livraisonBody(statut, details);
-    const QJsonValue answer = co_await m_api->patch(path, body);
+    const RequestOptions options = uneFois();
+    const QJsonValue answer = co_await m_api->patch(path, body, options);
     co_return objectOf(answer);
 }
 
@@ -200,7 +201,8 @@ QCoro::Task<QVariantMap> MenuApi::setLocation(QString commandeId, QString statut
     const QString path = apiPath({"/vovad/menu/commandes/", pathId(commandeId), "/location"});
     QJsonObject body;
     body.insert(QStringLiteral("statut"), statut);
-    const QJsonValue answer = co_await m_api->patch(path, body);
+    const RequestOptions options = uneFois();
+    const QJsonValue answer = co_await m_api->patch(path, body, options);
     co_return objectOf(answer);
 }
 
