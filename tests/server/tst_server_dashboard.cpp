@@ -2,8 +2,11 @@
 // finance summary, the spaces and the pending menu orders, each limited to
 // the caller's organisation; and read from large stored data without holding
 // any other request.
+#include "core/database.h"
 #include "core/jsonrecords.h"
 #include "dashboard/dashboard.h"
+#include "dashboard/monthledger.h"
+#include "http/slicedread.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -52,6 +55,10 @@ class TestServerDashboard : public QObject {
     void financeSummaryOfAGivenMonth_data();
     void financeSummaryOfAGivenMonth();
     void financeSummaryAtTheMonthsEdges();
+    void theEndsOfTheCalendarFindTheirMonths_data();
+    void theEndsOfTheCalendarFindTheirMonths();
+    void aMonthReadsItsOwnRowsAndFewFieldsOfThem_data();
+    void aMonthReadsItsOwnRowsAndFewFieldsOfThem();
     void espaces();
     void espaceCreationRules_data();
     void espaceCreationRules();
@@ -143,8 +150,13 @@ void TestServerDashboard::financeSummaryOfTheMonth() {
         {{"type", "SORTIE"}, {"montant", 30000}, {"datePaiement", now}},
         {{"type", "ENTREE"}, {"montant", 999999}, {"datePaiement", lastYear}},
     };
-    for (const QJsonObject &t : transactions)
-        QCOMPARE(m_api->post("/vovad/finance/transactions", t).status, 201);
+    QString expense;
+    for (const QJsonObject &t : transactions) {
+        const ApiReply created = m_api->post("/vovad/finance/transactions", t);
+        QCOMPARE(created.status, 201);
+        if (t.value("type").toString() == u"SORTIE")
+            expense = created.object().value("id").toString();
+    }
     const ApiReply reservation =
         m_api->post("/vovad/reservations", QJsonObject{{"montantTotal", 200000}, {"acompteVerse", 50000}});
     QCOMPARE(reservation.status, 201);
@@ -162,6 +174,10 @@ void TestServerDashboard::financeSummaryOfTheMonth() {
     // 200 000 less its 50 000 deposit: the payment linked to it leaves the
     // balance as the reservation's detail shows it.
     QCOMPARE(summary.value("enAttente").toDouble(), 150000.0);
+
+    // A transaction deleted leaves the month's figures.
+    QCOMPARE(m_api->send("DELETE", "/vovad/finance/transactions/" + expense).status, 200);
+    QCOMPARE(m_api->get("/vovad/finance/summary").object().value("sorties").toDouble(), 0.0);
 }
 
 void TestServerDashboard::financeSummaryOfAGivenMonth_data() {
@@ -202,8 +218,10 @@ void TestServerDashboard::financeSummaryAtTheMonthsEdges() {
         {{"montant", 2}, {"datePaiement", "2024-03-01T00:30:00+14:00"}},
         {{"montant", 4}, {"datePaiement", "2024-01-31T23:00:00-03:00"}},
         {{"montant", 8}, {"datePaiement", "2024-02-01T01:00:00+13:00"}},
-        {{"montant", 16}, {"datePaiement", " 2024-02-10T12:00:00"}},      // read trimmed
-        {{"montant", 32}, {"datePaiement", "le 10"}, {"date", "2024-02-11"}}, // not a date: the next key
+        {{"montant", 16}, {"datePaiement", "2024-02-10 12:00:00"}}, // a blank for the "T"
+        {{"montant", 32},
+         {"datePaiement", QJsonValue::Null},
+         {"date", "2024-02-11"}},                                                  // not set: the next key
         {{"montant", 64}, {"datePaiement", "2024-05-01"}, {"date", "2024-02-12"}}, // the first date rules
         {{"montant", 128}, {"datePaiement", "2024-02-15"}, {"statut", "ANNULEE"}},
         {{"montant", 256}, {"date", "2024-02-28"}},
@@ -223,6 +241,122 @@ void TestServerDashboard::financeSummaryAtTheMonthsEdges() {
     QCOMPARE(reply.object().value("entrees").toDouble(), expected);
     // Whatever the zone, these count: a day plainly inside the month.
     QVERIFY(expected >= 16 + 32 + 256);
+}
+
+// A month is found by the days written in the ledger's rows, and a date of
+// four digits writes the years 1 to 9999: the last month of the last year
+// and the first of the first have their rows, and other years are refused,
+// by the summary and the month's list alike.
+void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths_data() {
+    QTest::addColumn<QString>("datePaiement");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<double>("entrees");
+    QTest::newRow("December of the last year") << "9999-12-15T12:00:00"
+                                               << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("its last day") << "9999-12-31"
+                                  << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("November is not December") << "9999-11-15T12:00:00"
+                                              << "?mois=12&annee=9999" << 200 << 0.0;
+    QTest::newRow("an ordinary year's last day") << "2025-12-31T12:00:00"
+                                                 << "?mois=12&annee=2025" << 200 << 700.0;
+    QTest::newRow("not the next January") << "2025-12-31T12:00:00"
+                                          << "?mois=1&annee=2026" << 200 << 0.0;
+    QTest::newRow("the first month there is") << "0001-01-01T12:00:00"
+                                              << "?mois=1&annee=1" << 200 << 700.0;
+    QTest::newRow("year 10000") << "9999-12-15T12:00:00"
+                                << "?mois=1&annee=10000" << 400 << 0.0;
+    QTest::newRow("year 0") << "0001-01-01T12:00:00"
+                            << "?mois=12&annee=0" << 400 << 0.0;
+    QTest::newRow("a year before it") << "0001-01-01T12:00:00"
+                                      << "?mois=12&annee=-1" << 400 << 0.0;
+}
+
+void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths() {
+    QFETCH(QString, datePaiement);
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(double, entrees);
+    const QJsonObject transaction{{"type", "ENTREE"}, {"montant", 700}, {"datePaiement", datePaiement}};
+    QCOMPARE(m_api->post("/vovad/finance/transactions", transaction).status, 201);
+    const ApiReply summary = m_api->get("/vovad/finance/summary" + query);
+    const ApiReply list = m_api->get("/vovad/finance/transactions" + query);
+    QCOMPARE(summary.status, status);
+    QCOMPARE(list.status, status);
+    if (status != 200) {
+        QCOMPARE(summary.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        QCOMPARE(list.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        return;
+    }
+    QCOMPARE(summary.object().value("entrees").toDouble(), entrees);
+    QCOMPARE(list.array().size(), entrees > 0 ? 1 : 0);
+}
+
+// Which of the ledger's rows the month's summary reads, and what of them,
+// straight from a database holding rows as older servers stored them (a date
+// key set to anything) beside a row of the month: only the rows whose written
+// day lies near the month, found by index, and only the fields the figures
+// use, whatever the notes; of those, the ones whose day is the month's count.
+void TestServerDashboard::aMonthReadsItsOwnRowsAndFewFieldsOfThem_data() {
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    QTest::addColumn<QJsonObject>("dates");
+    QTest::addColumn<int>("notes"); // characters of notes each row carries
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("counted");
+    const QString inMonth = first.addDays(9).toString(Qt::ISODate) + QStringLiteral("T12:00:00");
+    QTest::newRow("the month's, long notes")
+        << QJsonObject{{"datePaiement", inMonth}} << 9000 << true << true;
+    QTest::newRow("by the next key") << QJsonObject{{"datePaiement", QJsonValue::Null}, {"date", inMonth}}
+                                     << 0 << true << true;
+    QTest::newRow("another month's") << QJsonObject{{"datePaiement",
+                                                     first.addMonths(-3).addDays(9).toString(Qt::ISODate)}}
+                                     << 9000 << false << false;
+    // Created now, in the month, yet dated by a key set to no date: in no month.
+    QTest::newRow("a word") << QJsonObject{{"datePaiement", "x"}} << 3000 << false << false;
+    QTest::newRow("a word, the next key in the month")
+        << QJsonObject{{"datePaiement", "x"}, {"date", inMonth}} << 0 << false << false;
+    QTest::newRow("a blank ahead") << QJsonObject{{"datePaiement", " " + inMonth}} << 0 << false << false;
+    // Sorts among the month's days, so it is read, and is no date.
+    QTest::newRow("slashes") << QJsonObject{{"date", QString(inMonth).replace(u'-', u'/')}} << 0 << true
+                             << false;
+}
+
+void TestServerDashboard::aMonthReadsItsOwnRowsAndFewFieldsOfThem() {
+    QFETCH(QJsonObject, dates);
+    QFETCH(int, notes);
+    QFETCH(bool, read);
+    QFETCH(bool, counted);
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    Database db;
+    QVERIFY2(db.open({}), qPrintable(db.errorString()));
+    db.exec(QStringLiteral("INSERT INTO organizations (id, name, created_at) VALUES ('org', 'Maquis', 0)"));
+    const JsonRecordTable ledger(QStringLiteral("finance_transactions"));
+    constexpr int kRows = 600; // more than a slice
+    for (int i = 0; i < kRows; ++i) {
+        QJsonObject row = dates;
+        row.insert("montant", 10);
+        row.insert("notes", QString(notes, u'n'));
+        ledger.create(db, QStringLiteral("org"), {}, row);
+    }
+    ledger.create(
+        db, QStringLiteral("org"), {},
+        QJsonObject{{"montant", 1}, {"type", "SORTIE"}, {"datePaiement", first.toString(Qt::ISODate)}});
+
+    QObject context;
+    const QFuture<QList<Rows>> slices =
+        readSliced(db, &context, dashboard::financeSummaryQueries(QStringLiteral("org"), first));
+    QTRY_VERIFY_WITH_TIMEOUT(slices.isFinished(), deadline(20000));
+    const QList<Rows> rows = slices.result();
+    QCOMPARE(rows.value(0).size(), read ? kRows + 1 : 1);
+    for (const QVariantList &row : rows.value(0)) {
+        qsizetype size = 0;
+        for (const QVariant &value : row)
+            size += value.toString().size();
+        QVERIFY2(size < 200, qPrintable(row.value(0).toString().left(300)));
+    }
+    const QJsonObject summary = dashboard::financeSummaryOfRows(rows, first);
+    QCOMPARE(summary.value("entrees").toDouble(), counted ? 10.0 * kRows : 0.0);
+    QCOMPARE(summary.value("sorties").toDouble(), 1.0);
 }
 
 void TestServerDashboard::espaces() {

@@ -67,6 +67,8 @@ class TestServerFinance : public QObject {
     void amountsAreWholeFrancsWithinBounds_data();
     void amountsAreWholeFrancsWithinBounds();
     void hugeAmountsLeaveTheSummaryANumber();
+    void aTransactionsDatesAreDates_data();
+    void aTransactionsDatesAreDates();
     void everyAmountAndPercentageIsBounded_data();
     void everyAmountAndPercentageIsBounded();
     void aReferenceAnswersOnlyTheSameTransaction_data();
@@ -219,6 +221,45 @@ void TestServerFinance::hugeAmountsLeaveTheSummaryANumber() {
         QVERIFY2(summary.value(QLatin1String(key)).isDouble(), key);
     QCOMPARE(summary.value("entrees").toDouble(), 1e11);
     QCOMPARE(summary.value("enAttente").toDouble(), 200000.0);
+}
+
+// A transaction falls in the month of its first date key that is set: one
+// set to anything but a date would fall in no month, read by every summary
+// and shown by none. What each writer sends passes.
+void TestServerFinance::aTransactionsDatesAreDates_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the manual sheet: UTC, microseconds")
+        << "datePaiement" << QJsonValue("2026-03-05T09:15:00.123456Z") << 201;
+    QTest::newRow("the till: its own offset") << "datePaiement" << QJsonValue(kSoldAt) << 201;
+    QTest::newRow("local, no zone") << "datePaiement" << QJsonValue("2026-03-05T21:40:12") << 201;
+    QTest::newRow("a day alone") << "date" << QJsonValue("2024-02-29") << 201;
+    QTest::newRow("the last day a date writes")
+        << "datePaiement" << QJsonValue("9999-12-31T23:59:59Z") << 201;
+    QTest::newRow("null: not set") << "datePaiement" << QJsonValue(QJsonValue::Null) << 201;
+    QTest::newRow("a word") << "datePaiement" << QJsonValue("x") << 400;
+    QTest::newRow("empty") << "datePaiement" << QJsonValue("") << 400;
+    QTest::newRow("a word under the other key") << "date" << QJsonValue("le 10") << 400;
+    QTest::newRow("slashes") << "datePaiement" << QJsonValue("2024/02/10") << 400;
+    QTest::newRow("a blank ahead") << "datePaiement" << QJsonValue(" 2024-02-10T12:00:00") << 400;
+    QTest::newRow("words after the day") << "datePaiement" << QJsonValue("2024-02-10 midi") << 400;
+    QTest::newRow("a day that does not exist") << "datePaiement" << QJsonValue("2024-02-30") << 400;
+    QTest::newRow("year zero") << "date" << QJsonValue("0000-06-01") << 400;
+    QTest::newRow("a number") << "datePaiement" << QJsonValue(20240210) << 400;
+}
+
+void TestServerFinance::aTransactionsDatesAreDates() {
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, status);
+    const ApiReply reply = m_api->post("/vovad/finance/transactions", with(salary(), key, value));
+    QCOMPARE(reply.status, status);
+    if (status == 201)
+        return;
+    QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+    QVERIFY2(reply.errorMessage().contains(key), qPrintable(reply.errorMessage()));
+    QCOMPARE(ledger().size(), 0);
 }
 
 // Each route that takes money or a percentage, with a value out of bounds and

@@ -9,6 +9,21 @@ namespace zelka::server {
 
 namespace {
 
+// Step 24's figures of a ledger row `row` (its table, or NEW in a trigger),
+// as finance_figures holds them: the deciding date is the first of
+// "datePaiement", "date", "createdAt" that is set. Other figures would be a
+// new step.
+QString financeFiguresOf(const QString &row) {
+    const QString moment =
+        QStringLiteral("coalesce(json_extract(%1.data, '$.datePaiement'),"
+                       " json_extract(%1.data, '$.date'), json_extract(%1.data, '$.createdAt'))")
+            .arg(row);
+    return QStringLiteral(
+               "SELECT %1.id, %1.organization_id, substr(%2, 1, 10), %2, json_extract(%1.data, '$.montant'),"
+               " json_extract(%1.data, '$.type'), json_extract(%1.data, '$.statut'), %1.created_at")
+        .arg(row, moment);
+}
+
 // Each step moves the schema from version i to i + 1, inside one transaction.
 // Steps are only ever appended: a released step is never edited.
 const QList<QStringList> &migrationSteps() {
@@ -579,6 +594,39 @@ const QList<QStringList> &migrationSteps() {
                            "organization_id, substr(json_extract(data, '$.date'), 1, 10))"),
             QStringLiteral("CREATE INDEX finance_transactions_day_created ON finance_transactions("
                            "organization_id, substr(json_extract(data, '$.createdAt'), 1, 10))"),
+        },
+        // 24: what the month's figures read of each transaction, kept beside
+        // the ledger by triggers so that a month is read without its records'
+        // notes: its amount, type and status, and its deciding date, the
+        // first of "datePaiement", "date", "createdAt" that is set (whatever
+        // the keys after it say), with that date's first ten characters (the
+        // day written) indexed. A key set to no date leaves its row out of
+        // every month instead of in every month's read.
+        {
+            QStringLiteral("CREATE TABLE finance_figures ("
+                           " transaction_id TEXT PRIMARY KEY,"
+                           " organization_id TEXT NOT NULL,"
+                           " day TEXT,"
+                           " moment,"
+                           " montant,"
+                           " type,"
+                           " statut,"
+                           " created_at INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX finance_figures_day ON finance_figures(organization_id, day)"),
+            QStringLiteral("CREATE TRIGGER finance_figures_insert AFTER INSERT ON finance_transactions BEGIN"
+                           " INSERT INTO finance_figures %1; END")
+                .arg(financeFiguresOf(QStringLiteral("NEW"))),
+            QStringLiteral("CREATE TRIGGER finance_figures_update AFTER UPDATE ON finance_transactions BEGIN"
+                           " DELETE FROM finance_figures WHERE transaction_id = OLD.id;"
+                           " INSERT INTO finance_figures %1; END")
+                .arg(financeFiguresOf(QStringLiteral("NEW"))),
+            QStringLiteral("CREATE TRIGGER finance_figures_delete AFTER DELETE ON finance_transactions BEGIN"
+                           " DELETE FROM finance_figures WHERE transaction_id = OLD.id; END"),
+            QStringLiteral("INSERT INTO finance_figures %1 FROM finance_transactions")
+                .arg(financeFiguresOf(QStringLiteral("finance_transactions"))),
+            QStringLiteral("DROP INDEX finance_transactions_day_paiement"),
+            QStringLiteral("DROP INDEX finance_transactions_day_date"),
+            QStringLiteral("DROP INDEX finance_transactions_day_created"),
         },
     };
     return steps;

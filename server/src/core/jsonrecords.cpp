@@ -24,6 +24,33 @@ SliceQuery JsonRecordTable::listQuery(const QString &organizationId, const QStri
     return query;
 }
 
+SliceQuery JsonRecordTable::fieldsQuery(const QString &organizationId, const QStringList &keys) const {
+    Q_ASSERT(keys.size() >= 2); // with one path, SQLite gives the value itself, not an array
+    QStringList paths;
+    for (const QString &key : keys)
+        paths << QStringLiteral("'$.%1'").arg(key);
+    SliceQuery query = listQuery(organizationId);
+    query.columns = QStringLiteral("json_extract(data, %1)").arg(paths.join(QStringLiteral(", ")));
+    // SQLite parses the whole record to take the fields out: a slice is
+    // bounded by the records it parses, not by the few bytes it gives.
+    query.cost = QStringLiteral("length(data)");
+    return query;
+}
+
+QJsonArray JsonRecordTable::objectsWithFields(const Rows &rows, const QStringList &keys) {
+    QJsonArray out;
+    for (const QVariantList &row : rows) {
+        const QJsonArray values = QJsonDocument::fromJson(row.value(0).toString().toUtf8()).array();
+        QJsonObject record;
+        for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+            if (!values[i].isNull())
+                record.insert(keys[i], values[i]);
+        }
+        out.append(record);
+    }
+    return out;
+}
+
 QJsonArray JsonRecordTable::ofReservation(Database &db, const QString &organizationId,
                                           const QString &reservationId) const {
     QSqlQuery q =

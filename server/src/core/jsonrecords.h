@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,13 @@ class JsonRecordTable {
     // The organisation's records, with that "statut" when one is given, as
     // readSliced reads them (oldest first), a row's "data" first.
     SliceQuery listQuery(const QString &organizationId, const QString &statut = {}) const;
+    // The same rows, each giving only these keys of its record (two or more;
+    // constants of the caller), as one JSON array: figures made from a few
+    // fields neither copy nor decode the rest (notes, descriptions).
+    SliceQuery fieldsQuery(const QString &organizationId, const QStringList &keys) const;
+    // The records of such rows, each with those of the keys it holds (null
+    // ones left out, as if absent).
+    static QJsonArray objectsWithFields(const Rows &rows, const QStringList &keys);
     // The records that name the reservation under "reservationId", oldest first.
     QJsonArray ofReservation(Database &db, const QString &organizationId, const QString &reservationId) const;
     std::optional<QJsonObject> find(Database &db, const QString &organizationId, const QString &id) const;

@@ -34,17 +34,19 @@ QJsonObject reservationsDashboard(const QJsonArray &reservations, const QDateTim
 // is often recorded both ways, and nothing tells the two apart.
 double balanceDue(const QJsonObject &reservation);
 
-// The keys a transaction's day is read from, first to last.
+// The keys a transaction's day is read from: the first one set decides.
 inline constexpr const char *kTransactionDateKeys[] = {"datePaiement", "date", "createdAt"};
 
-// The first ten characters of a date key, as the database indexes them (the
-// indexes' expressions must read exactly so for SQLite to use them).
-inline QString transactionDayPrefix(const char *key) {
-    return QStringLiteral("substr(json_extract(data, '$.%1'), 1, 10)").arg(QLatin1String(key));
-}
+// A date key's text as a day: "yyyy-MM-dd" (four-digit year), alone or
+// followed by a time as ISO 8601 writes it (with or without a zone), taken in
+// local time; nothing for any other value. A date's first ten characters are
+// the day as written, which is what the ledger's index holds.
+std::optional<QDate> dayOf(const QJsonValue &value);
 
-// The day a transaction belongs to: "datePaiement", else "date", else
-// "createdAt" (the first that holds an ISO date or instant), in local time.
+// The day a transaction belongs to: that of the first of "datePaiement",
+// "date" and "createdAt" that is set (present and not null). When that one is
+// no date, the transaction has no day and falls in no month: the keys after
+// it are not read, so that the index finds exactly the rows a month counts.
 std::optional<QDate> transactionDate(const QJsonObject &transaction);
 
 // {"entrees", "sorties", "net", "enAttente"} for the month of `month`

@@ -5,6 +5,7 @@
 // Both are computed on each read from the organisation's records (see dashboard.h).
 #include "core/jsonrecords.h"
 #include "dashboard/dashboard.h"
+#include "dashboard/monthledger.h"
 #include "http/router.h"
 #include "http/slicedread.h"
 #include "routes.h"
@@ -37,8 +38,8 @@ QFuture<HttpResponse> reservationsDashboard(RequestContext &ctx) {
         });
 }
 
-// The finance screen asks for a given month ("mois" 1-12, "annee"); the
-// dashboard asks without and gets the current month.
+// The finance screen asks for a given month ("mois" 1-12, "annee" 1-9999);
+// the dashboard asks without and gets the current month.
 std::optional<QDate> requestedMonth(const QUrlQuery &query) {
     const QDate today = QDate::currentDate();
     const QString mois = query.queryItemValue(QStringLiteral("mois"));
@@ -47,55 +48,22 @@ std::optional<QDate> requestedMonth(const QUrlQuery &query) {
     bool yearOk = true;
     const int month = mois.isEmpty() ? today.month() : mois.toInt(&monthOk);
     const int year = annee.isEmpty() ? today.year() : annee.toInt(&yearOk);
-    const QDate first(year, month, 1);
-    if (!monthOk || !yearOk || !first.isValid())
+    if (!monthOk || !yearOk)
         return std::nullopt;
-    return first;
+    return dashboard::firstOfMonth(year, month);
 }
 
-// The transactions that may fall in the month, chosen by SQLite without
-// parsing each record here: those with a date key ("datePaiement", "date",
-// "createdAt") written within two days of the month (a written offset and
-// the server's own may move an instant's day by more than one), and those
-// with one that does not start with a digit, which only the full reading can
-// judge. Dates are read from ISO texts only, so no other record can count;
-// financeSummary still decides each one exactly.
-//
-// Each key's first ten characters are indexed: the subquery finds the rows
-// by ranges of those indexes (a month of the year reads no other month's
-// rows), the outer query keeps the slices' order by creation.
-SliceQuery transactionsAround(RequestContext &ctx, const QDate &first) {
-    SliceQuery query = recordsOf(ctx, QStringLiteral("finance_transactions"));
-    const QString organizationId = ctx.member().organizationId;
-    const QString from = first.addDays(-2).toString(Qt::ISODate);
-    const QString to = first.addMonths(1).addDays(1).toString(Qt::ISODate);
-    QStringList near;
-    for (const char *key : dashboard::kTransactionDateKeys) {
-        const QString day = dashboard::transactionDayPrefix(key);
-        // Every branch names the organisation so that each is one range of
-        // one index; before '0' or from ':' on is a first character that is
-        // no digit (an absent key is NULL and matches none).
-        near << QStringLiteral("(organization_id = ? AND %1 BETWEEN ? AND ?)").arg(day)
-             << QStringLiteral("(organization_id = ? AND %1 < '0')").arg(day)
-             << QStringLiteral("(organization_id = ? AND %1 >= ':')").arg(day);
-        query.values << organizationId << from << to << organizationId << organizationId;
-    }
-    query.where += QStringLiteral(" AND rowid IN (SELECT rowid FROM finance_transactions WHERE ") +
-                   near.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    return query;
-}
-
+// The month's transactions and the reservations, a few fields of each, read a
+// slice at a time and added up on a worker (dashboard/monthledger.h).
 QFuture<HttpResponse> financeSummary(RequestContext &ctx) {
     const auto month = requestedMonth(ctx.request.query);
     if (!month)
-        return QtFuture::makeReadyFuture(
-            errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » doivent être des nombres")));
+        return QtFuture::makeReadyFuture(errors::validation(
+            QStringLiteral("« mois » (1 à 12) et « annee » (1 à 9999) doivent être des nombres")));
     return answerFromRows(ctx.services.db, ctx.services.loop,
-                          {transactionsAround(ctx, *month), recordsOf(ctx, QStringLiteral("reservations"))},
+                          dashboard::financeSummaryQueries(ctx.member().organizationId, *month),
                           [month = *month](const QList<Rows> &rows) {
-                              return jsonResponse(200,
-                                                  dashboard::financeSummary(objectsOf(rows.value(0)),
-                                                                            objectsOf(rows.value(1)), month));
+                              return jsonResponse(200, dashboard::financeSummaryOfRows(rows, month));
                           });
 }
 

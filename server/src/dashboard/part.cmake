@@ -3,4 +3,5 @@
 list(APPEND SERVER_SOURCES
   src/dashboard/dashboard.cpp src/dashboard/dashboard.h
   src/dashboard/dashboard_routes.cpp
+  src/dashboard/monthledger.cpp src/dashboard/monthledger.h
 )

@@ -21,6 +21,7 @@
 #include "core/recordbounds.h"
 #include "core/references.h"
 #include "dashboard/dashboard.h"
+#include "dashboard/monthledger.h"
 #include "http/router.h"
 #include "routes.h"
 
@@ -59,29 +60,33 @@ QJsonArray ofMonth(const QJsonArray &all, const QDate &first) {
 }
 
 // "reservationId" narrows the ledger to the payments of one reservation,
-// "mois" with "annee" to one month. The ledger is read a slice at a time
-// and written out on a worker.
+// "mois" with "annee" to one month (its rows found by the day index). The
+// ledger is read a slice at a time and written out on a worker.
 QFuture<HttpResponse> listTransactions(RequestContext &ctx) {
     const QUrlQuery &query = ctx.request.query;
+    const QString organizationId = ctx.member().organizationId;
     const QString statut = query.queryItemValue(QStringLiteral("statut"), QUrl::FullyDecoded);
     const bool narrowed = query.hasQueryItem(QStringLiteral("reservationId"));
     const QString reservationId = query.queryItemValue(QStringLiteral("reservationId"), QUrl::FullyDecoded);
-    QDate month;
+    SliceQuery rows = transactions().listQuery(organizationId, statut);
+    std::optional<QDate> month;
     if (query.hasQueryItem(QStringLiteral("mois")) || query.hasQueryItem(QStringLiteral("annee"))) {
         bool monthOk = false;
         bool yearOk = false;
-        month = QDate(query.queryItemValue(QStringLiteral("annee")).toInt(&yearOk),
-                      query.queryItemValue(QStringLiteral("mois")).toInt(&monthOk), 1);
-        if (!monthOk || !yearOk || !month.isValid())
-            return QtFuture::makeReadyFuture(
-                errors::validation(QStringLiteral("« mois » (1 à 12) et « annee » vont ensemble")));
+        const int mois = query.queryItemValue(QStringLiteral("mois")).toInt(&monthOk);
+        const int annee = query.queryItemValue(QStringLiteral("annee")).toInt(&yearOk);
+        if (monthOk && yearOk)
+            month = dashboard::firstOfMonth(annee, mois);
+        if (!month)
+            return QtFuture::makeReadyFuture(errors::validation(
+                QStringLiteral("« mois » (1 à 12) et « annee » (1 à 9999) vont ensemble")));
+        dashboard::narrowToMonth(rows, organizationId, *month);
     }
-    return answerFromRows(ctx.services.db, ctx.services.loop,
-                          {transactions().listQuery(ctx.member().organizationId, statut)},
+    return answerFromRows(ctx.services.db, ctx.services.loop, {rows},
                           [narrowed, reservationId, month](const QList<Rows> &rows) {
                               const QJsonArray all = objectsOf(rows.value(0));
-                              if (month.isValid())
-                                  return jsonResponse(200, ofMonth(all, month));
+                              if (month)
+                                  return jsonResponse(200, ofMonth(all, *month));
                               if (!narrowed)
                                   return jsonResponse(200, all);
                               QJsonArray matching;
@@ -129,6 +134,19 @@ std::optional<QString> textProblem(const QJsonObject &body) {
                                        {"date", Text::Code},
                                        {"statut", Text::Code},
                                        {"reservationId", Text::Code}});
+}
+
+// A transaction falls in the month of its first date key that is set: one
+// that is no date would leave it out of every month, and out of the app's
+// month list too.
+std::optional<QString> dateProblem(const QJsonObject &body) {
+    for (const char *key : {"datePaiement", "date"}) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull() && !dashboard::dayOf(value))
+            return QStringLiteral("« %1 » doit être une date (AAAA-MM-JJ, avec ou sans l'heure)")
+                .arg(QLatin1String(key));
+    }
+    return std::nullopt;
 }
 
 QString referenceOf(const QJsonObject &body) {
@@ -233,6 +251,8 @@ HttpResponse createTransaction(RequestContext &ctx) {
     if (auto refusal = roleRefusal(ctx.member(), body))
         return errors::forbidden(*refusal);
     if (auto problem = textProblem(body))
+        return errors::validation(*problem);
+    if (auto problem = dateProblem(body))
         return errors::validation(*problem);
     if (auto problem = bounds::recordProblem(body))
         return errors::validation(*problem);

@@ -54,27 +54,33 @@ class SlicedReader : public QObject {
         const SliceQuery &query = m_queries[m_current];
         if (m_results.size() <= m_current)
             m_results.append(Rows());
-        QString sql = QStringLiteral("SELECT created_at, rowid, %1 FROM %2 WHERE (%3)")
-                          .arg(query.columns, query.table, query.where);
+        const bool costed = !query.cost.isEmpty();
+        // The row's cost, when given, comes third and is not part of the row.
+        QString sql = QStringLiteral("SELECT %1, rowid, %2%3 FROM %4 WHERE (%5)")
+                          .arg(query.order, costed ? query.cost + QStringLiteral(", ") : QString(),
+                               query.columns, query.table, query.where);
         QVariantList values = query.values;
         if (m_afterRowid) {
-            // Written so that the index on created_at bounds the scan.
-            sql += QStringLiteral(" AND created_at >= ? AND (created_at > ? OR rowid > ?)");
-            values << m_afterCreatedAt << m_afterCreatedAt << *m_afterRowid;
+            // Written so that the index on the order's column bounds the scan.
+            sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR rowid > ?)").arg(query.order);
+            values << m_afterKey << m_afterKey << *m_afterRowid;
         }
-        sql += QStringLiteral(" ORDER BY created_at, rowid LIMIT %1").arg(kRowsPerSlice);
+        sql += QStringLiteral(" ORDER BY %1, rowid LIMIT %2").arg(query.order).arg(kRowsPerSlice);
         QSqlQuery q = m_db.exec(sql, values);
         const int columns = q.record().count();
         int rows = 0;
         qint64 bytes = 0;
         while (q.next()) {
             ++rows;
-            m_afterCreatedAt = q.value(0);
+            m_afterKey = q.value(0);
             m_afterRowid = q.value(1).toLongLong();
             QVariantList row;
-            for (int c = 2; c < columns; ++c) {
+            if (costed)
+                bytes += q.value(2).toLongLong();
+            for (int c = costed ? 3 : 2; c < columns; ++c) {
                 row.append(q.value(c));
-                bytes += q.value(c).toString().size();
+                if (!costed)
+                    bytes += q.value(c).toString().size();
             }
             m_results[m_current].append(row);
             if (bytes >= kBytesPerSlice)
@@ -90,7 +96,7 @@ class SlicedReader : public QObject {
     Database &m_db;
     QList<SliceQuery> m_queries;
     qsizetype m_current = 0;
-    QVariant m_afterCreatedAt;
+    QVariant m_afterKey; // the order's column in the last row read
     std::optional<qint64> m_afterRowid;
     QList<Rows> m_results;
     QPromise<QList<Rows>> m_promise;

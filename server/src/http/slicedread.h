@@ -6,8 +6,9 @@
 // time of a large answer goes. The database stays on the event loop's thread.
 //
 // Rows come in the order the lists have always had, oldest first (created_at,
-// then rowid), read by key from one slice to the next: a row written while a
-// list is being read shows in it if it comes after the slices already read.
+// then rowid; another column when a query names one), read by key from one
+// slice to the next: a row written while a list is being read shows in it if
+// it comes after the slices already read.
 #pragma once
 
 #include "core/database.h"
@@ -28,6 +29,15 @@ struct SliceQuery {
     QString columns; // what each row gives, e.g. "data"
     QString where;   // e.g. "organization_id = ? AND statut = ?"
     QVariantList values;
+    // What reading a row costs, in bytes, when more than the columns it gives:
+    // a few fields taken out of a record are paid for with the whole record
+    // SQLite parses, e.g. "length(data)". Empty: the size of the columns.
+    QString cost;
+    // The column rows come in the order of (then rowid), from one slice to the
+    // next. A read whose order does not matter names the column of the index
+    // its where clause ranges over, so that each slice goes on along that
+    // index instead of sorting the range again.
+    QString order = QStringLiteral("created_at");
 };
 
 using Rows = QList<QVariantList>;
