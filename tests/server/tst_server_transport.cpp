@@ -190,6 +190,17 @@ void TestServerTransport::bodiesOverTheLimitAreRefusedBeforeTheyAreRead_data() {
     QTest::newRow("a body in one-byte chunks, unfinished")
         << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) + oneByteChunks
         << 400;
+    QTest::newRow("a chunk size of sixteen digits, unfinished")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+               QByteArray(16, '0')
+        << 400;
+    QByteArray longExtensions;
+    for (int i = 0; i < 12; ++i)
+        longExtensions += "1;" + QByteArray(100, 'e') + "\r\nx\r\n";
+    QTest::newRow("chunk extensions past their allowance")
+        << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
+               longExtensions
+        << 400;
     QTest::newRow("a chunk ended by a bare line feed")
         << head(kLogin, "H", {"Content-Type: application/json", "Transfer-Encoding: chunked"}) +
                "2\n{}\r\n0\r\n\r\n"

@@ -10,6 +10,8 @@
 #include "http/router.h"
 #include "serverconfig.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +43,8 @@ class TestServerUnits : public QObject {
     void upgradeKeepsAccountsAndTheirTokens();
     void gateTimesHeadersAndBodies();
     void gateBoundsTheChunksOfABody();
+    void gateBoundsChunkSizeLines_data();
+    void gateBoundsChunkSizeLines();
     void controlCharactersByKindOfText_data();
     void controlCharactersByKindOfText();
     void webSocketHandshakes_data();
@@ -459,6 +463,66 @@ void TestServerUnits::gateBoundsTheChunksOfABody() {
         completed += step.completed;
     }
     QCOMPARE(completed, 2);
+}
+
+// The library reads a chunk's size line a byte at a time: a size has 15
+// digits at most, and what else the lines carry (extensions, blanks) has one
+// small allowance per body. Each is refused as soon as its bytes are past
+// the bound, the line's end unsent; a body within them passes whole.
+void TestServerUnits::gateBoundsChunkSizeLines_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("refusal"); // empty: the request passes whole
+    QByteArray smallExtensions;
+    for (int i = 0; i < 20; ++i)
+        smallExtensions += "1;" + QByteArray(60, 'e') + "\r\nx\r\n";
+    QTest::newRow("fifteen digits, leading zeros")
+        << QByteArray("00000000000000a\r\n0123456789\r\n0\r\n\r\n") << QString();
+    QTest::newRow("extensions within the allowance")
+        << QByteArray("a;nom=valeur\r\n0123456789\r\n0;fin\r\n\r\n") << QString();
+    QTest::newRow("sixteen digits") << QByteArray("0000000000000001") << "mal formée";
+    QTest::newRow("a line of zeros") << QByteArray(64 * 1024, '0') << "mal formée";
+    QTest::newRow("one long extension") << "1;" + QByteArray(1100, 'e') << "Extensions";
+    QTest::newRow("blanks count as well") << "1" + QByteArray(1100, ' ') << "Extensions";
+    QTest::newRow("small extensions adding up") << smallExtensions << "Extensions";
+    QTest::newRow("bytes after a chunk's data") << "1\r\nx" + QByteArray(100, 'y') << "mal formée";
+}
+
+void TestServerUnits::gateBoundsChunkSizeLines() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, refusal);
+    const QByteArray head = "POST /x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+    // Whole, and a byte at a time: a line read in parts is bounded as it grows.
+    for (const bool trickled : {false, true}) {
+        RequestGate gate = testGate();
+        std::optional<HttpResponse> refused;
+        int completed = 0;
+        if (trickled) {
+            const QByteArray all = head + body;
+            for (qsizetype at = 0; at < all.size() && !refused; ++at) {
+                const RequestGate::Outcome step = gate.feed(QByteArrayView(all).sliced(at, 1), 0);
+                refused = step.refusal;
+                completed += step.completed;
+            }
+        } else {
+            const RequestGate::Outcome outcome = gate.feed(head + body, 0);
+            refused = outcome.refusal;
+            completed = outcome.completed;
+        }
+        if (refusal.isEmpty()) {
+            QVERIFY(!refused);
+            QCOMPARE(completed, 1);
+            continue;
+        }
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 400);
+        const QString message = QJsonDocument::fromJson(refused->body)
+                                    .object()
+                                    .value("error")
+                                    .toObject()
+                                    .value("message")
+                                    .toString();
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+    }
 }
 
 void TestServerUnits::controlCharactersByKindOfText_data() {

@@ -6,9 +6,49 @@ namespace zelka::server {
 
 namespace {
 
-constexpr qsizetype kMaxChunkLine = 4096;
 constexpr qint64 kFreeChunks = 256;
 constexpr qint64 kBytesPerExtraChunk = 1024;
+// Qt HttpServer reads a chunk's size line one byte at a time (a peek and a
+// read each) on the event loop, so the bytes of size lines cost far more than
+// those of the body. A size has 15 hex digits at most, leading zeros
+// included; whatever else its lines carry (extensions, blanks) counts against
+// one allowance for the whole body. No client of ours sends extensions.
+constexpr qsizetype kMaxChunkSizeDigits = 15;
+constexpr qint64 kMaxChunkExtensionBytes = 1024;
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// How a chunk size line so far splits, its line break left out (CRLF, or a
+// bare LF that is refused later): the hex digits it starts with, and the
+// rest, which the extension allowance pays for.
+struct SizeLineParts {
+    qsizetype digits = 0;
+    qsizetype rest = 0;
+};
+
+SizeLineParts sizeLineParts(QByteArrayView held, QByteArrayView more) {
+    SizeLineParts parts;
+    bool inDigits = true;
+    char last = 0;
+    char beforeLast = 0;
+    for (QByteArrayView piece : {held, more}) {
+        for (const char c : piece) {
+            if (inDigits && isHexDigit(c)) {
+                ++parts.digits;
+            } else {
+                inDigits = false;
+                ++parts.rest;
+            }
+            beforeLast = last;
+            last = c;
+        }
+    }
+    if (last == '\n')
+        parts.rest -= beforeLast == '\r' ? 2 : 1;
+    return parts;
+}
 
 QString readableSize(qint64 bytes) {
     const QLocale french(QLocale::French);
@@ -75,6 +115,11 @@ HttpResponse tooManyChunks() {
                          QStringLiteral("Corps de requête découpé en trop de morceaux : envoyez-le d'un bloc "
                                         "ou en morceaux d'au moins 1 Ko"));
 }
+HttpResponse chunkExtensionsTooLong() {
+    return errorResponse(400, QStringLiteral("BAD_REQUEST"),
+                         QStringLiteral("Extensions de morceaux trop longues : %1 octets au plus par requête")
+                             .arg(kMaxChunkExtensionBytes));
+}
 HttpResponse misdirected() {
     return errorResponse(421, QStringLiteral("MISDIRECTED_REQUEST"),
                          QStringLiteral("Cette requête ne s'adresse pas à ce serveur (en-tête Host refusé)"));
@@ -113,9 +158,11 @@ RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
             outcome.refusal = headersTooLarge();
             break;
         }
-        if (!inHead && m_line.size() + (end - pos) > kMaxChunkLine) {
-            outcome.refusal = errors::badRequestFraming();
-            break;
+        if (!inHead) {
+            // Checked as the bytes come, so a line too long is refused before its end.
+            outcome.refusal = bodyLineProblem(m_line, bytes.sliced(pos, end - pos));
+            if (outcome.refusal)
+                break;
         }
         // A line wholly within these bytes is read where it lies: a body of
         // many small chunks is two short lines per chunk, and copying each
@@ -270,6 +317,7 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowM
     if (m_chunked) {
         m_bodyBytes = 0;
         m_chunks = 0;
+        m_extensionBytesLeft = kMaxChunkExtensionBytes;
         m_state = State::ChunkSize;
         return std::nullopt;
     }
@@ -285,11 +333,25 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowM
     return std::nullopt;
 }
 
+std::optional<HttpResponse> RequestGate::bodyLineProblem(QByteArrayView held, QByteArrayView more) const {
+    const qsizetype length = held.size() + more.size();
+    // The line after a chunk's data, or after the last chunk, is empty.
+    if (m_state != State::ChunkSize)
+        return length > 2 ? std::optional(errors::badRequestFraming()) : std::nullopt;
+    const SizeLineParts parts = sizeLineParts(held, more);
+    if (parts.digits > kMaxChunkSizeDigits)
+        return errors::badRequestFraming();
+    if (parts.rest > m_extensionBytesLeft)
+        return errors::chunkExtensionsTooLong();
+    return std::nullopt;
+}
+
 std::optional<HttpResponse> RequestGate::chunkSizeLine(QByteArrayView line, Outcome &) {
     const qsizetype semicolon = line.indexOf(';');
     const auto size = hexadecimal((semicolon < 0 ? line : line.first(semicolon)).trimmed());
     if (!size)
         return errors::badRequestFraming();
+    m_extensionBytesLeft -= sizeLineParts(line, {}).rest;
     if (*size == 0) {
         m_state = State::Trailers;
         return std::nullopt;

@@ -68,6 +68,9 @@ class RequestGate {
     std::optional<HttpResponse> startBody(Outcome &outcome, qint64 nowMs);
     std::optional<HttpResponse> headerLine(const QByteArray &line);
     std::optional<HttpResponse> chunkSizeLine(QByteArrayView line, Outcome &outcome);
+    // What is wrong with a line of the body so far (held, then more), before
+    // its end has come: a chunk size too long or extensions past what is left.
+    std::optional<HttpResponse> bodyLineProblem(QByteArrayView held, QByteArrayView more) const;
     void finishRequest(Outcome &outcome);
 
     Rules m_rules;
@@ -86,6 +89,7 @@ class RequestGate {
     qint64 m_remaining = 0;     // of the fixed body or of the current chunk
     qint64 m_bodyBytes = 0;     // chunk data received so far
     qint64 m_chunks = 0;        // chunks received so far
+    qint64 m_extensionBytesLeft = 0; // of the body's chunk extensions
     qint64 m_startedMs = 0;     // the request's first byte
     qint64 m_periodStartMs = 0; // the body's current period
     qint64 m_periodBytes = 0;   // body bytes received in it
@@ -95,6 +99,7 @@ namespace errors {
 HttpResponse payloadTooLarge(qint64 limit); // 413 PAYLOAD_TOO_LARGE
 HttpResponse badRequestFraming();           // 400 BAD_REQUEST
 HttpResponse tooManyChunks();               // 400 BAD_REQUEST (a body in too many small chunks)
+HttpResponse chunkExtensionsTooLong();      // 400 BAD_REQUEST (a body's chunk extensions past their bound)
 HttpResponse misdirected();                 // 421 MISDIRECTED_REQUEST (a Host not ours)
 HttpResponse requestTimeout();              // 408 REQUEST_TIMEOUT (headers late, body too slow)
 } // namespace errors
