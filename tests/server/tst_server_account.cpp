@@ -101,6 +101,8 @@ void TestServerAccount::profileChanges_data() {
                                  << "Un compte existe déjà avec cet email" << unchanged;
     QTest::newRow("phone taken") << QJsonObject{{"phone", "0700000001"}} << 409
                                  << "Un compte existe déjà avec ce numéro de téléphone" << unchanged;
+    QTest::newRow("avatar address without a host")
+        << QJsonObject{{"avatarUrl", "https:"}} << 400 << "Adresse d'image invalide" << unchanged;
     QTest::newRow("javascript avatar") << QJsonObject{{"avatarUrl", "javascript:alert(1)"}} << 400
                                        << "Adresse d'image invalide" << unchanged;
     QTest::newRow("file avatar") << QJsonObject{{"avatarUrl", "file:///etc/passwd"}} << 400

@@ -130,10 +130,14 @@ void TestServerMenuCommandes::deliverySteps() {
                  .value("tempsPreparationMin")
                  .toInt(),
              20);
-    const ApiReply onItsWay =
-        patch(id, "livraison",
-              {{"statut", "EN_ROUTE"}, {"livreurNom", "Yao"}, {"livreurTel", "+225 07 00 00 00 00"}});
+    const ApiReply onItsWay = patch(id, "livraison",
+                                    {{"statut", "EN_ROUTE"},
+                                     {"livreurNom", "Yao"},
+                                     {"livreurTel", "+225 07 00 00 00 00"},
+                                     {"livreurPhoto", "https://img.example/yao.jpg"}});
     QCOMPARE(onItsWay.status, 200);
+    QCOMPARE(onItsWay.object().value("livreurPhoto").toString(),
+             QStringLiteral("https://img.example/yao.jpg"));
     QCOMPARE(onItsWay.object().value("statutLivraison").toString(), QStringLiteral("EN_ROUTE"));
     QCOMPARE(onItsWay.object().value("livreurNom").toString(), QStringLiteral("Yao"));
     // What was given before stays when a later step leaves it out.
@@ -147,6 +151,9 @@ void TestServerMenuCommandes::deliverySteps() {
     QCOMPARE(patch(id, "livraison", {{"statut", "EN_ROUTE"}, {"tempsPreparationMin", -1}}).status, 400);
     QCOMPARE(patch(id, "livraison", {{"statut", "EN_ROUTE"}, {"livreurNom", QString(500, u'a')}}).status,
              400);
+    // The photo the customer's page shows is a web address with a host.
+    for (const char *photo : {"http://", "https:", "http:evil", "javascript:alert(1)"})
+        QCOMPARE(patch(id, "livraison", {{"statut", "LIVREE"}, {"livreurPhoto", photo}}).status, 400);
     const QString onSite = place({}).value("id").toString();
     QCOMPARE(patch(onSite, "livraison", {{"statut", "EN_ROUTE"}}).status, 409);
 }

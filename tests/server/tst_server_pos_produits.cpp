@@ -161,6 +161,10 @@ void TestServerPosProduits::fieldsKeepTheirBounds_data() {
     QTest::newRow("unknown category") << with(biere(), "categorie", "vin") << 400;
     QTest::newRow("photo not http") << with(biere(), "imageUrl", "javascript:alert(1)") << 400;
     QTest::newRow("photo as a number") << with(biere(), "imageUrl", 5) << 400;
+    QTest::newRow("photo address without a host") << with(biere(), "imageUrl", "http://") << 400;
+    QTest::newRow("photo address, scheme alone") << with(biere(), "imageUrl", "https:") << 400;
+    QTest::newRow("photo address, a path for a host") << with(biere(), "imageUrl", "http:evil") << 400;
+    QTest::newRow("photo on the web") << with(biere(), "imageUrl", "https://img.example/biere.jpg") << 201;
     QTest::newRow("no photo") << with(biere(), "imageUrl", "") << 201;
     QTest::newRow("a price in half francs") << with(biere(), "prix", 1.5) << 400;
     QTest::newRow("NUL in the name") << with(biere(), "nom", QStringLiteral("Bi\u0000ère")) << 400;
@@ -368,6 +372,9 @@ void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {
     QTest::newRow("unknown category") << QString() << with(plat, "categorie", "vin") << 400;
     QTest::newRow("image not http") << QString() << with(plat, "images", QJsonArray{"file:///etc/passwd"})
                                     << 400;
+    for (const char *address : {"http://", "https:", "http:evil"})
+        QTest::addRow("image address without a host: %s", address)
+            << QString() << with(plat, "images", QJsonArray{"https://img.example/a.jpg", address}) << 400;
     QTest::newRow("fractional stock") << QString() << with(plat, "stock", 1.5) << 400;
     QTest::newRow("unknown article type") << QString() << with(plat, "typeArticle", "DON") << 400;
     QTest::newRow("a price in half francs") << QString() << with(plat, "prix", 1.5) << 400;

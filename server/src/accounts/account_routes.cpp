@@ -7,13 +7,13 @@
 #include "accounts/auth.h"
 #include "accounts/authreplies.h"
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/deferred.h"
 #include "http/router.h"
 #include "routes.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <optional>
 
@@ -22,7 +22,6 @@ namespace zelka::server {
 namespace {
 
 constexpr qsizetype kMaxNameLength = 80;
-constexpr qsizetype kMaxUrlLength = 2048;
 constexpr qsizetype kMaxPasswordLength = 256;
 
 const char *const kProfileFields[] = {"firstName", "lastName", "phone", "email", "avatarUrl"};
@@ -106,9 +105,7 @@ void applyAvatar(const QJsonObject &body, ProfileChange &change) {
     if (!body.contains("avatarUrl"))
         return;
     const QString url = stringField(body, "avatarUrl");
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!url.isEmpty() && (url.size() > kMaxUrlLength || !parsed.isValid() || parsed.host().isEmpty() ||
-                           (parsed.scheme() != u"https" && parsed.scheme() != u"http"))) {
+    if (!url.isEmpty() && !bounds::isWebAddress(url)) {
         change.error = QStringLiteral("Adresse d'image invalide");
         return;
     }

@@ -5,6 +5,7 @@
 // Every member reads them (the app builds its navigation from them); only
 // management changes them.
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "http/http.h"
 #include "http/router.h"
 #include "routes.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -154,9 +154,7 @@ HttpResponse putBranding(RequestContext &ctx) {
     if (!value.isString() && !value.isNull())
         return errors::validation(QStringLiteral("« logoUrl » doit être une adresse ou null"));
     const QString url = value.toString().trimmed();
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!url.isEmpty() && (url.size() > 2048 || !parsed.isValid() || parsed.host().isEmpty() ||
-                           (parsed.scheme() != u"https" && parsed.scheme() != u"http")))
+    if (!url.isEmpty() && !bounds::isWebAddress(url))
         return errors::validation(QStringLiteral("Adresse de logo invalide"));
     Database &db = ctx.services.db;
     const QString organizationId = ctx.member().organizationId;

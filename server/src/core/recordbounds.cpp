@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 namespace zelka::server::bounds {
 
@@ -98,6 +99,15 @@ int maxLength(Text kind) {
         return 10'000;
     }
     return 0;
+}
+
+bool isWebAddress(const QString &text) {
+    if (text.size() > maxLength(Text::Url) || hasControlCharacter(text, Text::Url))
+        return false;
+    // Strict parsing refuses blanks and stray characters instead of mending them.
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 std::optional<QString> textProblem(const QJsonObject &object, const QString &key, Text kind,

@@ -42,6 +42,12 @@ std::optional<QString> controlProblem(const QString &key, const QString &text, T
 // to the public pages.
 std::optional<QString> bodyControlProblem(const QJsonValue &value);
 
+// An address a picture is fetched from, as the app and the public pages show
+// it: http or https with a host, at most maxLength(Text::Url) characters, no
+// blank or control character. "http://", "https:" or "http:evil" name no host
+// and are refused.
+bool isWebAddress(const QString &text);
+
 // object[key] must be a text of at most maxLength(kind) characters, without
 // a control character its kind does not take. A missing key (or null)
 // passes unless it is required. The message names the key.

@@ -82,6 +82,10 @@ Resultat changerLivraison(QJsonObject commande, const QJsonObject &body) {
                                                    {"livreurPlaque", bounds::Text::Code},
                                                    {"livreurMoto", bounds::Text::Name}}))
         return invalide(*problem);
+    // The courier's photo is shown to the customer on the tracking page.
+    const QJsonValue photo = body.value("livreurPhoto");
+    if (photo.isString() && !photo.toString().isEmpty() && !bounds::isWebAddress(photo.toString()))
+        return invalide(QStringLiteral("« livreurPhoto » doit être une adresse http(s)"));
     const QJsonValue minutes = body.value("tempsPreparationMin");
     if (!minutes.isUndefined() && !minutes.isNull() &&
         (!minutes.isDouble() || minutes.toDouble() != double(minutes.toInteger()) ||

@@ -6,7 +6,6 @@
 
 #include <QJsonDocument>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <cmath>
 
@@ -19,7 +18,6 @@ const QStringList kTypes{"VENTE", "LOCATION"};
 constexpr int kMaxName = 200;
 constexpr int kMaxDescription = 2000;
 constexpr int kMaxImages = 10;
-constexpr int kMaxUrl = 2000;
 constexpr int kMaxOptions = 50;
 constexpr double kMaxFcfa = 100'000'000;
 constexpr double kMaxStock = 10'000'000;
@@ -33,12 +31,6 @@ bool wholeIn(const QJsonValue &value, double max) {
     return value.isDouble() && std::isfinite(n) && n >= 0 && n <= max && n == std::trunc(n);
 }
 
-bool webAddress(const QJsonValue &value) {
-    const QUrl url(value.toString());
-    return value.isString() && value.toString().size() <= kMaxUrl && url.isValid() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-}
-
 std::optional<QString> imagesProblem(const QJsonValue &value) {
     if (absent(value))
         return std::nullopt;
@@ -46,7 +38,7 @@ std::optional<QString> imagesProblem(const QJsonValue &value) {
     if (!value.isArray() || images.size() > kMaxImages)
         return QStringLiteral("« images » doit être une liste d'au plus %1 adresses").arg(kMaxImages);
     for (const QJsonValue &image : images)
-        if (!webAddress(image))
+        if (!image.isString() || !bounds::isWebAddress(image.toString()))
             return QStringLiteral("Chaque image doit être une adresse http(s)");
     return std::nullopt;
 }

@@ -45,7 +45,6 @@ const QStringList kCategories{"ticket", "boisson", "nourriture", "service", "aut
 constexpr int kMaxName = 200;
 constexpr int kMaxCaisseId = 64;
 constexpr int kMaxEspaceId = 64;
-constexpr int kMaxUrl = 2000;
 constexpr double kMaxPrix = 100'000'000;
 constexpr qint64 kMaxStock = 10'000'000;
 constexpr int kMaxImport = 500;
@@ -142,9 +141,7 @@ std::optional<QString> readImage(const QJsonValue &value, Fields &out) {
         out.imageUrl = QVariant();
         return std::nullopt;
     }
-    const QUrl url(value.toString());
-    if (!value.isString() || value.toString().size() > kMaxUrl || !url.isValid() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!value.isString() || !bounds::isWebAddress(value.toString()))
         return QStringLiteral("« imageUrl » doit être une adresse http(s)");
     out.imageUrl = value.toString();
     return std::nullopt;
