@@ -101,6 +101,16 @@ void TestServerAccount::profileChanges_data() {
                                  << "Un compte existe déjà avec cet email" << unchanged;
     QTest::newRow("phone taken") << QJsonObject{{"phone", "0700000001"}} << 409
                                  << "Un compte existe déjà avec ce numéro de téléphone" << unchanged;
+    QTest::newRow("a tab in the first name")
+        << QJsonObject{{"firstName", "Awa\tKoné"}} << 400
+        << "« firstName » contient des caractères de contrôle (octet nul, "
+           "saut de ligne…) refusés ici"
+        << unchanged;
+    QTest::newRow("a last name on two lines")
+        << QJsonObject{{"lastName", "Traoré\r\nKoné"}} << 400
+        << "« lastName » contient des caractères de contrôle (octet nul, "
+           "saut de ligne…) refusés ici"
+        << unchanged;
     QTest::newRow("avatar address without a host")
         << QJsonObject{{"avatarUrl", "https:"}} << 400 << "Adresse d'image invalide" << unchanged;
     QTest::newRow("javascript avatar") << QJsonObject{{"avatarUrl", "javascript:alert(1)"}} << 400

@@ -152,6 +152,8 @@ void TestServerPosProduits::fieldsKeepTheirBounds_data() {
     QTest::newRow("all good") << biere() << 201;
     QTest::newRow("no stock counted") << with(biere(), "stock", QJsonValue()) << 201;
     QTest::newRow("no register") << with(biere(), "caisseId", QJsonValue()) << 400;
+    QTest::newRow("a tab in the register") << with(biere(), "caisseId", "bar\t2") << 400;
+    QTest::newRow("a register on two lines") << with(biere(), "caisseId", "bar\n2") << 400;
     QTest::newRow("blank name") << with(biere(), "nom", "  ") << 400;
     QTest::newRow("negative price") << with(biere(), "prix", -1) << 400;
     QTest::newRow("price as text") << with(biere(), "prix", "1000") << 400;

@@ -152,6 +152,8 @@ void TestServerTeam::joinRefused_data() {
     QTest::newRow("blank code") << "" << QByteArray(R"({"code":"   "})") << 400;
     QTest::newRow("code not text") << "" << QByteArray(R"({"code":1234})") << 400;
     QTest::newRow("phone not text") << "" << QByteArray(R"({"code":"CODE","telephone":101})") << 400;
+    QTest::newRow("phone on two lines")
+        << "" << QByteArray(R"({"code":"CODE","telephone":"07 07\n07 07"})") << 400;
     QTest::newRow("list body") << "" << QByteArray(R"(["CODE"])") << 400;
     QTest::newRow("not JSON") << "" << QByteArray("code=CODE") << 400;
 }
@@ -192,6 +194,10 @@ void TestServerTeam::inviteRefused_data() {
     QTest::newRow("event staff role") << QByteArray(R"({"nom":"Yao","role":"agentTerrain"})");
     QTest::newRow("phone not text") << QByteArray(R"({"nom":"Yao","role":"serveur","telephone":707070707})");
     QTest::newRow("space not text") << QByteArray(R"({"nom":"Yao","role":"serveur","espaceId":{"id":"e"}})");
+    QTest::newRow("a tab in the name") << QByteArray(R"({"nom":"Yao\tKouassi","role":"serveur"})");
+    QTest::newRow("a name on two lines") << QByteArray(R"({"nom":"Yao\nKouassi","role":"serveur"})");
+    QTest::newRow("a phone on two lines")
+        << QByteArray(R"({"nom":"Yao","role":"serveur","telephone":"07\r\n07"})");
 }
 
 void TestServerTeam::inviteRefused() {

@@ -60,12 +60,17 @@ void applyNames(const QJsonObject &body, ProfileChange &change) {
             change.error = QStringLiteral("Le prénom est obligatoire");
         else if (first.size() > kMaxNameLength)
             change.error = QStringLiteral("Le prénom est trop long (80 caractères au plus)");
+        else if (auto problem =
+                     bounds::controlProblem(QStringLiteral("firstName"), first, bounds::Text::Name))
+            change.error = *problem;
         change.account.firstName = first;
     }
     if (body.contains("lastName")) {
         const QString last = stringField(body, "lastName");
         if (last.size() > kMaxNameLength)
             change.error = QStringLiteral("Le nom est trop long (80 caractères au plus)");
+        else if (auto problem = bounds::controlProblem(QStringLiteral("lastName"), last, bounds::Text::Name))
+            change.error = *problem;
         change.account.lastName = last;
     }
 }

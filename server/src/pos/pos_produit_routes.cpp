@@ -93,7 +93,7 @@ std::optional<QString> caisseProblem(const QJsonValue &value) {
     const QString id = value.toString();
     if (!value.isString() || id.trimmed().isEmpty() || id.size() > kMaxCaisseId)
         return QStringLiteral("« caisseId » est requis (au plus %1 caractères)").arg(kMaxCaisseId);
-    return std::nullopt;
+    return bounds::controlProblem(QStringLiteral("caisseId"), id, bounds::Text::Code);
 }
 
 std::optional<QString> readNom(const QJsonValue &value, Fields &out) {
