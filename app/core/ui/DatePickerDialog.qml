@@ -32,7 +32,7 @@ Popup {
     property date selectedDate
     property date minimumDate
     property date maximumDate
-    property string cancelText: "Cancel"
+    property string cancelText: "Annuler"
     property string okText: "OK"
     readonly property color textColor: AppColors.textPrimary
     readonly property color weekdayColor: AppColors.isDark ? "#9A9AB0" : AppColors.textMuted

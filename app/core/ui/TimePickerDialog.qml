@@ -25,7 +25,7 @@ Popup {
 
     property int hour: 12
     property int minute: 0
-    property string cancelText: "Cancel"
+    property string cancelText: "Annuler"
     property string okText: "OK"
 
     signal accepted(int hour, int minute)

@@ -193,6 +193,24 @@ class TestDialogs : public QObject {
         QCOMPARE(dayOf(picker->property("selectedDate")), QDate(2026, 12, 18));
     }
 
+    // As most screens use them, without texts of their own: French buttons.
+    void pickersAnswerInFrench_data() {
+        QTest::addColumn<QByteArray>("picker");
+        QTest::newRow("date") << QByteArray("DatePickerDialog");
+        QTest::newRow("time") << QByteArray("TimePickerDialog");
+    }
+
+    void pickersAnswerInFrench() {
+        QFETCH(QByteArray, picker);
+        KitView kit("Item { " + picker + " { objectName: \"picker\" } }");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QVERIFY(open(kit, "picker"));
+        QCOMPARE(kit.read("cancelButton", "text").toString(), QStringLiteral("Annuler"));
+        QCOMPARE(kit.read("okButton", "text").toString(), QStringLiteral("OK"));
+        kit.click("cancelButton");
+        QVERIFY(kit.waitOpened("picker", false));
+    }
+
     void datePickerKeyboard_data() {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QDate>("expected"); // invalid: cancelled

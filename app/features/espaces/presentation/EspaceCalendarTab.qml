@@ -282,7 +282,7 @@ Item {
                 Layout.margins: 12
                 spacing: 4
                 Item { Layout.fillWidth: true }
-                AppButton { objectName: "blockRangeCancel"; implicitWidth: 88; variant: "text"; text: "Cancel"; onClicked: rangePicker.close() }
+                AppButton { objectName: "blockRangeCancel"; implicitWidth: 88; variant: "text"; text: "Annuler"; onClicked: rangePicker.close() }
                 AppButton {
                     objectName: "blockRangeOk"
                     implicitWidth: 88
