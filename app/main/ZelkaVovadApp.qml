@@ -71,6 +71,15 @@ Item {
         onClicked: root.goBack()
     }
 
+    // Alt+Left leaves the page whatever holds the keyboard. Qt's tab bars
+    // and lists read the arrow with or without Alt: after a tab was clicked
+    // the key went back one tab at a time before the page. A shortcut comes
+    // before them; an open sheet, dialog or menu still takes it first.
+    Shortcut {
+        sequences: ["Alt+Left"]
+        onActivated: root.goBack()
+    }
+
     // Escape, Alt+Left and the system back key leave the page on top the way
     // its back arrow does. Keys a page or an open popup takes never get here.
     Keys.onPressed: (event) => {

@@ -309,6 +309,52 @@ class ShellScreensTest : public ScreenTest {
         view->resize(1280, 800);
     }
 
+    // A page with tabs: once a tab was clicked (the tab bar then holds the
+    // keyboard), Alt+Left still leaves the page, not the tab.
+    void pagesWithTabsAreLeftByAltLeft_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("idKey");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("reservation") << "ReservationDetailScreen"
+                                     << "reservationDetailScreen"
+                                     << "reservationId" << QStringList{"tab_Paiements", "tab_Personnel"};
+        QTest::newRow("space") << "EspaceDetailScreen"
+                               << "espaceDetailScreen"
+                               << "espaceId" << QStringList{"tab_Tarifs", "tab_Calendrier"};
+    }
+
+    void pagesWithTabsAreLeftByAltLeft() {
+        QFETCH(QString, screen);
+        QFETCH(QString, page);
+        QFETCH(QString, idKey);
+        QFETCH(QStringList, tabs);
+        const QString espaceId = addSpace();
+        QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
+        const auto reservation = server.call("POST", "/vovad/reservations",
+                                             QJsonObject{{"espaceId", espaceId},
+                                                         {"clientNom", "Awa Koné"},
+                                                         {"dateDebut", "2026-12-19T18:30:00.000Z"},
+                                                         {"dateFin", "2026-12-20T02:00:00.000Z"},
+                                                         {"montantTotal", 350000}},
+                                             token);
+        QCOMPARE(reservation.status, 201);
+        const QString reservationId = reservation.body.toObject().value("id").toString();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QTRY_COMPARE(depth(), 1);
+        Navigator::instance()->push(screen, {{idKey, idKey == u"espaceId" ? espaceId : reservationId}});
+        QTRY_VERIFY(ui->isShown(page));
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
+        for (const QString &tab : tabs) {
+            QTRY_VERIFY(ui->isShown(tab));
+            ui->click(tab);
+        }
+        QTRY_VERIFY(ui->found(tabs.last())->property("checked").toBool());
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(depth(), 1);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+    }
+
     // Sales left waiting for finance at a sign-out go at the next sign-in,
     // with no register opened.
     void salesLeftAtASignOutGoAtTheNextSignIn() {
