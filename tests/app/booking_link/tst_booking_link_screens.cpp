@@ -165,6 +165,8 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Indiquez le montant de l'acompte.")));
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("5000"));
+        // Fixed: the refusal goes as the amount is typed.
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("Indiquez le montant de l'acompte.")));
         ui->grab(QStringLiteral("booking-link-form-1280"));
         view->resize(400, 800);
         QTest::qWait(300);
@@ -531,6 +533,68 @@ class BookingLinkScreensTest : public ScreenTest {
         Navigator::instance()->pop();
         QTest::qWait(500);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+    }
+
+    // The "Espace" field shows the space the form sends, whenever the
+    // spaces come in again and whatever their order; a space gone from the
+    // list is no longer chosen; "Choisissez un espace." goes once one is.
+    void spaceFieldShowsTheSpaceThatGoesOut() {
+        server.reset();
+        auto spaces = [](const QStringList &ids) {
+            QJsonArray list;
+            for (const QString &id : ids)
+                list.append(QJsonObject{{"id", id}, {"nom", "Salle " + id}});
+            return list;
+        };
+        QQuickItem *choice = nullptr;
+        // A new list of spaces while the form is open.
+        auto spacesComeAgain = [&](const QStringList &ids) {
+            server.script("GET", "/vovad/espaces", 200, spaces(ids), 1);
+            ProviderContainer::current()->invalidate(espacesProvider);
+            const auto first = [&] {
+                QString text;
+                QMetaObject::invokeMethod(choice, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, 0));
+                return text;
+            };
+            QTRY_COMPARE(choice->property("count").toInt(), ids.size());
+            QTRY_COMPARE(first(), "Salle " + ids.first());
+        };
+        auto shown = [&] { return choice->property("displayText").toString(); };
+        view->resize(1280, 1200);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+        ui->click(QStringLiteral("newLinkButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkFormScreen")));
+        choice = ui->found(QStringLiteral("espaceChoice"));
+
+        // Come in with none chosen: none shown, none sent.
+        spacesComeAgain({"e1", "e2"});
+        QCOMPARE(shown(), QStringLiteral("Choisir un espace"));
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
+        pickSpace(QStringLiteral("e2"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("formError")));
+
+        // Come in again, another space first: still the one chosen.
+        spacesComeAgain({"e3", "e1", "e2"});
+        QCOMPARE(shown(), QStringLiteral("Salle e2"));
+        server.script("POST", "/vovad/booking-links", 422, QJsonObject{{"message", "Refusé pour voir"}});
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Refusé pour voir")));
+        QCOMPARE(server.lastBody("POST", "/vovad/booking-links").value("espaceId").toString(),
+                 QStringLiteral("e2"));
+
+        // The chosen space gone: nothing shown, and nothing sent for it.
+        spacesComeAgain({"e3", "e1"});
+        QCOMPARE(shown(), QStringLiteral("Choisir un espace"));
+        ui->click(QStringLiteral("generateButton"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
+        QCOMPARE(server.requestBodies("POST", "/vovad/booking-links").size(), 1);
+
+        server.reset();
+        ProviderContainer::current()->invalidate(espacesProvider);
+        view->resize(1280, 800);
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("bookingLinkFormScreen")));
     }
 };
 

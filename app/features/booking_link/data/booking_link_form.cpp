@@ -10,6 +10,7 @@
 
 namespace {
 const QString kConfigPath = QStringLiteral("/vovad/booking-links/espace-config");
+const QString kNoEspace = QStringLiteral("Choisissez un espace.");
 
 ApiClient *api() {
     return ProviderContainer::current()->notifier<ApiClient>();
@@ -87,6 +88,9 @@ void BookingLinkForm::setDepositAsked(bool asked) {
     if (m_mandatory || asked == m_depositAsked)
         return;
     m_depositAsked = asked;
+    // No amount is read without the switch: nothing left to fix.
+    if (!asked)
+        m_montantErreur.clear();
     emit changed();
 }
 
@@ -106,9 +110,30 @@ void BookingLinkForm::clearExpiry() {
 void BookingLinkForm::chooseEspace(const QString &id) {
     m_espaceId = id;
     m_mandatory = false;
+    if (!id.isEmpty() && m_error == kNoEspace)
+        m_error.clear();
     emit changed();
     if (!id.isEmpty())
         readEspaceRule(QPointer<BookingLinkForm>(this), id);
+}
+
+int BookingLinkForm::espaceIndexIn(const QVariantList &espaces) {
+    if (m_espaceId.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < espaces.size(); ++i)
+        if (espaces.at(i).toMap().value(QStringLiteral("id")).toString() == m_espaceId)
+            return int(i);
+    // An empty list is one not read (yet, or it failed): the choice stays.
+    if (!espaces.isEmpty())
+        chooseEspace({});
+    return -1;
+}
+
+void BookingLinkForm::montantEdited(const QString &text) {
+    if (m_montantErreur.isEmpty())
+        return;
+    m_montantErreur = BookingLinkRules::depositOf(text).erreur;
+    emit changed();
 }
 
 void BookingLinkForm::applyEspaceRule(const QString &id, bool mandatory) {
@@ -132,7 +157,7 @@ void BookingLinkForm::submit(const QVariantMap &fields) {
     if (m_busy)
         return;
     if (m_espaceId.isEmpty())
-        return setError(QStringLiteral("Choisissez un espace."));
+        return setError(kNoEspace);
     const NombreSaisi deposit =
         BookingLinkRules::depositOf(fields.value(QStringLiteral("montant")).toString());
     // Shown under the amount's field; an amount that is not asked for is not read.

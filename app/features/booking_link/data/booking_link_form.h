@@ -72,8 +72,16 @@ class APP_EXPORT BookingLinkForm : public QObject {
     Q_INVOKABLE void setExpiry(const QDateTime &day);
     Q_INVOKABLE void clearExpiry();
     // Reads the chosen space's deposit rule; an answer for a space chosen
-    // before is dropped, and a failed read leaves the rule off.
+    // before is dropped, and a failed read leaves the rule off. Choosing
+    // one takes away "Choisissez un espace.".
     Q_INVOKABLE void chooseEspace(const QString &id);
+    // Where the chosen space stands in the spaces listed ({id, nom}), -1
+    // for none: the drop-down shows what the form will send, and nothing
+    // else. A space the list no longer holds is chosen no more.
+    Q_INVOKABLE int espaceIndexIn(const QVariantList &espaces);
+    // The deposit typed since its amount was refused: the message goes as
+    // soon as the amount does.
+    Q_INVOKABLE void montantEdited(const QString &text);
     // Writes the space's rule at once; the switches stay where the user put
     // them even when the write fails.
     Q_INVOKABLE void setMandatoryForEspace(bool mandatory);

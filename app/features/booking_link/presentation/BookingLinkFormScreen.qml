@@ -27,7 +27,13 @@ PageScaffold {
         request: page.request
         onCreated: Navigator.pop()
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, true)
+        onChanged: page.showEspace()
     }
+
+    // The drop-down shows the space the form holds, and no other: Qt moves
+    // a drop-down's index itself when its list comes or changes (onto the
+    // first space while none was chosen), so it is set again from the form.
+    function showEspace() { espace.currentIndex = form.espaceIndexIn(page.espaces) }
 
     component Heading: SectionTitle { Layout.fillWidth: true }
 
@@ -66,6 +72,7 @@ PageScaffold {
                 displayText: chosen ? (currentText || "—") : placeholder
                 iconName: "building"
                 onActivated: (index) => form.chooseEspace(String(page.espaces[index].id))
+                onModelChanged: page.showEspace()
             }
 
             Heading { text: "TYPE DE LIEN" }
@@ -205,6 +212,7 @@ PageScaffold {
                             input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeys }
                             errorText: form.montantErreur
                             checkWhileTyping: false
+                            onTextEdited: form.montantEdited(text)
                         }
                     }
                 }
