@@ -21,6 +21,8 @@ class TestServerBookingLinks : public QObject {
     void publicViewShowsOnlyPublicFields();
     void publicViewRefusesDeadLinks_data();
     void publicViewRefusesDeadLinks();
+    void listAndPublicViewAgreeOnTheExpiry_data();
+    void listAndPublicViewAgreeOnTheExpiry();
     void anotherOrganisationsIdsAreMissing_data();
     void anotherOrganisationsIdsAreMissing();
     void staffMayReadButNotWrite();
@@ -224,6 +226,34 @@ void TestServerBookingLinks::publicViewRefusesDeadLinks() {
     const ApiReply page = customer.get(link.value("url").toString());
     QCOMPARE(page.status, 410);
     QCOMPARE(page.errorCode(), QStringLiteral("LINK_NOT_ACTIVE"));
+}
+
+// The list never says a link is active while its page refuses customers.
+void TestServerBookingLinks::listAndPublicViewAgreeOnTheExpiry_data() {
+    QTest::addColumn<QString>("expiresAt");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("page");
+    QTest::newRow("no expiry") << QString() << "ACTIVE" << 200;
+    QTest::newRow("ends later") << utcInDays(0.01) << "ACTIVE" << 200;
+    QTest::newRow("ended") << utcInDays(-0.01) << "EXPIRED" << 410;
+}
+
+void TestServerBookingLinks::listAndPublicViewAgreeOnTheExpiry() {
+    QFETCH(QString, expiresAt);
+    const ApiReply created =
+        create(expiresAt.isEmpty() ? QJsonObject() : QJsonObject{{"expiresAt", expiresAt}});
+    QCOMPARE(created.status, 201);
+    QTEST(created.object().value("status").toString(), "status");
+    QTEST(w.api->get("/vovad/booking-links").array().first().toObject().value("status").toString(), "status");
+    ApiClient customer(w.server->baseUrl());
+    QTEST(customer.get(created.object().value("url").toString()).status, "page");
+
+    // Disabled, it reads as disabled whatever its expiry.
+    const QString id = created.object().value("id").toString();
+    QCOMPARE(w.api->send("PATCH", "/vovad/booking-links/" + id + "/disable").object().value("status"),
+             QJsonValue("DISABLED"));
+    QCOMPARE(w.api->get("/vovad/booking-links").array().first().toObject().value("status"),
+             QJsonValue("DISABLED"));
 }
 
 void TestServerBookingLinks::anotherOrganisationsIdsAreMissing_data() {

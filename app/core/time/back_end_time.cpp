@@ -23,4 +23,8 @@ QString dayNoonUtc(QDate day) {
     return anchored(day, QTime(12, 0));
 }
 
+QString dayLastMomentUtc(QDate day) {
+    return anchored(day, QTime(23, 59, 59, 999));
+}
+
 } // namespace BackEndTime

@@ -19,5 +19,8 @@ APP_EXPORT QString isoUtc(const QDateTime &instant);
 APP_EXPORT QString dayStartUtc(QDate day);
 APP_EXPORT QString dayEndUtc(QDate day);
 APP_EXPORT QString dayNoonUtc(QDate day);
+// The day's last millisecond in local time: what lasts until the end of a
+// picked day (a booking link's expiry) still holds during its last minute.
+APP_EXPORT QString dayLastMomentUtc(QDate day);
 
 } // namespace BackEndTime

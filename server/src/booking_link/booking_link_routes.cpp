@@ -169,8 +169,8 @@ HttpResponse publicLink(RequestContext &ctx) {
     if (!found)
         return errorResponse(404, QStringLiteral("NOT_FOUND"),
                              QStringLiteral("Lien de réservation introuvable"));
-    const bool expired = found->expiresAtMs && *found->expiresAtMs <= nowMs();
-    if (found->status != kActive || expired)
+    // An expired link reads "EXPIRED" (shownStatus), as it does in the list.
+    if (found->status != kActive)
         return errorResponse(410, QStringLiteral("LINK_NOT_ACTIVE"),
                              QStringLiteral("Ce lien de réservation n'est plus valide"));
     return jsonResponse(200, found->fields);

@@ -37,7 +37,7 @@ QJsonObject linkFrom(const QSqlQuery &q, const QHash<QString, QString> &spaceNam
         {"code", code},
         {"url", origin + QStringLiteral("/reserver/") + code},
         {"mode", q.value(4).toString()},
-        {"status", q.value(5).toString()},
+        {"status", shownStatus(q.value(5).toString(), q.value(8), nowMs())},
         {"prefillClientNom", textOrNull(q.value(6))},
         {"prefillClientTel", textOrNull(q.value(7))},
         {"expiresAt",
@@ -120,8 +120,7 @@ std::optional<PublicLink> openPublicLink(Database &db, const QString &code) {
     for (const char *key : {"code", "espaceNom", "mode", "prefillClientNom", "prefillClientTel", "expiresAt",
                             "requireDeposit", "depositAmount"})
         fields.insert(QLatin1String(key), record.value(QLatin1String(key)));
-    return PublicLink{fields, record.value("status").toString(),
-                      q.value(8).isNull() ? std::nullopt : std::optional<qint64>(q.value(8).toLongLong())};
+    return PublicLink{fields, record.value("status").toString()};
 }
 
 bool depositRequired(Database &db, const QString &organizationId, const QString &espaceId) {

@@ -35,8 +35,8 @@ void setLinkStatus(Database &db, const QString &organizationId, const QString &i
 // view is counted. Nothing for an unknown code.
 struct PublicLink {
     QJsonObject fields;
+    // As the list reads it: "EXPIRED" once its expiry has come.
     QString status;
-    std::optional<qint64> expiresAtMs;
 };
 std::optional<PublicLink> openPublicLink(Database &db, const QString &code);
 

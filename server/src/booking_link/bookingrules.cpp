@@ -47,6 +47,12 @@ std::optional<QJsonObject> reservationCovering(qint64 notedMs, const QList<QJson
     return std::nullopt;
 }
 
+QString shownStatus(const QString &stored, const QVariant &expiresAtMs, qint64 nowMs) {
+    if (stored == kActive && !expiresAtMs.isNull() && expiresAtMs.toLongLong() <= nowMs)
+        return kExpired;
+    return stored;
+}
+
 QJsonValue textOrNull(const QVariant &value) {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
 }

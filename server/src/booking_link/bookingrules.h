@@ -21,6 +21,10 @@ inline const QString kSingleUse = QStringLiteral("SINGLE_USE");
 inline const QString kActive = QStringLiteral("ACTIVE");
 inline const QString kUsed = QStringLiteral("USED");
 inline const QString kDisabled = QStringLiteral("DISABLED");
+inline const QString kExpired = QStringLiteral("EXPIRED");
+// How a link reads: an active one whose expiry has come reads "EXPIRED",
+// as its public page refuses it. The stored status stays "ACTIVE".
+QString shownStatus(const QString &stored, const QVariant &expiresAtMs, qint64 nowMs);
 
 // Deposit statuses: paid money sits HELD until the owner releases it to
 // himself or refunds it to the customer; both moves are final.

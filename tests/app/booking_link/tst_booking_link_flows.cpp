@@ -106,7 +106,8 @@ class BookingLinkFlowsTest : public QObject {
         QCOMPARE(body.value("depositAmount"), QJsonValue(12500));
         QVERIFY(!body.contains("prefillClientNom"));
         QCOMPARE(body.value("prefillClientTel").toString(), QStringLiteral("0707000000"));
-        QCOMPARE(body.value("expiresAt").toString(), QStringLiteral("2027-01-09T23:00:00.000Z"));
+        // The link still works all through its last day.
+        QCOMPARE(body.value("expiresAt").toString(), QStringLiteral("2027-01-10T22:59:59.999Z"));
         QCOMPARE(body.value("mode").toString(), QStringLiteral("SINGLE_USE"));
     }
 

@@ -68,9 +68,10 @@ class BookingLinkRulesTest : public QObject {
         QTest::newRow("deposit with its amount")
             << ""
             << "" << QDate() << true << 5000.0 << with({{"requireDeposit", true}, {"depositAmount", 5000.0}});
-        QTest::newRow("expiry at local midnight")
+        // The link still works on its last day, up to its last millisecond.
+        QTest::newRow("expiry at the end of the local day")
             << ""
-            << "" << QDate(2027, 3, 5) << false << 0.0 << with({{"expiresAt", "2027-03-04T23:00:00.000Z"}});
+            << "" << QDate(2027, 3, 5) << false << 0.0 << with({{"expiresAt", "2027-03-05T22:59:59.999Z"}});
     }
     void creationBodies() {
         QFETCH(QString, nom);
@@ -123,7 +124,10 @@ class BookingLinkRulesTest : public QObject {
         QTest::newRow("disabled") << QVariantMap{{"status", "DISABLED"}} << "Désactivé"
                                   << "error" << false << "0 vue"
                                   << "0 réservation";
-        QTest::newRow("unknown status shows itself") << QVariantMap{{"status", "EXPIRED"}} << "EXPIRED"
+        QTest::newRow("expired") << QVariantMap{{"status", "EXPIRED"}} << "Expiré"
+                                 << "textMuted" << false << "0 vue"
+                                 << "0 réservation";
+        QTest::newRow("unknown status shows itself") << QVariantMap{{"status", "ARCHIVED"}} << "ARCHIVED"
                                                      << "error" << false << "0 vue"
                                                      << "0 réservation";
     }

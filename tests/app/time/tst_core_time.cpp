@@ -76,6 +76,7 @@ class CoreTimeTest : public QObject {
         QCOMPARE(BackEndTime::dayStartUtc(lastDay), QStringLiteral("2026-12-30T23:00:00.000Z"));
         QCOMPARE(BackEndTime::dayNoonUtc(lastDay), QStringLiteral("2026-12-31T11:00:00.000Z"));
         QCOMPARE(BackEndTime::dayEndUtc(lastDay), QStringLiteral("2026-12-31T22:59:00.000Z"));
+        QCOMPARE(BackEndTime::dayLastMomentUtc(lastDay), QStringLiteral("2026-12-31T22:59:59.999Z"));
     }
 
     // The watcher's own timer announces the moment once it has passed, and

@@ -43,6 +43,9 @@ Status linkStatus(const QString &status) {
         return {QStringLiteral("Utilisé"), QStringLiteral("textMuted")};
     if (status == QLatin1String("DISABLED"))
         return {QStringLiteral("Désactivé"), QStringLiteral("error")};
+    // Past its expiry: the customer's page no longer takes bookings.
+    if (status == QLatin1String("EXPIRED"))
+        return {QStringLiteral("Expiré"), QStringLiteral("textMuted")};
     return {status, QStringLiteral("error")};
 }
 
@@ -99,8 +102,10 @@ QJsonObject creationBody(const LinkDraft &draft) {
     const QString tel = draft.clientTel.trimmed();
     if (!tel.isEmpty())
         body.insert(QStringLiteral("prefillClientTel"), tel);
+    // A link expires at the end of its chosen day: sent as that day's
+    // start, a link ending today was dead as soon as it was made.
     if (draft.expiry.isValid())
-        body.insert(QStringLiteral("expiresAt"), BackEndTime::dayStartUtc(draft.expiry));
+        body.insert(QStringLiteral("expiresAt"), BackEndTime::dayLastMomentUtc(draft.expiry));
     if (draft.depositAsked && draft.depositAmount > 0) {
         body.insert(QStringLiteral("requireDeposit"), true);
         body.insert(QStringLiteral("depositAmount"), draft.depositAmount);
