@@ -590,13 +590,14 @@ class EspacesDetailScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("removePhoto_3"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (3/5)")));
 
+        const qsizetype uploads = server.requests(QStringLiteral("/photos")).size();
         server.script("POST", "/vovad/espaces", 409, QJsonObject{{"message", "Ce nom existe déjà"}});
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Ce nom existe déjà")));
-        const QJsonArray sent = server.lastBody("POST", "/vovad/espaces").value("photos").toArray();
-        QCOMPARE(sent.size(), 3);
-        for (const QJsonValue &photo : sent)
-            QVERIFY(photo.toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        // The photos go once the space exists, each on its own: for a
+        // refused space, none went, in its body or after it.
+        QVERIFY(!server.lastBody("POST", "/vovad/espaces").contains("photos"));
+        QCOMPARE(server.requests(QStringLiteral("/photos")).size(), uploads);
         grabThemes(QStringLiteral("form-refused"));
         // Nothing of it was saved: leaving asks before it is thrown away.
         ui->click(QStringLiteral("backButton"));

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickView>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +181,64 @@ class EspacesScreensTest : public ScreenTest {
         QCOMPARE(body.value("canal").toString(), QStringLiteral("app"));
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+    }
+
+    // Five ordinary photos of a few megabytes each: together far more than
+    // one request may carry, so each goes on its own once the space exists.
+    void gestionFormTakesFiveLargePhotos() {
+        QStringList photos;
+        QRandomGenerator noise(59);
+        for (int i = 0; i < 5; ++i) {
+            // Noise stays large as a JPEG: about 2.7 MB at the app's quality.
+            QImage image(2600, 1950, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+                noise.fillRange(line, image.width());
+            }
+            const QString path = dir.filePath(QStringLiteral("salle-%1.jpg").arg(i));
+            QVERIFY(image.save(path, "JPEG", 90));
+            photos.append(path);
+        }
+        // The back end as it is: no list scripted by the tests before.
+        server.reset();
+        Navigator::instance()->push(QStringLiteral("EspaceFormScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
+        files->chosen = photos;
+        ui->click(QStringLiteral("addPhotosTile"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("photoSource_gallery")));
+        QTest::qWait(400);
+        ui->tap(QStringLiteral("photoSource_gallery"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (5/5)")));
+        ui->type(QStringLiteral("nomField"), QStringLiteral("Salle des photos"));
+        ui->found(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 0));
+        ui->type(QStringLiteral("communeField"), QStringLiteral("Cocody"));
+        ui->type(QStringLiteral("adresseField"), QStringLiteral("Rue des jardins"));
+        ui->type(QStringLiteral("capaciteField"), QStringLiteral("120"));
+        ui->click(QStringLiteral("createSpaceButton"));
+        // The page goes once the space is made and its photos have gone.
+        QTRY_VERIFY2_WITH_TIMEOUT(!ui->isShown(QStringLiteral("espaceFormScreen")),
+                                  qPrintable(ui->visibleTexts().join(u'|')), 60000);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        // No warning that a photo stayed behind.
+        QVERIFY2(!shownStartingWith(QStringLiteral("Espace créé")), qPrintable(ui->visibleTexts().join(u'|')));
+
+        QJsonObject created;
+        for (const QJsonValue &space : server.call("GET", "/vovad/espaces", {}, token).body.toArray())
+            if (space.toObject().value("nom").toString() == QStringLiteral("Salle des photos"))
+                created = space.toObject();
+        QCOMPARE(created.value("photos").toArray().size(), 5);
+        QVERIFY(created.value("photos").toArray().first().toObject().value("estPrincipale").toBool());
+        const QJsonObject body = server.lastBody("POST", "/vovad/espaces");
+        QCOMPARE(body.value("nom").toString(), QStringLiteral("Salle des photos"));
+        QVERIFY(!body.contains("photos"));
+        const QList<QJsonObject> uploads =
+            server.requestBodies("POST", "/vovad/espaces/" + created.value("id").toString() + "/photos");
+        QCOMPARE(uploads.size(), 5);
+        for (const QJsonObject &upload : uploads)
+            QVERIFY(upload.value("image").toString().startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        // The requests kept by the back end are heavy with these photos.
+        server.reset();
     }
 
     void listingFormWalksItsSteps() {

@@ -38,14 +38,6 @@ QString espacePath(const QString &id, const char *tail = "") {
     return apiPath({"/vovad/espaces/", pathId(id), tail});
 }
 
-QCoro::Task<void> postGestion(QVariantMap fields, QStringList photoPaths) {
-    QStringList urls;
-    for (const QString &path : photoPaths)
-        urls.append(co_await photoDataUrl(path, 0));
-    const QJsonObject body = EspaceBodies::gestionBody(fields, urls);
-    co_await api()->post(QStringLiteral("/vovad/espaces"), body);
-}
-
 QCoro::Task<void> putVisibility(QString id, bool visible) {
     QJsonObject body;
     body.insert(QStringLiteral("visibleSurZelka"), visible);
@@ -68,14 +60,19 @@ QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task
         finish(writer, failure);
 }
 
-// One photo of a space, encoded just before its own upload: one image's
-// text in memory at a time.
-QCoro::Task<void> uploadPhoto(QString id, QString path) {
+QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl) {
     QJsonObject body;
-    body.insert(QStringLiteral("image"), co_await photoDataUrl(path, kGalleryWidth));
+    body.insert(QStringLiteral("image"), dataUrl);
     RequestOptions options;
     options.timeout = kPhotoTimeout;
     co_await api()->post(espacePath(id, "/photos"), body, options);
+}
+
+// One photo of a space, encoded just before its own upload: one image's
+// text in memory at a time.
+QCoro::Task<void> uploadPhoto(QString id, QString path) {
+    const QString dataUrl = co_await photoDataUrl(path, kGalleryWidth);
+    co_await uploadDataUrl(id, dataUrl);
 }
 
 QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
@@ -117,8 +114,70 @@ void EspaceWriter::finish(const QString &failure) {
         emit failed(failure);
 }
 
+namespace {
+// A management space, then its photos one request each on the space's
+// photo route. Inside the creation's body, five ordinary photos (2 to 4 MB
+// each) outgrew what the back end takes in one request, which holds one
+// photo. The photos are read first: one that cannot be read stops the
+// creation before anything is sent. Once the space exists the page closes
+// whatever the photos did, so that a second tap never makes it twice; a
+// photo refused is said in the warning. The photos go on if the page is
+// closed meanwhile: they belong to the space the user asked for.
+QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QVariantMap fields, QStringList paths) {
+    QStringList urls;
+    QString id;
+    try {
+        for (const QString &path : paths) {
+            const QString url = co_await photoDataUrl(path, 0);
+            urls.append(url);
+        }
+        if (writer)
+            writer->setProgress(QStringLiteral("Création de l’espace…"));
+        const QJsonObject body = EspaceBodies::gestionBody(fields, {});
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body);
+        id = answer.toObject().value(QStringLiteral("id")).toString();
+    } catch (...) {
+        const QString message = inlineFailureText(failureText(std::current_exception()));
+        if (writer) {
+            writer->setProgress({});
+            writer->finishWith(message);
+        }
+        co_return;
+    }
+    int added = 0;
+    QString lastFailure;
+    if (id.isEmpty() && !urls.isEmpty())
+        lastFailure = QStringLiteral("Réponse sans identifiant d’espace");
+    for (qsizetype i = 0; !id.isEmpty() && i < urls.size(); ++i) {
+        if (writer)
+            writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(i + 1).arg(urls.size()));
+        try {
+            co_await uploadDataUrl(id, urls.at(i));
+            ++added;
+        } catch (...) {
+            lastFailure = inlineFailureText(failureText(std::current_exception()));
+        }
+    }
+    if (!writer)
+        co_return;
+    writer->setProgress({});
+    writer->finishWith({});
+    emit writer->gestionCreated(lastFailure.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral("Espace créé, %1 photo(s) sur %2 ajoutée(s) — %3")
+                                          .arg(added)
+                                          .arg(urls.size())
+                                          .arg(lastFailure));
+}
+} // namespace
+
 void EspaceWriter::createGestion(const QVariantMap &fields, const QStringList &photoPaths) {
-    run([fields, photoPaths] { return postGestion(fields, photoPaths); });
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_error.clear();
+    emit changed();
+    createGestionSpace(QPointer<EspaceWriter>(this), fields, photoPaths);
 }
 
 void EspaceWriter::setVisibility(const QString &espaceId, bool visible) {

@@ -34,8 +34,8 @@ class APP_EXPORT EspaceWriter : public QObject {
     // Ends a write whose outcome the caller reports itself.
     void finishWith(const QString &inlineError);
 
-    // Creation of a management space with its photos inside the body; a
-    // failure shows inline as the message alone (`error`).
+    // Creation of a management space, then its photos one by one; a
+    // failure to create shows inline as the message alone (`error`).
     Q_INVOKABLE void createGestion(const QVariantMap &fields, const QStringList &photoPaths);
     Q_INVOKABLE void setVisibility(const QString &espaceId, bool visible);
     Q_INVOKABLE void addTarif(const QString &espaceId, const QVariantMap &fields);
@@ -61,6 +61,9 @@ class APP_EXPORT EspaceWriter : public QObject {
     // when a later step failed, else telling whether it went online. Not
     // sent when the creation itself failed (then `error` says why).
     void annonceCreated(const QString &snack, bool warning, bool published);
+    // The management space exists; `photoWarning` says which photos did not
+    // go with it (empty when all went).
+    void gestionCreated(const QString &photoWarning);
 
   private:
     void run(std::function<QCoro::Task<void>()> write);

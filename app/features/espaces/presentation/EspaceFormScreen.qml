@@ -5,8 +5,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelka.App
 
-// "Nouvel espace de gestion": one page, one request carrying up to five
-// photos as data URLs. Checked only on submission.
+// "Nouvel espace de gestion": one page; the space is made, then its photos
+// (up to five) go one request each. Checked only on submission.
 PageScaffold {
     id: page
     asksBeforeDiscarding: true
@@ -34,7 +34,13 @@ PageScaffold {
 
     EspaceWriter {
         id: writer
-        onSaved: { EspacesUi.reloadList(); EspacesUi.created("app"); Navigator.pop() }
+        onGestionCreated: (photoWarning) => {
+            EspacesUi.reloadList()
+            EspacesUi.created("app")
+            if (photoWarning !== "")
+                Shell.showSnackTone(photoWarning, "warning", 6000)
+            Navigator.pop()
+        }
     }
     EspacePhotoSourceSheet {
         id: photoSource
@@ -263,6 +269,16 @@ PageScaffold {
                 visible: writer.error !== ""
                 AppIcon { name: "error"; color: AppColors.error; size: 18 }
                 Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: writer.error; color: AppColors.error; wrapMode: Text.WordWrap }
+            }
+
+            Label {
+                objectName: "createProgress"
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                visible: writer.busy && writer.progress !== ""
+                text: writer.progress
+                color: AppColors.textMuted
+                font: AppTheme.bodySmall
             }
 
             AppButton {
