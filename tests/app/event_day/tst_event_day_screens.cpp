@@ -105,15 +105,30 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(textOf("personnelRole_0"), QStringLiteral("Sécurité"));
         QCOMPARE(textOf("personnelAttendance_0"), QStringLiteral("Non pointé"));
 
+        // The planned times typed on the keyboard: refused while one is no
+        // time, then kept on the member and shown.
         ui->click(QStringLiteral("personnelAdd"));
         QTRY_VERIFY(shown(QStringLiteral("personnelNom")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("personnelNom")));
         setField(QStringLiteral("personnelNom"), QStringLiteral("Yao"));
+        typeInto(QStringLiteral("personnelArrivee"), QStringLiteral("8h05"));
+        typeInto(QStringLiteral("personnelDepart"), QStringLiteral("25:00"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("personnelDepart"))->property("errorText").toString(),
+                     QStringLiteral("Heure au format HH:mm, de 00:00 à 23:59"));
+        QVERIFY(shown(QStringLiteral("personnelNom")));
+        setField(QStringLiteral("personnelDepart"), QString());
+        typeInto(QStringLiteral("personnelDepart"), QStringLiteral("17:30"));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("personnelDepart"))->property("errorText").toString(), QString());
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("personnelCard_1")));
         QTRY_VERIFY(!shown(QStringLiteral("personnelNom")));
         QCOMPARE(textOf("personnelRole_1"), QStringLiteral("Agent terrain"));
+        QCOMPARE(textOf("personnelAttendance_1"), QStringLiteral("Attendu à 08:05"));
         const QList<PersonnelMembre> members = staff();
         QCOMPARE(members.size(), 2);
+        QCOMPARE(members.at(1).heureArriveePrev.value_or(QString()), QStringLiteral("08:05"));
+        QCOMPARE(members.at(1).heureDepartPrev.value_or(QString()), QStringLiteral("17:30"));
         QCOMPARE(members.at(0).codeQr, QStringLiteral("PERS_") + reservationId + u'_' + members.at(0).id);
 
         // The gate checks the first one in while the tab is on view.

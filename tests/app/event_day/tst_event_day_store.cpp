@@ -252,6 +252,30 @@ class EventDayStoreTest : public QObject {
             "statutPaiement":"nonPaye","reservationId":"r_1","codeQr":"PREST_r_1_1"})"));
     }
 
+    // A planned time typed by hand, kept in the lists' "HH:mm"; what is no
+    // time of day is refused with a message, a blank is no time at all.
+    void typedPlannedTimes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("as the lists keep it") << "08:05" << "08:05" << false;
+        QTest::newRow("one digit for the hour") << "8:05" << "08:05" << false;
+        QTest::newRow("French way") << "17h30" << "17:30" << false;
+        QTest::newRow("digits only") << "0805" << "08:05" << false;
+        QTest::newRow("hour alone") << " 9 " << "09:00" << false;
+        QTest::newRow("last minute") << "23:59" << "23:59" << false;
+        QTest::newRow("blank") << "  " << "" << false;
+        QTest::newRow("no such hour") << "24:00" << "" << true;
+        QTest::newRow("no such minute") << "12:60" << "" << true;
+        QTest::newRow("one digit for the minutes") << "8:5" << "" << true;
+    }
+
+    void typedPlannedTimes() {
+        QFETCH(QString, typed);
+        QTEST(EventDayUi::typedTime(typed), "kept");
+        QTEST(!EventDayUi::timeProblem(typed).isEmpty(), "refused");
+    }
+
     void tabFigures() {
         QList<PersonnelMembre> staff;
         for (int i = 0; i < 5; ++i)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "badges.h"
 #include "core/api/api_exception.h"
@@ -141,8 +142,8 @@ PersonnelMembre EventDayTabModel::newMembre(const QString &reservationId, const 
     m.telephone = optionalField(telephone);
     m.poste = RolePermissions::fromString(poste);
     m.reservationId = reservationId;
-    m.heureArriveePrev = optionalField(arrivee);
-    m.heureDepartPrev = optionalField(depart);
+    m.heureArriveePrev = optionalField(EventDayUi::typedTime(arrivee));
+    m.heureDepartPrev = optionalField(EventDayUi::typedTime(depart));
     m.codeQr = EventDayCodes::staffCode(reservationId, memberId);
     return m;
 }
@@ -161,7 +162,7 @@ Prestataire EventDayTabModel::newPrestataire(const QString &reservationId, const
     // Read as every typed amount is: "150 000" is 150000; what does not read is 0.
     p.montantDevis = double(lireNombreSaisi(montant, Saisie::kMontantMax).valeur.value_or(0));
     p.statutPaiement = PH::statutFrom(statut);
-    p.heureArriveePrev = optionalField(arrivee);
+    p.heureArriveePrev = optionalField(EventDayUi::typedTime(arrivee));
     p.notes = optionalField(notes);
     p.reservationId = reservationId;
     p.codeQr = EventDayCodes::providerCode(reservationId, memberId);
@@ -360,6 +361,24 @@ QVariantList EventDayUi::statuts() {
 
 QString EventDayUi::hhmm(int hour, int minute) {
     return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+}
+
+QString EventDayUi::typedTime(const QString &text) {
+    static const QRegularExpression time(QStringLiteral("^(\\d{1,2})(?:[:hH]?(\\d{2}))?$"));
+    const QRegularExpressionMatch match = time.match(text.trimmed());
+    if (!match.hasMatch())
+        return {};
+    const int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
+    if (hour > 23 || minute > 59)
+        return {};
+    return hhmm(hour, minute);
+}
+
+QString EventDayUi::timeProblem(const QString &text) {
+    if (text.trimmed().isEmpty() || !typedTime(text).isEmpty())
+        return {};
+    return QStringLiteral("Heure au format HH:mm, de 00:00 à 23:59");
 }
 
 QVariantMap EventDayUi::spaceOf(const QVariantMap &reservation) {

@@ -109,6 +109,11 @@ class APP_EXPORT EventDayUi : public QObject {
     Q_INVOKABLE static QVariantList statuts();
     // "HH:mm" of a picked time.
     Q_INVOKABLE static QString hhmm(int hour, int minute);
+    // A planned time as typed ("8:05", "08h05", "0805") in the lists' form,
+    // "08:05"; "" for a blank and for what is no time of day.
+    Q_INVOKABLE static QString typedTime(const QString &text);
+    // Why a typed planned time does not do; "" when it does or is blank.
+    Q_INVOKABLE static QString timeProblem(const QString &text);
     // The invitation sheet's space: {espaceId, espaceNom}, each "" when absent.
     Q_INVOKABLE static QVariantMap spaceOf(const QVariantMap &reservation);
     Q_INVOKABLE static bool isTermine(const QVariantMap &reservation);

@@ -21,6 +21,7 @@ BottomSheet {
     function openFor(id) {
         reservationId = id
         prenom.text = ""; nom.text = ""; telephone.text = ""; arrivee.text = ""; depart.text = ""
+        arrivee.errorText = ""; depart.errorText = ""
         poste = "agentTerrain"
         open()
     }
@@ -28,7 +29,9 @@ BottomSheet {
     primaryText: "Ajouter & générer QR"
     primaryEnabled: nom.text.trim() !== ""
     onPrimaryClicked: {
-        if (nom.text.trim() === "")
+        // Both times are checked, so that each shows its own message.
+        const times = [arrivee.validate(), depart.validate()]
+        if (nom.text.trim() === "" || times.includes(false))
             return
         submitted({ nom: nom.text, prenom: prenom.text, telephone: telephone.text, poste: sheet.poste,
                     arrivee: arrivee.text, depart: depart.text })

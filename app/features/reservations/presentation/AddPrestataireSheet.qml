@@ -20,6 +20,7 @@ BottomSheet {
 
     function openFor() {
         nom.text = ""; telephone.text = ""; email.text = ""; montant.text = ""; arrivee.text = ""; notes.text = ""
+        arrivee.errorText = ""
         type = "autre"
         statut = "nonPaye"
         open()
@@ -28,7 +29,7 @@ BottomSheet {
     primaryText: "Ajouter & générer QR"
     primaryEnabled: nom.text.trim() !== "" && Validators.amount(montant.text) === ""
     onPrimaryClicked: {
-        if (nom.text.trim() === "")
+        if (nom.text.trim() === "" || !arrivee.validate())
             return
         submitted({ nom: nom.text, type: sheet.type, telephone: telephone.text, email: email.text,
                     montant: montant.text, arrivee: arrivee.text, statut: sheet.statut, notes: notes.text })

@@ -1,21 +1,32 @@
 import QtQuick
-import QtQuick.Controls
 import Zelka.App
 
-// A field of the event-day sheets. With `timePicker` it takes no typing: a
-// tap opens the time picker, set to the current time, and the chosen time
-// fills it as "HH:mm"; cancelling leaves it as it was.
+// A field of the event-day sheets. With `timePicker` it holds a planned
+// time: typed ("08:30") like any text, or chosen on the clock at its end,
+// which opens the time picker set to the current time; cancelling the
+// picker leaves the field as it was. A time that does not read as one is
+// refused under the field when the sheet is submitted.
 AppTextField {
     id: field
     property bool timePicker: false
 
-    readOnly: timePicker
     placeholderText: timePicker ? "HH:mm" : ""
+    validator: timePicker ? (t => EventDayUi.timeProblem(t)) : null
+    input.validator: timePicker ? timeKeys : null
+    input.rightPadding: timePicker ? 48 : 14
 
-    MouseArea {
-        anchors.fill: parent
+    RegularExpressionValidator { id: timeKeys; regularExpression: /[0-9]{0,2}([:hH][0-9]{0,2})?/ }
+
+    AppIconButton {
+        objectName: field.objectName + "Clock"
+        parent: field.input
         visible: field.timePicker
-        cursorShape: Qt.PointingHandCursor
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "clock"
+        iconSize: 18
+        toolTip: "Choisir l'heure"
         onClicked: {
             const now = new Date()
             picker.hour = now.getHours()
@@ -27,8 +38,10 @@ AppTextField {
     TimePickerDialog {
         id: picker
         objectName: field.objectName + "Picker"
-        cancelText: "Annuler"
-        okText: "OK"
-        onAccepted: (hour, minute) => field.text = EventDayUi.hhmm(hour, minute)
+        onAccepted: (hour, minute) => {
+            field.text = EventDayUi.hhmm(hour, minute)
+            field.errorText = ""
+            field.noteTypedInput()
+        }
     }
 }
