@@ -89,6 +89,10 @@ class DashboardRulesTest : public QObject {
         QTest::newRow("table alone") << QVariantMap{{"table", QVariantMap{{"numero", "B2"}}}} << "Table B2";
         QTest::newRow("take-away, blank name") << QVariantMap{{"clientNom", "   "}} << "À emporter";
         QTest::newRow("take-away with name") << QVariantMap{{"clientNom", "Issa"}} << "À emporter · Issa";
+        QTest::newRow("delivery") << QVariantMap{{"modeRetrait", "LIVRAISON"}, {"clientNom", "Issa"}}
+                                  << "Livraison · Issa";
+        QTest::newRow("served at its table")
+            << QVariantMap{{"modeRetrait", "SUR_PLACE"}, {"table", QVariantMap{{"numero", 7}}}} << "Table 7";
     }
 
     void orderPreviews() {

@@ -96,9 +96,13 @@ QVariantMap DashboardTexts::reservationCard(const QVariantMap &reservation) {
 
 QString DashboardTexts::apercuCommande(const QVariantMap &commande) {
     const QVariant table = commande.value(QStringLiteral("table"));
+    // A delivery has no table either; the kitchen files it under
+    // "Livraison", and so does its preview.
+    const bool livraison = commande.value(QStringLiteral("modeRetrait")).toString() == u"LIVRAISON";
     QString text = table.isValid() && !table.isNull()
                        ? QStringLiteral("Table ") + table.toMap().value(QStringLiteral("numero")).toString()
-                       : QStringLiteral("À emporter");
+                   : livraison ? QStringLiteral("Livraison")
+                               : QStringLiteral("À emporter");
     const QString client = commande.value(QStringLiteral("clientNom")).toString().trimmed();
     if (!client.isEmpty())
         text += QStringLiteral(" · ") + client;
