@@ -1,5 +1,7 @@
 #include "api_client.h"
 
+#include "back_end_events.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -110,6 +112,14 @@ ReadAnswer readAnswer(const RawAnswer &answer) {
 // Whether an answer is long enough to be read on a worker (a busy month of
 // a ledger is most of a megabyte): a short one is read at once, in less time
 // than the trip to another thread takes.
+// The back end took the request: writes that waited may go, and a write
+// tells the screens that show figures it may have changed.
+void tellAnswered(bool write, const QString &path) {
+    emit BackEndReach::instance().answered();
+    if (write)
+        emit BackEndEvents::instance().wrote(path);
+}
+
 bool readAway(const RawAnswer &answer) {
     constexpr qsizetype kReadInPlace = 64 * 1024;
     return answer.body.size() > kReadInPlace;
@@ -251,6 +261,8 @@ QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest req
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     RawAnswer answer = co_await awaitHttpAnswer(reply, timeout);
+    if (answer.status > 0)
+        emit BackEndEvents::instance().heard();
     co_return answer;
 }
 
@@ -356,17 +368,19 @@ QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
 
 QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std::optional<QJsonObject> body,
                                            QueryParams query, bool retryOn401, RequestOptions options) {
+    const bool write = method != "GET";
+    const QString target = path;
     const RawAnswer answer = co_await exchange(std::move(method), std::move(path), std::move(body),
                                                std::move(query), retryOn401, std::move(options));
     if (!readAway(answer)) {
         QJsonValue result = handle(answer);
-        emit BackEndReach::instance().answered();
+        tellAnswered(write, target);
         co_return result;
     }
     const ReadAnswer read = co_await QtConcurrent::run(readAnswer, answer);
     if (read.failure)
         std::rethrow_exception(read.failure);
-    emit BackEndReach::instance().answered();
+    tellAnswered(write, target);
     co_return read.value;
 }
 
@@ -443,6 +457,11 @@ QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std:
         }
     }
     co_return answer;
+}
+
+BackEndEvents &BackEndEvents::instance() {
+    static BackEndEvents events;
+    return events;
 }
 
 BackEndReach &BackEndReach::instance() {

@@ -149,9 +149,9 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY2(signInThroughLogin(), qPrintable(failure));
         const DeviceRecordList ventes(QStringLiteral("pos_ventes_default"), QStringLiteral("illisible"));
         // Placed in time by its checkout time, as the app stores a sale.
-        await(ventes.putAt(Preferences::instance().account(), QStringLiteral("v1"), sale,
-                           QDateTime(testDay(), QTime(9, 30))
-                               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
+        await(ventes.putAt(
+            Preferences::instance().account(), QStringLiteral("v1"), sale,
+            QDateTime(testDay(), QTime(9, 30)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))));
     }
 
     void cleanupTestCase() { AppClock::set({}); }
@@ -379,6 +379,48 @@ class DashboardScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Impossible de charger vos espaces.")));
     }
 
+    // The page stays built while another destination or a pushed page
+    // covers it, and the back end's figures move meanwhile (bookings made,
+    // payments recorded, sales sent): coming back into view reads them
+    // again, and so does a write the back end took while the page shows.
+    void theFiguresAreReadAgainWhenTheyMayHaveChanged() {
+        const auto backEndHolds = [this](int entrees, int aConfirmer) {
+            server.reset();
+            server.script(
+                "GET", "/vovad/finance/summary", 200,
+                QJsonObject{{"entrees", entrees}, {"sorties", 0}, {"net", entrees}, {"enAttente", 0}}, 1000);
+            QJsonArray options;
+            for (int i = 0; i < aConfirmer; ++i)
+                options.append(QJsonObject{{"id", QStringLiteral("o%1").arg(i)}, {"statut", "OPTION"}});
+            server.script("GET", "/vovad/reservations", 200, options, 1000);
+        };
+        const auto shows = [this](int entrees, int aConfirmer) {
+            return ui->showsText(Formats::money(entrees)) &&
+                   ui->showsText(QStringLiteral("%1 réservations à confirmer").arg(aConfirmer));
+        };
+        QTRY_COMPARE(dashboardView(), QStringLiteral("page"));
+
+        backEndHolds(2000000, 5);
+        QTest::qWait(300);
+        QVERIFY2(!shows(2000000, 5), "nothing asked the page to read again yet");
+        ui->click(QStringLiteral("side_Réservations"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("dashboardScreen")));
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(2000000, 5), 10000);
+
+        backEndHolds(3000000, 6);
+        ui->click(QStringLiteral("shortcut_Bilan du jour"));
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:BilanScreen"));
+        backToDashboard();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(3000000, 6), 10000);
+
+        backEndHolds(4000000, 7);
+        server.script("POST", "/vovad/finance/transactions", 201, QJsonObject{{"id", "t1"}});
+        await(ProviderContainer::current()->notifier<ApiClient>()->post(
+            QStringLiteral("/vovad/finance/transactions"), QJsonObject{{"montant", 1000}}));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(4000000, 7), 10000);
+    }
+
     void shortcutsFollowTheModules() {
         QVERIFY(ui->isShown(QStringLiteral("shortcut_Calendrier partagé")));
         QJsonObject allOff;
@@ -387,8 +429,8 @@ class DashboardScreenTest : public ScreenTest {
         QCOMPARE(server.call("PUT", QStringLiteral("/organization/features"), allOff, token).status, 200);
         ProviderContainer::current()->invalidate(featuresProvider);
         // The destinations are made again: the day's report stays, the till goes.
-        QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse"))
-                    && ui->isShown(QStringLiteral("shortcut_Bilan du jour")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse")) &&
+                    ui->isShown(QStringLiteral("shortcut_Bilan du jour")));
         QStringList shown;
         for (const QString &label :
              {"Caisse", "Menu & commandes", "Réservations", "Lien de réservation", "Devis & contrats",

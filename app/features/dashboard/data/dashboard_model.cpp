@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <chrono>
 
 #include "core/api/api_client.h"
+#include "core/api/back_end_events.h"
 #include "core/features/module_flags.h"
 #include "core/json/json_numbers.h"
 #include "core/navigation/destinations.h"
@@ -20,6 +22,9 @@
 namespace {
 const bool registered = Navigator::registerScreen(
     QStringLiteral("DashboardScreen"), QStringLiteral("features/dashboard/presentation/DashboardScreen.qml"));
+
+// Long enough for the writes of one action or one replay to land together.
+constexpr std::chrono::milliseconds kAfterWritesDelay{600};
 
 const QString kBellFile =
     QStringLiteral("qt/qml/Zelka/App/features/notifications/presentation/NotificationBell.qml");
@@ -47,6 +52,19 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
     connect(m_container->notifier<DayWatcher>(), &DayWatcher::changed, this, &DashboardModel::changed);
     followPageSources();
     connect(this, &DashboardModel::changed, this, &DashboardModel::followPageSources);
+    // A load that starts after a write reads what it wrote.
+    connect(m_dashboard->entry(), &ProviderEntry::changed, this, [this] {
+        if (m_dashboard && m_dashboard->entry()->loading())
+            m_writtenSinceLoad = false;
+    });
+    m_afterWrites = new QTimer(this);
+    m_afterWrites->setSingleShot(true);
+    m_afterWrites->setInterval(kAfterWritesDelay);
+    connect(m_afterWrites, &QTimer::timeout, this, [this] {
+        if (m_writtenSinceLoad && m_shown)
+            readAgain();
+    });
+    connect(&BackEndEvents::instance(), &BackEndEvents::wrote, this, &DashboardModel::afterWrite);
     connect(this, &DashboardModel::changed, this, &DashboardModel::notifyChangedLists);
     notifyChangedLists();
 }
@@ -176,6 +194,40 @@ QUrl DashboardModel::bellSource() const {
     // The bell belongs to the notifications; a build without it shows none.
     return QFile::exists(QStringLiteral(":/") + kBellFile) ? QUrl(QStringLiteral("qrc:/") + kBellFile)
                                                            : QUrl();
+}
+
+void DashboardModel::setShown(bool shown) {
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (!shown)
+        return;
+    // The first showing reads them already; any later one may come after
+    // sales, payments or bookings made on other screens. A load under way
+    // reads them now anyway.
+    if (m_shownOnce && m_dashboard && !m_dashboard->entry()->loading())
+        readAgain();
+    m_shownOnce = true;
+}
+
+void DashboardModel::afterWrite() {
+    m_writtenSinceLoad = true;
+    // Hidden, the next showing reads them anyway.
+    if (m_shown)
+        m_afterWrites->start();
+}
+
+void DashboardModel::readAgain() {
+    if (!m_container)
+        return;
+    m_writtenSinceLoad = false;
+    m_container->invalidate(dashboardProvider);
+    // The to-do card's counts come from lists of their own.
+    if (m_toConfirm)
+        m_container->invalidate(reservationsProvider, QStringLiteral("OPTION"));
+    if (m_orders)
+        m_container->invalidate(menuCommandesEnAttenteProvider);
 }
 
 void DashboardModel::refresh() {

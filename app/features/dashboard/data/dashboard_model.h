@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -42,6 +43,9 @@ class APP_EXPORT DashboardModel : public QObject {
     Q_PROPERTY(int ventesDuJour READ ventesDuJour NOTIFY changed)
     Q_PROPERTY(bool evening READ evening NOTIFY changed)
     Q_PROPERTY(QUrl bellSource READ bellSource CONSTANT)
+    // Whether the screen is on view: set by the screen. Coming back into
+    // view reads the figures again (the screen stays built while hidden).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
   public:
     explicit DashboardModel(QObject *parent = nullptr);
 
@@ -64,6 +68,9 @@ class APP_EXPORT DashboardModel : public QObject {
     // Read at each build: nothing redraws the page at 18:00.
     bool evening() const;
     QUrl bellSource() const;
+
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void masquerPremiersPas();
@@ -89,8 +96,13 @@ class APP_EXPORT DashboardModel : public QObject {
     void prochainesChanged();
     void shortcutsChanged();
     void chooseSpace(const QVariantList &espaces);
+    void shownChanged();
 
   private:
+    // Everything the page shows from the back end, read again: after a
+    // write, or when the page comes back into view.
+    void readAgain();
+    void afterWrite();
     QPointer<ProviderWatch> follow(const ProviderDef &def, const QVariant &arg = {});
     void followPageSources();
     QVariant valueOf(const QPointer<ProviderWatch> &watch) const;
@@ -106,6 +118,12 @@ class APP_EXPORT DashboardModel : public QObject {
     QPointer<ProviderWatch> m_orders;
     QPointer<ProviderWatch> m_posCount;
     QString m_lastView;
+    bool m_shown = false;
+    bool m_shownOnce = false;
+    // A write the back end took since the figures last started loading;
+    // writes in a row (a replay, a batch) give one reading, after the last.
+    bool m_writtenSinceLoad = false;
+    QTimer *m_afterWrites = nullptr;
     QVariantList m_figures;
     QVariantList m_prochaines;
     QVariantList m_shortcuts;

@@ -12,6 +12,9 @@ Item {
     DashboardModel {
         id: dashboardModel
         objectName: "dashboardModel"
+        // Hidden behind another destination or a page pushed over the main
+        // screen, and back: the figures are read again.
+        shown: screen.visible
         onChooseSpace: espaces => chooser.openWith(espaces)
     }
 
