@@ -151,13 +151,14 @@ class MoneyScreensTest : public ScreenTest {
         QJsonArray month;
         for (int i = 0; i < kTransactions; ++i) {
             const QDate day = today.addDays(-(i / perDay));
-            month.append(QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
-                                     {"type", i % 4 == 0 ? "SORTIE" : "ENTREE"},
-                                     {"montant", 1000 + i},
-                                     {"libelle", QStringLiteral("Vente %1").arg(i)},
-                                     {"categorie", "vente_pos"},
-                                     {"modePaiement", "especes"},
-                                     {"datePaiement", QDateTime(day, QTime(20, 0)).toString(Qt::ISODateWithMs)}});
+            month.append(
+                QJsonObject{{"id", QStringLiteral("t%1").arg(i)},
+                            {"type", i % 4 == 0 ? "SORTIE" : "ENTREE"},
+                            {"montant", 1000 + i},
+                            {"libelle", QStringLiteral("Vente %1").arg(i)},
+                            {"categorie", "vente_pos"},
+                            {"modePaiement", "especes"},
+                            {"datePaiement", QDateTime(day, QTime(20, 0)).toString(Qt::ISODateWithMs)}});
         }
         // The year's twelve summaries are asked for once the month's list is in.
         server.script("GET", "/vovad/finance/transactions", 200, month, 1, 1500);
@@ -330,7 +331,11 @@ class MoneyScreensTest : public ScreenTest {
     }
 
     void theReceivingAccount() {
-        open("CompteReceptionScreen", "numberField");
+        // Reached from the wallet, which shows the account saved on return.
+        open("WalletScreen", "compteLine");
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Reçu sur WAVE 0700000000")));
+        ui->click("compteLine");
+        QTRY_VERIFY_WITH_TIMEOUT(ui->isShown("numberField"), 10000);
         QTRY_VERIFY(ui->isShown("method_WAVE"));
         ui->click("method_MTN_MOMO");
         QTRY_VERIFY(ui->found("method_MTN_MOMO")->property("chosen").toBool());
@@ -345,6 +350,9 @@ class MoneyScreensTest : public ScreenTest {
         QCOMPARE(server.lastBody("PUT", "/organization/payout"), (QJsonObject{{"payoutMethod", "MTN_MOMO"},
                                                                               {"payoutNumber", "05000000"},
                                                                               {"payoutName", QJsonValue()}}));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Reçu sur MTN_MOMO 05000000")));
+        QVERIFY(!ui->showsText(QStringLiteral("Reçu sur WAVE 0700000000")));
+        back();
     }
 
     void theDepositsToReceive() {

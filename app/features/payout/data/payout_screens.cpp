@@ -195,6 +195,9 @@ QCoro::Task<void> CompteReceptionForm::saveNow(QString number, QString name) {
         PayoutApi *payout = container->notifier<PayoutApi>();
         co_await payout->save(m_method, sentName, sentNumber);
         container->invalidate(compteReceptionProvider);
+        // The wallet carries the account too, and whether a withdrawal may
+        // go to it: the wallet behind this form shows the new one.
+        container->invalidate(walletProvider);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
