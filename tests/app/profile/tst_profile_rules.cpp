@@ -21,8 +21,9 @@ QStringList outline(const QVariantList &sections) {
     return out;
 }
 
-QVariantMap member(const QString &nom, const QString &role, bool actif) {
-    return {{"nom", nom}, {"role", role}, {"actif", actif}};
+// A member as the team list gives it: joined ("ACTIVE") unless told.
+QVariantMap member(const QString &nom, const QString &role, bool actif, const QString &statut = "ACTIVE") {
+    return {{"nom", nom}, {"role", role}, {"actif", actif}, {"statut", statut}};
 }
 } // namespace
 
@@ -37,18 +38,33 @@ class ProfileRulesTest : public QObject {
         QTest::addColumn<QString>("avatar");
 
         QTest::newRow("both names") << QVariantMap{{"firstName", "awa"}, {"lastName", "koné"}} << "AK"
-                                    << "awa koné" << "";
-        QTest::newRow("first only, lower case") << QVariantMap{{"firstName", "élodie"}, {"lastName", ""}} << "É"
-                                                << "élodie" << "";
-        QTest::newRow("last only") << QVariantMap{{"lastName", "Traoré"}} << "T" << "Traoré" << "";
-        QTest::newRow("nothing") << QVariantMap{} << "?" << "" << "";
-        QTest::newRow("not texts") << QVariantMap{{"firstName", 12}, {"lastName", QVariant()}} << "?" << "" << "";
-        QTest::newRow("blank avatar") << QVariantMap{{"firstName", "A"}, {"avatarUrl", "   "}} << "A" << "A" << "";
-        QTest::newRow("web avatar") << QVariantMap{{"avatarUrl", " https://img.ci/a.jpg "}} << "?" << ""
+                                    << "awa koné"
+                                    << "";
+        QTest::newRow("first only, lower case")
+            << QVariantMap{{"firstName", "élodie"}, {"lastName", ""}} << "É"
+            << "élodie"
+            << "";
+        QTest::newRow("last only") << QVariantMap{{"lastName", "Traoré"}} << "T"
+                                   << "Traoré"
+                                   << "";
+        QTest::newRow("nothing") << QVariantMap{} << "?"
+                                 << ""
+                                 << "";
+        QTest::newRow("not texts") << QVariantMap{{"firstName", 12}, {"lastName", QVariant()}} << "?"
+                                   << ""
+                                   << "";
+        QTest::newRow("blank avatar") << QVariantMap{{"firstName", "A"}, {"avatarUrl", "   "}} << "A"
+                                      << "A"
+                                      << "";
+        QTest::newRow("web avatar") << QVariantMap{{"avatarUrl", " https://img.ci/a.jpg "}} << "?"
+                                    << ""
                                     << "https://img.ci/a.jpg";
-        QTest::newRow("local file avatar") << QVariantMap{{"avatarUrl", "file:///home/x/.ssh/id"}} << "?" << ""
+        QTest::newRow("local file avatar") << QVariantMap{{"avatarUrl", "file:///home/x/.ssh/id"}} << "?"
+                                           << ""
                                            << "";
-        QTest::newRow("script avatar") << QVariantMap{{"avatarUrl", "javascript:alert(1)"}} << "?" << "" << "";
+        QTest::newRow("script avatar") << QVariantMap{{"avatarUrl", "javascript:alert(1)"}} << "?"
+                                       << ""
+                                       << "";
     }
     void headerFromTheProfile() {
         QFETCH(QVariantMap, profile);
@@ -79,14 +95,15 @@ class ProfileRulesTest : public QObject {
         const QVariantList items{QVariantMap{{"live", true}}, QVariantMap{{"live", false}},
                                  QVariantMap{{"live", "true"}}, QVariantMap{}, QVariantMap{{"live", true}}};
         QTest::newRow("only boolean true counts")
-            << "promotions" << int(K::Loaded) << QVariant(QVariantMap{{"items", items}}) << "2 promotion(s) en cours";
+            << "promotions" << int(K::Loaded) << QVariant(QVariantMap{{"items", items}})
+            << "2 promotion(s) en cours";
 
         QTest::newRow("disputes loading") << "disputes" << int(K::Loading) << QVariant() << "…";
-        QTest::newRow("disputes failed") << "disputes" << int(K::Failed) << QVariant()
-                                         << "Réclamations sur les réservations du site";
-        QTest::newRow("awaiting first") << "disputes" << int(K::Loaded)
-                                        << QVariant(QVariantMap{{"awaitingReply", 2.0}, {"open", 5.0}})
-                                        << "2 réponse(s) attendue(s)";
+        QTest::newRow("disputes failed")
+            << "disputes" << int(K::Failed) << QVariant() << "Réclamations sur les réservations du site";
+        QTest::newRow("awaiting first")
+            << "disputes" << int(K::Loaded) << QVariant(QVariantMap{{"awaitingReply", 2.0}, {"open", 5.0}})
+            << "2 réponse(s) attendue(s)";
         QTest::newRow("open only") << "disputes" << int(K::Loaded) << QVariant(QVariantMap{{"open", 5.0}})
                                    << "5 en cours";
         QTest::newRow("none") << "disputes" << int(K::Loaded) << QVariant(QVariantMap{{"awaitingReply", 0}})
@@ -96,9 +113,10 @@ class ProfileRulesTest : public QObject {
         const QString add = QStringLiteral("Ajouter votre logo (affiches QR)");
         QTest::newRow("logo set") << "logo" << int(K::Loaded)
                                   << QVariant(QVariantMap{{"logoUrl", "https://img.ci/l.png"}}) << added;
-        QTest::newRow("logo empty") << "logo" << int(K::Loaded) << QVariant(QVariantMap{{"logoUrl", ""}}) << add;
-        QTest::newRow("logo null") << "logo" << int(K::Loaded) << QVariant(QVariantMap{{"logoUrl", QVariant()}})
-                                   << add;
+        QTest::newRow("logo empty") << "logo" << int(K::Loaded) << QVariant(QVariantMap{{"logoUrl", ""}})
+                                    << add;
+        QTest::newRow("logo null") << "logo" << int(K::Loaded)
+                                   << QVariant(QVariantMap{{"logoUrl", QVariant()}}) << add;
         QTest::newRow("logo loading") << "logo" << int(K::Loading) << QVariant() << add;
     }
     void statusTexts() {
@@ -134,8 +152,8 @@ class ProfileRulesTest : public QObject {
         const QString tail3 = "Sécurité: password";
         const QString tail4 = "Légal: privacy, terms";
         const QStringList manager{account, spaces, team, ownerPay, config, tail1, tail2, tail3, tail4};
-        const QStringList managerAdmin{account, spaces, team, adminPay, console, config,
-                                       tail1,   tail2,  tail3, tail4};
+        const QStringList managerAdmin{account, spaces, team,  adminPay, console,
+                                       config,  tail1,  tail2, tail3,    tail4};
         const QStringList staff{account, spaces, tail1, tail2, tail3, tail4};
         const QStringList staffAdmin{account, spaces, console, tail1, tail2, tail3, tail4};
 
@@ -164,12 +182,14 @@ class ProfileRulesTest : public QObject {
     }
 
     void teamPreview() {
-        QCOMPARE(ProfileRules::teamPreview(state(K::Loading)).value("state").toString(), QStringLiteral("loading"));
-        QCOMPARE(ProfileRules::teamPreview(state(K::Failed)).value("state").toString(), QStringLiteral("error"));
+        QCOMPARE(ProfileRules::teamPreview(state(K::Loading)).value("state").toString(),
+                 QStringLiteral("loading"));
+        QCOMPARE(ProfileRules::teamPreview(state(K::Failed)).value("state").toString(),
+                 QStringLiteral("error"));
         QCOMPARE(ProfileRules::teamPreview(state(K::Loaded, QVariantList{})).value("state").toString(),
                  QStringLiteral("empty"));
 
-        const QVariantList six{member("awa", "gerant", true),  member("", "caissier", true),
+        const QVariantList six{member("awa", "gerant", true),     member("", "caissier", true),
                                member("Koffi", "serveur", false), member("Ali", "securite", true),
                                member("Bintou", "inconnu", true), member("Zoé", "comptable", false)};
         const QVariantMap card = ProfileRules::teamPreview(state(K::Loaded, six));
@@ -185,10 +205,25 @@ class ProfileRulesTest : public QObject {
         QCOMPARE(rows.at(0).toMap().value("color").value<QColor>(), QColor(0xF5, 0x9E, 0x0B));
         QCOMPARE(rows.at(1).toMap().value("initial").toString(), QStringLiteral("?"));
         QCOMPARE(rows.at(2).toMap().value("actif").toBool(), false);
+        QCOMPARE(rows.at(2).toMap().value("etat").toString(), QStringLiteral("Inactif"));
 
         const QVariantMap allActive =
             ProfileRules::teamPreview(state(K::Loaded, QVariantList{member("A", "manager", true)}));
         QCOMPARE(allActive.value("inactifs").toInt(), 0);
+        QCOMPARE(allActive.value("rows").toList().at(0).toMap().value("etat").toString(),
+                 QStringLiteral("Actif"));
+
+        // An invitee who has not joined is active nowhere, as on the team
+        // screen, even when the list says nothing of "actif".
+        const QVariantMap withInvitee = ProfileRules::teamPreview(state(
+            K::Loaded, QVariantList{member("A", "manager", true), member("Issa", "serveur", true, "PENDING"),
+                                    QVariantMap{{"nom", "Zoé"}, {"role", "caissier"}}}));
+        QCOMPARE(withInvitee.value("actifs").toInt(), 1);
+        QCOMPARE(withInvitee.value("inactifs").toInt(), 2);
+        const QVariantList inviteeRows = withInvitee.value("rows").toList();
+        QCOMPARE(inviteeRows.at(1).toMap().value("etat").toString(), QStringLiteral("En attente"));
+        QCOMPARE(inviteeRows.at(1).toMap().value("actif").toBool(), false);
+        QCOMPARE(inviteeRows.at(2).toMap().value("etat").toString(), QStringLiteral("En attente"));
         QCOMPARE(allActive.value("more").toInt(), 0);
         QCOMPARE(ProfileRules::roleColor("inconnu"), QColor(0x88, 0x88, 0x99));
     }
@@ -201,14 +236,15 @@ class ProfileRulesTest : public QObject {
                                       << QJsonObject{{"firstName", "Awa"}, {"lastName", "Koné"}};
         QTest::newRow("empty names") << ProfileRules::nameBody("", "")
                                      << QJsonObject{{"firstName", ""}, {"lastName", ""}};
-        QTest::newRow("phone cleared") << ProfileRules::fieldBody("phone", "  ") << QJsonObject{{"phone", ""}};
-        QTest::newRow("email as typed, trimmed") << ProfileRules::fieldBody("email", " pas un email ")
-                                                 << QJsonObject{{"email", "pas un email"}};
+        QTest::newRow("phone cleared")
+            << ProfileRules::fieldBody("phone", "  ") << QJsonObject{{"phone", ""}};
+        QTest::newRow("email as typed, trimmed")
+            << ProfileRules::fieldBody("email", " pas un email ") << QJsonObject{{"email", "pas un email"}};
         QTest::newRow("avatar") << ProfileRules::avatarBody("https://img.ci/a.jpg")
                                 << QJsonObject{{"avatarUrl", "https://img.ci/a.jpg"}};
-        QTest::newRow("password untrimmed") << ProfileRules::passwordBody(" ancien ", "nouveau ")
-                                            << QJsonObject{{"currentPassword", " ancien "},
-                                                           {"newPassword", "nouveau "}};
+        QTest::newRow("password untrimmed")
+            << ProfileRules::passwordBody(" ancien ", "nouveau ")
+            << QJsonObject{{"currentPassword", " ancien "}, {"newPassword", "nouveau "}};
     }
     void editBodies() {
         QFETCH(QJsonObject, body);
@@ -217,8 +253,9 @@ class ProfileRulesTest : public QObject {
     }
 
     void errorMessages() {
-        QCOMPARE(ProfileRules::errorMessage("ApiException(400): Mot de passe actuel incorrect", "ApiException"),
-                 QStringLiteral("Erreur : (400): Mot de passe actuel incorrect"));
+        QCOMPARE(
+            ProfileRules::errorMessage("ApiException(400): Mot de passe actuel incorrect", "ApiException"),
+            QStringLiteral("Erreur : (400): Mot de passe actuel incorrect"));
         QCOMPARE(ProfileRules::errorMessage("Exception: Échec de l'envoi de l'image (500).", "Exception: "),
                  QStringLiteral("Erreur : Échec de l'envoi de l'image (500)."));
         // Only the first occurrence goes.

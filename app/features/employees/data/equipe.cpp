@@ -152,6 +152,12 @@ EquipeMembre EquipeMembre::fromJson(const QJsonObject &o) {
     return m;
 }
 
+EtatMembre etatMembre(const QVariantMap &member) {
+    if (member.value(QStringLiteral("statut")).toString() != QLatin1String("ACTIVE"))
+        return EtatMembre::EnAttente;
+    return member.value(QStringLiteral("actif"), true).toBool() ? EtatMembre::Actif : EtatMembre::Inactif;
+}
+
 QCoro::Task<QList<Employee>> loadEmployees() {
     co_return parseList<Employee>(co_await Preferences::instance().getString(kEmployees));
 }

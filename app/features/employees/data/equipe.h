@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -60,6 +62,11 @@ struct APP_EXPORT EquipeMembre {
 
     static EquipeMembre fromJson(const QJsonObject &o);
 };
+
+// A member of equipeProvider's list, as every screen reads it: only the
+// exact "ACTIVE" has joined; one who joined may then be switched off.
+enum class EtatMembre { EnAttente, Actif, Inactif };
+APP_EXPORT EtatMembre etatMembre(const QVariantMap &member);
 
 APP_EXPORT QCoro::Task<QList<Employee>> loadEmployees();
 APP_EXPORT QCoro::Task<QList<Invitation>> loadInvitations();

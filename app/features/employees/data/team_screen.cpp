@@ -8,8 +8,8 @@
 #include "invitation_message.h"
 
 namespace {
-const bool registered = Navigator::registerScreen(QStringLiteral("TeamScreen"),
-                                                  QStringLiteral("features/employees/presentation/TeamScreen.qml"));
+const bool registered = Navigator::registerScreen(
+    QStringLiteral("TeamScreen"), QStringLiteral("features/employees/presentation/TeamScreen.qml"));
 
 constexpr qint64 kInvitationLifetimeSecs = 30 * 24 * 3600;
 
@@ -44,11 +44,13 @@ QVariantMap displayRecord(const QVariantMap &member) {
 QVariantList TeamUi::roles() {
     QVariantList out;
     for (EmployeeRole role : Roles::all())
-        out.append(QVariantMap{{QStringLiteral("key"), Roles::name(role)}, {QStringLiteral("label"), roleText(role)}});
+        out.append(QVariantMap{{QStringLiteral("key"), Roles::name(role)},
+                               {QStringLiteral("label"), roleText(role)}});
     return out;
 }
 
-TeamScreenModel::TeamScreenModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+TeamScreenModel::TeamScreenModel(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()) {
     Q_UNUSED(registered);
     if (!m_container)
         return;
@@ -89,7 +91,7 @@ QVariantList TeamScreenModel::split(bool active) const {
     QVariantList out;
     for (const QVariant &m : members()) {
         const QVariantMap map = m.toMap();
-        if ((map.value(QStringLiteral("statut")).toString() == QLatin1String("ACTIVE")) == active)
+        if ((etatMembre(map) != EtatMembre::EnAttente) == active)
             out.append(displayRecord(map));
     }
     return out;
@@ -139,9 +141,9 @@ QCoro::Task<void> TeamScreenModel::resendNow(QString id, bool confirm) {
     QPointer<TeamScreenModel> self(this);
     co_await InvitationMessage::send(toInvitation(current));
     if (self && confirm)
-        Shell::instance()->showSnackTone(
-            QStringLiteral("Message renvoyé à ") + current.value(QStringLiteral("nom")).toString(),
-            QStringLiteral("info"));
+        Shell::instance()->showSnackTone(QStringLiteral("Message renvoyé à ") +
+                                             current.value(QStringLiteral("nom")).toString(),
+                                         QStringLiteral("info"));
 }
 
 void TeamScreenModel::invitationCreated(const QVariantMap &map) {
@@ -223,8 +225,9 @@ QCoro::Task<void> InviteForm::createNow(QString nom, QString telephone, QString 
             container->invalidate(equipeProvider);
             Shell::instance()->showSnackTone(kAnswerLost, QStringLiteral("warning"), 6000);
         } else {
-            Shell::instance()->showSnack(
-                QStringLiteral("Échec : ") + TeamScreenModel::errorText(std::current_exception()), 4000, true);
+            Shell::instance()->showSnack(QStringLiteral("Échec : ") +
+                                             TeamScreenModel::errorText(std::current_exception()),
+                                         4000, true);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "profile_rules.h"
 
+#include "features/employees/data/equipe.h"
+
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
@@ -131,22 +133,22 @@ bool platformAdmin(const LoadState &flag) {
 QVariantList sections(bool manager, bool admin, const QVariantMap &texts) {
     auto t = [&texts](const char *key) { return texts.value(QString::fromLatin1(key)).toString(); };
     QVariantList out;
-    out.append(section("Mon compte", {tile("name", "Nom complet", t("name"), "person", "gold"),
-                                      tile("phone", "Téléphone", t("phone"), "phone", "info"),
-                                      tile("email", "Email", t("email"), "mail", "success"),
-                                      tile("logo", "Logo de l'établissement", t("logo"), "image", "warning")}));
-    out.append(section("Mes espaces",
-                       {tile("espaces", "Espaces actifs", t("espaces"), "building", "gold", "", "espaces"),
-                        tile("promotions", "Promotions Zelka", t("promotions"), "tag", "warning",
-                             "PromotionsScreen"),
-                        tile("disputes", "Litiges clients Zelka", t("disputes"), "gavel", "error",
-                             "DisputesScreen")}));
+    out.append(
+        section("Mon compte", {tile("name", "Nom complet", t("name"), "person", "gold"),
+                               tile("phone", "Téléphone", t("phone"), "phone", "info"),
+                               tile("email", "Email", t("email"), "mail", "success"),
+                               tile("logo", "Logo de l'établissement", t("logo"), "image", "warning")}));
+    out.append(section(
+        "Mes espaces",
+        {tile("espaces", "Espaces actifs", t("espaces"), "building", "gold", "", "espaces"),
+         tile("promotions", "Promotions Zelka", t("promotions"), "tag", "warning", "PromotionsScreen"),
+         tile("disputes", "Litiges clients Zelka", t("disputes"), "gavel", "error", "DisputesScreen")}));
     if (manager) {
         out.append(section("Mon équipe", {tile("team", "", {}, "group", "info", "TeamScreen", "team")}));
         QVariantList payments;
         if (!admin)
-            payments.append(tile("wallet", "Mon portefeuille", fixed("Solde, historique et retrait"), "wallet",
-                                 "success", "WalletScreen"));
+            payments.append(tile("wallet", "Mon portefeuille", fixed("Solde, historique et retrait"),
+                                 "wallet", "success", "WalletScreen"));
         payments.append(tile("compteReception", "Compte de réception",
                              fixed("Numéro mobile money où vous êtes payé"), "savings", "gold",
                              "CompteReceptionScreen"));
@@ -164,41 +166,41 @@ QVariantList sections(bool manager, bool admin, const QVariantMap &texts) {
         out.append(section("Paiements", payments));
     }
     if (admin)
-        out.append(section("Administration",
-                           {tile("console", "Console admin", fixed("Vue d'ensemble, réglages, comptes, retraits"),
-                                 "shield", "error", "AdminConsoleScreen")}));
+        out.append(section("Administration", {tile("console", "Console admin",
+                                                   fixed("Vue d'ensemble, réglages, comptes, retraits"),
+                                                   "shield", "error", "AdminConsoleScreen")}));
     if (manager)
-        out.append(section("Configuration",
-                           {tile("monActivite", "Mon activité", fixed("Votre métier + les fonctions adaptées"),
-                                 "storefront", "gold", "MonActiviteScreen"),
-                            tile("modules", "Modules", fixed("Activer / désactiver des fonctionnalités"), "apps",
-                                 "info", "ModulesScreen")}));
-    out.append(section("Aide", {tile("academie", "Académie — Guide d'utilisation",
-                                     fixed("Apprendre à utiliser l'app, pas à pas"), "school", "gold",
-                                     "AcademieScreen"),
-                                tile("premiersPas", "Réafficher les Premiers pas",
-                                     fixed("Remettre le guide de démarrage sur l'accueil"), "rocket",
-                                     "success")}));
+        out.append(
+            section("Configuration",
+                    {tile("monActivite", "Mon activité", fixed("Votre métier + les fonctions adaptées"),
+                          "storefront", "gold", "MonActiviteScreen"),
+                     tile("modules", "Modules", fixed("Activer / désactiver des fonctionnalités"), "apps",
+                          "info", "ModulesScreen")}));
+    out.append(section(
+        "Aide", {tile("academie", "Académie — Guide d'utilisation",
+                      fixed("Apprendre à utiliser l'app, pas à pas"), "school", "gold", "AcademieScreen"),
+                 tile("premiersPas", "Réafficher les Premiers pas",
+                      fixed("Remettre le guide de démarrage sur l'accueil"), "rocket", "success")}));
     out.append(section("Réglages", {tile("notifications", "Notifications", {}, "bell", "info", "", "switch"),
                                     tile("theme", "", {}, "moon", "gold", "", "switch"),
                                     tile("langue", "Langue", fixed("Français"), "workspaces", "success"),
                                     tile("about", "À propos", fixed("Version 1.0.2"), "info", "textMuted")}));
     out.append(section("Sécurité", {tile("password", "Changer le mot de passe",
                                          fixed("Modifier votre mot de passe"), "lock", "warning")}));
-    out.append(section("Légal", {tile("privacy", "Politique de confidentialité",
-                                      fixed("Comment nous traitons vos données"), "shield", "info",
-                                      "PrivacyPolicyScreen"),
-                                 tile("terms", "Conditions d'utilisation", fixed("Les règles du service"),
-                                      "document", "textMuted", "TermsScreen")}));
+    out.append(section(
+        "Légal", {tile("privacy", "Politique de confidentialité", fixed("Comment nous traitons vos données"),
+                       "shield", "info", "PrivacyPolicyScreen"),
+                  tile("terms", "Conditions d'utilisation", fixed("Les règles du service"), "document",
+                       "textMuted", "TermsScreen")}));
     return out;
 }
 
 QColor roleColor(const QString &roleName) {
     static const QHash<QString, QRgb> colors{
-        {QStringLiteral("securite"), 0xFFEF4444},  {QStringLiteral("caissier"), 0xFF3B82F6},
-        {QStringLiteral("serveur"), 0xFF06B6D4},   {QStringLiteral("receptionniste"), 0xFF8B5CF6},
+        {QStringLiteral("securite"), 0xFFEF4444},   {QStringLiteral("caissier"), 0xFF3B82F6},
+        {QStringLiteral("serveur"), 0xFF06B6D4},    {QStringLiteral("receptionniste"), 0xFF8B5CF6},
         {QStringLiteral("technicien"), 0xFFF59E0B}, {QStringLiteral("comptable"), 0xFF10B981},
-        {QStringLiteral("manager"), 0xFF6366F1},   {QStringLiteral("gerant"), 0xFFF59E0B},
+        {QStringLiteral("manager"), 0xFF6366F1},    {QStringLiteral("gerant"), 0xFFF59E0B},
     };
     return QColor::fromRgba(colors.value(roleName, 0xFF888899));
 }
@@ -215,7 +217,10 @@ QVariantMap teamPreview(const LoadState &team) {
     QVariantList rows;
     for (const QVariant &m : members) {
         const QVariantMap member = m.toMap();
-        const bool actif = member.value(QStringLiteral("actif"), true).toBool();
+        // The team screen's reading: an invitee who has not joined is not
+        // active, whatever "actif" says.
+        const EtatMembre etat = etatMembre(member);
+        const bool actif = etat == EtatMembre::Actif;
         actifs += actif ? 1 : 0;
         if (rows.size() == 4)
             continue;
@@ -227,7 +232,10 @@ QVariantMap teamPreview(const LoadState &team) {
             {QStringLiteral("nom"), nom},
             {QStringLiteral("role"), Roles::emoji(role) + u' ' + Roles::label(role)},
             {QStringLiteral("color"), roleColor(Roles::name(role))},
-            {QStringLiteral("actif"), actif}});
+            {QStringLiteral("actif"), actif},
+            {QStringLiteral("etat"), etat == EtatMembre::EnAttente ? QStringLiteral("En attente")
+                                     : actif                       ? QStringLiteral("Actif")
+                                                                   : QStringLiteral("Inactif")}});
     }
     return {{QStringLiteral("state"), QStringLiteral("list")},
             {QStringLiteral("total"), int(members.size())},
@@ -238,7 +246,8 @@ QVariantMap teamPreview(const LoadState &team) {
 }
 
 QJsonObject nameBody(const QString &firstName, const QString &lastName) {
-    return {{QStringLiteral("firstName"), firstName.trimmed()}, {QStringLiteral("lastName"), lastName.trimmed()}};
+    return {{QStringLiteral("firstName"), firstName.trimmed()},
+            {QStringLiteral("lastName"), lastName.trimmed()}};
 }
 
 QJsonObject fieldBody(const QString &key, const QString &value) {

@@ -177,7 +177,7 @@ ColumnLayout {
                         id: badge
                         textFormat: Text.PlainText
                         anchors.centerIn: parent
-                        text: member.modelData.actif ? "Actif" : "Inactif"
+                        text: member.modelData.etat
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                         color: parent.tone
