@@ -384,7 +384,7 @@ class ProfileScreenTest : public ScreenTest {
         QTest::newRow("sent") << "up" << false << "Tout a été envoyé.";
         QTest::newRow("sent, by keyboard") << "up" << true << "Tout a été envoyé.";
         QTest::newRow("a 503") << "503" << false << "L'envoi n'a pas abouti";
-        QTest::newRow("unreachable") << "down" << true << "L'envoi n'a pas abouti";
+        QTest::newRow("unreachable") << "down" << true << "Le serveur est injoignable";
     }
     void sendFirstKeepsTheDialogOpenInTheSidePane() {
         QFETCH(QString, backEnd);

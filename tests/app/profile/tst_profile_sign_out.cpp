@@ -29,6 +29,8 @@ const QString kOrdersOnly = QStringLiteral("Des commandes ne sont pas terminées
 const QString kOffline = QStringLiteral("Hors ligne : ils seront envoyés à votre prochaine connexion.");
 const QString kRefused =
     QStringLiteral("L'envoi n'a pas abouti : ils restent sur cet appareil pour votre compte.");
+const QString kUnreachable = QStringLiteral(
+    "Le serveur est injoignable : ils restent sur cet appareil pour votre compte. Vérifiez votre connexion.");
 const QString kOneOrder = QStringLiteral("• 1 commande ouverte (gardée sur cet appareil pour votre compte)");
 
 QString lines(const QStringList &all) {
@@ -141,6 +143,10 @@ class ProfileSignOutTest : public QObject {
         QTest::newRow("refused") << 0 << 1 << 0 << false << SignOutSend::Failed
                                  << lines({kPending, "• 1 vente non envoyée à la finance", kRefused,
                                            kQuestion});
+        QTest::newRow("unreachable") << 1 << 1 << 0 << false << SignOutSend::Unreachable
+                                     << lines({kPending, "• 1 opération en attente d'envoi",
+                                               "• 1 vente non envoyée à la finance", kUnreachable,
+                                               kQuestion});
         QTest::newRow("refused, then offline")
             << 1 << 0 << 0 << true << SignOutSend::Failed
             << lines({kPending, "• 1 opération en attente d'envoi", kOffline, kQuestion});
@@ -215,6 +221,23 @@ class ProfileSignOutTest : public QObject {
         QCOMPARE(check.work().ecritures, 2);
         QCOMPARE(check.work().ventes, 1);
         QCOMPARE(check.work().commandes, 1);
+    }
+
+    // Online as far as the device knows, but nothing answers at the back
+    // end's address: the user is told it cannot be reached, and everything
+    // stays for the next try.
+    void anUnreachableBackEndIsNamed() {
+        leaveWork();
+        ApiConfig::setBaseUrl(deadApiBase());
+        SignOutCheck check;
+        await(check.count());
+        await(check.send());
+        ApiConfig::setBaseUrl(server.apiBase());
+        QCOMPARE(check.work().ecritures, 2);
+        QCOMPARE(check.work().ventes, 1);
+        QVERIFY2(check.message().contains(kUnreachable), qPrintable(check.message()));
+        QVERIFY(!check.message().contains(kRefused));
+        QVERIFY(check.canSend());
     }
 };
 

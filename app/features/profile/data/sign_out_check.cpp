@@ -1,6 +1,9 @@
 #include "sign_out_check.h"
 
 #include <QStringList>
+#include <memory>
+
+#include "core/api/back_end_events.h"
 
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
@@ -42,6 +45,9 @@ QList<SignOutLine> signOutLines(const SignOutWork &work, bool offline, SignOutSe
         else if (work.aEnvoyer() && send == SignOutSend::Failed)
             lines.append(said(
                 QStringLiteral("L'envoi n'a pas abouti : ils restent sur cet appareil pour votre compte.")));
+        else if (work.aEnvoyer() && send == SignOutSend::Unreachable)
+            lines.append(said(QStringLiteral("Le serveur est injoignable : ils restent sur cet appareil "
+                                             "pour votre compte. Vérifiez votre connexion.")));
     }
     lines.append(said(QStringLiteral("Voulez-vous vous déconnecter ?")));
     return lines;
@@ -146,6 +152,11 @@ QCoro::Task<void> SignOutCheck::send() {
     QPointer<ProviderContainer> container = m_container;
     m_sending = true;
     emit changed();
+    // Whether anything reached the back end: a send that never got an
+    // answer says the back end cannot be reached, not only that it failed.
+    auto heard = std::make_shared<bool>(false);
+    const QMetaObject::Connection listening =
+        connect(&BackEndEvents::instance(), &BackEndEvents::heard, this, [heard] { *heard = true; });
     try {
         co_await container->notifier<OfflineQueue>()->synchroniser();
     } catch (...) {
@@ -158,10 +169,11 @@ QCoro::Task<void> SignOutCheck::send() {
     }
     if (!self)
         co_return;
+    disconnect(listening);
     co_await count();
     if (!self)
         co_return;
-    m_send = m_work.aEnvoyer() ? SignOutSend::Failed : SignOutSend::Sent;
+    m_send = !m_work.aEnvoyer() ? SignOutSend::Sent : *heard ? SignOutSend::Failed : SignOutSend::Unreachable;
     m_sending = false;
     emit changed();
 }

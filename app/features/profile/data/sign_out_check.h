@@ -25,7 +25,9 @@ struct APP_EXPORT SignOutWork {
 };
 
 // How the last "Envoyer d'abord" went.
-enum class SignOutSend { NotTried, Sent, Failed };
+// Failed: the back end answered and kept some of it; Unreachable: it never
+// answered (no network to it, down, out of time).
+enum class SignOutSend { NotTried, Sent, Failed, Unreachable };
 
 // One line of the sign-out dialog's message; `item` for a counted kind of work.
 struct APP_EXPORT SignOutLine {
