@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -64,7 +65,8 @@ class ProfileHubTest : public QObject {
         QTRY_COMPARE(hub.initials(), QStringLiteral("A"));
 
         await(hub.putProfile(ProfileRules::nameBody("  Bintou ", " Traoré"), {}, "ApiException"));
-        QCOMPARE(lastBody(server, "/users/me/profile"), (QJsonObject{{"firstName", "Bintou"}, {"lastName", "Traoré"}}));
+        QCOMPARE(lastBody(server, "/users/me/profile"),
+                 (QJsonObject{{"firstName", "Bintou"}, {"lastName", "Traoré"}}));
         QTRY_COMPARE(hub.displayName(), QStringLiteral("Bintou Traoré"));
         QCOMPARE(hub.initials(), QStringLiteral("BT"));
 
@@ -90,18 +92,37 @@ class ProfileHubTest : public QObject {
         QCOMPARE(server.requests("/auth/me").size(), 2); // the profile and the admin flag, not again
     }
 
+    // A session resumed while the back end is out of reach: the hub shows
+    // the account as last read, not "Utilisateur" and empty lines.
+    void theLastAccountReadShowsWhileTheBackEndIsOut() {
+        {
+            ProfileHubModel hub;
+            QTRY_COMPARE(hub.displayName(), QStringLiteral("Awa"));
+        }
+        // Let go with the screen, as when the profile is opened anew.
+        QTRY_VERIFY(!container->existing(profileProvider));
+        ApiConfig::setBaseUrl(deadApiBase());
+        const auto online = qScopeGuard([this] { ApiConfig::setBaseUrl(server.apiBase()); });
+        ProfileHubModel hub;
+        QTRY_COMPARE(hub.displayName(), QStringLiteral("Awa"));
+        QCOMPARE(hub.initials(), QStringLiteral("A"));
+        QCOMPARE(hub.email(), email);
+    }
+
     void passwordChange() {
         ProfileHubModel hub;
         QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
 
         // A trailing blank is a different password: refused here, nothing sent.
         await(hub.submitPassword(kPassword, "nouveau1", "nouveau1 "));
-        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Les mots de passe ne correspondent pas"));
+        QCOMPARE(snacks.takeFirst().at(0).toString(),
+                 QStringLiteral("Les mots de passe ne correspondent pas"));
         QVERIFY(server.requests("/auth/change-password").isEmpty());
 
         // A refusal is shown; the session goes on (no renewal, no sign-out).
         await(hub.submitPassword("pas le bon", "nouveau1", "nouveau1"));
-        QCOMPARE(snacks.takeFirst().at(0).toString(), QStringLiteral("Erreur : (400): Mot de passe actuel incorrect"));
+        QCOMPARE(snacks.takeFirst().at(0).toString(),
+                 QStringLiteral("Erreur : (400): Mot de passe actuel incorrect"));
         QVERIFY(server.requests("/auth/refresh").isEmpty());
         QVERIFY(await(TokenStorage::getAccess()).has_value());
 
@@ -113,7 +134,8 @@ class ProfileHubTest : public QObject {
         QCOMPARE(done.at(0).toString(), QStringLiteral("Mot de passe modifié avec succès"));
         QCOMPARE(done.at(3).toString(), QStringLiteral("success"));
         // The log masks passwords: what was sent shows in what now signs in.
-        QCOMPARE(lastBody(server, "/auth/change-password").keys(), (QStringList{"currentPassword", "newPassword"}));
+        QCOMPARE(lastBody(server, "/auth/change-password").keys(),
+                 (QStringList{"currentPassword", "newPassword"}));
         QVERIFY(!server.signIn(email, QStringLiteral(" nouveau1")).isEmpty());
         QCOMPARE(server.call("GET", "/auth/me", {}, otherAccess).status, 401);
         QCOMPARE(server.call("GET", "/auth/me", {}, account.access).status, 200);
@@ -135,9 +157,10 @@ class ProfileHubTest : public QObject {
         prefs->seed(ns + "pos_caisses", "[{\"id\":\"default\",\"nom\":\"Caisse principale\"}]");
         prefs->seed(ns + "pos_sync_historique_migre", true);
         prefs->seed(ns + "pos_ids_vente_reserves", "1784000000000");
-        prefs->seed(ns + "pos_sessions_en_cours",
-                    R"([{"caisse":{"id":"default","nom":"Caisse principale","createdAt":"2026-07-14T09:00:00.000"},)"
-                    R"("tickets":[{"label":"Commande 1","lignes":[{"produit":{"id":"p","nom":"Jus","prix":500},"quantite":1}]}]}])");
+        prefs->seed(
+            ns + "pos_sessions_en_cours",
+            R"([{"caisse":{"id":"default","nom":"Caisse principale","createdAt":"2026-07-14T09:00:00.000"},)"
+            R"("tickets":[{"label":"Commande 1","lignes":[{"produit":{"id":"p","nom":"Jus","prix":500},"quantite":1}]}]}])");
         await(PosSessions::instance()->load());
         PosSessions::instance()->setConnecte(true);
         QCOMPARE(PosSessions::instance()->openCount(), 1);

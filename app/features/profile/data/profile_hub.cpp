@@ -25,7 +25,10 @@ const bool registered = Navigator::registerScreen(
     QStringLiteral("ProfileScreen"), QStringLiteral("features/profile/presentation/ProfileScreen.qml"));
 
 QCoro::Task<QVariant> loadProfile(ProviderRef &ref) {
-    const QJsonValue answer = co_await ref.container()->notifier<ApiClient>()->get(QStringLiteral("/auth/me"));
+    // The last account read stands in while the back end cannot be reached:
+    // a session resumed offline still shows whose it is.
+    const QJsonValue answer = co_await ref.container()->notifier<ApiClient>()->getCached(
+        QStringLiteral("/auth/me"), QueryParams(), QJsonValue::Object);
     const QJsonValue user = answer.toObject().value(QStringLiteral("user"));
     if (!user.isUndefined() && !user.isNull() && !user.isObject())
         throw FormatError(QStringLiteral("« user » de /auth/me n'est pas un objet"));
@@ -74,7 +77,8 @@ QCoro::Task<void> signOut(ProviderContainer *container, std::function<bool()> st
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
 }
 
-ProfileHubModel::ProfileHubModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+ProfileHubModel::ProfileHubModel(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()) {
     Q_UNUSED(registered);
     if (!m_container)
         return;
@@ -206,11 +210,13 @@ QCoro::Task<void> ProfileHubModel::putProfile(QJsonObject body, QString successS
             snack(successSnack, QStringLiteral("success"));
     } catch (...) {
         if (self)
-            snack(ProfileRules::errorMessage(failureText(std::current_exception()), cut), QStringLiteral("error"));
+            snack(ProfileRules::errorMessage(failureText(std::current_exception()), cut),
+                  QStringLiteral("error"));
     }
 }
 
-void ProfileHubModel::changePassword(const QString &current, const QString &next, const QString &confirmation) {
+void ProfileHubModel::changePassword(const QString &current, const QString &next,
+                                     const QString &confirmation) {
     submitPassword(current, next, confirmation);
 }
 
@@ -231,7 +237,8 @@ QCoro::Task<void> ProfileHubModel::submitPassword(QString current, QString next,
             snack(QStringLiteral("Mot de passe modifié avec succès"), QStringLiteral("success"));
     } catch (...) {
         if (self)
-            snack(ProfileRules::errorMessage(failureText(std::current_exception()), QStringLiteral("ApiException")),
+            snack(ProfileRules::errorMessage(failureText(std::current_exception()),
+                                             QStringLiteral("ApiException")),
                   QStringLiteral("error"));
     }
 }
@@ -266,7 +273,8 @@ QCoro::Task<void> ProfileHubModel::uploadThen(bool logo) {
                   QStringLiteral("success"));
     } catch (...) {
         if (self)
-            snack(ProfileRules::errorMessage(failureText(std::current_exception()), QStringLiteral("Exception: ")),
+            snack(ProfileRules::errorMessage(failureText(std::current_exception()),
+                                             QStringLiteral("Exception: ")),
                   QStringLiteral("error"));
     }
 }
@@ -282,9 +290,11 @@ void ProfileHubModel::reafficherPremiersPas() {
     [](PremiersPasNotifier *premiersPas) -> QCoro::Task<void> {
         try {
             co_await premiersPas->reafficher();
-            Shell::instance()->showSnack(QStringLiteral("« Premiers pas » réaffiché sur l'accueil"), 4000, false);
+            Shell::instance()->showSnack(QStringLiteral("« Premiers pas » réaffiché sur l'accueil"), 4000,
+                                         false);
         } catch (...) {
-            snack(ProfileRules::errorMessage(failureText(std::current_exception()), QStringLiteral("Exception: ")),
+            snack(ProfileRules::errorMessage(failureText(std::current_exception()),
+                                             QStringLiteral("Exception: ")),
                   QStringLiteral("error"));
         }
     }(m_container->notifier<PremiersPasNotifier>());
@@ -294,11 +304,10 @@ void ProfileHubModel::voirEspaces(bool isPage) {
     if (!m_container)
         return;
     const ProviderEntry *flags = m_container->existing(featuresProvider);
-    const QList<Destination> list = destinationsPour(
-        roleOf(stateOf(m_role)), flags && flags->hasValue() ? flags->value() : QVariant());
-    const bool hasEspaces = std::any_of(list.begin(), list.end(), [](const Destination &d) {
-        return d.label == QLatin1String("Espaces");
-    });
+    const QList<Destination> list =
+        destinationsPour(roleOf(stateOf(m_role)), flags && flags->hasValue() ? flags->value() : QVariant());
+    const bool hasEspaces = std::any_of(
+        list.begin(), list.end(), [](const Destination &d) { return d.label == QLatin1String("Espaces"); });
     // Without an "Espaces" destination, the list opens as a page of its own.
     if (!hasEspaces) {
         Navigator::instance()->push(QStringLiteral("EspacesScreen"),
