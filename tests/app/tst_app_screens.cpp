@@ -94,9 +94,20 @@ class AppScreensTest : public ScreenTest {
     void pendingWritesShowAndGoOutWhenBackOnline() {
         auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
         network->setTypes({QStringLiteral("none")});
+        // The offline banner has come: from here on the screen's top bar
+        // stays where it is while the queue grows and empties.
+        QTRY_VERIFY(ui->isShown(QStringLiteral("offlineWrapBar")));
+        QQuickItem *stack = ui->item(QStringLiteral("destinationStack"));
+        QVERIFY(stack);
+        QTest::qWait(400); // the banner's own slide
+        const qreal top = stack->mapToScene({0, 0}).y();
         await(queue->sendOrQueue(QStringLiteral("/vovad/reservations"), {{"client", "Adjoua"}},
                                  QStringLiteral("reservation"), QStringLiteral("Adjoua")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("pendingSyncBar")));
+        // Laid out where it goes, under the screens, which have not moved.
+        QQuickItem *bar = ui->item(QStringLiteral("pendingSyncBar"));
+        QTRY_VERIFY(bar->mapToScene({0, 0}).y() > top);
+        QCOMPARE(stack->mapToScene({0, 0}).y(), top);
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 action(s) en attente de réseau")));
         ui->click(QStringLiteral("pendingSyncArea"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Hors-ligne : synchronisation au retour du réseau.")));
@@ -138,8 +149,9 @@ class AppScreensTest : public ScreenTest {
         // What the old screens left running sends nothing more.
         server.reset();
         QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/vovad/espaces"))));
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(ApiClient().post(QStringLiteral("/notifications/device-token"),
-                                                                      QJsonObject{{"token", "t"}})));
+        QVERIFY_THROWS_EXCEPTION(ApiException,
+                                 await(ApiClient().post(QStringLiteral("/notifications/device-token"),
+                                                        QJsonObject{{"token", "t"}})));
         QVERIFY(server.requests().isEmpty());
     }
 };

@@ -101,7 +101,6 @@ Item {
                 spacing: 0
 
                 OfflineBanner { Layout.fillWidth: true }
-                PendingSyncBar { Layout.fillWidth: true }
 
                 Item {
                     Layout.fillWidth: true
@@ -144,6 +143,11 @@ Item {
                         properties: mainModel.hubProperties
                     }
                 }
+
+                // Under the destinations, not above them: it comes and goes
+                // with the queue, while the user works, and must not move a
+                // screen's top bar under the finger.
+                PendingSyncBar { Layout.fillWidth: true }
 
                 BottomNavBar {
                     visible: !screen.wide
