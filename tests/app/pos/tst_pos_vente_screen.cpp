@@ -38,8 +38,9 @@ class PosVenteScreenTest : public ScreenTest {
     PosVenteModel *vente() { return ui->found("posScreen")->findChild<PosVenteModel *>(); }
 
     void ouvrirCaisse() {
-        Navigator::instance()->push(QStringLiteral("PosScreen"),
-                                    {{"caisse", caisse}, {"serveur", QVariant()}, {"title", "Caisse principale"}});
+        Navigator::instance()->push(
+            QStringLiteral("PosScreen"),
+            {{"caisse", caisse}, {"serveur", QVariant()}, {"title", "Caisse principale"}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
         QTRY_VERIFY(ui->isShown(nom("produit_", "p-biere")));
     }
@@ -224,8 +225,13 @@ class PosVenteScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("whatsAppIgnorer"));
         QTRY_VERIFY(!shown("whatsAppIgnorer"));
         QTRY_VERIFY(shown("recu_print"));
-        QTest::keyClick(view.get(), Qt::Key_Escape); // the receipt sheet
+        // The receipt sheet asks nothing: the first click on the screen
+        // behind it acts (it was taken by the sheet's closing alone).
+        ui->click(QStringLiteral("posHistorique"));
+        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:PosHistoriqueScreen"));
         QTRY_VERIFY(!shown("recu_print"));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(shown("posHistorique"));
         QTest::qWait(400);
         ui->click(nom("produit_", "p-biere"));
         QTRY_COMPARE(vente()->nbArticles(), 1);
@@ -270,7 +276,9 @@ class PosVenteScreenTest : public ScreenTest {
         // their controls, however they scroll.
         QQuickItem *pages = ui->anyItem(QStringLiteral("navigator"));
         QVERIFY2(pages, "no item navigator");
-        const auto pagesRect = [pages] { return pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height())); };
+        const auto pagesRect = [pages] {
+            return pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height()));
+        };
         QVERIFY2(!pagesRect().intersects(QRectF(at, QSizeF(62, 80))), "the bubble lies on the pages");
         QVERIFY(pagesRect().width() >= 400 - 80);
         view->resize(1280, 800);

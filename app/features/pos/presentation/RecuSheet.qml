@@ -10,6 +10,11 @@ BottomSheet {
     id: sheet
     objectName: "recuSheet"
     title: "Reçu"
+    // It asks nothing of the cashier: a click on the till behind closes it
+    // and acts, instead of being spent on closing it.
+    modal: false
+    dim: true
+    Overlay.modeless: ModalScrim {}
 
     function openFor(vente) {
         open()
