@@ -8,9 +8,18 @@
 // against a floor measured in the same run: the same records read through
 // the same store and decoded the same way, shown by a bare ListView of one
 // text per record, until its first frame.
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_lists [rounds] [history|pipeline|quotes]
+// Beside them the register's selling screen, the one a cashier opens most,
+// opened by a tap on its tile in Caisse over the same device, with 60
+// products on the local back end beside its first four: timed until its grid shows them and a
+// frame is drawn, against a bare page pushed on the app's own stack that
+// shows the same products, read through the same catalogue, one text each.
+// The longest block counts the second after the screen showed as well: a
+// screen made a slice at a time may still be making its later parts.
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_lists [rounds] [history|pipeline|quotes|selling]
 // Pinned (taskset -c 0,1), the local back end runs on the other processors.
 // ZELKA_BENCH_BLAME=<ms> names the UI thread's long events.
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQmlComponent>
@@ -35,6 +44,7 @@
 #include "fake_plugins.h"
 #include "features/crm/data/prospect_store.h"
 #include "features/devis/data/devis_store.h"
+#include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_storage.h"
 #include "longest_block.h"
 #include "plugins/shared_preferences_plugin.h"
@@ -47,6 +57,7 @@ constexpr int kStoredSales = 100000;
 constexpr int kToday = 2000;
 constexpr int kProspects = 2000;
 constexpr int kDevis = 2000;
+constexpr int kProduits = 60;
 const QString kCaisse = QStringLiteral("default");
 const QString kPassword = QStringLiteral("motdepasse1");
 
@@ -89,6 +100,26 @@ Devis devis(int n, const QDateTime &now) {
                 LigneDevis{QStringLiteral("Traiteur"), 100, 7500}};
     d.statut = DevisStatut(n % 4);
     return d;
+}
+
+// A bar's register: drinks, dishes, a few tickets and services, some with a
+// low stock or none left, as the local back end's bulk import takes them.
+QJsonArray produits() {
+    static const char *const categories[] = {"boisson", "nourriture", "ticket", "service", "autre"};
+    static const char *const noms[] = {"Bière Castel", "Poulet braisé", "Entrée VIP", "Chicha", "Glaçons"};
+    QJsonArray rows;
+    for (int i = 0; i < kProduits; ++i) {
+        const int kind = i % 5;
+        QJsonObject row{{"nom", QStringLiteral("%1 %2").arg(QString::fromUtf8(noms[kind])).arg(i)},
+                        {"categorie", QString::fromLatin1(categories[kind])},
+                        {"prix", 500 + 250 * (i % 17)}};
+        if (i % 4 == 0)
+            row.insert(QStringLiteral("stock"), i % 8 == 0 ? 0 : 5 + i % 3);
+        else if (i % 4 == 1)
+            row.insert(QStringLiteral("stock"), 100);
+        rows.append(row);
+    }
+    return rows;
 }
 
 // Rows written straight into the device's store, in one transaction.
@@ -181,12 +212,16 @@ struct Screen {
     // The floor: the same records read through the same store, one text each.
     std::function<QVariantList()> records;
     std::function<void()> forget; // what a first opening does not find kept
+    // A floor of its own, when a bare list laid over the window is not it.
+    std::function<double()> floor;
     QList<double> floors;
     QList<double> opens;
     QList<double> blocks;
 };
 
 double floorOnce(QQuickView *view, FrameCounter &frames, QQmlComponent &bareList, Screen &screen) {
+    if (screen.floor)
+        return screen.floor();
     QElapsedTimer timer;
     timer.start();
     const QVariantList texts = screen.records();
@@ -233,11 +268,15 @@ std::optional<std::pair<double, double>> openOnce(QQuickView *view, ScreenDriver
         120000);
     if (!done) {
         BlameApplication::recording = false;
-        std::printf("%s: its list never showed\n", qPrintable(screen.name));
+        std::printf("%s: its list never showed (%s)\n", qPrintable(screen.name),
+                    found ? "its screen did" : "nor did its screen");
+        if (const QPointer<QQuickItem> grid = found ? findIn(found, QStringLiteral("posGrille")) : nullptr)
+            std::printf("its grid: %d products\n", grid->property("count").toInt());
         return std::nullopt;
     }
     frames.waitForNextFrame();
     const double ms = timer.nsecsElapsed() / 1e6;
+    waitUntil([] { return false; }, 1000); // what the screen still makes once shown
     const double block = watch.longestMs();
     BlameApplication::recording = false;
     return std::pair{ms, block};
@@ -256,6 +295,13 @@ int main(int argc, char *argv[]) {
     const QString email =
         QStringLiteral("bench-lists-%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
     const TestServer::Account account = server.registerAccount(email, kPassword);
+    const TestServer::Answer imported =
+        server.call("POST", QStringLiteral("/vovad/pos/produits/bulk-import"),
+                    {{"caisseId", kCaisse}, {"produits", produits()}}, account.access);
+    if (imported.status != 200 || imported.body.toObject().value("imported").toInt() != kProduits) {
+        std::printf("the register's products were not imported (%d)\n", imported.status);
+        return 1;
+    }
     QTemporaryDir device;
     const QString path = device.filePath(QStringLiteral("preferences.sqlite"));
     if (!prepareDevice(path, account.id))
@@ -299,6 +345,30 @@ int main(int argc, char *argv[]) {
     if (!bareList.isReady()) {
         std::printf("the bare list does not build: %s\n", qPrintable(bareList.errorString()));
         return 1;
+    }
+
+    // The register's floor: a bare page on the app's stack, pushed the way
+    // a screen is, a grid of one text per product.
+    const QString barePage = device.filePath(QStringLiteral("BarePage.qml"));
+    {
+        QFile file(barePage);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("import QtQuick\n"
+                       "Rectangle {\n"
+                       "    objectName: \"barePage\"\n"
+                       "    property var records\n"
+                       "    color: \"white\"\n"
+                       "    GridView {\n"
+                       "        objectName: \"bareGrid\"\n"
+                       "        anchors.fill: parent\n"
+                       "        cellWidth: 150; cellHeight: 200\n"
+                       "        model: parent.records\n"
+                       "        delegate: Text { required property var modelData; text: modelData }\n"
+                       "    }\n"
+                       "}\n") < 0) {
+            std::printf("the bare page cannot be written\n");
+            return 1;
+        }
     }
 
     ProviderContainer *container = ProviderContainer::current();
@@ -360,6 +430,47 @@ int main(int argc, char *argv[]) {
                           {},
                           {}});
 
+    const auto registerFloor = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        QVariantList texts;
+        for (const Produit &p : await(loadProduitsCaisse(kCaisse), 60000))
+            texts.append(p.nom + QLatin1Char(' ') + QString::number(p.prix));
+        emit Navigator::instance()->pushRequested(QUrl::fromLocalFile(barePage).toString(),
+                                                  {{QStringLiteral("records"), texts}});
+        QPointer<QQuickItem> grid;
+        waitUntil(
+            [&] {
+                if (!grid)
+                    grid = findIn(view->contentItem(), QStringLiteral("bareGrid"));
+                return grid && shown(grid) && grid->property("count").toInt() == texts.size();
+            },
+            60000);
+        frames.waitForNextFrame();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        Navigator::instance()->pop();
+        ui.waitUntilStill(QStringLiteral("historique_0"), 30000);
+        frames.waitForNextFrame();
+        return ms;
+    };
+    // The products imported and the register's first ones, made on the device.
+    const int catalogue = int(await(loadProduitsCaisse(kCaisse), 60000).size());
+    screens.append(Screen{QStringLiteral("the register's selling screen (%1 products)").arg(catalogue),
+                          QStringLiteral("ouvrir_0"),
+                          QStringLiteral("posScreen"),
+                          [catalogue](QQuickItem *screen) {
+                              const QPointer<QQuickItem> grid = findIn(screen, QStringLiteral("posGrille"));
+                              return grid && shown(grid) && grid->property("count").toInt() == catalogue &&
+                                     anyShownStartingWith(grid, QStringLiteral("produit_"));
+                          },
+                          {},
+                          // Read from the back end again, as at the run's first opening.
+                          [container] { container->invalidate(produitsCaisseProvider, kCaisse); },
+                          registerFloor,
+                          {},
+                          {},
+                          {}});
+
     // A second argument keeps the screens whose name holds it ("pipeline").
     const QString only = app.arguments().value(2);
     screens.removeIf([&](const Screen &screen) { return !screen.name.contains(only); });
@@ -372,7 +483,8 @@ int main(int argc, char *argv[]) {
             screen.opens.append(opened->first);
             screen.blocks.append(opened->second);
             // Back where the next one is opened from.
-            if (screen.screen == QLatin1String("posHistoriqueScreen"))
+            if (screen.screen == QLatin1String("posHistoriqueScreen") ||
+                screen.screen == QLatin1String("posScreen"))
                 Navigator::instance()->pop();
             else
                 ui.tap(QStringLiteral("side_Caisse"));
@@ -389,11 +501,12 @@ int main(int argc, char *argv[]) {
         const double floorMs = median(screen.floors);
         const double openMs = median(screen.opens);
         std::printf(
-            "%s: %.1f ms = %.2fx the floor (%.1f ms: the same records read through the same store, a "
-            "bare ListView; goal <= 2x); longest UI-thread block %.1f ms median, %.1f ms worst (goal <= "
-            "100 ms)\n",
-            qPrintable(screen.name), openMs, openMs / floorMs, floorMs, median(screen.blocks),
-            *std::max_element(screen.blocks.begin(), screen.blocks.end()));
+            "%s: %.1f ms = %.2fx the floor (%.1f ms: %s); longest UI-thread block %.1f ms median, %.1f "
+            "ms worst (goal <= 100 ms)\n",
+            qPrintable(screen.name), openMs, openMs / floorMs, floorMs,
+            screen.floor ? "the same products read through the same catalogue, a bare page of a grid"
+                         : "the same records read through the same store, a bare ListView; goal <= 2x",
+            median(screen.blocks), *std::max_element(screen.blocks.begin(), screen.blocks.end()));
     }
     return 0;
 }
