@@ -374,6 +374,8 @@ int runProgram(const QStringList &args) {
         return 1;
     }
     QQuickItem *posScreen = ui.item(QStringLiteral("posScreen"));
+    // Its checkout is made in the screen's last slice, after the products show.
+    waitUntil([&] { return posScreen->findChild<PosCheckout *>() != nullptr; }, 30000);
     auto *checkout = posScreen->findChild<PosCheckout *>();
     QObject *sheet = posScreen->findChild<QObject *>(QStringLiteral("encaisserSheet"));
     QObject *whatsApp = posScreen->findChild<QObject *>(QStringLiteral("whatsAppRecuDialog"));

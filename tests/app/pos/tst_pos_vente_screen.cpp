@@ -73,6 +73,30 @@ class PosVenteScreenTest : public ScreenTest {
             ids.insert(p.id, await(createProduitBackend("default", p)).id);
     }
 
+    // The push makes the screen's frame only; its parts come a slice at a
+    // time between frames. A sheet asked for before its slice came opens
+    // all the same, and every part is there in the end.
+    void opensASliceAtATime() {
+        Navigator::instance()->push(
+            QStringLiteral("PosScreen"),
+            {{"caisse", caisse}, {"serveur", QVariant()}, {"title", "Caisse principale"}});
+        QQuickItem *screen = ui->found("posScreen");
+        QVERIFY(!screen->findChild<QQuickItem *>(QStringLiteral("posGrille")));
+        QVERIFY(!screen->findChild<QObject *>(QStringLiteral("clientSheet")));
+        QMetaObject::invokeMethod(screen, "ouvrirClient");
+        QTRY_VERIFY(shown("clientNom"));
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-biere")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("clientNom")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown("clientNom"));
+        for (const char *part : {"posRecherche", "posPanierPanel", "ticketMenu", "renameDialog",
+                                 "remiseSheet", "reservationSheet", "encaisserSheet", "recuSheet"})
+            QTRY_VERIFY2(screen->findChild<QObject *>(QLatin1String(part)), part);
+        QVERIFY(ui->isShown(nom("produit_", "p-eau")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posScreen")));
+    }
+
     void emptyScreen() {
         ouvrirCaisse();
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun article")));

@@ -5,6 +5,10 @@ import Zelka.App
 
 // One product of the grid: picture or category emoji, name and price; in
 // the cart it carries its quantity, out of stock it cannot be tapped.
+// Plain texts with their font and colour given rather than the style's
+// labels, and the emoji a cached image: the selling screen opens on a
+// screenful of these cards, and a colour emoji laid out as text costs a
+// fallback font's lookup in each.
 AbstractButton {
     id: card
     required property string produitId
@@ -45,12 +49,12 @@ AbstractButton {
                 anchors.margins: 1
                 radius: 11
                 color: AppColors.surface
-                Label {
-                    textFormat: Text.PlainText
+                // The size a 34 px text gave the emoji.
+                AppEmoji {
                     anchors.centerIn: parent
                     visible: photo.status !== Image.Ready
                     text: card.emoji
-                    font.pixelSize: 34
+                    size: 41
                 }
             }
             Image {
@@ -67,7 +71,7 @@ AbstractButton {
                 anchors.fill: parent
                 visible: card.rupture
                 color: Qt.rgba(0, 0, 0, 0.45)
-                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Rupture"; color: "white"; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Rupture"; color: "white"; font.pixelSize: 14; font.bold: true }
             }
             Rectangle {
                 objectName: "qteBadge"
@@ -79,7 +83,7 @@ AbstractButton {
                 height: 24
                 radius: 12
                 color: AppColors.gold
-                Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.qte; color: "white"; font.bold: true; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.qte; color: "white"; font.bold: true; font.pixelSize: 12 }
             }
             Rectangle {
                 objectName: "stockBadge"
@@ -91,10 +95,10 @@ AbstractButton {
                 height: 18
                 radius: 6
                 color: AppColors.warning
-                Label { textFormat: Text.PlainText; id: stockText; anchors.centerIn: parent; text: card.stock === undefined || card.stock === null ? "" : card.stock; color: "white"; font.pixelSize: 11; font.bold: true }
+                Text { textFormat: Text.PlainText; id: stockText; anchors.centerIn: parent; text: card.stock === undefined || card.stock === null ? "" : card.stock; color: "white"; font.pixelSize: 11; font.bold: true }
             }
         }
-        Label {
+        Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 8
@@ -107,7 +111,7 @@ AbstractButton {
             font.weight: Font.DemiBold
             color: card.rupture ? AppColors.textMuted : AppColors.textPrimary
         }
-        Label {
+        Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 8
