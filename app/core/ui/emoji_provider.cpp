@@ -18,13 +18,13 @@ QImage EmojiProvider::requestImage(const QString &id, QSize *size, const QSize &
     int side = IconProvider::requestedSide(query, requestedSize, kDefaultSize);
     if (side > 512)
         side = kDefaultSize;
-    const QImage image = render(text, side);
+    const QImage image = render(text, side, IconProvider::requestedColor(query));
     if (size)
         *size = image.size();
     return image;
 }
 
-QImage EmojiProvider::render(const QString &text, int side) {
+QImage EmojiProvider::render(const QString &text, int side, const QColor &color) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (text.isEmpty() || text.size() > kLongestText)
@@ -37,6 +37,7 @@ QImage EmojiProvider::render(const QString &text, int side) {
     // A colour emoji's square fills about 1.2 em: this size fills the side.
     font.setPixelSize(qMax(1, qRound(side * 0.82)));
     painter.setFont(font);
+    painter.setPen(color);
     painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter | Qt::TextSingleLine, text);
     return image;
 }

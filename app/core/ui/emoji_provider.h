@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QString>
@@ -9,7 +10,7 @@
 // Serves a short text (an emoji, a category's mark) drawn once into an image
 // that the engine then caches like any other:
 //
-//   image://emoji/%F0%9F%8D%BA?size=16
+//   image://emoji/%F0%9F%8D%BA?size=16&color=ffffff
 //
 // A list that shows an emoji on each of its rows then lays out no text for
 // it: a colour emoji costs a fallback font's lookup and shaping in every
@@ -26,6 +27,7 @@ class APP_EXPORT EmojiProvider : public QQuickImageProvider {
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
     // `text` drawn centred on a transparent square of `side` pixels; past
-    // kLongestText characters, nothing is drawn.
-    static QImage render(const QString &text, int side);
+    // kLongestText characters, nothing is drawn. A mark drawn by a text font
+    // rather than a colour one (a gear, a dish) takes `color`, as a text would.
+    static QImage render(const QString &text, int side, const QColor &color = Qt::black);
 };

@@ -42,6 +42,10 @@ QImage IconProvider::requestImage(const QString &id, QSize *size, const QSize &r
     return image;
 }
 
+QColor IconProvider::requestedColor(const QUrlQuery &query) {
+    return colorFromQuery(query);
+}
+
 int IconProvider::requestedSide(const QUrlQuery &query, const QSize &requestedSize, int fallback) {
     int side = query.queryItemValue(QStringLiteral("size")).toInt();
     if (requestedSize.isValid() && !requestedSize.isEmpty())

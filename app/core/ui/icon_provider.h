@@ -34,6 +34,9 @@ class APP_EXPORT IconProvider : public QQuickImageProvider {
     // The side an address asks for: the Image's sourceSize when it gives
     // one, else the address's "size", else `fallback`.
     static int requestedSide(const QUrlQuery &query, const QSize &requestedSize, int fallback);
+    // The colour an address asks for ("color=ff6600", "#" optional), black
+    // when it asks none or one that does not read.
+    static QColor requestedColor(const QUrlQuery &query);
 
   private:
     static QString pathOf(const QString &name);

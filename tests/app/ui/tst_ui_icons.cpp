@@ -179,11 +179,44 @@ class TestIcons : public QObject {
                  provider.requestImage(QString::fromUtf8(u8"🍺?size=24"), &size, QSize()));
     }
 
+    // A mark that a text font draws (the service's gear, the dish without its
+    // colour form) takes the colour the address asks, as a text of that colour
+    // would: black on a dark card it could not be seen. A colour emoji keeps
+    // its own colours.
+    void marksTakeTheColourAsked_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("gear in white") << u8"⚙?size=32&color=ffffff" << true;
+        QTest::newRow("dish in white, colour encoded") << u8"🍽?size=32&color=%23ffffff" << true;
+        QTest::newRow("gear, no colour") << u8"⚙?size=32" << false;
+    }
+
+    void marksTakeTheColourAsked() {
+        QFETCH(QString, id);
+        QFETCH(bool, light);
+        EmojiProvider provider;
+        QSize size;
+        const QImage image = provider.requestImage(id, &size, QSize()).convertToFormat(QImage::Format_ARGB32);
+        int painted = 0;
+        int lightPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+                if (pixel.alpha() < 128)
+                    continue;
+                ++painted;
+                lightPixels += pixel.lightness() > 200;
+            }
+        QVERIFY(painted > 20);
+        QCOMPARE(lightPixels > painted / 2, light);
+    }
+
     void appEmojiReachesTheProvider() {
         KitView kit(R"(
             Rectangle {
                 color: "white"
                 AppEmoji { objectName: "emoji"; text: "🍺"; size: 32 }
+                AppEmoji { objectName: "gear"; y: 32; text: "⚙"; size: 16; color: "#ff6600" }
             })",
                     QSize(48, 48));
         QVERIFY2(kit.load(), qPrintable(kit.errors()));
@@ -194,6 +227,16 @@ class TestIcons : public QObject {
             for (int x = 0; x < 32; ++x)
                 coloured += QColor(shot.pixel(x, y)).rgb() != QColor(Qt::white).rgb();
         QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
+        // The gear in the accent the item asks.
+        QTRY_COMPARE(kit.read("gear", "status").toInt(), 1);
+        const QImage gear = kit.view().grabWindow().convertToFormat(QImage::Format_RGB32).copy(0, 32, 16, 16);
+        int accent = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QColor pixel(gear.pixel(x, y));
+                accent += pixel.red() > 200 && pixel.green() > 60 && pixel.green() < 160 && pixel.blue() < 80;
+            }
+        QVERIFY2(accent > 5, qPrintable(QString::number(accent)));
     }
 };
 
