@@ -93,6 +93,12 @@ class PosVenteScreenTest : public ScreenTest {
                                  "remiseSheet", "reservationSheet", "encaisserSheet", "recuSheet"})
             QTRY_VERIFY2(screen->findChild<QObject *>(QLatin1String(part)), part);
         QVERIFY(ui->isShown(nom("produit_", "p-eau")));
+        // The order's chip lies inside its bar, as the frame made them.
+        const auto sceneRect = [](QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QVERIFY(ui->waitUntilStill(QStringLiteral("ticket_0")));
+        QVERIFY(sceneRect(ui->found("posTicketBar")).contains(sceneRect(ui->found("ticket_0"))));
         Navigator::instance()->pop();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("posScreen")));
     }

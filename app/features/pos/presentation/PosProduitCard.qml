@@ -55,6 +55,7 @@ AbstractButton {
                     visible: photo.status !== Image.Ready
                     text: card.emoji
                     size: 41
+                    color: card.rupture ? AppColors.textMuted : AppColors.textPrimary
                 }
             }
             Image {

@@ -10,10 +10,10 @@ import Zelka.App
 //
 // It is the screen a cashier opens most, and made whole in one go it held
 // the window a quarter to half a second. Its frame (the bar with the
-// register's name and actions) comes with the push; the rest is made a
-// slice at a time between frames, each part in a loader of its own that
-// starts once the part before it is made: the orders bar, the search and
-// categories; the grid; the cart; then the sheets. While the screen opens
+// register's name and actions, the orders bar, the search and categories)
+// comes with the push; the rest is made a slice at a time between frames,
+// each part in a loader of its own that starts once the part before it is
+// made: the grid, the cart, then the sheets. While the screen opens
 // its product cards are made a few at a time too; afterwards (a filter, the
 // catalogue read again) at once, as a list does. A sheet asked for before
 // its slice came is made there and then.
@@ -34,7 +34,7 @@ PageScaffold {
         id: vente
         caisse: page.caisse
         serveur: page.serveur
-        onFiltresReinitialises: page.rechercheEffacee()
+        onFiltresReinitialises: searchField.text = ""
     }
 
     // Every slice made, the sheets last.
@@ -48,9 +48,8 @@ PageScaffold {
                                     && (vente.produits.count === 0 || cartesVues)
     onOuverteChanged: if (ouverte) cartesEnDiffere = false
 
-    signal rechercheEffacee()
     function effacerFiltres() {
-        rechercheEffacee()
+        searchField.text = ""
         vente.produits.effacerFiltres()
     }
 
@@ -166,10 +165,10 @@ PageScaffold {
         }
     }
 
-    // Until the first slice is there, the frame alone.
+    // Until the grid's slice is there.
     BusyIndicator {
         anchors.centerIn: parent
-        visible: haut.status !== Loader.Ready || grille.status !== Loader.Ready
+        visible: grille.status !== Loader.Ready
         running: visible
         Material.accent: AppColors.gold
     }
@@ -183,79 +182,71 @@ PageScaffold {
             Layout.fillHeight: true
             spacing: 0
 
-            // The orders bar, the offline band, the search and the categories.
-            Loader {
-                id: haut
+            // The orders bar, the offline band, the search and the categories
+            // come with the frame: the cashier may type at once.
+            ColumnLayout {
                 Layout.fillWidth: true
-                asynchronous: true
-                sourceComponent: ColumnLayout {
-                    spacing: 0
+                spacing: 0
 
-                    Connections {
-                        target: page
-                        function onRechercheEffacee() { searchField.text = "" }
-                    }
+                PosTicketBar {
+                    Layout.fillWidth: true
+                    tickets: vente.tickets
+                    idx: vente.idx
+                    onSwitchTo: (index) => vente.switchTicket(index)
+                    onAdd: vente.addTicket()
+                    onMenu: (index) => page.ouvrirMenuCommande(index)
+                }
 
-                    PosTicketBar {
-                        Layout.fillWidth: true
-                        tickets: vente.tickets
-                        idx: vente.idx
-                        onSwitchTo: (index) => vente.switchTicket(index)
-                        onAdd: vente.addTicket()
-                        onMenu: (index) => page.ouvrirMenuCommande(index)
-                    }
-
-                    Rectangle {
-                        objectName: "posHorsLigne"
-                        readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: offline ? 34 : 0
-                        visible: Layout.preferredHeight > 0
-                        clip: true
-                        color: AppColors.error
-                        Behavior on Layout.preferredHeight { NumberAnimation { duration: 300 } }
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: 8
-                            AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "wifi_off"; size: 16; color: "white" }
-                            Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Mode hors-ligne — ventes sauvegardées localement"; color: "white"; font.pixelSize: 13 }
-                        }
-                    }
-
-                    AppTextField {
-                        id: searchField
-                        objectName: "posRecherche"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 12
-                        Layout.rightMargin: 12
-                        Layout.topMargin: 10
-                        placeholderText: "Rechercher un produit…"
-                        iconName: "search"
-                        inputMethodHints: Qt.ImhNoPredictiveText
-                        onTextChanged: vente.produits.search = text
-                    }
-
-                    ListView {
-                        id: categories
-                        objectName: "posCategories"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 44
-                        Layout.leftMargin: 12
-                        orientation: ListView.Horizontal
+                Rectangle {
+                    objectName: "posHorsLigne"
+                    readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: offline ? 34 : 0
+                    visible: Layout.preferredHeight > 0
+                    clip: true
+                    color: AppColors.error
+                    Behavior on Layout.preferredHeight { NumberAnimation { duration: 300 } }
+                    Row {
+                        anchors.centerIn: parent
                         spacing: 8
-                        clip: true
-                        model: vente.categories
-                        delegate: AppChip {
-                            required property var modelData
-                            objectName: "categorie_" + modelData.index
-                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                            text: modelData.label
-                            font.bold: checked
-                            // The model decides: a second tap on the selected chip clears it.
-                            checkable: false
-                            checked: vente.produits.categorie === modelData.index
-                            onClicked: vente.produits.basculerCategorie(modelData.index)
-                        }
+                        AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "wifi_off"; size: 16; color: "white" }
+                        Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Mode hors-ligne — ventes sauvegardées localement"; color: "white"; font.pixelSize: 13 }
+                    }
+                }
+
+                AppTextField {
+                    id: searchField
+                    objectName: "posRecherche"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.topMargin: 10
+                    placeholderText: "Rechercher un produit…"
+                    iconName: "search"
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    onTextChanged: vente.produits.search = text
+                }
+
+                ListView {
+                    id: categories
+                    objectName: "posCategories"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    Layout.leftMargin: 12
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    clip: true
+                    model: vente.categories
+                    delegate: AppChip {
+                        required property var modelData
+                        objectName: "categorie_" + modelData.index
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        text: modelData.label
+                        font.bold: checked
+                        // The model decides: a second tap on the selected chip clears it.
+                        checkable: false
+                        checked: vente.produits.categorie === modelData.index
+                        onClicked: vente.produits.basculerCategorie(modelData.index)
                     }
                 }
             }
@@ -265,7 +256,6 @@ PageScaffold {
                 id: grille
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                active: haut.status === Loader.Ready
                 asynchronous: true
                 sourceComponent: Item {
                     BusyIndicator {
@@ -427,17 +417,22 @@ PageScaffold {
                 }
             }
 
-            Loader {
-                id: barre
+            // Sized by its bar, as the top slice is.
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: barre.implicitHeight
                 visible: !page.large && vente.lignes.length > 0
-                active: panneau.status === Loader.Ready
-                asynchronous: true
-                sourceComponent: PosPanierBar {
-                    vente: page.venteModel
-                    onRemise: page.ouvrirRemise()
-                    onClient: page.ouvrirClient()
-                    onEncaisser: page.encaisser()
+                Loader {
+                    id: barre
+                    width: parent.width
+                    active: panneau.status === Loader.Ready
+                    asynchronous: true
+                    sourceComponent: PosPanierBar {
+                        vente: page.venteModel
+                        onRemise: page.ouvrirRemise()
+                        onClient: page.ouvrirClient()
+                        onEncaisser: page.encaisser()
+                    }
                 }
             }
         }
