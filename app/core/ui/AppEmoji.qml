@@ -17,6 +17,7 @@ Image {
     height: size
     sourceSize.width: size
     sourceSize.height: size
+    asynchronous: true
     source: text ? "image://emoji/" + encodeURIComponent(text) + "?size=" + Math.round(size)
                    + "&color=" + String(color).replace("#", "") : ""
 }

@@ -60,7 +60,13 @@ PageScaffold {
         id: list
         objectName: "historiqueVentes"
         anchors.fill: parent
-        visible: !historique.loading && historique.erreur === "" && !historique.aucuneVente
+        // Laid out, and its header made, while the day's sales are read:
+        // made with the first cards in the event that brought the sales,
+        // they held the window. Shown once the sales are there.
+        readonly property bool lu: !historique.loading && historique.erreur === "" && !historique.aucuneVente
+        visible: lu || historique.loading
+        opacity: lu ? 1 : 0
+        enabled: lu
         // The day's sales of the filter; only the cards in view are written.
         model: historique
         spacing: 10
