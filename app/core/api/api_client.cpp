@@ -1,7 +1,5 @@
 #include "api_client.h"
 
-#include "back_end_events.h"
-
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -117,7 +115,7 @@ ReadAnswer readAnswer(const RawAnswer &answer) {
 void tellAnswered(bool write, const QString &path) {
     emit BackEndReach::instance().answered();
     if (write)
-        emit BackEndEvents::instance().wrote(path);
+        emit BackEndReach::instance().wrote(path);
 }
 
 bool readAway(const RawAnswer &answer) {
@@ -262,7 +260,7 @@ QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest req
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     RawAnswer answer = co_await awaitHttpAnswer(reply, timeout);
     if (answer.status > 0)
-        emit BackEndEvents::instance().heard();
+        emit BackEndReach::instance().heard();
     co_return answer;
 }
 
@@ -457,11 +455,6 @@ QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std:
         }
     }
     co_return answer;
-}
-
-BackEndEvents &BackEndEvents::instance() {
-    static BackEndEvents events;
-    return events;
 }
 
 BackEndReach &BackEndReach::instance() {

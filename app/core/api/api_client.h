@@ -122,6 +122,12 @@ class APP_EXPORT BackEndReach : public QObject {
 
   signals:
     void answered();
+    // A write (anything but a GET) the back end took: what screens show of
+    // the organisation's figures may have changed.
+    void wrote(const QString &path);
+    // The back end gave an HTTP answer, whatever its status: it can be
+    // reached, even when it refused.
+    void heard();
 
   private:
     BackEndReach() = default;

@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "core/api/api_client.h"
-#include "core/api/back_end_events.h"
 #include "core/features/module_flags.h"
 #include "core/json/json_numbers.h"
 #include "core/navigation/destinations.h"
@@ -64,7 +63,7 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
         if (m_writtenSinceLoad && m_shown)
             readAgain();
     });
-    connect(&BackEndEvents::instance(), &BackEndEvents::wrote, this, &DashboardModel::afterWrite);
+    connect(&BackEndReach::instance(), &BackEndReach::wrote, this, &DashboardModel::afterWrite);
     connect(this, &DashboardModel::changed, this, &DashboardModel::notifyChangedLists);
     notifyChangedLists();
 }

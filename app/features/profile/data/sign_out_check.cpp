@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/api/back_end_events.h"
+#include "core/api/api_client.h"
 
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
@@ -156,7 +156,7 @@ QCoro::Task<void> SignOutCheck::send() {
     // answer says the back end cannot be reached, not only that it failed.
     auto heard = std::make_shared<bool>(false);
     const QMetaObject::Connection listening =
-        connect(&BackEndEvents::instance(), &BackEndEvents::heard, this, [heard] { *heard = true; });
+        connect(&BackEndReach::instance(), &BackEndReach::heard, this, [heard] { *heard = true; });
     try {
         co_await container->notifier<OfflineQueue>()->synchroniser();
     } catch (...) {
