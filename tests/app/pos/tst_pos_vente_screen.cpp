@@ -4,6 +4,7 @@
 // left with orders still open.
 #include <QQuickView>
 #include <QTest>
+#include <QTimer>
 
 #include "await.h"
 #include "core/api/api_client.h"
@@ -244,6 +245,19 @@ class PosVenteScreenTest : public ScreenTest {
         const auto watchBar = connect(pendingBar, &QQuickItem::heightChanged, this,
                                       [&] { barShown |= pendingBar->height() > 0; });
         auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
+        // The receipt's prompt opens under the finger that tapped twice: the
+        // second press, outside it, leaves it open.
+        QObject *prompt = ui->found("posScreen")->findChild<QObject *>(QStringLiteral("whatsAppRecuDialog"));
+        QVERIFY(prompt);
+        bool pressedOutside = false;
+        QTimer pressTimer;
+        pressTimer.setSingleShot(true);
+        pressTimer.setInterval(80);
+        const auto secondPress = connect(prompt, SIGNAL(visibleChanged()), &pressTimer, SLOT(start()));
+        const auto press = connect(&pressTimer, &QTimer::timeout, this, [&] {
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(12, view->height() - 12));
+            pressedOutside = true;
+        });
         QMetaObject::invokeMethod(checkout, "confirmer");
         QMetaObject::invokeMethod(checkout, "confirmer");
         QTRY_COMPARE(vente()->nbArticles(), 0);
@@ -252,6 +266,12 @@ class PosVenteScreenTest : public ScreenTest {
         disconnect(watchBar);
         QVERIFY2(!barShown, "the pending bar showed the stock change sent with the sale");
         QTRY_VERIFY(shown("whatsAppIgnorer"));
+        QTRY_VERIFY(pressedOutside);
+        disconnect(secondPress);
+        disconnect(press);
+        QTest::qWait(200);
+        QVERIFY2(prompt->property("opened").toBool(),
+                 "a double tap's second press closed the receipt's prompt");
         ui->tap(QStringLiteral("whatsAppIgnorer"));
         QTRY_VERIFY(!shown("whatsAppIgnorer"));
         QTRY_VERIFY(shown("recu_print"));

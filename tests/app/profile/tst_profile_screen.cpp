@@ -155,7 +155,8 @@ class ProfileScreenTest : public ScreenTest {
                                  "Mettez vos espaces en avant sur Zelka",
                                  "Aucun litige en cours",
                                  "Mode sombre"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+            // The account and the sections are read apart: each is waited for.
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun employé pour l'instant")));
         QVERIFY(!ui->showsText(QStringLiteral("Administration")));
         QVERIFY(!ui->showsText(QStringLiteral("Retraits & commissions")));
