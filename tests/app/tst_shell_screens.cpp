@@ -155,6 +155,8 @@ class ShellScreensTest : public ScreenTest {
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
         QVERIFY(ui->isShown(QStringLiteral("monthTitle")));
+        // The month is the page's title: the hub item's name is not written under it.
+        QCOMPARE(ui->found(QStringLiteral("financeScreen"))->property("title").toString(), QString());
         QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);

@@ -35,7 +35,9 @@ PageScaffold {
     }
     ProviderWatcher { id: year; provider: page.listRead ? "annualSummaryProvider" : ""; arg: page.annee }
 
-    // The month and its chevrons stand in the app bar's title place.
+    // The month and its chevrons stand in the app bar's title place: a title
+    // it is opened with (the hub gives its item's) would show under them.
+    Binding { target: page; property: "title"; value: "" }
     RowLayout {
         parent: page
         y: 8
