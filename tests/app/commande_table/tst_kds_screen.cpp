@@ -241,7 +241,7 @@ class KdsScreenTest : public ScreenTest {
         if (made == u"SERVIE") {
             QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
             QCOMPARE(kds()->commandes()->get(0).value("commandeId").toString(), ids.last());
-            QVERIFY(ui->showsText(QStringLiteral("1 à préparer")));
+            QTRY_VERIFY(ui->showsText(QStringLiteral("1 à préparer")));
             QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_action")), 20000);

@@ -265,10 +265,10 @@ class MenuCommandesScreenTest : public ScreenTest {
         // Then the list shows the orders as they are.
         if (statut.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandePayee")), 20000);
-            QVERIFY(ui->isShown(QStringLiteral("commandeCard_1_encaisser")));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_1_encaisser")));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("commandeCard_1")), 20000);
-            QVERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
         }
         QCOMPARE(server.requests(path).size(), writes.size());
     }
