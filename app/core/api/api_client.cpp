@@ -107,9 +107,6 @@ ReadAnswer readAnswer(const RawAnswer &answer) {
     }
 }
 
-// Whether an answer is long enough to be read on a worker (a busy month of
-// a ledger is most of a megabyte): a short one is read at once, in less time
-// than the trip to another thread takes.
 // The back end took the request: writes that waited may go, and a write
 // tells the screens that show figures it may have changed.
 void tellAnswered(bool write, const QString &path) {
@@ -118,6 +115,9 @@ void tellAnswered(bool write, const QString &path) {
         emit BackEndReach::instance().wrote(path);
 }
 
+// Whether an answer is long enough to be read on a worker (a busy month of
+// a ledger is most of a megabyte): a short one is read at once, in less time
+// than the trip to another thread takes.
 bool readAway(const RawAnswer &answer) {
     constexpr qsizetype kReadInPlace = 64 * 1024;
     return answer.body.size() > kReadInPlace;

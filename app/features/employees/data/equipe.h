@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QVariantMap>
-
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QVariantMap>
 #include <optional>
 
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
 #include "profile_rules.h"
 
-#include "features/employees/data/equipe.h"
-
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+
+#include "features/employees/data/equipe.h"
 
 namespace ProfileRules {
 
