@@ -216,7 +216,8 @@ struct Server::Impl {
     // or not at all. A key seen before gets the first answer instead.
     HttpResponse writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work);
     // `loseAnswer`: a test script asks that the answer never leaves.
-    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
+    // `hold`: a test script asks that the answer wait until it is released.
+    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer, bool *hold);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
     bool hostAllowed(const QByteArray &header) const;
@@ -247,7 +248,23 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     int delayMs = 0;
     Later later;
     bool loseAnswer = false;
-    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
+    bool hold = false;
+    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer, &hold);
+    if (hold) {
+        const QPointer<QTcpSocket> guard(socket);
+        const auto send = [this, guard, response, later, close] {
+            if (later)
+                answerWhenReady(*later, front, guard.data(), close);
+            else
+                sendResponse(guard.data(), response, close);
+        };
+        const auto cut = [guard] {
+            if (guard)
+                guard->disconnectFromHost();
+        };
+        testHooks->holdAnswer(request.method, request.path, send, cut);
+        return;
+    }
     if (loseAnswer) {
         // A first few bytes, so the client knows the request arrived and
         // cannot just send it again on its own, then the connection goes.
@@ -270,12 +287,14 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     });
 }
 
-HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer) {
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer,
+                                  bool *hold) {
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
             *loseAnswer = scripted->loseAnswer;
-            if (!scripted->loseAnswer) {
+            *hold = scripted->hold;
+            if (!scripted->loseAnswer && !scripted->handledAsUsual) {
                 *delayMs = scripted->delayMs;
                 return scripted->response;
             }
