@@ -485,6 +485,8 @@ class TestDocumentsHoldText : public QObject {
     void invoicePaymentBoxStaysWhole();
     void emojiLeaveNoGap();
     void numbersAndClosingQuotesStayOnTheirLine();
+    void chineseAndKoreanPrintAsText_data();
+    void chineseAndKoreanPrintAsText();
     void pagesKeepTheirPartsTogether_data();
     void pagesKeepTheirPartsTogether();
 };
@@ -1049,6 +1051,77 @@ void TestDocumentsHoldText::numbersAndClosingQuotesStayOnTheirLine() {
             check(PosRecuGenerator::generate(vente), shift);
         }
     }
+}
+
+void TestDocumentsHoldText::chineseAndKoreanPrintAsText_data() {
+    QTest::addColumn<BuildAround>("build");
+    QTest::newRow("booking poster") << BuildAround([](const QString &name) {
+        return drawBookingQrPoster({name, QStringLiteral("07 08 09 10 11"), QString(), kBookingUrl});
+    });
+    QTest::newRow("menu poster") << BuildAround([](const QString &name) {
+        MenuPosterContent content;
+        content.espaceNom = name;
+        content.url = kMenuUrl;
+        return drawMenuQrPoster(content, QImage());
+    });
+    QTest::newRow("sheet of table codes") << BuildAround([](const QString &name) {
+        return drawMenuTablesQrSheet(name, {QVariantMap{{"numero", 1}, {"menuUrl", kTableUrl}}});
+    });
+    const QVariantMap event{{"nomEvenement", "Mariage Koné"},
+                            {"espace", QVariantMap{{"nom", "Salle Prestige"}}},
+                            {"dateDebut", "2025-03-14T18:00:00Z"}};
+    QTest::newRow("badge") << BuildAround([event](const QString &name) {
+        return BadgePdfGenerator::generateSingle(badge(name, QStringLiteral("3"), 1), event);
+    });
+    QTest::newRow("badge sheet") << BuildAround([event](const QString &name) {
+        return BadgePdfGenerator::generateAll({badge(name, QStringLiteral("3"), 1), badge(name, name, 2)},
+                                              event);
+    });
+    QTest::newRow("contract") << BuildAround([](const QString &name) {
+        return ReservationPdfGenerator::generateContrat(
+            reservation(name, name, QStringLiteral("Rue des Jardins"), name), name, signature());
+    });
+    QTest::newRow("invoice") << BuildAround([](const QString &name) {
+        return ReservationPdfGenerator::generateFacture(reservation(name, name, QString(), name));
+    });
+    QTest::newRow("quote") << BuildAround([](const QString &name) {
+        return DevisPdfGenerator::generateDevis(quote(name, name, 2, name), name);
+    });
+    QTest::newRow("waiver") << BuildAround(
+        [](const QString &name) { return ZelkaDocumentPdf::generate(waiver(name, QString(), false)); });
+    QTest::newRow("receipt") << BuildAround([](const QString &name) {
+        DocumentData d = waiver(name, QString(), false);
+        d.type = DocType::recu;
+        d.objet = name;
+        return ZelkaDocumentPdf::generate(d);
+    });
+    QTest::newRow("till receipt") << BuildAround([](const QString &name) {
+        Vente vente;
+        vente.id = QStringLiteral("V-1");
+        vente.createdAt = QDateTime(QDate(2025, 1, 14), QTime(15, 30));
+        vente.clientNom = name;
+        vente.total = 5000;
+        return PosRecuGenerator::generate(vente);
+    });
+}
+
+// A Chinese or Korean name prints in Noto Sans CJK, reads back as its own
+// letters (not as empty boxes), and only its glyphs are embedded.
+void TestDocumentsHoldText::chineseAndKoreanPrintAsText() {
+    QFETCH(BuildAround, build);
+    const QString name = QStringLiteral("北京烤鸭店 서울 식당 김민준");
+    const QByteArray latin = build(QStringLiteral("Tantie Aïcha Koné"));
+    ReadPdf pdf(build(name));
+    QVERIFY(pdf.ok());
+    QVERIFY2(pdf.flat().contains(withoutSpaces(name)), qPrintable(pdf.allText().left(400)));
+    const QStringList faces = embeddedFaces(pdf.bytes);
+    QVERIFY2(
+        faces.filter(QStringLiteral("NotoSansCJK")).size() > 0,
+        qPrintable(QStringLiteral("%1: install fonts-noto-cjk (scripts/deps.sh)").arg(faces.join(u' '))));
+    // The whole face is 20 MB; its dozen glyphs take a few kilobytes.
+    QVERIFY2(pdf.bytes.size() - latin.size() < 64 * 1024,
+             qPrintable(
+                 QStringLiteral("%1 bytes, %2 with a French name").arg(pdf.bytes.size()).arg(latin.size())));
 }
 
 void TestDocumentsHoldText::pagesKeepTheirPartsTogether_data() {
