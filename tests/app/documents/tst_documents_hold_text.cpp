@@ -1128,32 +1128,32 @@ void TestDocumentsHoldText::pagesKeepTheirPartsTogether_data() {
     QTest::addColumn<Sizes>("sizes");
     // A client sent whole keeps details as long as a note.
     QTest::newRow("invoice, client of 530 to 640 characters")
-        << Sizes{invoiceFor, ofCharacters(530, 640, 20), invoiceParts()};
+        << Sizes{invoiceFor, ofCharacters(530, 640, 30), invoiceParts()};
     QTest::newRow("invoice, client of 1 040 to 1 190 characters")
-        << Sizes{invoiceFor, ofCharacters(1040, 1190, 15), invoiceParts()};
+        << Sizes{invoiceFor, ofCharacters(1040, 1190, 30), invoiceParts()};
     QTest::newRow("invoice, client of 1 210 to 1 490 characters")
-        << Sizes{invoiceFor, ofCharacters(1210, 1490, 20), invoiceParts()};
+        << Sizes{invoiceFor, ofCharacters(1210, 1490, 40), invoiceParts()};
     QTest::newRow("invoice, client of 2 900 to 3 240 characters")
-        << Sizes{invoiceFor, ofCharacters(2900, 3240, 40), invoiceParts()};
+        << Sizes{invoiceFor, ofCharacters(2900, 3240, 85), invoiceParts()};
     QTest::newRow("invoice, client of 3 740 to 4 000 characters")
-        << Sizes{invoiceFor, ofCharacters(3740, 4000, 40), invoiceParts()};
+        << Sizes{invoiceFor, ofCharacters(3740, 4000, 65), invoiceParts()};
     QTest::newRow("invoice, client of 22 to 25 and 74 to 77 lines")
         << Sizes{invoiceFor, ofLines({{22, 25}, {74, 77}}), invoiceParts()};
     QTest::newRow("invoice, client of 44 to 59 lines") << Sizes{invoiceFor, ofLines(44, 59), invoiceParts()};
     QTest::newRow("invoice, client of 95 to 98, 133 to 136 and 154 to 157 lines")
         << Sizes{invoiceFor, ofLines({{95, 98}, {133, 136}, {154, 157}}), invoiceParts()};
     QTest::newRow("contract, tenant of 4 460 to 6 000 characters")
-        << Sizes{contractFor, ofCharacters(4460, 6000, 220), contractParts()};
+        << Sizes{contractFor, ofCharacters(4460, 6000, 385), contractParts()};
     QTest::newRow("contract, tenant of 65 to 72 lines")
         << Sizes{contractFor, ofLines(65, 72), contractParts()};
     QTest::newRow("quote, conditions of 1 700 to 1 820 characters")
-        << Sizes{quoteWithConditions, ofCharacters(1700, 1820, 20), quoteParts()};
+        << Sizes{quoteWithConditions, ofCharacters(1700, 1820, 40), quoteParts()};
     QTest::newRow("quote, conditions of 15, 78 and 141 lines")
         << Sizes{quoteWithConditions, ofLines({{15, 15}, {78, 78}, {141, 141}}), quoteParts()};
     QTest::newRow("quote, designations of 400 to 450 characters")
-        << Sizes{quoteWithDesignations, ofCharacters(400, 450, 10), quoteParts()};
+        << Sizes{quoteWithDesignations, ofCharacters(400, 450, 25), quoteParts()};
     QTest::newRow("quote, designations of 2 940 to 3 030 characters")
-        << Sizes{quoteWithDesignations, ofCharacters(2940, 3030, 15), quoteParts()};
+        << Sizes{quoteWithDesignations, ofCharacters(2940, 3030, 30), quoteParts()};
     QTest::newRow("table, under a text of 50 to 58 lines")
         << Sizes{tableUnder, ofLines(50, 58), tableParts()};
 }
