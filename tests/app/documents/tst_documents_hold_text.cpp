@@ -311,8 +311,8 @@ QString partsApart(ReadPdf &pdf, const Parts &parts) {
         std::sort(furniture.begin(), furniture.end(),
                   [](const QString &a, const QString &b) { return a.size() > b.size(); });
         QString rest = text;
-        for (const QString &piece : furniture)
-            rest.remove(withoutSpaces(piece));
+        for (const QString &shown : furniture)
+            rest.remove(withoutSpaces(shown));
         if (rest.isEmpty())
             return QStringLiteral("page %1 of %2 holds only \"%3\"").arg(page + 1).arg(pdf.pages()).arg(text);
         for (const QString &heading : parts.headings)
@@ -323,8 +323,8 @@ QString partsApart(ReadPdf &pdf, const Parts &parts) {
                     .arg(heading);
         // What every page repeats aside, the pages read as one text.
         QString read = text;
-        for (const QString &piece : parts.repeated)
-            read.remove(withoutSpaces(piece));
+        for (const QString &shown : parts.repeated)
+            read.remove(withoutSpaces(shown));
         all += read;
     }
     for (const QString &text : parts.texts)
