@@ -1,6 +1,7 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer,
-//                              or ("loseAnswer") handle them and cut the connection unanswered;
+//                              or ("loseAnswer") handle them and cut the connection unanswered,
+//                              or ("answerLate") handle them and answer "delayMs" late;
 //                              "after" lets that many matching requests through first
 //   GET  /_test/requests       the requests received since the last reset
 //   POST /_test/reset          forget the scripts, the log and the slow-downs
@@ -65,6 +66,7 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
     script.loseAnswer = body.value("loseAnswer").toBool(false);
+    script.answerLate = body.value("answerLate").toBool(false);
     return std::nullopt;
 }
 
@@ -118,7 +120,8 @@ HttpResponse addScript(RequestContext &ctx) {
                                          {"times", script.remaining},
                                          {"after", script.after},
                                          {"delayMs", script.delayMs},
-                                         {"loseAnswer", script.loseAnswer}});
+                                         {"loseAnswer", script.loseAnswer},
+                                         {"answerLate", script.answerLate}});
 }
 
 HttpResponse listRequests(RequestContext &ctx) {

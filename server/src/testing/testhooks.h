@@ -26,6 +26,9 @@ struct ScriptedAnswer {
     // is then cut in the middle of the answer's first line: a client that
     // never learns the outcome.
     bool loseAnswer = false;
+    // The request is handled as usual (its write is kept at once) and its
+    // own answer leaves `delayMs` late: a slow link.
+    bool answerLate = false;
 };
 
 class TestHooks {
