@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "core/api/api_exception.h"
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_job.h"
@@ -132,16 +133,23 @@ QCoro::Task<void> removeDevis(QPointer<DevisDetailModel> model, QString id) {
     }
 }
 
-QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, std::function<void(bool)> busy) {
+// `ouvert`: the quote as the form opened on it. Until the list is read
+// again, a form opened on the quote shows what this save changed.
+QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, Devis ouvert,
+                           std::function<void(bool)> busy) {
+    const quint64 suivi = EnregistrementsEnCours::commencer(devisProvider, {}, devis.id,
+                                                            champsModifies(ouvert.toJson(), devis.toJson()));
     try {
-        const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis);
+        const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis, ouvert);
         reload(devisProvider);
+        EnregistrementsEnCours::terminer(suivi, true);
         busy(false);
         if (model) {
             snack(QStringLiteral("Devis enregistré ✓"));
             emit model->saved(saved.id);
         }
     } catch (...) {
+        EnregistrementsEnCours::terminer(suivi, false);
         busy(false);
         if (model)
             snack(QStringLiteral("Échec : le devis n'a pas pu être enregistré. ") +
@@ -224,10 +232,18 @@ QCoro::Task<void> loadForEdit(QPointer<DevisFormModel> form, QString wanted) {
     }
     if (!form)
         co_return;
-    if (stored)
+    if (stored) {
+        // A save of it still under way: the form starts from what it saves.
+        try {
+            stored = Devis::fromJson(QJsonObject::fromVariantMap(
+                EnregistrementsEnCours::apercu(devisProvider, {}, wanted, stored->toJson().toVariantMap())));
+        } catch (...) {
+            // Values that do not read as a quote: the stored one stands.
+        }
         form->startFrom(*stored, true);
-    else
+    } else {
         snack(QStringLiteral("Devis introuvable"), true);
+    }
 }
 
 qint64 nouvelIdentifiant() {
@@ -754,7 +770,7 @@ void DevisFormModel::save(const QVariantMap &fields, const QVariantList &lines) 
             emit self->changed();
         }
     };
-    saveForm(self, *lecture.devis, busy);
+    saveForm(self, *lecture.devis, m_base, busy);
 }
 
 void DevisFormModel::chargerOptions() {
