@@ -202,25 +202,35 @@ QCoro::Task<void> storeOption(std::optional<OptionAdditionnelle> put, QString re
     }
 }
 
-QCoro::Task<void> addToPos(QPointer<OptionsCatalogueModel> model, OptionAdditionnelle option) {
-    std::optional<OptionAuPos::Issue> issue;
+QCoro::Task<void> addToPos(QPointer<OptionsCatalogueModel> model, OptionAdditionnelle option,
+                           OptionAuPos::Choix choix, QString homonymeId) {
+    std::optional<OptionAuPos::Resultat> resultat;
     QString echec;
     try {
-        issue = co_await OptionAuPos::ajouter(account(), option);
+        resultat = co_await OptionAuPos::ajouter(account(), option, choix, homonymeId);
     } catch (...) {
         echec = failure(std::current_exception());
     }
-    if (issue && *issue != OptionAuPos::Issue::EnCours)
+    const OptionAuPos::Issue issue = resultat ? resultat->issue : OptionAuPos::Issue::EnCours;
+    if (resultat && (issue == OptionAuPos::Issue::Ajoute || issue == OptionAuPos::Issue::MisAJour))
         if (ProviderContainer *container = ProviderContainer::current())
             container->invalidate(produitsCaisseProvider, QStringLiteral("default"));
     if (!model)
         co_return;
-    if (!issue)
+    if (!resultat)
         snack(QStringLiteral("Échec : l'option n'a pas pu être ajoutée au POS. ") + echec, true);
-    else if (*issue == OptionAuPos::Issue::Ajoute)
+    else if (issue == OptionAuPos::Issue::Ajoute)
         snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » ajouté au catalogue POS ✓"));
-    else if (*issue == OptionAuPos::Issue::MisAJour)
+    else if (issue == OptionAuPos::Issue::MisAJour)
         snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » mis à jour dans le catalogue POS ✓"));
+    else if (issue == OptionAuPos::Issue::Homonyme) {
+        const Produit &h = resultat->homonyme;
+        emit model->homonymeAuPos(
+            option.id, h.id,
+            QStringLiteral("Le catalogue POS a déjà « %1 » (%2, %3), que cette option n'a pas créé. "
+                           "Le remplacer par l'option, ou ajouter un autre produit ?")
+                .arg(h.nom, labelOf(categorieLabels(), h.categorie), Formats::money(h.prix)));
+    }
 }
 
 QCoro::Task<void> loadForEdit(QPointer<DevisFormModel> form, QString wanted) {
@@ -880,7 +890,23 @@ void OptionsCatalogueModel::supprimer(const QString &id) {
 void OptionsCatalogueModel::ajouterAuPos(const QString &id) {
     for (const OptionAdditionnelle &o : all())
         if (o.id == id) {
-            addToPos(QPointer<OptionsCatalogueModel>(this), o);
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::Demander, {});
+            return;
+        }
+}
+
+void OptionsCatalogueModel::remplacerAuPos(const QString &id, const QString &produitId) {
+    for (const OptionAdditionnelle &o : all())
+        if (o.id == id) {
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::Remplacer, produitId);
+            return;
+        }
+}
+
+void OptionsCatalogueModel::ajouterAutreAuPos(const QString &id) {
+    for (const OptionAdditionnelle &o : all())
+        if (o.id == id) {
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::AjouterUnAutre, {});
             return;
         }
 }
