@@ -137,10 +137,12 @@ std::optional<std::pair<QString, int>> splitHost(const QByteArray &header) {
 
 // A deferred route's answer, sent when its future finishes on the event
 // loop's thread; a failure inside the route becomes a 500 like any other.
-void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcpSocket *socket, bool close) {
+// `delayMs`: a test's slow link, counted from when the answer is ready.
+void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcpSocket *socket, bool close,
+                     int delayMs) {
     auto *watcher = new QFutureWatcher<HttpResponse>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, guard = QPointer<QTcpSocket>(socket), close]() {
+                     [watcher, guard = QPointer<QTcpSocket>(socket), close, context, delayMs]() {
                          HttpResponse response = errors::internal();
                          try {
                              watcher->waitForFinished(); // rethrows what the route threw
@@ -149,7 +151,12 @@ void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcp
                          } catch (const std::exception &e) {
                              qCWarning(lcServer) << "deferred request failed:" << e.what();
                          }
-                         sendResponse(guard.data(), response, close);
+                         if (delayMs > 0)
+                             QTimer::singleShot(delayMs, context, [guard, response, close]() {
+                                 sendResponse(guard.data(), response, close);
+                             });
+                         else
+                             sendResponse(guard.data(), response, close);
                          watcher->deleteLater();
                      });
     watcher->setFuture(future);
@@ -254,7 +261,7 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
         const QPointer<QTcpSocket> guard(socket);
         const auto send = [this, guard, response, later, close] {
             if (later)
-                answerWhenReady(*later, front, guard.data(), close);
+                answerWhenReady(*later, front, guard.data(), close, 0);
             else
                 sendResponse(guard.data(), response, close);
         };
@@ -273,7 +280,7 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
         return;
     }
     if (later) {
-        answerWhenReady(*later, front, socket, close);
+        answerWhenReady(*later, front, socket, close, delayMs);
         return;
     }
     if (delayMs <= 0) {
@@ -294,10 +301,9 @@ HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Late
         if (auto scripted = testHooks->take(request.method, request.path)) {
             *loseAnswer = scripted->loseAnswer;
             *hold = scripted->hold;
-            if (!scripted->loseAnswer && !scripted->handledAsUsual) {
-                *delayMs = scripted->delayMs;
+            *delayMs = scripted->delayMs;
+            if (!scripted->loseAnswer && !scripted->answerLate && !scripted->handledAsUsual)
                 return scripted->response;
-            }
         }
     }
 

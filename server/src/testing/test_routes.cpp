@@ -1,6 +1,7 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer,
-//                              or ("loseAnswer") handle them and cut the connection unanswered;
+//                              or ("loseAnswer") handle them and cut the connection unanswered,
+//                              or ("answerLate") handle them and answer "delayMs" late;
 //                              "after" lets that many matching requests through first
 //   GET  /_test/requests       the requests received since the last reset
 //                              or ("hold") keep the answer until released, the canned one or,
@@ -73,11 +74,12 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
     script.loseAnswer = body.value("loseAnswer").toBool(false);
+    script.answerLate = body.value("answerLate").toBool(false);
     script.hold = body.value("hold").toBool(false);
     script.handledAsUsual = script.hold && !body.contains("status");
-    if (script.hold && (script.loseAnswer || script.delayMs > 0))
-        return errors::validation(
-            QStringLiteral("« hold » ne va ni avec « loseAnswer » ni avec « delayMs »"));
+    if (script.hold && (script.loseAnswer || script.answerLate || script.delayMs > 0))
+        return errors::validation(QStringLiteral(
+            "« hold » ne va ni avec « loseAnswer », ni avec « answerLate », ni avec « delayMs »"));
     return std::nullopt;
 }
 
@@ -132,6 +134,7 @@ HttpResponse addScript(RequestContext &ctx) {
                                          {"after", script.after},
                                          {"delayMs", script.delayMs},
                                          {"loseAnswer", script.loseAnswer},
+                                         {"answerLate", script.answerLate},
                                          {"hold", script.hold}});
 }
 

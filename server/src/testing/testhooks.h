@@ -28,6 +28,9 @@ struct ScriptedAnswer {
     // is then cut in the middle of the answer's first line: a client that
     // never learns the outcome.
     bool loseAnswer = false;
+    // The request is handled as usual (its write is kept at once) and its
+    // own answer leaves `delayMs` late: a slow link.
+    bool answerLate = false;
     // The answer (the canned one, or without "status" the one the request
     // gets as usual, its write kept) is held until the test releases it:
     // an answer that comes back only once the client has moved on.

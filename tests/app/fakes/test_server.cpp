@@ -120,6 +120,15 @@ void TestServer::loseAnswer(const QString &method, const QString &path, int time
                      {QStringLiteral("loseAnswer"), true}});
 }
 
+void TestServer::answerLate(const QString &method, const QString &path, int delayMs, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("delayMs"), delayMs},
+                     {QStringLiteral("answerLate"), true}});
+}
+
 void TestServer::hold(const QString &method, const QString &path, int times) {
     call("POST", QStringLiteral("/_test/script"),
          QJsonObject{{QStringLiteral("method"), method},

@@ -43,6 +43,9 @@ class TestServer {
     // The next `times` requests to method+path are handled as usual, and the
     // connection is then cut without an answer (a write done, its answer lost).
     void loseAnswer(const QString &method, const QString &path, int times = 1);
+    // The next `times` requests to method+path are handled as usual at
+    // once, and their answers leave `delayMs` late: a slow link.
+    void answerLate(const QString &method, const QString &path, int delayMs, int times = 1);
     // The next `times` requests to method+path are handled as usual (a
     // write is kept), and their answers held until release(): an answer
     // that arrives once the app has moved on.

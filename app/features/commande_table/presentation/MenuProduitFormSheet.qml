@@ -47,7 +47,8 @@ BottomSheet {
         if (enCours || !form.peutEnregistrer)
             return
         enCours = true
-        enregistre(form.formulaire(), form.nouveau, produitId, ouverture)
+        // A stored product gets only what this opening changed.
+        enregistre(form.nouveau ? form.formulaire() : form.changements(), form.nouveau, produitId, ouverture)
     }
 
     // The outcome of the save made from opening `saisie`. False when the

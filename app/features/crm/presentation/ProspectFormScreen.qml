@@ -60,7 +60,7 @@ PageScaffold {
         if (Object.keys(problems).length > 0 || saving)
             return
         saving = true
-        crm.enregistrer(base.id, fields())
+        crm.enregistrer(base.id, fields(), base)
     }
     function indexOf(list, name) {
         for (let i = 0; i < list.length; ++i)

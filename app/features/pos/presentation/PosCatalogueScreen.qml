@@ -171,7 +171,7 @@ PageScaffold {
 
     ProduitFormSheet {
         id: form
-        onEnregistre: (produit, nouveau) => catalogue.enregistrer(produit, nouveau)
+        onEnregistre: (produit, nouveau, ouvert) => catalogue.enregistrer(produit, nouveau, ouvert)
     }
 
     ReapproDialog {

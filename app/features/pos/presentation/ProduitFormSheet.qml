@@ -15,7 +15,9 @@ BottomSheet {
     objectName: "produitForm"
     title: form.nouveau ? "Nouveau produit" : "Modifier"
 
-    signal enregistre(var produit, bool nouveau)
+    // `ouvert`: the stored product as this opening showed it ({} for a new
+    // one); only what differs from it is sent.
+    signal enregistre(var produit, bool nouveau, var ouvert)
 
     // Each opening gets its own number: an upload that ends after the sheet
     // was closed (or opened again for another product) changes nothing.
@@ -47,7 +49,7 @@ BottomSheet {
         if (produit.id === undefined)
             return
         enCours = true
-        enregistre(produit, form.nouveau)
+        enregistre(produit, form.nouveau, form.ouvert())
     }
 
     function termine(ok) {
