@@ -518,7 +518,8 @@ bool Server::start() {
     rules.headerTimeoutMs = d->config.headerTimeoutMs;
     rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
-                                  d->config.idleTimeoutMs};
+                                  d->config.idleTimeoutMs, d->config.maxJsonBodyBytes,
+                                  d->config.maxUploadsPerAddress};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
     // Qt hands WebSocket upgrades over before any routing; the hub checks
     // the path and the device token itself. A stream announced here has
