@@ -245,8 +245,9 @@ void TestServerDashboard::financeSummaryAtTheMonthsEdges() {
 
 // A month is found by the days written in the ledger's rows, and a date of
 // four digits writes the years 1 to 9999: the last month of the last year
-// and the first of the first have their rows, and other years are refused,
-// by the summary and the month's list alike.
+// and the first of the first have their rows, those written on the ends'
+// last and first seconds included, and other years are refused, by the
+// summary and the month's list alike.
 void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths_data() {
     QTest::addColumn<QString>("datePaiement");
     QTest::addColumn<QString>("query");
@@ -264,6 +265,16 @@ void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths_data() {
                                           << "?mois=1&annee=2026" << 200 << 0.0;
     QTest::newRow("the first month there is") << "0001-01-01T12:00:00"
                                               << "?mois=1&annee=1" << 200 << 700.0;
+    // Whatever the server's zone, these would be in the year 10000, or before
+    // the year 1, in its local time: they stay on the day written.
+    QTest::newRow("the last second, west of UTC") << "9999-12-31T23:59:59-05:00"
+                                                  << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("the last second, furthest west") << "9999-12-31T23:59:59-12:00"
+                                                    << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("the first second, east of UTC") << "0001-01-01T00:00:00+01:00"
+                                                   << "?mois=1&annee=1" << 200 << 700.0;
+    QTest::newRow("the first second, furthest east") << "0001-01-01T00:00:00+14:00"
+                                                     << "?mois=1&annee=1" << 200 << 700.0;
     QTest::newRow("year 10000") << "9999-12-15T12:00:00"
                                 << "?mois=1&annee=10000" << 400 << 0.0;
     QTest::newRow("year 0") << "0001-01-01T12:00:00"

@@ -96,7 +96,13 @@ std::optional<QDate> dayOf(const QJsonValue &value) {
     }
     if (!instant.isValid())
         return std::nullopt;
-    return instant.toLocalTime().date();
+    const QDate day = instant.toLocalTime().date();
+    // An offset or the server's own zone moves a day written at either end of
+    // the calendar past it (into the year 10000, or before the year 1), where
+    // no month is ever read: such a day counts as written.
+    if (day.year() < 1 || day.year() > 9999)
+        return QDate::fromString(text.left(10), Qt::ISODate);
+    return day;
 }
 
 std::optional<QDate> transactionDate(const QJsonObject &transaction) {
