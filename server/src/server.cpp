@@ -14,6 +14,7 @@
 #include "http/idempotency.h"
 #include "http/router.h"
 #include "http/workpool.h"
+#include "onelinetexts.h"
 #include "routes.h"
 #include "testing/testhooks.h"
 
@@ -368,10 +369,12 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());
         // No text is kept with a NUL or another control character, whatever
-        // route reads it; one-line texts also refuse tabs and line breaks
-        // where their route reads them (bounds::textProblem).
+        // route reads it.
         if (auto problem = bounds::bodyControlProblem(ctx.json);
             problem && !TestHooks::isTestPath(request.path))
+            return errors::validation(*problem);
+        // The one-line texts of every route, one rule for all (onelinetexts.h).
+        if (auto problem = onelinetexts::problem(route.method, route.pattern, ctx.json))
             return errors::validation(*problem);
     }
 
