@@ -14,6 +14,7 @@
 #include "http/idempotency.h"
 #include "http/router.h"
 #include "http/workpool.h"
+#include "onelinetexts.h"
 #include "routes.h"
 #include "testing/testhooks.h"
 
@@ -393,10 +394,12 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());
         // No text is kept with a NUL or another control character, whatever
-        // route reads it; one-line texts also refuse tabs and line breaks
-        // where their route reads them (bounds::textProblem).
+        // route reads it.
         if (auto problem = bounds::bodyControlProblem(ctx.json);
             problem && !TestHooks::isTestPath(request.path))
+            return errors::validation(*problem);
+        // The one-line texts of every route, one rule for all (onelinetexts.h).
+        if (auto problem = onelinetexts::problem(route.method, route.pattern, ctx.json))
             return errors::validation(*problem);
     }
 
@@ -543,7 +546,8 @@ bool Server::start() {
     rules.headerTimeoutMs = d->config.headerTimeoutMs;
     rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
-                                  d->config.idleTimeoutMs};
+                                  d->config.idleTimeoutMs, d->config.maxJsonBodyBytes,
+                                  d->config.maxUploadsPerAddress};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
     // Qt hands WebSocket upgrades over before any routing; the hub checks
     // the path and the device token itself. A stream announced here has
