@@ -50,6 +50,11 @@ class ScreenDriver {
     // rising, a page sliding in): a tap then lands where it is. False when
     // it never shows or never stops within deadline(timeoutMs).
     bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
+    // The controls shown on the screens (and in open sheets and dialogs when
+    // `withPopups`) that give the accessibility tree no name to read, each
+    // as "Class 'objectName' at x,y": what a screen reader would announce
+    // as a bare "button".
+    QStringList unnamedControls(bool withPopups = false) const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then

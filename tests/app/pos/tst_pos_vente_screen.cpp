@@ -2,6 +2,7 @@
 // back end, lines added to several open orders, the cart beside the grid or
 // at its foot, and the bubble that floats over the app once the screen is
 // left with orders still open.
+#include <QAccessible>
 #include <QQuickView>
 #include <QTest>
 #include <QTimer>
@@ -384,6 +385,20 @@ class PosVenteScreenTest : public ScreenTest {
         QTRY_VERIFY(!shown("posBulle"));
         QVERIFY(PosSessions::instance()->session("default"));
         QCOMPARE(PosSessions::instance()->session("default")->tickets.size(), 3);
+    }
+
+    // Every card and control of the selling screen gives a screen reader a
+    // name: a card its product's name and price.
+    void everyControlHasAName() {
+        if (!ui->isShown(QStringLiteral("posScreen")))
+            ouvrirCaisse();
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-poulet")));
+        const QStringList unnamed = ui->unnamedControls();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        const auto *card = QAccessible::queryAccessibleInterface(ui->found(nom("produit_", "p-poulet")));
+        QVERIFY(card);
+        QCOMPARE(card->text(QAccessible::Name),
+                 QStringLiteral("Poulet braisé, ") + Formats::number(4500) + QStringLiteral(" F"));
     }
 };
 

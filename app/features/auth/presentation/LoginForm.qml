@@ -71,6 +71,7 @@ Column {
         spacing: 4
         AppCheckBox {
             id: stay
+            Accessible.name: "Rester connecté"
             anchors.verticalCenter: parent.verticalCenter
             borderColor: form.mutedColor
             objectName: "stayConnectedBox"

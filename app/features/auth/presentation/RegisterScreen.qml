@@ -130,6 +130,7 @@ PageScaffold {
                 AppCheckBox {
                     id: terms
                     objectName: "termsBox"
+                    Accessible.name: "J'accepte les conditions d'utilisation"
                     Material.accent: AppColors.gold
                 }
                 Label {

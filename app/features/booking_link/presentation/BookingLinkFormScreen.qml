@@ -170,6 +170,7 @@ PageScaffold {
                             }
                             Switch {
                                 objectName: "mandatorySwitch"
+                                Accessible.name: "Acompte obligatoire pour cet espace"
                                 checked: form.mandatory
                                 Material.accent: AppColors.error
                                 onToggled: form.setMandatoryForEspace(checked)
@@ -195,6 +196,7 @@ PageScaffold {
                             }
                             Switch {
                                 objectName: "depositSwitch"
+                                Accessible.name: "Demander un acompte"
                                 checked: form.depositAsked
                                 enabled: !form.mandatory
                                 Material.accent: AppColors.gold

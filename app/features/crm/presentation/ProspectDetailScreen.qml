@@ -101,6 +101,7 @@ PageScaffold {
                 id: motifRow
                 required property var modelData
                 objectName: "motif_" + modelData.name
+                Accessible.name: modelData.label
                 width: parent ? parent.width : 0
                 contentItem: Label {
                     textFormat: Text.PlainText
@@ -258,6 +259,7 @@ PageScaffold {
                 id: action
                 property string iconName
                 property color tone
+                Accessible.name: text
                 Layout.fillWidth: true
                 implicitHeight: 50
                 background: Rectangle {

@@ -90,6 +90,7 @@ PageScaffold {
         ItemDelegate {
             id: cameraRow
             objectName: "pieceCamera"
+            Accessible.name: "Appareil photo"
             width: parent.width
             // Without a camera the row says so and stays, as the scanners do,
             // rather than closing the sheet on nothing.
@@ -117,6 +118,7 @@ PageScaffold {
         }
         ItemDelegate {
             objectName: "pieceGallery"
+            Accessible.name: "Galerie"
             width: parent.width
             contentItem: RowLayout {
                 spacing: 12

@@ -123,6 +123,7 @@ Item {
                 spacing: 4
                 AppIconButton {
                     objectName: "annonceClose"
+                    Accessible.name: "Fermer"
                     iconName: "close"
                     iconColor: AppColors.textPrimary
                     enabled: !writer.busy

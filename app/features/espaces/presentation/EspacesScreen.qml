@@ -187,6 +187,7 @@ PageScaffold {
                 required property var modelData
                 readonly property color tone: modelData[0] === "zelka" ? AppColors.gold : AppColors.info
                 objectName: "choice_" + modelData[0]
+                Accessible.name: modelData[1]
                 width: parent ? parent.width : 0
                 onClicked: { chooser.close(); page.create(choice.modelData[0]) }
                 contentItem: RowLayout {

@@ -216,6 +216,7 @@ PageScaffold {
                             required property var modelData
                             readonly property bool selected: page.filtre === modelData.key
                             objectName: "filter_" + modelData.key
+                            Accessible.name: modelData.text
                             implicitHeight: 34
                             implicitWidth: filterLabel.implicitWidth + 28
                             onClicked: page.filtre = modelData.key
@@ -304,6 +305,7 @@ PageScaffold {
             required property var transaction
             readonly property color tone: entree ? AppColors.success : AppColors.error
             objectName: "transactionTile"
+            Accessible.name: libelle + ", " + montant
             x: flick.hPad
             width: flick.width - 2 * flick.hPad
             implicitHeight: 64
@@ -368,6 +370,7 @@ PageScaffold {
     AbstractButton {
         id: addButton
         objectName: "addTransactionButton"
+        Accessible.name: "Nouvelle transaction"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20

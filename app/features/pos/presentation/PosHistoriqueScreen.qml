@@ -128,6 +128,7 @@ PageScaffold {
                             required property int index
                             objectName: "filtre_" + index
                             readonly property bool selected: historique.filtre === index - 1
+                            Accessible.name: modelData
                             implicitHeight: 34
                             implicitWidth: chipLabel.implicitWidth + 24
                             onClicked: historique.filtre = index - 1

@@ -138,6 +138,7 @@ PageScaffold {
         id: card
         property var table: ({})
         readonly property color tone: table.couleur
+        Accessible.name: table.label
         hoverEnabled: true
         background: Rectangle {
             radius: 14

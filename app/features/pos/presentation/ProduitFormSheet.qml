@@ -81,6 +81,7 @@ BottomSheet {
     AbstractButton {
         id: square
         objectName: "photoProduit"
+        Accessible.name: "Photo du produit"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 100
         height: 100
@@ -122,6 +123,7 @@ BottomSheet {
     AbstractButton {
         id: retirer
         objectName: "retirerPhoto"
+        Accessible.name: "Retirer la photo"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: form.photoUrl !== ""
         enabled: !uploader.busy
@@ -163,6 +165,7 @@ BottomSheet {
                 required property int index
                 objectName: "categorie_" + index
                 readonly property bool selected: form.categorie === index
+                Accessible.name: modelData
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: form.categorie = index

@@ -54,6 +54,7 @@ BottomSheet {
             id: entry
             required property var modelData
             objectName: "recu_" + modelData.key
+            Accessible.name: modelData.label
             width: parent.width
             contentItem: RowLayout {
                 spacing: 16

@@ -117,6 +117,7 @@ Popup {
             Button {
                 id: send
                 objectName: "whatsAppEnvoyer"
+                Accessible.name: "Envoyer"
                 enabled: !recu.envoi
                 implicitHeight: 44
                 onClicked: recu.envoyer(dialog.vente, telField.text)

@@ -50,6 +50,7 @@ PageScaffold {
     component SpaceChip: AbstractButton {
         id: chip
         property bool selected: false
+        Accessible.name: text
         implicitHeight: 32
         implicitWidth: chipLabel.implicitWidth + 24
         background: Rectangle {
@@ -134,6 +135,7 @@ PageScaffold {
                 Layout.fillWidth: true
                 AppIconButton {
                     objectName: "calendarPrevious"
+                    Accessible.name: "Mois précédent"
                     iconName: "chevron_left"
                     enabled: calendar.canPrevious
                     onClicked: calendar.previous()
@@ -158,6 +160,7 @@ PageScaffold {
                 }
                 AppIconButton {
                     objectName: "calendarNext"
+                    Accessible.name: "Mois suivant"
                     iconName: "chevron_right"
                     enabled: calendar.canNext
                     onClicked: calendar.next()

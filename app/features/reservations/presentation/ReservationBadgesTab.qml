@@ -225,6 +225,7 @@ Item {
                                 readonly property bool selected: tab.selectedType === modelData.value
                                 readonly property color colour: tab.tone(modelData.tone)
                                 objectName: "badgeType_" + modelData.value
+                                Accessible.name: modelData.label
                                 implicitHeight: 34
                                 implicitWidth: chipLabel.implicitWidth + 28
                                 hoverEnabled: true
@@ -304,6 +305,7 @@ Item {
                         readonly property color typeColour: tab.tone(view.typeTone)
                         readonly property color stateColour: view.state === "waiting" ? typeColour : tab.tone(view.stateTone)
                         objectName: "badgeRow_" + index
+                        Accessible.name: view.name
                         width: badgeList.width
                         padding: 12
                         onClicked: tab.showBadge(modelData)
@@ -374,6 +376,7 @@ Item {
                             }
                             AppIconButton {
                                 objectName: "badgeOpen_" + badgeRow.index
+                                Accessible.name: "Voir le badge"
                                 iconName: "chevron_right"
                                 iconColor: AppColors.textMuted
                                 onClicked: tab.showBadge(badgeRow.modelData)

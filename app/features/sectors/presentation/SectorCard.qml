@@ -57,6 +57,7 @@ Rectangle {
         }
         RadioButton {
             objectName: card.objectName + "_radio"
+            Accessible.name: card.sector.label || ""
             visible: card.sector.exclusive === true
             checked: card.selected
             focusPolicy: Qt.NoFocus
@@ -64,6 +65,7 @@ Rectangle {
         }
         AppCheckBox {
             objectName: card.objectName + "_check"
+            Accessible.name: card.sector.label || ""
             visible: card.sector.exclusive !== true
             checked: card.selected
             focusPolicy: Qt.NoFocus
