@@ -7,6 +7,7 @@
 
 #include "await.h"
 #include "core/theme/app_colors.h"
+#include "core/ui/stray_presses.h"
 #include "deadline.h"
 #include "late_frames.h"
 #include "main/startup.h"
@@ -260,7 +261,7 @@ void ScreenDriver::tapWhenSettled(const QString &objectName, const std::function
     QPointF centre;
     const bool found = settledCentre(find, scroll, &centre);
     QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    tapAt(centre.toPoint());
 }
 
 void ScreenDriver::click(const QString &objectName) {
@@ -372,6 +373,13 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
         QTest::qWait(20);
     }
     return false;
+}
+
+void ScreenDriver::tapAt(QPoint scenePoint) {
+    // Never beside a sheet that has only just shown: it would keep the
+    // press, as it keeps a finger's.
+    (void)QTest::qWaitFor([&] { return StrayPresses::admits(m_view, scenePoint); }, deadline(2000));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, scenePoint);
 }
 
 void ScreenDriver::tap(const QString &objectName) {

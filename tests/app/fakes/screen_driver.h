@@ -46,6 +46,9 @@ class ScreenDriver {
     // A tap at the centre of an item found by anyItem, where it is now
     // (scrolled into view first, as a user would).
     void tap(const QString &objectName);
+    // A tap at a point of the window (beside a sheet, to close it) once a
+    // sheet that has only just shown would let it reach there.
+    void tapAt(QPoint scenePoint);
     // Waits until the item found by anyItem has stopped moving (a sheet
     // rising, a page sliding in): a tap then lands where it is. False when
     // it never shows or never stops within deadline(timeoutMs).

@@ -47,7 +47,8 @@ Item {
 
     BadgeExportSheet { id: exportSheet }
 
-    // The new badge's QR code, as the back end drew it.
+    // The new badge's QR code, as the back end drew it. The guest must
+    // receive it: only "Fermer" (or Escape) closes the dialog.
     Popup {
         id: qrDialog
         objectName: "badgeQrDialog"
@@ -59,6 +60,7 @@ Item {
         modal: true
         Overlay.modal: ModalScrim {}
         focus: true
+        closePolicy: Popup.CloseOnEscape
         width: parent ? Math.min(parent.width - 48, 340) : 340
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
