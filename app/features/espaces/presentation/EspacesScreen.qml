@@ -16,6 +16,9 @@ PageScaffold {
     readonly property var records: espaces.hasValue ? espaces.value : []
 
     ProviderWatcher { id: espaces; provider: "espacesProvider" }
+    // Another destination or a pushed page over it, and back: the counts
+    // (bookings made on another screen or device) are read again.
+    BackInView { shown: page.visible; onCameBack: EspacesUi.reloadList() }
 
     Connections {
         target: EspacesUi
