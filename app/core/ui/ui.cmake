@@ -36,6 +36,7 @@ set(UI_QML
   core/ui/AppToolTip.qml
   core/ui/AppCheckBox.qml
   core/ui/ModalScrim.qml
+  core/ui/HeldAtStart.qml
 )
 # One line icon per file, 24x24, stroked in currentColor (see IconProvider).
 set(UI_RESOURCES

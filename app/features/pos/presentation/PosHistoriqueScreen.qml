@@ -74,6 +74,7 @@ PageScaffold {
         clip: true
         readonly property real contentW: Math.min(width - 2 * Responsive.hPad(width), 760)
 
+        HeldAtStart { flickable: list }
         header: ColumnLayout {
             width: list.contentW
             x: (list.width - width) / 2

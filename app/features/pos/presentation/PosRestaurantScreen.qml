@@ -81,6 +81,7 @@ PageScaffold {
         // no empty cells.
         cacheBuffer: 600
 
+        HeldAtStart { flickable: grid }
         header: Item {
             width: grid.contentW
             height: pills.implicitHeight + 32
