@@ -15,7 +15,9 @@
 // `Accessible.name`, or by the component it is an instance of: a component
 // whose root says its name names every instance, and one whose root takes
 // its name from a property of its own (`Accessible.name: toolTip`) names
-// the instances that set that property.
+// the instances that set that property. A tap area (a MouseArea that takes
+// clicks, a TapHandler) is a control too, named by its own Accessible.name
+// or by the item it lies in; the mouse's back button is not one.
 
 namespace {
 const QStringList kControls{
@@ -27,6 +29,9 @@ const QStringList kControls{
 
 struct Declaration {
     int line = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    int parent = -1; // index of the declaration it lies in
     QString type;
     QStringList properties; // set at its own level
     QString accessibleName; // what its own Accessible.name says, when it does
@@ -54,7 +59,9 @@ QList<Declaration> declarations(const QString &source) {
         seenRoot = true;
         int depth = 0;
         QString own; // its own level's text, statement by statement
-        for (qsizetype i = match.capturedEnd() - 1; i < source.size(); ++i) {
+        declaration.start = match.capturedStart(2);
+        qsizetype i = match.capturedEnd() - 1;
+        for (; i < source.size(); ++i) {
             const QChar c = source[i];
             if (c == u'{') {
                 if (depth == 1)
@@ -67,6 +74,12 @@ QList<Declaration> declarations(const QString &source) {
                 own += c == u';' ? u'\n' : c;
             }
         }
+        declaration.end = i;
+        for (int p = int(found.size()) - 1; p >= 0; --p)
+            if (found[p].start < declaration.start && found[p].end > declaration.start) {
+                declaration.parent = p;
+                break;
+            }
         for (const QString &statement : own.split(u'\n')) {
             const QRegularExpressionMatch name = property.match(statement);
             if (!name.hasMatch())
@@ -103,6 +116,15 @@ bool isControl(const QString &type, const QHash<QString, Component> &components,
     return hops < 8 && found != components.constEnd() && isControl(found->rootType, components, hops + 1);
 }
 
+// A tap area: a MouseArea that takes clicks, other than the mouse's back
+// button, or a TapHandler that takes taps.
+bool isTapArea(const Declaration &d) {
+    if (d.type == u"TapHandler")
+        return d.properties.contains(QStringLiteral("onTapped"));
+    return d.type == u"MouseArea" && d.properties.contains(QStringLiteral("onClicked")) &&
+           !d.properties.contains(QStringLiteral("acceptedButtons"));
+}
+
 // Whether the declaration names itself, or its component names it.
 bool named(const Declaration &d, const QHash<QString, Component> &components) {
     if (d.properties.contains(QStringLiteral("text")) ||
@@ -135,6 +157,14 @@ QStringList unnamedControls(const QHash<QString, QString> &sources) {
     QStringList faults;
     for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
         for (const Declaration &d : it.value()) {
+            if (isTapArea(d)) {
+                const Declaration *in = d.parent >= 0 ? &it.value()[d.parent] : nullptr;
+                const bool byItsItem = in && (in->properties.contains(QStringLiteral("Accessible.name")) ||
+                                              in->properties.contains(QStringLiteral("text")));
+                if (!d.properties.contains(QStringLiteral("Accessible.name")) && !byItsItem)
+                    faults.append(QStringLiteral("%1:%2 %3").arg(it.key()).arg(d.line).arg(d.type));
+                continue;
+            }
             // A component's root is named by its instances, unless it names them.
             if (d.root || !isControl(d.type, components) || named(d, components))
                 continue;
@@ -169,6 +199,14 @@ class TestQmlControlNames : public QObject {
         QTest::newRow("a component that leaves it to its instances")
             << "Item {\n    Chip { }\n    Chip { text: \"Bar\" }\n}" << QStringList{"Screen.qml:2 Chip"};
         QTest::newRow("not a control") << "Item {\n    Rectangle { }\n    Label { }\n}" << QStringList();
+        QTest::newRow("tap areas") << "Item {\n    MouseArea { onClicked: open() }\n    MouseArea { "
+                                      "Accessible.name: \"Profil\"; onClicked: open() }\n"
+                                      "    Rectangle {\n        Accessible.name: \"Carte\"\n        "
+                                      "TapHandler { onTapped: open() }\n    }\n"
+                                      "    Rectangle {\n        TapHandler { onTapped: open() }\n    }\n"
+                                      "    MouseArea { acceptedButtons: Qt.BackButton; onClicked: back() }\n "
+                                      "   MouseArea { onPressed: drag() }\n}"
+                                   << QStringList{"Screen.qml:2 MouseArea", "Screen.qml:9 TapHandler"};
     }
 
     void theReaderFindsUnnamedControls() {

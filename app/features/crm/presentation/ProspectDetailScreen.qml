@@ -172,6 +172,9 @@ PageScaffold {
                     delegate: Rectangle {
                         id: chip
                         required property var modelData
+                        Accessible.role: Accessible.Button
+                        Accessible.name: chip.modelData.label
+                        Accessible.onPressAction: crm.changerEtape(page.prospectId, chip.modelData.name)
                         readonly property bool current: page.found && page.prospect.etape === modelData.name
                         objectName: "etapeChip_" + modelData.name
                         implicitWidth: chipLabel.implicitWidth + 24

@@ -139,6 +139,9 @@ PageScaffold {
 
     component Chip: Rectangle {
         id: chip
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: chip.tapped()
         property string text
         property bool selected: false
         signal tapped()
@@ -166,6 +169,9 @@ PageScaffold {
     }
     component PhotoBox: Rectangle {
         id: box
+        Accessible.role: Accessible.Button
+        Accessible.name: box.name
+        Accessible.onPressAction: box.tapped()
         property string name
         property string source
         signal tapped()
@@ -361,6 +367,8 @@ PageScaffold {
             Heading { text: "Émission" }
             Rectangle {
                 objectName: "docDate"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Date : " + Qt.formatDate(page.docDate, "dd/MM/yyyy")
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12

@@ -84,7 +84,7 @@ PageScaffold {
                             color: segment.selected ? "white" : AppColors.textMuted
                         }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: page.canal = segment.modelData[0] }
+                    MouseArea { Accessible.role: Accessible.Button; Accessible.name: segment.modelData[1]; Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: page.canal = segment.modelData[0] }
                 }
             }
         }

@@ -245,6 +245,9 @@ PageScaffold {
                             }
                         }
                         MouseArea {
+                            Accessible.role: Accessible.Button
+                            Accessible.name: String(dayCell.modelData.day)
+                            Accessible.onPressAction: clicked(null)
                             anchors.fill: parent
                             enabled: dayCell.modelData.shown
                             onClicked: calendar.selectDay(dayCell.modelData.date)
@@ -347,6 +350,9 @@ PageScaffold {
                         clip: true
                         Rectangle { width: 3; height: parent.height; color: vovadCard.tone }
                         MouseArea {
+                            Accessible.role: Accessible.Button
+                            Accessible.name: entry.modelData.title
+                            Accessible.onPressAction: clicked(null)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: Navigator.push("ReservationDetailScreen",

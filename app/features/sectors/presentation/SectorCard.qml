@@ -76,6 +76,9 @@ Rectangle {
     // Above the mark too: the whole card is the one way to toggle, so the
     // marks only ever show the model's choice.
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: card.sector.label || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.toggle()
