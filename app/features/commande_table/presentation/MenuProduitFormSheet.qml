@@ -141,6 +141,7 @@ BottomSheet {
                 }
                 AbstractButton {
                     objectName: "retirerPhoto_" + vignette.index
+                    Accessible.name: "Retirer la photo"
                     x: parent.width - width / 2 - 4
                     y: -width / 2 + 4
                     width: 24
@@ -154,6 +155,7 @@ BottomSheet {
         AbstractButton {
             id: ajout
             objectName: "ajouterPhoto"
+            Accessible.name: "Ajouter une photo"
             visible: form.images.length < 2
             enabled: !uploader.busy
             width: 72
@@ -213,6 +215,7 @@ BottomSheet {
                 required property var modelData
                 objectName: "menuCategorie_" + modelData.cle
                 readonly property bool selected: form.categorie === modelData.cle
+                Accessible.name: modelData.texte
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: form.categorie = modelData.cle
@@ -253,6 +256,7 @@ BottomSheet {
             Label { textFormat: Text.PlainText; text: "Disponible"; font: AppTheme.bodySmall; color: AppColors.textMuted }
             MenuFormSwitch {
                 objectName: "menuProduitDisponible"
+                Accessible.name: "Disponible"
                 checked: form.disponible
                 onToggled: form.disponible = checked
             }
@@ -391,6 +395,7 @@ BottomSheet {
                     Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Choix obligatoire"; color: AppColors.textPrimary }
                     MenuFormSwitch {
                         objectName: "menuGroupeObligatoire_" + groupe.index
+                        Accessible.name: "Choix obligatoire"
                         checked: groupe.modelData.obligatoire
                         onToggled: form.setGroupeObligatoire(groupe.modelData.cle, checked)
                     }

@@ -169,6 +169,8 @@ PageScaffold {
             }
             Rectangle {
                 objectName: "prospectDate"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Date souhaitée"
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12

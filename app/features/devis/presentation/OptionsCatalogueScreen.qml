@@ -207,6 +207,7 @@ PageScaffold {
                     required property var modelData
                     required property int index
                     objectName: "optionCard_" + index
+                    Accessible.name: modelData.nom
                     x: Responsive.hPad(cards.width)
                     width: cards.width - 2 * Responsive.hPad(cards.width)
                     implicitHeight: 68
@@ -238,6 +239,7 @@ PageScaffold {
                         AppIconButton {
                             id: more
                             objectName: "optionMenu_" + card.index
+                            Accessible.name: "Plus d'actions"
                             Layout.rightMargin: 4
                             iconName: "more_vert"
                             iconColor: AppColors.textMuted

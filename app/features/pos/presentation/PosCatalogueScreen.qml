@@ -196,6 +196,7 @@ PageScaffold {
                 required property var modelData
                 required property int index
                 objectName: "espace_" + index
+                Accessible.name: modelData.nom
                 width: parent ? parent.width : 0
                 onClicked: {
                     espaceSheet.close()

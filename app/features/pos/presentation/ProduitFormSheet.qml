@@ -83,6 +83,7 @@ BottomSheet {
     AbstractButton {
         id: square
         objectName: "photoProduit"
+        Accessible.name: "Photo du produit"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 100
         height: 100
@@ -124,6 +125,7 @@ BottomSheet {
     AbstractButton {
         id: retirer
         objectName: "retirerPhoto"
+        Accessible.name: "Retirer la photo"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: form.photoUrl !== ""
         enabled: !uploader.busy
@@ -165,6 +167,7 @@ BottomSheet {
                 required property int index
                 objectName: "categorie_" + index
                 readonly property bool selected: form.categorie === index
+                Accessible.name: modelData
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: form.categorie = index
