@@ -2,6 +2,7 @@
 // work is done once, a key reused for another request (another caller,
 // method, path or body) is refused, and the routes that open a session never
 // hand a kept answer back.
+#include "espacesupport.h"
 #include "http/router.h"
 #include "testsupport.h"
 
@@ -42,6 +43,8 @@ class TestServerIdempotency : public QObject {
     void sessionRoutesNeverReplay_data();
     void sessionRoutesNeverReplay();
     void keysSurviveRestart();
+    void everyCreationAnswersItsFirstAnswerAgain_data();
+    void everyCreationAnswersItsFirstAnswerAgain();
 
   private:
     std::unique_ptr<ServerFixture> m_server;
@@ -290,6 +293,96 @@ void TestServerIdempotency::keysSurviveRestart() {
     QCOMPARE(again.status, 201);
     QCOMPARE(again.body, firstBody);
     QCOMPARE(api->get("/vovad/reservations").array().size(), 1);
+}
+
+// The writes the app sends with a key when it makes a record (and the
+// steps of a listing: its photo and its going online): sent twice under one
+// key, the second gets the first answer back, marked as a replay, and the
+// record is made once. "{espace}" and "{reservation}" stand for records of
+// the caller's.
+void TestServerIdempotency::everyCreationAnswersItsFirstAnswerAgain_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("list");
+    const QString soon = QDateTime::currentDateTimeUtc().addDays(10).toString(Qt::ISODateWithMs);
+    QTest::newRow("space") << QByteArray("POST") << "/vovad/espaces" << managementSpaceBody() << "/vovad/espaces";
+    QTest::newRow("listing") << QByteArray("POST") << "/vovad/espaces" << listingBody() << "/vovad/espaces";
+    QTest::newRow("listing photo") << QByteArray("POST") << "/vovad/espaces/{espace}/photos"
+                                   << QJsonObject{{"image", pngUrl()}} << QString();
+    QTest::newRow("listing online") << QByteArray("PUT") << "/vovad/espaces/{espace}"
+                                    << QJsonObject{{"visibleSurZelka", true}} << QString();
+    QTest::newRow("tariff") << QByteArray("POST") << "/vovad/espaces/{espace}/tarifs"
+                            << QJsonObject{{"libelle", "Soirée"}, {"type", "forfait"}, {"prixBase", 25000}}
+                            << QString();
+    QTest::newRow("equipment") << QByteArray("POST") << "/vovad/espaces/{espace}/equipements"
+                               << QJsonObject{{"nom", "Chaises"}, {"categorie", "mobilier"}, {"quantiteTotale", 10}}
+                               << QString();
+    QTest::newRow("blocked dates")
+        << QByteArray("POST") << "/vovad/espaces/{espace}/blocages"
+        << QJsonObject{{"dateDebut", "2030-01-01T00:00:00.000Z"}, {"dateFin", "2030-01-02T00:00:00.000Z"}}
+        << "/vovad/espaces/{espace}/blocages";
+    QTest::newRow("booking link") << QByteArray("POST") << "/vovad/booking-links"
+                                  << QJsonObject{{"espaceId", "{espace}"}} << "/vovad/booking-links";
+    QTest::newRow("occupied date") << QByteArray("POST") << "/vovad/booking-links/occupations"
+                                   << QJsonObject{{"espaceId", "{espace}"}, {"date", "2030-02-01T12:00:00.000Z"}}
+                                   << QString();
+    QTest::newRow("register product")
+        << QByteArray("POST") << "/vovad/pos/produits"
+        << QJsonObject{{"caisseId", "default"}, {"nom", "Bière"}, {"prix", 1000}}
+        << "/vovad/pos/produits?caisseId=default";
+    QTest::newRow("guest badge") << QByteArray("POST") << "/vovad/qr/badge"
+                                 << QJsonObject{{"reservationId", "{reservation}"}, {"nomInvite", "Awa Koné"}}
+                                 << QString();
+    QTest::newRow("ticketing event")
+        << QByteArray("POST") << "/billetterie/events"
+        << QJsonObject{{"titre", "Concert"}, {"types", QJsonArray{QJsonObject{{"nom", "VIP"}, {"prix", 5000}}}}}
+        << QString();
+    QTest::newRow("promotion") << QByteArray("POST") << "/host/promotions"
+                               << QJsonObject{{"targetType", "espace"},
+                                              {"targetId", "{espace}"},
+                                              {"title", "Offre spéciale"},
+                                              {"conditions", ""},
+                                              {"endsAt", soon}}
+                               << QString();
+}
+
+void TestServerIdempotency::everyCreationAnswersItsFirstAnswerAgain() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, list);
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "creations@x.ci");
+    QVERIFY(s.ok());
+    api->bearer = s.accessToken;
+    QJsonObject listing = listingBody();
+    listing.insert("photos", QJsonArray{pngUrl()});
+    const ApiReply space = api->post("/vovad/espaces", listing);
+    QCOMPARE(space.status, 201);
+    const QString espace = space.object().value("id").toString();
+    const ApiReply reservation =
+        api->post("/vovad/reservations", QJsonObject{{"espaceId", espace}, {"montantTotal", 100000}});
+    QCOMPARE(reservation.status, 201);
+    const auto fill = [&](QString text) {
+        return text.replace(QStringLiteral("{espace}"), espace)
+            .replace(QStringLiteral("{reservation}"), reservation.object().value("id").toString());
+    };
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (it->isString())
+            *it = fill(it->toString());
+    const auto count = [&] { return list.isEmpty() ? 0 : int(api->get(fill(list)).array().size()); };
+    const int before = count();
+
+    const ApiReply first = api->sendJson(method, fill(path), body, idempotencyKey("creation-1"));
+    QVERIFY2(first.status >= 200 && first.status < 300, first.body.constData());
+    QVERIFY(first.header("idempotent-replayed").isEmpty());
+    const ApiReply again = api->sendJson(method, fill(path), body, idempotencyKey("creation-1"));
+    QCOMPARE(again.status, first.status);
+    QCOMPARE(again.body, first.body);
+    QCOMPARE(again.header("idempotent-replayed"), QByteArray("true"));
+    if (!list.isEmpty())
+        QCOMPARE(count(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestServerIdempotency)
