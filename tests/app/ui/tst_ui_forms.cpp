@@ -1,6 +1,12 @@
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 
+#include "core/api/api_exception.h"
+#include "core/ui/saisie_unique.h"
 #include "kit_view.h"
 
 namespace {
@@ -31,11 +37,56 @@ bool callValidate(KitView &kit, const QString &field) {
     return result.toBool();
 }
 
+// How a creation of a form's opening ended.
+enum class Outcome { Made, Refused, NoAnswer, BackEndFailed, NothingSent };
+
+std::exception_ptr failureOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Refused:
+        return std::make_exception_ptr(ApiException(422, QStringLiteral("Nom déjà pris")));
+    case Outcome::NoAnswer:
+        return std::make_exception_ptr(NetworkError(QStringLiteral("Connexion perdue")));
+    case Outcome::BackEndFailed:
+        return std::make_exception_ptr(ApiException(503, QStringLiteral("Indisponible")));
+    case Outcome::Made:
+    case Outcome::NothingSent:
+        break;
+    }
+    return nullptr;
+}
+
+// A dialog over a card: "Créer" makes its record once per opening and
+// closes the dialog; the card under it counts the presses it gets.
+const QByteArray kDialogOverCard = R"(
+    Item {
+        id: root
+        width: 420; height: 720
+        property int cardPresses: 0
+        property int made: 0
+        function ouvrir() { saisie.ouvrir(); dialog.visible = true }
+        MouseArea { anchors.fill: parent; onPressed: root.cardPresses += 1 }
+        SaisieUnique { id: saisie }
+        Rectangle {
+            id: dialog
+            anchors.centerIn: parent
+            width: 300; height: 200
+            AppButton {
+                objectName: "creer"
+                anchors.centerIn: parent
+                width: 200
+                text: "Créer"
+                onClicked: if (saisie.prendreEtFaire()) { root.made += 1; dialog.visible = false }
+            }
+        }
+    })";
+
 QString shownError(KitView &kit, const QString &field) {
     QQuickItem *label = kit.item(field + QStringLiteral("Error"));
     return label && label->isVisible() ? label->property("text").toString() : QString();
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestForms : public QObject {
     Q_OBJECT
@@ -198,6 +249,142 @@ class TestForms : public QObject {
         QVERIFY(!kit.found("saveSpinner")->isVisible());
         kit.click("save");
         QCOMPARE(clicked.size(), 1);
+    }
+
+    // One opening makes one record: a second click while its creation
+    // runs, or once it is made, takes nothing. A creation that may have
+    // been made goes again under its key; one refused, or whose body
+    // changed, under a new one. Opening the form again starts afresh, and
+    // the outcome of a creation from the opening before changes nothing.
+    void oneRecordPerOpening_data() {
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<bool>("takenAgain");
+        QTest::addColumn<bool>("sameKey");
+        QTest::newRow("made") << Outcome::Made << false << false;
+        QTest::newRow("refused") << Outcome::Refused << true << false;
+        QTest::newRow("no answer") << Outcome::NoAnswer << true << true;
+        QTest::newRow("back end failed") << Outcome::BackEndFailed << true << true;
+        QTest::newRow("nothing sent") << Outcome::NothingSent << true << false;
+    }
+
+    void oneRecordPerOpening() {
+        QFETCH(Outcome, outcome);
+        QFETCH(bool, takenAgain);
+        QFETCH(bool, sameKey);
+        const QJsonObject corps{{"nom", "Bar VIP"}};
+        SaisieUnique saisie;
+        QVERIFY(saisie.libre());
+        std::optional<SaisieUnique::Envoi> first = saisie.prendre(corps);
+        QVERIFY(first);
+        QVERIFY(!first->cle().isEmpty());
+        QCOMPARE(first->cleEtape(QStringLiteral("photo-1")), first->cle() + QStringLiteral("/photo-1"));
+        QVERIFY(saisie.enCours());
+        QVERIFY(!saisie.prendre(corps));
+        if (outcome == Outcome::NothingSent)
+            first->abandonner();
+        else
+            first->rendre(failureOf(outcome));
+        QVERIFY(!saisie.enCours());
+        QCOMPARE(saisie.faite(), outcome == Outcome::Made);
+        // An outcome told twice counts once.
+        first->rendre();
+        QCOMPARE(saisie.faite(), outcome == Outcome::Made);
+
+        std::optional<SaisieUnique::Envoi> again = saisie.prendre(corps);
+        QCOMPARE(bool(again), takenAgain);
+        if (again) {
+            QCOMPARE(again->cle() == first->cle(), sameKey);
+            again->rendre(failureOf(Outcome::NoAnswer));
+            // Another body after an unknown outcome: the back end would
+            // refuse the key for it.
+            std::optional<SaisieUnique::Envoi> changed = saisie.prendre(QJsonObject{{"nom", "Terrasse"}});
+            QVERIFY(changed);
+            QVERIFY(changed->cle() != again->cle());
+            changed->rendre(failureOf(Outcome::NoAnswer));
+        }
+
+        // Opened again while a send of the same body still runs: the same
+        // request, under the same key; what that send then says is no
+        // longer this opening's.
+        std::optional<SaisieUnique::Envoi> stale = saisie.prendre(corps);
+        QCOMPARE(bool(stale), !saisie.faite());
+        const QString running = stale ? stale->cle() : QString();
+        saisie.ouvrir();
+        QVERIFY(saisie.libre());
+        std::optional<SaisieUnique::Envoi> reopened = saisie.prendre(corps);
+        QVERIFY(reopened);
+        if (stale) {
+            QCOMPARE(reopened->cle(), running);
+            stale->rendre();
+        } else {
+            // Made: the same body again is another record.
+            QVERIFY(reopened->cle() != first->cle());
+        }
+        // Its answer lost, then the form opened again for the same body.
+        const QString lost = reopened->cle();
+        reopened->rendre(failureOf(Outcome::NoAnswer));
+        saisie.ouvrir();
+        reopened = saisie.prendre(corps);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->cle(), lost);
+        QVERIFY(saisie.enCours());
+        QVERIFY(!saisie.faite());
+        reopened->rendre();
+        QVERIFY(saisie.faite());
+        QVERIFY(!saisie.prendreEtFaire());
+        saisie.ouvrir();
+        QVERIFY(saisie.prendreEtFaire());
+        QVERIFY(!SaisieUnique::prendre(nullptr));
+    }
+
+    // A double click on "Créer": the dialog closes on the first click, and
+    // the second, 120 or 300 ms later at the same place, reaches neither a
+    // second "Créer" nor the card under the dialog. A click elsewhere, or
+    // once a double click's time has passed, goes through.
+    void secondPressOfADoubleClickGoesNowhere_data() {
+        QTest::addColumn<int>("secondMs");
+        QTest::newRow("120 ms") << 120;
+        QTest::newRow("300 ms") << 300;
+    }
+
+    void secondPressOfADoubleClickGoesNowhere() {
+        QFETCH(int, secondMs);
+        // A busy machine clicks late: a double click is what the platform
+        // says it is, as long as that.
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(deadline(400));
+        const auto restore =
+            qScopeGuard([interval] { QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval); });
+        KitView kit(kDialogOverCard);
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QQuickItem *creer = kit.found("creer");
+        const QPoint at = creer->mapToScene(QPointF(creer->width() / 2, creer->height() / 2)).toPoint();
+        bool second = false;
+        QElapsedTimer clock;
+        qint64 secondAt = 0;
+        QTimer::singleShot(secondMs, [&] {
+            secondAt = clock.elapsed();
+            QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at);
+            second = true;
+        });
+        clock.start();
+        QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(kit.root()->property("made").toInt(), 1);
+        QTRY_VERIFY(second);
+        QVERIFY2(
+            kit.root()->property("cardPresses").toInt() == 0,
+            qPrintable(QStringLiteral("the card got the second press, %1 ms after the first").arg(secondAt)));
+
+        // A press elsewhere is a click of its own.
+        QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 120));
+        QCOMPARE(kit.root()->property("cardPresses").toInt(), 1);
+        // So is one at the same place once a double click's time has gone.
+        QMetaObject::invokeMethod(kit.root(), "ouvrir");
+        QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(kit.root()->property("made").toInt(), 2);
+        QTest::qWait(DoubleClickShield::fenetreMs() + 50);
+        QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(kit.root()->property("cardPresses").toInt(), 2);
     }
 };
 
