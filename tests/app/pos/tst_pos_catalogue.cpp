@@ -12,6 +12,7 @@
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
+#include "core/ui/saisie_unique.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
 #include "features/auth/data/auth_flows.h"
@@ -50,6 +51,13 @@ class PosCatalogueTest : public QObject {
     }
 
     QString caisseId(const PosCatalogueModel &model) { return model.caisseId(); }
+
+    // The form opened for one save.
+    SaisieUnique saisie;
+    SaisieUnique *ouverte() {
+        saisie.ouvrir();
+        return &saisie;
+    }
 
     QString idAt(const PosCatalogueModel &model, int row) {
         return model.data(model.index(row), PosCatalogueModel::ProduitIdRole).toString();
@@ -150,7 +158,7 @@ class PosCatalogueTest : public QObject {
     void catalogueChangesGoThroughTheBackEnd() {
         auto model = openCatalogue();
         QVERIFY(model->vide());
-        model->enregistrer(produitMap(QStringLiteral("Bière Castel"), 1000, 9), true);
+        model->enregistrer(ouverte(), produitMap(QStringLiteral("Bière Castel"), 1000, 9), true);
         QTRY_COMPARE(model->rowCount(), 1);
         const QString id = idAt(*model, 0);
         QVERIFY(id != QStringLiteral("nouveau"));
@@ -164,7 +172,7 @@ class PosCatalogueTest : public QObject {
         QVariantMap edited = model->produit(id);
         edited.insert("prix", 1200);
         edited.remove("stock");
-        model->enregistrer(edited, false, model->produit(id));
+        model->enregistrer(ouverte(), edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
         const QJsonObject patch = server.lastBody("PATCH", kProduits + '/' + id);
         QCOMPARE(patch.keys(), (QStringList{"prix", "stock"}));
@@ -178,13 +186,13 @@ class PosCatalogueTest : public QObject {
         QCOMPARE(server.call("PATCH", kProduits + '/' + id, QJsonObject{{"stock", 6}}, token).status, 200);
         edited = model->produit(id);
         edited.insert("prix", 1300);
-        model->enregistrer(edited, false, model->produit(id));
+        model->enregistrer(ouverte(), edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1300));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 6);
         QVERIFY(!server.lastBody("PATCH", kProduits + '/' + id).contains("stock"));
         edited = model->produit(id);
         edited.remove("stock");
-        model->enregistrer(edited, false, model->produit(id));
+        model->enregistrer(ouverte(), edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
 
         // A stock not counted starts at what came in.
@@ -316,9 +324,9 @@ class PosCatalogueTest : public QObject {
         QSignalSpy echec(model.get(), &PosCatalogueModel::echec);
         QSignalSpy info(model.get(), &PosCatalogueModel::information);
         if (action == u"add")
-            model->enregistrer(produitMap(QStringLiteral("Jus"), 700), true);
+            model->enregistrer(ouverte(), produitMap(QStringLiteral("Jus"), 700), true);
         else if (action == u"edit")
-            model->enregistrer(withPrix(model->produit(id), 1500), false, model->produit(id));
+            model->enregistrer(ouverte(), withPrix(model->produit(id), 1500), false, model->produit(id));
         else if (action == u"restock")
             model->reapprovisionner(id, QStringLiteral("3"));
         else if (action == u"delete")

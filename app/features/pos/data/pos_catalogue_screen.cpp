@@ -214,7 +214,8 @@ void PosCatalogueModel::recharger(const QString &caisseId) {
         container->invalidate(produitsCaisseProvider, caisseId);
 }
 
-void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau, const QVariantMap &ouvert) {
+void PosCatalogueModel::enregistrer(SaisieUnique *saisie, const QVariantMap &produit, bool nouveau,
+                                    const QVariantMap &ouvert) {
     Produit p;
     Produit avant;
     try {
@@ -227,32 +228,48 @@ void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau, co
         return;
     }
     QJsonObject changes;
+    if (!nouveau)
+        changes = changementsOf(p, avant);
+    // What the creation sends, for its key: the same product sent again
+    // after a lost answer goes under the same one. The form names a new
+    // product anew at each save; the back end gives it its id.
+    QJsonObject sent = p.toJson();
+    sent.remove(QStringLiteral("id"));
+    const QJsonObject corps{{QStringLiteral("caisseId"), m_caisseId}, {QStringLiteral("produit"), sent}};
+    std::optional<SaisieUnique::Envoi> envoi = SaisieUnique::prendre(saisie, nouveau ? corps : changes);
+    // A second click, or one on the form sliding away once saved: the save
+    // of this opening is running or done.
+    if (!envoi)
+        return;
     quint64 suivi = 0;
     if (!nouveau) {
-        changes = changementsOf(p, avant);
         if (changes.isEmpty()) {
             // Nothing changed: saved as it is, without a request.
+            envoi->rendre();
             emit enregistrementTermine(true);
             return;
         }
         marquer(p.id, true);
         suivi = EnregistrementsEnCours::commencer(produitsCaisseProvider, m_caisseId, p.id, changes);
     }
-    runEnregistrer(this, m_caisseId, p, changes, suivi);
+    runEnregistrer(this, m_caisseId, p, changes, suivi, std::move(*envoi));
 }
 
 QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit,
-                                                    QJsonObject changes, quint64 suivi) {
+                                                    QJsonObject changes, quint64 suivi, SaisieUnique::Envoi envoi) {
     QString failure;
+    std::exception_ptr echec;
     try {
         if (changes.isEmpty())
-            co_await createProduitBackend(caisseId, produit);
+            co_await createProduitBackend(caisseId, produit, envoi.cle());
         else
             co_await updateProduitBackend(produit.id, changes);
         recharger(caisseId);
     } catch (...) {
-        failure = refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible"));
+        echec = std::current_exception();
+        failure = refusalText(echec, QStringLiteral("Enregistrement impossible"));
     }
+    envoi.rendre(echec);
     if (suivi)
         EnregistrementsEnCours::terminer(suivi, failure.isEmpty());
     if (!self)

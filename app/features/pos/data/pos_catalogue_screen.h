@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 #include "pos_records.h"
 
 class ProviderWatch;
@@ -62,8 +63,11 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
     // `produit` as the form built it; `nouveau`: created, else changed. A
     // change sends only the fields that differ from `ouvert`, the product
     // as that opening of the form showed it (nothing changed: a success
-    // without a request).
-    Q_INVOKABLE void enregistrer(const QVariantMap &produit, bool nouveau, const QVariantMap &ouvert = {});
+    // without a request). One save per opening of the form (`saisie`):
+    // nothing is sent while its save runs or once it succeeded; a creation
+    // carries the opening's Idempotency-Key.
+    Q_INVOKABLE void enregistrer(SaisieUnique *saisie, const QVariantMap &produit, bool nouveau,
+                                 const QVariantMap &ouvert = {});
     // The quantity field's problem, in French ("" when it can be read).
     Q_INVOKABLE QString erreurQuantite(const QString &texte) const;
     // Adds the typed quantity; nothing is sent for an empty field or 0.
@@ -93,7 +97,7 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
     // `changes` empty: a creation. `suivi`: the change's number among the
     // saves under way.
     static QCoro::Task<void> runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes,
-                                            quint64 suivi);
+                                            quint64 suivi, SaisieUnique::Envoi envoi);
     static QCoro::Task<void> runReappro(Self self, QString caisseId, QString produitId, int quantite);
     static QCoro::Task<void> runSuppression(Self self, QString caisseId, QString produitId);
     static QCoro::Task<void> runImport(Self self, QString caisseId);

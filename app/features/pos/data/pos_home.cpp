@@ -73,19 +73,27 @@ bool PosHomeModel::pinValide(const QString &pin) {
     return pin.size() == 4 && std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool PosHomeModel::ajouterCaisse(const QString &nom) {
+bool PosHomeModel::ajouterCaisse(SaisieUnique *saisie, const QString &nom) {
     const QString propre = nom.trimmed();
     if (propre.isEmpty() || m_busy)
         return false;
-    lancer([propre] { return creerCaisse(propre); }, &caissesProvider, &PosHomeModel::caisseAjoutee);
+    Envoi envoi = SaisieUnique::prendre(saisie);
+    if (!envoi)
+        return false;
+    lancer([propre] { return creerCaisse(propre); }, &caissesProvider, &PosHomeModel::caisseAjoutee,
+           std::move(envoi));
     return true;
 }
 
-bool PosHomeModel::renommerCaisse(const QString &caisseId, const QString &nom) {
+bool PosHomeModel::renommerCaisse(SaisieUnique *saisie, const QString &caisseId, const QString &nom) {
     const QString propre = nom.trimmed();
     if (propre.isEmpty() || m_busy)
         return false;
-    lancer([caisseId, propre] { return renommer(caisseId, propre); }, &caissesProvider, &PosHomeModel::caisseRenommee);
+    Envoi envoi = SaisieUnique::prendre(saisie);
+    if (!envoi)
+        return false;
+    lancer([caisseId, propre] { return renommer(caisseId, propre); }, &caissesProvider,
+           &PosHomeModel::caisseRenommee, std::move(envoi));
     return true;
 }
 
@@ -94,11 +102,16 @@ void PosHomeModel::supprimerCaisse(const QString &caisseId) {
         lancer([caisseId] { return retirerCaisse(caisseId); }, &caissesProvider, nullptr);
 }
 
-bool PosHomeModel::ajouterServeur(const QString &nom, const QString &pin, bool manager) {
+bool PosHomeModel::ajouterServeur(SaisieUnique *saisie, const QString &nom, const QString &pin,
+                                  bool manager) {
     const QString propre = nom.trimmed();
     if (propre.isEmpty() || !pinValide(pin) || m_busy)
         return false;
-    lancer([propre, pin, manager] { return creerServeur(propre, pin, manager); }, &serveursProvider, &PosHomeModel::serveurAjoute);
+    Envoi envoi = SaisieUnique::prendre(saisie);
+    if (!envoi)
+        return false;
+    lancer([propre, pin, manager] { return creerServeur(propre, pin, manager); }, &serveursProvider,
+           &PosHomeModel::serveurAjoute, std::move(envoi));
     return true;
 }
 
@@ -180,20 +193,27 @@ void PosHomeModel::supprimerServeur(const QString &serveurId) {
         lancer([serveurId] { return retirerServeur(serveurId); }, &serveursProvider, nullptr);
 }
 
-void PosHomeModel::lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)()) {
+void PosHomeModel::lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)(),
+                          Envoi envoi) {
     setBusy(true);
-    executer(std::move(operation), aRafraichir, fait);
+    executer(std::move(operation), aRafraichir, fait, std::move(envoi));
 }
 
 QCoro::Task<void> PosHomeModel::executer(Operation operation, const ProviderDef *aRafraichir,
-                                         void (PosHomeModel::*fait)()) {
+                                         void (PosHomeModel::*fait)(), Envoi envoi) {
     QPointer<PosHomeModel> self(this);
     QString failure;
+    std::exception_ptr echec;
     try {
         co_await operation();
     } catch (...) {
-        failure = failureText(std::current_exception(), QStringLiteral("Erreur inconnue"));
+        echec = std::current_exception();
+        failure = failureText(echec, QStringLiteral("Erreur inconnue"));
     }
+    // Told before the dialog hears of it: it closes on the record made, and
+    // the rest of a double click on its button goes nowhere.
+    if (envoi)
+        envoi->rendre(echec);
     // The list is read again even when the screen has gone meanwhile.
     if (failure.isEmpty())
         if (ProviderContainer *container = ProviderContainer::current())

@@ -9,6 +9,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/saisie_unique.h"
 
 // The operations of the point-of-sale home: registers and waiters added
 // and removed, each written as its own stored record. A success refreshes
@@ -22,19 +23,22 @@ class APP_EXPORT PosHomeModel : public QObject {
     explicit PosHomeModel(QObject *parent = nullptr);
     bool busy() const { return m_busy; }
 
-    // False, and nothing written, for a blank name (or while busy).
-    Q_INVOKABLE bool ajouterCaisse(const QString &nom);
+    // False, and nothing written, for a blank name, while busy, or once the
+    // dialog's opening `saisie` has made its register.
+    Q_INVOKABLE bool ajouterCaisse(SaisieUnique *saisie, const QString &nom);
     // The same rule for a new name; the register keeps its id, so its sales stay its own.
-    Q_INVOKABLE bool renommerCaisse(const QString &caisseId, const QString &nom);
+    Q_INVOKABLE bool renommerCaisse(SaisieUnique *saisie, const QString &caisseId, const QString &nom);
     Q_INVOKABLE void supprimerCaisse(const QString &caisseId);
     // Before a deletion: reads what goes with the register (its stored
     // sales) or the waiter, and answers through aConfirmer.
     Q_INVOKABLE void demanderSuppressionCaisse(const QString &caisseId, const QString &nom);
     Q_INVOKABLE void demanderSuppressionServeur(const QString &serveurId);
-    // False, and nothing written, for a blank name or a PIN that is not four digits.
+    // False, and nothing written, for a blank name or a PIN that is not four
+    // digits, or once the sheet's opening `saisie` has made its waiter.
     // A manager's PIN grants discounts and cancellations; without one among
     // the waiters, nobody at the till could.
-    Q_INVOKABLE bool ajouterServeur(const QString &nom, const QString &pin, bool manager = false);
+    Q_INVOKABLE bool ajouterServeur(SaisieUnique *saisie, const QString &nom, const QString &pin,
+                                    bool manager = false);
     Q_INVOKABLE void supprimerServeur(const QString &serveurId);
 
     static bool pinValide(const QString &pin);
@@ -51,8 +55,11 @@ class APP_EXPORT PosHomeModel : public QObject {
 
   private:
     using Operation = std::function<QCoro::Task<void>()>;
-    void lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
-    QCoro::Task<void> executer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)());
+    using Envoi = std::optional<SaisieUnique::Envoi>;
+    void lancer(Operation operation, const ProviderDef *aRafraichir, void (PosHomeModel::*fait)(),
+                Envoi envoi = std::nullopt);
+    QCoro::Task<void> executer(Operation operation, const ProviderDef *aRafraichir,
+                               void (PosHomeModel::*fait)(), Envoi envoi);
     void setBusy(bool busy);
     static QCoro::Task<void> lireSuppressionCaisse(QPointer<PosHomeModel> self, QString caisseId,
                                                    QString nom);

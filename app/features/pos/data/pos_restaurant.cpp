@@ -14,6 +14,7 @@
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/theme/formats.h"
+#include "core/ui/saisie_unique.h"
 #include "pos_catalogue.h"
 #include "pos_storage.h"
 
@@ -439,6 +440,8 @@ void PosRestaurantModel::ajouterTable() {
     if (!m_loaded)
         return;
     TablesStore::instance().ajouterTable();
+    // One table per click: the second press of a double click adds none.
+    DoubleClickShield::instance().couvrir();
 }
 
 QVariantList PosRestaurantModel::tables() const {

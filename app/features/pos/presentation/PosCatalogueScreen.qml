@@ -171,7 +171,7 @@ PageScaffold {
 
     ProduitFormSheet {
         id: form
-        onEnregistre: (produit, nouveau, ouvert) => catalogue.enregistrer(produit, nouveau, ouvert)
+        onEnregistre: (produit, nouveau, ouvert, saisie) => catalogue.enregistrer(saisie, produit, nouveau, ouvert)
     }
 
     ReapproDialog {

@@ -5,7 +5,7 @@ import Zelka.App
 
 // "Nouveau serveur": a name, a four-digit PIN, kept only as its salted
 // hash, and whether the waiter is a manager. "Ajouter" does nothing until both are right, and closes the sheet
-// once the waiter is stored.
+// once the waiter is stored: one waiter per opening.
 BottomSheet {
     id: sheet
     objectName: "nouveauServeurSheet"
@@ -17,9 +17,12 @@ BottomSheet {
         nom.text = ""
         pin.text = ""
         manager.checked = false
+        saisie.ouvrir()
         open()
         nom.input.forceActiveFocus()
     }
+
+    SaisieUnique { id: saisie }
 
     Connections {
         target: sheet.home
@@ -44,7 +47,7 @@ BottomSheet {
         maximumLength: 4
         inputMethodHints: Qt.ImhDigitsOnly
         input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-        onAccepted: sheet.home.ajouterServeur(nom.text, pin.text, manager.checked)
+        onAccepted: sheet.home.ajouterServeur(saisie, nom.text, pin.text, manager.checked)
     }
 
     Switch {
@@ -59,7 +62,7 @@ BottomSheet {
         width: parent.width
         iconName: "check"
         text: "Ajouter"
-        busy: sheet.home.busy
-        onClicked: sheet.home.ajouterServeur(nom.text, pin.text, manager.checked)
+        busy: sheet.home.busy || saisie.enCours
+        onClicked: sheet.home.ajouterServeur(saisie, nom.text, pin.text, manager.checked)
     }
 }

@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Nouvelle caisse": one name; "Créer" adds the register and closes the
-// dialog once it is stored. Opened on a register, the same dialog renames
-// it. A blank name is refused silently.
+// dialog once it is stored, one register per opening however often it is
+// pressed. Opened on a register, the same dialog renames it. A blank name is
+// refused silently.
 Popup {
     id: dialog
     objectName: "nouvelleCaisseDialog"
@@ -29,16 +30,19 @@ Popup {
     function ouvrirPour(id, nomActuel) {
         caisseId = id
         nom.text = nomActuel
+        saisie.ouvrir()
         open()
         nom.input.forceActiveFocus()
     }
 
     function creer() {
         if (caisseId === "")
-            dialog.home.ajouterCaisse(nom.text)
+            dialog.home.ajouterCaisse(saisie, nom.text)
         else
-            dialog.home.renommerCaisse(caisseId, nom.text)
+            dialog.home.renommerCaisse(saisie, caisseId, nom.text)
     }
+
+    SaisieUnique { id: saisie }
 
     Connections {
         target: dialog.home
@@ -91,7 +95,7 @@ Popup {
             AppButton {
                 objectName: "creerCaisse"
                 text: dialog.caisseId === "" ? "Créer" : "Enregistrer"
-                busy: dialog.home.busy
+                busy: dialog.home.busy || saisie.enCours
                 onClicked: dialog.creer()
             }
         }

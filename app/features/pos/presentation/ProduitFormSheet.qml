@@ -9,7 +9,8 @@ import Zelka.App
 // to the screen that opened the form, through `enregistre`, and the sheet
 // stays open until the screen tells it the outcome (`termine`): it closes
 // once the product is saved and keeps what was typed when the save failed.
-// Swiping it away keeps nothing.
+// Each opening saves once (`saisie`): a second click, or one on the sheet
+// sliding away, sends nothing. Swiping it away keeps nothing.
 BottomSheet {
     id: sheet
     objectName: "produitForm"
@@ -17,17 +18,18 @@ BottomSheet {
 
     // `ouvert`: the stored product as this opening showed it ({} for a new
     // one); only what differs from it is sent.
-    signal enregistre(var produit, bool nouveau, var ouvert)
+    signal enregistre(var produit, bool nouveau, var ouvert, SaisieUnique saisie)
 
     // Each opening gets its own number: an upload that ends after the sheet
     // was closed (or opened again for another product) changes nothing.
     property int ouverture: 0
     property int ouvertureUpload: -1
     // A save is out; its outcome comes through termine().
-    property bool enCours: false
+    readonly property bool enCours: saisie.enCours
 
     function openFor(produit) {
         ouverture += 1
+        saisie.ouvrir()
         form.charger(produit)
         nomField.text = form.nom
         prixField.text = form.prixTexte
@@ -43,28 +45,23 @@ BottomSheet {
     }
 
     function enregistrer() {
-        if (enCours)
+        if (!saisie.libre)
             return
         const produit = form.construire()
         if (produit.id === undefined)
             return
-        enCours = true
-        enregistre(produit, form.nouveau, form.ouvert())
+        enregistre(produit, form.nouveau, form.ouvert(), saisie)
     }
 
+    // The catalogue's word on a save: this opening's, when it made it.
     function termine(ok) {
-        if (!enCours)
-            return
-        enCours = false
-        if (ok)
+        if (ok && saisie.faite && visible)
             close()
     }
 
-    onClosed: {
-        ouverture += 1
-        enCours = false
-    }
+    onClosed: ouverture += 1
 
+    SaisieUnique { id: saisie }
     ProduitFormModel { id: form }
 
     ImageUploadService {
@@ -221,8 +218,8 @@ BottomSheet {
         height: 48
         iconName: "check"
         text: form.nouveau ? "Ajouter" : "Enregistrer"
-        enabled: form.peutEnregistrer && !sheet.enCours
-        busy: sheet.enCours
+        enabled: form.peutEnregistrer && saisie.libre
+        busy: saisie.enCours
         onClicked: sheet.enregistrer()
     }
 
