@@ -62,16 +62,25 @@ QCoro::Task<void> fetchSpaces(QPointer<OccupationEditor> editor) {
         emit editor->ready(espaces);
 }
 
+// `creation`: an addition, sent under its opening's key.
 QCoro::Task<void> writeOccupation(QPointer<OccupationEditor> editor, QString path, QJsonObject body,
-                                  bool create) {
+                                  std::optional<SaisieUnique::Envoi> creation) {
+    const bool create = bool(creation);
     QString failure;
     try {
-        if (create)
-            co_await api()->post(path, body);
-        else
+        if (create) {
+            RequestOptions options;
+            options.idempotencyKey = creation->cle();
+            co_await api()->post(path, body, options);
+        } else {
             co_await api()->patch(path);
+        }
+        if (creation)
+            creation->rendre();
         reload(occupationsProvider);
     } catch (...) {
+        if (creation)
+            creation->rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!editor)
@@ -165,15 +174,18 @@ void OccupationEditor::prepare() {
 void OccupationEditor::add(const QString &espaceId, const QDateTime &day, const QString &note) {
     if (m_busy || espaceId.isEmpty())
         return;
-    setBusy(true);
     const QJsonObject body = BookingLinkRules::occupationBody(espaceId, day.toLocalTime().date(), note);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    if (!envoi)
+        return;
+    setBusy(true);
     writeOccupation(QPointer<OccupationEditor>(this), QStringLiteral("/vovad/booking-links/occupations"),
-                    body, true);
+                    body, std::move(envoi));
 }
 
 void OccupationEditor::remove(const QString &id) {
     const QString path = apiPath({"/vovad/booking-links/occupations/", pathId(id), "/delete"});
-    writeOccupation(QPointer<OccupationEditor>(this), path, {}, false);
+    writeOccupation(QPointer<OccupationEditor>(this), path, {}, std::nullopt);
 }
 
 void DepositActions::run(const QString &id, const QString &kind) {

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 
 // What the booking-link screens show of a record, and their reloads.
 class APP_EXPORT BookingLinkUi : public QObject {
@@ -46,7 +47,8 @@ class APP_EXPORT BookingLinkActions : public QObject {
 
 // Occupation control: the spaces to choose from, adding a noted day and
 // removing one. Outcomes come back as signals; a screen closed meanwhile
-// hears nothing.
+// hears nothing. A day is added once per opening of its sheet (`ouvrir`),
+// under that opening's Idempotency-Key.
 class APP_EXPORT OccupationEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -57,6 +59,7 @@ class APP_EXPORT OccupationEditor : public QObject {
     void setBusy(bool busy);
     // Fetches the spaces fresh; `ready` with [{id, nom}] or `noSpaces`.
     Q_INVOKABLE void prepare();
+    Q_INVOKABLE void ouvrir() { m_saisie.ouvrir(); }
     // `day` is a QML date: its local calendar day is what counts.
     Q_INVOKABLE void add(const QString &espaceId, const QDateTime &day, const QString &note);
     Q_INVOKABLE void remove(const QString &id);
@@ -70,6 +73,7 @@ class APP_EXPORT OccupationEditor : public QObject {
 
   private:
     bool m_busy = false;
+    SaisieUnique m_saisie{this};
 };
 
 // Releasing or refunding held deposits. Money moves once: while a call runs

@@ -44,13 +44,17 @@ QCoro::Task<void> writeEspaceRule(QPointer<BookingLinkForm> form, QString id, bo
     }
 }
 
-QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, QJsonObject body) {
+QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, QJsonObject body, SaisieUnique::Envoi envoi) {
     QVariantMap record;
     QString failure;
     try {
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/booking-links"), body);
+        RequestOptions options;
+        options.idempotencyKey = envoi.cle();
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/booking-links"), body, options);
         record = answer.toObject().toVariantMap();
+        envoi.rendre();
     } catch (...) {
+        envoi.rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (form)
@@ -154,7 +158,7 @@ void BookingLinkForm::setMandatoryForEspace(bool mandatory) {
 }
 
 void BookingLinkForm::submit(const QVariantMap &fields) {
-    if (m_busy)
+    if (m_busy || !m_saisie.libre())
         return;
     if (m_espaceId.isEmpty())
         return setError(kNoEspace);
@@ -175,10 +179,14 @@ void BookingLinkForm::submit(const QVariantMap &fields) {
     draft.expiry = m_expiry;
     draft.depositAsked = m_depositAsked;
     draft.depositAmount = double(deposit.valeur.value_or(0));
+    const QJsonObject body = BookingLinkRules::creationBody(draft);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    if (!envoi)
+        return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    createLink(QPointer<BookingLinkForm>(this), BookingLinkRules::creationBody(draft));
+    createLink(QPointer<BookingLinkForm>(this), body, std::move(*envoi));
 }
 
 void BookingLinkForm::finishCreation(const QVariantMap &record, const QString &failure) {

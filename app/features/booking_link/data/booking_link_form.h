@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 
 // How the new-link form answers the list screen that opened it, and that
 // one alone: each list opens the form with a request of its own, so a list
@@ -106,6 +107,8 @@ class APP_EXPORT BookingLinkForm : public QObject {
     bool m_depositAsked = false;
     bool m_mandatory = false;
     bool m_busy = false;
+    // One link per form, sent under its Idempotency-Key.
+    SaisieUnique m_saisie{this};
     QString m_error;
     QString m_montantErreur;
     QDate m_expiry;

@@ -18,7 +18,7 @@ PageScaffold {
     ProviderWatcher { id: occupations; provider: "occupationsProvider" }
     OccupationEditor {
         id: editor
-        onReady: (espaces) => sheet.openWith(espaces)
+        onReady: (espaces) => { editor.ouvrir(); sheet.openWith(espaces) }
         onNoSpaces: Shell.showSnack("Aucun espace.", 3000, false)
         onSaved: sheet.close()
         onFailed: (text) => Shell.showSnack("Erreur : " + text, 4000, false)

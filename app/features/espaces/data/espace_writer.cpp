@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QUuid>
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
@@ -44,35 +45,59 @@ QCoro::Task<void> putVisibility(QString id, bool visible) {
     co_await api()->put(espacePath(id), body);
 }
 
-QCoro::Task<void> postTo(QString path, QJsonObject body) {
-    co_await api()->post(path, body);
+RequestOptions keyed(const QString &key) {
+    RequestOptions options;
+    options.idempotencyKey = key;
+    return options;
+}
+
+QString newKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QCoro::Task<void> putVisibilityOnce(QString id, QString key) {
+    QJsonObject body;
+    body.insert(QStringLiteral("visibleSurZelka"), true);
+    const RequestOptions options = keyed(key);
+    co_await api()->put(espacePath(id), body, options);
+}
+
+QCoro::Task<void> postTo(QString path, QJsonObject body, QString key) {
+    const RequestOptions options = keyed(key);
+    co_await api()->post(path, body, options);
 }
 
 QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task<void>()> write,
-                        std::function<void(QPointer<EspaceWriter>, QString)> finish) {
+                        std::function<void(QPointer<EspaceWriter>, QString)> finish,
+                        std::optional<SaisieUnique::Envoi> creation) {
     QString failure;
+    std::exception_ptr error;
     try {
         co_await write();
     } catch (...) {
-        failure = failureText(std::current_exception());
+        error = std::current_exception();
+        failure = failureText(error);
     }
+    if (creation)
+        creation->rendre(error);
     if (writer)
         finish(writer, failure);
 }
 
-QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl) {
+// `key`: a photo sent again after a lost answer is stored once.
+QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl, QString key) {
     QJsonObject body;
     body.insert(QStringLiteral("image"), dataUrl);
-    RequestOptions options;
+    RequestOptions options = keyed(key);
     options.timeout = kPhotoTimeout;
     co_await api()->post(espacePath(id, "/photos"), body, options);
 }
 
 // One photo of a space, encoded just before its own upload: one image's
 // text in memory at a time.
-QCoro::Task<void> uploadPhoto(QString id, QString path) {
+QCoro::Task<void> uploadPhoto(QString id, QString path, QString key) {
     const QString dataUrl = co_await photoDataUrl(path, kGalleryWidth);
-    co_await uploadDataUrl(id, dataUrl);
+    co_await uploadDataUrl(id, dataUrl, key);
 }
 
 QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
@@ -83,7 +108,7 @@ QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringLi
         if (!writer)
             co_return;
         try {
-            co_await uploadPhoto(id, path);
+            co_await uploadPhoto(id, path, newKey());
             ++added;
         } catch (...) {
             lastFailure = failureText(std::current_exception());
@@ -94,14 +119,21 @@ QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringLi
 }
 } // namespace
 
-void EspaceWriter::run(std::function<QCoro::Task<void>()> write) {
+void EspaceWriter::run(std::function<QCoro::Task<void>()> write,
+                       std::optional<SaisieUnique::Envoi> creation) {
     if (m_busy)
         return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    drive(QPointer<EspaceWriter>(this), std::move(write),
-          [](QPointer<EspaceWriter> writer, QString failure) { writer->finish(failure); });
+    const auto finish = [](QPointer<EspaceWriter> writer, QString failure) { writer->finish(failure); };
+    drive(QPointer<EspaceWriter>(this), std::move(write), finish, std::move(creation));
+}
+
+std::optional<SaisieUnique::Envoi> EspaceWriter::prendre(const QJsonObject &body) {
+    if (m_busy)
+        return std::nullopt;
+    return m_saisie.prendre(body);
 }
 
 void EspaceWriter::finish(const QString &failure) {
@@ -123,7 +155,8 @@ namespace {
 // whatever the photos did, so that a second tap never makes it twice; a
 // photo refused is said in the warning. The photos go on if the page is
 // closed meanwhile: they belong to the space the user asked for.
-QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QVariantMap fields, QStringList paths) {
+QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject body, QStringList paths,
+                                     SaisieUnique::Envoi envoi) {
     QStringList urls;
     QString id;
     try {
@@ -133,10 +166,12 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QVariantMap 
         }
         if (writer)
             writer->setProgress(QStringLiteral("Création de l’espace…"));
-        const QJsonObject body = EspaceBodies::gestionBody(fields, {});
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body);
+        const RequestOptions options = keyed(envoi.cle());
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body, options);
         id = answer.toObject().value(QStringLiteral("id")).toString();
+        envoi.rendre();
     } catch (...) {
+        envoi.rendre(std::current_exception());
         const QString message = inlineFailureText(failureText(std::current_exception()));
         if (writer) {
             writer->setProgress({});
@@ -152,7 +187,7 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QVariantMap 
         if (writer)
             writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(i + 1).arg(urls.size()));
         try {
-            co_await uploadDataUrl(id, urls.at(i));
+            co_await uploadDataUrl(id, urls.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)));
             ++added;
         } catch (...) {
             lastFailure = inlineFailureText(failureText(std::current_exception()));
@@ -172,12 +207,14 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QVariantMap 
 } // namespace
 
 void EspaceWriter::createGestion(const QVariantMap &fields, const QStringList &photoPaths) {
-    if (m_busy)
+    const QJsonObject body = EspaceBodies::gestionBody(fields, {});
+    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    if (!envoi)
         return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    createGestionSpace(QPointer<EspaceWriter>(this), fields, photoPaths);
+    createGestionSpace(QPointer<EspaceWriter>(this), body, photoPaths, std::move(*envoi));
 }
 
 void EspaceWriter::setVisibility(const QString &espaceId, bool visible) {
@@ -185,22 +222,37 @@ void EspaceWriter::setVisibility(const QString &espaceId, bool visible) {
 }
 
 void EspaceWriter::addTarif(const QString &espaceId, const QVariantMap &fields) {
-    run([espaceId, fields]() -> QCoro::Task<void> {
-        return postTo(espacePath(espaceId, "/tarifs"), EspaceBodies::tarifBody(fields));
-    });
+    const QJsonObject body = EspaceBodies::tarifBody(fields);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    if (!envoi)
+        return;
+    const QString key = envoi->cle();
+    const auto write = [espaceId, body, key] { return postTo(espacePath(espaceId, "/tarifs"), body, key); };
+    run(write, std::move(envoi));
 }
 
 void EspaceWriter::addEquipement(const QString &espaceId, const QVariantMap &fields) {
-    run([espaceId, fields]() -> QCoro::Task<void> {
-        return postTo(espacePath(espaceId, "/equipements"), EspaceBodies::equipementBody(fields));
-    });
+    const QJsonObject body = EspaceBodies::equipementBody(fields);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    if (!envoi)
+        return;
+    const QString key = envoi->cle();
+    const auto write = [espaceId, body, key] {
+        return postTo(espacePath(espaceId, "/equipements"), body, key);
+    };
+    run(write, std::move(envoi));
 }
 
 void EspaceWriter::blockDates(const QString &espaceId, const QDateTime &first, const QDateTime &last,
                               const QString &motif) {
     const QJsonObject body =
         EspaceCalendar::blockBody(first.toLocalTime().date(), last.toLocalTime().date(), motif);
-    run([espaceId, body]() -> QCoro::Task<void> { return postTo(espacePath(espaceId, "/blocages"), body); });
+    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    if (!envoi)
+        return;
+    const QString key = envoi->cle();
+    const auto write = [espaceId, body, key] { return postTo(espacePath(espaceId, "/blocages"), body, key); };
+    run(write, std::move(envoi));
 }
 
 void EspaceWriter::uploadPhotos(const QString &espaceId, const QStringList &paths) {
@@ -228,13 +280,14 @@ void EspacePhotoPicker::pick(int maxCount) {
 }
 
 namespace {
-QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
+QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths,
+                                   SaisieUnique::Envoi envoi) {
     int sent = 0;
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         if (writer)
             writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(sent + 1).arg(paths.size()));
         try {
-            co_await uploadPhoto(id, path);
+            co_await uploadPhoto(id, paths.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)));
             ++sent;
         } catch (...) {
             // A photo that fails is skipped; the listing keeps the others.
@@ -243,29 +296,34 @@ QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QS
     co_return sent;
 }
 
-QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QVariantMap fields, QStringList equipements,
-                                QStringList paths, bool publish) {
+QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body, QStringList paths,
+                                bool publish, SaisieUnique::Envoi envoi) {
     QString id;
     QString snack;
     bool warning = false;
     try {
         writer->setProgress(QStringLiteral("Création de l’annonce…"));
-        const QJsonObject body = EspaceBodies::annonceBody(fields, equipements);
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body);
+        const RequestOptions options = keyed(envoi.cle());
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body, options);
         id = answer.toObject().value(QStringLiteral("id")).toString();
         if (id.isEmpty())
             throw std::runtime_error("Réponse sans identifiant d’annonce");
-        const int sent = co_await sendListingPhotos(writer, id, paths);
+        // The listing exists: whatever its photos and its going online do,
+        // this opening made it.
+        envoi.rendre();
+        const int sent = co_await sendListingPhotos(writer, id, paths, envoi);
         if (publish) {
             if (writer)
                 writer->setProgress(QStringLiteral("Publication sur Zelka…"));
-            co_await putVisibility(id, true);
+            co_await putVisibilityOnce(id, envoi.cleEtape(QStringLiteral("publication")));
             snack = QStringLiteral("Annonce publiée sur Zelka (%1 photo(s))").arg(sent);
         } else {
             snack = QStringLiteral(
                 "Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt.");
         }
     } catch (...) {
+        if (id.isEmpty())
+            envoi.rendre(std::current_exception());
         const QString message = inlineFailureText(failureText(std::current_exception()));
         if (!writer)
             co_return;
@@ -298,10 +356,12 @@ void EspaceWriter::finishWith(const QString &inlineError) {
 
 void EspaceWriter::createAnnonce(const QVariantMap &fields, const QStringList &equipements,
                                  const QStringList &photoPaths, bool publish) {
-    if (m_busy)
+    const QJsonObject body = EspaceBodies::annonceBody(fields, equipements);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    if (!envoi)
         return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    createListing(QPointer<EspaceWriter>(this), fields, equipements, photoPaths, publish);
+    createListing(QPointer<EspaceWriter>(this), body, photoPaths, publish, std::move(*envoi));
 }

@@ -11,12 +11,19 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 
 // The writes of the spaces screens, one at a time per screen part: creating
 // a management space, switching a listing online, adding a tariff, an
 // equipment item, blocked dates or photos. `busy` disables the part's
 // controls; the outcome comes back as a signal (the part may be gone by then,
 // and then nothing is shown).
+//
+// A creation is made once per opening of its form (the page, or the sheet
+// or dialog since `ouvrir`): a second click while it runs, or once it
+// succeeded, sends nothing. Each of its requests carries an
+// Idempotency-Key of that opening, the same when the creation goes again
+// after an answer that never came.
 class APP_EXPORT EspaceWriter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +40,8 @@ class APP_EXPORT EspaceWriter : public QObject {
     void setProgress(const QString &text);
     // Ends a write whose outcome the caller reports itself.
     void finishWith(const QString &inlineError);
+    // The form that creates opened again: it may make its record.
+    Q_INVOKABLE void ouvrir() { m_saisie.ouvrir(); }
 
     // Creation of a management space, then its photos one by one; a
     // failure to create shows inline as the message alone (`error`).
@@ -66,9 +75,12 @@ class APP_EXPORT EspaceWriter : public QObject {
     void gestionCreated(const QString &photoWarning);
 
   private:
-    void run(std::function<QCoro::Task<void>()> write);
+    void run(std::function<QCoro::Task<void>()> write, std::optional<SaisieUnique::Envoi> creation = {});
     void finish(const QString &failure);
+    // The form's creation, its key: nothing while one runs or once made.
+    std::optional<SaisieUnique::Envoi> prendre(const QJsonObject &body);
     bool m_busy = false;
+    SaisieUnique m_saisie{this};
     QString m_error;
     QString m_progress;
 };

@@ -297,6 +297,7 @@ Item {
                         motif.text = ""
                         reason.firstDay = first
                         reason.lastDay = last
+                        writer.ouvrir()
                         reason.open()
                     }
                 }

@@ -14,8 +14,9 @@ BottomSheet {
     primaryBusy: writer.busy
 
     function required(t) { return t.trim() === "" ? "Requis" : "" }
-    // Each opening starts a new item.
+    // Each opening starts a new item, and makes one at most.
     function reset() {
+        writer.ouvrir()
         nom.text = ""
         quantite.text = "1"
         marque.text = ""

@@ -16,8 +16,9 @@ BottomSheet {
     primaryBusy: writer.busy
 
     function required(t) { return t.trim() === "" ? "Requis" : "" }
-    // Each opening starts a new tariff.
+    // Each opening starts a new tariff, and makes one at most.
     function reset() {
+        writer.ouvrir()
         for (const field of [libelle, prix])
             field.text = ""
         duree.text = "12"
