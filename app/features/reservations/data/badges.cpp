@@ -90,10 +90,17 @@ QString startOf(const QVariantMap &reservation, const QString &pattern) {
     return QLocale(QLocale::French, QLocale::France).toString(at.toLocalTime(), pattern);
 }
 
-QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationId, QJsonObject body) {
+QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationId, QJsonObject body,
+                            SaisieUnique::Envoi envoi) {
     QString failure;
     try {
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/qr/badge"), body);
+        RequestOptions options;
+        options.idempotencyKey = envoi.cle();
+        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/qr/badge"), body, options);
+        envoi.rendre();
+        // Made: what is typed next is another badge, whatever its answer says.
+        if (actions)
+            actions->suivant();
         const QJsonValue image = answer.toObject().value(QStringLiteral("qrImage"));
         if (!answer.isObject() || !(image.isUndefined() || image.isNull() || image.isString()))
             throw std::runtime_error("Réponse inattendue du serveur");
@@ -109,6 +116,7 @@ QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationI
                               QStringLiteral("data:image/png;base64,") + image.toString().section(u',', -1));
         }
     } catch (...) {
+        envoi.rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (actions) {
@@ -158,9 +166,12 @@ void BadgeActions::create(const QString &reservationId, const QString &nomInvite
                           const QString &typeBadge, const QString &tableAssignee) {
     if (m_creating || nomInvite.trimmed().isEmpty())
         return;
+    const QJsonObject body = creationBody(reservationId, nomInvite, telephone, typeBadge, tableAssignee);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    if (!envoi)
+        return;
     setCreating(true);
-    postBadge(QPointer<BadgeActions>(this), reservationId,
-              creationBody(reservationId, nomInvite, telephone, typeBadge, tableAssignee));
+    postBadge(QPointer<BadgeActions>(this), reservationId, body, std::move(*envoi));
 }
 
 void BadgeActions::revoke(const QString &reservationId, const QString &badgeId) {
@@ -180,6 +191,10 @@ void BadgeActions::report(const QString &failure) {
 
 void BadgeActions::accept() {
     emit accepted();
+}
+
+void BadgeActions::suivant() {
+    m_saisie.ouvrir();
 }
 
 void BadgeActions::show(const QVariantMap &badge, const QString &imageSource) {

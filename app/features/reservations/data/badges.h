@@ -10,6 +10,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/saisie_unique.h"
 
 // A reservation's guest badges by reservation id: the back end's list, its
 // objects only, in its order, read fresh each time (never from the cache:
@@ -27,7 +28,10 @@ class APP_EXPORT BadgeActions : public QObject {
     explicit BadgeActions(QObject *parent = nullptr) : QObject(parent) {}
     bool creating() const { return m_creating; }
 
-    // Nothing at all for a blank name; a second call while one runs is ignored.
+    // Nothing at all for a blank name; a second call while one runs is
+    // ignored. Each badge goes under an Idempotency-Key of its own, the
+    // same when the same badge is asked again after an answer that never
+    // came.
     Q_INVOKABLE void create(const QString &reservationId, const QString &nomInvite, const QString &telephone,
                             const QString &typeBadge, const QString &tableAssignee);
     Q_INVOKABLE void revoke(const QString &reservationId, const QString &badgeId);
@@ -43,6 +47,8 @@ class APP_EXPORT BadgeActions : public QObject {
     void setCreating(bool creating);
     void report(const QString &failure);
     void accept();
+    // The badge asked for was made: the next one is asked afresh.
+    void suivant();
     void show(const QVariantMap &badge, const QString &imageSource);
 
   signals:
@@ -55,6 +61,8 @@ class APP_EXPORT BadgeActions : public QObject {
 
   private:
     bool m_creating = false;
+    // The badge being asked for: the fields' opening, new once one is made.
+    SaisieUnique m_saisie{this};
 };
 
 // What the badges tab, its detail sheet and their WhatsApp text show of a

@@ -156,17 +156,21 @@ BilleterieTabModel::LectureType BilleterieTabModel::lire(const QString &nom, con
     return saisie;
 }
 
-QVariantMap BilleterieTabModel::creer(const QString &nom, const QString &prix, const QString &quota) {
+QVariantMap BilleterieTabModel::creer(SaisieUnique *ouverture, const QString &nom, const QString &prix,
+                                      const QString &quota) {
     const LectureType saisie = lire(nom, prix, quota);
-    const bool ok = saisie.pret && !m_creating && !m_reservationId.isEmpty();
-    if (ok)
-        create(saisie);
+    std::optional<SaisieUnique::Envoi> envoi;
+    if (saisie.pret && !m_creating && !m_reservationId.isEmpty())
+        envoi = SaisieUnique::prendre(ouverture);
+    const bool ok = bool(envoi);
+    if (envoi)
+        create(saisie, std::move(*envoi));
     return {{QStringLiteral("ok"), ok},
             {QStringLiteral("erreurPrix"), saisie.erreurPrix},
             {QStringLiteral("erreurQuota"), saisie.erreurQuota}};
 }
 
-QCoro::Task<void> BilleterieTabModel::create(LectureType saisie) {
+QCoro::Task<void> BilleterieTabModel::create(LectureType saisie, SaisieUnique::Envoi envoi) {
     QPointer<BilleterieTabModel> self(this);
     const QString reservationId = m_reservationId;
     const QString account = Preferences::instance().account();
@@ -177,7 +181,9 @@ QCoro::Task<void> BilleterieTabModel::create(LectureType saisie) {
         co_await EventTickets::ajouterType(account, reservationId, saisie.nom, saisie.prix, saisie.quota,
                                            QDateTime::currentDateTime());
         stored = true;
+        envoi.rendre();
     } catch (...) {
+        envoi.rendre(std::current_exception());
         Shell::instance()->showSnack(
             QStringLiteral("Type non enregistré : ") + failureText(std::current_exception()), 4000, true);
     }
@@ -222,8 +228,12 @@ QCoro::Task<void> BilleterieTabModel::sell(QString typeId) {
         co_return;
     m_selling.remove(typeId);
     derive();
-    if (ticket)
-        emit sold(ticketView(*ticket));
+    if (!ticket)
+        co_return;
+    // The ticket's sheet opens over the button: the rest of a double click
+    // on "Vendre" neither sells a second ticket nor closes the sheet.
+    DoubleClickShield::instance().couvrir();
+    emit self->sold(ticketView(*ticket));
 }
 
 QString BilleterieTabModel::whatsAppText(const QVariantMap &ticket, const QVariantMap &reservation) {

@@ -10,6 +10,7 @@
 
 #include "app_export.h"
 #include "core/event_tickets/event_tickets.h"
+#include "core/ui/saisie_unique.h"
 
 class ProviderWatch;
 
@@ -51,8 +52,10 @@ class APP_EXPORT BilleterieTabModel : public QObject {
     Q_INVOKABLE void vendre(const QString &typeId);
     // The add sheet's "Créer": {ok, erreurPrix, erreurQuota}. Not ok, and
     // nothing stored, while the name or the price is empty (no message) or
-    // a figure does not read (its message); `created` once stored.
-    Q_INVOKABLE QVariantMap creer(const QString &nom, const QString &prix, const QString &quota);
+    // a figure does not read (its message), and once the sheet's opening
+    // `saisie` has stored its type; `created` once stored.
+    Q_INVOKABLE QVariantMap creer(SaisieUnique *saisie, const QString &nom, const QString &prix,
+                                  const QString &quota);
     // The ticket sheet's WhatsApp link, naming no recipient.
     Q_INVOKABLE static QString whatsAppUrl(const QVariantMap &ticket, const QVariantMap &reservation);
 
@@ -81,7 +84,7 @@ class APP_EXPORT BilleterieTabModel : public QObject {
     void rewatch();
     void derive();
     QCoro::Task<void> sell(QString typeId);
-    QCoro::Task<void> create(LectureType saisie);
+    QCoro::Task<void> create(LectureType saisie, SaisieUnique::Envoi envoi);
 
     QString m_reservationId;
     QPointer<ProviderWatch> m_typesWatch;

@@ -15,6 +15,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
+#include "core/ui/saisie_unique.h"
 #include "features/employees/data/equipe.h"
 
 namespace {
@@ -491,6 +492,9 @@ QCoro::Task<void> InviterMembreForm::genererNow(QString nom, QString role, QStri
     try {
         const Invitation invitation =
             co_await container->notifier<InvitationsNotifier>()->creer(nom, chosen, space, spaceName);
+        // The code shows where the button was: the rest of a double click
+        // on it goes nowhere.
+        DoubleClickShield::instance().couvrir();
         if (self) {
             self->m_busy = false;
             emit self->changed();

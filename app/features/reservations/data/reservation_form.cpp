@@ -81,13 +81,17 @@ QCoro::Task<void> fetchEspaces(QPointer<ReservationForm> form) {
         form->setEspaces(espaces, unreadable);
 }
 
-QCoro::Task<void> send(QPointer<ReservationForm> form, QJsonObject body, QString label) {
+QCoro::Task<void> send(QPointer<ReservationForm> form, QJsonObject body, QString label,
+                       SaisieUnique::Envoi envoi) {
     try {
         auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
         const SendResult result = co_await queue->sendOrQueue(kPath, body, ReservationRecord::kQueueKind, label);
+        envoi.rendre();
         if (form)
             form->finish(true, result.queued, QString());
     } catch (...) {
+        // Refused: what was not queued was not made either.
+        envoi.rendre(std::current_exception());
         const QString failure = failureText(std::current_exception());
         if (form)
             form->finish(false, false, failure);
@@ -239,7 +243,7 @@ QJsonObject ReservationForm::creationBody(const QVariantMap &fields, const QDate
 }
 
 void ReservationForm::submit(const QVariantMap &fields) {
-    if (m_busy)
+    if (m_busy || !m_saisie.libre())
         return;
     m_fieldErrors = validate(fields);
     if (!m_fieldErrors.isEmpty()) {
@@ -259,10 +263,13 @@ void ReservationForm::submit(const QVariantMap &fields) {
         emit changed();
         return;
     }
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    if (!envoi)
+        return;
     m_busy = true;
     emit changed();
     send(QPointer<ReservationForm>(this), body,
-         QStringLiteral("Réservation ") + field(fields, "nomEvenement").trimmed());
+         QStringLiteral("Réservation ") + field(fields, "nomEvenement").trimmed(), std::move(*envoi));
 }
 
 void ReservationForm::finish(bool sent, bool queued, const QString &failure) {

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 
 // How a reservation page (the form, a detail) answers the screen that
 // opened it, and that one alone: each opener passes a request of its own.
@@ -76,7 +77,8 @@ class APP_EXPORT ReservationForm : public QObject {
     // A start moves an end that is missing or earlier to 8 hours after it.
     Q_INVOKABLE void setStart(const QDateTime &day, int hour, int minute);
     Q_INVOKABLE void setEnd(const QDateTime &day, int hour, int minute);
-    // Checks, then sends or queues the creation.
+    // Checks, then sends or queues the creation: once per form, a second
+    // click while it goes or once it went sends nothing.
     Q_INVOKABLE void submit(const QVariantMap &fields);
 
     // The picker's bounds for `now`: yesterday, and 1 January three years on.
@@ -114,5 +116,6 @@ class APP_EXPORT ReservationForm : public QObject {
     QString m_error;
     bool m_busy = false;
     bool m_created = false;
+    SaisieUnique m_saisie{this};
     QPointer<ReservationPageRequest> m_request;
 };

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Ajouter un membre": name, role and planned times of a staff member.
-// "Ajouter & générer QR" hands the fields on and closes at once; the tab
-// stores the member with its id and staff code.
+// "Ajouter & générer QR" hands the fields on and closes at once, once per
+// opening; the tab stores the member with its id and staff code.
 BottomSheet {
     id: sheet
     objectName: "addPersonnelSheet"
@@ -23,15 +23,18 @@ BottomSheet {
         prenom.text = ""; nom.text = ""; telephone.text = ""; arrivee.text = ""; depart.text = ""
         arrivee.errorText = ""; depart.errorText = ""
         poste = "agentTerrain"
+        saisie.ouvrir()
         open()
     }
 
     primaryText: "Ajouter & générer QR"
-    primaryEnabled: nom.text.trim() !== ""
+    primaryEnabled: nom.text.trim() !== "" && saisie.libre
+
+    SaisieUnique { id: saisie }
     onPrimaryClicked: {
         // Both times are checked, so that each shows its own message.
         const times = [arrivee.validate(), depart.validate()]
-        if (nom.text.trim() === "" || times.includes(false))
+        if (nom.text.trim() === "" || times.includes(false) || !saisie.prendreEtFaire())
             return
         submitted({ nom: nom.text, prenom: prenom.text, telephone: telephone.text, poste: sheet.poste,
                     arrivee: arrivee.text, depart: depart.text })

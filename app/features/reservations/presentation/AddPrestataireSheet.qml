@@ -23,18 +23,21 @@ BottomSheet {
         arrivee.errorText = ""
         type = "autre"
         statut = "nonPaye"
+        saisie.ouvrir()
         open()
     }
 
     primaryText: "Ajouter & générer QR"
-    primaryEnabled: nom.text.trim() !== "" && Validators.amount(montant.text) === ""
+    primaryEnabled: nom.text.trim() !== "" && Validators.amount(montant.text) === "" && saisie.libre
     onPrimaryClicked: {
-        if (nom.text.trim() === "" || !arrivee.validate())
+        if (nom.text.trim() === "" || !arrivee.validate() || !saisie.prendreEtFaire())
             return
         submitted({ nom: nom.text, type: sheet.type, telephone: telephone.text, email: email.text,
                     montant: montant.text, arrivee: arrivee.text, statut: sheet.statut, notes: notes.text })
         close()
     }
+
+    SaisieUnique { id: saisie }
 
     // As long as the badge prints it whole.
     EventDayField {

@@ -24,7 +24,7 @@ Item {
         id: billets
         reservationId: tab.opened ? tab.reservationId : ""
         onSold: (ticket) => ticketSheet.openFor(ticket)
-        onCreated: if (addSheet.opened) addSheet.close()
+        onCreated: if (addSheet.visible) addSheet.close()
     }
 
     Flickable {
@@ -282,6 +282,7 @@ Item {
         title: "Créer un type de ticket"
         primaryText: "Créer"
         primaryBusy: billets.creating
+        primaryEnabled: saisie.libre
 
         function ouvrir() {
             nom.text = ""
@@ -289,12 +290,15 @@ Item {
             quota.text = ""
             prix.errorText = ""
             quota.errorText = ""
+            saisie.ouvrir()
             open()
             nom.input.forceActiveFocus()
         }
 
+        SaisieUnique { id: saisie }
+
         onPrimaryClicked: {
-            const lu = billets.creer(nom.text, prix.text, quota.text)
+            const lu = billets.creer(saisie, nom.text, prix.text, quota.text)
             prix.errorText = lu.erreurPrix
             quota.errorText = lu.erreurQuota
         }
