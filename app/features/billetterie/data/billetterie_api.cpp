@@ -99,9 +99,12 @@ QJsonObject BilletterieApi::creationBody(const QString &titre, const QString &li
 }
 
 QCoro::Task<QVariantMap> BilletterieApi::createVovad(QString titre, QString lieu,
-                                                     std::optional<QString> dateVovad, QJsonArray types) {
+                                                     std::optional<QString> dateVovad, QJsonArray types,
+                                                     QString idempotencyKey) {
     const QJsonObject body = creationBody(titre, lieu, dateVovad, types);
-    const QJsonValue answer = co_await m_api->post(kEvents, body);
+    RequestOptions options;
+    options.idempotencyKey = idempotencyKey;
+    const QJsonValue answer = co_await m_api->post(kEvents, body, options);
     // A creation answered with an empty body was still made.
     co_return answer.isObject() ? answer.toObject().toVariantMap() : QVariantMap();
 }
@@ -180,7 +183,7 @@ BilletterieTypesLus lireTypesBilletterie(const QVariantList &rows) {
 
 void BilletterieCreation::save(const QString &titreTape, const QString &lieu, const QDate &date,
                                const QVariantList &rows) {
-    if (m_busy)
+    if (m_busy || !m_saisie.libre())
         return;
     const QString titre = titreTape.trimmed();
     if (titre.size() < 2) {
@@ -197,22 +200,28 @@ void BilletterieCreation::save(const QString &titreTape, const QString &lieu, co
     std::optional<QString> jour;
     if (date.isValid())
         jour = date.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    std::optional<SaisieUnique::Envoi> envoi =
+        m_saisie.prendre(BilletterieApi::creationBody(titre, lieu.trimmed(), jour, lus.types));
+    if (!envoi)
+        return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    send(titre, lieu.trimmed(), jour, lus.types);
+    send(titre, lieu.trimmed(), jour, lus.types, std::move(*envoi));
 }
 
 QCoro::Task<void> BilletterieCreation::send(QString titre, QString lieu, std::optional<QString> date,
-                                            QJsonArray types) {
+                                            QJsonArray types, SaisieUnique::Envoi envoi) {
     const QPointer<BilletterieCreation> self(this);
     ProviderContainer *container = ProviderContainer::current();
     QString failure;
     try {
         if (!container)
             throw std::runtime_error("Aucune session");
-        co_await BilletterieApi::of(container)->createVovad(titre, lieu, date, types);
+        co_await BilletterieApi::of(container)->createVovad(titre, lieu, date, types, envoi.cle());
+        envoi.rendre();
     } catch (...) {
+        envoi.rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (failure.isEmpty() && container)

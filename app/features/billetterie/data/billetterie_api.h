@@ -14,6 +14,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/saisie_unique.h"
 
 class ApiClient;
 
@@ -34,8 +35,10 @@ class APP_EXPORT BilletterieApi : public QObject {
     QCoro::Task<QVariantList> listEvents();
     // One event with its "types" and "tickets".
     QCoro::Task<QVariantMap> getVovad(QString id);
+    // `idempotencyKey`: the same for the same event asked again after an
+    // answer that never came.
     QCoro::Task<QVariantMap> createVovad(QString titre, QString lieu, std::optional<QString> dateVovad,
-                                         QJsonArray types);
+                                         QJsonArray types, QString idempotencyKey);
     // The event after the change.
     QCoro::Task<QVariantMap> setActive(QString id, bool ouvert);
 
@@ -99,8 +102,8 @@ class APP_EXPORT BilletterieUi : public QObject {
 };
 
 // The creation sheet's request: one at a time (the button is disabled while
-// it runs), its failure kept above the button while the sheet keeps its
-// fields.
+// it runs), one event per opening of the sheet (`ouvrir`), its failure kept
+// above the button while the sheet keeps its fields.
 class APP_EXPORT BilletterieCreation : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -110,6 +113,7 @@ class APP_EXPORT BilletterieCreation : public QObject {
     explicit BilletterieCreation(QObject *parent = nullptr) : QObject(parent) {}
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
+    Q_INVOKABLE void ouvrir() { m_saisie.ouvrir(); }
     // rows: [{nom, prix, quota}] as typed; `date` invalid when none was chosen.
     Q_INVOKABLE void save(const QString &titre, const QString &lieu, const QDate &date,
                           const QVariantList &rows);
@@ -119,9 +123,11 @@ class APP_EXPORT BilletterieCreation : public QObject {
     void created();
 
   private:
-    QCoro::Task<void> send(QString titre, QString lieu, std::optional<QString> date, QJsonArray types);
+    QCoro::Task<void> send(QString titre, QString lieu, std::optional<QString> date, QJsonArray types,
+                           SaisieUnique::Envoi envoi);
     bool m_busy = false;
     QString m_error;
+    SaisieUnique m_saisie{this};
 };
 
 // The event screen: the event read once when it opens, and again only by the

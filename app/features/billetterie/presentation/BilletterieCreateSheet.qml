@@ -25,6 +25,7 @@ BottomSheet {
         day = new Date(NaN)
         rows.clear()
         rows.append({ nom: "", prix: "", quota: "" })
+        creation.ouvrir()
         open()
         titre.input.forceActiveFocus()
     }

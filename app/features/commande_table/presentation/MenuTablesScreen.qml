@@ -197,7 +197,8 @@ PageScaffold {
         onAnswered: (yes) => { if (yes) tables.supprimer(tableId) }
     }
 
-    // "Générer des tables": how many to add; existing numbers stay.
+    // "Générer des tables": how many to add; existing numbers stay. One
+    // generation per opening, however often "Générer" is pressed.
     Popup {
         id: generer
         objectName: "genererDialog"
@@ -217,13 +218,18 @@ PageScaffold {
 
         function openFresh() {
             nombre.text = "10"
+            saisie.ouvrir()
             open()
             nombre.forceActiveFocus()
         }
         function valider() {
+            if (!saisie.prendreEtFaire())
+                return
             close()
             tables.generer(nombre.text)
         }
+
+        SaisieUnique { id: saisie }
 
         contentItem: ColumnLayout {
             spacing: 12

@@ -136,13 +136,14 @@ QCoro::Task<void> removeDevis(QPointer<DevisDetailModel> model, QString id) {
 // `ouvert`: the quote as the form opened on it. Until the list is read
 // again, a form opened on the quote shows what this save changed.
 QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, Devis ouvert,
-                           std::function<void(bool)> busy) {
+                           std::function<void(bool)> busy, SaisieUnique::Envoi envoi) {
     const quint64 suivi = EnregistrementsEnCours::commencer(devisProvider, {}, devis.id,
                                                             champsModifies(ouvert.toJson(), devis.toJson()));
     try {
         const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis, ouvert);
         reload(devisProvider);
         EnregistrementsEnCours::terminer(suivi, true);
+        envoi.rendre();
         busy(false);
         if (model) {
             snack(QStringLiteral("Devis enregistré ✓"));
@@ -150,6 +151,7 @@ QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, Devis ou
         }
     } catch (...) {
         EnregistrementsEnCours::terminer(suivi, false);
+        envoi.rendre(std::current_exception());
         busy(false);
         if (model)
             snack(QStringLiteral("Échec : le devis n'a pas pu être enregistré. ") +
@@ -760,7 +762,7 @@ DevisFormModel::Lecture DevisFormModel::lire(const QVariantMap &fields, const QV
 }
 
 void DevisFormModel::save(const QVariantMap &fields, const QVariantList &lines) {
-    if (m_busy)
+    if (m_busy || !m_saisie.libre())
         return;
     const Lecture lecture = lire(fields, lines);
     m_fieldErrors = lecture.fieldErrors;
@@ -771,6 +773,9 @@ void DevisFormModel::save(const QVariantMap &fields, const QVariantList &lines) 
         emit changed();
         return;
     }
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre();
+    if (!envoi)
+        return;
     m_busy = true;
     emit changed();
     QPointer<DevisFormModel> self(this);
@@ -780,7 +785,7 @@ void DevisFormModel::save(const QVariantMap &fields, const QVariantList &lines) 
             emit self->changed();
         }
     };
-    saveForm(self, *lecture.devis, m_base, busy);
+    saveForm(self, *lecture.devis, m_base, busy, std::move(*envoi));
 }
 
 void DevisFormModel::chargerOptions() {

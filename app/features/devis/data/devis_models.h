@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 #include "devis_record.h"
 #include "option_record.h"
 
@@ -184,7 +185,8 @@ class APP_EXPORT DevisFormModel : public QObject {
     // Reads the catalogue, then `optionsReady` ([{id, nom, detail, icone, prix}]).
     Q_INVOKABLE void chargerOptions();
     // Checks the fields and lines; when they read, stores the quote and
-    // then emits `saved` with its id.
+    // then emits `saved` with its id. Once per form: a second click, or one
+    // on the page going back once saved, stores nothing more.
     Q_INVOKABLE void save(const QVariantMap &fields, const QVariantList &lines);
 
     // What the save would store, or the errors that stop it (fieldErrors,
@@ -221,6 +223,7 @@ class APP_EXPORT DevisFormModel : public QObject {
     QVariantMap m_fieldErrors;
     QVariantList m_lineErrors;
     bool m_busy = false;
+    SaisieUnique m_saisie{this};
     QPointer<ProviderWatch> m_espaces;
 };
 

@@ -70,6 +70,7 @@ PageScaffold {
         cout.text = f.cout
         prix.errorText = ""
         cout.errorText = ""
+        saisie.ouvrir()
         optionForm.open()
     }
 
@@ -79,14 +80,20 @@ PageScaffold {
         property string editedId: ""
         title: editedId === "" ? "Nouvelle option" : "Modifier l'option"
         primaryText: "Enregistrer"
+        primaryEnabled: saisie.libre
+        // One option per opening: a second click, or one on the sheet
+        // sliding away, stores nothing more.
         onPrimaryClicked: {
+            if (!saisie.libre)
+                return
             const e = catalogue.erreurs(prix.text, cout.text)
             prix.errorText = e.prix
             cout.errorText = e.cout
             const c = catalogue.categories[Math.max(0, categorie.currentIndex)].key
-            if (catalogue.enregistrer(editedId, nom.text, c, prix.text, cout.text))
+            if (catalogue.enregistrer(editedId, nom.text, c, prix.text, cout.text) && saisie.prendreEtFaire())
                 close()
         }
+        SaisieUnique { id: saisie }
         ColumnLayout {
             width: parent.width
             spacing: 12

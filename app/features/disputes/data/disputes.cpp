@@ -312,10 +312,14 @@ QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
     const QString body = text.trimmed();
     if (body.size() < 2 || m_sending || !m_container)
         co_return;
+    const QStringList photos = m_photos;
+    std::optional<SaisieUnique::Envoi> envoi = m_reponse.prendre(QJsonObject{
+        {QStringLiteral("body"), body}, {QStringLiteral("photos"), QJsonArray::fromStringList(photos)}});
+    if (!envoi)
+        co_return;
     QPointer<DisputeDetailModel> self(this);
     ProviderContainer *container = m_container;
     const QString id = m_id;
-    const QStringList photos = m_photos;
     m_sending = true;
     emit changed();
     QString failure;
@@ -335,15 +339,20 @@ QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
         payload.insert(QLatin1String("files"), files);
         RequestOptions options;
         options.timeout = std::chrono::milliseconds(60000);
+        options.idempotencyKey = envoi->cle();
         ApiClient *api = container->notifier<ApiClient>();
         const QString path = apiPath({"/host/disputes/", pathId(id), "/messages"});
         co_await api->post(path, payload, options);
+        envoi->rendre();
     } catch (...) {
+        envoi->rendre(std::current_exception());
         failure = disputeFailure(std::current_exception());
     }
     if (!self)
         co_return;
     if (failure.isEmpty()) {
+        // The field empties for the next reply.
+        self->m_reponse.ouvrir();
         self->m_photos.clear();
         emit self->sent();
         co_await self->load();

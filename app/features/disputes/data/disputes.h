@@ -11,6 +11,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/saisie_unique.h"
 
 class ProviderContainer;
 
@@ -118,4 +119,7 @@ class APP_EXPORT DisputeDetailModel : public QObject {
     QString m_error;
     bool m_sending = false;
     QStringList m_photos;
+    // The reply being written: its Idempotency-Key, the same when the same
+    // reply goes again after an answer that never came; new once it went.
+    SaisieUnique m_reponse{this};
 };

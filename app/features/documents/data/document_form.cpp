@@ -17,6 +17,7 @@
 #include "core/services/documents/document_job.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/ui/nombre_saisi.h"
+#include "core/ui/saisie_unique.h"
 
 namespace {
 const bool kScreenRegistered =
@@ -269,9 +270,12 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
     const QPointer<DocumentForm> self(this);
     const DocType type = m_type;
     const QJsonObject body = registration(type, fields, docDateOf(fields));
+    // Each generation registers a document of its own, but the same
+    // document generated again after a lost answer is the one registered.
+    m_enregistrement.ouvrir();
+    std::optional<SaisieUnique::Envoi> envoi = m_enregistrement.prendre(body);
     RequestOptions options;
-    // A registration sent again after a lost answer is the same document.
-    options.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    options.idempotencyKey = envoi ? envoi->cle() : QUuid::createUuid().toString(QUuid::WithoutBraces);
     Registered registered;
     try {
         // A client of its own for this one request, as the shared one is made.
@@ -280,7 +284,11 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
         const std::optional<QJsonObject> payload = body;
         const QJsonValue answer = co_await client.post(path, payload, options);
         registered = readAnswer(answer);
+        if (envoi)
+            envoi->rendre();
     } catch (...) {
+        if (envoi)
+            envoi->rendre(std::current_exception());
         // Without the back end, the document comes out without its
         // verification block.
     }
@@ -289,6 +297,9 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
     const DocumentData data = dataOf(type, fields, signatureClient, signatureResponsable, m_recto, m_verso,
                                      registered, QDateTime::currentDateTime());
     auto *job = new DocumentJob(builder(data));
+    // Its sheet opens over the button: the rest of a double click on it
+    // neither registers a second document nor closes the sheet.
+    DoubleClickShield::instance().couvrir();
     setGenerating(false);
     emit ready(job, ZelkaDocumentPdf::nomFichier(data), labelOf(type) + QStringLiteral(" Zelka Ridad"));
 }

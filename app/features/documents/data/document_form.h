@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/ui/saisie_unique.h"
 #include "zelka_document.h"
 
 class DocumentJob;
@@ -105,6 +106,9 @@ class APP_EXPORT DocumentForm : public QObject {
 
     DocType m_type = DocType::decharge;
     bool m_generating = false;
+    // The document being registered: its Idempotency-Key, the same when the
+    // same document is generated again after an answer that never came.
+    SaisieUnique m_enregistrement{this};
     QByteArray m_recto, m_verso;
     QString m_rectoUrl, m_versoUrl;
 };

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
+#include "core/ui/saisie_unique.h"
 #include "invitation_message.h"
 
 namespace {
@@ -213,6 +214,9 @@ QCoro::Task<void> InviteForm::createNow(QString nom, QString telephone, QString 
     try {
         const Invitation invitation = co_await container->notifier<InvitationsNotifier>()->creer(
             nom, Roles::fromName(role, EmployeeRole::caissier), std::nullopt, std::nullopt, telephone);
+        // The sheet closes on it: the rest of a double click on its button
+        // lands on nothing under it.
+        DoubleClickShield::instance().couvrir();
         if (self)
             emit self->created(TeamScreenModel::invitationToMap(invitation));
         co_return;

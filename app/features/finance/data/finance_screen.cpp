@@ -299,12 +299,15 @@ void AddTransactionForm::pickDay(const QDate &day) {
 }
 
 QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, QVariant notes) {
-    if (m_saving || !m_container)
+    if (m_saving || !m_saisie.libre() || !m_container)
         co_return;
     if (libelle.trimmed().isEmpty() || montant.trimmed().isEmpty()) {
         Shell::instance()->showSnack(QStringLiteral("Libellé et montant requis"), 4000, true);
         co_return;
     }
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre();
+    if (!envoi)
+        co_return;
     QPointer<AddTransactionForm> self(this);
     m_saving = true;
     emit changed();
@@ -320,7 +323,9 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         const SendResult result = co_await queue->sendOrQueue(QStringLiteral("/vovad/finance/transactions"),
                                                               body, QStringLiteral("finance"), label);
         queued = result.queued;
+        envoi->rendre();
     } catch (...) {
+        envoi->rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
     if (!self)

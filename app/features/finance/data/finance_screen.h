@@ -12,6 +12,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_watcher.h"
+#include "core/ui/saisie_unique.h"
 
 class ProviderContainer;
 
@@ -111,7 +112,8 @@ class APP_EXPORT FinanceTransactionsModel : public QAbstractListModel {
 };
 
 // The recording sheet: type, category, mode and payment date, and the save
-// through the offline queue (sent at once when it can be, kept otherwise).
+// through the offline queue (sent at once when it can be, kept otherwise):
+// one transaction per sheet, however often "Enregistrer" is pressed.
 class APP_EXPORT AddTransactionForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -160,6 +162,7 @@ class APP_EXPORT AddTransactionForm : public QObject {
     QString m_mode = QStringLiteral("wave");
     QDateTime m_date = QDateTime::currentDateTime();
     bool m_saving = false;
+    SaisieUnique m_saisie{this};
 };
 
 // The detail sheet's deletion: one DELETE at a time, never queued.

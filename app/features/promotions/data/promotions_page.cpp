@@ -69,11 +69,15 @@ QCoro::Task<void> change(QPointer<PromotionsPage> page, QString id, std::optiona
         page->changeDone(snack, failure);
 }
 
-QCoro::Task<void> postPromotion(QPointer<PromotionForm> form, QJsonObject body) {
+QCoro::Task<void> postPromotion(QPointer<PromotionForm> form, QJsonObject body, SaisieUnique::Envoi envoi) {
     QString failure;
     try {
-        co_await api()->post(kPath, body);
+        RequestOptions options;
+        options.idempotencyKey = envoi.cle();
+        co_await api()->post(kPath, body, options);
+        envoi.rendre();
     } catch (...) {
+        envoi.rendre(std::current_exception());
         failure = promotionFailure(std::current_exception());
     }
     if (form)
@@ -169,7 +173,7 @@ QString PromotionsUi::longDate(const QDateTime &day) {
 }
 
 void PromotionForm::submit(const QVariantMap &fields, const QDateTime &endDay) {
-    if (m_running)
+    if (m_running || !m_saisie.libre())
         return;
     PromotionRules::Draft draft;
     draft.target = fields.value(QStringLiteral("target")).toString();
@@ -183,9 +187,13 @@ void PromotionForm::submit(const QVariantMap &fields, const QDateTime &endDay) {
         emit changed();
         return;
     }
+    const QJsonObject body = PromotionRules::creationBody(draft);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    if (!envoi)
+        return;
     m_running = true;
     emit changed();
-    postPromotion(QPointer<PromotionForm>(this), PromotionRules::creationBody(draft));
+    postPromotion(QPointer<PromotionForm>(this), body, std::move(*envoi));
 }
 
 void PromotionForm::finish(const QString &failure) {

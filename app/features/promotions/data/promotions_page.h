@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "core/providers/provider_container.h"
+#include "core/ui/saisie_unique.h"
 
 // The answer of "/host/promotions" for this app ({items, targets, titles}).
 // The profile counts live promotions from it; the promotions page keeps its
@@ -70,8 +71,9 @@ class APP_EXPORT PromotionsPage : public QObject {
     QStringList m_titles;
 };
 
-// The creation sheet's request: one at a time, its failure shown above the
-// button while the sheet keeps its fields.
+// The creation sheet's request: one at a time, one promotion per opening of
+// the sheet (`ouvrir`) under that opening's Idempotency-Key, its failure
+// shown above the button while the sheet keeps its fields.
 class APP_EXPORT PromotionForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +86,7 @@ class APP_EXPORT PromotionForm : public QObject {
     bool running() const { return m_running; }
     QString error() const { return m_error; }
     QString discountErreur() const { return m_discountErreur; }
+    Q_INVOKABLE void ouvrir() { m_saisie.ouvrir(); }
     // {target: "type:id", title, discount, conditions}; `endDay` a QML date.
     Q_INVOKABLE void submit(const QVariantMap &fields, const QDateTime &endDay);
     void finish(const QString &failure);
@@ -96,6 +99,7 @@ class APP_EXPORT PromotionForm : public QObject {
     bool m_running = false;
     QString m_error;
     QString m_discountErreur;
+    SaisieUnique m_saisie{this};
 };
 
 // What a failed promotion call tells the user: the back end's own message,

@@ -28,6 +28,7 @@ BottomSheet {
         conditions.text = ""
         const now = new Date()
         endDay = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 14, 12)
+        form.ouvrir()
         open()
     }
 

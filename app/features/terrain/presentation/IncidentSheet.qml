@@ -6,7 +6,8 @@ import Zelka.App
 
 // "Signaler un incident": the type, what happened, an optional photo, the
 // equipment and an estimated cost. Saving hands the fields to `saved` and
-// closes at once; closing any other way drops what was typed.
+// closes at once, once: a second click on the sheet sliding away hands
+// nothing more. Closing any other way drops what was typed.
 BottomSheet {
     id: sheet
 
@@ -22,7 +23,7 @@ BottomSheet {
     maxHeightRatio: 1
 
     function submit() {
-        if (description.text.trim() === "" || !cout.validate())
+        if (description.text.trim() === "" || !cout.validate() || !saisie.prendreEtFaire())
             return
         sheet.saved(sheet.chosenType, description.text, sheet.photoPath, equipement.text, cout.text)
         sheet.close()
@@ -37,6 +38,7 @@ BottomSheet {
             chooser.choose()
     }
 
+    SaisieUnique { id: saisie }
     MediaDevices { id: devices }
     PhotoFileChooser {
         id: chooser

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Sortie matériel": the equipment (typed or scanned), how many and notes.
-// Saving hands the fields to `saved` and closes at once.
+// Saving hands the fields to `saved` and closes at once, once.
 BottomSheet {
     id: sheet
 
@@ -14,11 +14,13 @@ BottomSheet {
     maxHeightRatio: 1
 
     function submit() {
-        if (equipement.text.trim() === "" || !quantite.validate())
+        if (equipement.text.trim() === "" || !quantite.validate() || !saisie.prendreEtFaire())
             return
         sheet.saved(equipement.text, quantite.text, notes.text)
         sheet.close()
     }
+
+    SaisieUnique { id: saisie }
 
     Loader {
         id: scanLoader
