@@ -279,10 +279,13 @@ class CreationsDoubleClickTest : public ScreenTest {
         QQuickItem *button = ui->anyFound(creation.button);
         QTRY_VERIFY(button->isEnabled());
         const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        // The later clicks at their times after the first, where it was.
+        // The later clicks at their times after the first, where it was,
+        // each stamped with its time as a window system stamps it: a press
+        // soon after the first is the second of a double click.
         int clicked = 0;
         QElapsedTimer sinceFirst;
         QList<qint64> when;
+        const int firstStamp = QTest::lastMouseTimestamp + 1;
         std::vector<std::unique_ptr<QTimer>> timers;
         for (int ms : std::as_const(clicks)) {
             auto timer = std::make_unique<QTimer>();
@@ -290,6 +293,7 @@ class CreationsDoubleClickTest : public ScreenTest {
             timer->setInterval(ms);
             connect(timer.get(), &QTimer::timeout, this, [&, this] {
                 when.append(sinceFirst.elapsed());
+                QTest::lastMouseTimestamp = firstStamp + int(when.last()) - 1;
                 QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, at);
                 ++clicked;
             });
@@ -298,6 +302,7 @@ class CreationsDoubleClickTest : public ScreenTest {
         sinceFirst.start();
         for (auto &timer : timers)
             timer->start();
+        QTest::lastMouseTimestamp = firstStamp - 1;
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_COMPARE(clicked, int(clicks.size()));
 
