@@ -4,10 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "await.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/dialog_program.h"
 #include "core/services/documents/documents.h"
 #include "core/theme/app_colors.h"
+#include "features/pos/data/pos_storage.h"
 #include "screen_test.h"
 #include "x11_session.h"
 
@@ -335,6 +337,68 @@ class X11ScreensTest : public ScreenTest {
         ui->grab(QStringLiteral("x11-export-row-hovered-1280"));
         QVERIFY(press(QStringLiteral("Escape")));
         QTRY_VERIFY(!shown(QStringLiteral("exportShare")));
+        Navigator::instance()->replaceAll(QStringLiteral("MainScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        settle();
+    }
+
+    // A double click through the X server on "Créer" of "Nouvelle caisse"
+    // and on "Ajouter" of a register's product form, its second press 120,
+    // 200 or 300 ms after the first: one register, one product, and the
+    // second press opens nothing under the closed form (a register's card
+    // opens its till).
+    void oneRecordPerDoubleClick_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("secondMs");
+        for (int ms : {120, 200, 300}) {
+            QTest::addRow("register, %d ms", ms) << "register" << ms;
+            QTest::addRow("register product, %d ms", ms) << "register product" << ms;
+        }
+    }
+
+    void oneRecordPerDoubleClick() {
+        QFETCH(QString, form);
+        QFETCH(int, secondMs);
+        view->resize(1280, 800);
+        const bool product = form == u"register product";
+        const auto made = [&] {
+            return product ? int(server.requestBodies("POST", QStringLiteral("/vovad/pos/produits")).size())
+                           : int(await(loadCaisses()).size());
+        };
+        QString button;
+        if (product) {
+            Navigator::instance()->push(
+                QStringLiteral("PosCatalogueScreen"),
+                {{"caisse", QVariantMap{{"id", "default"}, {"nom", "Caisse principale"}}}});
+            QTRY_VERIFY(ui->isShown(QStringLiteral("posCatalogueScreen")));
+            settle();
+            ui->click(QStringLiteral("ajouterProduit"));
+            button = QStringLiteral("enregistrerProduit");
+            QVERIFY(ui->waitUntilStill(button));
+            setField(QStringLiteral("nomProduit"), QStringLiteral("Jus de bissap"));
+            setField(QStringLiteral("prixProduit"), QStringLiteral("700"));
+        } else {
+            ui->click(QStringLiteral("side_Caisse"));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+            settle();
+            ui->click(QStringLiteral("nouvelleCaisse"));
+            button = QStringLiteral("creerCaisse");
+            QVERIFY(ui->waitUntilStill(button));
+            setField(QStringLiteral("nomCaisseField"), QStringLiteral("Bar VIP"));
+        }
+        const int before = made();
+        const int pages = depth();
+        QQuickItem *target = ui->anyFound(button);
+        QTRY_VERIFY(target->isEnabled());
+        const QPoint at = view->mapToGlobal(
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QVERIFY(X11Session::clickTwice(at, secondMs));
+        QTRY_COMPARE(made(), before + 1);
+        QTRY_VERIFY(!shown(button));
+        settle();
+        QCOMPARE(made(), before + 1);
+        QCOMPARE(depth(), pages);
+        QVERIFY2(!ui->isShown(QStringLiteral("posScreen")), "the second press opened a register");
         Navigator::instance()->replaceAll(QStringLiteral("MainScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
         settle();

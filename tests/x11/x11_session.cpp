@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #include "deadline.h"
@@ -79,6 +80,19 @@ bool X11Session::pressKeysAsTyped(const QStringList &keys) {
             return false;
     }
     return ok;
+}
+
+bool X11Session::clickTwice(const QPoint &at, int delayMs) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                   QStringLiteral("2"), QStringLiteral("--delay"), QString::number(delayMs),
+                   QStringLiteral("1")});
+    // Not waitForFinished: the first click must be handled before the second.
+    const bool finished =
+        QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, deadline(20000));
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 bool X11Session::typeText(const QString &window, const QString &text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -32,4 +33,7 @@ void shoot(const QString &name, const QRect &area = QRect());
 bool pressKeysAsTyped(const QStringList &keys);
 // Types `text` into whatever has the focus in `window`.
 bool typeText(const QString &window, const QString &text);
+// Clicks twice at `at` (a point of the screen), `delayMs` apart, through the
+// server as a mouse does: the program's events are handled meanwhile.
+bool clickTwice(const QPoint &at, int delayMs);
 } // namespace X11Session
