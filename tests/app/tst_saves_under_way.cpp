@@ -119,7 +119,8 @@ class SavesUnderWayTest : public QObject {
         ProduitFormModel premier;
         premier.charger(catalogue.produit(id));
         premier.setProperty("prixTexte", QStringLiteral("2500"));
-        catalogue.enregistrer(premier.construire(), false, premier.ouvert());
+        SaisieUnique premiereOuverture;
+        catalogue.enregistrer(&premiereOuverture, premier.construire(), false, premier.ouvert());
         if (listSlow)
             QTRY_COMPARE(termines.size(), 1);
 
@@ -127,7 +128,8 @@ class SavesUnderWayTest : public QObject {
         second.charger(catalogue.produit(id));
         QCOMPARE(second.property("prixTexte").toString(), QStringLiteral("2500"));
         second.setProperty("nom", QStringLiteral("Castel 65 cl"));
-        catalogue.enregistrer(second.construire(), false, second.ouvert());
+        SaisieUnique secondeOuverture;
+        catalogue.enregistrer(&secondeOuverture, second.construire(), false, second.ouvert());
         QTRY_COMPARE(termines.size(), 2);
         QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
 

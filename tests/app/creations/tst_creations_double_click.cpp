@@ -75,6 +75,10 @@ class CreationsDoubleClickTest : public ScreenTest {
   private:
     QHash<QString, Creation> cases;
     QHash<QString, LostAnswer> lostAnswers;
+    // The forms answered late, by the path of their creation: one of each
+    // kind (a page, a sheet, a dialog, a form on a tab, a creation of
+    // several writes), to keep the run short.
+    QHash<QString, QString> latePaths;
     QDate blockedDay;
     // What the back end heard before its log was emptied.
     QList<QJsonObject> earlierRequests;
@@ -244,17 +248,7 @@ class CreationsDoubleClickTest : public ScreenTest {
             // its way, so one creation takes them both. One form of each
             // kind (a page, a sheet, a dialog, a form on a tab, a creation
             // of several writes), to keep the run short.
-            static const QSet<QString> late{QStringLiteral("register product"),
-                                            QStringLiteral("menu product"),
-                                            QStringLiteral("space"),
-                                            QStringLiteral("listing"),
-                                            QStringLiteral("booking link"),
-                                            QStringLiteral("reservation"),
-                                            QStringLiteral("guest badge"),
-                                            QStringLiteral("blocked dates"),
-                                            QStringLiteral("ticketing event"),
-                                            QStringLiteral("withdrawal")};
-            if (cases.value(name).backEnd && late.contains(name))
+            if (latePaths.contains(name))
                 QTest::addRow("%s, answered 3 s late", qPrintable(name))
                     << name << QList<int>{120, 300} << 3000;
         }
@@ -272,8 +266,16 @@ class CreationsDoubleClickTest : public ScreenTest {
         creation.open();
         if (QTest::currentTestFailed())
             return;
-        server.slowWrites(lateMs);
-        const auto fast = qScopeGuard([this] { server.slowWrites(0); });
+        // A late answer: the creation is made at once, its answer leaves
+        // late; what is left of the script goes with the case.
+        if (lateMs > 0)
+            server.answerLate("POST", latePaths.value(form), lateMs, int(clicks.size()) + 1);
+        const auto quick = qScopeGuard([this, lateMs] {
+            if (lateMs > 0) {
+                earlierRequests += server.requests();
+                server.reset();
+            }
+        });
 
         QVERIFY(ui->waitUntilStill(creation.button));
         QQuickItem *button = ui->anyFound(creation.button);
@@ -400,8 +402,6 @@ class CreationsDoubleClickTest : public ScreenTest {
                  qPrintable(keys.join(u',')));
         closePopups();
     }
-
-    void cleanupTestCase() { server.slowWrites(0); }
 };
 
 void CreationsDoubleClickTest::addCases() {
@@ -879,6 +879,12 @@ void CreationsDoubleClickTest::addCases() {
                   [this] { return made("POST", QStringLiteral("/documents")); }, true, 1,
                   QStringLiteral("documentExportSheet"), true});
 
+    for (const char *name : {"register product", "menu product", "space", "listing", "booking link",
+                             "guest badge", "blocked dates", "ticketing event"})
+        latePaths.insert(QLatin1String(name), QString());
+    latePaths.insert(QStringLiteral("reservation"), QStringLiteral("/vovad/reservations"));
+    latePaths.insert(QStringLiteral("withdrawal"), QStringLiteral("/vovad/wallet/payout"));
+
     // The creations whose lost answer the user tries again.
     const QString espace = QStringLiteral("/vovad/espaces/") + espaceId;
     lostAnswers.insert(QStringLiteral("register product"), {QStringLiteral("/vovad/pos/produits"), {}});
@@ -930,6 +936,9 @@ void CreationsDoubleClickTest::addCases() {
          [this] {
              return popups().isEmpty() && ui->found(QStringLiteral("blockDatesButton"))->isEnabled();
          }});
+    for (auto it = latePaths.begin(); it != latePaths.end(); ++it)
+        if (it->isEmpty())
+            *it = lostAnswers.value(it.key()).path;
 }
 
 QTEST_MAIN(CreationsDoubleClickTest)
