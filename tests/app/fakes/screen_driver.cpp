@@ -226,9 +226,10 @@ bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < deadline(3000)) {
-        // A list rebuilt meanwhile (its model read again) made the item anew.
+        // A list rebuilt meanwhile (its model read again) made the item anew;
+        // one not shown yet (its page still loading) is nothing to tap.
         QQuickItem *target = find();
-        if (!target) {
+        if (!target || !effectivelyVisible(target)) {
             stillFor = 0;
             QTest::qWait(20);
             continue;
@@ -237,7 +238,7 @@ bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool
             scrollIntoView(target);
         drawFrame(m_view);
         target = find();
-        if (!target)
+        if (!target || !effectivelyVisible(target))
             continue;
         const QPointF now = centreOf(target);
         stillFor = (seen && now == last && window.contains(now)) ? stillFor + 1 : 0;

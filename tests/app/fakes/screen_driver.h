@@ -60,9 +60,10 @@ class ScreenDriver {
 
   private:
     QList<QQuickItem *> screenLayers() const;
-    // Where the item `find` returns stays over two frames drawn one after the
-    // other, inside the window (scrolled into view first when `scroll`); at
-    // most deadline(3000), then where it was last. False when never found.
+    // Where the item `find` returns, shown, stays over two frames drawn one
+    // after the other, inside the window (scrolled into view first when
+    // `scroll`); at most deadline(3000), then where it was last. False when
+    // never found shown.
     bool settledCentre(const std::function<QQuickItem *()> &find, bool scroll, QPointF *centre) const;
     // Once no page or popup moves, a tap where the item `find` returns has
     // settled; the test fails naming `objectName` when there is none.
