@@ -369,9 +369,18 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
         if (stillFor >= 3)
             return true;
         last = now;
-        QTest::qWait(20);
+        // A frame drawn between looks, not a fixed pause: on a busy machine
+        // frames come late, and looks taken between two of them all see the
+        // same place while the item is still on its way.
+        if (!drawFrame(m_view))
+            QTest::qWait(20);
     }
     return false;
+}
+
+void ScreenDriver::waitUntilSettled() const {
+    waitForStacks(m_view->contentItem());
+    waitForPopups(m_view);
 }
 
 void ScreenDriver::tap(const QString &objectName) {

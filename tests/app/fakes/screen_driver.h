@@ -50,6 +50,10 @@ class ScreenDriver {
     // rising, a page sliding in): a tap then lands where it is. False when
     // it never shows or never stops within deadline(timeoutMs).
     bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
+    // Waits, as a tap does first, until no page slides in or out and no
+    // popup fades in or out: a key pressed meanwhile (Escape, Alt+Left)
+    // would find the stack busy and go nowhere.
+    void waitUntilSettled() const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then
