@@ -80,7 +80,7 @@ class AppScreensTest : public ScreenTest {
 
         container->notifier<ImpersonationNotifier>()->setName(QStringLiteral("Kouamé Yao"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("impersonationBar")));
-        QVERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
         // Red above amber.
         QTRY_VERIFY(ui->found(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
                     ui->found(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
@@ -123,7 +123,7 @@ class AppScreensTest : public ScreenTest {
         theme->setDark(false);
         QTest::qWait(300); // let the 200 ms colour fade end before the picture
         ui->grab(QStringLiteral("main-1280-light"));
-        QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
+        QTRY_COMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
         theme->setDark(true);
     }
 
@@ -140,11 +140,11 @@ class AppScreensTest : public ScreenTest {
         ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
         QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/auth/me"))));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
-        QCOMPARE(depth(), 1);
+        QTRY_COMPARE(depth(), 1);
         QVERIFY(!PosSessions::instance()->connecte());
         QVERIFY(secrets->values.isEmpty());
         // The user is told why, in French.
-        QVERIFY(ui->showsText(QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.")));
         ui->grab(QStringLiteral("login-400"));
         // What the old screens left running sends nothing more.
         server.reset();
