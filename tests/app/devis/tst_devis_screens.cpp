@@ -79,8 +79,13 @@ class DevisScreensTest : public ScreenTest {
             QVERIFY2(backTo(QStringLiteral("devisDetailScreen")), qPrintable(failure));
             return;
         }
-        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
-        if (!onTheList.contains(function) && !onTheDetail.contains(function))
+        const bool onAList = onTheList.contains(function) || onTheDetail.contains(function);
+        // The list stays as it was opened (a page once a narrow window made
+        // it one, or the hub's pane): only what is above it goes.
+        const bool listOpen = ui->item(QStringLiteral("devisListScreen")) != nullptr;
+        QVERIFY2(backTo(onAList && listOpen ? QStringLiteral("devisListScreen") : QStringLiteral("mainScreen")),
+                 qPrintable(failure));
+        if (!onAList)
             return;
         if (!ui->isShown(QStringLiteral("devisListScreen")))
             ui->click(QStringLiteral("hub_Devis & contrats"));
