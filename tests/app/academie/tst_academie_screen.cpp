@@ -234,7 +234,8 @@ class AcademieScreenTest : public ScreenTest {
         QFETCH(int, sent);
         openGuide(slug, QStringLiteral("Guide absent"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideUnavailable")));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Guide indisponible hors-ligne.\nReconnectez-vous pour le charger.")));
+        QTRY_VERIFY(ui->showsText(
+            QStringLiteral("Guide indisponible hors-ligne.\nReconnectez-vous pour le charger.")));
         QVERIFY(!ui->isShown(QStringLiteral("guideBody")));
         QCOMPARE(server.requests(QStringLiteral("/blog/posts/guide/") + slug).size(), sent);
         if (sent)

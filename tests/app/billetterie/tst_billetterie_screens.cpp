@@ -155,7 +155,7 @@ class BilletterieScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("eventShare"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("textShareMessage")));
         QTRY_VERIFY(textOf(QStringLiteral("textShareMessage"))
-                    .startsWith(QStringLiteral("Achetez votre ticket pour « Nuit du Zouglou » : http")));
+                        .startsWith(QStringLiteral("Achetez votre ticket pour « Nuit du Zouglou » : http")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("textShareMessage")));
         QVERIFY(ui->isShown(QStringLiteral("billetterieScreen")));

@@ -174,7 +174,8 @@ class KdsScreenTest : public ScreenTest {
         QCOMPARE(statutOnServer(second), QStringLiteral("EN_PREPARATION"));
         // Then the list shows the back end's orders as they are.
         QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
-        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(), QStringLiteral("Prête"));
+        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
+                     QStringLiteral("Prête"));
     }
 
     // Taps go on where "Prête" or "Commencer" was: they reach no other

@@ -106,8 +106,9 @@ class CrmScreensTest : public ScreenTest {
         QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id),
                                   Q_ARG(QDate, QDate::currentDate()));
         QTRY_VERIFY(shown(QStringLiteral("row_Relance prévue")));
-        QTRY_COMPARE(ui->anyFound(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
-                 AppColors::error());
+        QTRY_COMPARE(
+            ui->anyFound(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
+            AppColors::error());
 
         // The quote form tells which quote it saved: the prospect links it
         // by its id and has now been sent one.

@@ -160,7 +160,8 @@ class DashboardScreenTest : public ScreenTest {
     // no sheet or menu open, however the one before ended.
     void init() {
         QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
-        QVERIFY2(showDestination(QStringLiteral("Accueil"), QStringLiteral("dashboardScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Accueil"), QStringLiteral("dashboardScreen")),
+                 qPrintable(failure));
     }
 
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {

@@ -73,7 +73,8 @@ class DevisScreensTest : public ScreenTest {
     // quotes, or on the main screen for those that open the hub's items.
     void init() {
         static const QList<QByteArray> onTheDetail{"signTheContract", "convertOnce"};
-        static const QList<QByteArray> onTheList{"writeAQuote", "detailAndItsPdf", "notificationRouteOpensTheQuote"};
+        static const QList<QByteArray> onTheList{"writeAQuote", "detailAndItsPdf",
+                                                 "notificationRouteOpensTheQuote"};
         const QByteArray function = QTest::currentTestFunction();
         if (onTheDetail.contains(function) && ui->item(QStringLiteral("devisDetailScreen"))) {
             QVERIFY2(backTo(QStringLiteral("devisDetailScreen")), qPrintable(failure));
@@ -83,8 +84,9 @@ class DevisScreensTest : public ScreenTest {
         // The list stays as it was opened (a page once a narrow window made
         // it one, or the hub's pane): only what is above it goes.
         const bool listOpen = ui->item(QStringLiteral("devisListScreen")) != nullptr;
-        QVERIFY2(backTo(onAList && listOpen ? QStringLiteral("devisListScreen") : QStringLiteral("mainScreen")),
-                 qPrintable(failure));
+        QVERIFY2(
+            backTo(onAList && listOpen ? QStringLiteral("devisListScreen") : QStringLiteral("mainScreen")),
+            qPrintable(failure));
         if (!onAList)
             return;
         if (!ui->isShown(QStringLiteral("devisListScreen")))

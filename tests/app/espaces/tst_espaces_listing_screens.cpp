@@ -82,7 +82,8 @@ class EspacesListingScreensTest : public ScreenTest {
     // and no sheet open, however the one before ended.
     void init() {
         QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
-        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")),
+                 qPrintable(failure));
     }
 
     void calendarPlacesDaysUnderTheirWeekday() {

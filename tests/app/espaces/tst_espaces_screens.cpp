@@ -43,7 +43,8 @@ class EspacesScreensTest : public ScreenTest {
     // and no sheet open, however the one before ended.
     void init() {
         QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
-        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")),
+                 qPrintable(failure));
     }
 
     void listShowsOneChannelAtATime() {

@@ -75,7 +75,8 @@ class PosHomeScreensTest : public ScreenTest {
     // sheet or dialog open, however the one before ended.
     void init() {
         QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
-        QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")),
+                 qPrintable(failure));
     }
 
     // The first visit: one register that cannot be deleted, no waiter, a

@@ -73,14 +73,16 @@ class PosScreensTest : public ScreenTest {
     // however the one before ended.
     void init() {
         static const QList<QByteArray> inTheHistory{"cancellationWithoutWaiters",
-                                                     "aCancellationDismissedWhileSavingStartsNothing",
-                                                     "cancellationNeedsAManagersPin"};
+                                                    "aCancellationDismissedWhileSavingStartsNothing",
+                                                    "cancellationNeedsAManagersPin"};
         const bool history = inTheHistory.contains(QTest::currentTestFunction());
         const bool historyOpen = ui->item(QStringLiteral("posHistoriqueScreen")) != nullptr;
-        QVERIFY2(backTo(history && historyOpen ? QStringLiteral("posHistoriqueScreen") : QStringLiteral("mainScreen")),
+        QVERIFY2(backTo(history && historyOpen ? QStringLiteral("posHistoriqueScreen")
+                                               : QStringLiteral("mainScreen")),
                  qPrintable(failure));
         if (!history || !historyOpen)
-            QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")), qPrintable(failure));
+            QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")),
+                     qPrintable(failure));
         if (!history)
             return;
         if (!historyOpen) {

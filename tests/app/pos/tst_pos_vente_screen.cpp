@@ -80,7 +80,7 @@ class PosVenteScreenTest : public ScreenTest {
     // it, the last two work on the bubble it leaves).
     void init() {
         static const QList<QByteArray> onTheRegister{"filtersNarrowTheGrid", "addLinesAndSwitchOrders",
-                                                      "cartBarOnANarrowWindow", "bubbleFloatsOverTheApp"};
+                                                     "cartBarOnANarrowWindow", "bubbleFloatsOverTheApp"};
         if (!onTheRegister.contains(QTest::currentTestFunction()) || !ui->item(QStringLiteral("posScreen"))) {
             QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
             if (onTheRegister.contains(QTest::currentTestFunction()))

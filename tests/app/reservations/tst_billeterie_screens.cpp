@@ -98,7 +98,7 @@ class BilleterieScreensTest : public ScreenTest {
         QTRY_VERIFY(!shown(QStringLiteral("ticketTypeNom")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ticketType_0")));
         QTRY_COMPARE(textOf(QStringLiteral("ticketTypeLigne_0")),
-                 QStringLiteral("0 vendus / 999 quota — 999 restants"));
+                     QStringLiteral("0 vendus / 999 quota — 999 restants"));
 
         openSheet();
         typeInto(QStringLiteral("ticketTypeNom"), QStringLiteral("Entrée VIP"));
@@ -137,7 +137,7 @@ class BilleterieScreensTest : public ScreenTest {
         QTRY_COMPARE(textOf(QStringLiteral("ticketTypeLigne_1")),
                      QStringLiteral("2 vendus / 2 quota — 0 restants"));
         QTRY_COMPARE(ui->found(QStringLiteral("ticketVendre_1"))->property("text").toString(),
-                 QStringLiteral("Complet"));
+                     QStringLiteral("Complet"));
         QTRY_VERIFY(!ui->found(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
         QTRY_COMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("2 / 1001"));
         QTRY_COMPARE(textOf(QStringLiteral("billeterieRevenus")), Formats::money(10000));

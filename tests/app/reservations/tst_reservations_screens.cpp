@@ -81,7 +81,8 @@ class ReservationsScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsEmpty")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune réservation")));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Créez votre première réservation pour commencer à gérer vos événements.")));
+        QTRY_VERIFY(ui->showsText(
+            QStringLiteral("Créez votre première réservation pour commencer à gérer vos événements.")));
         grabThemes(QStringLiteral("list-empty"));
 
         // A refusal shows the error view at once, without the reason.
@@ -203,7 +204,7 @@ class ReservationsScreensTest : public ScreenTest {
         QQuickItem *client = ui->item(QStringLiteral("headerClient"));
         QVERIFY2(client, "no item headerClient");
         QTRY_VERIFY(client->mapToScene(QPointF(0, 0)).y() >=
-                reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
+                    reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
         QQuickItem *pill = ui->item(QStringLiteral("headerStatut"));
         QVERIFY2(pill, "no item headerStatut");
         QQuickItem *screen = ui->item(QStringLiteral("reservationDetailScreen"));
@@ -213,7 +214,8 @@ class ReservationsScreensTest : public ScreenTest {
         QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("Salle Ivoire"));
         QQuickItem *espace = ui->item(QStringLiteral("headerEspace"));
         QVERIFY2(espace, "no item headerEspace");
-        QTRY_VERIFY(espace->mapToScene(QPointF(0, 0)).y() > client->mapToScene(QPointF(0, client->height())).y());
+        QTRY_VERIFY(espace->mapToScene(QPointF(0, 0)).y() >
+                    client->mapToScene(QPointF(0, client->height())).y());
         // Said once: the app bar shows no other title beside it.
         QTRY_COMPARE(ui->visibleTexts().count(reference), 1);
         grabThemes(QStringLiteral("detail-infos"));

@@ -254,7 +254,8 @@ class TerrainScreenTest : public QObject {
         typeInto(QStringLiteral("scanCodeField"), QStringLiteral("PROJ-07"));
         kit->click(QStringLiteral("scanSubmitButton"));
         QTRY_VERIFY(!popupOpen(QStringLiteral("miniScanDialog")));
-        QTRY_COMPARE(find(QStringLiteral("sortieEquipementField"))->property("text").toString(), QStringLiteral("PROJ-07"));
+        QTRY_COMPARE(find(QStringLiteral("sortieEquipementField"))->property("text").toString(),
+                     QStringLiteral("PROJ-07"));
         QTRY_VERIFY(find(QStringLiteral("sortieSaveButton"))->isEnabled());
         find(QStringLiteral("sortieQuantiteField"))->setProperty("text", QString());
         typeInto(QStringLiteral("sortieNotesField"), QStringLiteral("Pour la salle B"));
