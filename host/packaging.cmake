@@ -1,7 +1,8 @@
 # The Debian package of the installed desktop application (`cpack` in the
 # build folder). The shared libraries' packages are found by dpkg-shlibdeps;
 # what the program loads at run time (QML modules, Qt's plug-ins and French
-# texts, the fonts) is listed by hand.
+# texts, the fonts: the documents' Chinese, Japanese and Korean letters come
+# from fonts-noto-cjk) is listed by hand.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelka-ridad)
 set(CPACK_PACKAGE_VENDOR Zelka)
@@ -25,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtmultimedia, libqt6svg6, qt6-translations-l10n, fonts-noto-core")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtmultimedia, libqt6svg6, qt6-translations-l10n, fonts-noto-core, fonts-noto-cjk")
 # Tokens are kept by the desktop's Secret Service; without one a session
 # lasts until the program closes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, gstreamer1.0-plugins-good")

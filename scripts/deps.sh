@@ -18,6 +18,8 @@ PACKAGES=(
   libqt6sql6-sqlite libsqlite3-dev libqt6svg6
   qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libzxing-dev lld lld-15
   fonts-noto-core fonts-noto-color-emoji
+  # The documents' Chinese, Japanese and Korean letters.
+  fonts-noto-cjk
   dbus gnome-keyring libsecret-1-0
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-translations-l10n

@@ -40,6 +40,56 @@ Item {
                 // below reach this root whatever page is on top.
                 focus: true
                 initialItem: Navigator.screenUrl("SplashScreen")
+
+                // While it moves pages the stack keeps every press for
+                // itself: a page coming in shows none of its controls until
+                // then, so no tap is spent on a control that cannot take it.
+                // The page going out slides away as the style's does; the
+                // one coming in, as long, appears in place once it takes taps
+                // (a page that slid out earlier comes back where it belongs),
+                // and is activated then, as before.
+                pushEnter: Transition {
+                    SequentialAnimation {
+                        PropertyAction { property: "x"; value: 0 }
+                        PropertyAction { property: "opacity"; value: 0 }
+                        PauseAnimation { duration: 200 }
+                        PropertyAction { property: "opacity"; value: 1 }
+                    }
+                }
+                pushExit: Transition {
+                    NumberAnimation { property: "x"; from: 0; to: -0.5 * stack.width; duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic }
+                }
+                popEnter: Transition {
+                    SequentialAnimation {
+                        PropertyAction { property: "x"; value: 0 }
+                        PropertyAction { property: "opacity"; value: 0 }
+                        PauseAnimation { duration: 200 }
+                        PropertyAction { property: "opacity"; value: 1 }
+                    }
+                }
+                popExit: Transition {
+                    NumberAnimation { property: "x"; from: 0; to: 0.5 * stack.width; duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic }
+                }
+                replaceEnter: Transition {
+                    SequentialAnimation {
+                        PropertyAction { property: "x"; value: 0 }
+                        PropertyAction { property: "opacity"; value: 0 }
+                        PauseAnimation { duration: 200 }
+                        PropertyAction { property: "opacity"; value: 1 }
+                    }
+                }
+                replaceExit: Transition {
+                    NumberAnimation { property: "x"; from: 0; to: -0.5 * stack.width; duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic }
+                }
+                function showCurrent() {
+                    if (!busy && currentItem)
+                        currentItem.opacity = 1
+                }
+                onBusyChanged: showCurrent()
+                onCurrentItemChanged: showCurrent()
             }
 
             // Above every page, below the popup layer (z 1000001): an open

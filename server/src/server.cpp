@@ -14,6 +14,7 @@
 #include "http/idempotency.h"
 #include "http/router.h"
 #include "http/workpool.h"
+#include "onelinetexts.h"
 #include "routes.h"
 #include "testing/testhooks.h"
 
@@ -137,10 +138,12 @@ std::optional<std::pair<QString, int>> splitHost(const QByteArray &header) {
 
 // A deferred route's answer, sent when its future finishes on the event
 // loop's thread; a failure inside the route becomes a 500 like any other.
-void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcpSocket *socket, bool close) {
+// `delayMs`: a test's slow link, counted from when the answer is ready.
+void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcpSocket *socket, bool close,
+                     int delayMs) {
     auto *watcher = new QFutureWatcher<HttpResponse>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, guard = QPointer<QTcpSocket>(socket), close]() {
+                     [watcher, guard = QPointer<QTcpSocket>(socket), close, context, delayMs]() {
                          HttpResponse response = errors::internal();
                          try {
                              watcher->waitForFinished(); // rethrows what the route threw
@@ -149,7 +152,12 @@ void answerWhenReady(const QFuture<HttpResponse> &future, QObject *context, QTcp
                          } catch (const std::exception &e) {
                              qCWarning(lcServer) << "deferred request failed:" << e.what();
                          }
-                         sendResponse(guard.data(), response, close);
+                         if (delayMs > 0)
+                             QTimer::singleShot(delayMs, context, [guard, response, close]() {
+                                 sendResponse(guard.data(), response, close);
+                             });
+                         else
+                             sendResponse(guard.data(), response, close);
                          watcher->deleteLater();
                      });
     watcher->setFuture(future);
@@ -216,7 +224,8 @@ struct Server::Impl {
     // or not at all. A key seen before gets the first answer instead.
     HttpResponse writeOnce(const KeyedWrite &write, const std::function<HttpResponse()> &work);
     // `loseAnswer`: a test script asks that the answer never leaves.
-    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer);
+    // `hold`: a test script asks that the answer wait until it is released.
+    HttpResponse handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer, bool *hold);
     qint64 bodyLimit(const Route *route) const;
     qint64 bodyLimit(const QByteArray &method, const QByteArray &target) const;
     bool hostAllowed(const QByteArray &header) const;
@@ -247,7 +256,23 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     int delayMs = 0;
     Later later;
     bool loseAnswer = false;
-    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer);
+    bool hold = false;
+    const HttpResponse response = handle(request, &delayMs, &later, &loseAnswer, &hold);
+    if (hold) {
+        const QPointer<QTcpSocket> guard(socket);
+        const auto send = [this, guard, response, later, close] {
+            if (later)
+                answerWhenReady(*later, front, guard.data(), close, 0);
+            else
+                sendResponse(guard.data(), response, close);
+        };
+        const auto cut = [guard] {
+            if (guard)
+                guard->disconnectFromHost();
+        };
+        testHooks->holdAnswer(request.method, request.path, send, cut);
+        return;
+    }
     if (loseAnswer) {
         // A first few bytes, so the client knows the request arrived and
         // cannot just send it again on its own, then the connection goes.
@@ -256,7 +281,7 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
         return;
     }
     if (later) {
-        answerWhenReady(*later, front, socket, close);
+        answerWhenReady(*later, front, socket, close, delayMs);
         return;
     }
     if (delayMs <= 0) {
@@ -270,15 +295,16 @@ void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *so
     });
 }
 
-HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer) {
+HttpResponse Server::Impl::handle(const HttpRequest &request, int *delayMs, Later *later, bool *loseAnswer,
+                                  bool *hold) {
     if (testHooks && !TestHooks::isTestPath(request.path)) {
         testHooks->logRequest(request);
         if (auto scripted = testHooks->take(request.method, request.path)) {
             *loseAnswer = scripted->loseAnswer;
-            if (!scripted->loseAnswer) {
-                *delayMs = scripted->delayMs;
+            *hold = scripted->hold;
+            *delayMs = scripted->delayMs;
+            if (!scripted->loseAnswer && !scripted->answerLate && !scripted->handledAsUsual)
                 return scripted->response;
-            }
         }
     }
 
@@ -368,10 +394,12 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());
         // No text is kept with a NUL or another control character, whatever
-        // route reads it; one-line texts also refuse tabs and line breaks
-        // where their route reads them (bounds::textProblem).
+        // route reads it.
         if (auto problem = bounds::bodyControlProblem(ctx.json);
             problem && !TestHooks::isTestPath(request.path))
+            return errors::validation(*problem);
+        // The one-line texts of every route, one rule for all (onelinetexts.h).
+        if (auto problem = onelinetexts::problem(route.method, route.pattern, ctx.json))
             return errors::validation(*problem);
     }
 
@@ -518,7 +546,8 @@ bool Server::start() {
     rules.headerTimeoutMs = d->config.headerTimeoutMs;
     rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
-                                  d->config.idleTimeoutMs};
+                                  d->config.idleTimeoutMs, d->config.maxJsonBodyBytes,
+                                  d->config.maxUploadsPerAddress};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
     // Qt hands WebSocket upgrades over before any routing; the hub checks
     // the path and the device token itself. A stream announced here has

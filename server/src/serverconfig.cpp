@@ -50,6 +50,8 @@ const QList<NumericOption> &numericOptions() {
         {u"--min-body-rate", [](ServerConfig &c, qint64 n) { c.minBodyBytesPerSecond = n; }},
         {u"--max-connections-per-address",
          [](ServerConfig &c, qint64 n) { c.maxConnectionsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
+        {u"--max-uploads-per-address",
+         [](ServerConfig &c, qint64 n) { c.maxUploadsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--max-connections",
          [](ServerConfig &c, qint64 n) { c.maxConnections = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--login-max-failures",
@@ -91,6 +93,7 @@ QString usageText() {
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
         "                    [--image-workers N] [--image-queue N]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
+        "                    [--max-uploads-per-address N]\n"
         "                    [--login-max-failures N] [--login-address-max-failures N]\n"
         "                    [--login-slow-after N] [--login-delay SECONDES] [--login-max-delay SECONDES]\n"
         "                    [--join-max-failures N] [--join-overall-max-failures N]\n"
@@ -121,6 +124,7 @@ QString usageText() {
         "  --min-body-rate OCTETS          débit minimal d'un corps, par seconde (1024 par défaut)\n"
         "  --max-connections-per-address N connexions ouvertes par adresse (64 par défaut)\n"
         "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n"
+        "  --max-uploads-per-address N     corps volumineux (images) reçus à la fois par adresse (2)\n"
         "  --login-max-failures N          échecs de connexion par identifiant et adresse (5)\n"
         "  --login-address-max-failures N  échecs de connexion par adresse, tous identifiants (20)\n"
         "  --login-slow-after N            échecs par identifiant, toutes adresses, avant d'espacer les "

@@ -63,6 +63,9 @@ struct ServerConfig {
     qint64 headerTimeoutMs = 10000;        // a request's line and headers, from its first byte
     qint64 minBodyBytesPerSecond = 1024;   // a body brings at least this much over each such period
     int maxConnectionsPerAddress = 64;
+    // Bodies larger than a JSON route takes (pictures) read at once from one
+    // client address; one more is refused (429) before it is read.
+    int maxUploadsPerAddress = 2;
     int maxConnections = 512; // in all, kept well below the process's file limit
     QStringList publicHosts;  // names this server also answers to in "Host" (besides its own address)
     // The scheme and host (and port) under which the public pages are reached

@@ -41,7 +41,12 @@ class ApiClientTest : public QObject {
         QVERIFY(!account.access.isEmpty());
         secrets->values.insert(QStringLiteral("access_token"), account.access);
         secrets->values.insert(QStringLiteral("refresh_token"), account.refresh);
+        // Copies of answers are kept in the space of the account signed in.
+        Preferences::instance().setAccount(account.id);
     }
+
+    // Where a key of the signed-in account is stored.
+    static QString physical(const QString &key) { return Preferences::instance().storageKey(key); }
 
   private slots:
     void initTestCase() {
@@ -516,22 +521,29 @@ class ApiClientTest : public QObject {
         QCOMPARE(expiredHookCalls, 1);
     }
 
-    // Before any sign-in (the push registration at start, say) a 401 is the
-    // back end's own answer: no renewal, nobody signed out.
-    void withoutASessionA401SignsNobodyOut_data() {
+    // Before any sign-in (the push registration at start, say) nothing that
+    // needs a session goes out: no token, no request, so no renewal and
+    // nobody signed out. What opens a session still goes, and its 401 is
+    // the back end's own answer.
+    void withoutASessionNothingOfASessionGoesOut_data() {
         QTest::addColumn<QString>("access"); // "-" = none stored
         QTest::newRow("no token") << "-";
         QTest::newRow("empty token") << "";
     }
 
-    void withoutASessionA401SignsNobodyOut() {
+    void withoutASessionNothingOfASessionGoesOut() {
         QFETCH(QString, access);
         if (access != QLatin1String("-"))
             secrets->values.insert(QStringLiteral("access_token"), access);
         secrets->values.insert(QStringLiteral("refresh_token"), QStringLiteral("r"));
         ApiClient api;
+        QVERIFY_THROWS_EXCEPTION(
+            AccountChangedError,
+            await(api.post(QStringLiteral("/notifications/device-token"), QJsonObject{{"token", "t"}})));
+        QCOMPARE(server.requests(QStringLiteral("/notifications/device-token")).size(), 0);
         try {
-            await(api.post(QStringLiteral("/notifications/device-token"), QJsonObject{{"token", "t"}}));
+            await(api.post(QStringLiteral("/auth/app-login"),
+                           QJsonObject{{"login", "personne@zelka.test"}, {"password", "faux"}}));
             QFAIL("the call must fail");
         } catch (const ApiException &e) {
             QCOMPARE(e.statusCode, 401);
@@ -562,7 +574,8 @@ class ApiClientTest : public QObject {
         const QueryParams query{{QStringLiteral("statut"), QStringLiteral("OPTION")}};
         const QJsonValue fresh = await(api.getCached(QStringLiteral("/vovad/reservations"), query));
         QVERIFY(fresh.isArray());
-        QVERIFY(prefs->stored().contains(QStringLiteral("apicache_/vovad/reservations?statut=OPTION")));
+        const QString kept = physical(QStringLiteral("apicache_/vovad/reservations?statut=OPTION"));
+        QVERIFY(prefs->stored().contains(kept));
 
         // A 503 of a failed renewal and a refused connection both serve the copy.
         server.script(QStringLiteral("GET"), QStringLiteral("/vovad/reservations"), 503,
@@ -600,7 +613,7 @@ class ApiClientTest : public QObject {
         server.script(QStringLiteral("GET"), QStringLiteral("/vovad/finance/transactions"), status,
                       QJsonValue(QJsonValue::Undefined), 1, 0, QStringLiteral("application/json"), body);
         ApiClient api;
-        const QString key = QStringLiteral("apicache_/vovad/finance/transactions");
+        const QString key = physical(QStringLiteral("apicache_/vovad/finance/transactions"));
         try {
             const QJsonValue value = await(api.getCached(QStringLiteral("/vovad/finance/transactions")));
             QCOMPARE(expected, QStringLiteral("="));
@@ -632,7 +645,7 @@ class ApiClientTest : public QObject {
         const auto type = QJsonValue::Type(expected);
         signInFresh(QStringLiteral("vide"));
         const QString path = QStringLiteral("/vovad/finance/summary");
-        const QString key = QStringLiteral("apicache_/vovad/finance/summary");
+        const QString key = physical(QStringLiteral("apicache_/vovad/finance/summary"));
         ApiClient api;
 
         // Nothing stored yet: the answer comes through as it is, and the
@@ -658,7 +671,7 @@ class ApiClientTest : public QObject {
     // A stored answer of the wrong kind is no better than none.
     void aStoredAnswerOfTheWrongKindIsNotShown() {
         signInFresh(QStringLiteral("mauvais"));
-        prefs->seed(QStringLiteral("apicache_/vovad/espaces"), QStringLiteral("{\"total\":5}"));
+        prefs->seed(physical(QStringLiteral("apicache_/vovad/espaces")), QStringLiteral("{\"total\":5}"));
         server.script(QStringLiteral("GET"), QStringLiteral("/vovad/espaces"), 500);
         ApiClient api;
         QVERIFY_THROWS_EXCEPTION(ApiException, await(api.getCached(QStringLiteral("/vovad/espaces"),
@@ -667,8 +680,11 @@ class ApiClientTest : public QObject {
 
     void cachedReadsNeverHideA401() {
         ApiClient api;
-        prefs->seed(QStringLiteral("apicache_/vovad/reservations"), QStringLiteral("[1]"));
-        // No session at all: the refresh is invalid, the 401 passes through.
+        secrets->values = {{QStringLiteral("access_token"), QStringLiteral("expired")},
+                           {QStringLiteral("refresh_token"), QStringLiteral("inconnu")}};
+        Preferences::instance().setAccount(QStringLiteral("compte-401"));
+        prefs->seed(physical(QStringLiteral("apicache_/vovad/reservations")), QStringLiteral("[1]"));
+        // The session cannot be renewed: the 401 passes through.
         try {
             await(api.getCached(QStringLiteral("/vovad/reservations")));
             QFAIL("a 401 must not be served from the cache");

@@ -127,6 +127,75 @@ class AppScreensTest : public ScreenTest {
         theme->setDark(true);
     }
 
+    // While the stack moves pages it keeps every press for itself: the page
+    // coming in draws none of its controls until it takes taps (a tap on
+    // "Boisson" during the push was lost, and the next one hit the grid).
+    // Then they show, and the first tap reaches them.
+    void aPageShowsNoControlBeforeItTakesTaps_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("push") << "push";
+        QTest::newRow("replace") << "replace";
+        QTest::newRow("pop") << "pop";
+    }
+
+    void aPageShowsNoControlBeforeItTakesTaps() {
+        QFETCH(QString, how);
+        Navigator *navigator = Navigator::instance();
+        const auto still = [this] { return !stack()->property("busy").toBool(); };
+        const auto pushPage = [&](const QString &title) {
+            navigator->push(QStringLiteral("PlaceholderPage"), {{"title", title}});
+            QTRY_VERIFY(still());
+        };
+        if (how != u"push")
+            pushPage(QStringLiteral("Dessous"));
+        if (how == u"pop")
+            pushPage(QStringLiteral("Dessus"));
+        const int depthBefore = depth();
+
+        // Each frame drawn while the stack is busy: is a control of the page
+        // coming in on it?
+        int busyFrames = 0;
+        QStringList drawn;
+        const auto watch = connect(view.get(), &QQuickWindow::afterAnimating, this, [&] {
+            if (still())
+                return;
+            ++busyFrames;
+            auto *page = stack()->property("currentItem").value<QQuickItem *>();
+            for (QQuickItem *control : page ? page->findChildren<QQuickItem *>(QStringLiteral("backButton"))
+                                            : QList<QQuickItem *>()) {
+                bool seen = control->isVisible();
+                for (QQuickItem *i = control; seen && i; i = i->parentItem())
+                    seen = i->opacity() > 0;
+                if (seen)
+                    drawn.append(QStringLiteral("frame %1").arg(busyFrames));
+            }
+        });
+        if (how == u"push")
+            navigator->push(QStringLiteral("PlaceholderPage"), {{"title", "Nouvelle"}});
+        else if (how == u"replace")
+            navigator->replace(QStringLiteral("PlaceholderPage"), {{"title", "Nouvelle"}});
+        else
+            navigator->pop();
+        QTRY_VERIFY(still());
+        disconnect(watch);
+        QVERIFY2(busyFrames > 0, "no frame was drawn while the page came in");
+        QVERIFY2(drawn.isEmpty(), qPrintable(QStringLiteral("the back arrow showed before it took taps: ") +
+                                             drawn.join(QStringLiteral(", "))));
+        QCOMPARE(depth(), how == u"push" ? depthBefore + 1 : how == u"pop" ? depthBefore - 1 : depthBefore);
+
+        // In place, it takes the first tap.
+        QVERIFY(ui->isShown(QStringLiteral("backButton")));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          ui->found("backButton")->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_COMPARE(depth(), how == u"pop" ? depthBefore - 2 : depthBefore - (how == u"push" ? 0 : 1));
+        QTRY_VERIFY(still());
+        while (depth() > 1) {
+            navigator->pop();
+            QTRY_VERIFY(still());
+        }
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+    }
+
     void narrowWindow() {
         view->resize(400, 800);
         QTest::qWait(50);

@@ -519,6 +519,8 @@ class AuthFlowsTest : public QObject {
     }
     void wrongShapedTeamFailsAtOnce() {
         QFETCH(QJsonValue, answer);
+        QCOMPARE(signIn(email, kPassword), QString()); // the team is read within a session
+        server.reset();
         server.script("GET", "/vovad/equipe", 200, answer, 20);
         std::unique_ptr<ProviderWatch> watch(container->watch(equipeProvider));
         QTRY_VERIFY(watch->entry()->hasError());

@@ -92,7 +92,7 @@ void TestServerAccount::profileChanges_data() {
     QTest::newRow("blank first name") << QJsonObject{{"firstName", "   "}} << 400 << "Le prénom est obligatoire"
                                       << unchanged;
     QTest::newRow("first name too long") << QJsonObject{{"firstName", QString(81, u'a')}} << 400
-                                         << "Le prénom est trop long (80 caractères au plus)" << unchanged;
+                                         << "« firstName » : 80 caractères au plus" << unchanged;
     QTest::newRow("short phone") << QJsonObject{{"phone", "12-34"}} << 400 << "Numéro de téléphone invalide"
                                  << unchanged;
     QTest::newRow("bad email") << QJsonObject{{"email", "awa@"}} << 400 << "Adresse email invalide"

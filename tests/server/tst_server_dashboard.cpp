@@ -2,6 +2,7 @@
 // finance summary, the spaces and the pending menu orders, each limited to
 // the caller's organisation; and read from large stored data without holding
 // any other request.
+#include "accounts/auth.h"
 #include "core/database.h"
 #include "core/jsonrecords.h"
 #include "dashboard/dashboard.h"
@@ -10,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zelka::server;
@@ -57,6 +59,7 @@ class TestServerDashboard : public QObject {
     void financeSummaryAtTheMonthsEdges();
     void theEndsOfTheCalendarFindTheirMonths_data();
     void theEndsOfTheCalendarFindTheirMonths();
+    void anUpgradeKeepsEveryMonthsFigures();
     void aMonthReadsItsOwnRowsAndFewFieldsOfThem_data();
     void aMonthReadsItsOwnRowsAndFewFieldsOfThem();
     void espaces();
@@ -245,8 +248,9 @@ void TestServerDashboard::financeSummaryAtTheMonthsEdges() {
 
 // A month is found by the days written in the ledger's rows, and a date of
 // four digits writes the years 1 to 9999: the last month of the last year
-// and the first of the first have their rows, and other years are refused,
-// by the summary and the month's list alike.
+// and the first of the first have their rows, those written on the ends'
+// last and first seconds included, and other years are refused, by the
+// summary and the month's list alike.
 void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths_data() {
     QTest::addColumn<QString>("datePaiement");
     QTest::addColumn<QString>("query");
@@ -264,6 +268,16 @@ void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths_data() {
                                           << "?mois=1&annee=2026" << 200 << 0.0;
     QTest::newRow("the first month there is") << "0001-01-01T12:00:00"
                                               << "?mois=1&annee=1" << 200 << 700.0;
+    // Whatever the server's zone, these would be in the year 10000, or before
+    // the year 1, in its local time: they stay on the day written.
+    QTest::newRow("the last second, west of UTC") << "9999-12-31T23:59:59-05:00"
+                                                  << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("the last second, furthest west") << "9999-12-31T23:59:59-12:00"
+                                                    << "?mois=12&annee=9999" << 200 << 700.0;
+    QTest::newRow("the first second, east of UTC") << "0001-01-01T00:00:00+01:00"
+                                                   << "?mois=1&annee=1" << 200 << 700.0;
+    QTest::newRow("the first second, furthest east") << "0001-01-01T00:00:00+14:00"
+                                                     << "?mois=1&annee=1" << 200 << 700.0;
     QTest::newRow("year 10000") << "9999-12-15T12:00:00"
                                 << "?mois=1&annee=10000" << 400 << 0.0;
     QTest::newRow("year 0") << "0001-01-01T12:00:00"
@@ -290,6 +304,82 @@ void TestServerDashboard::theEndsOfTheCalendarFindTheirMonths() {
     }
     QCOMPARE(summary.object().value("entrees").toDouble(), entrees);
     QCOMPARE(list.array().size(), entrees > 0 ? 1 : 0);
+}
+
+// A ledger kept by the server of schema 23, whose summary read a date key
+// trimmed and leniently and took the next key when one was no date, then
+// upgraded: every month adds up as it did before, its list showing the same
+// rows. Rows are as that server stored them; "createdAt" is now, so a row
+// dated by no other key counted in the current month.
+void TestServerDashboard::anUpgradeKeepsEveryMonthsFigures() {
+    struct Row {
+        QJsonObject fields;
+        double montant;
+        const char *month; // the summary of schema 23 put it in: "2026-01", "now" (its "createdAt") or none
+    };
+    const QList<Row> rows{
+        {{{"datePaiement", "2026-01-05T10:00:00"}}, 100000, "2026-01"},
+        {{{"datePaiement", " 2026-01-12"}}, 20000, "2026-01"},
+        {{{"datePaiement", "2026/01/14"}, {"date", "2026-01-14"}}, 30000, "2026-01"},
+        {{{"datePaiement", " 2026-01-31"}, {"type", "SORTIE"}}, 4000, "2026-01"},
+        {{{"datePaiement", "2026-02-30"}, {"date", "2026-03-01"}}, 500, "2026-03"},
+        {{{"datePaiement", ""}}, 60, "now"},
+        {{{"date", "2026-1-20"}}, 7, "now"},
+        {{{"datePaiement", "15/01/2026"}}, 8, "now"},
+        // Read as January 14th, yet no key it was found by lay near January.
+        {{{"datePaiement", "2026/01/14"}}, 9, nullptr},
+        {{{"datePaiement", " 2026-01-15"}, {"statut", "ANNULEE"}}, 10, "2026-01"}, // listed, not counted
+    };
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("backend.sqlite"));
+    ServerConfig config = ServerFixture::defaultConfig();
+    QString token;
+    {
+        Database old;
+        QVERIFY2(old.open(path, 23), qPrintable(old.errorString()));
+        AuthService auth(old, config);
+        const Account owner = auth.createOwnerAccount(QStringLiteral("ancien@x.ci"), {}, QStringLiteral("-"),
+                                                      QStringLiteral("Awa"), {}, QStringLiteral("Maquis"));
+        token = auth.issueTokens(owner.id).accessToken;
+        const JsonRecordTable ledger(QStringLiteral("finance_transactions"));
+        for (const Row &row : rows) {
+            QJsonObject record = row.fields;
+            record.insert("montant", row.montant);
+            ledger.create(old, owner.organizationId, owner.id, record);
+        }
+    }
+    config.dbPath = path;
+    ServerFixture server(config);
+    QVERIFY2(server.started(), qPrintable(server.errorString()));
+    ApiClient api = server.client();
+    api.bearer = token;
+
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    for (const QString &month :
+         {QStringLiteral("2026-01"), QStringLiteral("2026-02"), QStringLiteral("2026-03"), now}) {
+        double entrees = 0;
+        double sorties = 0;
+        int listed = 0;
+        for (const Row &row : rows) {
+            const QString counted =
+                row.month && QLatin1String(row.month) == u"now" ? now : QString::fromLatin1(row.month);
+            if (counted != month)
+                continue;
+            ++listed;
+            if (row.fields.value("statut") != QJsonValue("ANNULEE"))
+                (row.fields.value("type") == QJsonValue("SORTIE") ? sorties : entrees) += row.montant;
+        }
+        const QString query =
+            QStringLiteral("?mois=%1&annee=%2").arg(month.mid(5).toInt()).arg(month.left(4));
+        const ApiReply summary = api.get("/vovad/finance/summary" + query);
+        QCOMPARE(summary.status, 200);
+        QCOMPARE(summary.object().value("entrees").toDouble(), entrees);
+        QCOMPARE(summary.object().value("sorties").toDouble(), sorties);
+        const ApiReply list = api.get("/vovad/finance/transactions" + query);
+        QCOMPARE(list.status, 200);
+        QCOMPARE(list.array().size(), listed);
+    }
 }
 
 // Which of the ledger's rows the month's summary reads, and what of them,

@@ -139,6 +139,11 @@ void TestServerEspaces::creationRefusals_data() {
         << "« tarifs » n° 1 : Le prix de base";
     QTest::newRow("formula not an object")
         << QJsonObject{{"tarifs", QJsonArray{"Soirée"}}} << "« tarifs » n° 1";
+    // Shown as a link on the listing, as a picture's address is fetched.
+    QTest::newRow("video link that is no address") << QJsonObject{{"videoUrl", "ma vidéo"}} << "« videoUrl »";
+    QTest::newRow("video link a strict parser refuses")
+        << QJsonObject{{"videoUrl", "https://youtu.be/%zz"}} << "« videoUrl »";
+    QTest::newRow("video link without a host") << QJsonObject{{"videoUrl", "https:"}} << "« videoUrl »";
 }
 
 void TestServerEspaces::creationRefusals() {

@@ -88,7 +88,8 @@ void TestServerMenuCatalogue::presentationVideo() {
              QStringLiteral("https://www.tiktok.com/@maquis/video/1"));
     for (const QJsonValue &refused :
          {QJsonValue("javascript:alert(1)"), QJsonValue("pas un lien"), QJsonValue(12),
-          QJsonValue(QString(2001, u'a').prepend("https://x.ci/"))})
+          QJsonValue(QString(2001, u'a').prepend("https://x.ci/")), QJsonValue("https://x.ci/%zz"),
+          QJsonValue("https://x.ci/a b")})
         QCOMPARE(
             w.api->sendJson("PUT", path, QJsonObject{{"espaceId", w.space}, {"videoUrl", refused}}).status,
             400);

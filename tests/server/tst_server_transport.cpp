@@ -155,6 +155,8 @@ class TestServerTransport : public QObject {
     void idleConnectionsClose();
     void aSlowAnswerIsNotCutAndPushStreamsStay();
     void connectionsPerAddressAreCapped();
+    void largeBodiesPerAddressAreCapped_data();
+    void largeBodiesPerAddressAreCapped();
     void upgradeWithoutHandshakeIsAnOrdinaryRequest_data();
     void upgradeWithoutHandshakeIsAnOrdinaryRequest();
     void aHandshakeCarriesNoBody();
@@ -470,6 +472,64 @@ void TestServerTransport::connectionsPerAddressAreCapped() {
             return again.answer(2000).status == 200;
         },
         deadline(5000)));
+}
+
+void TestServerTransport::largeBodiesPerAddressAreCapped_data() {
+    QTest::addColumn<bool>("chunked"); // how the body one too many comes
+    QTest::newRow("declared length") << false;
+    QTest::newRow("chunks adding up") << true;
+}
+
+// Every byte of a body is read on the event loop: two bodies larger than a
+// JSON route takes (pictures) from one address are read at once, one more is
+// refused before it is read. Small requests and other addresses go on.
+void TestServerTransport::largeBodiesPerAddressAreCapped() {
+    QFETCH(bool, chunked);
+    ServerFixture server(smallLimits());
+    QVERIFY(server.started());
+    const QByteArray host = hostOf(server.baseUrl());
+    const qint64 length = 3 * kJsonLimit;
+    const QByteArray upload = head(
+        kUpload, host,
+        {"Content-Type: multipart/form-data; boundary=B", "Content-Length: " + QByteArray::number(length)});
+    const QByteArray firstHalf(length / 2, 'x');
+
+    std::vector<std::unique_ptr<RawClient>> started;
+    for (int i = 0; i < 2; ++i) {
+        started.push_back(std::make_unique<RawClient>(server.baseUrl(), QStringLiteral("127.0.0.7")));
+        started.back()->send(upload + firstHalf);
+    }
+    // A small request from the same address goes on; answered, it also
+    // shows the two bodies begun have been seen.
+    RawClient small(server.baseUrl(), QStringLiteral("127.0.0.7"));
+    small.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
+    QCOMPARE(small.answer().status, 200);
+
+    RawClient extra(server.baseUrl(), QStringLiteral("127.0.0.7"));
+    if (chunked)
+        extra.send(head(kUpload, host,
+                        {"Content-Type: multipart/form-data; boundary=B", "Transfer-Encoding: chunked"}) +
+                   chunk(QByteArray(kJsonLimit, 'x')) + chunk("x"));
+    else
+        extra.send(upload);
+    const SocketReply refused = extra.answer();
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.json.value("error").toObject().value("code").toString(),
+             QStringLiteral("TOO_MANY_UPLOADS"));
+    QVERIFY(refused.head.toLower().contains("retry-after:"));
+    QVERIFY(extra.waitForClose(5000));
+
+    // An upload from another address goes on.
+    RawClient other(server.baseUrl(), QStringLiteral("127.0.0.8"));
+    other.send(upload + firstHalf + firstHalf);
+    QCOMPARE(other.answer().status, 400); // read whole: no picture in it
+
+    // A body received whole gives its place back.
+    started.front()->send(firstHalf);
+    QCOMPARE(started.front()->answer().status, 400);
+    RawClient next(server.baseUrl(), QStringLiteral("127.0.0.7"));
+    next.send(upload + firstHalf + firstHalf);
+    QCOMPARE(next.answer().status, 400);
 }
 
 void TestServerTransport::upgradeWithoutHandshakeIsAnOrdinaryRequest_data() {

@@ -538,6 +538,7 @@ void TestServerUnits::controlCharactersByKindOfText_data() {
     QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << true << true;
     QTest::newRow("line feed") << QStringLiteral("ligne 1\nligne 2") << true << false;
     QTest::newRow("carriage return and tab") << QStringLiteral("a\r\n\tb") << true << false;
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << true << false;
 }
 
 void TestServerUnits::controlCharactersByKindOfText() {

@@ -123,6 +123,7 @@ class TestServerUploads : public QObject {
     void decodingHoldsNoOtherRequest_data();
     void decodingHoldsNoOtherRequest();
     void picturesBeyondTheQueueAreTurnedAway();
+    void formsAreReadOffTheEventLoop();
     void releaseRecord();
     void downloadAddressInClearIsRefusedAtStart();
 };
@@ -370,6 +371,27 @@ void TestServerUploads::picturesBeyondTheQueueAreTurnedAway() {
     std::sort(statuses.begin(), statuses.end());
     QCOMPARE(statuses, (QList<int>{200, 200, 503}));
     QCOMPARE(postForm(QUrl(server.baseUrl().toString() + kUploadPath), upload(jpegBytes())).status, 200);
+}
+
+// An upload's form (megabytes of it at most) is read and checked on the image
+// workers, never on the event loop: with the one worker decoding a picture,
+// a second upload waits its turn there while everyone else is answered.
+void TestServerUploads::formsAreReadOffTheEventLoop() {
+    ServerConfig config = ServerFixture::defaultConfig();
+    config.imageWorkers = 1;
+    ServerThread server(config);
+    QVERIFY(server.started());
+    PendingRequest decoding(server.baseUrl(), "POST", kUploadPath, uploadForm(slowPicture()), kFormType);
+    QTest::qWait(200); // the picture has arrived and its decoding begun
+    const QByteArray unknownPreset = uploadForm(jpegBytes()).replace("zelka_menu", "inconnu");
+    PendingRequest waiting(server.baseUrl(), "POST", kUploadPath, unknownPreset, kFormType);
+
+    ApiClient other(server.baseUrl());
+    QCOMPARE(other.get("/app-version?app=event").status, 200);
+    QVERIFY2(!waiting.answerStarted(), "the form was read on the event loop");
+    QCOMPARE(decoding.waitForStatus(), 200);
+    QCOMPARE(waiting.waitForStatus(), 400);
+    QVERIFY(waiting.received().contains("Preset"));
 }
 
 void TestServerUploads::releaseRecord() {

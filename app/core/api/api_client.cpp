@@ -128,10 +128,29 @@ QByteArray jsonBytes(const QJsonObject &body) {
 }
 
 // Called right after the token is read, with nothing awaited before the
-// send: the token read is the one of the account the exchange is for.
-void refuseForAnotherAccount(const RequestOptions &options) {
+// send: the token read is the one of the session the exchange began in and
+// of the account it is for. Nothing of a session goes out once it has
+// ended, nor, with nobody signed in, anything but what opens a session.
+void refuseOutsideItsSession(const SessionStamp &stamp, const RequestOptions &options,
+                             const QString &bearer) {
+    if (!stamp.isCurrent()) {
+        // Ended by a refused renewal: what it still had running hears so.
+        if (TokenStorage::instance().sessionEnded())
+            throw ApiException(401, kSessionExpired);
+        throw AccountChangedError();
+    }
     if (options.account && *options.account != Preferences::instance().account())
         throw AccountChangedError();
+    if (bearer.isEmpty() && !options.opensSession)
+        throw AccountChangedError();
+}
+// An answer is handed on only in the session the exchange began in.
+void ensureStillItsSession(const SessionStamp &stamp, const RequestOptions &options) {
+    if (options.account || stamp.isCurrent())
+        return;
+    if (TokenStorage::instance().sessionEnded())
+        throw ApiException(401, kSessionExpired);
+    throw SessionEndedError();
 }
 } // namespace
 
@@ -294,9 +313,15 @@ QNetworkAccessManager *SessionRenewal::http() {
     return m_http;
 }
 
-QCoro::Task<RenewalOutcome> SessionRenewal::renewAfter(QString staleAccess) {
-    if (m_running)
-        co_return co_await outcomeOfRunning();
+bool SessionRenewal::running() const {
+    return m_running && m_running->isCurrent();
+}
+
+QCoro::Task<RenewalOutcome> SessionRenewal::renewAfter(QString staleAccess, SessionStamp stamp) {
+    if (!stamp.isCurrent())
+        co_return RenewalOutcome::Stale;
+    if (running())
+        co_return co_await outcomeOfRunning(stamp);
     if (TokenStorage::instance().sessionEnded())
         co_return RenewalOutcome::Invalid;
     std::optional<QString> current;
@@ -305,23 +330,35 @@ QCoro::Task<RenewalOutcome> SessionRenewal::renewAfter(QString staleAccess) {
     } catch (...) {
         co_return RenewalOutcome::Transient;
     }
-    if (m_running) // started while the token was read
-        co_return co_await outcomeOfRunning();
+    if (!stamp.isCurrent())
+        co_return RenewalOutcome::Stale;
+    if (running()) // started while the token was read
+        co_return co_await outcomeOfRunning(stamp);
     if (!current || current->isEmpty())
         co_return RenewalOutcome::Invalid; // signed out meanwhile: nothing to renew
     if (*current != staleAccess)
         co_return RenewalOutcome::Ok; // renewed since this request went out
-    co_return co_await run();
+    co_return co_await run(stamp);
 }
 
-QCoro::Task<RenewalOutcome> SessionRenewal::outcomeOfRunning() {
-    const int outcome = co_await qCoro(this, &SessionRenewal::finished);
-    co_return static_cast<RenewalOutcome>(outcome);
+QCoro::Task<RenewalOutcome> SessionRenewal::outcomeOfRunning(SessionStamp stamp) {
+    // A renewal of an ended session may end first: only this session's counts.
+    for (;;) {
+        const std::tuple<quint64, int> done = co_await qCoro(this, &SessionRenewal::finished);
+        if (std::get<0>(done) == stamp.number())
+            co_return static_cast<RenewalOutcome>(std::get<1>(done));
+        if (!stamp.isCurrent())
+            co_return RenewalOutcome::Stale;
+    }
 }
 
-QCoro::Task<RenewalOutcome> SessionRenewal::run() {
-    m_running = true;
-    const RenewalOutcome outcome = co_await refresh();
+QCoro::Task<RenewalOutcome> SessionRenewal::run(SessionStamp stamp) {
+    m_running = stamp;
+    RenewalOutcome outcome = co_await refresh(stamp);
+    // Its session ended while it ran: whatever the back end said is that
+    // session's, and the one running now is left as it is.
+    if (!stamp.isCurrent())
+        outcome = RenewalOutcome::Stale;
     if (outcome == RenewalOutcome::Invalid) {
         TokenStorage::instance().markSessionEnded();
         try {
@@ -330,16 +367,21 @@ QCoro::Task<RenewalOutcome> SessionRenewal::run() {
             // The tokens are forgotten in memory whatever the store says.
         }
     }
-    m_running = false;
-    emit finished(int(outcome));
+    if (m_running && m_running->number() == stamp.number())
+        m_running.reset();
+    emit finished(stamp.number(), int(outcome));
     if (outcome == RenewalOutcome::Invalid && g_sessionExpired)
         g_sessionExpired();
     co_return outcome;
 }
 
-QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
+QCoro::Task<RenewalOutcome> SessionRenewal::refresh(SessionStamp stamp) {
     try {
         const std::optional<QString> refreshToken = co_await TokenStorage::getRefresh();
+        // Read after another session began, the token would be that
+        // session's: renewing it here would use it up for nothing.
+        if (!stamp.isCurrent())
+            co_return RenewalOutcome::Stale;
         if (!refreshToken || refreshToken->isEmpty())
             co_return RenewalOutcome::Invalid;
         QNetworkRequest req(ApiClient::urlFor(QStringLiteral("/auth/refresh"), {}));
@@ -348,6 +390,8 @@ QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
         const QJsonObject body{{QStringLiteral("refreshToken"), *refreshToken}};
         const RawAnswer answer =
             co_await sendHttp(*http(), req, "POST", jsonBytes(body), ApiClient::kDefaultTimeout);
+        if (!stamp.isCurrent())
+            co_return RenewalOutcome::Stale;
         if (answer.status == 401 || answer.status == 403)
             co_return RenewalOutcome::Invalid;
         if (answer.status < 200 || answer.status >= 300)
@@ -357,7 +401,9 @@ QCoro::Task<RenewalOutcome> SessionRenewal::refresh() {
         const QJsonValue renewed = tokens.value(QStringLiteral("refreshToken"));
         if (!access.isString() || !renewed.isString() || access.toString().isEmpty())
             co_return RenewalOutcome::Transient;
-        co_await TokenStorage::save(access.toString(), renewed.toString());
+        const bool kept = co_await TokenStorage::saveRenewed(stamp, access.toString(), renewed.toString());
+        if (!kept)
+            co_return RenewalOutcome::Stale;
         co_return RenewalOutcome::Ok;
     } catch (...) {
         co_return RenewalOutcome::Transient;
@@ -368,14 +414,19 @@ QCoro::Task<QJsonValue> ApiClient::request(QByteArray method, QString path, std:
                                            QueryParams query, bool retryOn401, RequestOptions options) {
     const bool write = method != "GET";
     const QString target = path;
+    const SessionStamp stamp = SessionStamp::now();
+    const bool forItsAccount = options.account.has_value();
     const RawAnswer answer = co_await exchange(std::move(method), std::move(path), std::move(body),
-                                               std::move(query), retryOn401, std::move(options));
+                                               std::move(query), retryOn401, std::move(options), stamp);
     if (!readAway(answer)) {
         QJsonValue result = handle(answer);
         tellAnswered(write, target);
         co_return result;
     }
     const ReadAnswer read = co_await QtConcurrent::run(readAnswer, answer);
+    // Read on a worker: the session may have ended meanwhile.
+    if (!forItsAccount)
+        stamp.ensureCurrent();
     if (read.failure)
         std::rethrow_exception(read.failure);
     tellAnswered(write, target);
@@ -407,10 +458,12 @@ std::function<ReadAway()> readAwayJob(RawAnswer answer, ApiClient::Reader read) 
 
 QCoro::Task<std::any> ApiClient::getOffThread(QString path, QueryParams query, Reader read) {
     const RequestOptions options;
+    const SessionStamp stamp = SessionStamp::now();
     const RawAnswer answer =
-        co_await exchange("GET", std::move(path), std::nullopt, std::move(query), true, options);
+        co_await exchange("GET", std::move(path), std::nullopt, std::move(query), true, options, stamp);
     const std::function<ReadAway()> job = readAwayJob(answer, std::move(read));
     ReadAway done = co_await QtConcurrent::run(job);
+    stamp.ensureCurrent();
     if (done.answered)
         emit BackEndReach::instance().answered();
     if (done.failure)
@@ -419,7 +472,8 @@ QCoro::Task<std::any> ApiClient::getOffThread(QString path, QueryParams query, R
 }
 
 QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std::optional<QJsonObject> body,
-                                           QueryParams query, bool retryOn401, RequestOptions options) {
+                                           QueryParams query, bool retryOn401, RequestOptions options,
+                                           SessionStamp stamp) {
     if (TokenStorage::instance().sessionEnded() && !options.opensSession && !options.bearer)
         throw ApiException(401, kSessionExpired);
     const QUrl url = urlFor(path, query);
@@ -433,25 +487,35 @@ QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std:
         const std::optional<QString> stored = co_await TokenStorage::getAccess();
         bearer = stored.value_or(QString());
     }
-    refuseForAnotherAccount(options);
+    refuseOutsideItsSession(stamp, options, bearer);
 
     RawAnswer answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, bearer);
+    // The answer of an ended session is never handed on: nothing of it
+    // reaches the session running now. An exchange made for a named account
+    // gets its answer still: its caller keeps it in that account's space.
+    ensureStillItsSession(stamp, options);
     // Only a request that carried a session can have it renewed: before any
     // sign-in a 401 is the back end's own answer, and never signs anyone out.
     if (answer.status == 401 && retryOn401 && !options.bearer && !bearer.isEmpty()) {
-        const RenewalOutcome outcome = co_await SessionRenewal::instance().renewAfter(bearer);
+        const RenewalOutcome outcome = co_await SessionRenewal::instance().renewAfter(bearer, stamp);
         switch (outcome) {
         case RenewalOutcome::Ok: {
             const std::optional<QString> renewed = co_await TokenStorage::getAccess();
-            refuseForAnotherAccount(options);
+            refuseOutsideItsSession(stamp, options, renewed.value_or(QString()));
             answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey,
                                        renewed.value_or(QString()));
+            ensureStillItsSession(stamp, options);
             break;
         }
         case RenewalOutcome::Invalid:
             throw ApiException(401, kSessionExpired);
         case RenewalOutcome::Transient:
             throw ApiException(503, QStringLiteral("Connexion instable. Réessayez dans un instant."));
+        case RenewalOutcome::Stale:
+            // Refused with the old token and not sent again: nothing was done.
+            if (TokenStorage::instance().sessionEnded())
+                throw ApiException(401, kSessionExpired);
+            throw AccountChangedError();
         }
     }
     co_return answer;
@@ -499,20 +563,36 @@ bool ApiClient::isUsableAnswer(const QJsonValue &answer, QJsonValue::Type expect
 }
 
 QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, QJsonValue::Type expected) {
+    // A copy is kept in the space of the account that asked, and only while
+    // its session runs: an answer that comes after a sign-out is no one's
+    // to keep, and one that comes after another sign-in is not the new
+    // account's. With nobody signed in nothing is kept, nor read.
+    const SessionStamp stamp = SessionStamp::now();
+    if (stamp.account().isEmpty()) {
+        const QJsonValue plain = co_await get(path, query);
+        co_return plain;
+    }
     const QString key = kCachePrefix + cacheKeyFor(path, query);
+    Preferences &prefs = Preferences::instance();
     std::exception_ptr failure;
     QJsonValue answer;
     try {
         answer = co_await get(path, query);
         if (isUsableAnswer(answer, expected)) {
             const QString text = co_await keptText(answer);
-            co_await Preferences::instance().setString(key, text);
+            stamp.ensureCurrent();
+            co_await prefs.setValueFor(stamp.account(), key, text);
+            stamp.ensureCurrent();
             co_return answer;
         }
     } catch (const ApiException &e) {
         if (e.statusCode == 401)
             throw;
         failure = std::current_exception();
+    } catch (const SessionEndedError &) {
+        throw; // the ended session's copy is not shown to the next one either
+    } catch (const AccountChangedError &) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -520,12 +600,13 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, QJ
     // a good one, stands in for it.
     std::optional<QJsonValue> kept;
     try {
-        const std::optional<QString> stored = co_await Preferences::instance().getString(key);
-        if (stored && !stored->isEmpty())
-            kept = parseJson(*stored);
+        const QVariant stored = co_await prefs.valueFor(stamp.account(), key);
+        if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
+            kept = parseJson(stored.toString());
     } catch (...) {
         // An unreadable copy is no copy: the failure itself is shown.
     }
+    stamp.ensureCurrent();
     if (kept && isUsableAnswer(*kept, expected))
         co_return *kept;
     if (failure)

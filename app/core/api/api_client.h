@@ -16,6 +16,7 @@
 #include "api_config.h"
 #include "api_exception.h"
 #include "app_export.h"
+#include "core/session/session_stamp.h"
 
 using QueryParams = QMap<QString, QString>;
 
@@ -39,7 +40,10 @@ struct RequestOptions {
     // The account the exchange belongs to: it goes out (and after a token
     // renewal, again) only while that account is the signed-in one, so it
     // never carries another account's token; otherwise it is not sent and
-    // AccountChangedError is thrown.
+    // AccountChangedError is thrown. Its answer is handed on even when the
+    // session ended meanwhile: the caller keeps it in that account's space.
+    // Without an account, an answer that comes after the session it began
+    // in has ended is dropped (SessionEndedError).
     std::optional<QString> account;
 };
 
@@ -100,8 +104,11 @@ class APP_EXPORT ApiClient : public QObject {
 
   private:
     // One exchange with the token renewal it may need, its answer unread.
+    // `stamp`: the session the exchange began in; its answer is handed on
+    // only while that session runs (SessionEndedError otherwise).
     QCoro::Task<RawAnswer> exchange(QByteArray method, QString path, std::optional<QJsonObject> body,
-                                    QueryParams query, bool retryOn401, RequestOptions options);
+                                    QueryParams query, bool retryOn401, RequestOptions options,
+                                    SessionStamp stamp);
     QCoro::Task<RawAnswer> sendOnce(QByteArray method, QUrl url, std::optional<QByteArray> body,
                                     std::chrono::milliseconds timeout, QString idempotencyKey,
                                     QString bearer);
@@ -133,7 +140,9 @@ class APP_EXPORT BackEndReach : public QObject {
     BackEndReach() = default;
 };
 
-enum class RenewalOutcome { Ok, Invalid, Transient };
+// Stale: the session the renewal was for ended before it did; nothing of
+// it was kept, and what waited for it belongs to that ended session.
+enum class RenewalOutcome { Ok, Invalid, Transient, Stale };
 
 // The one token renewal of the process. The back end's refresh tokens are
 // single-use: two clients renewing with the same one would see the second
@@ -143,26 +152,35 @@ enum class RenewalOutcome { Ok, Invalid, Transient };
 // the new token. A refused renewal ends the session once: the stored
 // session is cleared, the session-expired hook runs, and nothing that was
 // still running sends anything more until the next sign-in.
+//
+// A renewal belongs to the session it renews. One that ends after that
+// session did (a sign-out, another sign-in, a view as another user) stores
+// no token and ends nothing: the tokens it brings are the old account's,
+// and its refusal is the old session's.
 class APP_EXPORT SessionRenewal : public QObject {
     Q_OBJECT
   public:
     static SessionRenewal &instance();
-    bool running() const { return m_running; }
+    // A renewal of the session running now is under way.
+    bool running() const;
 
-    // For a request answered 401 that carried `staleAccess` as its bearer.
-    QCoro::Task<RenewalOutcome> renewAfter(QString staleAccess);
+    // For a request answered 401 that carried `staleAccess` as its bearer,
+    // in the session `stamp` was taken in.
+    QCoro::Task<RenewalOutcome> renewAfter(QString staleAccess, SessionStamp stamp);
 
   signals:
-    void finished(int outcome);
+    // `session`: the number of the session the renewal was for.
+    void finished(quint64 session, int outcome);
 
   private:
     SessionRenewal() = default;
-    QCoro::Task<RenewalOutcome> run();
-    QCoro::Task<RenewalOutcome> outcomeOfRunning();
-    QCoro::Task<RenewalOutcome> refresh();
+    QCoro::Task<RenewalOutcome> run(SessionStamp stamp);
+    QCoro::Task<RenewalOutcome> outcomeOfRunning(SessionStamp stamp);
+    QCoro::Task<RenewalOutcome> refresh(SessionStamp stamp);
     QNetworkAccessManager *http();
 
-    bool m_running = false;
+    // The session of the renewal under way, if any.
+    std::optional<SessionStamp> m_running;
     QPointer<QNetworkAccessManager> m_http;
 };
 

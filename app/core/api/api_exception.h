@@ -30,7 +30,8 @@ class APP_EXPORT TimeoutError : public std::runtime_error {
 };
 
 // An exchange that belongs to one account was due to go out while another
-// account (or none) is signed in: it was not sent.
+// account (or none) is signed in, or after the session it began in ended:
+// it was not sent (or, refused with the old session's token, not done).
 class APP_EXPORT AccountChangedError : public std::runtime_error {
   public:
     AccountChangedError() : std::runtime_error("Le compte connecté a changé") {}

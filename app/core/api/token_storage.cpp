@@ -4,6 +4,7 @@
 
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
+#include "core/session/session_stamp.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
 #include "core/storage/preferences.h"
@@ -45,6 +46,7 @@ void TokenStorage::storeReplaced() {
     m_memoryOnly = false;
     m_sessionEnded = false;
     invalidateLoad();
+    SessionStamp::turn();
 }
 
 void TokenStorage::fallBackToMemory() {
@@ -147,22 +149,42 @@ QCoro::Task<void> TokenStorage::erase(QString key) {
 }
 
 QCoro::Task<void> TokenStorage::save(QString access, QString refresh) {
-    TokenStorage &self = instance();
+    co_await instance().store(std::nullopt, std::move(access), std::move(refresh));
+}
+
+QCoro::Task<bool> TokenStorage::saveRenewed(SessionStamp stamp, QString access, QString refresh) {
+    co_return co_await instance().store(stamp, std::move(access), std::move(refresh));
+}
+
+QCoro::Task<bool> TokenStorage::store(std::optional<SessionStamp> renewing, QString access, QString refresh) {
+    // A renewal stores its tokens only while its session runs: once it has
+    // ended (a sign-out, another account), they are another session's.
+    if (renewing && !renewing->isCurrent())
+        co_return false;
     // Until both writes are done the store's content is uncertain.
-    self.m_loaded = false;
-    self.invalidateLoad();
-    const quint64 generation = self.m_generation;
-    const bool newSession = !self.m_access.has_value() || self.m_sessionEnded;
-    co_await self.write(kAccess, access);
-    co_await self.write(kRefresh, refresh);
-    if (generation == self.m_generation) {
-        self.m_access = access;
-        self.m_refresh = refresh;
-        self.m_loaded = true;
+    m_loaded = false;
+    invalidateLoad();
+    const quint64 generation = m_generation;
+    const bool newSession = !renewing && (!m_access.has_value() || m_sessionEnded);
+    co_await write(kAccess, access);
+    if (renewing && !renewing->isCurrent())
+        co_return false; // ended meanwhile: whoever ended it wrote or erased the store after
+    co_await write(kRefresh, refresh);
+    if (renewing && !renewing->isCurrent())
+        co_return false;
+    if (generation == m_generation) {
+        m_access = access;
+        m_refresh = refresh;
+        m_loaded = true;
     }
-    self.m_sessionEnded = false;
-    if (newSession)
-        emit self.sessionStored();
+    if (renewing)
+        co_return true;
+    m_sessionEnded = false;
+    if (newSession) {
+        SessionStamp::turn();
+        emit sessionStored();
+    }
+    co_return true;
 }
 
 // Copies are returned: QCoro moves from an lvalue handed to co_return, which
@@ -186,6 +208,7 @@ QCoro::Task<void> TokenStorage::eraseBoth() {
     m_refresh.reset();
     m_loaded = true;
     invalidateLoad();
+    SessionStamp::turn();
     co_await erase(kAccess);
     co_await erase(kRefresh);
 }
@@ -247,4 +270,22 @@ QCoro::Task<void> TokenStorage::clear() {
     // Nobody is signed in on the device any more.
     co_await prefs.remove(QStringLiteral("session_account"));
     prefs.setAccount(QString());
+    co_await forgetSessionKeysOutsideAccounts();
+}
+
+QCoro::Task<void> TokenStorage::forgetSessionKeysOutsideAccounts() {
+    // A session's keys belong in its account's space. Any found outside
+    // every space (written by an older version, or by an answer that came
+    // while nobody was signed in) are some account's details left where the
+    // next one could read them.
+    Preferences &prefs = Preferences::instance();
+    if (!prefs.account().isEmpty())
+        co_return;
+    const QStringList keys = co_await prefs.keys();
+    for (const QString &key : keys)
+        if (KeyLifetimes::endsWithSession(key) && prefs.account().isEmpty())
+            co_await prefs.removeFor(QString(), key);
+    const QStringList lists = KeyLifetimes::recordLists(KeyLifetime::Session);
+    for (const QString &list : lists)
+        co_await DeviceRecordList(list, QString()).clear(QString());
 }

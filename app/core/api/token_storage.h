@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/session/session_stamp.h"
 
 // The signed-in user's two tokens, kept in the platform's secret store (the
 // "secure_storage" plug-in). The store is read once per session and the
@@ -21,7 +22,12 @@ class APP_EXPORT TokenStorage : public QObject {
   public:
     static TokenStorage &instance();
 
+    // Stores the tokens of a session that starts (a sign-in, a view as
+    // another user, the administrator's own back).
     static QCoro::Task<void> save(QString access, QString refresh);
+    // Stores the tokens a renewal gave the session `stamp` was taken in, only
+    // while that session runs; false when it ended first (nothing stored).
+    static QCoro::Task<bool> saveRenewed(SessionStamp stamp, QString access, QString refresh);
     static QCoro::Task<std::optional<QString>> getAccess();
     static QCoro::Task<std::optional<QString>> getRefresh();
 
@@ -32,6 +38,9 @@ class APP_EXPORT TokenStorage : public QObject {
     static QCoro::Task<void> clear();
     // Removes the two tokens only (a stored session that lost its account).
     static QCoro::Task<void> forgetTokens();
+    // With nobody signed in: removes the session's keys found outside every
+    // account's space.
+    static QCoro::Task<void> forgetSessionKeysOutsideAccounts();
 
     // Further entries of the secret store that belong to the session (an
     // administrator's own tokens set aside while viewing the app as another
@@ -69,6 +78,7 @@ class APP_EXPORT TokenStorage : public QObject {
   private:
     TokenStorage();
     QCoro::Task<void> ensureLoaded();
+    QCoro::Task<bool> store(std::optional<SessionStamp> renewing, QString access, QString refresh);
     QCoro::Task<std::optional<QString>> readStore(QString key);
     QCoro::Task<void> write(QString key, QString value);
     QCoro::Task<void> erase(QString key);

@@ -38,6 +38,9 @@ Rectangle {
 
     MouseArea {
         objectName: "pendingSyncArea"
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.offline ? bar.count + " action(s) en attente de réseau" : bar.count + " action(s) à synchroniser"
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: {

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core/api/api_exception.h"
+#include "core/session/session_stamp.h"
 
 namespace {
 QHash<QString, const ProviderDef *> &definitions() {
@@ -84,11 +85,19 @@ void ProviderEntry::start() {
 QCoro::Task<void> ProviderEntry::run(quint64 generation) {
     QPointer<ProviderEntry> self(this);
     ProviderRef ref(m_container, this);
+    const SessionStamp stamp = SessionStamp::now();
     std::exception_ptr error;
     bool retryable = true;
     QVariant result;
     try {
         result = co_await m_def->load(ref);
+    } catch (const AccountChangedError &) {
+        // Nothing was sent: nobody is signed in, or the session changed.
+        error = std::current_exception();
+        retryable = false;
+    } catch (const SessionEndedError &) {
+        error = std::current_exception();
+        retryable = false;
     } catch (const ProgrammingError &) {
         error = std::current_exception();
         retryable = false;
@@ -105,6 +114,12 @@ QCoro::Task<void> ProviderEntry::run(quint64 generation) {
     // A newer load (after an invalidation) or a release wins over this one.
     if (!self || generation != m_generation)
         co_return;
+    // Begun in a session that has ended: what it brought is that session's
+    // and is never shown. The entry loads again for the one running now.
+    if (!stamp.isCurrent()) {
+        m_container->reload(this);
+        co_return;
+    }
     if (error)
         failFor(error, retryable);
     else

@@ -7,6 +7,7 @@
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
+#include "core/session/session_stamp.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -48,6 +49,8 @@ QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
         Preferences::instance().setAccount(previous);
         throw;
     }
+    // The administrator's session ends here, whatever it still has running.
+    SessionStamp::turn();
     if (grant.role.isEmpty())
         co_await Preferences::instance().remove(QStringLiteral("current_employee_role"));
     else
@@ -62,6 +65,8 @@ QCoro::Task<void> ImpersonationService::exit() {
         if (account && !account->isEmpty())
             co_await Session::bindAccount(*account);
         co_await TokenStorage::save(*access, refresh.value_or(QString()));
+        // The view's session ends here, whatever it still has running.
+        SessionStamp::turn();
     }
     const QStringList entries{kStashAccess, kStashRefresh, kStashAccount, kViewName};
     for (const QString &key : entries)

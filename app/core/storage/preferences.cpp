@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "core/platform/plugin_channel.h"
+#include "core/session/session_stamp.h"
 
 namespace {
 const QString kChannel = QStringLiteral("shared_preferences");
@@ -24,6 +25,9 @@ void Preferences::setAccount(const QString &accountId) {
     if (accountId == m_account)
         return;
     m_account = accountId;
+    // Another account space is another session: whatever the last one
+    // still has running no longer belongs here.
+    SessionStamp::turn();
     emit accountChanged();
 }
 
@@ -71,12 +75,21 @@ QCoro::Task<std::optional<double>> Preferences::getDouble(QString key) {
 }
 
 QCoro::Task<void> Preferences::setValue(QString key, QVariant value) {
-    const QVariantMap args{{QStringLiteral("key"), storageKey(key)}, {QStringLiteral("value"), value}};
-    co_await invokePlugin(kChannel, QStringLiteral("set"), args);
+    return setValueFor(m_account, std::move(key), std::move(value));
 }
 
 QCoro::Task<void> Preferences::remove(QString key) {
-    const QVariantMap args{{QStringLiteral("key"), storageKey(key)}};
+    return removeFor(m_account, std::move(key));
+}
+
+QCoro::Task<void> Preferences::setValueFor(QString account, QString key, QVariant value) {
+    const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)},
+                           {QStringLiteral("value"), value}};
+    co_await invokePlugin(kChannel, QStringLiteral("set"), args);
+}
+
+QCoro::Task<void> Preferences::removeFor(QString account, QString key) {
+    const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)}};
     co_await invokePlugin(kChannel, QStringLiteral("remove"), args);
 }
 

@@ -49,6 +49,11 @@ class APP_EXPORT Preferences : public QObject {
     QCoro::Task<void> setInt(QString key, qint64 value) { return setValue(std::move(key), qlonglong(value)); }
     QCoro::Task<void> setDouble(QString key, double value) { return setValue(std::move(key), value); }
     QCoro::Task<void> remove(QString key);
+    // The same in the space of a given account: for work that began under
+    // that account (a read of the back end, say), so that what it brings
+    // back never lands in the space of whoever is signed in by then.
+    QCoro::Task<void> setValueFor(QString account, QString key, QVariant value);
+    QCoro::Task<void> removeFor(QString account, QString key);
 
     // Keys visible to the current account (its own plus the device keys),
     // without their namespace.

@@ -52,6 +52,8 @@ Item {
     Button {
         id: button
         objectName: root.objectName ? root.objectName + "Inner" : ""
+        // Its words are drawn by the label below: a screen reader reads them here.
+        Accessible.name: root.text
         anchors.fill: parent
         enabled: !root.busy
         topInset: 0

@@ -73,6 +73,7 @@ ComboBox {
         id: option
         required property int index
         objectName: combo.objectName ? combo.objectName + "Option_" + index : ""
+        Accessible.name: combo.textAt(option.index)
         width: ListView.view ? ListView.view.width : combo.width
         implicitHeight: 44
         leftPadding: 14

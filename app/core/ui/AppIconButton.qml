@@ -15,6 +15,8 @@ AbstractButton {
     implicitWidth: 40
     implicitHeight: 40
     hoverEnabled: true
+    // The icon says nothing to a screen reader: the tip's words do.
+    Accessible.name: toolTip
 
     // A tap puts the tip away until the pointer leaves: it would sit under
     // the menu or sheet the tap opens.

@@ -33,7 +33,7 @@ Menu {
     leftPadding: 0
     rightPadding: 0
 
-    delegate: AppMenuItem {}
+    delegate: AppMenuItem { Accessible.name: text }
 
     background: Rectangle {
         color: AppColors.card

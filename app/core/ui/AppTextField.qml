@@ -97,6 +97,8 @@ FocusScope {
         TextField {
             id: input
             objectName: root.objectName ? root.objectName + "Input" : ""
+            // What the field asks for, for a screen reader: its label, else its hint.
+            Accessible.name: root.label !== "" ? root.label : placeholderText
             width: parent.width
             focus: true
             echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
@@ -150,6 +152,7 @@ FocusScope {
                 visible: root.password
                 // Tab goes from field to field, not through the eye.
                 focusPolicy: Qt.NoFocus
+                Accessible.name: root.revealed ? "Masquer le mot de passe" : "Afficher le mot de passe"
                 onClicked: root.revealed = !root.revealed
                 contentItem: Item {
                     AppIcon {

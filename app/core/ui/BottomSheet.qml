@@ -6,7 +6,9 @@ import Zelka.App
 
 // A modal sheet that rises from the bottom of the window: a drag handle, a
 // title (with an icon when given), the content, and an optional full-width primary button. A tap
-// outside, Escape or a pull down on the handle closes it.
+// outside, Escape or a pull down on the handle closes it; a sheet `keptOpen`
+// closes only by its own buttons or Escape. Like every sheet and prompt, it
+// takes no press from elsewhere in its first half second (StrayPresses).
 //
 //   BottomSheet {
 //       id: sheet
@@ -39,6 +41,9 @@ Popup {
     property bool resizable: false
     property real minHeightRatio: 0.4
     property real maxHeightRatio: 0.9
+    // What it shows must not go before it was taken (the codes a guest
+    // must receive): neither a tap outside nor a pull on the handle closes it.
+    property bool keptOpen: false
     // The sheet's share of the window height while resizable.
     property real heightRatio: minHeightRatio
     // 0 when in place, 1 when just below the window; the open and close
@@ -54,7 +59,7 @@ Popup {
     modal: true
     Overlay.modal: ModalScrim {}
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: keptOpen ? Popup.CloseOnEscape : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     padding: 0
     width: parent ? Math.min(parent.width, 640) : 0
     height: resizable ? hostHeight * heightRatio : fittedHeight
@@ -196,11 +201,11 @@ Popup {
     // Back to the nearest resting height, or closed past the lowest one.
     function settle() {
         if (resizable) {
-            if (heightRatio < minHeightRatio - 0.1)
+            if (heightRatio < minHeightRatio - 0.1 && !keptOpen)
                 close()
             else
                 heightRatio = heightRatio - minHeightRatio < maxHeightRatio - heightRatio ? minHeightRatio : maxHeightRatio
-        } else if (slide > 0.25) {
+        } else if (slide > 0.25 && !keptOpen) {
             close()
         } else {
             slide = 0

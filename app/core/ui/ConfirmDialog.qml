@@ -9,7 +9,9 @@ import Zelka.App
 // outside all answer false. Items declared inside (a warning, a field) sit
 // between the message and the buttons. A screen whose tests or callers
 // know its buttons by other names gives them (`confirmObjectName`,
-// `cancelObjectName`).
+// `cancelObjectName`). A third choice, when `otherText` is set, sits on a
+// row of its own above the two (it fits the narrowest window) and answers
+// through `otherChosen()` alone, once per opening as well.
 //
 //   ConfirmDialog {
 //       id: confirmDelete
@@ -34,10 +36,13 @@ Popup {
     property bool destructive: false
     property string confirmObjectName: "confirmButton"
     property string cancelObjectName: "cancelButton"
+    property string otherText: ""
+    property string otherObjectName: "otherButton"
     property bool answeredThisTime: false
     default property alias extra: extras.data
 
     signal answered(bool yes)
+    signal otherChosen()
 
     function openWith(newTitle, newMessage) {
         title = newTitle
@@ -50,6 +55,14 @@ Popup {
             return
         answeredThisTime = true
         answered(yes)
+        close()
+    }
+
+    function answerOther() {
+        if (answeredThisTime)
+            return
+        answeredThisTime = true
+        otherChosen()
         close()
     }
 
@@ -110,9 +123,18 @@ Popup {
             visible: children.length > 0
             spacing: 10
         }
-        RowLayout {
+        AppButton {
+            objectName: dialog.otherObjectName
             Layout.fillWidth: true
             Layout.topMargin: 12
+            visible: dialog.otherText !== ""
+            variant: "outlined"
+            text: dialog.otherText
+            onClicked: dialog.answerOther()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: dialog.otherText !== "" ? 0 : 12
             spacing: 8
             Item { Layout.fillWidth: true }
             AppButton {

@@ -153,6 +153,7 @@ Popup {
                 Layout.bottomMargin: 4
                 AppIconButton {
                     objectName: "previousMonth"
+                    Accessible.name: "Mois précédent"
                     iconName: "chevron_left"
                     enabled: grid.canShowPrevious
                     onClicked: grid.showPrevious()
@@ -168,6 +169,7 @@ Popup {
                 }
                 AppIconButton {
                     objectName: "nextMonth"
+                    Accessible.name: "Mois suivant"
                     iconName: "chevron_right"
                     enabled: grid.canShowNext
                     onClicked: grid.showNext()
@@ -205,6 +207,7 @@ Popup {
                         required property string iso
                         required property bool selectable
                         objectName: "day_" + iso
+                        Accessible.name: String(day)
                         width: 42
                         height: 42
                         enabled: inMonth && selectable

@@ -180,6 +180,9 @@ Popup {
         // Spelled out: an inline component does not wrap a delegate by itself.
         delegate: Component {
             Label {
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: { wheel.forceActiveFocus(); wheel.currentIndex = index }
                 textFormat: Text.PlainText
                 required property int index
                 readonly property real distance: Math.abs(Tumbler.displacement)

@@ -7,6 +7,7 @@ set(UI_SOURCES
   core/ui/validators.h core/ui/validators.cpp
   core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
+  core/ui/stray_presses.h core/ui/stray_presses.cpp
 )
 set(UI_QML
   core/ui/AppIcon.qml
@@ -35,6 +36,7 @@ set(UI_QML
   core/ui/AppToolTip.qml
   core/ui/AppCheckBox.qml
   core/ui/ModalScrim.qml
+  core/ui/HeldAtStart.qml
 )
 # One line icon per file, 24x24, stroked in currentColor (see IconProvider).
 set(UI_RESOURCES

@@ -5,8 +5,12 @@
 #include "core/ui/emoji_provider.h"
 #include "core/ui/icon_provider.h"
 #include "core/ui/remote_images.h"
+#include "core/ui/stray_presses.h"
 
 void registerUiKit(QQmlEngine *engine) {
+    // Every sheet and prompt of every window lets its first half second's
+    // stray presses go nowhere.
+    StrayPresses::install();
     // Every fetch the engine makes (an Image's source, a picture in a text
     // read as markup) goes through the restricted access; one factory
     // serves every engine and lives as long as the program.

@@ -60,17 +60,12 @@ void applyNames(const QJsonObject &body, ProfileChange &change) {
             change.error = QStringLiteral("Le prénom est obligatoire");
         else if (first.size() > kMaxNameLength)
             change.error = QStringLiteral("Le prénom est trop long (80 caractères au plus)");
-        else if (auto problem =
-                     bounds::controlProblem(QStringLiteral("firstName"), first, bounds::Text::Name))
-            change.error = *problem;
         change.account.firstName = first;
     }
     if (body.contains("lastName")) {
         const QString last = stringField(body, "lastName");
         if (last.size() > kMaxNameLength)
             change.error = QStringLiteral("Le nom est trop long (80 caractères au plus)");
-        else if (auto problem = bounds::controlProblem(QStringLiteral("lastName"), last, bounds::Text::Name))
-            change.error = *problem;
         change.account.lastName = last;
     }
 }
@@ -80,7 +75,8 @@ void applyPhone(AuthService &auth, const QJsonObject &body, ProfileChange &chang
         return;
     const QString raw = stringField(body, "phone");
     const QString phone = AuthService::normalisePhone(raw);
-    if (!raw.isEmpty() && (phone.count(QRegularExpression(QStringLiteral("[0-9]"))) < 6 || phone.size() > 20)) {
+    if (!raw.isEmpty() &&
+        (phone.count(QRegularExpression(QStringLiteral("[0-9]"))) < 6 || phone.size() > 20)) {
         change.error = QStringLiteral("Numéro de téléphone invalide");
         return;
     }
@@ -168,24 +164,23 @@ QFuture<HttpResponse> changePassword(RequestContext &ctx) {
         return QtFuture::makeReadyFuture(
             errors::validation(QStringLiteral("Le mot de passe est trop long (256 caractères au plus)")));
 
-    return continueOn(ctx.services.auth.eventLoopContext(),
-                      ctx.services.auth.changePassword(ctx.member(), current, next),
-                      [](const PasswordChangeResult &result) {
-                          using Outcome = PasswordChangeResult::Outcome;
-                          switch (result.outcome) {
-                          case Outcome::Changed:
-                              return jsonResponse(200, QJsonObject{});
-                          case Outcome::Throttled:
-                              return tooManyAttempts(result.retryAfterSeconds);
-                          case Outcome::NoPassword:
-                              return errors::validation(
-                                  QStringLiteral("Ce compte se connecte sans mot de passe"));
-                          case Outcome::WrongPassword:
-                              break;
-                          }
-                          return errorResponse(400, QStringLiteral("WRONG_PASSWORD"),
-                                               QStringLiteral("Mot de passe actuel incorrect"));
-                      });
+    return continueOn(
+        ctx.services.auth.eventLoopContext(), ctx.services.auth.changePassword(ctx.member(), current, next),
+        [](const PasswordChangeResult &result) {
+            using Outcome = PasswordChangeResult::Outcome;
+            switch (result.outcome) {
+            case Outcome::Changed:
+                return jsonResponse(200, QJsonObject{});
+            case Outcome::Throttled:
+                return tooManyAttempts(result.retryAfterSeconds);
+            case Outcome::NoPassword:
+                return errors::validation(QStringLiteral("Ce compte se connecte sans mot de passe"));
+            case Outcome::WrongPassword:
+                break;
+            }
+            return errorResponse(400, QStringLiteral("WRONG_PASSWORD"),
+                                 QStringLiteral("Mot de passe actuel incorrect"));
+        });
 }
 
 } // namespace

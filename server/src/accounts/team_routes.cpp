@@ -12,7 +12,6 @@
 #include "accounts/authreplies.h"
 #include "accounts/pushhub.h"
 #include "accounts/team.h"
-#include "core/recordbounds.h"
 #include "core/references.h"
 #include "http/router.h"
 #include "routes.h"
@@ -66,16 +65,11 @@ std::optional<HttpResponse> readInvitation(const QJsonObject &body, team::NewInv
     invitation->nom = stringField(body, "nom");
     if (invitation->nom.isEmpty())
         return errors::validation(QStringLiteral("Le nom est requis"));
-    if (auto problem = bounds::controlProblem(QStringLiteral("nom"), invitation->nom, bounds::Text::Name))
-        return errors::validation(*problem);
     invitation->role = stringField(body, "role");
     if (!roles::isKnown(invitation->role))
         return unknownRole();
     if (!readOptionalText(body, "telephone", &invitation->telephone))
         return errors::validation(QStringLiteral("Numéro de téléphone invalide"));
-    if (auto problem =
-            bounds::controlProblem(QStringLiteral("telephone"), invitation->telephone, bounds::Text::Phone))
-        return errors::validation(*problem);
     if (!readOptionalText(body, "espaceId", &invitation->espaceId))
         return errors::validation(QStringLiteral("Espace invalide"));
     return std::nullopt;
@@ -161,9 +155,6 @@ HttpResponse joinTeam(RequestContext &ctx) {
     QString telephone;
     if (code.isEmpty() || !readOptionalText(body, "telephone", &telephone))
         return errors::validation(QStringLiteral("Code d'invitation manquant ou mal formé"));
-    // The member's phone replaces the one of the invitation.
-    if (auto problem = bounds::controlProblem(QStringLiteral("telephone"), telephone, bounds::Text::Phone))
-        return errors::validation(*problem);
 
     Database &db = ctx.services.db;
     const std::optional<team::Member> member = team::findOpenInvitation(db, code);

@@ -19,7 +19,6 @@
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
-#include "core/recordbounds.h"
 #include "http/router.h"
 #include "routes.h"
 
@@ -122,10 +121,6 @@ HttpResponse settlePayout(RequestContext &ctx, bool paid) {
     const QString note = body.value(paid ? "ref" : "reason").toString().trimmed();
     if (note.size() > 200)
         return errors::validation(QStringLiteral("Le texte dépasse 200 caractères"));
-    // A transfer's reference is one line; a reason may take several.
-    if (auto problem = bounds::controlProblem(paid ? QStringLiteral("ref") : QStringLiteral("reason"), note,
-                                              paid ? bounds::Text::Code : bounds::Text::Note))
-        return errors::validation(*problem);
     const QString mode = found->json.value("mode").toString();
     if (paid && mode == u"SIMULATION" && body.value("simulation") != QJsonValue(true))
         return errorResponse(

@@ -1,9 +1,15 @@
 #include "core/database.h"
 
 #include "core/crypto.h"
+#include "core/recordfields.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace zelka::server {
 
@@ -394,7 +400,8 @@ const QList<QStringList> &migrationSteps() {
                            " created_by TEXT,"
                            " created_at INTEGER NOT NULL,"
                            " updated_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX billetterie_events_org ON billetterie_events(organization_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX billetterie_events_org ON billetterie_events(organization_id, created_at)"),
             QStringLiteral("CREATE TABLE billetterie_tickets ("
                            " id TEXT PRIMARY KEY,"
                            " organization_id TEXT NOT NULL REFERENCES organizations(id),"
@@ -405,7 +412,8 @@ const QList<QStringList> &migrationSteps() {
                            " prix INTEGER NOT NULL,"
                            " statut TEXT NOT NULL,"
                            " created_at INTEGER NOT NULL)"),
-            QStringLiteral("CREATE INDEX billetterie_tickets_event ON billetterie_tickets(event_id, type_index)"),
+            QStringLiteral(
+                "CREATE INDEX billetterie_tickets_event ON billetterie_tickets(event_id, type_index)"),
         },
         // 16: the organisation's promo codes (a code once per organisation)
         // and each space's menu settings (pick-up, loyalty), one record per
@@ -628,8 +636,98 @@ const QList<QStringList> &migrationSteps() {
             QStringLiteral("DROP INDEX finance_transactions_day_date"),
             QStringLiteral("DROP INDEX finance_transactions_day_created"),
         },
+        // 25: the rows step 24 put in no month that the summary of schema 23
+        // counted take back that month (keepSchema23Days, below).
+        {},
     };
     return steps;
+}
+
+// What the summary of schema 23 made of a date key: the text trimmed, read
+// as an ISO 8601 instant or a bare date (local midnight), in Qt's lenient
+// reading ("2026/01/14" is a date to it). Kept as it was: step 25 must place
+// the rows as that summary did, whatever the rules become.
+std::optional<QDateTime> schema23Instant(const QJsonValue &value) {
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(text, Qt::ISODate);
+    if (!instant.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        instant = day.startOfDay();
+    }
+    return instant;
+}
+
+// Whether the summary of schema 23 read the row for the month of `day`: it
+// took, by index, the rows with a date key whose first ten characters (as
+// SQLite cuts them, given in `written`) lie within two days of the month, or
+// do not start with a digit.
+bool schema23ReadRowFor(const QDate &day, const QVariantList &written) {
+    const QDate first(day.year(), day.month(), 1);
+    const QByteArray from = first.addDays(-2).toString(Qt::ISODate).toUtf8();
+    const QByteArray to = first.addMonths(1).addDays(1).toString(Qt::ISODate).toUtf8();
+    return std::any_of(written.begin(), written.end(), [&](const QVariant &cut) {
+        if (cut.isNull())
+            return false;
+        // SQLite compares texts byte by byte, as UTF-8.
+        const QByteArray text = cut.toString().toUtf8();
+        return (text >= from && text <= to) || text < "0" || text >= ":";
+    });
+}
+
+// Step 25. Step 24 gave each ledger row the day of its first date key that
+// is set, and none when that key is no date; the summary of schema 23 took
+// the first key that read as an instant (" 2026-01-12" trimmed, "2026/01/14",
+// "date" after a "datePaiement" of "2026-02-30" or "", "createdAt" after a
+// "date" of "15/01/2026"), and counted the row in that day's month when it had
+// read the row for that month. Each row whose day differs gets that one back
+// (or none, when that summary never counted it), so that every month adds up
+// as it did before the upgrade. The records themselves are not touched.
+void keepSchema23Days(Database &db) {
+    QSqlQuery rows = db.exec(QStringLiteral(
+        "SELECT t.id, t.data, substr(json_extract(t.data, '$.datePaiement'), 1, 10),"
+        " substr(json_extract(t.data, '$.date'), 1, 10), substr(json_extract(t.data, '$.createdAt'), 1, 10),"
+        " f.moment FROM finance_transactions t JOIN finance_figures f ON f.transaction_id = t.id"));
+    struct Change {
+        QString id;
+        QVariant moment;
+    };
+    QList<Change> changes;
+    while (rows.next()) {
+        const QJsonObject record = QJsonDocument::fromJson(rows.value(1).toString().toUtf8()).object();
+        std::optional<QDateTime> instant;
+        for (const char *key : {"datePaiement", "date", "createdAt"}) {
+            if ((instant = schema23Instant(record.value(QLatin1String(key)))))
+                break;
+        }
+        std::optional<QDate> before;
+        if (instant &&
+            schema23ReadRowFor(instant->toLocalTime().date(), {rows.value(2), rows.value(3), rows.value(4)}))
+            before = instant->toLocalTime().date();
+        const QVariant moment = rows.value(5);
+        const std::optional<QDate> now = records::dayOf(
+            moment.typeId() == QMetaType::QString ? QJsonValue(moment.toString()) : QJsonValue());
+        if (before == now)
+            continue;
+        changes.append(
+            {rows.value(0).toString(), before ? QVariant(instant->toString(Qt::ISODateWithMs)) : QVariant()});
+    }
+    for (const Change &change : changes)
+        db.exec(QStringLiteral("UPDATE finance_figures SET moment = ?, day = substr(?, 1, 10)"
+                               " WHERE transaction_id = ?"),
+                {change.moment, change.moment, change.id});
+}
+
+// Steps that need more than SQL, run after their statements, inside their
+// transaction.
+void finishStep(Database &db, int step) {
+    if (step == 25)
+        keepSchema23Days(db);
 }
 
 } // namespace
@@ -646,7 +744,7 @@ int Database::schemaVersion() {
     return int(migrationSteps().size());
 }
 
-bool Database::open(const QString &path) {
+bool Database::open(const QString &path, std::optional<int> upToVersion) {
     m_connectionName = QStringLiteral("zelka-server-") + crypto::newId();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!m_db.isValid()) {
@@ -669,7 +767,7 @@ bool Database::open(const QString &path) {
             }
             exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         }
-        return migrate();
+        return migrate(upToVersion.value_or(schemaVersion()));
     } catch (const DbError &e) {
         m_error = QString::fromUtf8(e.what());
         return false;
@@ -681,8 +779,9 @@ int Database::currentVersion() {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-bool Database::migrate() {
+bool Database::migrate(int target) {
     const auto &steps = migrationSteps();
+    target = std::min<int>(target, int(steps.size()));
     int version = currentVersion();
     if (version > steps.size()) {
         m_error = QStringLiteral("La base est d'une version plus récente (%1) que ce serveur (%2)")
@@ -690,17 +789,18 @@ bool Database::migrate() {
                       .arg(steps.size());
         return false;
     }
-    if (version == steps.size())
+    if (version >= target)
         return true;
     // A step may copy a table and drop the old one; with foreign keys on, the
     // drop would cascade into the rows that point at it. The pragma has no
     // effect inside a transaction, so it is switched around the steps, and
     // each step proves it left every reference intact before it commits.
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    while (version < steps.size()) {
+    while (version < target) {
         Transaction tx(*this);
         for (const QString &statement : steps[version])
             exec(statement);
+        finishStep(*this, version + 1);
         if (exec(QStringLiteral("PRAGMA foreign_key_check")).next())
             throw DbError("migration step " + std::to_string(version + 1) + " broke a foreign key");
         // PRAGMA takes no bound parameter; the value is a constant of this build.

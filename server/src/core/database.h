@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace zelka::server {
@@ -24,9 +25,10 @@ class Database {
     Database &operator=(const Database &) = delete;
 
     // Opens the file (WAL journal) or, for an empty path, a private in-memory
-    // database, then brings the schema up to date. Returns false and sets
-    // errorString() on failure.
-    bool open(const QString &path);
+    // database, then brings the schema up to date, or up to `upToVersion`
+    // (tests build a database as an older server left it). Returns false and
+    // sets errorString() on failure.
+    bool open(const QString &path, std::optional<int> upToVersion = std::nullopt);
     QString errorString() const { return m_error; }
 
     // The schema version this build writes (PRAGMA user_version).
@@ -44,7 +46,7 @@ class Database {
     QSqlDatabase &handle() { return m_db; }
 
   private:
-    bool migrate();
+    bool migrate(int target);
 
     QString m_connectionName;
     QSqlDatabase m_db;

@@ -36,6 +36,11 @@ bool isLineBreakOrTab(char16_t c) {
     return c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Shown as line breaks by the app's text items and by browsers.
+bool isUnicodeLineBreak(char16_t c) {
+    return c == u'\u2028' || c == u'\u2029';
+}
+
 std::optional<QString> controlInside(const QJsonValue &value, const QString &key) {
     if (value.isString())
         return hasControlCharacter(value.toString(), Text::Note) ? std::optional(controlCharacterMessage(key))
@@ -64,6 +69,8 @@ bool hasControlCharacter(const QString &text, Text kind) {
     for (const QChar c : text) {
         if (isControl(c.unicode()) && !(multiline && isLineBreakOrTab(c.unicode())))
             return true;
+        if (!multiline && isUnicodeLineBreak(c.unicode()))
+            return true;
     }
     return false;
 }
@@ -76,6 +83,14 @@ QString controlCharacterMessage(const QString &key) {
 std::optional<QString> controlProblem(const QString &key, const QString &text, Text kind) {
     if (hasControlCharacter(text, kind))
         return controlCharacterMessage(key);
+    return std::nullopt;
+}
+
+std::optional<QString> lineProblem(const QString &key, const QString &text, int maxLength) {
+    if (hasControlCharacter(text, Text::Name))
+        return controlCharacterMessage(key);
+    if (text.size() > maxLength)
+        return QStringLiteral("%1 : %2 caractères au plus").arg(quoted(key)).arg(maxLength);
     return std::nullopt;
 }
 

@@ -29,12 +29,18 @@ enum class Text {
 int maxLength(Text kind);
 
 // Whether the text holds a control character (C0, DEL or C1) its kind does
-// not take: a note keeps tabs and line breaks, every other kind is one line.
+// not take: a note keeps tabs and line breaks, every other kind is one line,
+// without Unicode's line and paragraph separators either.
 bool hasControlCharacter(const QString &text, Text kind);
 // What a client is told when a text holds one.
 QString controlCharacterMessage(const QString &key);
 // The same check for a text a route has already read: the message, or nothing.
 std::optional<QString> controlProblem(const QString &key, const QString &text, Text kind);
+
+// The rule of a one-line text as sent (the route trims it after): no tab,
+// line break or other control character anywhere, at most maxLength
+// characters. The message names the key.
+std::optional<QString> lineProblem(const QString &key, const QString &text, int maxLength);
 
 // Anywhere in a body, keys included: the first text holding a control
 // character that not even a note takes (anything but tab, CR and LF). Such

@@ -10,19 +10,6 @@ namespace zelka::server::dashboard {
 
 namespace {
 
-// "yyyy-MM-dd" in ASCII digits at the start, as the index compares days:
-// Qt also reads "2024/02/10" or a blank ahead, which would sort elsewhere.
-bool startsWithDay(const QString &text) {
-    if (text.size() < 10)
-        return false;
-    for (qsizetype i = 0; i < 10; ++i) {
-        const char16_t c = text[i].unicode();
-        if (i == 4 || i == 7 ? c != u'-' : c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // Gives the reservation its space's name when it only carries the space's id.
 QJsonObject withSpace(QJsonObject reservation, const QHash<QString, QJsonObject> &espacesById) {
     if (reservation.value("espace").isObject())
@@ -80,30 +67,11 @@ double balanceDue(const QJsonObject &reservation) {
     return std::max(0.0, total - amountOf(reservation.value("acompteVerse")));
 }
 
-std::optional<QDate> dayOf(const QJsonValue &value) {
-    const QString text = value.toString();
-    if (!value.isString() || !startsWithDay(text))
-        return std::nullopt;
-    QDateTime instant;
-    if (text.size() == 10) {
-        instant = QDate::fromString(text, Qt::ISODate).startOfDay();
-    } else {
-        // Qt reads a date alone out of a longer text too ("2024-02-10xyz"):
-        // past the day, only a time is taken.
-        instant = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!instant.isValid())
-            instant = QDateTime::fromString(text, Qt::ISODate);
-    }
-    if (!instant.isValid())
-        return std::nullopt;
-    return instant.toLocalTime().date();
-}
-
 std::optional<QDate> transactionDate(const QJsonObject &transaction) {
     for (const char *key : kTransactionDateKeys) {
         const QJsonValue value = transaction.value(QLatin1String(key));
         if (!value.isUndefined() && !value.isNull())
-            return dayOf(value);
+            return records::dayOf(value);
     }
     return std::nullopt;
 }

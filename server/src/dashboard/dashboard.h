@@ -37,12 +37,6 @@ double balanceDue(const QJsonObject &reservation);
 // The keys a transaction's day is read from: the first one set decides.
 inline constexpr const char *kTransactionDateKeys[] = {"datePaiement", "date", "createdAt"};
 
-// A date key's text as a day: "yyyy-MM-dd" (four-digit year), alone or
-// followed by a time as ISO 8601 writes it (with or without a zone), taken in
-// local time; nothing for any other value. A date's first ten characters are
-// the day as written, which is what the ledger's index holds.
-std::optional<QDate> dayOf(const QJsonValue &value);
-
 // The day a transaction belongs to: that of the first of "datePaiement",
 // "date" and "createdAt" that is set (present and not null). When that one is
 // no date, the transaction has no day and falls in no month: the keys after

@@ -79,7 +79,8 @@ std::optional<QString> readText(const QJsonObject &body, const char *key, int ma
             .arg(QLatin1String(key))
             .arg(maxLength)
             .arg(required ? QStringLiteral(", non vide") : QString());
-    return bounds::controlProblem(QLatin1String(key), out, kind);
+    // As sent: trimmed, "2026-03-05\n" would pass for a date.
+    return bounds::controlProblem(QLatin1String(key), value.toString(), kind);
 }
 
 std::optional<QString> readDetails(const QJsonValue &value, QJsonObject &out) {

@@ -52,7 +52,7 @@ std::optional<QString> textProblem(const QJsonObject &body) {
     if (auto problem = bounds::textsProblem(body, {{"nom", Text::Name},
                                                    {"type", Text::Code},
                                                    {"description", Text::Note},
-                                                   {"adresse", Text::Note},
+                                                   {"adresse", Text::Name},
                                                    {"quartier", Text::Name},
                                                    {"commune", Text::Name},
                                                    {"horaireOuverture", Text::Code},
@@ -70,6 +70,10 @@ std::optional<QString> textProblem(const QJsonObject &body) {
         return QStringLiteral("Le nom de l'espace est requis");
     if (body.contains("type") && !spaceTypes().contains(body.value("type").toString()))
         return QStringLiteral("Type d'espace inconnu : %1").arg(quoted(body.value("type").toString()));
+    // Shown as a link on the listing.
+    const QString video = body.value("videoUrl").toString();
+    if (!video.isEmpty() && !bounds::isWebAddress(video))
+        return QStringLiteral("« videoUrl » doit être une adresse http(s)");
     return std::nullopt;
 }
 

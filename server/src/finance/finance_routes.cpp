@@ -19,6 +19,7 @@
 #include "core/amounts.h"
 #include "core/jsonrecords.h"
 #include "core/recordbounds.h"
+#include "core/recordfields.h"
 #include "core/references.h"
 #include "dashboard/dashboard.h"
 #include "dashboard/monthledger.h"
@@ -42,14 +43,18 @@ const JsonRecordTable &transactions() {
     return table;
 }
 
-// The month's transactions ("mois" 1-12 and "annee"), by the day they say
-// they happened, newest first, as the finance screen lists them.
-QJsonArray ofMonth(const QJsonArray &all, const QDate &first) {
+// The month's transactions ("mois" 1-12 and "annee"), newest first, as the
+// finance screen lists them: by the day the summary counts each on, its
+// deciding date as the ledger's figures keep it (rows read with it, second).
+QJsonArray ofMonth(const Rows &rows, const QDate &first) {
+    const QJsonArray records = objectsOf(rows);
     QList<std::pair<QDate, QJsonValue>> found;
-    for (const QJsonValue &value : all) {
-        const auto day = dashboard::transactionDate(value.toObject());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariant moment = rows[i].value(1);
+        const auto day = records::dayOf(moment.typeId() == QMetaType::QString ? QJsonValue(moment.toString())
+                                                                              : QJsonValue());
         if (day && day->year() == first.year() && day->month() == first.month())
-            found.append({*day, value});
+            found.append({*day, records[i]});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -81,12 +86,14 @@ QFuture<HttpResponse> listTransactions(RequestContext &ctx) {
             return QtFuture::makeReadyFuture(errors::validation(
                 QStringLiteral("« mois » (1 à 12) et « annee » (1 à 9999) vont ensemble")));
         dashboard::narrowToMonth(rows, organizationId, *month);
+        rows.columns += QStringLiteral(", (SELECT moment FROM finance_figures"
+                                       " WHERE transaction_id = finance_transactions.id)");
     }
     return answerFromRows(ctx.services.db, ctx.services.loop, {rows},
                           [narrowed, reservationId, month](const QList<Rows> &rows) {
-                              const QJsonArray all = objectsOf(rows.value(0));
                               if (month)
-                                  return jsonResponse(200, ofMonth(all, *month));
+                                  return jsonResponse(200, ofMonth(rows.value(0), *month));
+                              const QJsonArray all = objectsOf(rows.value(0));
                               if (!narrowed)
                                   return jsonResponse(200, all);
                               QJsonArray matching;
@@ -142,7 +149,7 @@ std::optional<QString> textProblem(const QJsonObject &body) {
 std::optional<QString> dateProblem(const QJsonObject &body) {
     for (const char *key : {"datePaiement", "date"}) {
         const QJsonValue value = body.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull() && !dashboard::dayOf(value))
+        if (!value.isUndefined() && !value.isNull() && !records::dayOf(value))
             return QStringLiteral("« %1 » doit être une date (AAAA-MM-JJ, avec ou sans l'heure)")
                 .arg(QLatin1String(key));
     }

@@ -40,12 +40,28 @@ HttpResponse tooManyConnections() {
     return r;
 }
 
+HttpResponse tooManyUploads() {
+    HttpResponse r = errorResponse(
+        429, QStringLiteral("TOO_MANY_UPLOADS"),
+        QStringLiteral("Trop d'envois volumineux en cours depuis cette adresse : réessayez dans un instant"));
+    r.addHeader("Retry-After", "2");
+    return r;
+}
+
 HttpResponse serverBusy() {
     HttpResponse r = errorResponse(503, QStringLiteral("SERVER_BUSY"),
                                    QStringLiteral("Serveur saturé, réessayez dans un instant"));
     r.addHeader("Retry-After", "5");
     return r;
 }
+
+// A large body takes one of its address's places for large bodies until it
+// has been received whole.
+struct LargeBodies {
+    qint64 threshold = 0;
+    std::function<bool()> take; // false: the address has none left
+    std::function<void()> give;
+};
 
 // One accepted connection: its deadlines, its request gate and its place in
 // the counts. A child of the socket, so it goes with it. One timer holds the
@@ -56,9 +72,9 @@ HttpResponse serverBusy() {
 class ConnectionWatch : public QObject {
   public:
     ConnectionWatch(QTcpSocket *socket, const RequestGate::Rules &rules, qint64 idleTimeoutMs,
-                    std::function<void()> release)
-        : QObject(socket), m_socket(socket), m_gate(rules), m_release(std::move(release)),
-          m_idleTimeoutMs(qMax<qint64>(1, idleTimeoutMs)),
+                    LargeBodies largeBodies, std::function<void()> release)
+        : QObject(socket), m_socket(socket), m_gate(rules), m_largeBodies(std::move(largeBodies)),
+          m_release(std::move(release)), m_idleTimeoutMs(qMax<qint64>(1, idleTimeoutMs)),
           m_headerTimeoutMs(qMax<qint64>(1, rules.headerTimeoutMs)), m_maxHeaderBytes(rules.maxHeaderBytes) {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -68,7 +84,10 @@ class ConnectionWatch : public QObject {
         m_idleSinceMs = monotonicMs();
         rearm(m_idleSinceMs);
     }
-    ~ConnectionWatch() override { m_release(); }
+    ~ConnectionWatch() override {
+        giveLargeBodyPlace();
+        m_release();
+    }
 
     // The handshake completed and the push hub has the stream.
     void leaveGate() {
@@ -101,12 +120,24 @@ class ConnectionWatch : public QObject {
         if (m_gate.inBody() && m_socket->isTransactionStarted())
             m_socket->commitTransaction();
         // What the library has not read yet is exactly what arrived since the
-        // last signal.
-        const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
-        const RequestGate::Outcome outcome = m_gate.feed(fresh, now);
+        // last signal. A body's data is only counted: copying megabytes to
+        // count them held every other connection.
+        const qint64 fresh = m_socket->bytesAvailable();
+        const RequestGate::Outcome outcome = fresh > 0 && fresh <= m_gate.dataAhead()
+                                                 ? m_gate.skipData(fresh)
+                                                 : m_gate.feed(m_socket->peek(fresh), now);
         if (outcome.refusal) {
             refuse(*outcome.refusal);
             return;
+        }
+        if (outcome.completed > 0)
+            giveLargeBodyPlace();
+        if (!m_holdsLargeBody && m_gate.bodySize() > m_largeBodies.threshold) {
+            if (!m_largeBodies.take()) {
+                refuse(tooManyUploads());
+                return;
+            }
+            m_holdsLargeBody = true;
         }
         if (outcome.upgrade) {
             // Until the push hub has the stream, nothing more may arrive (a
@@ -182,7 +213,15 @@ class ConnectionWatch : public QObject {
             m_socket->disconnectFromHost();
     }
 
+    void giveLargeBodyPlace() {
+        if (!m_holdsLargeBody)
+            return;
+        m_holdsLargeBody = false;
+        m_largeBodies.give();
+    }
+
     void refuse(const HttpResponse &answer) {
+        giveLargeBodyPlace();
         m_phase = Phase::Refused;
         m_timer.stop();
         discardInput();
@@ -203,6 +242,8 @@ class ConnectionWatch : public QObject {
 
     QTcpSocket *m_socket;
     RequestGate m_gate;
+    LargeBodies m_largeBodies;
+    bool m_holdsLargeBody = false;
     std::function<void()> m_release;
     qint64 m_idleTimeoutMs;
     qint64 m_headerTimeoutMs;
@@ -247,13 +288,24 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
     ++m_counts->open;
     ++m_counts->perAddress[address];
     const QString peer = peerKey(socket->peerAddress(), socket->peerPort());
-    auto *watch =
-        new ConnectionWatch(socket, m_rules, m_limits.idleTimeoutMs, [counts = m_counts, address, peer]() {
-            --counts->open;
-            if (--counts->perAddress[address] <= 0)
-                counts->perAddress.remove(address);
-            counts->watches.remove(peer);
-        });
+    LargeBodies largeBodies{m_limits.largeBodyBytes,
+                            [counts = m_counts, address, most = m_limits.maxLargeBodiesPerAddress]() {
+                                if (counts->largeBodies.value(address) >= most)
+                                    return false;
+                                ++counts->largeBodies[address];
+                                return true;
+                            },
+                            [counts = m_counts, address]() {
+                                if (--counts->largeBodies[address] <= 0)
+                                    counts->largeBodies.remove(address);
+                            }};
+    auto *watch = new ConnectionWatch(socket, m_rules, m_limits.idleTimeoutMs, std::move(largeBodies),
+                                      [counts = m_counts, address, peer]() {
+                                          --counts->open;
+                                          if (--counts->perAddress[address] <= 0)
+                                              counts->perAddress.remove(address);
+                                          counts->watches.remove(peer);
+                                      });
     m_counts->watches.insert(peer, watch);
     addPendingConnection(socket);
 }

@@ -21,6 +21,12 @@ struct ConnectionLimits {
     int maxPerAddress = 64;
     int maxConnections = 512;
     qint64 idleTimeoutMs = 30000; // with no request in progress nor answer pending
+    // Bodies past largeBodyBytes (only the routes that carry a picture take
+    // them) being received at once from one address: the event loop reads
+    // every byte of them, so a few such uploads from one client would hold
+    // everyone else. One more is refused before it is read.
+    qint64 largeBodyBytes = 1024 * 1024;
+    int maxLargeBodiesPerAddress = 2;
 };
 
 class GuardedTcpServer : public QTcpServer {
@@ -39,6 +45,7 @@ class GuardedTcpServer : public QTcpServer {
     struct Counts {
         int open = 0;
         QHash<QString, int> perAddress;
+        QHash<QString, int> largeBodies;   // being received, per address
         QHash<QString, QObject *> watches; // by peer address and port
     };
 

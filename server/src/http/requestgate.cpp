@@ -130,6 +130,36 @@ HttpResponse requestTimeout() {
 }
 } // namespace errors
 
+qint64 RequestGate::bodySize() const {
+    if (!inBody())
+        return 0;
+    return m_chunked ? m_bodyBytes : m_contentLength.value_or(0);
+}
+
+qint64 RequestGate::dataAhead() const {
+    return m_state == State::FixedBody || m_state == State::ChunkData ? m_remaining : 0;
+}
+
+RequestGate::Outcome RequestGate::skipData(qint64 count) {
+    Outcome outcome;
+    if (count > 0 && count <= dataAhead())
+        takeData(count, outcome);
+    return outcome;
+}
+
+qint64 RequestGate::takeData(qint64 available, Outcome &outcome) {
+    const qint64 take = qMin<qint64>(m_remaining, available);
+    m_remaining -= take;
+    m_periodBytes += take;
+    if (m_remaining == 0) {
+        if (m_state == State::FixedBody)
+            finishRequest(outcome);
+        else
+            m_state = State::ChunkEnd;
+    }
+    return take;
+}
+
 RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
     Outcome outcome;
     qsizetype pos = 0;
@@ -137,16 +167,7 @@ RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
         if (!midRequest())
             m_startedMs = nowMs; // the first byte of a request: its headers' time starts
         if (m_state == State::FixedBody || m_state == State::ChunkData) {
-            const qint64 take = qMin<qint64>(m_remaining, bytes.size() - pos);
-            pos += take;
-            m_remaining -= take;
-            m_periodBytes += take;
-            if (m_remaining > 0)
-                continue;
-            if (m_state == State::FixedBody)
-                finishRequest(outcome);
-            else
-                m_state = State::ChunkEnd;
+            pos += takeData(bytes.size() - pos, outcome);
             continue;
         }
         const qsizetype newline = bytes.indexOf('\n', pos);

@@ -42,12 +42,20 @@ class RequestGate {
 
     // Takes the next bytes received on the connection, at nowMs.
     Outcome feed(QByteArrayView bytes, qint64 nowMs);
+    // How many of the next bytes are a body's data, which the gate counts
+    // without reading them; skipData(n) takes n <= dataAhead() of them
+    // unseen, so that a large body is never copied to be counted.
+    qint64 dataAhead() const;
+    Outcome skipData(qint64 count);
 
     // True between the first byte of a request and its last one.
     bool midRequest() const { return m_state != State::RequestLine || !m_line.isEmpty(); }
 
     // Past the headers of a request that is no WebSocket handshake.
     bool inBody() const { return m_state != State::RequestLine && m_state != State::Headers; }
+    // The size of the body being received, as known so far: its declared
+    // length, or the chunks received until now. 0 outside a body.
+    qint64 bodySize() const;
 
     // While midRequest(): when the request must next have made progress
     // (checkTime() then says whether it did).
@@ -72,6 +80,8 @@ class RequestGate {
     // its end has come: a chunk size too long or extensions past what is left.
     std::optional<HttpResponse> bodyLineProblem(QByteArrayView held, QByteArrayView more) const;
     void finishRequest(Outcome &outcome);
+    // Takes up to `available` bytes of a body's data; how many it took.
+    qint64 takeData(qint64 available, Outcome &outcome);
 
     Rules m_rules;
     State m_state = State::RequestLine;
@@ -86,13 +96,13 @@ class RequestGate {
     QByteArray m_upgrade;           // the "Upgrade" header
     QList<QByteArray> m_connection; // every "Connection" header
     qint64 m_limit = 0;
-    qint64 m_remaining = 0;     // of the fixed body or of the current chunk
-    qint64 m_bodyBytes = 0;     // chunk data received so far
-    qint64 m_chunks = 0;        // chunks received so far
+    qint64 m_remaining = 0;          // of the fixed body or of the current chunk
+    qint64 m_bodyBytes = 0;          // chunk data received so far
+    qint64 m_chunks = 0;             // chunks received so far
     qint64 m_extensionBytesLeft = 0; // of the body's chunk extensions
-    qint64 m_startedMs = 0;     // the request's first byte
-    qint64 m_periodStartMs = 0; // the body's current period
-    qint64 m_periodBytes = 0;   // body bytes received in it
+    qint64 m_startedMs = 0;          // the request's first byte
+    qint64 m_periodStartMs = 0;      // the body's current period
+    qint64 m_periodBytes = 0;        // body bytes received in it
 };
 
 namespace errors {

@@ -4,6 +4,7 @@
 //   PUT {espaceId, videoUrl}   management: an http(s) address, or "" to
 //                              remove the video; 200 {espaceId, videoUrl}
 #include "core/database.h"
+#include "core/recordbounds.h"
 #include "espaces/espacestore.h"
 #include "http/router.h"
 #include "routes.h"
@@ -47,10 +48,7 @@ HttpResponse putVitrine(RequestContext &ctx) {
     const QString espaceId = body.value("espaceId").toString();
     const QJsonValue video = body.value("videoUrl");
     const QString url = video.toString().trimmed();
-    const QUrl parsed(url);
-    if (!video.isString() || url.size() > kMaxVideoUrl ||
-        (!url.isEmpty() && (!parsed.isValid() || parsed.host().isEmpty() ||
-                            (parsed.scheme() != u"https" && parsed.scheme() != u"http"))))
+    if (!video.isString() || url.size() > kMaxVideoUrl || (!url.isEmpty() && !bounds::isWebAddress(url)))
         return errors::validation(
             QStringLiteral("« videoUrl » doit être une adresse http(s) d'au plus %1 caractères, ou vide")
                 .arg(kMaxVideoUrl));

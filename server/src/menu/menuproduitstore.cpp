@@ -46,8 +46,7 @@ std::optional<QString> imagesProblem(const QJsonValue &value) {
 constexpr int kMaxChoix = 100;
 
 bool nomCourt(const QJsonValue &value) {
-    return value.isString() && !value.toString().trimmed().isEmpty() && value.toString().size() <= kMaxName &&
-           !bounds::hasControlCharacter(value.toString(), bounds::Text::Name);
+    return value.isString() && !value.toString().trimmed().isEmpty() && value.toString().size() <= kMaxName;
 }
 
 // A group of options as the menu's form writes it: {nom, type "single" or
@@ -101,14 +100,13 @@ std::optional<QString> problemOf(const QJsonObject &body) {
     const QJsonValue nom = body.value("nom");
     if (!nom.isString() || nom.toString().trimmed().isEmpty() || nom.toString().size() > kMaxName)
         return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
-    if (auto problem = bounds::controlProblem(QStringLiteral("nom"), nom.toString(), bounds::Text::Name))
-        return problem;
     // Whole francs, as every amount: the franc has no subunit in use.
     if (!wholeIn(body.value("prix"), kMaxFcfa))
         return QStringLiteral("« prix » doit être un montant entier de 0 à %1 FCFA").arg(qint64(kMaxFcfa));
     const QJsonValue description = body.value("description");
     if (!absent(description) && (!description.isString() || description.toString().size() > kMaxDescription))
-        return QStringLiteral("« description » doit être un texte d'au plus %1 caractères").arg(kMaxDescription);
+        return QStringLiteral("« description » doit être un texte d'au plus %1 caractères")
+            .arg(kMaxDescription);
     if (auto problem =
             bounds::controlProblem(QStringLiteral("description"), description.toString(), bounds::Text::Note))
         return problem;
@@ -134,9 +132,10 @@ std::optional<QString> problemOf(const QJsonObject &body) {
 }
 
 QJsonArray list(Database &db, const QString &organizationId, const QString &espaceId) {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT data FROM menu_produits WHERE organization_id = ? AND espace_id = ?"
-                                         " ORDER BY ordre, created_at, rowid"),
-                          {organizationId, espaceId});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT data FROM menu_produits WHERE organization_id = ? AND espace_id = ?"
+                               " ORDER BY ordre, created_at, rowid"),
+                {organizationId, espaceId});
     QJsonArray out;
     while (q.next())
         out.append(parseObject(q.value(0)));
@@ -149,9 +148,10 @@ QJsonObject insert(Database &db, const QString &organizationId, const QString &e
     record.remove("espaceId");
     record.insert("id", id);
     record.insert("nom", record.value("nom").toString().trimmed());
-    db.exec(QStringLiteral("INSERT INTO menu_produits (id, organization_id, espace_id, ordre, data, created_at,"
-                           " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {id, organizationId, espaceId, record.value("ordre").toInt(0), compact(record), now, now});
+    db.exec(
+        QStringLiteral("INSERT INTO menu_produits (id, organization_id, espace_id, ordre, data, created_at,"
+                       " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, organizationId, espaceId, record.value("ordre").toInt(0), compact(record), now, now});
     return record;
 }
 

@@ -19,7 +19,6 @@
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
-#include "core/recordbounds.h"
 #include "http/router.h"
 #include "routes.h"
 
@@ -83,10 +82,6 @@ std::optional<QVariant> optionalText(const QJsonObject &body, const char *key, i
         problem = QStringLiteral("« %1 » : texte de %2 caractères au plus attendu")
                       .arg(QLatin1String(key))
                       .arg(max);
-        return std::nullopt;
-    }
-    if (auto control = bounds::controlProblem(QLatin1String(key), value.toString(), bounds::Text::Name)) {
-        problem = *control;
         return std::nullopt;
     }
     const QString text = value.toString().trimmed();
@@ -250,7 +245,7 @@ HttpResponse simulateCredit(RequestContext &ctx) {
         return errors::validation(reading.problem);
     const qint64 brut = *reading.value;
     const qint64 commission = (brut * kCommissionPercent + 50) / 100;
-    QString client = body.value("clientNom").toString().trimmed().left(80);
+    QString client = body.value("clientNom").toString().trimmed();
     if (client.isEmpty())
         client = QStringLiteral("Client");
     const QString libelle =

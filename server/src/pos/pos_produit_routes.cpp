@@ -50,8 +50,8 @@ constexpr qint64 kMaxStock = 10'000'000;
 constexpr int kMaxImport = 500;
 
 const QString kProduitColumns = QStringLiteral("id, nom, categorie, prix, stock, image_url");
-const QString kProduitSelect =
-    QStringLiteral("SELECT ") + kProduitColumns + QStringLiteral(" FROM pos_produits WHERE organization_id = ?");
+const QString kProduitSelect = QStringLiteral("SELECT ") + kProduitColumns +
+                               QStringLiteral(" FROM pos_produits WHERE organization_id = ?");
 
 // A product from its row (the columns above), on any thread.
 QJsonObject present(const QVariantList &row) {
@@ -93,15 +93,13 @@ std::optional<QString> caisseProblem(const QJsonValue &value) {
     const QString id = value.toString();
     if (!value.isString() || id.trimmed().isEmpty() || id.size() > kMaxCaisseId)
         return QStringLiteral("« caisseId » est requis (au plus %1 caractères)").arg(kMaxCaisseId);
-    return bounds::controlProblem(QStringLiteral("caisseId"), id, bounds::Text::Code);
+    return std::nullopt;
 }
 
 std::optional<QString> readNom(const QJsonValue &value, Fields &out) {
     const QString nom = value.toString().trimmed();
     if (!value.isString() || nom.isEmpty() || nom.size() > kMaxName)
         return QStringLiteral("« nom » est requis (au plus %1 caractères)").arg(kMaxName);
-    if (auto problem = bounds::controlProblem(QStringLiteral("nom"), nom, bounds::Text::Name))
-        return problem;
     out.nom = nom;
     return std::nullopt;
 }

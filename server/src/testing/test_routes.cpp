@@ -1,9 +1,13 @@
 // /_test/*: hooks for automated tests, only registered with --test-routes.
 //   POST /_test/script         answer the next matching requests with a canned answer,
-//                              or ("loseAnswer") handle them and cut the connection unanswered;
+//                              or ("loseAnswer") handle them and cut the connection unanswered,
+//                              or ("answerLate") handle them and answer "delayMs" late;
 //                              "after" lets that many matching requests through first
 //   GET  /_test/requests       the requests received since the last reset
-//   POST /_test/reset          forget the scripts, the log and the slow-downs
+//                              or ("hold") keep the answer until released, the canned one or,
+//                              without "status", the one the request gets as usual
+//   POST /_test/release {method, path}  sends the held answers (all, without method and path)
+//   POST /_test/reset          forget the scripts, the log and the slow-downs; held answers are dropped
 //   POST /_test/expire-access  every access token expires now
 //   POST /_test/expire-marketplace-tokens  every unused marketplace token expires now
 //   POST /_test/expire-invitation {code}   that open invitation code expires now
@@ -33,6 +37,18 @@ namespace zelka::server {
 
 namespace {
 
+// A script's path as requests are matched against it.
+QString scriptedPath(QString path) {
+    const qsizetype q = path.indexOf(u'?');
+    if (q >= 0)
+        path.truncate(q);
+    if (!path.startsWith(u'/'))
+        path.prepend(u'/');
+    if (!path.startsWith(QStringLiteral("/api/")) && !path.startsWith(QStringLiteral("/wp-json/")))
+        path.prepend(QString::fromLatin1(Router::kApiPrefix));
+    return QUrl(path).path(QUrl::FullyDecoded);
+}
+
 // Where a script applies: method and path (query dropped, "/api/v1" added to
 // a path without "/api/"; the marketplace's "/wp-json/" paths are kept as
 // they are). An error answer when the target is unusable.
@@ -41,14 +57,7 @@ std::optional<HttpResponse> readScriptTarget(const QJsonObject &body, ScriptedAn
     QString path = body.value("path").toString().trimmed();
     if (script.method.isEmpty() || path.isEmpty())
         return errors::validation(QStringLiteral("« method » et « path » sont requis"));
-    const qsizetype q = path.indexOf(u'?');
-    if (q >= 0)
-        path.truncate(q);
-    if (!path.startsWith(u'/'))
-        path.prepend(u'/');
-    if (!path.startsWith(QStringLiteral("/api/")) && !path.startsWith(QStringLiteral("/wp-json/")))
-        path.prepend(QString::fromLatin1(Router::kApiPrefix));
-    script.path = QUrl(path).path(QUrl::FullyDecoded);
+    script.path = scriptedPath(path);
     if (TestHooks::isTestPath(script.path))
         return errors::validation(QStringLiteral("Les routes de test ne peuvent pas être scriptées"));
     return std::nullopt;
@@ -65,6 +74,12 @@ std::optional<HttpResponse> readScriptSchedule(const QJsonObject &body, Scripted
     if (script.delayMs < 0 || script.delayMs > 600000)
         return errors::validation(QStringLiteral("« delayMs » doit être entre 0 et 600000"));
     script.loseAnswer = body.value("loseAnswer").toBool(false);
+    script.answerLate = body.value("answerLate").toBool(false);
+    script.hold = body.value("hold").toBool(false);
+    script.handledAsUsual = script.hold && !body.contains("status");
+    if (script.hold && (script.loseAnswer || script.answerLate || script.delayMs > 0))
+        return errors::validation(QStringLiteral(
+            "« hold » ne va ni avec « loseAnswer », ni avec « answerLate », ni avec « delayMs »"));
     return std::nullopt;
 }
 
@@ -118,7 +133,18 @@ HttpResponse addScript(RequestContext &ctx) {
                                          {"times", script.remaining},
                                          {"after", script.after},
                                          {"delayMs", script.delayMs},
-                                         {"loseAnswer", script.loseAnswer}});
+                                         {"loseAnswer", script.loseAnswer},
+                                         {"answerLate", script.answerLate},
+                                         {"hold", script.hold}});
+}
+
+HttpResponse releaseHeld(RequestContext &ctx) {
+    const QJsonObject body = ctx.body();
+    const QString method = body.value("method").toString().trimmed().toUpper();
+    const QString path = body.value("path").toString().trimmed();
+    const int released =
+        ctx.services.testHooks->release(method, path.isEmpty() ? QString() : scriptedPath(path));
+    return jsonResponse(200, QJsonObject{{"released", released}});
 }
 
 HttpResponse listRequests(RequestContext &ctx) {
@@ -199,6 +225,7 @@ void registerTestRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/script"), addScript, open);
     router.add(QStringLiteral("GET"), QStringLiteral("/_test/requests"), listRequests, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/reset"), reset, open);
+    router.add(QStringLiteral("POST"), QStringLiteral("/_test/release"), releaseHeld, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-access"), expireAccess, open);
     router.add(QStringLiteral("POST"), QStringLiteral("/_test/expire-marketplace-tokens"),
                expireMarketplaceTokens, open);

@@ -108,9 +108,31 @@ void TestHooks::logRequest(const HttpRequest &request) {
     });
 }
 
+void TestHooks::holdAnswer(const QString &method, const QString &path, std::function<void()> send,
+                           std::function<void()> cut) {
+    m_held.append({method, path, std::move(send), std::move(cut)});
+}
+
+int TestHooks::release(const QString &method, const QString &path) {
+    QList<Held> matching;
+    for (qsizetype i = 0; i < m_held.size();) {
+        const Held &h = m_held.at(i);
+        if ((method.isEmpty() && path.isEmpty()) || (h.method == method && h.path == path))
+            matching.append(m_held.takeAt(i));
+        else
+            ++i;
+    }
+    for (const Held &h : std::as_const(matching))
+        h.send();
+    return int(matching.size());
+}
+
 void TestHooks::reset() {
     m_scripts.clear();
     m_log = QJsonArray();
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &h : held)
+        h.cut();
 }
 
 } // namespace zelka::server

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace zelka::server {
@@ -26,6 +28,14 @@ struct ScriptedAnswer {
     // is then cut in the middle of the answer's first line: a client that
     // never learns the outcome.
     bool loseAnswer = false;
+    // The request is handled as usual (its write is kept at once) and its
+    // own answer leaves `delayMs` late: a slow link.
+    bool answerLate = false;
+    // The answer (the canned one, or without "status" the one the request
+    // gets as usual, its write kept) is held until the test releases it:
+    // an answer that comes back only once the client has moved on.
+    bool hold = false;
+    bool handledAsUsual = false;
 };
 
 class TestHooks {
@@ -39,6 +49,16 @@ class TestHooks {
     void logRequest(const HttpRequest &request);
     QJsonArray requestLog() const { return m_log; }
 
+    // An answer held back by a "hold" script: `send` delivers it, `cut`
+    // drops its connection.
+    void holdAnswer(const QString &method, const QString &path, std::function<void()> send,
+                    std::function<void()> cut);
+    // Delivers the held answers of method+path (all of them when both are
+    // empty), oldest first; how many.
+    int release(const QString &method, const QString &path);
+    int heldCount() const { return int(m_held.size()); }
+
+    // Forgets the scripts and the log; held answers are dropped unanswered.
     void reset();
     int scriptCount() const { return int(m_scripts.size()); }
 
@@ -48,8 +68,15 @@ class TestHooks {
     static constexpr qsizetype kMaxLogEntries = 10000;
 
   private:
+    struct Held {
+        QString method;
+        QString path;
+        std::function<void()> send;
+        std::function<void()> cut;
+    };
     QList<ScriptedAnswer> m_scripts;
     QJsonArray m_log;
+    QList<Held> m_held;
 };
 
 } // namespace zelka::server

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <variant>
+
 namespace zelka::server {
 
 namespace {
@@ -23,31 +25,34 @@ HttpResponse serviceError(const QString &message) {
     return jsonResponse(400, QJsonObject{{"error", QJsonObject{{"message", message}}}});
 }
 
-std::optional<QList<multipart::Part>> formParts(const HttpRequest &request) {
-    const auto boundary = multipart::boundaryOf(request.header("content-type"));
-    if (!boundary)
-        return std::nullopt;
-    return multipart::parse(request.body, *boundary);
-}
+// What the upload's form must hold, taken from the settings on the event loop.
+struct UploadRules {
+    QString preset;
+    qint64 maxImageBytes = 0;
+};
 
-// What is wrong with the upload, or nothing when it may be stored.
-std::optional<HttpResponse> checkUpload(const QList<multipart::Part> &parts, const ServerConfig &config) {
-    const auto file = multipart::find(parts, QStringLiteral("file"));
+// The image of the form, or the service's answer refusing it.
+std::variant<multipart::Part, HttpResponse> imageOfForm(const QByteArray &body, const QByteArray &boundary,
+                                                        const UploadRules &rules) {
+    const auto parts = multipart::parse(body, boundary);
+    if (!parts)
+        return serviceError(QStringLiteral("Envoi multipart/form-data attendu"));
+    const auto file = multipart::find(*parts, QStringLiteral("file"));
     if (!file || file->data.isEmpty())
         return serviceError(QStringLiteral("Paramètre requis manquant : file"));
-    const auto preset = multipart::find(parts, QStringLiteral("upload_preset"));
+    const auto preset = multipart::find(*parts, QStringLiteral("upload_preset"));
     if (!preset || preset->isFile() || preset->data.isEmpty())
         return serviceError(QStringLiteral("Paramètre requis manquant : upload_preset"));
-    if (QString::fromUtf8(preset->data) != config.uploadPreset)
+    if (QString::fromUtf8(preset->data) != rules.preset)
         return serviceError(
             QStringLiteral("Preset d'envoi introuvable : %1").arg(QString::fromUtf8(preset->data)));
-    if (file->data.size() > config.maxImageBytes)
+    if (file->data.size() > rules.maxImageBytes)
         return serviceError(QStringLiteral("Fichier trop volumineux : %1 octets, %2 au maximum")
                                 .arg(file->data.size())
-                                .arg(config.maxImageBytes));
+                                .arg(rules.maxImageBytes));
     if (!inspectImage(file->data))
         return serviceError(QStringLiteral("Fichier image invalide : JPEG ou PNG attendu"));
-    return std::nullopt;
+    return *file;
 }
 
 HttpResponse quotaExceeded(qint64 retryAfterSeconds) {
@@ -80,23 +85,27 @@ HttpResponse acceptUpload(ImageStore &store, const QString &owner, const QString
                              });
 }
 
-// Decoding and encoding the picture anew runs on a worker, a few at once.
+// The form is read and checked, and the picture decoded and encoded anew, on
+// a worker, a few at once: a body of several megabytes copied and searched on
+// the event loop held every other request meanwhile.
 Offload uploadImage(RequestContext &ctx) {
-    const auto parts = formParts(ctx.request);
-    if (!parts)
+    const auto boundary = multipart::boundaryOf(ctx.request.header("content-type"));
+    if (!boundary)
         return Offload::answer(serviceError(QStringLiteral("Envoi multipart/form-data attendu")));
-    if (auto refused = checkUpload(*parts, ctx.services.config))
-        return Offload::answer(*refused);
-    const multipart::Part file = *multipart::find(*parts, QStringLiteral("file"));
     // The upload carries no account: its quota is its client address's.
     const QString owner = QStringLiteral("address:") + ctx.request.remoteAddress;
     ImageStore *store = ctx.services.images;
     if (const auto wait = store->quota().exceededBy(owner, 1, 0))
         return Offload::answer(quotaExceeded(*wait));
+    const UploadRules rules{ctx.services.config.uploadPreset, ctx.services.config.maxImageBytes};
     const QString origin = ctx.services.origin;
-    auto work = ctx.services.imageWork->tryRun([bytes = file.data, fileName = file.fileName, store, owner,
-                                                origin]() -> FinishStep {
-        const auto image = reencodeImage(bytes);
+    auto work = ctx.services.imageWork->tryRun([body = ctx.request.body, boundary = *boundary, rules, store,
+                                                owner, origin]() -> FinishStep {
+        auto form = imageOfForm(body, boundary, rules);
+        if (auto *refusal = std::get_if<HttpResponse>(&form))
+            return [refusal = *refusal] { return refusal; };
+        const multipart::Part file = std::get<multipart::Part>(std::move(form));
+        const auto image = reencodeImage(file.data);
         if (!image)
             return [] {
                 return serviceError(QStringLiteral("Image illisible : le fichier n'a pas pu être décodé"));
@@ -104,7 +113,9 @@ Offload uploadImage(RequestContext &ctx) {
         const QString name = store->write(image->bytes, image->info);
         if (name.isEmpty())
             return [] { return errors::internal(); };
-        return [=, image = *image]() { return acceptUpload(*store, owner, name, image, origin, fileName); };
+        return [=, image = *image, fileName = file.fileName]() {
+            return acceptUpload(*store, owner, name, image, origin, fileName);
+        };
     });
     if (!work) {
         // The service's own shape, with the busy answer's status and wait.

@@ -45,7 +45,7 @@ class BookingLinkScreensTest : public ScreenTest {
     // A tap above a sheet closes it, as a user would (away from the page's
     // buttons, whose tooltips would show in the pictures).
     void tapOutsideSheet() {
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, view->height() / 4));
+        ui->tapAt(QPoint(view->width() - 8, view->height() / 4));
     }
     bool shownStartingWith(const QString &start) const {
         const QStringList texts = ui->visibleTexts();

@@ -35,7 +35,8 @@ class KdsScreenTest : public ScreenTest {
         return answer.body.toObject().value("id").toString();
     }
     QString statutOnServer(const QString &id) {
-        for (const QJsonValue &o : server.call("GET", QStringLiteral("/vovad/menu/commandes"), {}, token).body.toArray())
+        for (const QJsonValue &o :
+             server.call("GET", QStringLiteral("/vovad/menu/commandes"), {}, token).body.toArray())
             if (o.toObject().value("id").toString() == id)
                 return o.toObject().value("statut").toString();
         return {};
@@ -123,9 +124,18 @@ class KdsScreenTest : public ScreenTest {
         ui->click(QStringLiteral("kdsFiltre_ALL"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("5 à préparer")));
         for (const char *filtre : {"ALL", "SUR_PLACE", "A_EMPORTER", "LIVRAISON"})
-            QVERIFY2(ui->item(QStringLiteral("kdsFiltre_") + QLatin1String(filtre))->property("checked").toBool() ==
-                         (qstrcmp(filtre, "ALL") == 0),
+            QVERIFY2(ui->item(QStringLiteral("kdsFiltre_") + QLatin1String(filtre))
+                             ->property("checked")
+                             .toBool() == (qstrcmp(filtre, "ALL") == 0),
                      filtre);
+    }
+
+    // Every card's controls, and the screen's, give a screen reader a name.
+    void everyControlHasAName() {
+        open();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsCarte_0_action")));
+        const QStringList unnamed = ui->unnamedControls();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
     }
 
     // A read that fails keeps the cards the last one showed, the count with
@@ -167,7 +177,8 @@ class KdsScreenTest : public ScreenTest {
         QTRY_COMPARE_WITH_TIMEOUT(statutOnServer(first), QStringLiteral("SERVIE"), 20000);
         // Read again, the card says what became of its order, where it was.
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_issue")), 20000);
-        QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_issue"))->property("text").toString(), QStringLiteral("Servie"));
+        QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_issue"))->property("text").toString(),
+                 QStringLiteral("Servie"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 à préparer")));
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, spot);
         shoot(QStringLiteral("partie"));

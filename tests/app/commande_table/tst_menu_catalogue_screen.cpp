@@ -216,10 +216,10 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
         QTRY_COMPARE(produits().first().toObject().value("caution").toInt(), 2000);
         QCOMPARE(produits().first().toObject().value("typeArticle").toString(), QStringLiteral("LOCATION"));
+        // Only what this opening changed goes.
         const QJsonObject patch =
             server.lastBody("PATCH", "/vovad/menu/produits/" + stored.value("id").toString());
-        QVERIFY(!patch.contains("espaceId") && !patch.contains("ordre"));
-        QCOMPARE(patch.value("prix").toInt(), 4500);
+        QCOMPARE(patch.keys(), (QStringList{"caution", "typeArticle"}));
 
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuProduit_1")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("indisponible_1")));
@@ -340,6 +340,70 @@ class MenuCatalogueScreenTest : public ScreenTest {
             QCOMPARE(named(second), 1);
         }
         QVERIFY(ui->isShown(QStringLiteral("menuCatalogueScreen")));
+    }
+
+    // A price saved over a slow link, the sheet closed while it runs and
+    // opened again on the product: it shows the price being saved, and a
+    // description changed then goes alone, after it. The price stays.
+    void aChangeSavedWhileTheLastOneRunsKeepsIt() {
+        const QString id =
+            server
+                .call("POST", "/vovad/menu/produits",
+                      QJsonObject{{"espaceId", espace}, {"nom", "Kedjenou"}, {"prix", 2000}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        // The catalogue left open before is gone first: what is found next
+        // is this opening's own.
+        while (!ui->isShown(QStringLiteral("mainScreen"))) {
+            Navigator::instance()->pop();
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY(!ui->item(QStringLiteral("menuCatalogueScreen")));
+        open(QStringLiteral("MenuCatalogueScreen"), QStringLiteral("menuCatalogueScreen"));
+        QQuickItem *screen = ui->found(QStringLiteral("menuCatalogueScreen"));
+        auto *catalogue = screen->findChild<MenuCatalogueModel *>();
+        QObject *form = screen->findChild<QObject *>(QStringLiteral("menuProduitForm"));
+        QVERIFY(catalogue && form);
+        catalogue->actualiser(); // made behind the list's back
+        QTRY_VERIFY(!catalogue->produit(id).isEmpty());
+        const auto openOnIt = [&] {
+            QVERIFY(QMetaObject::invokeMethod(form, "openFor", Q_ARG(QVariant, catalogue->produit(id)),
+                                              Q_ARG(QVariant, id)));
+            QTRY_VERIFY(form->property("opened").toBool());
+            QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom")));
+        };
+        const QString path = "/vovad/menu/produits/" + id;
+        server.reset();
+        server.answerLate("PATCH", path, 4000);
+
+        openOnIt();
+        QCOMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
+                 QStringLiteral("2 000"));
+        setField(QStringLiteral("menuProduitPrix"), QStringLiteral("2 500"));
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(catalogue->enregistrementEnCours());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!form->property("visible").toBool());
+
+        openOnIt();
+        QVERIFY2(catalogue->enregistrementEnCours(), "the first save ended before the form opened again");
+        QCOMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
+                 QStringLiteral("2 500"));
+        setField(QStringLiteral("menuProduitDescription"), QStringLiteral("Poulet mijoté"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(!form->property("visible").toBool());
+        QTRY_VERIFY(!catalogue->enregistrementEnCours());
+        const QList<QJsonObject> patches = server.requestBodies("PATCH", path);
+        QCOMPARE(patches.size(), 2);
+        QCOMPARE(patches.at(0).keys(), QStringList{"prix"});
+        QCOMPARE(patches.at(1).keys(), QStringList{"description"});
+        for (const QJsonValue &p : produits())
+            if (p.toObject().value("id").toString() == id) {
+                QCOMPARE(p.toObject().value("prix").toInt(), 2500);
+                QCOMPARE(p.toObject().value("description").toString(), QStringLiteral("Poulet mijoté"));
+            }
     }
 
     void theVideoSavedTrimmedAndReadBack() {

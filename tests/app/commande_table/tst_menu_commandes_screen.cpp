@@ -143,6 +143,14 @@ class MenuCommandesScreenTest : public ScreenTest {
                     !ui->isShown(QStringLiteral("commandeCard_2")));
     }
 
+    // Every card's controls, and the desk's, give a screen reader a name.
+    void everyControlHasAName() {
+        open(espace);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0")));
+        const QStringList unnamed = ui->unnamedControls();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+
     // A rental moves one step per press, shown as soon as the back end answers.
     void rentalSteps() {
         const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Salle"}}, token)
@@ -180,12 +188,13 @@ class MenuCommandesScreenTest : public ScreenTest {
     // the card says the outcome is unknown, offers nothing until the list
     // read again shows the order, then shows it paid.
     void aLostPaymentIsChecked() {
-        const QString space = server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Comptoir"}}, token)
-                                  .body.toObject()
-                                  .value("id")
-                                  .toString();
-        const QJsonObject order =
-            place({{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Alloco"}, {"prixUnitaire", 1000}}}}}, space);
+        const QString space =
+            server.call("POST", QStringLiteral("/vovad/espaces"), {{"nom", "Comptoir"}}, token)
+                .body.toObject()
+                .value("id")
+                .toString();
+        const QJsonObject order = place(
+            {{"lignes", QJsonArray{QJsonObject{{"nomProduit", "Alloco"}, {"prixUnitaire", 1000}}}}}, space);
         const QString path = "/vovad/menu/commandes/" + order.value("id").toString() + "/payer";
         open(space);
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0_encaisser")));

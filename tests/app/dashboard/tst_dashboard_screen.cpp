@@ -262,6 +262,34 @@ class DashboardScreenTest : public ScreenTest {
         view->resize(1280, 800);
     }
 
+    // Every control of the main screens gives a screen reader a name to
+    // read, the side bar's and the page's alike.
+    void everyControlHasAName_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Accueil") << "Accueil"
+                                 << "dashboardScreen";
+        QTest::newRow("Caisse") << "Caisse"
+                                << "posHomeScreen";
+        QTest::newRow("Réservations") << "Réservations"
+                                      << "reservationsScreen";
+        QTest::newRow("Espaces") << "Espaces"
+                                 << "espacesScreen";
+    }
+
+    void everyControlHasAName() {
+        QFETCH(QString, destination);
+        QFETCH(QString, screen);
+        ui->click(QStringLiteral("side_") + destination);
+        QTRY_VERIFY(ui->isShown(screen));
+        if (destination == u"Accueil")
+            QTRY_VERIFY(ui->isShown(QStringLiteral("upcomingReservation_0")));
+        const QStringList unnamed = ui->unnamedControls();
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardScreen")));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+
     // A sale changes the count on the "Caisse" shortcut and nothing else:
     // the page keeps its cards (rebuilding them all took the UI thread
     // 3 ms at every sale, and each reload starting did it again).

@@ -314,6 +314,64 @@ class DevisScreensTest : public ScreenTest {
         QTRY_COMPARE(textOf(QStringLiteral("resumeCatalogue")), Formats::money(1220000));
         ui->click(QStringLiteral("optionFilter_tous"));
         QTRY_VERIFY(shown(QStringLiteral("optionCard_4")));
+
+        // The bar sells its own "Champagne": the option of that name asks
+        // before it touches it. Cancelled, nothing goes; "Ajouter un autre"
+        // makes the option's own product beside it.
+        const QString bar = server
+                                .call("POST", "/vovad/pos/produits",
+                                      QJsonObject{{"caisseId", "default"},
+                                                  {"nom", "Champagne"},
+                                                  {"categorie", "boisson"},
+                                                  {"prix", 25000},
+                                                  {"stock", 24}},
+                                      token)
+                                .body.toObject()
+                                .value("id")
+                                .toString();
+        ui->click(QStringLiteral("newOptionButton"));
+        QTRY_VERIFY(shown(QStringLiteral("optionNomField")));
+        setField(QStringLiteral("optionNomField"), QStringLiteral("Champagne"));
+        setField(QStringLiteral("optionPrixField"), QStringLiteral("150 000"));
+        ui->tap(QStringLiteral("sheetPrimaryButton"));
+        QTRY_VERIFY(shown(QStringLiteral("optionCard_5")));
+        QTRY_VERIFY(!shown(QStringLiteral("optionNomField")));
+        const auto addToPos = [&] {
+            QVERIFY(ui->waitUntilStill(QStringLiteral("optionMenu_5")));
+            ui->click(QStringLiteral("optionMenu_5"));
+            QTRY_VERIFY(shown(QStringLiteral("optionPos_5")));
+            QVERIFY(ui->waitUntilStill(QStringLiteral("optionPos_5")));
+            ui->tap(QStringLiteral("optionPos_5"));
+            QTRY_VERIFY(shown(QStringLiteral("homonymeRemplacer")));
+            QVERIFY(ui->waitUntilStill(QStringLiteral("homonymeRemplacer")));
+        };
+        const auto champagnes = [&] {
+            QList<QJsonObject> out;
+            for (const QJsonValue &p :
+                 server.call("GET", "/vovad/pos/produits?caisseId=default", {}, token).body.toArray())
+                if (p.toObject().value("nom").toString() == u"Champagne")
+                    out.append(p.toObject());
+            return out;
+        };
+        server.reset();
+        addToPos();
+        QCOMPARE(textOf(QStringLiteral("confirmMessage")),
+                 QStringLiteral(
+                     "Le catalogue POS a déjà « Champagne » (Boisson, %1), que cette option n'a pas créé. "
+                     "Le remplacer par l'option, ou ajouter un autre produit ?")
+                     .arg(Formats::money(25000)));
+        grabThemes(QStringLiteral("option-homonyme"));
+        ui->tap(QStringLiteral("homonymeAnnuler"));
+        QTRY_VERIFY(!shown(QStringLiteral("homonymeRemplacer")));
+        QVERIFY(server.requestBodies("PATCH", "/vovad/pos/produits/" + bar).isEmpty());
+        QVERIFY(server.requestBodies("POST", "/vovad/pos/produits").isEmpty());
+
+        addToPos();
+        ui->tap(QStringLiteral("homonymeAjouterAutre"));
+        QTRY_COMPARE(textOf(QStringLiteral("snackText")),
+                     QStringLiteral("« Champagne » ajouté au catalogue POS ✓"));
+        QCOMPARE(champagnes().size(), 2);
+        QVERIFY(server.requestBodies("PATCH", "/vovad/pos/produits/" + bar).isEmpty());
         back();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("optionsCatalogueScreen")));
     }

@@ -24,7 +24,9 @@ const QString kProduits = QStringLiteral("/vovad/pos/produits");
 
 // An add-on option copied into register "default" of the local back end:
 // added again after its price or name changed, it is the same product with
-// the option's values, whatever happened to that product meanwhile.
+// the option's values, whatever happened to that product meanwhile; a
+// product of the same name it did not make is only changed when the user
+// says so.
 class OptionPosTest : public QObject {
     Q_OBJECT
     TestServer server;
@@ -120,7 +122,6 @@ class OptionPosTest : public QObject {
         QTest::newRow("price changed") << "prix" << misAJour;
         QTest::newRow("renamed") << "nom" << misAJour;
         QTest::newRow("deleted on the back end") << "supprime" << int(OptionAuPos::Issue::Ajoute);
-        QTest::newRow("copied by an older version") << "ancien" << misAJour;
         QTest::newRow("answer lost, then price changed") << "perdu" << misAJour;
     }
 
@@ -130,30 +131,18 @@ class OptionPosTest : public QObject {
         QStringList firstKeys;
         OptionAdditionnelle option{QStringLiteral("1784000000000001"), QStringLiteral("DJ + sono (6h)"),
                                    CategorieOption::animation, 200000, 120000};
-        if (meanwhile == u"ancien") {
-            // An older version's copy reached the back end by the import,
-            // and this device kept no trace of it.
-            const QJsonObject copie{{"nom", option.nom}, {"categorie", "service"}, {"prix", 200000}};
-            QCOMPARE(server
-                         .call("POST", kProduits + "/bulk-import",
-                               QJsonObject{{"caisseId", "default"}, {"produits", QJsonArray{copie}}},
-                               owner.access)
-                         .status,
-                     200);
-        } else {
-            // Lost however often the network layer sends it again.
-            if (meanwhile == u"perdu")
-                server.loseAnswer("POST", kProduits, 5);
-            bool lost = false;
-            try {
-                QCOMPARE(await(OptionAuPos::ajouter(account(), option)), OptionAuPos::Issue::Ajoute);
-            } catch (const std::exception &) {
-                lost = true;
-            }
-            QCOMPARE(lost, meanwhile == u"perdu");
-            firstKeys = creationKeys();
-            server.reset();
+        // Lost however often the network layer sends it again.
+        if (meanwhile == u"perdu")
+            server.loseAnswer("POST", kProduits, 5);
+        bool lost = false;
+        try {
+            QCOMPARE(await(OptionAuPos::ajouter(account(), option)).issue, OptionAuPos::Issue::Ajoute);
+        } catch (const std::exception &) {
+            lost = true;
         }
+        QCOMPARE(lost, meanwhile == u"perdu");
+        firstKeys = creationKeys();
+        server.reset();
         if (meanwhile == u"supprime")
             QCOMPARE(server
                          .call("DELETE",
@@ -166,7 +155,7 @@ class OptionPosTest : public QObject {
         else
             option.prixClient = 230000;
 
-        QCOMPARE(int(await(OptionAuPos::ajouter(account(), option))), issue);
+        QCOMPARE(int(await(OptionAuPos::ajouter(account(), option)).issue), issue);
         // The register's four starting products, and the option's once.
         QCOMPARE(held().size(), 5);
         QCOMPARE(heldNamed(option.nom).size(), 1);
@@ -179,14 +168,86 @@ class OptionPosTest : public QObject {
             QCOMPARE(creationKeys().value(0), firstKeys.value(0));
     }
 
+    // The bar's own "Champagne" (a drink, counted) and an add-on option of
+    // that name: the option's addition asks and changes nothing; the user
+    // then replaces that product, adds another, or (from the screen)
+    // cancels. Either way, adding the option again later changes the
+    // product it has from then on, by its id, without asking.
+    void aProductOfTheSameNameIsAskedAbout_data() {
+        QTest::addColumn<QString>("choix");
+        QTest::newRow("asked, nothing sent") << "";
+        QTest::newRow("replaced") << "remplacer";
+        QTest::newRow("another added") << "autre";
+    }
+
+    void aProductOfTheSameNameIsAskedAbout() {
+        QFETCH(QString, choix);
+        const QJsonObject bar{{"caisseId", "default"},
+                              {"nom", "Champagne"},
+                              {"categorie", "boisson"},
+                              {"prix", 25000},
+                              {"stock", 24}};
+        const QString barId =
+            server.call("POST", kProduits, bar, owner.access).body.toObject().value("id").toString();
+        QVERIFY(!barId.isEmpty());
+        OptionAdditionnelle option{QStringLiteral("1784000000000009"), QStringLiteral("champagne"),
+                                   CategorieOption::traiteur, 150000, 90000};
+        server.reset();
+
+        const OptionAuPos::Resultat asked = await(OptionAuPos::ajouter(account(), option));
+        QCOMPARE(asked.issue, OptionAuPos::Issue::Homonyme);
+        QCOMPARE(asked.homonyme.id, barId);
+        QCOMPARE(asked.homonyme.prix, 25000.0);
+        QVERIFY(server.requestBodies("PATCH", kProduits + '/' + barId).isEmpty());
+        QCOMPARE(creationKeys().size(), 0);
+
+        OptionAuPos::Issue issue = OptionAuPos::Issue::Homonyme;
+        if (choix == u"remplacer")
+            issue =
+                await(OptionAuPos::ajouter(account(), option, OptionAuPos::Choix::Remplacer, barId)).issue;
+        else if (choix == u"autre")
+            issue = await(OptionAuPos::ajouter(account(), option, OptionAuPos::Choix::AjouterUnAutre)).issue;
+        QCOMPARE(issue, choix == u"remplacer" ? OptionAuPos::Issue::MisAJour
+                        : choix == u"autre"   ? OptionAuPos::Issue::Ajoute
+                                              : OptionAuPos::Issue::Homonyme);
+        QCOMPARE(heldNamed("Champagne").size() + heldNamed("champagne").size(), choix == u"autre" ? 2 : 1);
+        const auto barNow = [&] {
+            for (const QJsonObject &p : held())
+                if (p.value("id").toString() == barId)
+                    return p;
+            return QJsonObject();
+        };
+        if (choix != u"remplacer") {
+            QCOMPARE(barNow().value("prix").toDouble(), 25000.0);
+            QCOMPARE(barNow().value("categorie").toString(), QStringLiteral("boisson"));
+            QCOMPARE(barNow().value("stock").toInt(), 24);
+        } else {
+            // The user's say: the bar's product became the option's.
+            QCOMPARE(barNow().value("prix").toDouble(), 150000.0);
+            QCOMPARE(barNow().value("categorie").toString(), QStringLiteral("service"));
+        }
+        if (choix.isEmpty())
+            return;
+
+        // Added again at a new price: the option's product alone changes.
+        option.prixClient = 160000;
+        server.reset();
+        QCOMPARE(await(OptionAuPos::ajouter(account(), option)).issue, OptionAuPos::Issue::MisAJour);
+        QCOMPARE(creationKeys().size(), 0);
+        QCOMPARE(heldNamed("Champagne").size() + heldNamed("champagne").size(), choix == u"autre" ? 2 : 1);
+        QCOMPARE(barNow().value("prix").toDouble(), choix == u"remplacer" ? 160000.0 : 25000.0);
+        if (choix == u"autre")
+            QCOMPARE(heldNamed("champagne").first().value("prix").toDouble(), 160000.0);
+    }
+
     // A second tap while the first runs sends nothing more; a refusal says
     // the back end's reason and makes nothing.
     void oneAdditionAtATimeAndRefusals() {
         const OptionAdditionnelle option{QStringLiteral("o1"), QStringLiteral("Buffet 3 services"),
                                          CategorieOption::traiteur, 500000, 350000};
-        QCoro::Task<OptionAuPos::Issue> first = OptionAuPos::ajouter(account(), option);
-        QCOMPARE(await(OptionAuPos::ajouter(account(), option)), OptionAuPos::Issue::EnCours);
-        QCOMPARE(await(std::move(first)), OptionAuPos::Issue::Ajoute);
+        QCoro::Task<OptionAuPos::Resultat> first = OptionAuPos::ajouter(account(), option);
+        QCOMPARE(await(OptionAuPos::ajouter(account(), option)).issue, OptionAuPos::Issue::EnCours);
+        QCOMPARE(await(std::move(first)).issue, OptionAuPos::Issue::Ajoute);
         QCOMPARE(creationKeys().size(), 1);
 
         OptionAdditionnelle autre{QStringLiteral("o2"), QStringLiteral("Décoration florale complète"),
@@ -195,7 +256,7 @@ class OptionPosTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(ApiException, await(OptionAuPos::ajouter(account(), autre)));
         QCOMPARE(heldNamed(autre.nom).size(), 0);
         // Tried again once allowed: made once, under a new key.
-        QCOMPARE(await(OptionAuPos::ajouter(account(), autre)), OptionAuPos::Issue::Ajoute);
+        QCOMPARE(await(OptionAuPos::ajouter(account(), autre)).issue, OptionAuPos::Issue::Ajoute);
         QCOMPARE(heldNamed(autre.nom).size(), 1);
         const QStringList keys = creationKeys();
         QCOMPARE(keys.size(), 3);

@@ -7,6 +7,7 @@
 
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_text.h"
+#include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/services/reservation_documents/reservation_pdf_generator.h"
 #include "features/booking_link/data/booking_poster.h"
@@ -26,6 +27,9 @@
 // white margin around it, every text on its page and none of it lost.
 using Build = std::function<QByteArray()>;
 Q_DECLARE_METATYPE(Build)
+// A document built around one text of the sizes tried.
+using BuildAround = std::function<QByteArray(const QString &)>;
+Q_DECLARE_METATYPE(BuildAround)
 
 namespace {
 // A text of `length` characters made of real words, as a long name is.
@@ -265,7 +269,212 @@ QStringList repeated(const QString &text, int times) {
         out.append(text);
     return out;
 }
+
+// ---- What a page is never left with.
+
+// How a document that runs over pages keeps its parts together.
+struct Parts {
+    // The reference its page marks carry, beside "Page 2/3".
+    QString reference;
+    // Texts that make no page on their own: the band at the top, the
+    // closing line at the foot.
+    QStringList furniture;
+    // Texts never the last of their page: a heading stays with what it
+    // heads, a table's header with its first rows.
+    QStringList headings;
+    // Texts each page repeats (a foot, a table's header), which a text
+    // running over pages reads without.
+    QStringList repeated;
+    // Texts the document holds whole, across its pages.
+    QStringList texts;
+};
+
+// A page's text as read, without spacing and without its page marks.
+QString pageText(ReadPdf &pdf, int page, const QString &reference) {
+    QString text = withoutSpaces(pdf.text(page));
+    if (pdf.pages() > 1)
+        text.remove(QStringLiteral("Page%1/%2").arg(page + 1).arg(pdf.pages()));
+    if (!reference.isEmpty())
+        text.remove(reference);
+    return text;
+}
+
+// What is wrong with the document's pages; empty when nothing is.
+QString partsApart(ReadPdf &pdf, const Parts &parts) {
+    if (!pdf.ok())
+        return QStringLiteral("unreadable");
+    QString all;
+    for (int page = 0; page < pdf.pages(); ++page) {
+        const QString text = pageText(pdf, page, parts.reference);
+        // The longest first: a closing line may hold the band's words.
+        QStringList furniture = parts.furniture;
+        std::sort(furniture.begin(), furniture.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        QString rest = text;
+        for (const QString &shown : furniture)
+            rest.remove(withoutSpaces(shown));
+        if (rest.isEmpty())
+            return QStringLiteral("page %1 of %2 holds only \"%3\"").arg(page + 1).arg(pdf.pages()).arg(text);
+        for (const QString &heading : parts.headings)
+            if (rest.endsWith(withoutSpaces(heading)))
+                return QStringLiteral("page %1 of %2 ends with \"%3\"")
+                    .arg(page + 1)
+                    .arg(pdf.pages())
+                    .arg(heading);
+        // What every page repeats aside, the pages read as one text.
+        QString read = text;
+        for (const QString &shown : parts.repeated)
+            read.remove(withoutSpaces(shown));
+        all += read;
+    }
+    for (const QString &text : parts.texts)
+        if (!all.contains(withoutSpaces(DocumentText::printable(text))))
+            return QStringLiteral("lost: ") + text.left(60);
+    return {};
+}
+
+// A client's name of `count` short lines, as a block pasted from a card.
+QString lines(int count) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out.append(QStringLiteral("Aïcha Koné %1").arg(i));
+    return out.join(u'\n');
+}
+// The faces a PDF embeds, by their PostScript names.
+QStringList embeddedFaces(const QByteArray &pdf) {
+    const QRegularExpression font(QStringLiteral("/BaseFont\\s*/([A-Z]{6}\\+)?([^\\s/>]+)"));
+    QStringList faces;
+    for (const QRegularExpressionMatch &match : font.globalMatch(QString::fromLatin1(pdf)))
+        faces.append(match.captured(2));
+    faces.removeDuplicates();
+    return faces;
+}
+
+struct Sizes {
+    BuildAround build;
+    QStringList texts;
+    Parts parts;
+};
+
+Parts invoiceParts() {
+    Parts parts;
+    parts.reference = QStringLiteral("FAC-2025-0042");
+    parts.furniture = {QStringLiteral("ZELKA VOVAD"), QStringLiteral("Gestion d'espaces événementiels"),
+                       QStringLiteral("Merci pour votre confiance !"),
+                       QStringLiteral("ZELKA VOVAD — Gestion d'espaces événementiels en Côte d'Ivoire")};
+    parts.headings = {QStringLiteral("DÉSIGNATION MONTANT"), QStringLiteral("FACTURER À"),
+                      QStringLiteral("MODES DE PAIEMENT ACCEPTÉS")};
+    parts.repeated = {QStringLiteral("DÉSIGNATION MONTANT")};
+    parts.texts = {QStringLiteral("NET À PAYER"), QStringLiteral("Paiement en liquide ou virement bancaire"),
+                   QStringLiteral("Merci pour votre confiance !")};
+    return parts;
+}
+
+QByteArray invoiceFor(const QString &client) {
+    return ReservationPdfGenerator::generateFacture(reservation(client, QStringLiteral("Salle Prestige"),
+                                                                QStringLiteral("Rue des Jardins"),
+                                                                QStringLiteral("Mariage Koné")));
+}
+
+QStringList ofCharacters(int from, int to, int step = 1) {
+    QStringList out;
+    for (int n = from; n <= to; n += step)
+        out.append(words(QStringLiteral("Aïcha"), n));
+    return out;
+}
+
+QStringList ofLines(int from, int to) {
+    QStringList out;
+    for (int n = from; n <= to; ++n)
+        out.append(lines(n));
+    return out;
+}
+
+QString sizeOf(const QString &text) {
+    return QStringLiteral("%1 characters, %2 lines").arg(text.size()).arg(text.count(u'\n') + 1);
+}
+
+Parts contractParts() {
+    Parts parts;
+    parts.reference = QStringLiteral("VUZ-2025-0042");
+    parts.furniture = {QStringLiteral("ZELKA VOVAD"), QStringLiteral("Gestion d'espaces événementiels")};
+    parts.headings = {QStringLiteral("LOCATAIRE"),
+                      QStringLiteral("BAILLEUR"),
+                      QStringLiteral("ARTICLE 1 – PARTIES CONTRACTANTES"),
+                      QStringLiteral("ARTICLE 2 – ESPACE LOUÉ"),
+                      QStringLiteral("ARTICLE 3 – ÉVÉNEMENT"),
+                      QStringLiteral("ARTICLE 4 – CONDITIONS FINANCIÈRES"),
+                      QStringLiteral("ARTICLE 5 – CONDITIONS GÉNÉRALES")};
+    parts.texts = {QStringLiteral("lors de l'événement."), QStringLiteral("Signature du Locataire")};
+    return parts;
+}
+
+QByteArray contractFor(const QString &client) {
+    return ReservationPdfGenerator::generateContrat(reservation(client, QStringLiteral("Salle Prestige"),
+                                                                QStringLiteral("Rue des Jardins"),
+                                                                QStringLiteral("Mariage Koné")),
+                                                    QStringLiteral("Kouassi Yao"), signature());
+}
+
+Parts quoteParts() {
+    Parts parts;
+    parts.reference = QStringLiteral("DEV-20250114-482");
+    parts.furniture = {QStringLiteral("ZELKA VOVAD"), QStringLiteral("Gestion d'espaces événementiels"),
+                       QStringLiteral("Merci de votre confiance — ZELKA VOVAD")};
+    const QString header = QStringLiteral("Désignation Qté Prix unit. Total");
+    parts.headings = {QStringLiteral("DÉTAIL DE LA PRESTATION"), header, QStringLiteral("CONDITIONS")};
+    // A designation cut between pages has its figures after its first part.
+    parts.repeated = {header, QStringLiteral("2 25 000 FCFA 50 000 FCFA")};
+    parts.texts = {QStringLiteral("Solde à régler"),
+                   QStringLiteral("Merci de votre confiance — ZELKA VOVAD")};
+    return parts;
+}
+
+QByteArray quoteWithConditions(const QString &conditions) {
+    return DevisPdfGenerator::generateDevis(
+        quote(QStringLiteral("Aïcha Koné"), QStringLiteral("Location"), 3, conditions),
+        QStringLiteral("Kouassi Yao"));
+}
+
+QByteArray quoteWithDesignations(const QString &designation) {
+    return DevisPdfGenerator::generateDevis(quote(QStringLiteral("Aïcha Koné"), designation, 2, QString()),
+                                            QStringLiteral("Kouassi Yao"));
+}
+
+// The document layer's own table, under a text.
+QByteArray tableUnder(const QString &text) {
+    PdfTable table;
+    table.columns = {{QStringLiteral("Désignation"), 3},
+                     {QStringLiteral("Qté"), 1, Qt::AlignRight},
+                     {QStringLiteral("Montant"), 2, Qt::AlignRight}};
+    for (int i = 1; i <= 3; ++i)
+        table.rows.append({QStringLiteral("Location chaises n° %1").arg(i), QString::number(i),
+                           QStringLiteral("%1 FCFA").arg(i * 500)});
+    return buildPdf(
+        PdfPageFormat::a4(),
+        [&](PdfCanvas &canvas) {
+            canvas.text(text, TextStyle{10});
+            canvas.table(table);
+        },
+        QString(), pageNumbers());
+}
+
+Parts tableParts() {
+    Parts parts;
+    parts.headings = {QStringLiteral("Désignation Qté Montant")};
+    parts.repeated = parts.headings;
+    parts.texts = {QStringLiteral("Location chaises n° 1"), QStringLiteral("Location chaises n° 3")};
+    return parts;
+}
+
+QStringList ofLines(const QList<std::pair<int, int>> &ranges) {
+    QStringList out;
+    for (const auto &[from, to] : ranges)
+        out += ofLines(from, to);
+    return out;
+}
 } // namespace
+Q_DECLARE_METATYPE(Sizes)
 
 class TestDocumentsHoldText : public QObject {
     Q_OBJECT
@@ -276,6 +485,10 @@ class TestDocumentsHoldText : public QObject {
     void invoicePaymentBoxStaysWhole();
     void emojiLeaveNoGap();
     void numbersAndClosingQuotesStayOnTheirLine();
+    void chineseAndKoreanPrintAsText_data();
+    void chineseAndKoreanPrintAsText();
+    void pagesKeepTheirPartsTogether_data();
+    void pagesKeepTheirPartsTogether();
 };
 
 void TestDocumentsHoldText::everyCodeScansAndEveryTextShows_data() {
@@ -787,10 +1000,7 @@ void TestDocumentsHoldText::emojiLeaveNoGap() {
     ReadPdf pdf(drawBookingQrPoster({name, QStringLiteral("07 08 09 10 11"), QString(), kBookingUrl}));
     QVERIFY(pdf.ok());
     // Only the documents' own faces are embedded.
-    const QRegularExpression font(QStringLiteral("/BaseFont\\s*/([A-Z]{6}\\+)?([^\\s/>]+)"));
-    QStringList faces;
-    for (const QRegularExpressionMatch &match : font.globalMatch(QString::fromLatin1(pdf.bytes)))
-        faces.append(match.captured(2));
+    const QStringList faces = embeddedFaces(pdf.bytes);
     QVERIFY(!faces.isEmpty());
     for (const QString &face : faces)
         QVERIFY2(face.startsWith(QStringLiteral("NotoSans-")), qPrintable(faces.join(u' ')));
@@ -841,6 +1051,128 @@ void TestDocumentsHoldText::numbersAndClosingQuotesStayOnTheirLine() {
             check(PosRecuGenerator::generate(vente), shift);
         }
     }
+}
+
+void TestDocumentsHoldText::chineseAndKoreanPrintAsText_data() {
+    QTest::addColumn<BuildAround>("build");
+    QTest::newRow("booking poster") << BuildAround([](const QString &name) {
+        return drawBookingQrPoster({name, QStringLiteral("07 08 09 10 11"), QString(), kBookingUrl});
+    });
+    QTest::newRow("menu poster") << BuildAround([](const QString &name) {
+        MenuPosterContent content;
+        content.espaceNom = name;
+        content.url = kMenuUrl;
+        return drawMenuQrPoster(content, QImage());
+    });
+    QTest::newRow("sheet of table codes") << BuildAround([](const QString &name) {
+        return drawMenuTablesQrSheet(name, {QVariantMap{{"numero", 1}, {"menuUrl", kTableUrl}}});
+    });
+    const QVariantMap event{{"nomEvenement", "Mariage Koné"},
+                            {"espace", QVariantMap{{"nom", "Salle Prestige"}}},
+                            {"dateDebut", "2025-03-14T18:00:00Z"}};
+    QTest::newRow("badge") << BuildAround([event](const QString &name) {
+        return BadgePdfGenerator::generateSingle(badge(name, QStringLiteral("3"), 1), event);
+    });
+    QTest::newRow("badge sheet") << BuildAround([event](const QString &name) {
+        return BadgePdfGenerator::generateAll({badge(name, QStringLiteral("3"), 1), badge(name, name, 2)},
+                                              event);
+    });
+    QTest::newRow("contract") << BuildAround([](const QString &name) {
+        return ReservationPdfGenerator::generateContrat(
+            reservation(name, name, QStringLiteral("Rue des Jardins"), name), name, signature());
+    });
+    QTest::newRow("invoice") << BuildAround([](const QString &name) {
+        return ReservationPdfGenerator::generateFacture(reservation(name, name, QString(), name));
+    });
+    QTest::newRow("quote") << BuildAround([](const QString &name) {
+        return DevisPdfGenerator::generateDevis(quote(name, name, 2, name), name);
+    });
+    QTest::newRow("waiver") << BuildAround(
+        [](const QString &name) { return ZelkaDocumentPdf::generate(waiver(name, QString(), false)); });
+    QTest::newRow("receipt") << BuildAround([](const QString &name) {
+        DocumentData d = waiver(name, QString(), false);
+        d.type = DocType::recu;
+        d.objet = name;
+        return ZelkaDocumentPdf::generate(d);
+    });
+    QTest::newRow("till receipt") << BuildAround([](const QString &name) {
+        Vente vente;
+        vente.id = QStringLiteral("V-1");
+        vente.createdAt = QDateTime(QDate(2025, 1, 14), QTime(15, 30));
+        vente.clientNom = name;
+        vente.total = 5000;
+        return PosRecuGenerator::generate(vente);
+    });
+}
+
+// A Chinese or Korean name prints in Noto Sans CJK, reads back as its own
+// letters (not as empty boxes), and only its glyphs are embedded.
+void TestDocumentsHoldText::chineseAndKoreanPrintAsText() {
+    QFETCH(BuildAround, build);
+    const QString name = QStringLiteral("北京烤鸭店 서울 식당 김민준");
+    const QByteArray latin = build(QStringLiteral("Tantie Aïcha Koné"));
+    ReadPdf pdf(build(name));
+    QVERIFY(pdf.ok());
+    QVERIFY2(pdf.flat().contains(withoutSpaces(name)), qPrintable(pdf.allText().left(400)));
+    const QStringList faces = embeddedFaces(pdf.bytes);
+    QVERIFY2(
+        faces.filter(QStringLiteral("NotoSansCJK")).size() > 0,
+        qPrintable(QStringLiteral("%1: install fonts-noto-cjk (scripts/deps.sh)").arg(faces.join(u' '))));
+    // The whole face is 20 MB; its dozen glyphs take a few kilobytes.
+    QVERIFY2(pdf.bytes.size() - latin.size() < 64 * 1024,
+             qPrintable(
+                 QStringLiteral("%1 bytes, %2 with a French name").arg(pdf.bytes.size()).arg(latin.size())));
+}
+
+void TestDocumentsHoldText::pagesKeepTheirPartsTogether_data() {
+    QTest::addColumn<Sizes>("sizes");
+    // A client sent whole keeps details as long as a note.
+    QTest::newRow("invoice, client of 530 to 640 characters")
+        << Sizes{invoiceFor, ofCharacters(530, 640, 30), invoiceParts()};
+    QTest::newRow("invoice, client of 1 040 to 1 190 characters")
+        << Sizes{invoiceFor, ofCharacters(1040, 1190, 30), invoiceParts()};
+    QTest::newRow("invoice, client of 1 210 to 1 490 characters")
+        << Sizes{invoiceFor, ofCharacters(1210, 1490, 40), invoiceParts()};
+    QTest::newRow("invoice, client of 2 900 to 3 240 characters")
+        << Sizes{invoiceFor, ofCharacters(2900, 3240, 85), invoiceParts()};
+    QTest::newRow("invoice, client of 3 740 to 4 000 characters")
+        << Sizes{invoiceFor, ofCharacters(3740, 4000, 65), invoiceParts()};
+    QTest::newRow("invoice, client of 22 to 25 and 74 to 77 lines")
+        << Sizes{invoiceFor, ofLines({{22, 25}, {74, 77}}), invoiceParts()};
+    QTest::newRow("invoice, client of 44 to 59 lines") << Sizes{invoiceFor, ofLines(44, 59), invoiceParts()};
+    QTest::newRow("invoice, client of 95 to 98, 133 to 136 and 154 to 157 lines")
+        << Sizes{invoiceFor, ofLines({{95, 98}, {133, 136}, {154, 157}}), invoiceParts()};
+    QTest::newRow("contract, tenant of 4 460 to 6 000 characters")
+        << Sizes{contractFor, ofCharacters(4460, 6000, 385), contractParts()};
+    QTest::newRow("contract, tenant of 65 to 72 lines")
+        << Sizes{contractFor, ofLines(65, 72), contractParts()};
+    QTest::newRow("quote, conditions of 1 700 to 1 820 characters")
+        << Sizes{quoteWithConditions, ofCharacters(1700, 1820, 40), quoteParts()};
+    QTest::newRow("quote, conditions of 15, 78 and 141 lines")
+        << Sizes{quoteWithConditions, ofLines({{15, 15}, {78, 78}, {141, 141}}), quoteParts()};
+    QTest::newRow("quote, designations of 400 to 450 characters")
+        << Sizes{quoteWithDesignations, ofCharacters(400, 450, 25), quoteParts()};
+    QTest::newRow("quote, designations of 2 940 to 3 030 characters")
+        << Sizes{quoteWithDesignations, ofCharacters(2940, 3030, 30), quoteParts()};
+    QTest::newRow("table, under a text of 50 to 58 lines")
+        << Sizes{tableUnder, ofLines(50, 58), tableParts()};
+}
+
+// Whatever the size of a client's details, a page never ends on a heading
+// or a table's header, never holds only the band or the closing line, and
+// nothing is lost between the pages.
+void TestDocumentsHoldText::pagesKeepTheirPartsTogether() {
+    QFETCH(Sizes, sizes);
+    QStringList faults;
+    for (const QString &text : sizes.texts) {
+        ReadPdf pdf(sizes.build(text));
+        Parts parts = sizes.parts;
+        parts.texts.append(text);
+        const QString fault = partsApart(pdf, parts);
+        if (!fault.isEmpty())
+            faults.append(sizeOf(text) + QStringLiteral(": ") + fault);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestDocumentsHoldText)

@@ -146,7 +146,8 @@ class EspacesScreensTest : public ScreenTest {
         // The PNG name in capitals still goes as a PNG.
         const QList<QJsonObject> uploads = server.requests(QStringLiteral("/vovad/espaces/e1/photos"));
         QVERIFY(uploads.size() >= 2);
-        const QString pngUrl = uploads.at(uploads.size() - 2).value("body").toObject().value("image").toString();
+        const QString pngUrl =
+            uploads.at(uploads.size() - 2).value("body").toObject().value("image").toString();
         QVERIFY(pngUrl.startsWith(QStringLiteral("data:image/png;base64,")));
         const QImage sentPng =
             QImage::fromData(QByteArray::fromBase64(pngUrl.section(u',', 1).toLatin1()), "PNG");
@@ -231,7 +232,8 @@ class EspacesScreensTest : public ScreenTest {
                                   qPrintable(ui->visibleTexts().join(u'|')), 60000);
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
         // No warning that a photo stayed behind.
-        QVERIFY2(!shownStartingWith(QStringLiteral("Espace créé")), qPrintable(ui->visibleTexts().join(u'|')));
+        QVERIFY2(!shownStartingWith(QStringLiteral("Espace créé")),
+                 qPrintable(ui->visibleTexts().join(u'|')));
 
         QJsonObject created;
         for (const QJsonValue &space : server.call("GET", "/vovad/espaces", {}, token).body.toArray())
@@ -305,6 +307,45 @@ class EspacesScreensTest : public ScreenTest {
         const QJsonObject listing = server.lastBody("POST", "/vovad/espaces");
         QCOMPARE(listing.value("canal").toString(), QStringLiteral("zelka"));
         QCOMPARE(listing.value("type").toString(), QStringLiteral("villa"));
+    }
+
+    // Another device books the space: the list shows the new count once it
+    // comes back into view, from another destination or from under a page.
+    void countsAreReadAgainWhenTheListComesBack() {
+        server.reset();
+        const QString espace = addSpace(QJsonObject{{"nom", "Salle Baobab"}});
+        QVERIFY2(!espace.isEmpty(), qPrintable(failure));
+        int booked = 0;
+        const auto book = [&] {
+            ++booked;
+            const QString day = QStringLiteral("2027-03-%1").arg(booked + 10);
+            const auto answer = server.call("POST", QStringLiteral("/vovad/reservations"),
+                                            QJsonObject{{"espaceId", espace},
+                                                        {"clientNom", "Awa Koné"},
+                                                        {"dateDebut", day + QStringLiteral("T19:00:00.000Z")},
+                                                        {"dateFin", day + QStringLiteral("T23:00:00.000Z")},
+                                                        {"montantTotal", 100000}},
+                                            token);
+            return answer.status == 201;
+        };
+        QVERIFY(book() && book());
+        EspacesUi::reloadList();
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        ui->click(QStringLiteral("canal_app"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2 rés.")));
+
+        QVERIFY(book());
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("espacesScreen")));
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("3 rés.")));
+
+        QVERIFY(book());
+        Navigator::instance()->push(QStringLiteral("PlaceholderPage"), {{"title", "Autre page"}});
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("espacesScreen")));
+        Navigator::instance()->pop();
+        QTRY_VERIFY(ui->showsText(QStringLiteral("4 rés.")));
     }
 };
 

@@ -1,11 +1,13 @@
 #include "screen_driver.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include "await.h"
 #include "core/theme/app_colors.h"
+#include "core/ui/stray_presses.h"
 #include "deadline.h"
 #include "late_frames.h"
 #include "main/startup.h"
@@ -260,7 +262,7 @@ void ScreenDriver::tapWhenSettled(const QString &objectName, const std::function
     QPointF centre;
     const bool found = settledCentre(find, scroll, &centre);
     QVERIFY2(found, qPrintable(QStringLiteral("no item ") + objectName));
-    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    tapAt(centre.toPoint());
 }
 
 void ScreenDriver::click(const QString &objectName) {
@@ -383,7 +385,54 @@ void ScreenDriver::waitUntilSettled() const {
     waitForPopups(m_view);
 }
 
+void ScreenDriver::tapAt(QPoint scenePoint) {
+    // Never beside a sheet that has only just shown: it would keep the
+    // press, as it keeps a finger's.
+    (void)QTest::qWaitFor([&] { return StrayPresses::admits(m_view, scenePoint); }, deadline(2000));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, scenePoint);
+}
+
 void ScreenDriver::tap(const QString &objectName) {
     tapWhenSettled(
         objectName, [&] { return anyItem(objectName); }, true);
+}
+
+QStringList ScreenDriver::unnamedControls(bool withPopups) const {
+    // The controls join the tree once a reader listens. One listening from
+    // the start would also hear a control's own text as its name, which
+    // Qt gives only to controls made while it listens: that text counts.
+    QAccessible::setActive(true);
+    static const QList<QAccessible::Role> acting{
+        QAccessible::Button,  QAccessible::CheckBox, QAccessible::RadioButton,  QAccessible::ComboBox,
+        QAccessible::PageTab, QAccessible::MenuItem, QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
+        QAccessible::Slider,  QAccessible::SpinBox,  QAccessible::EditableText, QAccessible::Link};
+    QStringList unnamed;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return;
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item);
+        const auto named = [&] {
+            if (!control->text(QAccessible::Name).trimmed().isEmpty())
+                return true;
+            // A field's text is what was typed in it, not its name.
+            return control->role() != QAccessible::EditableText &&
+                   !item->property("text").toString().trimmed().isEmpty();
+        };
+        if (control && acting.contains(control->role()) && item->width() > 0 && item->height() > 0 &&
+            !named()) {
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            unnamed.append(QStringLiteral("%1 '%2' at %3,%4")
+                               .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                               .arg(int(at.x()))
+                               .arg(int(at.y())));
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    if (withPopups)
+        walk(m_view->contentItem());
+    else
+        for (QQuickItem *top : screenLayers())
+            walk(top);
+    return unnamed;
 }

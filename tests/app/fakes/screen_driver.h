@@ -46,6 +46,9 @@ class ScreenDriver {
     // A tap at the centre of an item found by anyItem, where it is now
     // (scrolled into view first, as a user would).
     void tap(const QString &objectName);
+    // A tap at a point of the window (beside a sheet, to close it) once a
+    // sheet that has only just shown would let it reach there.
+    void tapAt(QPoint scenePoint);
     // Waits until the item found by anyItem has stopped moving (a sheet
     // rising, a page sliding in): a tap then lands where it is. False when
     // it never shows or never stops within deadline(timeoutMs).
@@ -54,6 +57,11 @@ class ScreenDriver {
     // popup fades in or out: a key pressed meanwhile (Escape, Alt+Left)
     // would find the stack busy and go nowhere.
     void waitUntilSettled() const;
+    // The controls shown on the screens (and in open sheets and dialogs when
+    // `withPopups`) that give the accessibility tree no name to read, each
+    // as "Class 'objectName' at x,y": what a screen reader would announce
+    // as a bare "button".
+    QStringList unnamedControls(bool withPopups = false) const;
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then

@@ -120,6 +120,41 @@ void TestServer::loseAnswer(const QString &method, const QString &path, int time
                      {QStringLiteral("loseAnswer"), true}});
 }
 
+void TestServer::answerLate(const QString &method, const QString &path, int delayMs, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("delayMs"), delayMs},
+                     {QStringLiteral("answerLate"), true}});
+}
+
+void TestServer::hold(const QString &method, const QString &path, int times) {
+    call("POST", QStringLiteral("/_test/script"),
+         QJsonObject{{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                     {QStringLiteral("times"), times},
+                     {QStringLiteral("hold"), true}});
+}
+
+void TestServer::holdWith(const QString &method, const QString &path, int status, const QJsonValue &body) {
+    QJsonObject s{{QStringLiteral("method"), method},
+                  {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("hold"), true}};
+    if (!body.isUndefined())
+        s.insert(QStringLiteral("body"), body);
+    call("POST", QStringLiteral("/_test/script"), s);
+}
+
+int TestServer::release(const QString &method, const QString &path) {
+    return call("POST", QStringLiteral("/_test/release"),
+                QJsonObject{{QStringLiteral("method"), method}, {QStringLiteral("path"), path}})
+        .body.toObject()
+        .value(QStringLiteral("released"))
+        .toInt();
+}
+
 void TestServer::failAfter(const QString &method, const QString &path, int after, int status, int times,
                            const QJsonValue &body) {
     QJsonObject s{{QStringLiteral("method"), method},

@@ -43,6 +43,17 @@ class TestServer {
     // The next `times` requests to method+path are handled as usual, and the
     // connection is then cut without an answer (a write done, its answer lost).
     void loseAnswer(const QString &method, const QString &path, int times = 1);
+    // The next `times` requests to method+path are handled as usual at
+    // once, and their answers leave `delayMs` late: a slow link.
+    void answerLate(const QString &method, const QString &path, int delayMs, int times = 1);
+    // The next `times` requests to method+path are handled as usual (a
+    // write is kept), and their answers held until release(): an answer
+    // that arrives once the app has moved on.
+    void hold(const QString &method, const QString &path, int times = 1);
+    // The next request to method+path gets this answer, held until release().
+    void holdWith(const QString &method, const QString &path, int status, const QJsonValue &body = {});
+    // Sends the answers held for method+path; how many there were.
+    int release(const QString &method, const QString &path);
     // The next `times` requests to method+path, once `after` more went
     // through as usual, get this status (with `body`, when given): a run of
     // writes cut short.

@@ -54,6 +54,53 @@ class MoneyScreensTest : public ScreenTest {
     // sheet or dialog open, however the one before ended.
     void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
 
+    // The ledger's first opening in a run, from the side bar: the screen is
+    // made a slice at a time. The three figures still stand side by side,
+    // and the page opens at its top, their titles under the bar.
+    void theFirstOpeningLaysOutItsFigures() {
+        const QString today = QDateTime::currentDateTime().toUTC().toString(Qt::ISODateWithMs);
+        for (const char *type : {"ENTREE", "SORTIE"})
+            server.call("POST", "/vovad/finance/transactions",
+                        QJsonObject{{"type", type},
+                                    {"montant", 15000},
+                                    {"libelle", "Premier jour"},
+                                    {"categorie", "autre"},
+                                    {"datePaiement", today}},
+                        token);
+        ui->click(QStringLiteral("hub_Finance"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("transactionTile")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("statAmount")));
+        const auto sceneRect = [this](const char *name) {
+            QQuickItem *item = ui->found(QLatin1String(name));
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const auto sideBySide = [&] {
+            const QRectF in = sceneRect("stat_entrees"), net = sceneRect("stat_net"),
+                         out = sceneRect("stat_sorties");
+            return in.width() > 100 && qAbs(in.width() - net.width()) <= 1 &&
+                   qAbs(net.width() - out.width()) <= 1 && in.right() < net.left() &&
+                   net.right() < out.left() && in.top() == out.top();
+        };
+        const auto where = [&](const char *name) {
+            const QRectF r = sceneRect(name);
+            return QStringLiteral("%1 at %2,%3 (%4 wide)")
+                .arg(QLatin1String(name))
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width());
+        };
+        const auto all = [&] {
+            return QStringList{where("stat_entrees"), where("stat_net"), where("stat_sorties")}.join(u", ");
+        };
+        QTRY_VERIFY2(sideBySide(), qPrintable(all()));
+        QQuickItem *list = ui->found("financeList");
+        QVERIFY(ui->waitUntilStill(QStringLiteral("financeList")));
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QVERIFY(sceneRect("stat_net").top() >= list->mapToScene(QPointF(0, 0)).y());
+        ui->click(QStringLiteral("side_Accueil"));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("financeScreen")));
+    }
+
     void theLedgerOfAYear() {
         // A year of transactions: entries and expenses every month of this
         // year and the last one.

@@ -23,6 +23,11 @@ namespace {
 const QString kPassword = QStringLiteral("motdepasse1");
 const QString kProduits = QStringLiteral("/vovad/pos/produits");
 
+QVariantMap withPrix(QVariantMap produit, int prix) {
+    produit.insert(QStringLiteral("prix"), prix);
+    return produit;
+}
+
 QVariantMap produitMap(const QString &nom, int prix, std::optional<int> stock = {}) {
     Produit p{QStringLiteral("nouveau"), nom, CategorieProduit::boisson, double(prix), stock, {}};
     return p.toJson().toVariantMap();
@@ -154,15 +159,16 @@ class PosCatalogueTest : public QObject {
         const QJsonObject creation = server.lastBody("POST", kProduits);
         QVERIFY(!creation.contains("id"));
 
-        // Edited with its stock field cleared: the stock goes as null, with the rest.
+        // Edited with its stock field cleared: the stock goes as null, with
+        // the price; what the form only showed is not sent.
         QVariantMap edited = model->produit(id);
         edited.insert("prix", 1200);
         edited.remove("stock");
-        model->enregistrer(edited, false);
+        model->enregistrer(edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
         const QJsonObject patch = server.lastBody("PATCH", kProduits + '/' + id);
-        QCOMPARE(patch.keys(), (QStringList{"categorie", "imageUrl", "nom", "prix", "stock"}));
-        QVERIFY(patch.value("stock").isNull() && patch.value("imageUrl").isNull());
+        QCOMPARE(patch.keys(), (QStringList{"prix", "stock"}));
+        QVERIFY(patch.value("stock").isNull());
         QCOMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1200));
 
         // A price changed while the till sold: the stock left as listed is
@@ -172,13 +178,13 @@ class PosCatalogueTest : public QObject {
         QCOMPARE(server.call("PATCH", kProduits + '/' + id, QJsonObject{{"stock", 6}}, token).status, 200);
         edited = model->produit(id);
         edited.insert("prix", 1300);
-        model->enregistrer(edited, false);
+        model->enregistrer(edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::PrixTexteRole).toString(), Formats::money(1300));
         QCOMPARE(at(*model, 0, PosCatalogueModel::StockRole).toInt(), 6);
         QVERIFY(!server.lastBody("PATCH", kProduits + '/' + id).contains("stock"));
         edited = model->produit(id);
         edited.remove("stock");
-        model->enregistrer(edited, false);
+        model->enregistrer(edited, false, model->produit(id));
         QTRY_COMPARE(at(*model, 0, PosCatalogueModel::StockEtatRole).toString(), QString());
 
         // A stock not counted starts at what came in.
@@ -312,7 +318,7 @@ class PosCatalogueTest : public QObject {
         if (action == u"add")
             model->enregistrer(produitMap(QStringLiteral("Jus"), 700), true);
         else if (action == u"edit")
-            model->enregistrer(model->produit(id), false);
+            model->enregistrer(withPrix(model->produit(id), 1500), false, model->produit(id));
         else if (action == u"restock")
             model->reapprovisionner(id, QStringLiteral("3"));
         else if (action == u"delete")

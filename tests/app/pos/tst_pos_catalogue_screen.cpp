@@ -153,7 +153,7 @@ class PosCatalogueScreenTest : public ScreenTest {
         typeIn("nomProduit", tooLong);
         typeIn("prixProduit", QStringLiteral("500"));
         ui->tap(QStringLiteral("enregistrerProduit"));
-        QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » est requis (au plus 200 caractères)")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » : 200 caractères au plus")));
         QVERIFY(!ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
         QVERIFY(shown("nomProduit"));
         QCOMPARE(ui->anyFound(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);

@@ -371,6 +371,55 @@ class PosSessionsTest : public QObject {
         QCOMPARE(rows().size(), 0);
     }
 
+    // A register opened on screen before the device's store has been read:
+    // its stored orders come back beside the ones made meanwhile, on
+    // screen and in the store, whatever the screen held.
+    void aRegisterOpenedBeforeTheStoreWasReadKeepsItsStoredOrders_data() {
+        QTest::addColumn<bool>("lineMeanwhile"); // a line added on screen before the store answered
+        QTest::newRow("nothing added meanwhile") << false;
+        QTest::newRow("a line added meanwhile") << true;
+    }
+    void aRegisterOpenedBeforeTheStoreWasReadKeepsItsStoredOrders() {
+        QFETCH(bool, lineMeanwhile);
+        {
+            PosSessions earlier(nullptr);
+            PosSession *bar = earlier.ouvrir(caisse("bar"), std::nullopt);
+            bar->selection().ajouter(produit("p", 1500));
+            bar->tickets.append(PosTicket(QStringLiteral("Table 5")));
+            bar->tickets[1].ajouter(produit("q", 500));
+            earlier.fermer("bar");
+            QCOMPARE(rows().size(), 1);
+        }
+        PosSessions registry(nullptr);
+        prefs->hold(true); // the store answers late
+        auto loading = registry.load();
+        QTRY_VERIFY(prefs->heldCount() > 0);
+        PosSession *shown = registry.ouvrir(caisse("bar"), std::nullopt);
+        if (lineMeanwhile)
+            shown->selection().ajouter(produit("r", 200));
+        prefs->hold(false);
+        prefs->releaseHeld();
+        await(std::move(loading));
+
+        PosSession *bar = registry.session("bar");
+        QVERIFY(bar);
+        QCOMPARE(bar->tickets.size(), lineMeanwhile ? 3 : 2);
+        QCOMPARE(bar->tickets.at(0).quantiteDe("p"), 1);
+        QCOMPARE(bar->tickets.at(1).label, QStringLiteral("Table 5"));
+        QCOMPARE(bar->tickets.at(1).quantiteDe("q"), 1);
+        if (lineMeanwhile) {
+            // The order made meanwhile keeps the selection, under a label of its own.
+            QCOMPARE(bar->selection().quantiteDe("r"), 1);
+            QCOMPARE(bar->selection().label, QStringLiteral("Commande 3"));
+        }
+        // What the next save writes holds every order.
+        registry.changed();
+        saved(registry);
+        const auto again = restart();
+        QCOMPARE(again->session("bar")->tickets.size(), lineMeanwhile ? 3 : 2);
+        QCOMPARE(again->session("bar")->tickets.at(1).quantiteDe("q"), 1);
+    }
+
     // The registry's order survives a register that empties and fills again.
     void storedOrderFollowsTheRegistry() {
         PosSessions registry(nullptr);

@@ -2,7 +2,9 @@
 // back end, lines added to several open orders, the cart beside the grid or
 // at its foot, and the bubble that floats over the app once the screen is
 // left with orders still open.
+#include <QAccessible>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
+#include "core/ui/stray_presses.h"
 #include "fake_plugins.h"
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_checkout.h"
@@ -411,6 +414,95 @@ class PosVenteScreenTest : public ScreenTest {
         QTRY_VERIFY(!shown("posBulle"));
         QVERIFY(PosSessions::instance()->session("default"));
         QCOMPARE(PosSessions::instance()->session("default")->tickets.size(), 3);
+    }
+
+    // Every card and control of the selling screen gives a screen reader a
+    // name: a card its product's name and price.
+    void everyControlHasAName() {
+        if (!ui->isShown(QStringLiteral("posScreen")))
+            ouvrirCaisse();
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-poulet")));
+        const QStringList unnamed = ui->unnamedControls();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        const auto *card = QAccessible::queryAccessibleInterface(ui->found(nom("produit_", "p-poulet")));
+        QVERIFY(card);
+        QCOMPARE(card->text(QAccessible::Name),
+                 QStringLiteral("Poulet braisé, ") + Formats::number(4500) + QStringLiteral(" F"));
+    }
+
+    // A double tap on "Ignorer" whose second press comes after the prompt
+    // has gone: the sheet that follows it keeps that press, and the till
+    // behind adds nothing. The ticket codes a guest must receive close only
+    // by their own button; the receipt, once settled, lets a tap on the
+    // till close it and act.
+    void aLateSecondTapReachesOnlyTheSheet_data() {
+        QTest::addColumn<QString>("produit");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("after");
+        QTest::newRow("receipt, 200 ms") << "p-poulet"
+                                         << "recuSheet" << 200;
+        QTest::newRow("receipt, 300 ms") << "p-poulet"
+                                         << "recuSheet" << 300;
+        QTest::newRow("tickets, 100 ms") << "p-vip"
+                                         << "ticketsSheet" << 100;
+    }
+
+    void aLateSecondTapReachesOnlyTheSheet() {
+        QFETCH(QString, produit);
+        QFETCH(QString, sheet);
+        QFETCH(int, after);
+        if (!ui->isShown(QStringLiteral("posScreen")))
+            ouvrirCaisse();
+        ui->click(QStringLiteral("addTicket"));
+        QTRY_COMPARE(vente()->nbArticles(), 0);
+        ui->click(nom("produit_", produit));
+        QTRY_COMPARE(vente()->nbArticles(), 1);
+        QMetaObject::invokeMethod(ui->item("posScreen"), "encaisser");
+        QTRY_VERIFY(shown("encaisserTotal"));
+        QMetaObject::invokeMethod(ui->found("posScreen")->findChild<PosCheckout *>(), "confirmer");
+        QTRY_COMPARE(vente()->nbArticles(), 0);
+        QTRY_VERIFY(shown("whatsAppIgnorer"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("whatsAppIgnorer")));
+        QObject *next = ui->found("posScreen")->findChild<QObject *>(sheet);
+        QVERIFY(next);
+
+        // The presses are placed on a clock the test holds.
+        qint64 clock = StrayPresses::now();
+        StrayPresses::setClock([&clock] { return clock; });
+        const auto freeClock = qScopeGuard([] { StrayPresses::setClock({}); });
+        QQuickItem *ignorer = ui->anyFound("whatsAppIgnorer");
+        const QPoint spot =
+            ignorer->mapToScene(QPointF(ignorer->width() / 2, ignorer->height() / 2)).toPoint();
+        QObject *prompt = ui->found("posScreen")->findChild<QObject *>(QStringLiteral("whatsAppRecuDialog"));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, spot);
+        QTRY_VERIFY(next->property("visible").toBool());
+        // As at the till, the prompt has faded out by the second press, and
+        // the press lands beside the sheet (above it, if it rose that high).
+        QTRY_VERIFY(!prompt->property("visible").toBool());
+        QTRY_VERIFY(next->property("opened").toBool());
+        const int sheetTop = int(next->property("y").toReal());
+        const QPoint second = spot.y() < sheetTop - 8 ? spot : QPoint(spot.x(), sheetTop - 40);
+        clock += after;
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, second);
+        QVERIFY2(next->property("opened").toBool(), "the second press closed the sheet");
+        QCOMPARE(vente()->nbArticles(), 0);
+
+        clock += 10 * StrayPresses::kSettleMs;
+        if (sheet == u"ticketsSheet") {
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, second);
+            QVERIFY(next->property("opened").toBool());
+            QCOMPARE(vente()->nbArticles(), 0);
+            ui->tap(QStringLiteral("sheetPrimaryButton"));
+            QTRY_VERIFY(!next->property("visible").toBool());
+            QObject *recu = ui->found("posScreen")->findChild<QObject *>(QStringLiteral("recuSheet"));
+            QTRY_VERIFY(recu->property("opened").toBool());
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!recu->property("visible").toBool());
+        } else {
+            ui->click(nom("produit_", "p-biere"));
+            QTRY_COMPARE(vente()->nbArticles(), 1);
+            QTRY_VERIFY(!next->property("visible").toBool());
+        }
     }
 };
 

@@ -103,7 +103,7 @@ class PromotionsScreenTest : public ScreenTest {
         ui->grab(QStringLiteral("promotions-sheet-400"));
         view->resize(1280, 800);
         QTest::qWait(300);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, 40));
+        ui->tapAt(QPoint(view->width() - 8, 40));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("promotionPreview")));
     }
 

@@ -157,6 +157,27 @@ class BadgesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
     }
+
+    // A new badge's code is the guest's to receive: a tap beside it, however
+    // late, leaves it on screen; "Fermer" closes it.
+    void aNewBadgesCodeClosesOnlyByItsButton() {
+        ui->click(QStringLiteral("reservationCard_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
+        ui->click(QStringLiteral("tab_Badges QR"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("badgeCreate")));
+        ui->type(QStringLiteral("badgeNameField"), QStringLiteral("Aya Kouamé"));
+        ui->click(QStringLiteral("badgeCreate"));
+        QTRY_VERIFY(shown(QStringLiteral("badgeQrTitle")));
+        QObject *dialog = ui->found("reservationDetailScreen")->findChild<QObject *>(QStringLiteral("badgeQrDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        ui->tapAt(QPoint(8, view->height() / 2));
+        QVERIFY2(dialog->property("opened").toBool(), "a tap beside the new badge's code closed it");
+        ui->tap(QStringLiteral("badgeQrClose"));
+        QTRY_VERIFY(!shown(QStringLiteral("badgeQrTitle")));
+        ui->click(QStringLiteral("backButton"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
+    }
 };
 
 QTEST_MAIN(BadgesScreensTest)

@@ -165,6 +165,14 @@ QVariant FakePreferences::update(const QString &key, QObject *transform) {
     return next;
 }
 
+QStringList FakePreferences::recordLists() const {
+    QStringList lists;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        if (!it.value().isEmpty())
+            lists.append(it.key());
+    return lists;
+}
+
 QStringList FakePreferences::records(const QString &list) const {
     QStringList texts;
     for (const Record &r : m_records.value(list))

@@ -36,6 +36,8 @@ class FakePreferences : public QObject {
 
     // The record texts of one list, by physical key, in list order.
     QStringList records(const QString &list) const;
+    // The physical names of the record lists that hold records.
+    QStringList recordLists() const;
     void seedRecord(const QString &list, const QString &id, const QString &text);
 
     // Every call received, as "method" or "method:key".

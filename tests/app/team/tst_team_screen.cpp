@@ -95,7 +95,7 @@ class TeamScreenTest : public ScreenTest {
         ui->click(name);
     }
     void tapOutside() {
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(view->width() - 8, 70));
+        ui->tapAt(QPoint(view->width() - 8, 70));
     }
     void grabAll(const QString &name) {
         // A message left by an earlier step would hide part of the page.

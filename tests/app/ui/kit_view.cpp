@@ -5,6 +5,7 @@
 #include <QQuickStyle>
 #include <QTest>
 
+#include "core/ui/stray_presses.h"
 #include "core/ui/uikit.h"
 #include "must_find.h"
 
@@ -103,6 +104,9 @@ void KitView::click(QQuickItem *target) {
 }
 
 void KitView::clickAt(QPoint scenePoint) {
+    // A user does not tap beside a sheet that has only just shown: the
+    // sheet would keep the press.
+    (void)QTest::qWaitFor([&] { return StrayPresses::admits(&m_view, scenePoint); }, deadline(2000));
     QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier, scenePoint);
 }
 

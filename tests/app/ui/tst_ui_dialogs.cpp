@@ -1,8 +1,11 @@
+#include <QPointingDevice>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <ctime>
 
+#include "core/ui/stray_presses.h"
 #include "kit_view.h"
 
 namespace {
@@ -20,6 +23,17 @@ void turnWheel(KitView &kit, QPointF at, int angle) {
 bool open(KitView &kit, const QString &popup) {
     QMetaObject::invokeMethod(kit.object(popup), "open");
     return kit.waitOpened(popup);
+}
+
+// A press and its release at one point, by mouse or by finger.
+void pressAt(KitView &kit, QPoint at, bool touch) {
+    if (!touch) {
+        QTest::mouseClick(&kit.view(), Qt::LeftButton, Qt::NoModifier, at);
+        return;
+    }
+    static QPointingDevice *finger = QTest::createTouchDevice();
+    QTest::touchEvent(&kit.view(), finger).press(0, at);
+    QTest::touchEvent(&kit.view(), finger).release(0, at);
 }
 } // namespace
 
@@ -122,6 +136,116 @@ class TestDialogs : public QObject {
         kit.click("sheetPrimaryButton");
         QCOMPARE(primary.size(), 1);
         kit.clickAt({10, 10});
+        QVERIFY(kit.waitOpened("sheet", false));
+    }
+
+    // A sheet or prompt that has just shown may be under a finger still
+    // tapping: for half a second a press elsewhere neither closes it nor
+    // reaches the screen behind, while a press on it does its work. Then
+    // each keeps its own way: a tap outside closes it, and one that asks
+    // nothing also lets the tap act on the screen.
+    void aFreshSheetTakesNoStrayPress_data() {
+        QTest::addColumn<QByteArray>("popup");
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<bool>("reachesBehind"); // once settled
+        QTest::addColumn<bool>("touch");
+
+        const QByteArray sheet =
+            R"(BottomSheet { objectName: "prompt"; title: "Nouvelle table"; primaryText: "Enregistrer" })";
+        QTest::newRow("sheet") << sheet << "sheetPrimaryButton" << false << false;
+        QTest::newRow("sheet, by finger") << sheet << "sheetPrimaryButton" << false << true;
+        QTest::newRow("resizable sheet")
+            << QByteArray(
+                   R"(DraggableSheet { objectName: "prompt"; title: "Commande"; primaryText: "Valider" })")
+            << "sheetPrimaryButton" << false << false;
+        QTest::newRow("sheet that asks nothing")
+            << QByteArray(R"(BottomSheet { objectName: "prompt"; title: "Reçu"; primaryText: "Imprimer"
+                                           modal: false; dim: true; Overlay.modeless: ModalScrim {} })")
+            << "sheetPrimaryButton" << true << false;
+        QTest::newRow("confirmation")
+            << QByteArray(R"(ConfirmDialog { objectName: "prompt"; title: "Supprimer la table ?" })")
+            << "confirmButton" << false << false;
+        QTest::newRow("date picker") << QByteArray(R"(DatePickerDialog { objectName: "prompt" })")
+                                     << "okButton" << false << false;
+        QTest::newRow("time picker") << QByteArray(R"(TimePickerDialog { objectName: "prompt" })")
+                                     << "okButton" << false << false;
+        QTest::newRow("a screen's own prompt") << QByteArray(R"(Popup {
+                   objectName: "prompt"; parent: Overlay.overlay; modal: true; Overlay.modal: ModalScrim {}
+                   x: 100; y: 300; width: 200; height: 120
+                   contentItem: Button { objectName: "inside"; text: "Ignorer" }
+               })") << "inside" << false << false;
+    }
+
+    void aFreshSheetTakesNoStrayPress() {
+        QFETCH(QByteArray, popup);
+        QFETCH(QString, inside);
+        QFETCH(bool, reachesBehind);
+        QFETCH(bool, touch);
+        // The half second is read on a clock the test holds: a busy machine
+        // cannot move a press out of it or into it.
+        qint64 clock = StrayPresses::now();
+        StrayPresses::setClock([&clock] { return clock; });
+        const auto freeClock = qScopeGuard([] { StrayPresses::setClock({}); });
+        KitView kit("Item {\n"
+                    "  MouseArea { objectName: 'behind'; anchors.fill: parent; property int taps: 0; "
+                    "onClicked: taps++ }\n" +
+                    popup + "\n}");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        const QPoint outside(6, 6);
+        const auto tapsBehind = [&] { return kit.read("behind", "taps").toInt(); };
+
+        QVERIFY(open(kit, "prompt"));
+        qint64 shownAt = clock;
+        for (const qint64 after : {0, 100, 200, 300, 450}) {
+            clock = shownAt + after;
+            pressAt(kit, outside, touch);
+            QVERIFY2(kit.read("prompt", "opened").toBool(),
+                     qPrintable(QStringLiteral("closed %1 ms after it showed").arg(after)));
+            QCOMPARE(tapsBehind(), 0);
+        }
+        clock = shownAt + StrayPresses::kSettleMs + 100;
+        pressAt(kit, outside, touch);
+        QVERIFY(kit.waitOpened("prompt", false));
+        QCOMPARE(tapsBehind(), reachesBehind ? 1 : 0);
+
+        // On the sheet itself, a press does its work at once.
+        QVERIFY(open(kit, "prompt"));
+        shownAt = clock;
+        clock = shownAt + 100;
+        QQuickItem *button = kit.found(inside);
+        QSignalSpy clicked(button, SIGNAL(clicked()));
+        pressAt(kit, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint(), touch);
+        QCOMPARE(clicked.size(), 1);
+    }
+
+    // Codes a guest must receive: neither a tap outside nor a pull on the
+    // handle closes their sheet, however late; Escape and its own button do.
+    void aSheetKeptOpenClosesOnlyByItsButtons() {
+        qint64 clock = StrayPresses::now();
+        StrayPresses::setClock([&clock] { return clock; });
+        const auto freeClock = qScopeGuard([] { StrayPresses::setClock({}); });
+        KitView kit(R"(
+            Item {
+                BottomSheet { objectName: "sheet"; title: "Tickets générés"; keptOpen: true
+                              primaryText: "Voir le reçu PDF"; onPrimaryClicked: close() }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QVERIFY(open(kit, "sheet"));
+        clock += 10 * StrayPresses::kSettleMs;
+        kit.clickAt({10, 10});
+        QVERIFY(kit.read("sheet", "opened").toBool());
+        QQuickItem *handle = kit.found("sheetHandle");
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(&kit.view(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&kit.view(), start + QPoint(0, 40 * step), 5);
+        QTest::mouseRelease(&kit.view(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 400));
+        QTRY_COMPARE(kit.read("sheet", "slide").toReal(), 0.0);
+        QVERIFY(kit.read("sheet", "opened").toBool());
+        kit.key(Qt::Key_Escape);
+        QVERIFY(kit.waitOpened("sheet", false));
+        QVERIFY(open(kit, "sheet"));
+        kit.click("sheetPrimaryButton");
         QVERIFY(kit.waitOpened("sheet", false));
     }
 

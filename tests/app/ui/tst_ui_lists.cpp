@@ -81,6 +81,61 @@ class TestLists : public QObject {
         drag(kit, 320);
         QCOMPARE(refresh.size(), 2);
     }
+
+    // A list whose header grows above its rows (made a slice at a time on a
+    // first opening) stays at its start while nobody moved it;
+    // moved by the user, it is not brought back.
+    void aListHeldAtItsStart_data() {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("scrolledBy");
+        QTest::newRow("header grows") << QList<int>{300} << 0;
+        QTest::newRow("header shrinks") << QList<int>{60} << 0;
+        QTest::newRow("shrinks then grows") << QList<int>{458, 356, 390} << 0;
+        QTest::newRow("moved by the user") << QList<int>{300} << 200;
+        QTest::newRow("rows come, then it grows") << QList<int>{-1, 60, 200} << 0;
+    }
+
+    void aListHeldAtItsStart() {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, scrolledBy);
+        KitView kit(R"(
+            ListView {
+                id: list
+                objectName: "list"
+                anchors.fill: parent
+                model: rows
+                property int rows: 40
+                property int headerHeight: 120
+                header: Rectangle { width: ListView.view.width; height: list.headerHeight; color: "gold" }
+                delegate: ItemDelegate { width: ListView.view.width; text: "Transaction " + index }
+                HeldAtStart { flickable: list }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QQuickItem *list = kit.found("list");
+        const auto contentY = [list] { return list->property("contentY").toReal(); };
+        const auto originY = [list] { return list->property("originY").toReal(); };
+        QTRY_COMPARE(contentY(), -120.0);
+        if (scrolledBy) {
+            drag(kit, -scrolledBy);
+            QTRY_VERIFY(!list->property("moving").toBool());
+            QVERIFY(contentY() > originY() + 50);
+        }
+        for (int height : heights) {
+            // -1: the list empties, as a month is read again.
+            if (height < 0) {
+                list->setProperty("rows", 0);
+                QTRY_COMPARE(list->property("count").toInt(), 0);
+                list->setProperty("rows", 40);
+                continue;
+            }
+            list->setProperty("headerHeight", height);
+            QTRY_COMPARE(originY(), -qreal(height));
+        }
+        if (scrolledBy)
+            QVERIFY(contentY() > originY() + 50);
+        else
+            QTRY_COMPARE(contentY(), originY());
+    }
 };
 
 QTEST_MAIN(TestLists)

@@ -35,6 +35,7 @@ Item {
         property string heading
         property string subtitle
         property color tone
+        Accessible.name: heading
         width: parent ? parent.width : 0
         leftPadding: 0
         rightPadding: 0

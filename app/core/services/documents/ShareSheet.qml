@@ -50,6 +50,7 @@ BottomSheet {
                 id: option
                 required property var modelData
                 objectName: "share_" + modelData.key
+                Accessible.name: modelData.label
                 width: parent.width
                 visible: modelData.shown
                 height: visible ? implicitHeight : 0

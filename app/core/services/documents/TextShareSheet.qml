@@ -46,6 +46,7 @@ BottomSheet {
                 id: option
                 required property var modelData
                 objectName: "textShare_" + modelData.key
+                Accessible.name: modelData.label
                 width: parent.width
                 contentItem: RowLayout {
                     spacing: 16

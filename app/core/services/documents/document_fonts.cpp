@@ -9,6 +9,10 @@
 #include "document_error.h"
 
 namespace {
+// Simplified Chinese's face of the system's collection: every variant draws
+// every Han, kana and Hangul letter; they differ only in a few Han forms.
+const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
+
 const QStringList kFaces = {QStringLiteral(":/documents/fonts/NotoSans-Regular.ttf"),
                             QStringLiteral(":/documents/fonts/NotoSans-Bold.ttf"),
                             QStringLiteral(":/documents/fonts/NotoSans-Italic.ttf")};
@@ -71,7 +75,11 @@ void DocumentFonts::registerAtStart() {
 }
 
 QFont DocumentFonts::font(double pointSize, bool bold, bool italic) {
-    QFont font(family());
+    QFont font;
+    // Named rather than left to the desktop's own fallback: that one picks
+    // whatever it ranks first (a bitmap face, another design) or, without a
+    // CJK font, the empty box.
+    font.setFamilies({family(), kCjkFamily});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);

@@ -209,18 +209,21 @@ std::pair<QString, QString> PdfCanvas::split(const QString &text, const TextStyl
     return {head, rest};
 }
 
-double PdfCanvas::flow(const QString &text, const TextStyle &style, double width) {
+double PdfCanvas::flow(const QString &text, const TextStyle &style, double width, double keepAfter) {
     const double lineWidth = width < 0 ? m_content.width() : width;
     QString rest = text;
     double drawn = 0;
     while (!rest.isEmpty()) {
         const double whole = measure(rest, style, lineWidth).height();
-        if (whole <= remaining() + 0.01 || m_format.fitHeight) {
+        if (whole + keepAfter <= remaining() + 0.01 || m_format.fitHeight) {
             textIn(QRectF(m_content.left(), m_y, lineWidth, whole), rest, style);
             m_y += whole;
             return whole;
         }
-        auto [head, tail] = split(rest, style, lineWidth, remaining());
+        // What holds here; when the rest would hold but not with what
+        // follows it, its last lines go over to the next page with that.
+        const double room = whole <= remaining() + 0.01 ? remaining() - keepAfter : remaining();
+        auto [head, tail] = split(rest, style, lineWidth, room);
         if (head.isEmpty() && m_y <= m_content.top() + 0.01) {
             // Not one line fits on a whole page: drawn as it comes.
             std::tie(head, tail) =
@@ -342,7 +345,10 @@ double PdfCanvas::table(const PdfTable &table) {
     for (const PdfTable::Column &column : table.columns)
         titles.append(column.title);
     const double headerHeight = tableRowHeight(table, titles, table.header, widths);
-    ensureSpace(headerHeight);
+    // Never alone at a page's foot: the header goes with the first row.
+    const double first =
+        table.rows.isEmpty() ? 0 : tableRowHeight(table, table.rows.first(), table.body, widths);
+    ensureSpace(headerHeight + first);
     double drawn = headerHeight;
     tableRow(table, titles, table.header, widths, headerHeight);
     for (const QStringList &row : table.rows) {

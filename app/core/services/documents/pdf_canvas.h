@@ -133,8 +133,11 @@ class APP_EXPORT PdfCanvas {
     double textIn(const QRectF &box, const QString &text, const TextStyle &style);
     // Flowing text that goes on over as many pages as it needs, broken
     // between its lines; from the cursor, across `width` (the content's
-    // when negative). Returns the height drawn on the last page.
-    double flow(const QString &text, const TextStyle &style, double width = -1);
+    // when negative). `keepAfter` points stay free under its last line, on
+    // the same page, for what must not stand alone on the next (a closing
+    // line): the last lines go over with it rather than leave it alone.
+    // Returns the height drawn on the last page.
+    double flow(const QString &text, const TextStyle &style, double width = -1, double keepAfter = 0);
     // The lines of `text` wrapped within `width` that fit in `height`, and
     // the rest (both as printed, see DocumentText). The first part is empty
     // when not even one line fits.
@@ -156,8 +159,9 @@ class APP_EXPORT PdfCanvas {
     // The code's modules as vector squares filling `rect` (no quiet zone:
     // leave a light margin around it).
     void qr(const QRectF &rect, const QrCode &code, const QColor &color = Qt::black);
-    // A table at the cursor across the content; returns the height of all
-    // its rows (headers repeated on new pages included).
+    // A table at the cursor across the content, its header on the page of
+    // its first row and again on each page it goes on over; returns the
+    // height of all its rows (headers repeated on new pages included).
     double table(const PdfTable &table);
 
     // For drawing this API has no word for; device units, not points.

@@ -174,9 +174,11 @@ struct Block {
     std::function<void(PdfCanvas &, QPointF at, double width)> draw;
     // Space before the next block; none after the last one of a box.
     double gap = 0;
-    // A block of text taller than a page: its lines that fit in `height`,
-    // and the rest. Empty for a block that cannot be cut.
+    // A block of text that does not hold where it stands: its lines that
+    // fit in `height`, and the rest. Empty for a block that cannot be cut.
     std::function<std::pair<Block, Block>(const PdfCanvas &, double width, double height)> split;
+    // A heading: it never ends a page while what it heads starts the next.
+    bool keepWithNext = false;
 };
 
 double textHeight(const PdfCanvas &canvas, const QString &text, const TextStyle &s, double width) {
@@ -195,6 +197,16 @@ Block textBlock(const QString &text, const TextStyle &s, double spaceAfter = 0) 
         const auto [head, rest] = c.split(text, s, w, h);
         return std::pair{textBlock(head, s, spaceAfter), textBlock(rest, s, spaceAfter)};
     };
+    return block;
+}
+
+// A box's heading ("LOCATAIRE", "FACTURER À"): kept with the block under it.
+Block headingBlock(const QString &text, const TextStyle &s, double spaceAfter) {
+    Block block{[=](const PdfCanvas &c, double w) { return textHeight(c, text, s, w); },
+                [=](PdfCanvas &c, QPointF at, double w) { drawText(c, at, w, text, s); },
+                spaceAfter,
+                {}};
+    block.keepWithNext = true;
     return block;
 }
 
@@ -240,51 +252,55 @@ void drawBox(PdfCanvas &canvas, const QRectF &rect) {
 
 // Blocks in a box across the content, from the cursor down. A box taller
 // than what is left of the page goes on over the next pages, closed at
-// each page's foot and opened again at the next page's top; no block is
-// cut in two.
+// each page's foot and opened again at the next page's top. A short block
+// moves whole to the next page; a long text (a quarter of a page or more)
+// is cut between its lines where the page ends, when a quarter of a page
+// or more is left for it. A heading never ends a page without what it
+// heads.
 void boxedBlocks(PdfCanvas &canvas, QList<Block> blocks, double padding = kBoxPadding) {
     const QRectF content = canvas.content();
     const double inner = content.width() - 2 * padding;
+    const double page = content.height() - 2 * padding;
     QList<double> heights;
     for (const Block &block : blocks)
         heights.append(block.height(canvas, inner));
-    // A block of text taller than a whole page is cut between its lines:
-    // what fits on this page, the rest on the next ones.
-    const double page = content.height() - 2 * padding;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (heights[i] <= page + 0.01 || !blocks[i].split)
-            continue;
-        double room = canvas.remaining() - 2 * padding;
-        for (qsizetype j = 0; j < i; ++j)
-            room -= heights[j] + blocks[j].gap;
-        if (room < page / 4)
-            room = page;
-        auto [head, rest] = blocks[i].split(canvas, inner, room);
-        blocks[i] = head;
-        heights[i] = head.height(canvas, inner);
-        blocks.insert(i + 1, rest);
-        heights.insert(i + 1, rest.height(canvas, inner));
-    }
+    // The height of blocks [from, to) with the gaps between them.
+    const auto span = [&](qsizetype from, qsizetype to) {
+        double height = 0;
+        for (qsizetype i = from; i < to; ++i)
+            height += heights[i] + (i + 1 < to ? blocks[i].gap : 0);
+        return height;
+    };
     qsizetype next = 0;
     while (next < blocks.size()) {
-        // `used`: the blocks taken so far with the gaps between them.
-        double used = 0;
+        const bool atTop = canvas.y() <= content.top() + 0.01;
+        const double room = canvas.remaining() - 2 * padding;
         qsizetype end = next;
-        while (end < blocks.size()) {
-            const double with = used + (end > next ? blocks[end - 1].gap : 0) + heights[end];
-            if (2 * padding + with > canvas.remaining() + 0.01)
-                break;
-            used = with;
+        while (end < blocks.size() && span(next, end + 1) <= room + 0.01)
             ++end;
+        if (end < blocks.size() && blocks[end].split) {
+            const double left = room - span(next, end) - (end > next ? blocks[end - 1].gap : 0);
+            const bool alone = end == next && atTop; // taller than a whole page
+            if (alone || (heights[end] > page / 4 && left >= page / 4)) {
+                auto [head, rest] = blocks[end].split(canvas, inner, left);
+                blocks[end] = head;
+                heights[end] = head.height(canvas, inner);
+                blocks.insert(end + 1, rest);
+                heights.insert(end + 1, rest.height(canvas, inner));
+                ++end;
+            }
         }
+        while (end > next && end < blocks.size() && blocks[end - 1].keepWithNext)
+            --end;
         if (end == next) {
-            if (canvas.y() > content.top() + 0.01) {
+            if (!atTop) {
                 canvas.newPage();
                 continue;
             }
-            // Taller than a whole page on its own: drawn as it is.
-            used = heights[end++];
+            // Taller than a whole page and not to be cut: drawn as it is.
+            ++end;
         }
+        const double used = span(next, end);
         const double top = canvas.y();
         drawBox(canvas, QRectF(content.left(), top, content.width(), used + 2 * padding));
         double y = top + padding;
@@ -376,7 +392,7 @@ ContractData readContract(const QVariantMap &map, const QString &nom, const QByt
 
 QList<Block> tenantRows(const ContractData &d) {
     QList<Block> rows{
-        textBlock(QStringLiteral("LOCATAIRE"), rowStyle(8.5, true, kMain, 0.8), 4),
+        headingBlock(QStringLiteral("LOCATAIRE"), rowStyle(8.5, true, kMain, 0.8), 4),
         infoRow(QStringLiteral("Nom"), textAt(d.client, QStringLiteral("nom"), kDash)),
         infoRow(QStringLiteral("Téléphone"), textAt(d.client, QStringLiteral("telephone"), kDash))};
     if (const auto email = optionalTextAt(d.client, QStringLiteral("email")))
@@ -385,7 +401,7 @@ QList<Block> tenantRows(const ContractData &d) {
 }
 
 QList<Block> lessorRows(const ContractData &d) {
-    return {textBlock(QStringLiteral("BAILLEUR"), rowStyle(8.5, true, kAccent, 0.8), 4),
+    return {headingBlock(QStringLiteral("BAILLEUR"), rowStyle(8.5, true, kAccent, 0.8), 4),
             infoRow(QStringLiteral("Nom"), d.nom),
             infoRow(QStringLiteral("Qualité"), QStringLiteral("Propriétaire / Gérant"))};
 }
@@ -601,24 +617,26 @@ void invoiceHeading(PdfCanvas &canvas, const InvoiceData &d) {
         textBlock(QStringLiteral("N° ") + d.number, style(11, true, false, kAccent), 6),
         textBlock(QStringLiteral("Date : ") + d.issued, style(9.5, false, false, kSecondary), 2),
         textBlock(QStringLiteral("Réf. réservation : ") + d.reference, style(9, false, false, kSecondary))};
-    QList<Block> box{textBlock(QStringLiteral("FACTURER À"), style(7.5, true, false, kAccent, 0.8), 4),
-                     textBlock(d.clientNom, style(11, true, false, kMain), 3),
-                     textBlock(QStringLiteral("Tél : ") + d.telephone, style(9, false, false, kSecondary), 2)};
+    QList<Block> box{
+        headingBlock(QStringLiteral("FACTURER À"), style(7.5, true, false, kAccent, 0.8), 4),
+        textBlock(d.clientNom, style(11, true, false, kMain), 3),
+        textBlock(QStringLiteral("Tél : ") + d.telephone, style(9, false, false, kSecondary), 2)};
     if (d.email)
         box.append(textBlock(*d.email, style(8.5, false, false, kSecondary)));
     const double boxHeight = blocksHeight(canvas, box, boxWidth - 24) + 24;
     const double height = qMax(blocksHeight(canvas, left, leftWidth), boxHeight);
-    if (height > content.height()) {
-        // A client's details longer than a page (the back end keeps a
-        // client given whole as it came): the box goes under the heading,
-        // across the page, and on over the next pages between its lines.
+    if (height > canvas.remaining()) {
+        // A client's details longer than what is left under the band (the
+        // back end keeps a client given whole as it came): the box goes
+        // under the heading, across the page, and on over the next pages
+        // between its lines. Moving the row whole to the next page left the
+        // first one holding only the band.
         const double leftHeight = blocksHeight(canvas, left, content.width());
         drawBlocks(canvas, left, QPointF(content.left(), canvas.y()), content.width());
         canvas.skip(leftHeight + 16);
         boxedBlocks(canvas, box, 12);
         return;
     }
-    canvas.ensureSpace(height);
     const double top = canvas.y();
     drawBlocks(canvas, left, QPointF(content.left(), top), leftWidth);
     drawBox(canvas, QRectF(content.right() - boxWidth, top, boxWidth, boxHeight));
@@ -652,9 +670,12 @@ struct TableRow {
     QColor fill;
 };
 
+double rowHeight(const PdfCanvas &canvas, const TableRow &row, const QList<double> &widths) {
+    return qMax(row.left.height(canvas, widths[0]), row.right.height(canvas, widths[1]));
+}
+
 void tableRow(PdfCanvas &canvas, const TableRow &row, const QList<double> &widths) {
-    const double height = qMax(row.left.height(canvas, widths[0]), row.right.height(canvas, widths[1]));
-    canvas.ensureSpace(height);
+    const double height = rowHeight(canvas, row, widths);
     const QRectF content = canvas.content();
     const QRectF rect(content.left(), canvas.y(), content.width(), height);
     canvas.box(rect, row.fill, kRule, 0.5);
@@ -672,14 +693,13 @@ void invoiceTable(PdfCanvas &canvas, const InvoiceData &d) {
     const TextStyle header = style(8, true, false, Qt::white, 0.5);
     const TextStyle body = style(10, false, false, kMain);
     const TextStyle amount = style(10, false, false, kMain, 0, Qt::AlignRight);
-    QList<TableRow> rows{
-        {{QStringLiteral("DÉSIGNATION"), header, {}},
-         {QStringLiteral("MONTANT"), header.withAlign(Qt::AlignRight), {}},
-         kMain},
-        {{QStringLiteral("Location d'espace — ") + d.espaceNom, body,
-          QStringLiteral("Événement : ") + d.evenement + QStringLiteral("  ·  ") + d.date},
-         {Formats::money(d.total), amount, {}},
-         QColor()}};
+    const TableRow head{{QStringLiteral("DÉSIGNATION"), header, {}},
+                        {QStringLiteral("MONTANT"), header.withAlign(Qt::AlignRight), {}},
+                        kMain};
+    QList<TableRow> rows{{{QStringLiteral("Location d'espace — ") + d.espaceNom, body,
+                           QStringLiteral("Événement : ") + d.evenement + QStringLiteral("  ·  ") + d.date},
+                          {Formats::money(d.total), amount, {}},
+                          QColor()}};
     if (d.acompte > 0)
         rows.append(TableRow{{QStringLiteral("Acompte versé (déjà réglé)"), body, {}},
                      {QStringLiteral("- ") + Formats::money(d.acompte), amount.withColor(kRed), {}},
@@ -689,8 +709,19 @@ void invoiceTable(PdfCanvas &canvas, const InvoiceData &d) {
     rows.append(TableRow{{QStringLiteral("NET À PAYER"), body.withBold(), {}},
                  {Formats::money(d.net), amount.withBold().withColor(kAccent), {}},
                  kNetFill});
-    for (const TableRow &row : rows)
+    // The header starts the page its first row is on, and comes again at
+    // the top of each page the table goes on over: it never ends a page.
+    const double headHeight = rowHeight(canvas, head, widths);
+    canvas.ensureSpace(headHeight + rowHeight(canvas, rows.first(), widths));
+    tableRow(canvas, head, widths);
+    for (const TableRow &row : rows) {
+        const double height = rowHeight(canvas, row, widths);
+        if (height > canvas.remaining() + 0.01) {
+            canvas.newPage();
+            tableRow(canvas, head, widths);
+        }
         tableRow(canvas, row, widths);
+    }
 }
 
 Block payRow(const QString &name, const QString &description) {
@@ -713,17 +744,41 @@ Block payRow(const QString &name, const QString &description) {
             4};
 }
 
-// Kept whole: a box that does not hold under the table starts the next page.
+const QString kThanks = QStringLiteral("Merci pour votre confiance !");
+const QString kClosing = QStringLiteral("ZELKA VOVAD — Gestion d'espaces événementiels en Côte d'Ivoire");
+
+TextStyle thanksStyle() {
+    return style(11.5, true, false, kAccent, 0, Qt::AlignHCenter);
+}
+
+TextStyle closingStyle() {
+    return style(8, false, true, kSecondary, 0, Qt::AlignHCenter);
+}
+
+// The closing lines' height, rule included.
+double footerHeight(const PdfCanvas &canvas) {
+    const double width = canvas.content().width();
+    return 0.5 + 8 + textHeight(canvas, kThanks, thanksStyle(), width) + 4 +
+           textHeight(canvas, kClosing, closingStyle(), width);
+}
+
+// Least room kept between what the page holds and its closing lines.
+constexpr double kAboveFooter = 12;
+
+// Kept whole: a box that does not hold under the table starts the next page,
+// and takes the closing lines with it, which never stand alone on a page.
 void paymentBox(PdfCanvas &canvas) {
     const QList<Block> blocks{
-        textBlock(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), style(8.5, true, false, kMain, 0.4), 9),
+        headingBlock(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), style(8.5, true, false, kMain, 0.4), 9),
         payRow(QStringLiteral("Wave"), QStringLiteral("Transfert via l'application Wave")),
         payRow(QStringLiteral("Orange Money"), QStringLiteral("Transfert Orange Money (*144#)")),
         payRow(QStringLiteral("MTN Mobile Money"), QStringLiteral("Transfert MTN Money (*126#)")),
-        payRow(QStringLiteral("Espèces / Virement"), QStringLiteral("Paiement en liquide ou virement bancaire"))};
+        payRow(QStringLiteral("Espèces / Virement"),
+               QStringLiteral("Paiement en liquide ou virement bancaire"))};
     constexpr double padding = 14;
     const double height = blocksHeight(canvas, blocks, canvas.content().width() - 2 * padding) + 2 * padding;
-    if (28 + height > canvas.remaining() + 0.01 && canvas.y() > canvas.content().top() + 0.01)
+    const double closing = kAboveFooter + footerHeight(canvas);
+    if (28 + height + closing > canvas.remaining() + 0.01 && canvas.y() > canvas.content().top() + 0.01)
         canvas.newPage();
     else
         canvas.skip(28);
@@ -732,20 +787,17 @@ void paymentBox(PdfCanvas &canvas) {
 
 void invoiceFooter(PdfCanvas &canvas) {
     const QRectF content = canvas.content();
-    const TextStyle thanks = style(11.5, true, false, kAccent, 0, Qt::AlignHCenter);
-    const TextStyle tagline = style(8, false, true, kSecondary, 0, Qt::AlignHCenter);
-    const QString line1 = QStringLiteral("Merci pour votre confiance !");
-    const QString line2 = QStringLiteral("ZELKA VOVAD — Gestion d'espaces événementiels en Côte d'Ivoire");
-    const double height = 0.5 + 8 + textHeight(canvas, line1, thanks, content.width()) + 4 +
-                          textHeight(canvas, line2, tagline, content.width());
-    if (canvas.remaining() < height + 12)
+    const double height = footerHeight(canvas);
+    if (canvas.remaining() < height + kAboveFooter)
         canvas.newPage();
     const double top = content.bottom() - height;
     canvas.line(QPointF(content.left(), top + 0.25), QPointF(content.right(), top + 0.25), kRule, 0.5);
     const double thanksTop = top + 0.5 + 8;
-    drawText(canvas, QPointF(content.left(), thanksTop), content.width(), line1, thanks);
-    drawText(canvas, QPointF(content.left(), thanksTop + textHeight(canvas, line1, thanks, content.width()) + 4),
-             content.width(), line2, tagline);
+    drawText(canvas, QPointF(content.left(), thanksTop), content.width(), kThanks, thanksStyle());
+    drawText(
+        canvas,
+        QPointF(content.left(), thanksTop + textHeight(canvas, kThanks, thanksStyle(), content.width()) + 4),
+        content.width(), kClosing, closingStyle());
     canvas.moveTo(content.bottom());
 }
 

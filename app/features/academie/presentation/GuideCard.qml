@@ -7,6 +7,9 @@ import Zelka.App
 // back end put in them. A tap opens the reader.
 Rectangle {
     id: card
+    Accessible.role: Accessible.Button
+    Accessible.name: card.summary.title || ""
+    Accessible.onPressAction: card.open()
     property var summary: ({})
     signal open()
 

@@ -47,6 +47,7 @@ PageScaffold {
         }
         ScrollBar.vertical: ScrollBar {}
 
+        HeldAtStart { flickable: list }
         header: Item {
             width: list.width
             height: pageTitle.implicitHeight + 14

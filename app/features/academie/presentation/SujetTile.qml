@@ -24,6 +24,9 @@ Rectangle {
 
         Item {
             objectName: tile.objectName + "_head"
+            Accessible.role: Accessible.Button
+            Accessible.name: tile.sujet.title || ""
+            Accessible.onPressAction: tile.expanded = !tile.expanded
             Layout.fillWidth: true
             implicitHeight: 64
             RowLayout {

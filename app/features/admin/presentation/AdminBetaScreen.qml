@@ -66,6 +66,7 @@ PageScaffold {
                         }
                         AdminSwitch {
                             objectName: "betaSwitch"
+                            Accessible.name: "Afficher le formulaire sur le site"
                             enabled: !desk.busy
                             checked: page.enabledOnSite
                             onToggled: {
@@ -155,6 +156,7 @@ PageScaffold {
                             AppIconButton {
                                 id: more
                                 objectName: "requestMenuButton"
+                                Accessible.name: "Plus d'actions"
                                 enabled: !desk.busy
                                 iconName: "more_vert"
                                 iconColor: AppColors.textMuted
@@ -195,6 +197,7 @@ PageScaffold {
         id: line
         property string iconName
         property bool copyable: false
+        Accessible.name: text
         signal tapped()
         Layout.fillWidth: true
         padding: 2

@@ -155,6 +155,7 @@ PageScaffold {
                     id: tile
                     required property var modelData
                     objectName: "adminTile_" + modelData.key
+                    Accessible.name: modelData.title
                     Layout.fillWidth: true
                     padding: 12
                     background: Rectangle { radius: 14; color: tile.down ? AppColors.surface : AppColors.card; border.color: AppColors.border }
@@ -240,6 +241,7 @@ PageScaffold {
         }
         AdminSwitch {
             objectName: "settingSwitch"
+            Accessible.name: row.setting ? String(row.setting.label) : ""
             visible: row.isSwitch
             enabled: !row.busy
             // The value of the last load: it moves when the reloaded list comes.
@@ -253,6 +255,7 @@ PageScaffold {
         }
         ItemDelegate {
             objectName: "settingEdit"
+            Accessible.name: row.setting ? "Modifier : " + String(row.setting.label) : "Modifier"
             visible: !row.isSwitch
             onClicked: row.edit()
             contentItem: RowLayout {

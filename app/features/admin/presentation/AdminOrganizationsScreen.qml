@@ -35,6 +35,7 @@ PageScaffold {
             required property int index
             readonly property var owner: modelData.owner
             objectName: "orgCard_" + index
+            Accessible.name: modelData.name ? String(modelData.name) : "Sans nom"
             width: list.width
             padding: 14
             background: Rectangle { radius: 14; color: card.down ? AppColors.surface : AppColors.card; border.color: AppColors.border }

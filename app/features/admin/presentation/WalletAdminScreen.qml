@@ -120,6 +120,7 @@ PageScaffold {
                         Label { objectName: "payoutRequested"; textFormat: Text.PlainText; visible: card.requested !== ""; text: card.requested; font: AppTheme.bodySmall; color: card.simulation ? AppColors.warning : AppColors.textMuted }
                         ItemDelegate {
                             objectName: "payoutNumber"
+                            Accessible.name: "Copier le numéro " + card.number
                             Layout.fillWidth: true
                             padding: 10
                             background: Rectangle { radius: 10; color: AppColors.surface; border.color: AppColors.border }

@@ -71,6 +71,7 @@ Column {
         spacing: 4
         AppCheckBox {
             id: stay
+            Accessible.name: "Rester connecté"
             anchors.verticalCenter: parent.verticalCenter
             borderColor: form.mutedColor
             objectName: "stayConnectedBox"
@@ -84,6 +85,9 @@ Column {
             color: form.textColor
             font: AppTheme.bodyLarge
             MouseArea {
+                Accessible.role: Accessible.Button
+                Accessible.name: "Rester connecté"
+                Accessible.onPressAction: clicked(null)
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: stay.checked = !stay.checked
@@ -166,7 +170,7 @@ Column {
             color: form.mutedColor
             font.pixelSize: 12
             font.underline: true
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.privacy() }
+            MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Confidentialité"; Accessible.onPressAction: clicked(null); anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.privacy() }
         }
         Label { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "·"; color: form.mutedColor }
         Label {
@@ -177,7 +181,7 @@ Column {
             color: form.mutedColor
             font.pixelSize: 12
             font.underline: true
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.terms() }
+            MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Conditions"; Accessible.onPressAction: clicked(null); anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: form.terms() }
         }
     }
 }

@@ -130,6 +130,7 @@ PageScaffold {
                 AppCheckBox {
                     id: terms
                     objectName: "termsBox"
+                    Accessible.name: "J'accepte les conditions d'utilisation"
                     Material.accent: AppColors.gold
                 }
                 Label {
@@ -144,6 +145,9 @@ PageScaffold {
                     color: AppColors.gold
                     font.underline: true
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Conditions d'utilisation"
+                        Accessible.onPressAction: clicked(null)
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: Navigator.push("TermsScreen")

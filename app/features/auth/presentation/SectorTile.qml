@@ -60,6 +60,9 @@ Rectangle {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: tile.sector.label || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.choose()

@@ -48,6 +48,7 @@ PageScaffold {
                         required property var modelData
                         readonly property bool selected: (screenModel.allRegisters && !screenModel.offline) === modelData.all
                         objectName: modelData.all ? "sourceAll" : "sourceDevice"
+                        Accessible.name: modelData.text
                         Layout.fillWidth: true
                         implicitHeight: 40
                         enabled: !screenModel.offline
@@ -95,6 +96,7 @@ PageScaffold {
                             required property string modelData
                             readonly property bool selected: screenModel.label, screenModel.isSelected(modelData)
                             objectName: "chip_" + modelData
+                            Accessible.name: modelData
                             implicitHeight: 34
                             implicitWidth: chipText.implicitWidth + 28
                             onClicked: modelData === "Personnalisé" ? rangeDialog.open() : screenModel.choose(modelData)

@@ -63,6 +63,7 @@ BottomSheet {
     AbstractButton {
         id: dayBox
         objectName: "billetterieDate"
+        Accessible.name: sheet.hasDay ? BilletterieUi.dateLongue(sheet.day) : "Date de l'événement"
         width: parent.width
         implicitHeight: 52
         activeFocusOnTab: true

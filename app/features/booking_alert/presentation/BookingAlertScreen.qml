@@ -117,6 +117,7 @@ Item {
         Button {
             id: openButton
             objectName: "alertOpenButton"
+            Accessible.name: "Voir la demande et répondre"
             Layout.fillWidth: true
             Layout.topMargin: 30
             implicitHeight: 54
@@ -154,6 +155,7 @@ Item {
         Button {
             id: laterButton
             objectName: "alertLaterButton"
+            Accessible.name: "Plus tard (couper la sonnerie)"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 10
             flat: true

@@ -98,7 +98,7 @@ PageScaffold {
                             font: AppTheme.titleMedium
                             color: modeOption.selected ? AppColors.background : AppColors.textMuted
                         }
-                        MouseArea { anchors.fill: parent; onClicked: form.mode = modeOption.modelData[0] }
+                        MouseArea { Accessible.role: Accessible.Button; Accessible.name: modeOption.modelData[1]; Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: form.mode = modeOption.modelData[0] }
                     }
                 }
             }
@@ -136,6 +136,9 @@ PageScaffold {
                     }
                 }
                 MouseArea {
+                    Accessible.role: Accessible.Button
+                    Accessible.name: form.expiryLabel
+                    Accessible.onPressAction: clicked(null)
                     anchors.fill: parent
                     anchors.rightMargin: 48
                     onClicked: page.pickExpiry()
@@ -170,6 +173,7 @@ PageScaffold {
                             }
                             Switch {
                                 objectName: "mandatorySwitch"
+                                Accessible.name: "Acompte obligatoire pour cet espace"
                                 checked: form.mandatory
                                 Material.accent: AppColors.error
                                 onToggled: form.setMandatoryForEspace(checked)
@@ -195,6 +199,7 @@ PageScaffold {
                             }
                             Switch {
                                 objectName: "depositSwitch"
+                                Accessible.name: "Demander un acompte"
                                 checked: form.depositAsked
                                 enabled: !form.mandatory
                                 Material.accent: AppColors.gold

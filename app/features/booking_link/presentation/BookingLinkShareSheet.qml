@@ -55,6 +55,7 @@ BottomSheet {
                 id: option
                 required property var modelData
                 objectName: "shareLink_" + modelData.key
+                Accessible.name: modelData.label
                 width: parent.width
                 contentItem: RowLayout {
                     spacing: 16

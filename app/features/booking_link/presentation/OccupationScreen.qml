@@ -57,6 +57,7 @@ PageScaffold {
             bottomMargin: 100
             clip: true
             onDragEnded: if (atYBeginning && verticalOvershoot < -60) occupations.refresh()
+            HeldAtStart { flickable: list }
             header: ColumnLayout {
                 width: Math.min(list.width - 2 * Responsive.hPad(list.width), 760)
                 x: (list.width - width) / 2

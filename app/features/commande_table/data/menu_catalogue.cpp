@@ -6,6 +6,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_exception.h"
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
@@ -182,7 +183,7 @@ QVariantMap MenuCatalogueModel::produit(const QString &produitId) const {
         const QVariantMap record = item.toMap();
         const QVariant id = record.value(QStringLiteral("id"));
         if (id.typeId() == QMetaType::QString && id.toString() == produitId)
-            return record;
+            return EnregistrementsEnCours::apercu(menuProduitsProvider, m_espaceId, produitId, record);
     }
     return {};
 }
@@ -197,8 +198,14 @@ bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, 
     Saisie &etat = m_saisies[saisie];
     // A second click, or one while the form slides away after its success,
     // sends nothing more.
-    if (etat.enCours || etat.faite || formulaire.isEmpty())
+    if (etat.enCours || etat.faite || (nouveau && formulaire.isEmpty()))
         return false;
+    if (!nouveau && formulaire.isEmpty()) {
+        // Nothing changed: saved as it is, without a request.
+        etat.faite = true;
+        emit enregistrementTermine(saisie, true, QString());
+        return true;
+    }
     if (nouveau && etat.produitCree.isEmpty() && etat.incertain.isEmpty()) {
         const QString gardee =
             m_clesCreation.value(texteDe(MenuApi::produitBody(nouveauProduit(m_espaceId, formulaire))));
@@ -210,7 +217,13 @@ bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, 
     etat.enCours = true;
     ++m_enAttente;
     emit changed();
-    runEnregistrer(Self(this), Envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat});
+    Envoi envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat};
+    // Shown from now on by a form opened on the product, while it waits
+    // its turn too.
+    if (!nouveau)
+        envoi.suivi =
+            EnregistrementsEnCours::commencer(menuProduitsProvider, m_espaceId, produitId, formulaire);
+    runEnregistrer(Self(this), envoi);
     return true;
 }
 
@@ -223,6 +236,8 @@ QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, Envoi envoi) {
     ProviderContainer *container = ProviderContainer::current();
     if (issue.echec.isEmpty() && container)
         container->invalidate(menuProduitsProvider, envoi.espaceId);
+    if (envoi.suivi)
+        EnregistrementsEnCours::terminer(envoi.suivi, issue.echec.isEmpty());
     if (self)
         self->conclure(envoi, issue);
 }

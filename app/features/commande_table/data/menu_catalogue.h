@@ -46,13 +46,17 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     QVariantList produits() const { return m_tuiles; }
     bool enregistrementEnCours() const { return m_enAttente > 0; }
 
-    // The stored record of a product, as the form loads it ({} when unknown).
+    // The stored record of a product, as the form loads it ({} when unknown),
+    // with the values of its saves under way: a form opened while one runs
+    // shows what is being saved.
     Q_INVOKABLE QVariantMap produit(const QString &produitId) const;
-    // `formulaire` as the form opened as `saisie` built it, for a new product
-    // or the product `produitId` (a product without an id fails before
-    // anything is sent). It is sent after the saves before it; the outcome
-    // comes through enregistrementTermine. False, and nothing sent, while
-    // that saisie's save waits or runs, and once it has succeeded.
+    // `formulaire` as the form opened as `saisie` built it: a whole new
+    // product, or the fields of the product `produitId` that this opening
+    // changed (a product without an id fails before anything is sent; no
+    // field changed is a success without a request). It is sent after the
+    // saves before it; the outcome comes through enregistrementTermine.
+    // False, and nothing sent, while that saisie's save waits or runs, and
+    // once it has succeeded.
     Q_INVOKABLE bool enregistrer(int saisie, const QJsonObject &formulaire, bool nouveau,
                                  const QString &produitId);
     Q_INVOKABLE void supprimer(const QString &produitId);
@@ -88,6 +92,8 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
         bool nouveau = false;
         QString produitId;
         Saisie avant;
+        // The change's number among the saves under way (0 for a creation).
+        quint64 suivi = 0;
     };
     struct Issue {
         // The product sent under the saisie's key ({} for a change).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/json/json_numbers.h"
 #include "core/ui/nombre_saisi.h"
 
@@ -115,6 +116,9 @@ void MenuProduitForm::charger(const QVariantMap &produit) {
         }
         m_groupes << g;
     }
+    // As the form shows it, so that what the user left alone reads as
+    // unchanged whatever the stored record's own spelling of it.
+    m_ouvert = m_nouveau ? QJsonObject() : champs();
     emit changed();
     emit groupesChanged();
 }
@@ -350,13 +354,24 @@ QJsonArray MenuProduitForm::optionsPayload() const {
 QJsonObject MenuProduitForm::formulaire() const {
     if (!peutEnregistrer())
         return {};
+    return champs();
+}
+
+QJsonObject MenuProduitForm::changements() const {
+    if (m_nouveau || !peutEnregistrer())
+        return {};
+    return champsModifies(m_ouvert, champs());
+}
+
+QJsonObject MenuProduitForm::champs() const {
     QJsonObject form;
     form.insert(QStringLiteral("nom"), m_nom.trimmed());
     const QString description = m_description.trimmed();
     form.insert(QStringLiteral("description"),
                 description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description));
     form.insert(QStringLiteral("categorie"), m_categorie);
-    form.insert(QStringLiteral("prix"), *lirePrix(m_prix).valeur);
+    if (const std::optional<qint64> prix = lirePrix(m_prix).valeur)
+        form.insert(QStringLiteral("prix"), *prix);
     form.insert(QStringLiteral("images"), QJsonArray::fromStringList(m_images));
     form.insert(QStringLiteral("disponible"), m_disponible);
     form.insert(QStringLiteral("options"), optionsPayload());

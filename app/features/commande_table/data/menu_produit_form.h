@@ -116,6 +116,11 @@ class APP_EXPORT MenuProduitForm : public QObject {
     // blank), categorie, prix, images, disponible, options, typeArticle,
     // caution, stock (null when blank)}; {} while it cannot be saved.
     Q_INVOKABLE QJsonObject formulaire() const;
+    // For a stored product, only the fields of `formulaire()` this opening
+    // changed: a save sends these and leaves the others as the back end
+    // has them, which a save made meanwhile may have changed. {} when
+    // nothing changed, and while the form cannot be saved.
+    Q_INVOKABLE QJsonObject changements() const;
     // The "options" of the product: named groups with their named choices.
     QJsonArray optionsPayload() const;
 
@@ -140,6 +145,9 @@ class APP_EXPORT MenuProduitForm : public QObject {
     Choix *choix(int groupe, int cle);
     Choix nouveauChoix();
     void toucher();
+    // What formulaire() gives, whether or not the form can be saved (a
+    // price that does not read is left out).
+    QJsonObject champs() const;
 
     bool m_nouveau = true;
     QString m_nom;
@@ -153,4 +161,6 @@ class APP_EXPORT MenuProduitForm : public QObject {
     QStringList m_images;
     QList<Groupe> m_groupes;
     int m_prochaineCle = 1;
+    // The fields as this opening showed them ({} for a new product).
+    QJsonObject m_ouvert;
 };

@@ -41,6 +41,7 @@ BottomSheet {
                 id: option
                 required property var modelData
                 objectName: "lienPartage_" + modelData.key
+                Accessible.name: modelData.label
                 width: parent.width
                 contentItem: RowLayout {
                     spacing: 16

@@ -74,6 +74,9 @@ BottomSheet {
         spacing: 12
         Rectangle {
             objectName: "livreurPhoto"
+            Accessible.role: Accessible.Button
+            Accessible.name: "Photo du livreur"
+            Accessible.onPressAction: sheet.ajouterPhoto()
             implicitWidth: 64
             implicitHeight: 64
             radius: 32

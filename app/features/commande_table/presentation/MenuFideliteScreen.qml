@@ -65,6 +65,7 @@ PageScaffold {
             }
             MenuSwitch {
                 objectName: "switch_" + carte.cle
+                Accessible.name: carte.titre
                 tone: carte.teinte
                 on: carte.valeur
                 onBasculer: (voulu) => carte.change(voulu)

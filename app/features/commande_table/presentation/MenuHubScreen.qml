@@ -124,6 +124,8 @@ PageScaffold {
                     required property var modelData
                     required property int index
                     objectName: "menuHubTile_" + index
+                    Accessible.role: Accessible.Button
+                    Accessible.name: tuile.modelData[1]
                     Layout.fillWidth: true
                     implicitHeight: 72
                     TapHandler {

@@ -47,7 +47,8 @@ BottomSheet {
         if (enCours || !form.peutEnregistrer)
             return
         enCours = true
-        enregistre(form.formulaire(), form.nouveau, produitId, ouverture)
+        // A stored product gets only what this opening changed.
+        enregistre(form.nouveau ? form.formulaire() : form.changements(), form.nouveau, produitId, ouverture)
     }
 
     // The outcome of the save made from opening `saisie`. False when the
@@ -140,6 +141,7 @@ BottomSheet {
                 }
                 AbstractButton {
                     objectName: "retirerPhoto_" + vignette.index
+                    Accessible.name: "Retirer la photo"
                     x: parent.width - width / 2 - 4
                     y: -width / 2 + 4
                     width: 24
@@ -153,6 +155,7 @@ BottomSheet {
         AbstractButton {
             id: ajout
             objectName: "ajouterPhoto"
+            Accessible.name: "Ajouter une photo"
             visible: form.images.length < 2
             enabled: !uploader.busy
             width: 72
@@ -212,6 +215,7 @@ BottomSheet {
                 required property var modelData
                 objectName: "menuCategorie_" + modelData.cle
                 readonly property bool selected: form.categorie === modelData.cle
+                Accessible.name: modelData.texte
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: form.categorie = modelData.cle
@@ -252,6 +256,7 @@ BottomSheet {
             Label { textFormat: Text.PlainText; text: "Disponible"; font: AppTheme.bodySmall; color: AppColors.textMuted }
             MenuFormSwitch {
                 objectName: "menuProduitDisponible"
+                Accessible.name: "Disponible"
                 checked: form.disponible
                 onToggled: form.disponible = checked
             }
@@ -390,6 +395,7 @@ BottomSheet {
                     Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Choix obligatoire"; color: AppColors.textPrimary }
                     MenuFormSwitch {
                         objectName: "menuGroupeObligatoire_" + groupe.index
+                        Accessible.name: "Choix obligatoire"
                         checked: groupe.modelData.obligatoire
                         onToggled: form.setGroupeObligatoire(groupe.modelData.cle, checked)
                     }

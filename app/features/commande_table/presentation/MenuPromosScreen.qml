@@ -130,6 +130,7 @@ PageScaffold {
                     }
                     MenuSwitch {
                         objectName: "promo_" + ligne.index + "_actif"
+                        Accessible.name: "Activer " + ligne.modelData.code
                         on: ligne.modelData.actif
                         enabled: !ligne.modelData.occupe
                         onBasculer: (voulu) => promos.basculer(ligne.modelData.id, voulu)

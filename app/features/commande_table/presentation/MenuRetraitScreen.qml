@@ -55,6 +55,7 @@ PageScaffold {
             }
             MenuSwitch {
                 objectName: "modeSwitch_" + mode.cle
+                Accessible.name: mode.titre
                 on: mode.valeur
                 onBasculer: (voulu) => mode.change(voulu)
             }

@@ -1,5 +1,6 @@
 #include "prospects_model.h"
 
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/models/event_types.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_watcher.h"
@@ -210,7 +211,16 @@ QVariantMap ProspectsModel::detail(const QString &id) const {
 
 QVariantMap ProspectsModel::formulaire(const QString &id) const {
     const Prospect *found = find(id);
-    const Prospect p = found ? *found : Prospect::nouveau();
+    Prospect p = found ? *found : Prospect::nouveau();
+    if (found) {
+        // A save of it still under way: the form starts from what it saves.
+        try {
+            p = Prospect::fromJson(QJsonObject::fromVariantMap(
+                EnregistrementsEnCours::apercu(prospectsProvider, {}, id, p.toJson().toVariantMap())));
+        } catch (...) {
+            // Values that do not read as a prospect: the listed one stands.
+        }
+    }
     return {
         {QStringLiteral("id"), p.id},
         {QStringLiteral("nouveau"), !found},
@@ -374,41 +384,61 @@ Prospect ProspectsModel::depuisFormulaire(const Prospect &base, const QVariantMa
 }
 
 namespace {
-// Only the form's own keys are written over a stored prospect: a stage or
-// follow-up changed meanwhile (a notification opened on it) stays.
-ProspectChanges formChanges(const Prospect &edited) {
+// Only the form's own keys are written over a stored prospect, and of
+// those only the ones this opening changed from what it showed
+// (`montre`): a stage or follow-up changed meanwhile (a notification
+// opened on it), or a save of the same prospect made since, stays.
+ProspectChanges formChanges(const Prospect &edited, const Prospect &montre) {
     ProspectChanges c;
-    c.nom = edited.nom;
-    c.telephone = edited.telephone;
-    c.email = edited.email;
-    c.typeEvenement = edited.typeEvenement;
-    c.nomEvenement = edited.nomEvenement;
-    c.notes = edited.notes;
-    c.dateSouhaitee = edited.dateSouhaitee;
-    if (edited.espaceId) {
-        c.espaceId = edited.espaceId;
-        c.espaceNom = edited.espaceNom.value_or(QString());
-    } else {
-        c.clearEspace = true;
+    const auto prendre = [](auto &champ, const auto &edite, const auto &vu) {
+        if (!(edite == vu))
+            champ = edite;
+    };
+    prendre(c.nom, edited.nom, montre.nom);
+    prendre(c.telephone, edited.telephone, montre.telephone);
+    prendre(c.email, edited.email, montre.email);
+    prendre(c.typeEvenement, edited.typeEvenement, montre.typeEvenement);
+    prendre(c.nomEvenement, edited.nomEvenement, montre.nomEvenement);
+    prendre(c.notes, edited.notes, montre.notes);
+    prendre(c.dateSouhaitee, edited.dateSouhaitee, montre.dateSouhaitee);
+    if (edited.espaceId != montre.espaceId || edited.espaceNom != montre.espaceNom) {
+        if (edited.espaceId) {
+            c.espaceId = edited.espaceId;
+            c.espaceNom = edited.espaceNom.value_or(QString());
+        } else {
+            c.clearEspace = true;
+        }
     }
-    c.budgetEstime = edited.budgetEstime;
-    c.source = edited.source;
+    prendre(c.budgetEstime, edited.budgetEstime, montre.budgetEstime);
+    prendre(c.source, edited.source, montre.source);
     return c;
 }
 
-QCoro::Task<void> saveForm(QString account, Prospect edited, bool isNew) {
-    if (isNew) {
-        co_await ProspectStore::enregistrer(account, edited);
-        co_return;
+// `suivi`: the change's number among the saves under way (0 for a new one).
+QCoro::Task<void> saveForm(QString account, Prospect edited, bool isNew, ProspectChanges changes,
+                           quint64 suivi) {
+    std::exception_ptr failure;
+    try {
+        if (isNew) {
+            co_await ProspectStore::enregistrer(account, edited);
+        } else {
+            const bool stored = co_await ProspectStore::modifier(account, edited.id, changes);
+            // Deleted meanwhile (another window): saving brings it back whole.
+            if (!stored)
+                co_await ProspectStore::enregistrer(account, edited);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    const bool stored = co_await ProspectStore::modifier(account, edited.id, formChanges(edited));
-    // Deleted meanwhile (another window): saving brings it back whole.
-    if (!stored)
-        co_await ProspectStore::enregistrer(account, edited);
+    // The list is read again as soon as this ends (ProspectsModel::run).
+    if (suivi)
+        EnregistrementsEnCours::terminer(suivi, !failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 } // namespace
 
-void ProspectsModel::enregistrer(const QString &id, const QVariantMap &fields) {
+void ProspectsModel::enregistrer(const QString &id, const QVariantMap &fields, const QVariantMap &ouvert) {
     if (!verifier(fields).isEmpty())
         return;
     // The list failed to load: nothing is written over it.
@@ -427,7 +457,16 @@ void ProspectsModel::enregistrer(const QString &id, const QVariantMap &fields) {
         if (opened.isValid())
             base.createdAt = opened;
     }
-    const Prospect edited = depuisFormulaire(base, fields);
-    run(saveForm(Preferences::instance().account(), edited, !found), QPointer<ProspectsModel>(this),
-        edited.id, {});
+    const QDateTime now = QDateTime::currentDateTime();
+    const Prospect edited = depuisFormulaire(base, fields, now);
+    ProspectChanges changes;
+    quint64 suivi = 0;
+    if (found) {
+        // Both read the same way from the same record: only what was typed
+        // or picked since the opening differs.
+        changes = formChanges(edited, depuisFormulaire(base, ouvert, now));
+        suivi = EnregistrementsEnCours::commencer(prospectsProvider, {}, edited.id, changes.cles(now));
+    }
+    run(saveForm(Preferences::instance().account(), edited, !found, changes, suivi),
+        QPointer<ProspectsModel>(this), edited.id, {});
 }

@@ -69,7 +69,8 @@ class APP_EXPORT ProspectsModel : public QObject {
     // The detail screen's view of one prospect; {} when the list holds none
     // with that id (still loading, failed, or deleted).
     Q_INVOKABLE QVariantMap detail(const QString &id) const;
-    // The form's starting values: those of the prospect, or of a new one.
+    // The form's starting values: those of the prospect (with the values
+    // of its saves under way), or of a new one.
     Q_INVOKABLE QVariantMap formulaire(const QString &id) const;
     // What a new quote for this prospect starts with.
     Q_INVOKABLE QVariantMap devisPrefill(const QString &id) const;
@@ -86,9 +87,11 @@ class APP_EXPORT ProspectsModel : public QObject {
     // Checks the form's fields; the problems by field ("nom", "budget"),
     // empty when it may be saved.
     Q_INVOKABLE static QVariantMap verifier(const QVariantMap &fields);
-    // Saves the form: `id` empty for a new prospect. Emits saved(id) once
-    // stored, or saveFailed.
-    Q_INVOKABLE void enregistrer(const QString &id, const QVariantMap &fields);
+    // Saves the form: `id` empty for a new prospect. For a stored one only
+    // the fields that differ from `ouvert` (the values the form opened
+    // with, from `formulaire`) are written. Emits saved(id) once stored, or
+    // saveFailed.
+    Q_INVOKABLE void enregistrer(const QString &id, const QVariantMap &fields, const QVariantMap &ouvert);
 
     // The form's record, from its base (the prospect, or a new one) and
     // its fields, as saving stores it.

@@ -10,6 +10,7 @@ import Zelka.App
 ItemDelegate {
     id: card
     required property var modelData
+    Accessible.name: modelData.nom
     signal opened(string id)
     objectName: "prospectCard_" + modelData.id
     padding: 12

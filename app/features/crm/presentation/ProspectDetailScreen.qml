@@ -101,6 +101,7 @@ PageScaffold {
                 id: motifRow
                 required property var modelData
                 objectName: "motif_" + modelData.name
+                Accessible.name: modelData.label
                 width: parent ? parent.width : 0
                 contentItem: Label {
                     textFormat: Text.PlainText
@@ -171,6 +172,9 @@ PageScaffold {
                     delegate: Rectangle {
                         id: chip
                         required property var modelData
+                        Accessible.role: Accessible.Button
+                        Accessible.name: chip.modelData.label
+                        Accessible.onPressAction: crm.changerEtape(page.prospectId, chip.modelData.name)
                         readonly property bool current: page.found && page.prospect.etape === modelData.name
                         objectName: "etapeChip_" + modelData.name
                         implicitWidth: chipLabel.implicitWidth + 24
@@ -258,6 +262,7 @@ PageScaffold {
                 id: action
                 property string iconName
                 property color tone
+                Accessible.name: text
                 Layout.fillWidth: true
                 implicitHeight: 50
                 background: Rectangle {

@@ -60,7 +60,7 @@ PageScaffold {
         if (Object.keys(problems).length > 0 || saving)
             return
         saving = true
-        crm.enregistrer(base.id, fields())
+        crm.enregistrer(base.id, fields(), base)
     }
     function indexOf(list, name) {
         for (let i = 0; i < list.length; ++i)
@@ -169,6 +169,8 @@ PageScaffold {
             }
             Rectangle {
                 objectName: "prospectDate"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Date souhaitée"
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12

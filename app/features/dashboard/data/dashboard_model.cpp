@@ -40,8 +40,17 @@ void openDashboardTarget(const QString &screen, const QString &title, QVariantMa
     Navigator::instance()->push(screen, properties);
 }
 
-DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(ProviderContainer::current()) {
+DashboardModel::DashboardModel(QObject *parent)
+    : QObject(parent), m_container(ProviderContainer::current()), m_inView(new BackInView(this)) {
     Q_UNUSED(registered);
+    connect(m_inView, &BackInView::shownChanged, this, &DashboardModel::shownChanged);
+    // The first showing reads them already; any later one may come after
+    // sales, payments or bookings made on other screens. A load under way
+    // reads them now anyway.
+    connect(m_inView, &BackInView::cameBack, this, [this] {
+        if (m_dashboard && !m_dashboard->entry()->loading())
+            readAgain();
+    });
     if (!m_container)
         return;
     m_dashboard = follow(dashboardProvider);
@@ -60,7 +69,7 @@ DashboardModel::DashboardModel(QObject *parent) : QObject(parent), m_container(P
     m_afterWrites->setSingleShot(true);
     m_afterWrites->setInterval(kAfterWritesDelay);
     connect(m_afterWrites, &QTimer::timeout, this, [this] {
-        if (m_writtenSinceLoad && m_shown)
+        if (m_writtenSinceLoad && shown())
             readAgain();
     });
     connect(&BackEndReach::instance(), &BackEndReach::wrote, this, &DashboardModel::afterWrite);
@@ -195,25 +204,10 @@ QUrl DashboardModel::bellSource() const {
                                                            : QUrl();
 }
 
-void DashboardModel::setShown(bool shown) {
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    emit shownChanged();
-    if (!shown)
-        return;
-    // The first showing reads them already; any later one may come after
-    // sales, payments or bookings made on other screens. A load under way
-    // reads them now anyway.
-    if (m_shownOnce && m_dashboard && !m_dashboard->entry()->loading())
-        readAgain();
-    m_shownOnce = true;
-}
-
 void DashboardModel::afterWrite() {
     m_writtenSinceLoad = true;
     // Hidden, the next showing reads them anyway.
-    if (m_shown)
+    if (shown())
         m_afterWrites->start();
 }
 

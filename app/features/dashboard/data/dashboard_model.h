@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/navigation/back_in_view.h"
 #include "core/providers/provider_container.h"
 #include "dashboard_data.h"
 
@@ -69,8 +70,8 @@ class APP_EXPORT DashboardModel : public QObject {
     bool evening() const;
     QUrl bellSource() const;
 
-    bool shown() const { return m_shown; }
-    void setShown(bool shown);
+    bool shown() const { return m_inView->shown(); }
+    void setShown(bool shown) { m_inView->setShown(shown); }
 
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void masquerPremiersPas();
@@ -118,8 +119,7 @@ class APP_EXPORT DashboardModel : public QObject {
     QPointer<ProviderWatch> m_orders;
     QPointer<ProviderWatch> m_posCount;
     QString m_lastView;
-    bool m_shown = false;
-    bool m_shownOnce = false;
+    BackInView *m_inView = nullptr;
     // A write the back end took since the figures last started loading;
     // writes in a row (a replay, a batch) give one reading, after the last.
     bool m_writtenSinceLoad = false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/api/api_client.h"
+#include "core/session/session_stamp.h"
 #include "core/storage/preferences.h"
 #include "core/time/app_clock.h"
 #include "dashboard_data.h"
@@ -34,6 +35,7 @@ QCoro::Task<QJsonValue> settle(QCoro::Task<QJsonValue> read, std::exception_ptr 
 
 QCoro::Task<QVariant> loadDashboard(ProviderRef &ref) {
     ApiClient *api = ref.container()->notifier<ApiClient>();
+    const SessionStamp stamp = SessionStamp::now();
     // Tasks start when called: the four reads run side by side.
     const QueryParams none;
     auto reservations =
@@ -52,7 +54,10 @@ QCoro::Task<QVariant> loadDashboard(ProviderRef &ref) {
 
     const DashboardRead read = readDashboard(answers);
     const QString user = QString::fromUtf8(QJsonDocument(read.user).toJson(QJsonDocument::Compact));
-    co_await Preferences::instance().setString(kUserKey, user);
+    // The user as this session's account read it, in that account's space.
+    stamp.ensureCurrent();
+    if (!stamp.account().isEmpty())
+        co_await Preferences::instance().setValueFor(stamp.account(), kUserKey, user);
     co_return QVariant::fromValue(read.data);
 }
 

@@ -59,6 +59,9 @@ Rectangle {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: "Bilan du soir"
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: report.open()

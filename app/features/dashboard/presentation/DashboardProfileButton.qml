@@ -6,6 +6,7 @@ import Zelka.App
 AbstractButton {
     id: button
     property string firstName: ""
+    Accessible.name: "Profil"
 
     implicitWidth: 40
     implicitHeight: 40

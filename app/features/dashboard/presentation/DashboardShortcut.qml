@@ -10,6 +10,7 @@ AbstractButton {
     property var shortcut: ({})
     property int count: 0
     readonly property color tint: AppColors[shortcut.tint || "gold"]
+    Accessible.name: shortcut.label || ""
 
     objectName: "shortcut_" + (shortcut.label || "")
     implicitHeight: 56

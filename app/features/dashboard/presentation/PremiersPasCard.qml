@@ -16,6 +16,7 @@ AppCard {
         property string iconName
         property string title
         property string subtitle
+        Accessible.name: title
         Layout.fillWidth: true
         padding: 8
         background: Rectangle {

@@ -26,6 +26,7 @@ BottomSheet {
             required property var modelData
             required property int index
             objectName: "spaceChoice_" + index
+            Accessible.name: modelData.nom || "Espace"
             width: parent ? parent.width : 0
             padding: 10
             background: Rectangle {

@@ -9,6 +9,7 @@ ItemDelegate {
     property string iconName
     property string title
     property string subtitle
+    Accessible.name: title
 
     padding: 10
     background: Rectangle {

@@ -17,6 +17,9 @@ AppCard {
     signal tapped()
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: card.reservation.client || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         enabled: (card.reservation.id || "") !== ""
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

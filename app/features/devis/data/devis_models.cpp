@@ -3,6 +3,7 @@
 #include <QUuid>
 
 #include "core/api/api_exception.h"
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_job.h"
@@ -132,16 +133,23 @@ QCoro::Task<void> removeDevis(QPointer<DevisDetailModel> model, QString id) {
     }
 }
 
-QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, std::function<void(bool)> busy) {
+// `ouvert`: the quote as the form opened on it. Until the list is read
+// again, a form opened on the quote shows what this save changed.
+QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, Devis ouvert,
+                           std::function<void(bool)> busy) {
+    const quint64 suivi = EnregistrementsEnCours::commencer(devisProvider, {}, devis.id,
+                                                            champsModifies(ouvert.toJson(), devis.toJson()));
     try {
-        const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis);
+        const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis, ouvert);
         reload(devisProvider);
+        EnregistrementsEnCours::terminer(suivi, true);
         busy(false);
         if (model) {
             snack(QStringLiteral("Devis enregistré ✓"));
             emit model->saved(saved.id);
         }
     } catch (...) {
+        EnregistrementsEnCours::terminer(suivi, false);
         busy(false);
         if (model)
             snack(QStringLiteral("Échec : le devis n'a pas pu être enregistré. ") +
@@ -194,25 +202,35 @@ QCoro::Task<void> storeOption(std::optional<OptionAdditionnelle> put, QString re
     }
 }
 
-QCoro::Task<void> addToPos(QPointer<OptionsCatalogueModel> model, OptionAdditionnelle option) {
-    std::optional<OptionAuPos::Issue> issue;
+QCoro::Task<void> addToPos(QPointer<OptionsCatalogueModel> model, OptionAdditionnelle option,
+                           OptionAuPos::Choix choix, QString homonymeId) {
+    std::optional<OptionAuPos::Resultat> resultat;
     QString echec;
     try {
-        issue = co_await OptionAuPos::ajouter(account(), option);
+        resultat = co_await OptionAuPos::ajouter(account(), option, choix, homonymeId);
     } catch (...) {
         echec = failure(std::current_exception());
     }
-    if (issue && *issue != OptionAuPos::Issue::EnCours)
+    const OptionAuPos::Issue issue = resultat ? resultat->issue : OptionAuPos::Issue::EnCours;
+    if (resultat && (issue == OptionAuPos::Issue::Ajoute || issue == OptionAuPos::Issue::MisAJour))
         if (ProviderContainer *container = ProviderContainer::current())
             container->invalidate(produitsCaisseProvider, QStringLiteral("default"));
     if (!model)
         co_return;
-    if (!issue)
+    if (!resultat)
         snack(QStringLiteral("Échec : l'option n'a pas pu être ajoutée au POS. ") + echec, true);
-    else if (*issue == OptionAuPos::Issue::Ajoute)
+    else if (issue == OptionAuPos::Issue::Ajoute)
         snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » ajouté au catalogue POS ✓"));
-    else if (*issue == OptionAuPos::Issue::MisAJour)
+    else if (issue == OptionAuPos::Issue::MisAJour)
         snack(QStringLiteral("« ") + option.nom + QStringLiteral(" » mis à jour dans le catalogue POS ✓"));
+    else if (issue == OptionAuPos::Issue::Homonyme) {
+        const Produit &h = resultat->homonyme;
+        emit model->homonymeAuPos(
+            option.id, h.id,
+            QStringLiteral("Le catalogue POS a déjà « %1 » (%2, %3), que cette option n'a pas créé. "
+                           "Le remplacer par l'option, ou ajouter un autre produit ?")
+                .arg(h.nom, labelOf(categorieLabels(), h.categorie), Formats::money(h.prix)));
+    }
 }
 
 QCoro::Task<void> loadForEdit(QPointer<DevisFormModel> form, QString wanted) {
@@ -224,10 +242,18 @@ QCoro::Task<void> loadForEdit(QPointer<DevisFormModel> form, QString wanted) {
     }
     if (!form)
         co_return;
-    if (stored)
+    if (stored) {
+        // A save of it still under way: the form starts from what it saves.
+        try {
+            stored = Devis::fromJson(QJsonObject::fromVariantMap(
+                EnregistrementsEnCours::apercu(devisProvider, {}, wanted, stored->toJson().toVariantMap())));
+        } catch (...) {
+            // Values that do not read as a quote: the stored one stands.
+        }
         form->startFrom(*stored, true);
-    else
+    } else {
         snack(QStringLiteral("Devis introuvable"), true);
+    }
 }
 
 qint64 nouvelIdentifiant() {
@@ -754,7 +780,7 @@ void DevisFormModel::save(const QVariantMap &fields, const QVariantList &lines) 
             emit self->changed();
         }
     };
-    saveForm(self, *lecture.devis, busy);
+    saveForm(self, *lecture.devis, m_base, busy);
 }
 
 void DevisFormModel::chargerOptions() {
@@ -864,7 +890,23 @@ void OptionsCatalogueModel::supprimer(const QString &id) {
 void OptionsCatalogueModel::ajouterAuPos(const QString &id) {
     for (const OptionAdditionnelle &o : all())
         if (o.id == id) {
-            addToPos(QPointer<OptionsCatalogueModel>(this), o);
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::Demander, {});
+            return;
+        }
+}
+
+void OptionsCatalogueModel::remplacerAuPos(const QString &id, const QString &produitId) {
+    for (const OptionAdditionnelle &o : all())
+        if (o.id == id) {
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::Remplacer, produitId);
+            return;
+        }
+}
+
+void OptionsCatalogueModel::ajouterAutreAuPos(const QString &id) {
+    for (const OptionAdditionnelle &o : all())
+        if (o.id == id) {
+            addToPos(QPointer<OptionsCatalogueModel>(this), o, OptionAuPos::Choix::AjouterUnAutre, {});
             return;
         }
 }

@@ -256,10 +256,21 @@ class APP_EXPORT OptionsCatalogueModel : public QObject {
     Q_INVOKABLE bool enregistrer(const QString &id, const QString &nom, const QString &categorie,
                                  const QString &prix, const QString &cout);
     Q_INVOKABLE void supprimer(const QString &id);
+    // Copies the option into register "default" (or updates the product it
+    // made there). A product of the same name the option did not make is
+    // left alone and asked about through homonymeAuPos; the answer comes
+    // back as remplacerAuPos or ajouterAutreAuPos (or nothing: cancelled).
     Q_INVOKABLE void ajouterAuPos(const QString &id);
+    // That product, by its id, takes the option's values.
+    Q_INVOKABLE void remplacerAuPos(const QString &id, const QString &produitId);
+    // The option gets a product of its own beside it.
+    Q_INVOKABLE void ajouterAutreAuPos(const QString &id);
 
   signals:
     void changed();
+    // The register holds `produitId`, of the option's name, which the option
+    // did not make: `question` says which, for the user to choose.
+    void homonymeAuPos(const QString &optionId, const QString &produitId, const QString &question);
 
   private:
     void derive();

@@ -231,20 +231,29 @@ void lignesTable(PdfCanvas &canvas, const Devis &d) {
     for (const LigneDevis &ligne : d.lignes)
         rows.append({ligne.designation, DevisTextes::quantite(ligne.quantite), money(ligne.prixUnitaire),
                      money(ligne.montant())});
+    // A long row (a quarter of a page or more) is cut between the lines of
+    // its designation where a quarter of a page or more is left, its
+    // figures on its first part; a shorter one starts the next page, under
+    // the header again. The title and the header go with the first row, or
+    // with the first quarter of a page of it.
+    const double page = canvas.content().height() - headerH;
     const double first = rows.isEmpty() ? 0 : cellsHeight(canvas, t, rows.first(), rowStyles);
-    sectionTitle(canvas, QStringLiteral("DÉTAIL DE LA PRESTATION"), 8 + headerH + first);
+    sectionTitle(canvas, QStringLiteral("DÉTAIL DE LA PRESTATION"),
+                 8 + headerH + qMin(first, page / 4 + 2 * kCellY));
     canvas.skip(8);
     drawCells(canvas, t, header, headStyles, headerH, kInk);
-    const double page = canvas.content().height() - headerH;
     for (QStringList row : rows) {
         double h = cellsHeight(canvas, t, row, rowStyles);
-        // A designation taller than a page goes on over the next ones, cut
-        // between its lines; its figures stay on its first row.
-        while (h > page && canvas.remaining() - 2 * kCellY > page / 4) {
+        while (h > canvas.remaining() + 0.01) {
+            if (h <= page / 4 || canvas.remaining() - 2 * kCellY < page / 4) {
+                canvas.newPage();
+                drawCells(canvas, t, header, headStyles, headerH, kInk);
+                continue;
+            }
             auto [head, rest] =
                 canvas.split(row[0], rowStyles[0], t.widths[0] - 2 * kCellX, canvas.remaining() - 2 * kCellY);
             if (head.isEmpty())
-                break;
+                break; // not one line of it holds: drawn as it is
             QStringList first = row;
             first[0] = head;
             drawCells(canvas, t, first, rowStyles, cellsHeight(canvas, t, first, rowStyles), QColor());
@@ -253,15 +262,25 @@ void lignesTable(PdfCanvas &canvas, const Devis &d) {
             row = {rest, QString(), QString(), QString()};
             h = cellsHeight(canvas, t, row, rowStyles);
         }
-        if (canvas.remaining() < h) {
-            canvas.newPage();
-            drawCells(canvas, t, header, headStyles, headerH, kInk);
-        }
         drawCells(canvas, t, row, rowStyles, h, QColor());
     }
 }
 
-void totals(PdfCanvas &canvas, const Devis &d) {
+const QString kClosing = QStringLiteral("Merci de votre confiance — ZELKA VOVAD");
+
+TextStyle closingStyle() {
+    return style(8, false, true, kGrey, 0, Qt::AlignHCenter);
+}
+
+// The closing line's height, its rule and the point kept above it
+// included: what ends the quote keeps that much room under it on its page,
+// so the line never stands alone on the last one.
+double closingHeight(const PdfCanvas &canvas) {
+    return 4 + heightOf(canvas, kClosing, closingStyle(), canvas.content().width()) + 1;
+}
+
+// `keepAfter`: room kept under the box on its page for what follows it.
+void totals(PdfCanvas &canvas, const Devis &d, double keepAfter) {
     const TextStyle label = style(9, false, false, kGrey);
     const TextStyle amount = style(9, true, false, kInk, 0, Qt::AlignRight);
     const TextStyle hiLabel = style(10, true, false, kAccent);
@@ -287,7 +306,7 @@ void totals(PdfCanvas &canvas, const Devis &d) {
         h += rh;
     }
     h += 4 + 9; // the space after the first row, the rule with its space
-    canvas.ensureSpace(h);
+    canvas.ensureSpace(h + keepAfter);
     const QRectF box(canvas.content().right() - width, canvas.y(), width, h);
     canvas.box(box, kBox, kRule, 0.5, 4);
     double y = box.top() + 12;
@@ -307,29 +326,29 @@ void totals(PdfCanvas &canvas, const Devis &d) {
 }
 
 void conditions(PdfCanvas &canvas, const Devis &d) {
-    if (d.conditions.isEmpty())
-        return;
     TextStyle s = style(8.5, false, false, kGrey);
     s.lineGap = 2;
-    // The title stays with the conditions' first lines; the text goes on
-    // over the next pages when it is long.
-    const double firstLines = qMin(heightOf(canvas, d.conditions, s, canvas.content().width()),
-                                   3 * heightOf(canvas, QStringLiteral("Ag"), s, 1e4));
-    sectionTitle(canvas, QStringLiteral("CONDITIONS"), 6 + firstLines);
+    // The title stays with the conditions' first lines (all of them, and the
+    // closing line, when they are three or fewer); the text goes on over
+    // the next pages when it is long, its last lines with the closing line.
+    const double whole = heightOf(canvas, d.conditions, s, canvas.content().width());
+    const double threeLines = 3 * heightOf(canvas, QStringLiteral("Ag"), s, 1e4);
+    const double closing = closingHeight(canvas);
+    sectionTitle(canvas, QStringLiteral("CONDITIONS"),
+                 6 + (whole <= threeLines ? whole + closing : threeLines));
     canvas.skip(6);
-    canvas.flow(d.conditions, s);
+    canvas.flow(d.conditions, s, -1, closing);
 }
 
 void footer(PdfCanvas &canvas) {
-    const TextStyle s = style(8, false, true, kGrey, 0, Qt::AlignHCenter);
-    const QString text = QStringLiteral("Merci de votre confiance — ZELKA VOVAD");
-    const double h = 4 + heightOf(canvas, text, s, canvas.content().width());
+    const TextStyle s = closingStyle();
+    const double h = 4 + heightOf(canvas, kClosing, s, canvas.content().width());
     canvas.ensureSpace(h + 1);
     canvas.moveTo(canvas.content().bottom() - h);
     canvas.line(QPointF(canvas.content().left(), canvas.y()), QPointF(canvas.content().right(), canvas.y()),
                 kRule);
     canvas.skip(4);
-    canvas.text(text, s);
+    canvas.text(kClosing, s);
 }
 
 void drawDevis(PdfCanvas &canvas, const Devis &d, const QString &proprietaire) {
@@ -346,9 +365,12 @@ void drawDevis(PdfCanvas &canvas, const Devis &d, const QString &proprietaire) {
     canvas.skip(14);
     lignesTable(canvas, d);
     canvas.skip(12);
-    totals(canvas, d);
-    canvas.skip(16);
-    conditions(canvas, d);
+    const bool withConditions = !d.conditions.isEmpty();
+    totals(canvas, d, withConditions ? 0 : closingHeight(canvas));
+    if (withConditions) {
+        canvas.skip(16);
+        conditions(canvas, d);
+    }
     footer(canvas);
 }
 } // namespace

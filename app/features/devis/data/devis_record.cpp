@@ -355,6 +355,30 @@ void Devis::appliquerFormulaire(const Devis &f) {
     conditions = f.conditions;
 }
 
+void Devis::appliquerFormulaire(const Devis &f, const Devis &ouvert) {
+    const auto prendre = [](auto &champ, const auto &edite, const auto &montre) {
+        if (!(edite == montre))
+            champ = edite;
+    };
+    prendre(clientNom, f.clientNom, ouvert.clientNom);
+    prendre(clientTel, f.clientTel, ouvert.clientTel);
+    prendre(clientEmail, f.clientEmail, ouvert.clientEmail);
+    // The space is one choice: its id and its name go together.
+    if (f.espaceId != ouvert.espaceId || f.espaceNom != ouvert.espaceNom) {
+        espaceId = f.espaceId;
+        espaceNom = f.espaceNom;
+    }
+    prendre(typeEvenement, f.typeEvenement, ouvert.typeEvenement);
+    prendre(nomEvenement, f.nomEvenement, ouvert.nomEvenement);
+    prendre(dateDebut, f.dateDebut, ouvert.dateDebut);
+    prendre(dateFin, f.dateFin, ouvert.dateFin);
+    prendre(nbInvites, f.nbInvites, ouvert.nbInvites);
+    prendre(lignes, f.lignes, ouvert.lignes);
+    prendre(acomptePct, f.acomptePct, ouvert.acomptePct);
+    prendre(validiteJours, f.validiteJours, ouvert.validiteJours);
+    prendre(conditions, f.conditions, ouvert.conditions);
+}
+
 QJsonObject Devis::clesModifieesDepuis(const Devis &avant) const {
     const QJsonObject now = toJson();
     const QJsonObject before = avant.toJson();

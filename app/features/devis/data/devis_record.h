@@ -113,6 +113,10 @@ struct APP_EXPORT Devis {
     // event, the space, the dates, the guests, the lines, the deposit, the
     // validity and the conditions.
     void appliquerFormulaire(const Devis &formulaire);
+    // The same, only for what `formulaire` changed from `ouvert`, the quote
+    // as that form opened on it: a value it merely showed stays as stored,
+    // which a save made meanwhile may have changed.
+    void appliquerFormulaire(const Devis &formulaire, const Devis &ouvert);
     // The keys of toJson whose value differs from `avant`'s, a key that
     // went as null: what to set on the stored record.
     QJsonObject clesModifieesDepuis(const Devis &avant) const;

@@ -91,14 +91,18 @@ QCoro::Task<std::optional<Devis>> DevisStore::devis(QString account, QString id)
     co_return std::nullopt;
 }
 
-QCoro::Task<Devis> DevisStore::enregistrerFormulaire(QString account, Devis edite) {
+QCoro::Task<Devis> DevisStore::enregistrerFormulaire(QString account, Devis edite,
+                                                     std::optional<Devis> ouvert) {
     const std::optional<Devis> avant = co_await DevisStore::devis(account, edite.id);
     if (!avant) {
         co_await devisList().put(account, edite.id, edite.toJson());
         co_return edite;
     }
     Devis saved = *avant;
-    saved.appliquerFormulaire(edite);
+    if (ouvert)
+        saved.appliquerFormulaire(edite, *ouvert);
+    else
+        saved.appliquerFormulaire(edite);
     saved = saved.enregistreSur(*avant);
     const QJsonObject keys = saved.clesModifieesDepuis(*avant);
     co_await changer(account, saved.id, keys);

@@ -33,9 +33,12 @@ class APP_EXPORT DevisStore {
     static QCoro::Task<std::optional<Devis>> devis(QString account, QString id);
     // Saves what the form edits. A new quote is stored whole; for a stored
     // one only the keys the form owns are set, so a status, a signature or
-    // a conversion recorded meanwhile stays. A signature given to other
+    // a conversion recorded meanwhile stays, and with `ouvert` (the quote as
+    // the form opened on it) only those the form changed, so a save of the
+    // same quote made meanwhile stays too. A signature given to other
     // terms goes (Devis::enregistreSur). Returns the quote as stored.
-    static QCoro::Task<Devis> enregistrerFormulaire(QString account, Devis edite);
+    static QCoro::Task<Devis> enregistrerFormulaire(QString account, Devis edite,
+                                                    std::optional<Devis> ouvert = std::nullopt);
     // Sets these keys of the stored quote, keeping every other one; throws
     // std::runtime_error "Devis introuvable" when it is no longer stored.
     static QCoro::Task<void> changer(QString account, QString id, QJsonObject keys);

@@ -84,15 +84,15 @@ QSet<QString> &enCours() {
 }
 
 // The register's product that has the option's name, as the back end
-// compares names: what an earlier version's copy became on the back end,
-// which no record of this device names.
-QCoro::Task<QString> produitDuMemeNom(QString nom) {
+// compares names, if any: one the user must say what to do with, since
+// no record of this device says the option made it.
+QCoro::Task<std::optional<Produit>> produitDuMemeNom(QString nom) {
     const QList<Produit> produits = co_await loadProduitsCaisse(kCaisse);
     const QString cle = cleNomProduit(nom);
     for (const Produit &produit : produits)
         if (cleNomProduit(produit.nom) == cle)
-            co_return produit.id;
-    co_return QString();
+            co_return produit;
+    co_return std::nullopt;
 }
 
 // Changes the product to the option's values; false when the back end no
@@ -110,10 +110,11 @@ QCoro::Task<bool> mettreAJour(QString produitId, Produit voulu) {
 }
 } // namespace
 
-QCoro::Task<OptionAuPos::Issue> OptionAuPos::ajouter(QString account, OptionAdditionnelle option) {
+QCoro::Task<OptionAuPos::Resultat> OptionAuPos::ajouter(QString account, OptionAdditionnelle option,
+                                                        Choix choix, QString homonymeId) {
     const TourExclusif tour(enCours(), account + u'\n' + option.id);
     if (!tour.pris())
-        co_return Issue::EnCours;
+        co_return Resultat(Issue::EnCours);
 
     const Produit voulu = produitDe(option);
     Lien lien = co_await lienDe(account, option.id);
@@ -133,14 +134,27 @@ QCoro::Task<OptionAuPos::Issue> OptionAuPos::ajouter(QString account, OptionAddi
         co_await garder(account, option.id, lien);
     }
 
-    if (lien.produitId.isEmpty())
-        lien.produitId = co_await produitDuMemeNom(option.nom);
+    // The option's own product, by its id, whatever its name is now.
     if (!lien.produitId.isEmpty()) {
         const bool present = co_await mettreAJour(lien.produitId, voulu);
+        if (present)
+            co_return Resultat(Issue::MisAJour);
+    }
+
+    // The product of the same name the user chose to replace: from now on
+    // the option's own.
+    if (choix == Choix::Remplacer && !homonymeId.isEmpty()) {
+        const bool present = co_await mettreAJour(homonymeId, voulu);
         if (present) {
-            co_await garder(account, option.id, lien);
-            co_return Issue::MisAJour;
+            const Lien remplace{homonymeId, {}, {}};
+            co_await garder(account, option.id, remplace);
+            co_return Resultat(Issue::MisAJour);
         }
+    }
+    if (choix != Choix::AjouterUnAutre) {
+        const std::optional<Produit> homonyme = co_await produitDuMemeNom(option.nom);
+        if (homonyme)
+            co_return Resultat(Issue::Homonyme, *homonyme);
     }
 
     // Made anew: the key and the body are kept before they go, so an answer
@@ -166,5 +180,5 @@ QCoro::Task<OptionAuPos::Issue> OptionAuPos::ajouter(QString account, OptionAddi
     }
     const Lien fait{cree.id, {}, {}};
     co_await garder(account, option.id, fait);
-    co_return Issue::Ajoute;
+    co_return Resultat(Issue::Ajoute);
 }

@@ -10,6 +10,7 @@ AbstractButton {
     id: card
     property var entry: ({})
     readonly property color tone: AppColors[entry.couleur] || AppColors.textMuted
+    Accessible.name: entry.titre || ""
 
     implicitHeight: body.implicitHeight + 28
     background: Rectangle {

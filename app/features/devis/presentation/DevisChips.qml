@@ -30,6 +30,7 @@ Flickable {
                 required property var modelData
                 readonly property bool chosen: strip.selected === modelData.key
                 objectName: strip.prefix + (modelData.key === "" ? "tous" : modelData.key)
+                Accessible.name: modelData.label
                 implicitHeight: 34
                 implicitWidth: label.implicitWidth + 28
                 onClicked: strip.picked(modelData.key)

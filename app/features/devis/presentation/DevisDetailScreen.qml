@@ -122,6 +122,7 @@ PageScaffold {
         property string iconName
         property color tone: AppColors.gold
         property bool running: false
+        Accessible.name: label
         Layout.fillWidth: true
         implicitHeight: 52
         enabled: !running
@@ -237,6 +238,7 @@ PageScaffold {
                     Layout.fillWidth: true
                     AppCheckBox {
                         objectName: "acompteEncaisseBox"
+                        Accessible.name: "Acompte reçu"
                         checked: page.vue.acompteEncaisse === true
                         Material.accent: AppColors.success
                         onClicked: detail.basculerAcompte()
@@ -275,6 +277,7 @@ PageScaffold {
             AbstractButton {
                 id: statutButton
                 objectName: "statutMenuButton"
+                Accessible.name: "Changer le statut"
                 Layout.fillWidth: true
                 implicitHeight: 50
                 onClicked: statutMenu.popup(statutButton, 0, statutButton.height)

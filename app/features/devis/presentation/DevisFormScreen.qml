@@ -154,6 +154,7 @@ PageScaffold {
                     required property int index
                     readonly property bool on: picker.ticked.indexOf(index) >= 0
                     objectName: "pickerOption_" + index
+                    Accessible.name: modelData.nom
                     width: parent.width
                     implicitHeight: 56
                     onClicked: {
@@ -171,7 +172,7 @@ PageScaffold {
                             Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: optionRow.modelData.nom; elide: Text.ElideRight; color: AppColors.textPrimary; font.pixelSize: 14 }
                             Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: optionRow.modelData.detail; elide: Text.ElideRight; color: AppColors.textMuted; font.pixelSize: 12 }
                         }
-                        AppCheckBox { checked: optionRow.on; Material.accent: AppColors.gold; onClicked: optionRow.clicked() }
+                        AppCheckBox { checked: optionRow.on; Accessible.name: optionRow.modelData.nom; Material.accent: AppColors.gold; onClicked: optionRow.clicked() }
                     }
                 }
             }
@@ -184,6 +185,7 @@ PageScaffold {
         property string label
         property string value
         property bool set: false
+        Accessible.name: label
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 56
@@ -359,6 +361,7 @@ PageScaffold {
                                 }
                                 AppIconButton {
                                     objectName: "removeLigne_" + lineBox.index
+                                    Accessible.name: "Retirer la ligne"
                                     visible: lines.count >= 2
                                     iconName: "close"
                                     iconColor: AppColors.error

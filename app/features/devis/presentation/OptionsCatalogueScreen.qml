@@ -13,7 +13,32 @@ PageScaffold {
     objectName: "optionsCatalogueScreen"
     title: "Ventes additionnelles"
 
-    OptionsCatalogueModel { id: catalogue }
+    OptionsCatalogueModel {
+        id: catalogue
+        onHomonymeAuPos: (optionId, produitId, question) => {
+            homonyme.optionId = optionId
+            homonyme.produitId = produitId
+            homonyme.openWith("Produit déjà au catalogue POS", question)
+        }
+    }
+
+    // The register already holds a product of the option's name that the
+    // option did not make: the user says what becomes of it.
+    ConfirmDialog {
+        id: homonyme
+        objectName: "homonymePosDialog"
+        property string optionId: ""
+        property string produitId: ""
+        destructive: true
+        confirmText: "Remplacer"
+        otherText: "Ajouter un autre"
+        cancelText: "Annuler"
+        confirmObjectName: "homonymeRemplacer"
+        otherObjectName: "homonymeAjouterAutre"
+        cancelObjectName: "homonymeAnnuler"
+        onAnswered: (yes) => { if (yes) catalogue.remplacerAuPos(optionId, produitId) }
+        onOtherChosen: catalogue.ajouterAutreAuPos(optionId)
+    }
 
     component OptionFigure: RowLayout {
         required property int index
@@ -182,6 +207,7 @@ PageScaffold {
                     required property var modelData
                     required property int index
                     objectName: "optionCard_" + index
+                    Accessible.name: modelData.nom
                     x: Responsive.hPad(cards.width)
                     width: cards.width - 2 * Responsive.hPad(cards.width)
                     implicitHeight: 68
@@ -213,6 +239,7 @@ PageScaffold {
                         AppIconButton {
                             id: more
                             objectName: "optionMenu_" + card.index
+                            Accessible.name: "Plus d'actions"
                             Layout.rightMargin: 4
                             iconName: "more_vert"
                             iconColor: AppColors.textMuted

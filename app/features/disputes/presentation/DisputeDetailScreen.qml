@@ -129,6 +129,7 @@ PageScaffold {
                                     id: thumb
                                     required property var modelData
                                     objectName: "attachment"
+                                    Accessible.name: "Pièce jointe"
                                     width: 72
                                     height: 60
                                     onClicked: DisputesUi.openAttachment(modelData.url)

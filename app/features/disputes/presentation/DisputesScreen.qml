@@ -40,6 +40,7 @@ PageScaffold {
                     required property var modelData
                     readonly property bool selected: list.filter === modelData.key
                     objectName: "filter_" + modelData.key
+                    Accessible.name: modelData.text
                     implicitHeight: 34
                     implicitWidth: chipLabel.implicitWidth + 28
                     onClicked: list.setFilter(modelData.key)
@@ -120,6 +121,7 @@ PageScaffold {
                             id: card
                             required property var modelData
                             objectName: "disputeCard"
+                            Accessible.name: modelData.categoryLabel + ", " + modelData.title
                             Layout.fillWidth: true
                             implicitHeight: cardColumn.implicitHeight + 28
                             onClicked: Navigator.push("DisputeDetailScreen", { disputeId: String(modelData.id) })

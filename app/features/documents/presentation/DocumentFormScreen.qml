@@ -90,6 +90,7 @@ PageScaffold {
         ItemDelegate {
             id: cameraRow
             objectName: "pieceCamera"
+            Accessible.name: "Appareil photo"
             width: parent.width
             // Without a camera the row says so and stays, as the scanners do,
             // rather than closing the sheet on nothing.
@@ -117,6 +118,7 @@ PageScaffold {
         }
         ItemDelegate {
             objectName: "pieceGallery"
+            Accessible.name: "Galerie"
             width: parent.width
             contentItem: RowLayout {
                 spacing: 12
@@ -137,6 +139,9 @@ PageScaffold {
 
     component Chip: Rectangle {
         id: chip
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: chip.tapped()
         property string text
         property bool selected: false
         signal tapped()
@@ -164,6 +169,9 @@ PageScaffold {
     }
     component PhotoBox: Rectangle {
         id: box
+        Accessible.role: Accessible.Button
+        Accessible.name: box.name
+        Accessible.onPressAction: box.tapped()
         property string name
         property string source
         signal tapped()
@@ -359,6 +367,8 @@ PageScaffold {
             Heading { text: "Émission" }
             Rectangle {
                 objectName: "docDate"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Date : " + Qt.formatDate(page.docDate, "dd/MM/yyyy")
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12

@@ -7,6 +7,7 @@
 
 #include "core/api/api_client.h"
 #include "core/json/json_numbers.h"
+#include "core/session/session_stamp.h"
 #include "core/storage/preferences.h"
 #include "core/time/instant_text.h"
 
@@ -214,9 +215,25 @@ const ProviderDef
         co_return out;
     });
 
+InvitationsNotifier::InvitationsNotifier(QObject *parent) : QObject(parent) {
+    // The invitations are the account's own: the next account reads its own.
+    connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] {
+        m_list.reset();
+        m_unansweredKeys.clear();
+        emit changed();
+    });
+}
+
 QCoro::Task<QList<Invitation>> InvitationsNotifier::current() {
-    if (!m_list)
-        m_list = co_await loadInvitations();
+    if (!m_list) {
+        QPointer<InvitationsNotifier> self(this);
+        const SessionStamp stamp = SessionStamp::now();
+        const QList<Invitation> read = co_await loadInvitations();
+        stamp.ensureCurrent();
+        if (self)
+            self->m_list = read;
+        co_return read;
+    }
     co_return QList<Invitation>(*m_list);
 }
 
@@ -290,6 +307,7 @@ bool InvitationsNotifier::outcomeUnknown(std::exception_ptr failure) {
 // stored list that cannot be read is left as it is.
 QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
     QPointer<InvitationsNotifier> self(this);
+    const SessionStamp stamp = SessionStamp::now();
     QList<Invitation> list;
     bool unreadable = false;
     try {
@@ -307,7 +325,7 @@ QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
                 array.append(i.toJson());
             return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
         };
-        co_await Preferences::instance().update(kInvitations, addInvitation);
+        co_await Preferences::instance().updateFor(stamp.account(), kInvitations, addInvitation);
     } catch (const std::exception &e) {
         qWarning("Invitation %s not kept on the device: %s", qPrintable(invitation.code), e.what());
         co_return;
@@ -316,8 +334,8 @@ QCoro::Task<void> InvitationsNotifier::keepOnDevice(Invitation invitation) {
         qWarning("Invitation %s not kept on the device: stored list unreadable", qPrintable(invitation.code));
         co_return;
     }
-    if (!self)
-        co_return;
+    if (!self || !stamp.isCurrent())
+        co_return; // the list kept is the account's that made it, shown to no other
     self->m_list = list;
     emit self->changed();
 }

@@ -100,7 +100,7 @@ APP_EXPORT extern const ProviderDef equipeProvider;
 class APP_EXPORT InvitationsNotifier : public QObject {
     Q_OBJECT
   public:
-    explicit InvitationsNotifier(QObject *parent = nullptr) : QObject(parent) {}
+    explicit InvitationsNotifier(QObject *parent = nullptr);
     QCoro::Task<QList<Invitation>> current();
     QCoro::Task<Invitation> creer(QString nom, EmployeeRole role,
                                   std::optional<QString> espaceId = std::nullopt,

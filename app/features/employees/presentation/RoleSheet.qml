@@ -29,6 +29,7 @@ BottomSheet {
                 required property var modelData
                 readonly property bool current: modelData.key === sheet.member.roleName
                 objectName: "role_" + modelData.key
+                Accessible.name: modelData.label
                 width: parent.width
                 contentItem: RowLayout {
                     spacing: 12

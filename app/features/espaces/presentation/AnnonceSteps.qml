@@ -20,6 +20,9 @@ RowLayout {
             required property string modelData
             required property int index
             objectName: "step_" + modelData
+            Accessible.role: Accessible.Button
+            Accessible.name: step.modelData
+            Accessible.onPressAction: if (!header.locked && step.index < header.current) header.back(step.index)
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             spacing: 4

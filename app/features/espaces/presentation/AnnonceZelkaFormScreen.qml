@@ -123,6 +123,7 @@ Item {
                 spacing: 4
                 AppIconButton {
                     objectName: "annonceClose"
+                    Accessible.name: "Fermer"
                     iconName: "close"
                     iconColor: AppColors.textPrimary
                     enabled: !writer.busy
@@ -190,6 +191,9 @@ Item {
                             Image { anchors.fill: parent; source: "file://" + photo.modelData; fillMode: Image.PreserveAspectCrop; asynchronous: true; sourceSize.width: 300; sourceSize.height: 300 }
                             MouseArea {
                                 objectName: "annoncePhoto_" + photo.index
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Photo " + (photo.index + 1) + " en couverture"
+                                Accessible.onPressAction: clicked(null)
                                 anchors.fill: parent
                                 onClicked: { const p = page.photos.slice(); p.splice(photo.index, 1); p.unshift(photo.modelData); page.photos = p }
                             }
@@ -209,12 +213,15 @@ Item {
                                 width: 26; height: 26; radius: 13
                                 color: Qt.rgba(0, 0, 0, 0.6)
                                 AppIcon { anchors.centerIn: parent; name: "close"; color: "white"; size: 16 }
-                                MouseArea { anchors.fill: parent; onClicked: { const p = page.photos.slice(); p.splice(photo.index, 1); page.photos = p } }
+                                MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Retirer la photo " + (photo.index + 1); Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: { const p = page.photos.slice(); p.splice(photo.index, 1); page.photos = p } }
                             }
                         }
                     }
                     Rectangle {
                         objectName: "annonceAddPhotos"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Ajouter des photos"
+                        Accessible.onPressAction: page.addPhotos()
                         visible: page.photos.length < 12
                         Layout.fillWidth: true
                         Layout.preferredHeight: width

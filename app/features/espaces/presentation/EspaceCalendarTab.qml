@@ -38,7 +38,7 @@ Item {
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
-            AppIconButton { objectName: "calendarPrevious"; iconName: "chevron_left"; onClicked: tab.go(-1) }
+            AppIconButton { objectName: "calendarPrevious"; iconName: "chevron_left"; toolTip: "Mois précédent"; onClicked: tab.go(-1) }
             Label {
                 objectName: "calendarTitle"
                 textFormat: Text.PlainText
@@ -48,7 +48,7 @@ Item {
                 font: AppTheme.titleLarge
                 color: AppColors.textPrimary
             }
-            AppIconButton { objectName: "calendarNext"; iconName: "chevron_right"; onClicked: tab.go(1) }
+            AppIconButton { objectName: "calendarNext"; iconName: "chevron_right"; toolTip: "Mois suivant"; onClicked: tab.go(1) }
         }
 
         // The weekday row and the month scroll when the window is short;
@@ -220,9 +220,9 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 12
                 Layout.bottomMargin: 4
-                AppIconButton { iconName: "chevron_left"; iconColor: rangePicker.text; enabled: rangeGrid.canShowPrevious; onClicked: rangeGrid.showPrevious() }
+                AppIconButton { iconName: "chevron_left"; toolTip: "Mois précédent"; iconColor: rangePicker.text; enabled: rangeGrid.canShowPrevious; onClicked: rangeGrid.showPrevious() }
                 Label { textFormat: Text.PlainText; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: rangeGrid.title; font: AppTheme.titleMedium; color: rangePicker.text }
-                AppIconButton { objectName: "blockRangeNext"; iconName: "chevron_right"; iconColor: rangePicker.text; enabled: rangeGrid.canShowNext; onClicked: rangeGrid.showNext() }
+                AppIconButton { objectName: "blockRangeNext"; iconName: "chevron_right"; toolTip: "Mois suivant"; iconColor: rangePicker.text; enabled: rangeGrid.canShowNext; onClicked: rangeGrid.showNext() }
             }
             Grid {
                 Layout.alignment: Qt.AlignHCenter
@@ -245,6 +245,7 @@ Item {
                         required property bool selectable
                         readonly property bool end: iso === rangePicker.firstIso || iso === rangePicker.lastIso
                         readonly property bool inside: rangePicker.lastIso !== "" && iso > rangePicker.firstIso && iso < rangePicker.lastIso
+                        Accessible.name: String(day)
                         // Named only in its own month: the neighbours' days repeat it.
                         objectName: inMonth ? "rangeDay_" + iso : ""
                         width: 42

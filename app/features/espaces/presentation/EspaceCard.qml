@@ -17,7 +17,7 @@ AppCard {
 
     contentHeight: content.implicitHeight
 
-    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.tapped() }
+    MouseArea { Accessible.role: Accessible.Button; Accessible.name: card.view.nom || ""; Accessible.onPressAction: clicked(null); anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.tapped() }
 
     ColumnLayout {
         id: content

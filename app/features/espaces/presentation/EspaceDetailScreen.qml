@@ -110,7 +110,7 @@ PageScaffold {
                                 AppIcon { Layout.alignment: Qt.AlignHCenter; name: "camera"; color: AppColors.gold; size: 22 }
                                 Label { textFormat: Text.PlainText; text: "Ajouter"; font.pixelSize: 10; color: AppColors.textMuted }
                             }
-                            MouseArea { anchors.fill: parent; onClicked: photoAdder.start() }
+                            MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Ajouter une photo"; Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: photoAdder.start() }
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -138,7 +138,7 @@ PageScaffold {
                                 required property var modelData
                                 required property int index
                                 width: 76; height: 74
-                                MouseArea { anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: photo.index }) }
+                                MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Photo " + (photo.index + 1); Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: Navigator.push("EspacePhotoViewer", { photos: page.view.photos, index: photo.index }) }
                                 Image {
                                     id: thumb
                                     objectName: "photoThumb_" + photo.index

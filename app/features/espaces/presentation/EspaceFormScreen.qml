@@ -130,6 +130,9 @@ PageScaffold {
                         Label { textFormat: Text.PlainText; horizontalAlignment: Text.AlignHCenter; text: page.photos.length === 0 ? "Ajouter des\nphotos" : "Ajouter"; font: AppTheme.bodySmall; color: AppColors.textMuted }
                     }
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Ajouter des photos"
+                        Accessible.onPressAction: clicked(null)
                         anchors.fill: parent
                         onClicked: page.addPhotos()
                     }
@@ -165,6 +168,9 @@ PageScaffold {
                             color: AppColors.error
                             AppIcon { anchors.centerIn: parent; name: "close"; color: "white"; size: 14 }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: "Retirer la photo " + (tile.index + 1)
+                                Accessible.onPressAction: clicked(null)
                                 anchors.fill: parent
                                 anchors.margins: -6
                                 cursorShape: Qt.PointingHandCursor

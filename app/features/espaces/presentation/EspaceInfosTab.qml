@@ -74,6 +74,7 @@ Flickable {
                 Switch {
                     id: toggle
                     objectName: "visibilitySwitch"
+                    Accessible.name: tab.view.online ? "Annonce en ligne sur Zelka" : "Annonce hors ligne"
                     // Shows the record, never its own guess: the reload moves it.
                     checked: tab.view.online === true
                     enabled: !writer.busy

@@ -65,6 +65,7 @@ BottomSheet {
         property string iconName
         property string label
         objectName: "photoSource_" + key
+        Accessible.name: label
         width: parent.width
         height: visible ? implicitHeight : 0
         contentItem: RowLayout {

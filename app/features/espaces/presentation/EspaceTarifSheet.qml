@@ -90,6 +90,7 @@ BottomSheet {
                 required property var modelData
                 readonly property bool on: sheet.services[modelData[0]] === true
                 objectName: "tarifService_" + modelData[0]
+                Accessible.name: modelData[1]
                 implicitHeight: 34
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 leftPadding: 12

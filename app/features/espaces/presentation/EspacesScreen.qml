@@ -16,6 +16,9 @@ PageScaffold {
     readonly property var records: espaces.hasValue ? espaces.value : []
 
     ProviderWatcher { id: espaces; provider: "espacesProvider" }
+    // Another destination or a pushed page over it, and back: the counts
+    // (bookings made on another screen or device) are read again.
+    BackInView { shown: page.visible; onCameBack: EspacesUi.reloadList() }
 
     Connections {
         target: EspacesUi
@@ -81,7 +84,7 @@ PageScaffold {
                             color: segment.selected ? "white" : AppColors.textMuted
                         }
                     }
-                    MouseArea { anchors.fill: parent; onClicked: page.canal = segment.modelData[0] }
+                    MouseArea { Accessible.role: Accessible.Button; Accessible.name: segment.modelData[1]; Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: page.canal = segment.modelData[0] }
                 }
             }
         }
@@ -187,6 +190,7 @@ PageScaffold {
                 required property var modelData
                 readonly property color tone: modelData[0] === "zelka" ? AppColors.gold : AppColors.info
                 objectName: "choice_" + modelData[0]
+                Accessible.name: modelData[1]
                 width: parent ? parent.width : 0
                 onClicked: { chooser.close(); page.create(choice.modelData[0]) }
                 contentItem: RowLayout {

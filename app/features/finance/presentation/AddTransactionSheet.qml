@@ -42,6 +42,7 @@ BottomSheet {
                 readonly property bool selected: form.type === modelData.key
                 readonly property color tone: AppColors[modelData.tone]
                 objectName: "type_" + modelData.key
+                Accessible.name: modelData.text
                 Layout.fillWidth: true
                 implicitHeight: 46
                 onClicked: form.setType(modelData.key)
@@ -113,6 +114,7 @@ BottomSheet {
     }
     AbstractButton {
         objectName: "dateRow"
+        Accessible.name: "Date : " + form.dateText
         width: parent.width
         implicitHeight: 48
         onClicked: picker.open()

@@ -92,6 +92,7 @@ PageScaffold {
         }
 
         // 16 px above the figures; the first day's title keeps 14 px from the filters.
+        HeldAtStart { flickable: flick }
         header: Item {
             width: flick.width
             implicitHeight: column.implicitHeight + 22
@@ -102,7 +103,12 @@ PageScaffold {
                 width: flick.width - 2 * flick.hPad
                 spacing: 14
 
-                RowLayout {
+                // A row with the cards' widths given, not a layout: on the first
+                // opening the cards come one at a time after the row is laid
+                // out, and a layout inside another, its size unchanged by them,
+                // left them on top of each other.
+                Row {
+                    id: summaryRow
                     objectName: "summaryCards"
                     Layout.fillWidth: true
                     spacing: 8
@@ -121,8 +127,7 @@ PageScaffold {
                             readonly property real value: FinanceUi.figure(summary.value, modelData.key)
                             readonly property color tone: modelData.key === "net" && value < 0 ? AppColors.error : AppColors[modelData.tone]
                             objectName: "stat_" + modelData.key
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            width: (summaryRow.width - 2 * summaryRow.spacing) / 3
                             implicitHeight: 86
                             radius: 12
                             color: summary.hasValue ? Qt.rgba(tone.r, tone.g, tone.b, 0.08) : AppColors.card
@@ -206,7 +211,7 @@ PageScaffold {
                     }
                 }
 
-                RowLayout {
+                Row {
                     Layout.fillWidth: true
                     spacing: 8
                     Repeater {
@@ -216,6 +221,7 @@ PageScaffold {
                             required property var modelData
                             readonly property bool selected: page.filtre === modelData.key
                             objectName: "filter_" + modelData.key
+                            Accessible.name: modelData.text
                             implicitHeight: 34
                             implicitWidth: filterLabel.implicitWidth + 28
                             onClicked: page.filtre = modelData.key
@@ -304,6 +310,7 @@ PageScaffold {
             required property var transaction
             readonly property color tone: entree ? AppColors.success : AppColors.error
             objectName: "transactionTile"
+            Accessible.name: libelle + ", " + montant
             x: flick.hPad
             width: flick.width - 2 * flick.hPad
             implicitHeight: 64
@@ -368,6 +375,7 @@ PageScaffold {
     AbstractButton {
         id: addButton
         objectName: "addTransactionButton"
+        Accessible.name: "Nouvelle transaction"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20

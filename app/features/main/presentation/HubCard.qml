@@ -52,6 +52,9 @@ Rectangle {
     }
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: card.item.title || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.open()

@@ -83,6 +83,9 @@ Rectangle {
                         }
                     }
                     MouseArea {
+                        Accessible.role: Accessible.Button
+                        Accessible.name: side.modelData.label
+                        Accessible.onPressAction: clicked(null)
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: nav.selected(side.index)
@@ -131,6 +134,9 @@ Rectangle {
                                 }
                             }
                             MouseArea {
+                                Accessible.role: Accessible.Button
+                                Accessible.name: hubItem.modelData.title
+                                Accessible.onPressAction: clicked(null)
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: nav.hubItemSelected(hubItem.modelData.screen,

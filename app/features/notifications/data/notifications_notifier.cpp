@@ -10,6 +10,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_exception.h"
+#include "core/session/session_stamp.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
@@ -139,7 +140,10 @@ QCoro::Task<QList<AppNotification>> NotificationsNotifier::current() {
     m_loading = true;
     const LoadGuard load(this);
     QPointer<NotificationsNotifier> self(this);
+    const SessionStamp stamp = SessionStamp::now();
     QList<AppNotification> loaded = co_await loadNotifications();
+    // Read for an account that has signed out since: the next one reads its own.
+    stamp.ensureCurrent();
     if (self && !m_list)
         m_list = loaded;
     co_return loaded;
@@ -169,11 +173,12 @@ QCoro::Task<void> NotificationsNotifier::apply(Change change) {
     co_await takeTurn();
     const TurnGuard turn(this);
     const QList<AppNotification> before = co_await current();
-    const QString account = Preferences::instance().account();
+    const SessionStamp stamp = SessionStamp::now();
+    const QString account = stamp.account();
     QPointer<NotificationsNotifier> self(this);
     const QList<AppNotification> after = change(before);
     co_await storeChanges(account, storedPart(before), storedPart(after));
-    if (!self || !m_list)
+    if (!self || !m_list || !stamp.isCurrent())
         co_return;
     m_list = after;
     emit changed();

@@ -8,6 +8,7 @@ import Zelka.App
 // rows are tinted with the kind's colour.
 AbstractButton {
     id: tile
+    Accessible.name: row.titre || ""
 
     property var row: ({})
     readonly property color tone: AppColors[row.tone || "textMuted"]

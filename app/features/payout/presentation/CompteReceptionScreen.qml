@@ -79,6 +79,7 @@ PageScaffold {
                         required property var modelData
                         readonly property bool chosen: form.method === modelData.code
                         objectName: "method_" + modelData.code
+                        Accessible.name: modelData.label
                         implicitHeight: 38
                         implicitWidth: methodLabel.implicitWidth + 28
                         onClicked: form.method = modelData.code

@@ -94,6 +94,7 @@ PageScaffold {
             }
             AbstractButton {
                 objectName: "compteLine"
+                Accessible.name: page.shown.compteText
                 Layout.fillWidth: true
                 implicitHeight: 52
                 onClicked: Navigator.push("CompteReceptionScreen")

@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/session/session_stamp.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 
@@ -160,6 +161,8 @@ QCoro::Task<std::optional<QList<Produit>>> fetch(QString caisseId) {
         if (!answer.isArray())
             co_return std::nullopt;
         co_return produitsOf(answer.toArray());
+    } catch (const SessionEndedError &) {
+        throw; // another session's now: not a back end out of reach
     } catch (...) {
         co_return std::nullopt;
     }
@@ -304,26 +307,35 @@ void direRefus(const QString &caisseId, const Envoi &envoi) {
 }
 
 // Each mark written only when it changes: a register reads its catalogue
-// again after every sale.
-QCoro::Task<void> garder(QString caisseId, Candidats avant, QList<Produit> distants, QList<Produit> attente) {
+// again after every sale. Written in the space of the account that read
+// the list, and only while its session runs: registers of two accounts may
+// share an id ("default").
+QCoro::Task<void> garder(SessionStamp stamp, QString caisseId, Candidats avant, QList<Produit> distants,
+                         QList<Produit> attente) {
     Preferences &prefs = Preferences::instance();
+    const QString account = stamp.account();
     // The products still waiting first: a kill before the cache is written
     // loses none of them.
+    stamp.ensureCurrent();
     if (!attente.isEmpty())
-        co_await prefs.setString(attenteKey(caisseId), textOf(attente));
+        co_await prefs.setValueFor(account, attenteKey(caisseId), textOf(attente));
     else if (avant.attente)
-        co_await prefs.remove(attenteKey(caisseId));
-    co_await prefs.setString(cacheKey(caisseId), textOf(distants));
+        co_await prefs.removeFor(account, attenteKey(caisseId));
+    stamp.ensureCurrent();
+    co_await prefs.setValueFor(account, cacheKey(caisseId), textOf(distants));
+    stamp.ensureCurrent();
     if (!avant.migrated)
-        co_await prefs.setBool(migratedKey(caisseId), true);
+        co_await prefs.setValueFor(account, migratedKey(caisseId), true);
     if (avant.ancienneMarque)
-        co_await prefs.remove(localKey(caisseId));
+        co_await prefs.removeFor(account, localKey(caisseId));
 }
 
 // The back end's list, with what the device sent it first; nothing when the
-// back end cannot be reached, and the device's own list stands in.
-QCoro::Task<std::optional<QList<Produit>>> synchroniser(QString caisseId) {
+// back end cannot be reached, and the device's own list stands in. Every
+// step is the session's that began it (SessionEndedError once it ended).
+QCoro::Task<std::optional<QList<Produit>>> synchroniser(SessionStamp stamp, QString caisseId) {
     const Candidats aEnvoyer = co_await candidats(caisseId);
+    stamp.ensureCurrent();
     std::optional<QList<Produit>> distants = co_await fetch(caisseId);
     if (!distants)
         co_return std::nullopt;
@@ -339,7 +351,7 @@ QCoro::Task<std::optional<QList<Produit>>> synchroniser(QString caisseId) {
                 co_return std::nullopt;
         }
     }
-    co_await garder(caisseId, aEnvoyer, *distants, envoi.refuses);
+    co_await garder(stamp, caisseId, aEnvoyer, *distants, envoi.refuses);
     if (!envoi.refuses.isEmpty())
         direRefus(caisseId, envoi);
     co_return avecCeuxDe(*distants, envoi.refuses);
@@ -387,10 +399,12 @@ QList<Produit> defaultProduits() {
 }
 
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
+    const SessionStamp stamp = SessionStamp::now();
     co_await enterGate(caisseId);
     std::optional<QList<Produit>> fetched;
     try {
-        fetched = co_await synchroniser(caisseId);
+        stamp.ensureCurrent();
+        fetched = co_await synchroniser(stamp, caisseId);
     } catch (...) {
         leaveGate(caisseId);
         throw;
@@ -398,7 +412,9 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
     leaveGate(caisseId);
     if (fetched)
         co_return *fetched;
-    co_return co_await loadProduitsLocal(caisseId);
+    const QList<Produit> local = co_await loadProduitsLocal(caisseId);
+    stamp.ensureCurrent();
+    co_return local;
 }
 
 QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits) {

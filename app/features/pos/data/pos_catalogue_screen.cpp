@@ -6,6 +6,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/theme/formats.h"
@@ -24,17 +25,19 @@ QString texteStock(const std::optional<int> &stock) {
     return *stock <= 0 ? QStringLiteral("Rupture") : QStringLiteral("Stock: %1").arg(*stock);
 }
 
-// The fields of a changed product: an empty stock stops counting it and a
-// removed photo goes as null. A stock left as listed is not sent: writing
-// it back would undo the sales recorded since the list was read.
-QJsonObject changementsOf(const Produit &produit, const std::optional<int> &stockListe) {
-    QJsonObject changes{{"nom", produit.nom},
-                        {"categorie", labelOf(categorieNames(), produit.categorie)},
-                        {"prix", produit.prix},
-                        {"imageUrl", produit.hasImage() ? QJsonValue(produit.imageUrl) : QJsonValue(QJsonValue::Null)}};
-    if (produit.stock != stockListe)
-        changes.insert("stock", produit.stock ? QJsonValue(*produit.stock) : QJsonValue(QJsonValue::Null));
-    return changes;
+// The fields of a product as the back end names them.
+QJsonObject champsDe(const Produit &produit) {
+    QJsonObject champs = produit.toJson();
+    champs.remove(QStringLiteral("id"));
+    return champs;
+}
+
+// The fields this opening of the form changed: an emptied stock stops
+// counting the product and a removed photo goes as null. What the form
+// only showed is not sent: writing it back would undo a save made since,
+// or the sales recorded since (the stock).
+QJsonObject changementsOf(const Produit &produit, const Produit &ouvert) {
+    return champsModifies(champsDe(ouvert), champsDe(produit));
 }
 
 // The spaces offered for an import: every one, named or not.
@@ -200,7 +203,10 @@ void PosCatalogueModel::marquer(const QString &produitId, bool occupe) {
 
 QVariantMap PosCatalogueModel::produit(const QString &produitId) const {
     const int row = rowOf(produitId);
-    return row < 0 ? QVariantMap() : m_produits[row].toJson().toVariantMap();
+    if (row < 0)
+        return {};
+    return EnregistrementsEnCours::apercu(produitsCaisseProvider, m_caisseId, produitId,
+                                          m_produits[row].toJson().toVariantMap());
 }
 
 void PosCatalogueModel::recharger(const QString &caisseId) {
@@ -208,25 +214,35 @@ void PosCatalogueModel::recharger(const QString &caisseId) {
         container->invalidate(produitsCaisseProvider, caisseId);
 }
 
-void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau) {
+void PosCatalogueModel::enregistrer(const QVariantMap &produit, bool nouveau, const QVariantMap &ouvert) {
     Produit p;
+    Produit avant;
     try {
         p = Produit::fromJson(QJsonObject::fromVariantMap(produit));
+        if (!nouveau)
+            avant = Produit::fromJson(QJsonObject::fromVariantMap(ouvert));
     } catch (...) {
         emit echec(refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible")));
         emit enregistrementTermine(false);
         return;
     }
     QJsonObject changes;
+    quint64 suivi = 0;
     if (!nouveau) {
-        const int row = rowOf(p.id);
-        changes = changementsOf(p, row < 0 ? std::nullopt : m_produits[row].stock);
+        changes = changementsOf(p, avant);
+        if (changes.isEmpty()) {
+            // Nothing changed: saved as it is, without a request.
+            emit enregistrementTermine(true);
+            return;
+        }
         marquer(p.id, true);
+        suivi = EnregistrementsEnCours::commencer(produitsCaisseProvider, m_caisseId, p.id, changes);
     }
-    runEnregistrer(this, m_caisseId, p, changes);
+    runEnregistrer(this, m_caisseId, p, changes, suivi);
 }
 
-QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes) {
+QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId, Produit produit,
+                                                    QJsonObject changes, quint64 suivi) {
     QString failure;
     try {
         if (changes.isEmpty())
@@ -237,6 +253,8 @@ QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId,
     } catch (...) {
         failure = refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible"));
     }
+    if (suivi)
+        EnregistrementsEnCours::terminer(suivi, failure.isEmpty());
     if (!self)
         co_return;
     self->marquer(produit.id, false);
@@ -388,6 +406,10 @@ QStringList ProduitFormModel::categories() const {
     return out;
 }
 
+QVariantMap ProduitFormModel::ouvert() const {
+    return m_ouvert;
+}
+
 void ProduitFormModel::charger(const QVariantMap &produit) {
     m_id.clear();
     m_nom.clear();
@@ -404,19 +426,26 @@ void ProduitFormModel::charger(const QVariantMap &produit) {
         m_categorie = int(p.categorie);
         m_photoUrl = p.imageUrl;
     }
+    // As the fields show it: a price with centimes reads as the whole
+    // francs shown, and counts as changed only once typed over.
+    m_ouvert = m_id.isEmpty() ? QVariantMap() : saisi().toJson().toVariantMap();
     emit changed();
 }
 
 QVariantMap ProduitFormModel::construire() const {
     if (!peutEnregistrer())
         return {};
+    return saisi().toJson().toVariantMap();
+}
+
+Produit ProduitFormModel::saisi() const {
     Produit p;
     p.id = m_id.isEmpty() ? QString::number(QDateTime::currentMSecsSinceEpoch()) : m_id;
     p.nom = m_nom.trimmed();
     p.categorie = CategorieProduit(qBound(0, m_categorie, int(categorieNames().size()) - 1));
-    p.prix = double(*lireNombreSaisi(m_prixTexte, kPrixMax).valeur);
+    p.prix = double(lireNombreSaisi(m_prixTexte, kPrixMax).valeur.value_or(0));
     if (const auto stock = lireNombreSaisi(m_stockTexte, kStockMax).valeur)
         p.stock = int(*stock);
     p.imageUrl = m_photoUrl;
-    return p.toJson().toVariantMap();
+    return p;
 }

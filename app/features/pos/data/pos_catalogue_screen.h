@@ -55,10 +55,15 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
     bool vide() const { return !loading() && erreur().isEmpty() && m_produits.isEmpty(); }
     bool importEnCours() const { return m_importEnCours; }
 
-    // The product of a row as the form edits it ({} for none).
+    // The product of a row as the form edits it ({} for none), with the
+    // values of its saves under way: a form opened while one runs shows
+    // what is being saved.
     Q_INVOKABLE QVariantMap produit(const QString &produitId) const;
-    // `produit` as the form built it; `nouveau`: created, else changed.
-    Q_INVOKABLE void enregistrer(const QVariantMap &produit, bool nouveau);
+    // `produit` as the form built it; `nouveau`: created, else changed. A
+    // change sends only the fields that differ from `ouvert`, the product
+    // as that opening of the form showed it (nothing changed: a success
+    // without a request).
+    Q_INVOKABLE void enregistrer(const QVariantMap &produit, bool nouveau, const QVariantMap &ouvert = {});
     // The quantity field's problem, in French ("" when it can be read).
     Q_INVOKABLE QString erreurQuantite(const QString &texte) const;
     // Adds the typed quantity; nothing is sent for an empty field or 0.
@@ -85,8 +90,10 @@ class APP_EXPORT PosCatalogueModel : public QAbstractListModel {
 
   private:
     using Self = QPointer<PosCatalogueModel>;
-    // `changes` empty: a creation.
-    static QCoro::Task<void> runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes);
+    // `changes` empty: a creation. `suivi`: the change's number among the
+    // saves under way.
+    static QCoro::Task<void> runEnregistrer(Self self, QString caisseId, Produit produit, QJsonObject changes,
+                                            quint64 suivi);
     static QCoro::Task<void> runReappro(Self self, QString caisseId, QString produitId, int quantite);
     static QCoro::Task<void> runSuppression(Self self, QString caisseId, QString produitId);
     static QCoro::Task<void> runImport(Self self, QString caisseId);
@@ -139,11 +146,16 @@ class APP_EXPORT ProduitFormModel : public QObject {
     // The product to save ({} while it cannot be saved); a new one gets the
     // current time as its id, which the back end replaces.
     Q_INVOKABLE QVariantMap construire() const;
+    // The stored product as this opening showed it ({} for a new one): a
+    // save sends only what differs from it.
+    Q_INVOKABLE QVariantMap ouvert() const;
 
   signals:
     void changed();
 
   private:
+    Produit saisi() const;
+    QVariantMap m_ouvert;
     QString m_id;
     QString m_nom;
     QString m_prixTexte;

@@ -737,13 +737,61 @@ QCoro::Task<QList<PosSession>> PosSessions::lireSessions(QString account) {
     co_return read;
 }
 
+namespace {
+// Whether an order holds anything a user put in it.
+bool entamee(const PosTicket &t) {
+    return t.aDesLignes() || t.remise || t.reservationId || t.clientNom || t.clientTel || t.venteId;
+}
+
+// A register opened on screen before its stored record was read: the
+// orders stored come back beside the ones made meanwhile, which keep
+// the selection. A stored order's label that one on screen already uses
+// takes the next free number.
+void joindre(PosSession &affichee, const PosSession &stockee) {
+    QList<PosTicket> entamees;
+    for (const PosTicket &t : std::as_const(affichee.tickets))
+        if (entamee(t))
+            entamees.append(t);
+    if (entamees.isEmpty()) {
+        affichee.tickets = stockee.tickets;
+        affichee.idx = std::clamp(stockee.idx, 0, int(stockee.tickets.size()) - 1);
+        if (!affichee.serveur)
+            affichee.serveur = stockee.serveur;
+        return;
+    }
+    const quint64 choisie = affichee.selection().uid();
+    QSet<QString> labels;
+    for (const PosTicket &t : std::as_const(stockee.tickets))
+        labels.insert(t.label);
+    QList<PosTicket> tickets = stockee.tickets;
+    for (PosTicket t : std::as_const(entamees)) {
+        for (int n = int(tickets.size()) + 1; labels.contains(t.label); ++n)
+            t.label = QStringLiteral("Commande %1").arg(n);
+        labels.insert(t.label);
+        tickets.append(t);
+    }
+    affichee.tickets = tickets;
+    affichee.idx = 0;
+    for (int i = 0; i < tickets.size(); ++i)
+        if (tickets.at(i).uid() == choisie)
+            affichee.idx = i;
+}
+} // namespace
+
 void PosSessions::restaurer(const QList<PosSession> &restored) {
     for (const PosSession &s : restored) {
         const int i = indexOf(s.caisse.id);
-        if (i < 0)
+        if (i < 0) {
             m_sessions.append(s);
-        else if (!m_ouvertes.contains(s.caisse.id))
-            m_sessions[i] = s; // restored over one made before the load ended, unless on screen
+        } else if (!m_ouvertes.contains(s.caisse.id)) {
+            m_sessions[i] = s; // restored over one made before the load ended
+        } else {
+            // On screen: recording the stored copy alone would have the next
+            // save write the screen's orders over it, and lose the stored ones.
+            joindre(m_sessions[i], s);
+            m_timer.start();
+            emit commandesRestaurees(s.caisse.id);
+        }
         m_stored.append({s.caisse.id, compact(s.toJson())});
     }
 }

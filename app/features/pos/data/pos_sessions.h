@@ -250,6 +250,9 @@ class APP_EXPORT PosSessions : public QObject {
     void sessionsChanged();
     // An order of this register was sold and emptied.
     void commandeVendue(const QString &caisseId);
+    // The orders this register had stored came back beside the ones its
+    // screen holds (it was opened before the store had been read).
+    void commandesRestaurees(const QString &caisseId);
 
   private:
     QCoro::Task<void> save();

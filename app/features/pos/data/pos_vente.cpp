@@ -199,13 +199,16 @@ PosVenteModel::PosVenteModel(QObject *parent) : QObject(parent) {
         if (m_ouvert && !session())
             emit changed();
     });
-    // A checkout empties the order it sold, in the registry, with its sale.
-    connect(PosSessions::instance(), &PosSessions::commandeVendue, this, [this](const QString &caisseId) {
+    // A checkout empties the order it sold, in the registry, with its sale;
+    // orders stored before the screen opened may come back beside its own.
+    const auto commandesChangees = [this](const QString &caisseId) {
         if (!m_ouvert || caisseId != m_caisse.id)
             return;
         m_produits.quantitesChangees();
         emit changed();
-    });
+    };
+    connect(PosSessions::instance(), &PosSessions::commandeVendue, this, commandesChangees);
+    connect(PosSessions::instance(), &PosSessions::commandesRestaurees, this, commandesChangees);
 }
 
 PosVenteModel::~PosVenteModel() {

@@ -63,6 +63,7 @@ BottomSheet {
                 required property int index
                 objectName: "motif_" + index
                 readonly property bool selected: annulation.motif === index
+                Accessible.name: modelData
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: annulation.motif = index

@@ -142,6 +142,7 @@ BottomSheet {
                 required property var modelData
                 required property int index
                 objectName: "client_" + index
+                Accessible.name: modelData.titre
                 width: parent.width
                 leftPadding: 4
                 rightPadding: 4

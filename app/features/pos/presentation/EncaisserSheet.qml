@@ -142,6 +142,7 @@ BottomSheet {
                 required property int index
                 readonly property bool selected: sheet.checkout.mode === index
                 objectName: "mode_" + index
+                Accessible.name: modelData
                 width: parent.width
                 height: 48
                 enabled: !sheet.checkout.traitement
@@ -154,6 +155,7 @@ BottomSheet {
                 contentItem: RowLayout {
                     spacing: 10
                     RadioButton {
+                        Accessible.name: tile.modelData
                         Material.accent: AppColors.gold
                         checked: tile.selected
                         enabled: !sheet.checkout.traitement

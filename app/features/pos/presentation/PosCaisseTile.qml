@@ -12,6 +12,7 @@ AbstractButton {
     property bool supprimable: false
     property bool occupe: false
     readonly property bool narrow: width < 480
+    Accessible.name: nom
     signal ouvrir()
     signal historique()
     signal renommer()

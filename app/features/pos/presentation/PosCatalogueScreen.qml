@@ -171,7 +171,7 @@ PageScaffold {
 
     ProduitFormSheet {
         id: form
-        onEnregistre: (produit, nouveau) => catalogue.enregistrer(produit, nouveau)
+        onEnregistre: (produit, nouveau, ouvert) => catalogue.enregistrer(produit, nouveau, ouvert)
     }
 
     ReapproDialog {
@@ -196,6 +196,7 @@ PageScaffold {
                 required property var modelData
                 required property int index
                 objectName: "espace_" + index
+                Accessible.name: modelData.nom
                 width: parent ? parent.width : 0
                 onClicked: {
                     espaceSheet.close()

@@ -104,6 +104,7 @@ PageScaffold {
                         AbstractButton {
                             id: chip
                             objectName: "rapportWhatsAppChip"
+                            Accessible.name: "Rapport WhatsApp"
                             implicitHeight: 32
                             implicitWidth: chipRow.implicitWidth + 20
                             onClicked: dash.envoyerRapport()

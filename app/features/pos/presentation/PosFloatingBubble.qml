@@ -158,6 +158,7 @@ Item {
                     required property var modelData
                     required property int index
                     objectName: "bulleCaisse_" + index
+                    Accessible.name: modelData.nom
                     width: parent ? parent.width : 0
                     onClicked: { choix.close(); layer.pousser(modelData) }
                     contentItem: RowLayout {

@@ -74,6 +74,7 @@ PageScaffold {
         clip: true
         readonly property real contentW: Math.min(width - 2 * Responsive.hPad(width), 760)
 
+        HeldAtStart { flickable: list }
         header: ColumnLayout {
             width: list.contentW
             x: (list.width - width) / 2
@@ -128,6 +129,7 @@ PageScaffold {
                             required property int index
                             objectName: "filtre_" + index
                             readonly property bool selected: historique.filtre === index - 1
+                            Accessible.name: modelData
                             implicitHeight: 34
                             implicitWidth: chipLabel.implicitWidth + 24
                             onClicked: historique.filtre = index - 1

@@ -31,6 +31,7 @@ Rectangle {
         // The whole row opens and closes the list; the chips do their own.
         AbstractButton {
             objectName: "panierResume"
+            Accessible.name: bar.vente.nbArticles + " article(s)"
             Layout.fillWidth: true
             implicitHeight: summary.implicitHeight + 16
             onClicked: bar.expanded = !bar.expanded
@@ -51,6 +52,7 @@ Rectangle {
                 }
                 AbstractButton {
                     objectName: "chipRemise"
+                    Accessible.name: bar.avecRemise ? bar.vente.remiseLabel : "Remise"
                     implicitHeight: 26
                     implicitWidth: remiseText.implicitWidth + 16
                     onClicked: bar.remise()
@@ -73,6 +75,7 @@ Rectangle {
                     id: clientChip
                     objectName: "chipClient"
                     readonly property bool avecClient: bar.vente.clientNom !== null
+                    Accessible.name: clientChip.avecClient ? bar.vente.clientNom : "Client"
                     implicitHeight: 26
                     implicitWidth: clientRow.implicitWidth + 16
                     onClicked: bar.client()

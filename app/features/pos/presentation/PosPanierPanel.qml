@@ -97,6 +97,7 @@ Rectangle {
 
             ItemDelegate {
                 objectName: "panierClient"
+                Accessible.name: panel.vente.clientNom === null ? "Ajouter un client" : panel.vente.clientNom
                 Layout.fillWidth: true
                 onClicked: panel.client()
                 contentItem: RowLayout {
@@ -114,6 +115,7 @@ Rectangle {
             }
             ItemDelegate {
                 objectName: "panierRemise"
+                Accessible.name: panel.vente.remise === null ? "Ajouter une remise" : "Remise " + panel.vente.remiseLabel
                 Layout.fillWidth: true
                 onClicked: panel.remise()
                 contentItem: RowLayout {

@@ -27,6 +27,8 @@ AbstractButton {
                                   : AppColors.border
 
     objectName: "produit_" + produitId
+    // Its texts are drawn, not the button's own: a screen reader reads this.
+    Accessible.name: nom + ", " + prixTexte
     enabled: !rupture
     hoverEnabled: true
 

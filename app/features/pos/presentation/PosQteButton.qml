@@ -6,6 +6,7 @@ import Zelka.App
 AbstractButton {
     id: button
     property string iconName: "add"
+    Accessible.name: iconName === "add" ? "Augmenter la quantité" : "Diminuer la quantité"
     implicitWidth: 26
     implicitHeight: 26
     hoverEnabled: true

@@ -10,6 +10,7 @@ AbstractButton {
     property string title: ""
     property string subtitle: ""
     property color tint: AppColors.gold
+    Accessible.name: title
 
     implicitHeight: content.implicitHeight + 28
     hoverEnabled: true

@@ -81,6 +81,7 @@ PageScaffold {
         // no empty cells.
         cacheBuffer: 600
 
+        HeldAtStart { flickable: grid }
         header: Item {
             width: grid.contentW
             height: pills.implicitHeight + 32
@@ -138,6 +139,7 @@ PageScaffold {
         id: card
         property var table: ({})
         readonly property color tone: table.couleur
+        Accessible.name: table.label
         hoverEnabled: true
         background: Rectangle {
             radius: 14

@@ -101,6 +101,7 @@ PageScaffold {
     // The title block: register, waiter, linked reservation; it opens the reservation picker.
     AbstractButton {
         objectName: "posTitre"
+        Accessible.name: "Lier une réservation"
         parent: page
         x: 48
         y: 0

@@ -37,6 +37,7 @@ Rectangle {
                 required property int index
                 readonly property bool selected: index === bar.idx
                 objectName: "ticket_" + index
+                Accessible.name: modelData.label
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 implicitHeight: 32
                 implicitWidth: chipRow.implicitWidth + 24

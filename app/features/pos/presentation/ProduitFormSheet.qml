@@ -15,7 +15,9 @@ BottomSheet {
     objectName: "produitForm"
     title: form.nouveau ? "Nouveau produit" : "Modifier"
 
-    signal enregistre(var produit, bool nouveau)
+    // `ouvert`: the stored product as this opening showed it ({} for a new
+    // one); only what differs from it is sent.
+    signal enregistre(var produit, bool nouveau, var ouvert)
 
     // Each opening gets its own number: an upload that ends after the sheet
     // was closed (or opened again for another product) changes nothing.
@@ -47,7 +49,7 @@ BottomSheet {
         if (produit.id === undefined)
             return
         enCours = true
-        enregistre(produit, form.nouveau)
+        enregistre(produit, form.nouveau, form.ouvert())
     }
 
     function termine(ok) {
@@ -81,6 +83,7 @@ BottomSheet {
     AbstractButton {
         id: square
         objectName: "photoProduit"
+        Accessible.name: "Photo du produit"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 100
         height: 100
@@ -122,6 +125,7 @@ BottomSheet {
     AbstractButton {
         id: retirer
         objectName: "retirerPhoto"
+        Accessible.name: "Retirer la photo"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: form.photoUrl !== ""
         enabled: !uploader.busy
@@ -163,6 +167,7 @@ BottomSheet {
                 required property int index
                 objectName: "categorie_" + index
                 readonly property bool selected: form.categorie === index
+                Accessible.name: modelData
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 24
                 onClicked: form.categorie = index

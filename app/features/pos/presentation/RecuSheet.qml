@@ -11,7 +11,9 @@ BottomSheet {
     objectName: "recuSheet"
     title: "Reçu"
     // It asks nothing of the cashier: a click on the till behind closes it
-    // and acts, instead of being spent on closing it.
+    // and acts, instead of being spent on closing it. In its first half
+    // second a click there is a double tap's late press, and goes nowhere
+    // (as for every sheet).
     modal: false
     dim: true
     Overlay.modeless: ModalScrim {}
@@ -54,6 +56,7 @@ BottomSheet {
             id: entry
             required property var modelData
             objectName: "recu_" + modelData.key
+            Accessible.name: modelData.label
             width: parent.width
             contentItem: RowLayout {
                 spacing: 16

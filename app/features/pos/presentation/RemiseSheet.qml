@@ -74,6 +74,8 @@ BottomSheet {
 
     Rectangle {
         objectName: "remiseMontantBox"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Montant fixe"
         width: parent.width
         // Grows when the field shows why its amount does not read.
         height: Math.max(64, montant.implicitHeight + 20)

@@ -46,6 +46,7 @@ BottomSheet {
 
     ItemDelegate {
         objectName: "dissocierReservation"
+        Accessible.name: "Dissocier"
         width: parent.width
         visible: reservations.reservationId !== ""
         leftPadding: 4
@@ -99,6 +100,7 @@ BottomSheet {
             required property var modelData
             required property int index
             objectName: "reservation_" + index
+            Accessible.name: modelData.label
             width: ListView.view.width
             leftPadding: 4
             rightPadding: 8

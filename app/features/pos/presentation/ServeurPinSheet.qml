@@ -35,6 +35,7 @@ BottomSheet {
                     required property int index
                     objectName: "serveurChip_" + index
                     readonly property bool selected: pins.selection === index
+                    Accessible.name: modelData
                     implicitHeight: 40
                     implicitWidth: chipRow.implicitWidth + 28
                     onClicked: {

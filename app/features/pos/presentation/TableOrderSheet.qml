@@ -87,6 +87,7 @@ BottomSheet {
                 readonly property bool current: order.statut === index
                 readonly property color stateTone: order.couleursTable[index]
                 objectName: "stateButton_" + index
+                Accessible.name: modelData
                 width: (parent.width - 16) / 3
                 implicitHeight: 40
                 onClicked: order.choisirStatut(index)
@@ -130,6 +131,7 @@ BottomSheet {
                 required property var modelData
                 required property int index
                 objectName: "produit_" + index
+                Accessible.name: modelData.texte
                 implicitWidth: Math.min(productLabel.implicitWidth + 24, produitsFlow.width)
                 implicitHeight: 34
                 hoverEnabled: true
@@ -204,6 +206,7 @@ BottomSheet {
             AbstractButton {
                 id: chip
                 objectName: "ligneStatut_" + line.index
+                Accessible.name: line.modelData.label
                 // As wide as the longest state: a chip keeps its size and
                 // place when its state changes.
                 implicitWidth: widestState.advanceWidth + 20

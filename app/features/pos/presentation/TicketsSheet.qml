@@ -4,12 +4,14 @@ import QtQuick.Layouts
 import Zelka.App
 
 // The ticket units of a sale, one QR code each, to scan at the entrance or
-// send by WhatsApp; "Voir le reçu PDF" leads to the receipt.
+// send by WhatsApp; "Voir le reçu PDF" leads to the receipt. The guest must
+// receive these codes: only that button (or Escape) closes the sheet.
 BottomSheet {
     id: sheet
     objectName: "ticketsSheet"
     title: "Tickets générés"
     maxHeightRatio: 1
+    keptOpen: true
 
     signal voirRecu(var vente)
 

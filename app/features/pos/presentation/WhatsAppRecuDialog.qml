@@ -32,15 +32,7 @@ Popup {
     modal: true
     Overlay.modal: ModalScrim {}
     focus: true
-    // It opens right after "Confirmer l'encaissement": the second press of
-    // a double tap there would land outside it and close it, the receipt
-    // never offered. Until a double tap's time has passed, only Escape
-    // closes it.
-    property bool pose: false
-    onAboutToShow: { pose = false; poser.restart() }
-    Timer { id: poser; interval: 500; onTriggered: dialog.pose = true }
-    closePolicy: recu.envoi ? Popup.NoAutoClose
-                            : dialog.pose ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.CloseOnEscape
+    closePolicy: recu.envoi ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     width: parent ? Math.min(parent.width - 32, 420) : 420
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
@@ -117,6 +109,7 @@ Popup {
             Button {
                 id: send
                 objectName: "whatsAppEnvoyer"
+                Accessible.name: "Envoyer"
                 enabled: !recu.envoi
                 implicitHeight: 44
                 onClicked: recu.envoyer(dialog.vente, telField.text)

@@ -20,6 +20,7 @@ BottomSheet {
                 id: row
                 required property var modelData
                 objectName: "language_" + modelData.label
+                Accessible.name: modelData.label
                 width: parent.width
                 implicitHeight: 52
                 hoverEnabled: true

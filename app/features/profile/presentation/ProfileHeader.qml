@@ -18,6 +18,7 @@ ColumnLayout {
     AbstractButton {
         id: avatar
         objectName: "profileAvatar"
+        Accessible.name: "Photo de profil"
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: 80
         implicitHeight: 80

@@ -176,6 +176,7 @@ PageScaffold {
                                         Switch {
                                             id: toggle
                                             objectName: "switch_" + slot.modelData.key
+                                            Accessible.name: switchRow.title
                                             checked: switchRow.isTheme ? hub.dark : screen.notifications
                                             onToggled: {
                                                 const wanted = checked

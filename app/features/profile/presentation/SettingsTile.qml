@@ -8,6 +8,7 @@ import Zelka.App
 // chevron when it can be tapped. A thin line separates it from the row above.
 AbstractButton {
     id: tile
+    Accessible.name: title
 
     property string iconName: ""
     property color tint: AppColors.gold

@@ -199,6 +199,7 @@ ColumnLayout {
     AbstractButton {
         id: footer
         objectName: "manageTeamButton"
+        Accessible.name: "Gérer l'équipe"
         Layout.fillWidth: true
         implicitHeight: 48
         hoverEnabled: true

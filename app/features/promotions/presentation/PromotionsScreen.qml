@@ -52,6 +52,7 @@ PageScaffold {
             bottomMargin: 100
             clip: true
             onDragEnded: if (atYBeginning && verticalOvershoot < -60) promos.load()
+            HeldAtStart { flickable: list }
             header: ColumnLayout {
                 width: Math.min(list.width - 2 * Responsive.hPad(list.width), 760)
                 x: (list.width - width) / 2

@@ -154,6 +154,7 @@ PageScaffold {
 
             ItemDelegate {
                 objectName: "gateAgentCard"
+                Accessible.name: "Agent en poste : " + gate.agentNom
                 Layout.fillWidth: true
                 padding: 14
                 onClicked: page.editAgent()
@@ -223,6 +224,7 @@ PageScaffold {
                 spacing: 8
                 AbstractButton {
                     objectName: "gateAgentChip"
+                    Accessible.name: "Agent en poste : " + gate.agentNom
                     Layout.maximumWidth: Math.max(90, cameraView.width * 0.3)
                     implicitWidth: chipRow.implicitWidth + 20
                     implicitHeight: 32
@@ -280,6 +282,7 @@ PageScaffold {
                 }
                 AbstractButton {
                     objectName: "gatePause"
+                    Accessible.name: gate.paused ? "Reprendre" : "Pause"
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 64
                     implicitHeight: 64

@@ -64,6 +64,7 @@ BottomSheet {
                 readonly property bool selected: sheet.poste === modelData.name
                 readonly property color colour: modelData.color
                 objectName: "personnelPoste_" + modelData.name
+                Accessible.name: modelData.label
                 implicitHeight: 34
                 implicitWidth: chipLabel.implicitWidth + 28
                 onClicked: sheet.poste = modelData.name

@@ -59,6 +59,7 @@ BottomSheet {
                 readonly property bool selected: sheet.type === modelData.name
                 readonly property color colour: modelData.color
                 objectName: "prestataireType_" + modelData.name
+                Accessible.name: modelData.label
                 implicitHeight: 34
                 implicitWidth: chipRow.implicitWidth + 24
                 onClicked: sheet.type = modelData.name
@@ -121,6 +122,7 @@ BottomSheet {
                 readonly property bool selected: sheet.statut === modelData.name
                 readonly property color colour: AppColors[modelData.tone]
                 objectName: "prestataireStatut_" + modelData.name
+                Accessible.name: modelData.label
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 38

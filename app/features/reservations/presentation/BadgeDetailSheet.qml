@@ -196,6 +196,7 @@ BottomSheet {
     Button {
         id: whatsAppButton
         objectName: "badgeSheetWhatsApp"
+        Accessible.name: "Envoyer via WhatsApp"
         width: parent.width
         height: 48
         topInset: 0

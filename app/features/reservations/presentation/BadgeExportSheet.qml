@@ -103,6 +103,7 @@ BottomSheet {
                 required property var modelData
                 readonly property color colour: AppColors[modelData.tone]
                 objectName: "badgeExport_" + modelData.key
+                Accessible.name: modelData.title
                 width: parent.width
                 padding: 12
                 onClicked: sheet.run(modelData.key)

@@ -50,6 +50,7 @@ PageScaffold {
     component SpaceChip: AbstractButton {
         id: chip
         property bool selected: false
+        Accessible.name: text
         implicitHeight: 32
         implicitWidth: chipLabel.implicitWidth + 24
         background: Rectangle {
@@ -134,6 +135,7 @@ PageScaffold {
                 Layout.fillWidth: true
                 AppIconButton {
                     objectName: "calendarPrevious"
+                    Accessible.name: "Mois précédent"
                     iconName: "chevron_left"
                     enabled: calendar.canPrevious
                     onClicked: calendar.previous()
@@ -158,6 +160,7 @@ PageScaffold {
                 }
                 AppIconButton {
                     objectName: "calendarNext"
+                    Accessible.name: "Mois suivant"
                     iconName: "chevron_right"
                     enabled: calendar.canNext
                     onClicked: calendar.next()
@@ -242,6 +245,9 @@ PageScaffold {
                             }
                         }
                         MouseArea {
+                            Accessible.role: Accessible.Button
+                            Accessible.name: String(dayCell.modelData.day)
+                            Accessible.onPressAction: clicked(null)
                             anchors.fill: parent
                             enabled: dayCell.modelData.shown
                             onClicked: calendar.selectDay(dayCell.modelData.date)
@@ -344,6 +350,9 @@ PageScaffold {
                         clip: true
                         Rectangle { width: 3; height: parent.height; color: vovadCard.tone }
                         MouseArea {
+                            Accessible.role: Accessible.Button
+                            Accessible.name: entry.modelData.title
+                            Accessible.onPressAction: clicked(null)
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: Navigator.push("ReservationDetailScreen",

@@ -62,6 +62,7 @@ BottomSheet {
                     required property var modelData
                     readonly property bool selected: sheet.role === modelData.name
                     objectName: "inviteRole_" + modelData.name
+                    Accessible.name: modelData.label
                     implicitHeight: 34
                     implicitWidth: chipLabel.implicitWidth + 28
                     onClicked: sheet.role = modelData.name
@@ -132,6 +133,7 @@ BottomSheet {
                 }
                 AbstractButton {
                     objectName: "inviteCode"
+                    Accessible.name: "Copier le code " + (sheet.invitation ? sheet.invitation.code : "")
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: codeRow.implicitWidth + 32
                     implicitHeight: codeRow.implicitHeight + 20

@@ -180,6 +180,7 @@ Item {
                         required property int index
                         readonly property color roleColour: modelData.roleColor
                         objectName: "personnelCard_" + index
+                        Accessible.name: modelData.nomComplet + ", " + modelData.roleLabel
                         width: staffList.width
                         padding: 12
                         onClicked: detailSheet.openFor(modelData)

@@ -178,6 +178,7 @@ Item {
                         readonly property color typeColour: modelData.typeColor
                         readonly property color statutColour: AppColors[modelData.statutTone]
                         objectName: "prestataireCard_" + index
+                        Accessible.name: modelData.nom
                         width: providerList.width
                         padding: 12
                         onClicked: detailSheet.openFor(modelData)

@@ -197,6 +197,7 @@ Item {
                     required property string modelData
                     readonly property bool selected: sheet.categorie === modelData
                     objectName: "depenseCategorie_" + modelData
+                    Accessible.name: modelData
                     implicitHeight: 34
                     implicitWidth: chipLabel.implicitWidth + 24
                     activeFocusOnTab: true

@@ -47,7 +47,8 @@ Item {
 
     BadgeExportSheet { id: exportSheet }
 
-    // The new badge's QR code, as the back end drew it.
+    // The new badge's QR code, as the back end drew it. The guest must
+    // receive it: only "Fermer" (or Escape) closes the dialog.
     Popup {
         id: qrDialog
         objectName: "badgeQrDialog"
@@ -59,6 +60,7 @@ Item {
         modal: true
         Overlay.modal: ModalScrim {}
         focus: true
+        closePolicy: Popup.CloseOnEscape
         width: parent ? Math.min(parent.width - 48, 340) : 340
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 2 : 0
@@ -225,6 +227,7 @@ Item {
                                 readonly property bool selected: tab.selectedType === modelData.value
                                 readonly property color colour: tab.tone(modelData.tone)
                                 objectName: "badgeType_" + modelData.value
+                                Accessible.name: modelData.label
                                 implicitHeight: 34
                                 implicitWidth: chipLabel.implicitWidth + 28
                                 hoverEnabled: true
@@ -304,6 +307,7 @@ Item {
                         readonly property color typeColour: tab.tone(view.typeTone)
                         readonly property color stateColour: view.state === "waiting" ? typeColour : tab.tone(view.stateTone)
                         objectName: "badgeRow_" + index
+                        Accessible.name: view.name
                         width: badgeList.width
                         padding: 12
                         onClicked: tab.showBadge(modelData)
@@ -374,6 +378,7 @@ Item {
                             }
                             AppIconButton {
                                 objectName: "badgeOpen_" + badgeRow.index
+                                Accessible.name: "Voir le badge"
                                 iconName: "chevron_right"
                                 iconColor: AppColors.textMuted
                                 onClicked: tab.showBadge(badgeRow.modelData)

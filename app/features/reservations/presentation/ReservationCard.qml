@@ -17,6 +17,9 @@ AppCard {
     contentHeight: rows.implicitHeight
 
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: card.view.client || card.view.title || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()

@@ -97,6 +97,7 @@ PageScaffold {
         id: tile
         property string label
         property string value
+        Accessible.name: label
         Layout.fillWidth: true
         implicitHeight: 56
         background: Rectangle {

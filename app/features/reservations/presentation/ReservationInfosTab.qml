@@ -76,6 +76,7 @@ Item {
         property color tone: AppColors.gold
         property string trailingIcon: "document"
         property bool loading: false
+        Accessible.name: title
         Layout.fillWidth: true
         implicitHeight: 64
         enabled: !loading

@@ -94,6 +94,7 @@ PageScaffold {
                         required property var modelData
                         readonly property bool selected: page.filter === modelData.key
                         objectName: "filter_" + modelData.key
+                        Accessible.name: modelData.label
                         implicitHeight: 34
                         implicitWidth: label.implicitWidth + 28
                         onClicked: page.filter = modelData.key

@@ -22,6 +22,9 @@ Row {
             size: row.size
             color: "#F59E0B"
             MouseArea {
+                Accessible.role: Accessible.Button
+                Accessible.name: (star.index + 1) + " sur 5"
+                Accessible.onPressAction: clicked(null)
                 anchors.fill: parent
                 enabled: row.interactive
                 cursorShape: Qt.PointingHandCursor

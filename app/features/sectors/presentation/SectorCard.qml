@@ -57,6 +57,7 @@ Rectangle {
         }
         RadioButton {
             objectName: card.objectName + "_radio"
+            Accessible.name: card.sector.label || ""
             visible: card.sector.exclusive === true
             checked: card.selected
             focusPolicy: Qt.NoFocus
@@ -64,6 +65,7 @@ Rectangle {
         }
         AppCheckBox {
             objectName: card.objectName + "_check"
+            Accessible.name: card.sector.label || ""
             visible: card.sector.exclusive !== true
             checked: card.selected
             focusPolicy: Qt.NoFocus
@@ -74,6 +76,9 @@ Rectangle {
     // Above the mark too: the whole card is the one way to toggle, so the
     // marks only ever show the model's choice.
     MouseArea {
+        Accessible.role: Accessible.Button
+        Accessible.name: card.sector.label || ""
+        Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.toggle()

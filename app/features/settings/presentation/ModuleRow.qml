@@ -51,6 +51,7 @@ AppCard {
         Switch {
             id: toggle
             objectName: "moduleSwitch_" + (row.module.key || "")
+            Accessible.name: row.module.label || ""
             enabled: !row.saving
             checked: row.module.on === true
             // Drawn here: the style's handle relies on a shadow effect that

@@ -134,6 +134,9 @@ BottomSheet {
             }
         }
         MouseArea {
+            Accessible.role: Accessible.Button
+            Accessible.name: "Ajouter une photo (optionnel)"
+            Accessible.onPressAction: clicked(null)
             anchors.fill: parent
             enabled: !sheet.cameraBusy
             cursorShape: Qt.PointingHandCursor
@@ -146,7 +149,7 @@ BottomSheet {
             width: 28; height: 28; radius: 14
             color: AppColors.error
             AppIcon { anchors.centerIn: parent; name: "close"; size: 16; color: "white" }
-            MouseArea { anchors.fill: parent; onClicked: sheet.photoPath = "" }
+            MouseArea { Accessible.role: Accessible.Button; Accessible.name: "Retirer la photo"; Accessible.onPressAction: clicked(null); anchors.fill: parent; onClicked: sheet.photoPath = "" }
         }
     }
 

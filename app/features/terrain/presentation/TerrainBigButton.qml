@@ -6,6 +6,7 @@ import Zelka.App
 // The large accent button at the top of field mode.
 AbstractButton {
     id: button
+    Accessible.name: title
 
     property string iconName: ""
     property string title: ""
