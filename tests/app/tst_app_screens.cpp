@@ -184,7 +184,7 @@ class AppScreensTest : public ScreenTest {
         QCOMPARE(depth(), how == u"push" ? depthBefore + 1 : how == u"pop" ? depthBefore - 1 : depthBefore);
 
         // In place, it takes the first tap.
-        QVERIFY(ui->isShown(QStringLiteral("backButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           ui->found("backButton")->mapToScene(QPointF(20, 20)).toPoint());
         QTRY_COMPARE(depth(), how == u"pop" ? depthBefore - 2 : depthBefore - (how == u"push" ? 0 : 1));
