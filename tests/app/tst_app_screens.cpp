@@ -80,7 +80,7 @@ class AppScreensTest : public ScreenTest {
 
         container->notifier<ImpersonationNotifier>()->setName(QStringLiteral("Kouamé Yao"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("impersonationBar")));
-        QVERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vous voyez comme Kouamé Yao")));
         // Red above amber.
         QTRY_VERIFY(ui->found(QStringLiteral("impersonationBar"))->mapToScene({0, 0}).y() <
                     ui->found(QStringLiteral("offlineWrapBar"))->mapToScene({0, 0}).y());
@@ -123,7 +123,7 @@ class AppScreensTest : public ScreenTest {
         theme->setDark(false);
         QTest::qWait(300); // let the 200 ms colour fade end before the picture
         ui->grab(QStringLiteral("main-1280-light"));
-        QCOMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
+        QTRY_COMPARE(prefs->stored(QStringLiteral("app_theme_dark")), QVariant(false));
         theme->setDark(true);
     }
 
@@ -184,7 +184,7 @@ class AppScreensTest : public ScreenTest {
         QCOMPARE(depth(), how == u"push" ? depthBefore + 1 : how == u"pop" ? depthBefore - 1 : depthBefore);
 
         // In place, it takes the first tap.
-        QVERIFY(ui->isShown(QStringLiteral("backButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("backButton")));
         QTest::mouseClick(view.get(), Qt::LeftButton, {},
                           ui->found("backButton")->mapToScene(QPointF(20, 20)).toPoint());
         QTRY_COMPARE(depth(), how == u"pop" ? depthBefore - 2 : depthBefore - (how == u"push" ? 0 : 1));
@@ -209,11 +209,11 @@ class AppScreensTest : public ScreenTest {
         ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
         QVERIFY_THROWS_EXCEPTION(ApiException, await(api->get(QStringLiteral("/auth/me"))));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
-        QCOMPARE(depth(), 1);
+        QTRY_COMPARE(depth(), 1);
         QVERIFY(!PosSessions::instance()->connecte());
         QVERIFY(secrets->values.isEmpty());
         // The user is told why, in French.
-        QVERIFY(ui->showsText(QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Votre session a expiré. Veuillez vous reconnecter.")));
         ui->grab(QStringLiteral("login-400"));
         // What the old screens left running sends nothing more.
         server.reset();

@@ -71,9 +71,18 @@ class ShellScreensTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("loginScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the sign-in screen or, once signed in, the
+    // main screen, with no page above it, no sheet open and the window
+    // wide, however the one before ended.
+    void init() {
+        const bool signedIn = ui->item(QStringLiteral("mainScreen")) != nullptr;
+        QVERIFY2(backTo(signedIn ? QStringLiteral("mainScreen") : QStringLiteral("loginScreen")),
+                 qPrintable(failure));
+    }
+
     void signInLayoutsFollowTheWidth() {
-        QVERIFY(ui->showsText(QStringLiteral("Bon retour")));
-        QVERIFY(ui->showsText(QStringLiteral("Se connecter")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bon retour")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Se connecter")));
         ui->grab(QStringLiteral("login-wide-1280"));
         ui->type(QStringLiteral("loginField"), QStringLiteral("awa"));
         view->resize(400, 800);
@@ -83,7 +92,7 @@ class ShellScreensTest : public ScreenTest {
         ui->clear(QStringLiteral("loginField"));
         ui->click(QStringLiteral("signInButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Renseignez votre email ou nom d'utilisateur")));
-        QVERIFY(ui->showsText(QStringLiteral("Mot de passe requis")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Mot de passe requis")));
         ui->grab(QStringLiteral("login-narrow-400"));
         // Checked only on submission: typing leaves the message until then.
         ui->type(QStringLiteral("loginField"), QStringLiteral("a"));
@@ -97,15 +106,15 @@ class ShellScreensTest : public ScreenTest {
     void legalPagesAreNumbered() {
         ui->click(QStringLiteral("termsLink"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("termsScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("1. Objet")));
-        QVERIFY(ui->showsText(QStringLiteral("10. Contact")));
-        QVERIFY(ui->showsText(QStringLiteral("Dernière mise à jour : juillet 2026")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1. Objet")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("10. Contact")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Dernière mise à jour : juillet 2026")));
         ui->grab(QStringLiteral("terms"));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
         ui->click(QStringLiteral("privacyLink"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("privacyPolicyScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("4. Partage des données")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("4. Partage des données")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("loginScreen")));
     }
@@ -119,7 +128,7 @@ class ShellScreensTest : public ScreenTest {
         // Laid out on a frame after the frame shows.
         QTRY_COMPARE(navLabels(QStringLiteral("side_")),
                      (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
-        QVERIFY(ui->isShown(QStringLiteral("hub_Finance")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("hub_Finance")));
         ui->grab(QStringLiteral("main-wide-dark"));
 
         // A hub item opens in the right pane; no destination stays selected.
@@ -129,8 +138,8 @@ class ShellScreensTest : public ScreenTest {
         ui->click(QStringLiteral("hub_Finance"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubPane")));
         QTRY_COMPARE(built.size(), 1);
-        QVERIFY(ui->isShown(QStringLiteral("financeScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Finance")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Finance")));
         // The side bar is the way out of a destination: no back arrow that leads nowhere.
         QVERIFY(!ui->isShown(QStringLiteral("backButton")));
         ui->click(QStringLiteral("side_Espaces"));
@@ -154,7 +163,7 @@ class ShellScreensTest : public ScreenTest {
         view->resize(400, 800);
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->isShown(QStringLiteral("financeScreen")));
-        QVERIFY(ui->isShown(QStringLiteral("monthTitle")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("monthTitle")));
         // The month is the page's title: the hub item's name is not written under it.
         QCOMPARE(ui->found(QStringLiteral("financeScreen"))->property("title").toString(), QString());
         QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
@@ -194,7 +203,7 @@ class ShellScreensTest : public ScreenTest {
     void narrowWindowUsesTheBottomBarAndThePlusHub() {
         view->resize(899, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("bottomNavBar")));
-        QVERIFY(!ui->isShown(QStringLiteral("sideNav")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("sideNav")));
         QTRY_COMPARE(navLabels(QStringLiteral("nav_")),
                      (QStringList{"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
         ui->click(QStringLiteral("nav_Plus"));
@@ -203,7 +212,7 @@ class ShellScreensTest : public ScreenTest {
         ui->grab(QStringLiteral("plus-hub-899"));
         ui->click(QStringLiteral("hubCard_Reçu"));
         QTRY_COMPARE(depth(), 2);
-        QVERIFY(ui->showsText(QStringLiteral("Reçu")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Reçu")));
         ui->click(QStringLiteral("backButton"));
         QTRY_COMPARE(depth(), 1);
         QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
@@ -448,7 +457,7 @@ class ShellScreensTest : public ScreenTest {
         ui->grab(QStringLiteral("register"));
         ui->click(QStringLiteral("createAccountButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("mainScreen")), 10000);
-        QCOMPARE(depth(), 1);
+        QTRY_COMPARE(depth(), 1);
         QTRY_COMPARE(navLabels(QStringLiteral("side_")),
                      (QStringList{"Accueil", "Caisse", "Réservations", "Espaces"}));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardScreen")));

@@ -73,6 +73,13 @@ class X11ScreensTest : public ScreenTest {
         view.reset();
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or dialog open, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        settle();
+    }
+
     void everyDestinationShows_data() {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("screen");
@@ -148,7 +155,7 @@ class X11ScreensTest : public ScreenTest {
         for (bool dark : {true, false}) {
             AppColors::setIsDark(dark);
             QTest::qWait(400);
-            QCOMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
+            QTRY_COMPARE(label->property("color").value<QColor>(), AppColors::textPrimary());
         }
         AppColors::setIsDark(true);
         shootThemes(QStringLiteral("x11-waiter-sheet"));

@@ -106,7 +106,10 @@ class AcademieScreenTest : public ScreenTest {
         retryAtOnce();
     }
 
+    // Every function starts on the main screen, no sheet open and the
+    // academy's pages gone, however the one before ended.
     void init() {
+        QVERIFY2(backTo(), qPrintable(failure));
         server.reset();
         launcher->opened.clear();
         await(Preferences::instance().remove(kListCache));
@@ -137,10 +140,10 @@ class AcademieScreenTest : public ScreenTest {
         openAcademy();
         QTRY_COMPARE(server.requests(QStringLiteral("/blog/posts/list")).size(), times);
         QTest::qWait(200);
-        QVERIFY(ui->isShown(QStringLiteral("sujetTile_0")));
-        QVERIFY(ui->isShown(QStringLiteral("sujetTile_9")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_0")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_9")));
         QVERIFY(!ui->item(QStringLiteral("guideCard_0")));
-        QVERIFY(!ui->isShown(QStringLiteral("loadingSpinner")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("loadingSpinner")));
         QVERIFY(!ui->showsText(QStringLiteral("Panne")));
     }
 
@@ -153,7 +156,7 @@ class AcademieScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_0_body")));
         for (const char *text : {"COMMENT FAIRE", "Créez votre premier espace (onglet Espaces → bouton +).",
                                  "Vous venez de créer votre compte : voici les 3 étapes pour démarrer.", "1", "3"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         ui->click(QStringLiteral("sujetTile_4_head"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_4_body")));
         QVERIFY(ui->isShown(QStringLiteral("sujetTile_0_body")));
@@ -175,11 +178,11 @@ class AcademieScreenTest : public ScreenTest {
             QJsonObject{{"slug", "sans-resume"}, {"title", "Sans résumé"}}};
         server.script("GET", "/blog/posts/list", 200, QJsonObject{{"items", items}}, 1, 1500);
         openAcademy();
-        QVERIFY(ui->isShown(QStringLiteral("sujetTile_0")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sujetTile_0")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideCard_2")));
-        QVERIFY(!ui->item(QStringLiteral("sujetTile_0")));
-        QVERIFY(ui->showsText(QStringLiteral("<b>pas gras</b>")));
-        QVERIFY(ui->showsText(QStringLiteral("<img src=\"%1\">Titre").arg(probe("probe-card.png"))));
+        QTRY_VERIFY(!ui->item(QStringLiteral("sujetTile_0")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("<b>pas gras</b>")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("<img src=\"%1\">Titre").arg(probe("probe-card.png"))));
 
         const QJsonObject request = server.requests(QStringLiteral("/blog/posts/list")).first();
         QCOMPARE(request.value("query").toObject(),
@@ -196,7 +199,7 @@ class AcademieScreenTest : public ScreenTest {
         QTRY_COMPARE(blockText(0), QStringLiteral("Trois étapes pour commencer"));
         QCOMPARE(ui->found(QStringLiteral("guideBlock_0"))->property("kind").toString(),
                  QStringLiteral("h2"));
-        QVERIFY(ui->showsText(QStringLiteral("Bien démarrer avec Zelka Ridad")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bien démarrer avec Zelka Ridad")));
         const QList<QJsonObject> reads = server.requests(QStringLiteral("/blog/posts/guide/bien-demarrer"));
         QCOMPARE(reads.size(), 1);
         QCOMPARE(reads.first().value("query").toObject(), (QJsonObject{{"site", "event"}}));
@@ -231,7 +234,8 @@ class AcademieScreenTest : public ScreenTest {
         QFETCH(int, sent);
         openGuide(slug, QStringLiteral("Guide absent"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("guideUnavailable")));
-        QVERIFY(ui->showsText(QStringLiteral("Guide indisponible hors-ligne.\nReconnectez-vous pour le charger.")));
+        QTRY_VERIFY(ui->showsText(
+            QStringLiteral("Guide indisponible hors-ligne.\nReconnectez-vous pour le charger.")));
         QVERIFY(!ui->isShown(QStringLiteral("guideBody")));
         QCOMPARE(server.requests(QStringLiteral("/blog/posts/guide/") + slug).size(), sent);
         if (sent)
@@ -266,10 +270,10 @@ class AcademieScreenTest : public ScreenTest {
         server.script("GET", "/blog/posts/guide/hostile", 200, QJsonObject{{"contentHtml", html}});
         openGuide(QStringLiteral("hostile"), QStringLiteral("<img src=\"%1\">Guide piégé").arg(probe("probe-bar.png")));
         QTRY_COMPARE(blockText(0), QStringLiteral("Sécurité"));
-        QCOMPARE(blockText(1), QStringLiteral("avantaprès piège et aide."));
-        QCOMPARE(blockText(2), QStringLiteral("Une citation & plus"));
-        QCOMPARE(blockText(3), QStringLiteral("Un"));
-        QCOMPARE(blockText(5), QStringLiteral("Puce penchée"));
+        QTRY_COMPARE(blockText(1), QStringLiteral("avantaprès piège et aide."));
+        QTRY_COMPARE(blockText(2), QStringLiteral("Une citation & plus"));
+        QTRY_COMPARE(blockText(3), QStringLiteral("Un"));
+        QTRY_COMPARE(blockText(5), QStringLiteral("Puce penchée"));
         QVERIFY(!ui->item(QStringLiteral("guideBlock_6")));
         grabAllLooks(QStringLiteral("guide-hostile"));
 

@@ -63,6 +63,10 @@ class AdminScreensTest : public ScreenTest {
         retryAtOnce();
     }
 
+    // Every function starts with no dialog or sheet open and the window as
+    // it was made, however the one before ended; each opens its page anew.
+    void init() { QVERIFY2(backTo(), qPrintable(failure)); }
+
     // Reached from the profile hub, and only there, while the back end says
     // the user administers the platform.
     void consoleFromTheProfileHub() {
@@ -72,8 +76,8 @@ class AdminScreensTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("overviewCard_5")), 10000);
         QTRY_VERIFY(ui->anyItem(QStringLiteral("settingsGroup_0")));
         // The minimum withdrawal reads as every amount, by thousands.
-        QVERIFY(ui->anyText(QStringLiteral("Retrait minimum (FCFA)")));
-        QVERIFY(ui->anyText(QStringLiteral("5\u202F000")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Retrait minimum (FCFA)")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("5\u202F000")));
         QVERIFY(!ui->anyText(QStringLiteral("5000")));
         grabThemes(QStringLiteral("console"));
     }
@@ -182,7 +186,7 @@ class AdminScreensTest : public ScreenTest {
 
     void usersSearchAndSuspension() {
         open(QStringLiteral("AdminUsersScreen"), QStringLiteral("adminUsersScreen"));
-        QVERIFY(shown(QStringLiteral("userSearchEmpty")));
+        QTRY_VERIFY(shown(QStringLiteral("userSearchEmpty")));
         setField(QStringLiteral("userSearchField"), QStringLiteral(" m "));
         ui->click(QStringLiteral("userSearchButton"));
         QTRY_COMPARE(textOf(QStringLiteral("userSearchError")),
@@ -191,7 +195,7 @@ class AdminScreensTest : public ScreenTest {
         setField(QStringLiteral("userSearchField"), QStringLiteral("membre.admin"));
         ui->click(QStringLiteral("userSearchButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("userCard_0")), 10000);
-        QVERIFY(!shown(QStringLiteral("userSearchError")));
+        QTRY_VERIFY(!shown(QStringLiteral("userSearchError")));
         grabThemes(QStringLiteral("users"));
 
         ui->click(QStringLiteral("activeButton"));
@@ -270,7 +274,7 @@ class AdminScreensTest : public ScreenTest {
         open(QStringLiteral("WalletAdminScreen"), QStringLiteral("walletAdminScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("payoutCard_0")), 10000);
         QTRY_VERIFY(shown(QStringLiteral("commissionCard")));
-        QVERIFY(textOf(QStringLiteral("payoutRequested")).endsWith(QStringLiteral(" · SIMULATION")));
+        QTRY_VERIFY(textOf(QStringLiteral("payoutRequested")).endsWith(QStringLiteral(" · SIMULATION")));
         grabThemes(QStringLiteral("wallet-admin"));
         ui->click(QStringLiteral("payoutPaidButton"));
         QTRY_VERIFY(shown(QStringLiteral("simulationWarning")));
@@ -318,15 +322,15 @@ class AdminScreensTest : public ScreenTest {
                     token);
         open(QStringLiteral("MontantsAReverserScreen"), QStringLiteral("montantsAReverserScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("deposit_reverser_0")), 10000);
-        QVERIFY(ui->anyItem(QStringLiteral("deposit_attente_0")));
-        QVERIFY(ui->showsText(QStringLiteral("MTN Money · 0505050505")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("deposit_attente_0")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("MTN Money · 0505050505")));
         grabThemes(QStringLiteral("deposits"));
         ui->click(QStringLiteral("reverseButton"));
         QTRY_VERIFY(shown(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("deposit_reverse_0")), 10000);
-        QVERIFY(!shown(QStringLiteral("groupReverser")));
-        QVERIFY(textOf(QStringLiteral("totalReverse")).contains(QStringLiteral("30")));
+        QTRY_VERIFY(!shown(QStringLiteral("groupReverser")));
+        QTRY_VERIFY(textOf(QStringLiteral("totalReverse")).contains(QStringLiteral("30")));
     }
 
     void landingTexts() {

@@ -79,6 +79,10 @@ class AdminViewingTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // dialog open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void viewFromTheUserSearchAndBack() {
         Navigator::instance()->push(QStringLiteral("AdminUsersScreen"));
         QTRY_VERIFY(shown(QStringLiteral("userSearchField")));
@@ -146,7 +150,7 @@ class AdminViewingTest : public ScreenTest {
 
         restart();
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("impersonationBar")), 10000);
-        QVERIFY(ui->showsText(QStringLiteral("Vous voyez comme Seconde Cible")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vous voyez comme Seconde Cible")));
         QCOMPARE(meId(), second.id);
         grabThemes(QStringLiteral("bar-after-restart"));
 

@@ -32,15 +32,36 @@ class BilletterieScreensTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
+    // Every function starts with no sheet open and the window as it was
+    // made, however the one before ended; the creation goes on in the
+    // sheet the empty list opened, opened again when it is not there.
+    void init() {
+        if (QTest::currentTestFunction() == QByteArrayLiteral("creationRefusalsThenTheEvent")) {
+            if (shown(QStringLiteral("billetterieTitre")))
+                return;
+            QVERIFY2(backTo(), qPrintable(failure));
+            openList();
+            ui->tap(QStringLiteral("billetterieEmptyCreate"));
+            QVERIFY(ui->waitUntilStill(QStringLiteral("billetterieTitre")));
+            return;
+        }
+        QVERIFY2(backTo(), qPrintable(failure));
+        if (QTest::currentTestFunction() == QByteArrayLiteral("sharingTheLink") &&
+            !ui->isShown(QStringLiteral("billetterieCard_0"))) {
+            openList();
+            QTRY_VERIFY(ui->isShown(QStringLiteral("billetterieCard_0")));
+        }
+    }
+
     void emptyListOpensTheSheet() {
         openList();
         QTRY_VERIFY(ui->isShown(QStringLiteral("billetterieEmpty")));
-        QVERIFY(ui->showsText(QStringLiteral("Vendez vos tickets en ligne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vendez vos tickets en ligne")));
         grabThemes(QStringLiteral("vide"));
         ui->tap(QStringLiteral("billetterieEmptyCreate"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("billetterieTitre")));
         // One row, without its remove button.
-        QVERIFY(shown(QStringLiteral("billetterieTypeNom_0")));
+        QTRY_VERIFY(shown(QStringLiteral("billetterieTypeNom_0")));
         QVERIFY(!shown(QStringLiteral("billetterieTypeRemove_0")));
     }
 
@@ -79,8 +100,8 @@ class BilletterieScreensTest : public ScreenTest {
                      {"types", QJsonArray{QJsonObject{{"nom", "VIP"}, {"prix", 5000}, {"quota", 2}},
                                           QJsonObject{{"nom", "Standard"}, {"prix", 2000}, {"quota", 0}}}}}));
         QTRY_VERIFY(ui->isShown(QStringLiteral("billetterieCard_0")));
-        QVERIFY(ui->showsText(QStringLiteral("Nuit du Zouglou")));
-        QVERIFY(ui->showsText(QStringLiteral("En vente")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Nuit du Zouglou")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("En vente")));
     }
 
     void theEventWithItsTicketsAndItsSale() {
@@ -102,13 +123,13 @@ class BilletterieScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("liste"));
         ui->tap(QStringLiteral("eventDetails"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("billetterieVovadTitre")));
-        QCOMPARE(textOf(QStringLiteral("billetterieVovadTicketsTitre")),
-                 QStringLiteral("Tickets vendus (2)"));
-        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
-        QVERIFY(textOf(QStringLiteral("billetterieVovadLien"))
-                    .endsWith("/billet/" + event.value("token").toString()));
+        QTRY_COMPARE(textOf(QStringLiteral("billetterieVovadTicketsTitre")),
+                     QStringLiteral("Tickets vendus (2)"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QTRY_VERIFY(textOf(QStringLiteral("billetterieVovadLien"))
+                        .endsWith("/billet/" + event.value("token").toString()));
         // The type without a quota shows its count alone.
-        QVERIFY(ui->anyText(QStringLiteral("1 / 2")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("1 / 2")));
         grabThemes(QStringLiteral("evenement"));
 
         ui->tap(QStringLiteral("billetterieVovadBascule"));
@@ -133,8 +154,8 @@ class BilletterieScreensTest : public ScreenTest {
         QVERIFY(ui->waitUntilStill(QStringLiteral("eventShare")));
         ui->tap(QStringLiteral("eventShare"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("textShareMessage")));
-        QVERIFY(textOf(QStringLiteral("textShareMessage"))
-                    .startsWith(QStringLiteral("Achetez votre ticket pour « Nuit du Zouglou » : http")));
+        QTRY_VERIFY(textOf(QStringLiteral("textShareMessage"))
+                        .startsWith(QStringLiteral("Achetez votre ticket pour « Nuit du Zouglou » : http")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("textShareMessage")));
         QVERIFY(ui->isShown(QStringLiteral("billetterieScreen")));

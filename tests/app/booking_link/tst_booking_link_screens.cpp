@@ -105,6 +105,19 @@ class BookingLinkScreensTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function but the first (which opens it) starts on the list of
+    // links, no sheet open and no page above it, however the one before
+    // ended.
+    void init() {
+        const bool open = ui->item(QStringLiteral("bookingLinkScreen")) != nullptr;
+        QVERIFY2(backTo(open ? QStringLiteral("bookingLinkScreen") : QStringLiteral("mainScreen")),
+                 qPrintable(failure));
+        if (!open && QTest::currentTestFunction() != QByteArrayLiteral("listShowsEachStatusAndItsButtons")) {
+            Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
+        }
+    }
+
     void listShowsEachStatusAndItsButtons() {
         server.script("GET", "/vovad/booking-links", 200, sampleLinks(), 20);
         Navigator::instance()->push(QStringLiteral("BookingLinkScreen"));
@@ -112,11 +125,11 @@ class BookingLinkScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("linkCard_3")));
         for (const char *text : {"Salle Ivoire", "Actif", "12 vues", "3 réservations", "Réutilisable",
                                  "Utilisé", "1 vue", "1 réservation", "Usage unique", "Désactivé", "Espace"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
-        QVERIFY(ui->isShown(QStringLiteral("linkCard_0_share")));
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_0_share")));
         QVERIFY(!ui->isShown(QStringLiteral("linkCard_1_share")));
         QVERIFY(!ui->isShown(QStringLiteral("linkCard_2_disable")));
-        QVERIFY(ui->isShown(QStringLiteral("depositsButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
         for (int width : {1280, 400}) {
             view->resize(width, 800);
             QTest::qWait(300);
@@ -194,7 +207,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
         view->resize(1280, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("linkCard_0")));
-        QVERIFY(ui->showsText(QStringLiteral("Usage unique")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Usage unique")));
     }
 
     void leavingTheFormReloadsWithoutSharing() {
@@ -215,7 +228,7 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->click(QStringLiteral("occupationButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("occupationScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune anomalie détectée.")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune date enregistrée.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune date enregistrée.")));
         ui->click(QStringLiteral("addOccupationButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("occupationEspace")));
         QTest::qWait(300);
@@ -235,8 +248,8 @@ class BookingLinkScreensTest : public ScreenTest {
                       QJsonObject{{"anomalies", 1}, {"occupations", QJsonArray{covered, missed}}}, 5);
         BookingLinkUi::reloadOccupations();
         QTRY_VERIFY(ui->showsText(QStringLiteral("✅ Réservation RES-0042")));
-        QVERIFY(ui->showsText(QStringLiteral("Mariage Koné")));
-        QVERIFY(ui->showsText(QStringLiteral("⚠️ Aucune réservation système")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Mariage Koné")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("⚠️ Aucune réservation système")));
         for (int width : {1280, 400}) {
             view->resize(width, 800);
             QTest::qWait(300);
@@ -248,11 +261,11 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositsButton")));
         ui->click(QStringLiteral("depositsButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositCard_0_release")));
-        QVERIFY(ui->showsText(QStringLiteral("Détenu")));
-        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Détenu")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         ui->click(QStringLiteral("depositCard_0_release"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Libéré")));
-        QVERIFY(!ui->isShown(QStringLiteral("depositCard_0_release")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("depositCard_0_release")));
         Navigator::instance()->pop();
         QTRY_VERIFY(ui->isShown(QStringLiteral("bookingLinkScreen")));
     }
@@ -265,7 +278,7 @@ class BookingLinkScreensTest : public ScreenTest {
         // The popped page may still hold the list while the new one opens.
         BookingLinkUi::reloadLinks();
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun lien de réservation")));
-        QVERIFY(ui->isShown(QStringLiteral("emptyCreateButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("emptyCreateButton")));
     }
 
     void shareSheetSendsCopiesAndMakesThePoster() {
@@ -284,7 +297,7 @@ class BookingLinkScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("linkCard_0_share"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("shareLink_copy")));
-        QVERIFY(ui->anyText(url));
+        QTRY_VERIFY(ui->anyText(url));
         QTest::qWait(300);
         ui->grab(QStringLiteral("booking-link-share-sheet-1280"));
         view->resize(400, 800);
@@ -294,7 +307,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTest::qWait(300);
         ui->tap(QStringLiteral("shareLink_copy"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Lien copié ✓")));
-        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), url);
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareLink_copy")));
 
         // WhatsApp: no recipient, the prepared message as the only text.
@@ -334,9 +347,9 @@ class BookingLinkScreensTest : public ScreenTest {
         QTest::qWait(300);
         ui->tap(QStringLiteral("shareLink_qr"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("posterShareButton")));
-        QVERIFY(ui->anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
-        QCOMPARE(ui->anyFound(QStringLiteral("posterTitle"))->property("text").toString(),
-                 QStringLiteral("Réservation en ligne"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("QR de réservation — Salle Ivoire")));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("posterTitle"))->property("text").toString(),
+                     QStringLiteral("Réservation en ligne"));
         QTRY_COMPARE(currentOrgLogoUrl(ProviderContainer::current()), QString::fromLatin1(kLogoUrl));
         QTest::qWait(300);
         ui->grab(QStringLiteral("booking-link-qr-sheet"));
@@ -395,7 +408,7 @@ class BookingLinkScreensTest : public ScreenTest {
         server.script("PATCH", refund, 200, QJsonObject{{"id", id}, {"status", "REFUNDED"}}, 1, 1500);
         Navigator::instance()->push(QStringLiteral("DepositsScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositCard_0_refund")));
-        QVERIFY(ui->showsText(QStringLiteral("Koffi Yao")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Koffi Yao")));
         for (int width : {1280, 400}) {
             view->resize(width, 800);
             QTest::qWait(300);
@@ -467,8 +480,8 @@ class BookingLinkScreensTest : public ScreenTest {
         // shows to be typed, without it no link could be made for it.
         pickSpace(strict);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
-        QVERIFY(ui->isShown(QStringLiteral("depositAmount")));
-        QVERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
+        QTRY_VERIFY(ui->isShown(QStringLiteral("depositAmount")));
+        QTRY_VERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
         // And back to the ordinary one: the deposit stays asked, so it
         // stays in view, unlocked, until the user turns it off.
         pickSpace(espaceId);
@@ -481,7 +494,7 @@ class BookingLinkScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->isShown(QStringLiteral("depositBlock")));
         pickSpace(strict);
         QTRY_VERIFY(ui->isShown(QStringLiteral("depositBlock")));
-        QVERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
+        QTRY_VERIFY(!ui->found(QStringLiteral("depositSwitch"))->isEnabled());
         ui->type(QStringLiteral("depositAmount"), QStringLiteral("10000"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
@@ -522,7 +535,7 @@ class BookingLinkScreensTest : public ScreenTest {
         ui->click(QStringLiteral("generateButton"));
 
         QTRY_VERIFY(ui->anyText(QStringLiteral("Envoyer sur WhatsApp")));
-        QVERIFY(ui->anyText(answer.value("url").toString()));
+        QTRY_VERIFY(ui->anyText(answer.value("url").toString()));
         // Room for a second sheet or notice to turn up.
         QTest::qWait(500);
         QCOMPARE(countShown(view->contentItem(), QStringLiteral("shareLink_copy")), 1);
@@ -568,7 +581,7 @@ class BookingLinkScreensTest : public ScreenTest {
 
         // Come in with none chosen: none shown, none sent.
         spacesComeAgain({"e1", "e2"});
-        QCOMPARE(shown(), QStringLiteral("Choisir un espace"));
+        QTRY_COMPARE(shown(), QStringLiteral("Choisir un espace"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
         pickSpace(QStringLiteral("e2"));
@@ -576,7 +589,7 @@ class BookingLinkScreensTest : public ScreenTest {
 
         // Come in again, another space first: still the one chosen.
         spacesComeAgain({"e3", "e1", "e2"});
-        QCOMPARE(shown(), QStringLiteral("Salle e2"));
+        QTRY_COMPARE(shown(), QStringLiteral("Salle e2"));
         server.script("POST", "/vovad/booking-links", 422, QJsonObject{{"message", "Refusé pour voir"}});
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Refusé pour voir")));
@@ -585,7 +598,7 @@ class BookingLinkScreensTest : public ScreenTest {
 
         // The chosen space gone: nothing shown, and nothing sent for it.
         spacesComeAgain({"e3", "e1"});
-        QCOMPARE(shown(), QStringLiteral("Choisir un espace"));
+        QTRY_COMPARE(shown(), QStringLiteral("Choisir un espace"));
         ui->click(QStringLiteral("generateButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Choisissez un espace.")));
         QCOMPARE(server.requestBodies("POST", "/vovad/booking-links").size(), 1);

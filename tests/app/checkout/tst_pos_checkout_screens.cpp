@@ -125,7 +125,7 @@ void PosCheckoutScreensTest::checkoutSheetShowsTheOrderAndItsDiscount() {
     QVERIFY(kit->waitOpened(QStringLiteral("encaisserSheet"), false));
 
     open(true); // a new opening starts again: discount shown, cash chosen
-    QVERIFY(shown("encaisserBrut"));
+    QTRY_VERIFY(shown("encaisserBrut"));
     QCOMPARE(kit->read("encaisserBrut", "text").toString(), Formats::money(2500));
     QCOMPARE(kit->read("encaisserTotal", "text").toString(), "Encaisser " + Formats::money(2250));
     QVERIFY(kit->foundObject("encaisserRemise")->findChildren<QObject *>().size() > 0);
@@ -140,7 +140,7 @@ void PosCheckoutScreensTest::mixedPaymentThenConfirmStoresTheSale() {
     typeInto(QStringLiteral("mixteMontant_2"), QStringLiteral("250"));
     typeInto(QStringLiteral("mixteMontant_0"), QStringLiteral("2a0.00")); // only the digits go in: 2000
     QTRY_COMPARE(kit->read("mixteSaisi", "text").toString(), Formats::money(2250));
-    QCOMPARE(kit->read("mixteReste", "text").toString(), Formats::money(0));
+    QTRY_COMPARE(kit->read("mixteReste", "text").toString(), Formats::money(0));
     grabBoth(QStringLiteral("mixed-sheet"));
     QVERIFY(primaryOf("paiementMixteSheet"));
     kit->click(primaryOf("paiementMixteSheet"));
@@ -189,7 +189,7 @@ void PosCheckoutScreensTest::ticketCodesScanBackAndLeadToTheReceipt() {
     kit->click(primaryOf("ticketsSheet"));
     QVERIFY(kit->waitOpened(QStringLiteral("recuSheet")));
     QTRY_VERIFY(kit->object(QStringLiteral("recu_share")));
-    QVERIFY(kit->object(QStringLiteral("recu_print")));
+    QTRY_VERIFY(kit->object(QStringLiteral("recu_print")));
     grabBoth(QStringLiteral("receipt-sheet"));
 }
 

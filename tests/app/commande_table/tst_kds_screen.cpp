@@ -64,11 +64,15 @@ class KdsScreenTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
+    // Every function starts on the main screen, no page above it, however
+    // the one before ended; each opens the display anew.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void nothingToPrepare() {
         open();
         QTRY_VERIFY(ui->isShown(QStringLiteral("kdsVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune commande à préparer")));
-        QVERIFY(ui->showsText(QStringLiteral("0 à préparer")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune commande à préparer")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("0 à préparer")));
         shoot(QStringLiteral("0"));
     }
 
@@ -91,7 +95,7 @@ class KdsScreenTest : public ScreenTest {
         for (const char *text :
              {"Table 7", "À emporter", "Livraison", "Toutes (5)", "Sur place (3)", "Livraison (1)",
               "Piment : fort", "📝 sans oignon", "📝 Client pressé", "Prête"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
 
         // The oldest order comes first: "Commencer" moves it to the kitchen.
         ui->click(QStringLiteral("kdsCarte_0_action"));
@@ -144,7 +148,7 @@ class KdsScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : ApiException(500): Panne du serveur")));
         QVERIFY(ui->isShown(QStringLiteral("kdsCarte_0")));
         QVERIFY(ui->showsText(QStringLiteral("5 à préparer")));
-        QVERIFY(ui->isShown(QStringLiteral("kdsBandeau")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("kdsBandeau")));
         shoot(QStringLiteral("erreur"));
         // The next read that works takes the failure away.
         kds()->actualiser();
@@ -175,14 +179,14 @@ class KdsScreenTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_issue")), 20000);
         QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_issue"))->property("text").toString(),
                  QStringLiteral("Servie"));
-        QVERIFY(ui->showsText(QStringLiteral("1 à préparer")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 à préparer")));
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, spot);
         shoot(QStringLiteral("partie"));
         QCOMPARE(statutOnServer(second), QStringLiteral("EN_PREPARATION"));
         // Then the list shows the back end's orders as they are.
         QTRY_VERIFY_WITH_TIMEOUT(!ui->isShown(QStringLiteral("kdsCarte_1")), 20000);
-        QCOMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
-                 QStringLiteral("Prête"));
+        QTRY_COMPARE(ui->item(QStringLiteral("kdsCarte_0_action"))->property("text").toString(),
+                     QStringLiteral("Prête"));
     }
 
     // Taps go on where "Prête" or "Commencer" was: they reach no other
@@ -229,6 +233,8 @@ class KdsScreenTest : public ScreenTest {
             server.loseAnswer("PATCH", path, 5);
         tapOnAndOn(centreOf(QStringLiteral("kdsCarte_0_action")));
 
+        QTRY_VERIFY(!server.requests("/statut").isEmpty());
+        QTRY_COMPARE(statutOnServer(ids.first()), made);
         const QList<QJsonObject> sent = server.requests("/statut");
         QVERIFY(!sent.isEmpty());
         const QString key = sent.first().value("idempotencyKey").toString();
@@ -257,7 +263,7 @@ class KdsScreenTest : public ScreenTest {
             QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("kdsCarte_0_action")), 20000);
-            QCOMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
+            QTRY_COMPARE(textOf(QStringLiteral("kdsCarte_0_action")), QStringLiteral("Prête"));
             QCOMPARE(kds()->commandes()->get(0).value("commandeId").toString(), ids.first());
         }
         QCOMPARE(server.requests("/statut").size(), sent.size());
@@ -310,7 +316,7 @@ class KdsScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->found(QStringLiteral("menuLinkButton"))->isEnabled());
         for (const char *text : {"Commande à table", "Menu digital scannable à table", "Lien de mon menu",
                                  "Écran cuisine", "Commandes à préparer en temps réel + bip"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
         ui->grabWidthsAndThemes(QStringLiteral("menu-hub"), QStringLiteral("hub"));
         ui->click(QStringLiteral("menuHubTile_3"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("kdsScreen")));

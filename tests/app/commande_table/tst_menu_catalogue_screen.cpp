@@ -111,13 +111,17 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QVERIFY2(!espace.isEmpty(), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or menu open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void aProductMadeEditedAndDeleted() {
         // From the hub's "Gérer le menu", with the space it is for.
         open(QStringLiteral("MenuHubScreen"), QStringLiteral("menuHubScreen"));
         ui->click(QStringLiteral("menuHubTile_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuCatalogueScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Menu — Maquis Chez Tantie")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Menu — Maquis Chez Tantie")));
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("empty"));
 
         ui->click(QStringLiteral("ajouterMenuProduit"));
@@ -181,7 +185,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QCOMPARE(options.value("choix").toArray().at(1).toObject().value("prix").toInt(), 500);
         for (const QString &text :
              {QStringLiteral("Poulet braisé"), QStringLiteral("🍢 Grillade"), Formats::money(4500)})
-            QVERIFY2(ui->showsText(text), qPrintable(text));
+            QTRY_VERIFY2(ui->showsText(text), qPrintable(text));
 
         // A product made elsewhere, unavailable and of a category the app
         // does not know, shows as it is.
@@ -192,9 +196,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("modifierMenuProduit"));
         QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
         QVERIFY(ui->waitUntilStill(QStringLiteral("menuProduitNom"))); // the sheet rises
-        QVERIFY(ui->anyText(QStringLiteral("Modifier le produit")));
-        QCOMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
-                 QStringLiteral("4 500"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Modifier le produit")));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
+                     QStringLiteral("4 500"));
         tapInForm(QStringLiteral("menuProduitType_LOCATION"));
         QTRY_VERIFY(ui->anyFound(QStringLiteral("menuProduitCaution"))->isVisible());
         typeInto(QStringLiteral("menuProduitCaution"), QStringLiteral("2 000"));
@@ -218,9 +222,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QCOMPARE(patch.keys(), (QStringList{"caution", "typeArticle"}));
 
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuProduit_1")));
-        QVERIFY(ui->isShown(QStringLiteral("indisponible_1")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("indisponible_1")));
         QVERIFY(!ui->isShown(QStringLiteral("indisponible_0")));
-        QVERIFY(ui->showsText(QStringLiteral("📦 Autre"))); // no category: "autre"
+        QTRY_VERIFY(ui->showsText(QStringLiteral("📦 Autre"))); // no category: "autre"
         ui->grabWidthsAndThemes(QStringLiteral("menucat"), QStringLiteral("list"));
 
         // A deletion that fails says why and keeps the product.
@@ -426,7 +430,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QVERIFY(ui->isShown(QStringLiteral("menuVitrineScreen")));
         QCOMPARE(ui->found(QStringLiteral("vitrineLien"))->property("text").toString(),
                  QStringLiteral("pas un lien"));
-        QVERIFY(ui->found(QStringLiteral("vitrineEnregistrer"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("vitrineEnregistrer"))->isEnabled());
         // Emptied: the video is removed.
         setField(QStringLiteral("vitrineLien"), QStringLiteral("   "));
         ui->click(QStringLiteral("vitrineEnregistrer"));
@@ -450,8 +454,8 @@ class MenuCatalogueScreenTest : public ScreenTest {
         }
         Navigator::instance()->push(QStringLiteral("MenuCatalogueScreen"), properties);
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueErreur")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement.")));
-        QVERIFY(ui->showsText(QStringLiteral("ApiException(500): Panne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur de chargement.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("ApiException(500): Panne")));
         ui->click(QStringLiteral("catalogueReessayer"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
     }

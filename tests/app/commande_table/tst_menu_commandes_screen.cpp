@@ -68,6 +68,10 @@ class MenuCommandesScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or menu open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void cardsCashingAndCancelling() {
         const QJsonArray garba{QJsonObject{{"nomProduit", "Garba"},
                                            {"quantite", 3},
@@ -105,7 +109,7 @@ class MenuCommandesScreenTest : public ScreenTest {
               QStringLiteral("Zone : Cocody"), QStringLiteral("💵 Paiement à la livraison"),
               QStringLiteral("Payé"), QStringLiteral("👤 Awa   📝 <i>vite</i>"),
               QStringLiteral("Piment : fort"), QStringLiteral("📝 Sans oignon")})
-            QVERIFY2(ui->showsText(text), qPrintable(text));
+            QTRY_VERIFY2(ui->showsText(text), qPrintable(text));
         ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("orders"));
 
         // "Encaisser" sends once, however often it is pressed while it runs.
@@ -166,7 +170,7 @@ class MenuCommandesScreenTest : public ScreenTest {
         for (const QString &text :
              {QStringLiteral("Location · 01/05/2026"), QStringLiteral("Caution ") + Formats::money(20000),
               QStringLiteral("Statut : Réservé"), QStringLiteral("→ Livré")})
-            QVERIFY2(ui->showsText(text), qPrintable(text));
+            QTRY_VERIFY2(ui->showsText(text), qPrintable(text));
         ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("rental"));
         for (const char *next : {"→ Récupéré", "→ Caution rendue"}) {
             ui->click(QStringLiteral("commandeCard_0_etapeSuivante"));
@@ -200,7 +204,7 @@ class MenuCommandesScreenTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("commandePayee")), 20000);
         QTRY_VERIFY(ui->anyText(QStringLiteral("Vérifié : ") + order.value("reference").toString() +
                                 QStringLiteral(" est « Payé ».")));
-        QVERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("commandeCard_0_encaisser")));
         ui->grabWidthsAndThemes(QStringLiteral("desk"), QStringLiteral("verifie"));
     }
 
@@ -246,6 +250,8 @@ class MenuCommandesScreenTest : public ScreenTest {
             QTest::qWait(60); // the finger's pace
         }
 
+        QTRY_COMPARE(stored(space, first).value("statut").toString(),
+                     statut.isEmpty() ? QStringLiteral("PAYEE") : statut);
         QList<QJsonObject> writes;
         for (const QJsonObject &request : server.requests())
             if (request.value("method").toString() == u"PATCH")
@@ -316,7 +322,7 @@ class MenuCommandesScreenTest : public ScreenTest {
         ui->click(QStringLiteral("recapButton"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Récap du jour")));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Par table")));
-        QVERIFY(ui->anyText(QStringLiteral("Table 7")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Table 7")));
         ui->grab(QStringLiteral("desk-recap-1280"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
     }
@@ -331,7 +337,7 @@ class MenuCommandesScreenTest : public ScreenTest {
         server.call("PATCH", "/vovad/menu/commandes/" + only + "/statut", {{"statut", "ANNULEE"}}, token);
         open(other);
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandesVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune commande pour le moment.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune commande pour le moment.")));
     }
 };
 

@@ -65,6 +65,10 @@ class MenuLivraisonScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet open, the window wide, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void aDeliveryFromTheKitchenToTheDoor() {
         const QString space = newSpace(QStringLiteral("Maquis Livraison"));
         const QJsonObject order = place({{"modeRetrait", "LIVRAISON"},
@@ -77,9 +81,9 @@ class MenuLivraisonScreenTest : public ScreenTest {
         const QString card = QStringLiteral("commandeCard_0_livraison");
         open(space);
         QTRY_VERIFY(ui->isShown(card + "_preparer"));
-        QVERIFY(ui->showsText(QStringLiteral("Livraison : Reçue")));
-        QVERIFY(ui->isShown(card + "_enRoute"));
-        QVERIFY(ui->isShown(card + "_point_0_fait"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Livraison : Reçue")));
+        QTRY_VERIFY(ui->isShown(card + "_enRoute"));
+        QTRY_VERIFY(ui->isShown(card + "_point_0_fait"));
         QVERIFY(!ui->isShown(card + "_point_1_fait"));
         grabThemes(QStringLiteral("card-recue"));
 
@@ -107,7 +111,7 @@ class MenuLivraisonScreenTest : public ScreenTest {
         // "En route": the courier sheet, then the courier's link to share.
         ui->click(card + "_enRoute");
         QTRY_VERIFY(shown(QStringLiteral("livreurNom")));
-        QVERIFY(ui->anyText(QStringLiteral("Visibles par le client sur son lien de suivi.")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Visibles par le client sur son lien de suivi.")));
         typeInto(QStringLiteral("livreurNom"), QStringLiteral("  Koffi  "));
         typeInto(QStringLiteral("livreurTel"), QStringLiteral("0505050505"));
         typeInto(QStringLiteral("livreurMoto"), QStringLiteral("Yamaha"));
@@ -141,8 +145,8 @@ class MenuLivraisonScreenTest : public ScreenTest {
         ui->click(card + "_livree");
         QTRY_COMPARE(stored(space).value("statutLivraison").toString(), QStringLiteral("LIVREE"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Livraison : Livrée")));
-        QVERIFY(ui->isShown(card + "_point_3_fait"));
-        QVERIFY(!ui->isShown(card + "_livree"));
+        QTRY_VERIFY(ui->isShown(card + "_point_3_fait"));
+        QTRY_VERIFY(!ui->isShown(card + "_livree"));
         grabThemes(QStringLiteral("card-livree"));
 
         // Paid on delivery: the controls leave the card.

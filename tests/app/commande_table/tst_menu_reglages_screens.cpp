@@ -75,6 +75,10 @@ class MenuReglagesScreensTest : public ScreenTest {
         retryAtOnce();
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or dialog open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     // Every edit stays on the screen; "Enregistrer" sends the whole record once.
     void pickUpSettingsSentWhole() {
         open(QStringLiteral("MenuRetraitScreen"), QStringLiteral("menuRetraitScreen"), espace);
@@ -82,7 +86,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("blocLivraison")));
         ui->click(QStringLiteral("modeSwitch_livraison"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("blocLivraison")));
-        QVERIFY(ui->showsText(QStringLiteral("COÛT DE LA LIVRAISON")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("COÛT DE LA LIVRAISON")));
         setField(QStringLiteral("fraisLivraison"), QStringLiteral("1 000"));
 
         // A zone's fee typed the French way; one that does not read keeps the dialog open.
@@ -95,8 +99,8 @@ class MenuReglagesScreensTest : public ScreenTest {
         setField(QStringLiteral("zoneDialog_second"), QStringLiteral("1 500"));
         ui->tap(QStringLiteral("zoneDialog_ajouter"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("zone_0")));
-        QVERIFY(ui->showsText(QStringLiteral("1500 FCFA")));
-        QVERIFY(ui->showsText(QStringLiteral("COÛT PAR DÉFAUT (SI HORS ZONE)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1500 FCFA")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("COÛT PAR DÉFAUT (SI HORS ZONE)")));
 
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("zoneDialog_ajouter"))); // the dialog gone
         ui->click(QStringLiteral("ajouterDestinataire"));
@@ -104,7 +108,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         setField(QStringLiteral("destinataireDialog_second"), QStringLiteral("07 07 07 07 07"));
         ui->tap(QStringLiteral("destinataireDialog_ajouter"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("destinataire_0")));
-        QVERIFY(ui->showsText(QStringLiteral("Commandes")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Commandes")));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("destinataireDialog_ajouter")));
         ui->click(QStringLiteral("modeSwitch_surPlace"));
         QTRY_COMPARE(ui->found(QStringLiteral("modeSwitch_surPlace"))->property("checked").toBool(), false);
@@ -118,7 +122,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(ui->isShown(QStringLiteral("zone_0")));
         ui->click(QStringLiteral("enregistrerRetrait"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuRetraitScreen")));
-        QVERIFY(ui->anyText(QStringLiteral("Modes de retrait enregistrés")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Modes de retrait enregistrés")));
         const QList<QJsonObject> sent = server.requestBodies("PUT", "/vovad/menu/retrait-config");
         QCOMPARE(sent.size(), 2);
         const QJsonObject expected{
@@ -154,7 +158,7 @@ class MenuReglagesScreensTest : public ScreenTest {
     void promoCodes() {
         open(QStringLiteral("MenuPromosScreen"), QStringLiteral("menuPromosScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("promosVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucun code promo")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun code promo")));
         photographier(QStringLiteral("promos-vide"));
 
         // Empty value: nothing is sent.
@@ -256,7 +260,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         const QString salle = newSpace(QStringLiteral("Salle vide"));
         open(QStringLiteral("MenuAnalyticsScreen"), QStringLiteral("menuAnalyticsScreen"), salle);
         QTRY_VERIFY(ui->isShown(QStringLiteral("analyticsVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune commande sur la période")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune commande sur la période")));
         QCOMPARE(server.requests("/vovad/menu/analytics")
                      .last()
                      .value("query")
@@ -275,13 +279,13 @@ class MenuReglagesScreensTest : public ScreenTest {
                {"fraisLivraison", 1000}});
         open(QStringLiteral("MenuAnalyticsScreen"), QStringLiteral("menuAnalyticsScreen"), espace);
         QTRY_VERIFY(ui->isShown(QStringLiteral("analyticsSections")));
-        QVERIFY(ui->showsText(Formats::money(9500)));
-        QVERIFY(ui->showsText(QStringLiteral("3")));
-        QVERIFY(ui->showsText(Formats::money(3167)));
-        QVERIFY(ui->showsText(QStringLiteral("À emporter")));
-        QVERIFY(ui->showsText(QStringLiteral("1 cmd · ") + Formats::money(3500)));
-        QVERIFY(ui->showsText(QStringLiteral("× 4")));
-        QVERIFY(ui->showsText(QStringLiteral("CA PAR MODE DE RETRAIT")));
+        QTRY_VERIFY(ui->showsText(Formats::money(9500)));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("3")));
+        QTRY_VERIFY(ui->showsText(Formats::money(3167)));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("À emporter")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 cmd · ") + Formats::money(3500)));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("× 4")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("CA PAR MODE DE RETRAIT")));
         photographier(QStringLiteral("pilotage"));
 
         // Another period is asked for, and a failure there says so.
@@ -309,17 +313,17 @@ class MenuReglagesScreensTest : public ScreenTest {
         place({{"avisNote", 4}, {"avisTexte", "<b>Bien</b>"}});
         open(QStringLiteral("MenuAvisScreen"), QStringLiteral("menuAvisScreen"), espace);
         QTRY_VERIFY(ui->isShown(QStringLiteral("avis_2")));
-        QCOMPARE(textOf(QStringLiteral("avisMoyenne")), QStringLiteral("4.3"));
-        QCOMPARE(textOf(QStringLiteral("avisNombre")), QStringLiteral("3 avis clients"));
-        QVERIFY(ui->showsText(QStringLiteral("DERNIERS AVIS")));
-        QVERIFY(ui->showsText(QStringLiteral("— Awa")));
-        QVERIFY(ui->showsText(QStringLiteral("<b>Bien</b>")));
+        QTRY_COMPARE(textOf(QStringLiteral("avisMoyenne")), QStringLiteral("4.3"));
+        QTRY_COMPARE(textOf(QStringLiteral("avisNombre")), QStringLiteral("3 avis clients"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("DERNIERS AVIS")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("— Awa")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("<b>Bien</b>")));
         photographier(QStringLiteral("avis"));
 
         open(QStringLiteral("MenuAvisScreen"), QStringLiteral("menuAvisScreen"),
              newSpace(QStringLiteral("Neuf")));
         QTRY_COMPARE(textOf(QStringLiteral("avisMoyenne")), QStringLiteral("—"));
-        QVERIFY(!ui->showsText(QStringLiteral("DERNIERS AVIS")));
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("DERNIERS AVIS")));
         photographier(QStringLiteral("avis-vide"));
     }
 
@@ -330,7 +334,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("blocParrainage")));
         ui->click(QStringLiteral("switch_fidelite"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("blocFidelite")));
-        QCOMPARE(
+        QTRY_COMPARE(
             textOf(QStringLiteral("fideliteResume")),
             QStringLiteral("La 10\u1D49 commande sera offerte. La carte s'affiche sur le lien de commande."));
         setField(QStringLiteral("seuil"), QStringLiteral("5"));
@@ -351,7 +355,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         setField(QStringLiteral("seuil"), QStringLiteral("5"));
         ui->click(QStringLiteral("enregistrerFidelite"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuFideliteScreen")));
-        QVERIFY(ui->anyText(QStringLiteral("Fidélité enregistrée")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Fidélité enregistrée")));
         const QJsonObject expected{
             {"espaceId", espace},  {"active", true},           {"seuil", 5},
             {"recompensePct", 50}, {"parrainageActive", true}, {"parrainageBonusPct", 15}};
@@ -360,7 +364,7 @@ class MenuReglagesScreensTest : public ScreenTest {
         // Read back; loyalty off still sends its threshold and reward.
         open(QStringLiteral("MenuFideliteScreen"), QStringLiteral("menuFideliteScreen"), espace);
         QTRY_VERIFY(ui->isShown(QStringLiteral("blocFidelite")));
-        QCOMPARE(textOf(QStringLiteral("seuil")), QStringLiteral("5"));
+        QTRY_COMPARE(textOf(QStringLiteral("seuil")), QStringLiteral("5"));
         ui->click(QStringLiteral("switch_fidelite"));
         ui->click(QStringLiteral("enregistrerFidelite"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("menuFideliteScreen")));
@@ -382,7 +386,7 @@ class MenuReglagesScreensTest : public ScreenTest {
             QVERIFY(ui->waitUntilStill(QLatin1String(tile)));
             ui->click(QLatin1String(tile));
             QTRY_VERIFY2(ui->isShown(QLatin1String(screen)), screen);
-            QTest::qWait(300);
+            ui->waitUntilSettled(); // Escape during the page's entrance is not taken
             QTest::keyClick(view.get(), Qt::Key_Escape);
             QTRY_VERIFY2(ui->isShown(QStringLiteral("menuHubScreen")), screen);
         }

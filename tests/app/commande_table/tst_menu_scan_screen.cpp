@@ -59,6 +59,10 @@ class MenuScanScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // dialog open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void theTokenACodeNames() {
         struct Case {
             const char *text;
@@ -215,10 +219,10 @@ class MenuScanScreenTest : public ScreenTest {
         openScanner();
         scan(table.value("menuUrl").toString() + QStringLiteral("?src=qr"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCommandesScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Table 2")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Table 2")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCommande_2")));
         // The back end's count: the paid order is not left to pay.
-        QCOMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(4000));
+        QTRY_COMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(4000));
         ui->grabWidthsAndThemes(QStringLiteral("menuscan"), QStringLiteral("table"));
 
         // A refused settling says why and keeps the table as it is.
@@ -243,7 +247,7 @@ class MenuScanScreenTest : public ScreenTest {
         QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Vérifié : ") + garba.value("reference").toString() +
                                              QStringLiteral(" est « Payé ».")),
                                  20000);
-        QCOMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(1000));
+        QTRY_COMPARE(textOf(QStringLiteral("tableResteMontant")), Formats::money(1000));
         QVERIFY(other);
 
         // Cancelled: nothing sent. Confirmed: paid, freed, the bar gone.
@@ -257,7 +261,7 @@ class MenuScanScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem(QStringLiteral("confirmButton")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableVide")));
-        QVERIFY(!ui->isShown(QStringLiteral("tableReste")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("tableReste")));
         QCOMPARE(server.requests(QStringLiteral("/cloturer")).size(), 1);
         const QJsonObject after =
             server.call("GET", "/vovad/menu/scan/" + tableToken(), {}, token).body.toObject();
@@ -275,7 +279,7 @@ class MenuScanScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("scanManualPanel")));
         scan(table.value("menuUrl").toString());
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCommandesScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune commande sur cette table.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune commande sur cette table.")));
     }
 
     // The table view's back keys work whatever took the keyboard.
@@ -300,7 +304,7 @@ class MenuScanScreenTest : public ScreenTest {
         }
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("tableCommandesScreen")));
-        QVERIFY(ui->isShown(QStringLiteral("menuScanScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuScanScreen")));
     }
 
     // The dashboard's "Commandes (table)" opens the scanner.

@@ -71,11 +71,15 @@ class MenuTablesScreenTest : public ScreenTest {
         QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or dialog open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     void generatedOnce() {
         const QString space = newSpace(QStringLiteral("Maquis Tables"));
         openScreen(QStringLiteral("MenuTablesScreen"), space, QStringLiteral("Maquis Tables"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
-        QVERIFY(ui->showsText(QStringLiteral(
+        QTRY_VERIFY(ui->showsText(QStringLiteral(
             "Aucune table.\nAppuyez sur « Générer » pour créer vos tables\net imprimer leurs QR codes.")));
         QVERIFY(!ui->isShown(QStringLiteral("imprimerQr")));
         grabThemes(QStringLiteral("empty"));
@@ -84,7 +88,7 @@ class MenuTablesScreenTest : public ScreenTest {
         for (const QString &typed : {QStringLiteral("0"), QString()}) {
             ui->click(QStringLiteral("genererTables"));
             QTRY_VERIFY(shown(QStringLiteral("nombreTables")));
-            QCOMPARE(textOf(QStringLiteral("nombreTables")), QStringLiteral("10"));
+            QTRY_COMPARE(textOf(QStringLiteral("nombreTables")), QStringLiteral("10"));
             setField(QStringLiteral("nombreTables"), typed);
             tapWhenStill(QStringLiteral("genererValider"));
             QTRY_VERIFY(!shown(QStringLiteral("nombreTables")));
@@ -111,7 +115,7 @@ class MenuTablesScreenTest : public ScreenTest {
         QCOMPARE(tablesOf(space).size(), 5);
         QTRY_VERIFY(ui->isShown(QStringLiteral("imprimerQr")));
         QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
-        QVERIFY(ui->showsText(QStringLiteral("Table 5")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Table 5")));
         grabThemes(QStringLiteral("five"));
 
         // While a generation runs, "Générer" takes no second ask.
@@ -157,7 +161,7 @@ class MenuTablesScreenTest : public ScreenTest {
         QVERIFY(!lost.isEmpty());
         server.reset();
         QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 10);
-        QVERIFY(!ui->isShown(QStringLiteral("tablesVide")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("tablesVide")));
         QTRY_VERIFY(!ui->item(QStringLiteral("genererTables"))->property("busy").toBool());
         QCOMPARE(tablesOf(space).size(), 10);
         grabThemes(QStringLiteral("lost-generation"));
@@ -183,7 +187,7 @@ class MenuTablesScreenTest : public ScreenTest {
         server.reset();
         QTRY_COMPARE(ui->item(QStringLiteral("tablesGrille"))->property("count").toInt(), 19);
         QTRY_VERIFY(ui->item(QStringLiteral("tableSupprimer_0")) && ui->item(QStringLiteral("tableSupprimer_0"))->isEnabled());
-        QCOMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
+        QTRY_COMPARE(textOf(QStringLiteral("tableStatut_0")), QStringLiteral("Libre"));
         QCOMPARE(tablesOf(space).size(), 19);
 
         // Refused: said, and the next press is a new request.
@@ -208,9 +212,9 @@ class MenuTablesScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_3")));
         ui->click(QStringLiteral("tablePartager_3"));
         QTRY_VERIFY(shown(QStringLiteral("tableQrTitre")));
-        QVERIFY(ui->anyText(QStringLiteral("Menu — Table 4")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Menu — Table 4")));
         const QString url = tablesOf(space).at(3).toObject().value("menuUrl").toString();
-        QCOMPARE(textOf(QStringLiteral("tableQrLien")), url);
+        QTRY_COMPARE(textOf(QStringLiteral("tableQrLien")), url);
         grabThemes(QStringLiteral("table-sheet"));
         tapWhenStill(QStringLiteral("tableQrTelecharger"));
         QTRY_VERIFY_WITH_TIMEOUT(!sharedPdf(QStringLiteral("menu_table_4.pdf")).isEmpty(), 15000);
@@ -274,7 +278,7 @@ class MenuTablesScreenTest : public ScreenTest {
 
         ui->click(QStringLiteral("tableSupprimer_0"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Le QR de cette table ne fonctionnera plus.")));
-        QVERIFY(ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
         tapWhenStill(QStringLiteral("cancelButton")); // a "no"
         QTRY_VERIFY(!ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
 
@@ -286,7 +290,7 @@ class MenuTablesScreenTest : public ScreenTest {
         tapWhenStill(QStringLiteral("confirmButton"));
         QTRY_COMPARE(tablesOf(space).size(), 2);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("tableCard_2")));
-        QCOMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Libre"));
+        QTRY_COMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Libre"));
     }
 };
 

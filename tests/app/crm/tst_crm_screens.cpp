@@ -50,13 +50,13 @@ class CrmScreensTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("hubCard_Processus commerciaux")));
         ui->click(QStringLiteral("hubCard_Processus commerciaux"));
         QTRY_VERIFY(shown(QStringLiteral("pipelineEmpty")));
-        QVERIFY(shown(QStringLiteral("pipelineNouveau")));
+        QTRY_VERIFY(shown(QStringLiteral("pipelineNouveau")));
         QVERIFY(!shown(QStringLiteral("pipelineSummary")));
         grabStill(QStringLiteral("pipeline-empty"));
 
         ui->click(QStringLiteral("pipelineAddFirst"));
         QTRY_VERIFY(shown(QStringLiteral("prospectFormScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Nouveau prospect")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Nouveau prospect")));
         // No name: nothing is stored.
         ui->click(QStringLiteral("prospectSave"));
         QTRY_COMPARE(ui->anyFound(QStringLiteral("prospectNom"))->property("errorText").toString(),
@@ -79,10 +79,10 @@ class CrmScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->item(QStringLiteral("prospectFormScreen")));
         QTRY_VERIFY(shown(QStringLiteral("pipelineSummary")));
         QTRY_COMPARE(textOf(QStringLiteral("colonne_nouveau_count")), QStringLiteral("1"));
-        QCOMPARE(textOf(QStringLiteral("summaryEnCoursValue")), QStringLiteral("1"));
-        QVERIFY(textOf(QStringLiteral("summaryValeurValue")).startsWith(QStringLiteral("1")));
-        QVERIFY(textOf(QStringLiteral("summaryValeurValue")).endsWith(QStringLiteral("FCFA")));
-        QCOMPARE(textOf(QStringLiteral("summaryRelanceValue")), QStringLiteral("0"));
+        QTRY_COMPARE(textOf(QStringLiteral("summaryEnCoursValue")), QStringLiteral("1"));
+        QTRY_VERIFY(textOf(QStringLiteral("summaryValeurValue")).startsWith(QStringLiteral("1")));
+        QTRY_VERIFY(textOf(QStringLiteral("summaryValeurValue")).endsWith(QStringLiteral("FCFA")));
+        QTRY_COMPARE(textOf(QStringLiteral("summaryRelanceValue")), QStringLiteral("0"));
         const QString id = onlyProspectId();
         QVERIFY(!id.isEmpty());
         grabStill(QStringLiteral("pipeline"));
@@ -93,8 +93,8 @@ class CrmScreensTest : public ScreenTest {
         ui->click(QStringLiteral("prospectCard_") + id);
         QTRY_VERIFY(shown(QStringLiteral("prospectDetailScreen")));
         QTRY_COMPARE(textOf(QStringLiteral("etapeCouranteLabel")), QStringLiteral("Nouveau"));
-        QVERIFY(shown(QStringLiteral("actionWhatsApp")));
-        QVERIFY(shown(QStringLiteral("actionCreerDevis")));
+        QTRY_VERIFY(shown(QStringLiteral("actionWhatsApp")));
+        QTRY_VERIFY(shown(QStringLiteral("actionCreerDevis")));
         grabStill(QStringLiteral("detail"));
 
         ui->click(QStringLiteral("etapeChip_contacte"));
@@ -106,8 +106,9 @@ class CrmScreensTest : public ScreenTest {
         QMetaObject::invokeMethod(model, "planifierRelance", Q_ARG(QString, id),
                                   Q_ARG(QDate, QDate::currentDate()));
         QTRY_VERIFY(shown(QStringLiteral("row_Relance prévue")));
-        QCOMPARE(ui->anyFound(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
-                 AppColors::error());
+        QTRY_COMPARE(
+            ui->anyFound(QStringLiteral("row_Relance prévue_value"))->property("color").value<QColor>(),
+            AppColors::error());
 
         // The quote form tells which quote it saved: the prospect links it
         // by its id and has now been sent one.
@@ -116,7 +117,7 @@ class CrmScreensTest : public ScreenTest {
         QMetaObject::invokeMethod(request, "saved", Q_ARG(QString, QStringLiteral("devis-1")));
         QTRY_COMPARE(textOf(QStringLiteral("etapeCouranteLabel")), QStringLiteral("Devis envoyé"));
         QTRY_VERIFY(shown(QStringLiteral("actionVoirDevis")));
-        QVERIFY(!shown(QStringLiteral("actionCreerDevis")));
+        QTRY_VERIFY(!shown(QStringLiteral("actionCreerDevis")));
         grabStill(QStringLiteral("detail-follow-up"));
 
         ui->click(QStringLiteral("actionPerdu"));
@@ -124,7 +125,7 @@ class CrmScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("motif_datePrise"));
         QTRY_COMPARE(textOf(QStringLiteral("etapeCouranteLabel")), QStringLiteral("Perdu"));
         QTRY_COMPARE(textOf(QStringLiteral("row_Motif de perte_value")), QStringLiteral("Date déjà prise"));
-        QVERIFY(!shown(QStringLiteral("actionGagne")));
+        QTRY_VERIFY(!shown(QStringLiteral("actionGagne")));
         grabStill(QStringLiteral("detail-lost"));
         // Back to an active stage: the reason stays.
         ui->click(QStringLiteral("etapeChip_negociation"));
@@ -142,7 +143,7 @@ class CrmScreensTest : public ScreenTest {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(shown(QStringLiteral("pipelineScreen")));
         QTRY_COMPARE(textOf(QStringLiteral("colonne_gagne_count")), QStringLiteral("1"));
-        QCOMPARE(textOf(QStringLiteral("summaryEnCoursValue")), QStringLiteral("0"));
+        QTRY_COMPARE(textOf(QStringLiteral("summaryEnCoursValue")), QStringLiteral("0"));
         const auto target = NotificationRoutes::target(QStringLiteral("prospect:") + id);
         QVERIFY(target);
         NotificationRoutes::open(*target);

@@ -156,6 +156,14 @@ class DashboardScreenTest : public ScreenTest {
 
     void cleanupTestCase() { AppClock::set({}); }
 
+    // Every function starts on the home destination, no page above it and
+    // no sheet or menu open, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Accueil"), QStringLiteral("dashboardScreen")),
+                 qPrintable(failure));
+    }
+
     void loadingViewTurnsIntoTheTimeOutViewAndStaysUntilTheAnswer() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardLoading")));
         auto *loading = ui->found(QStringLiteral("dashboardLoading"))
@@ -172,7 +180,7 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY(ui->showsText(captions.at(next)));
         loading->timeOut();
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardTimeout")));
-        QVERIFY(ui->showsText(QStringLiteral(
+        QTRY_VERIFY(ui->showsText(QStringLiteral(
             "Le serveur met trop de temps à répondre.\nRender se réveille, veuillez réessayer.")));
         ui->grab(QStringLiteral("dashboard-timeout"));
         // The late answer still replaces it: no space yet, so the welcome view.
@@ -180,8 +188,8 @@ class DashboardScreenTest : public ScreenTest {
     }
 
     void anOrganisationWithoutSpaceIsWelcomed() {
-        QVERIFY(ui->showsText(QStringLiteral("Bienvenue, Awa !")));
-        QVERIFY(ui->showsText(QStringLiteral("Créer mon premier espace")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bienvenue, Awa !")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Créer mon premier espace")));
         grabBothThemes(QStringLiteral("welcome"));
         view->resize(400, 800);
         QTest::qWait(50);
@@ -200,8 +208,8 @@ class DashboardScreenTest : public ScreenTest {
         server.script("GET", "/vovad/finance/summary", 500, json(R"({"message":"Panne"})"), 11);
         reload();
         QTRY_VERIFY_WITH_TIMEOUT(ui->isShown(QStringLiteral("dashboardError")), 10000);
-        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
-        QVERIFY(ui->showsText(QStringLiteral("Vérifiez votre connexion et réessayez.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez votre connexion et réessayez.")));
         ui->grab(QStringLiteral("dashboard-error"));
         scriptBusyDay();
         ui->click(QStringLiteral("retryButton"));
@@ -210,27 +218,29 @@ class DashboardScreenTest : public ScreenTest {
 
     void theDayAtAGlance() {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bonjour, Awa 👋")));
-        QVERIFY(ui->showsText(Formats::formatDate(AppClock::now(), QStringLiteral("EEEE d MMMM"))));
+        QTRY_VERIFY(ui->showsText(Formats::formatDate(AppClock::now(), QStringLiteral("EEEE d MMMM"))));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Bilan du soir")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 vente aujourd'hui — voir le détail")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("3 réservations à confirmer")));
-        QVERIFY(ui->showsText(QStringLiteral("Reçues via vos liens de réservation")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Reçues via vos liens de réservation")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 commande menu en attente")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Table 4 · Awa")));
         QTRY_COMPARE(ui->found(QStringLiteral("todoCount"))->property("text").toString(),
                      QStringLiteral("4"));
-        QVERIFY(ui->showsText(QStringLiteral("événements")));
-        QVERIFY(ui->showsText(QStringLiteral("Awa Koné")));
-        QVERIFY(ui->showsText(QStringLiteral("Client inconnu")));
-        QVERIFY(ui->showsText(QStringLiteral("Annulée")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("événements")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Client inconnu")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annulée")));
         // The upcoming cards stand one under the other, each as tall as its
         // tint box and its lines (they once had no height and overlapped).
         for (int i = 0; i < 2; ++i) {
-            QQuickItem *card = ui->item(QStringLiteral("upcomingReservation_%1").arg(i));
-            QQuickItem *next = ui->item(QStringLiteral("upcomingReservation_%1").arg(i + 1));
-            QVERIFY(card && next);
+            const QString cardName = QStringLiteral("upcomingReservation_%1").arg(i);
+            const QString nextName = QStringLiteral("upcomingReservation_%1").arg(i + 1);
+            QTRY_VERIFY(ui->item(cardName) && ui->item(nextName));
+            QQuickItem *card = ui->item(cardName);
+            QQuickItem *next = ui->item(nextName);
             QTRY_VERIFY(card->height() >= 42 + 2 * 14);
-            QVERIFY2(next->y() >= card->y() + card->height(), qPrintable(QString::number(i)));
+            QTRY_VERIFY2(next->y() >= card->y() + card->height(), qPrintable(QString::number(i)));
         }
         // Today's sale counts on the "Caisse" shortcut.
         QTRY_COMPARE(ui->found(QStringLiteral("shortcutCount"))->property("text").toString(),
@@ -338,13 +348,13 @@ class DashboardScreenTest : public ScreenTest {
             QVERIFY(entry);
             auto *text = entry->property("contentItem").value<QQuickItem *>();
             QVERIFY2(!text->property("truncated").toBool(), qPrintable(name));
-            QCOMPARE(text->property("color").value<QColor>(), AppColors::textPrimary());
+            QTRY_COMPARE(text->property("color").value<QColor>(), AppColors::textPrimary());
             QVERIFY(window.contains(entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()))));
         }
         auto *card = menu->property("background").value<QQuickItem *>();
-        const QImage shot = view->grabWindow();
         const QPoint inside = card->mapToScene(QPointF(card->width() - 4, card->height() / 2)).toPoint();
-        QCOMPARE(QColor(shot.pixel(inside)).rgb(), AppColors::card().rgb());
+        // Drawn once the palette's fade is over.
+        QTRY_COMPARE(QColor(view->grabWindow().pixel(inside)).rgb(), AppColors::card().rgb());
         ui->grab(QStringLiteral("scan-menu-%1-%2").arg(dark ? "dark" : "light").arg(width));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
@@ -376,7 +386,7 @@ class DashboardScreenTest : public ScreenTest {
         QVERIFY(KitLooks::kitButton(ui->item(QStringLiteral("premiersPasHide"))));
         ui->click(QStringLiteral("premiersPasHide"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("premiersPasCard")));
-        QCOMPARE(prefs->stored(QStringLiteral("onboarding_premiers_pas_masque")), QVariant(true));
+        QTRY_COMPARE(prefs->stored(QStringLiteral("onboarding_premiers_pas_masque")), QVariant(true));
     }
 
     void menuShortcutOpensTheOnlySpaceOrAsks() {
@@ -450,7 +460,7 @@ class DashboardScreenTest : public ScreenTest {
     }
 
     void shortcutsFollowTheModules() {
-        QVERIFY(ui->isShown(QStringLiteral("shortcut_Calendrier partagé")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("shortcut_Calendrier partagé")));
         QJsonObject allOff;
         for (const QString &key : knownFeatureKeys())
             allOff.insert(key, false);
@@ -459,13 +469,16 @@ class DashboardScreenTest : public ScreenTest {
         // The destinations are made again: the day's report stays, the till goes.
         QTRY_VERIFY(!ui->isShown(QStringLiteral("shortcut_Caisse")) &&
                     ui->isShown(QStringLiteral("shortcut_Bilan du jour")));
-        QStringList shown;
-        for (const QString &label :
-             {"Caisse", "Menu & commandes", "Réservations", "Lien de réservation", "Devis & contrats",
-              "Billetterie", "Contrôle d'accès", "Bilan du jour", "Calendrier partagé"})
-            if (ui->isShown(QStringLiteral("shortcut_") + label))
-                shown.append(label);
-        QCOMPARE(shown, QStringList{"Bilan du jour"});
+        const auto shown = [this] {
+            QStringList labels;
+            for (const QString &label :
+                 {"Caisse", "Menu & commandes", "Réservations", "Lien de réservation", "Devis & contrats",
+                  "Billetterie", "Contrôle d'accès", "Bilan du jour", "Calendrier partagé"})
+                if (ui->isShown(QStringLiteral("shortcut_") + label))
+                    labels.append(label);
+            return labels;
+        };
+        QTRY_COMPARE(shown(), QStringList{"Bilan du jour"});
         // Without the till module the first step leads nowhere.
         QMetaObject::invokeMethod(dashboard(), "selectDestination", Q_ARG(QString, "Caisse"));
         QCOMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 0);

@@ -51,9 +51,9 @@ class DevisScreensTest : public ScreenTest {
 
     // Once the page's entrance is over: a back key during it is not taken.
     void back() {
-        QTest::qWait(400);
+        ui->waitUntilSettled();
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
-        QTest::qWait(350);
+        ui->waitUntilSettled();
     }
 
   private slots:
@@ -68,6 +68,37 @@ class DevisScreensTest : public ScreenTest {
 
     void cleanupTestCase() { AppColors::setIsDark(true); }
 
+    // Every function starts where it expects to, however the one before
+    // ended, with no sheet open: on the quote's detail, on the list of
+    // quotes, or on the main screen for those that open the hub's items.
+    void init() {
+        static const QList<QByteArray> onTheDetail{"signTheContract", "convertOnce"};
+        static const QList<QByteArray> onTheList{"writeAQuote", "detailAndItsPdf",
+                                                 "notificationRouteOpensTheQuote"};
+        const QByteArray function = QTest::currentTestFunction();
+        if (onTheDetail.contains(function) && ui->item(QStringLiteral("devisDetailScreen"))) {
+            QVERIFY2(backTo(QStringLiteral("devisDetailScreen")), qPrintable(failure));
+            return;
+        }
+        const bool onAList = onTheList.contains(function) || onTheDetail.contains(function);
+        // The list stays as it was opened (a page once a narrow window made
+        // it one, or the hub's pane): only what is above it goes.
+        const bool listOpen = ui->item(QStringLiteral("devisListScreen")) != nullptr;
+        QVERIFY2(
+            backTo(onAList && listOpen ? QStringLiteral("devisListScreen") : QStringLiteral("mainScreen")),
+            qPrintable(failure));
+        if (!onAList)
+            return;
+        if (!ui->isShown(QStringLiteral("devisListScreen")))
+            ui->click(QStringLiteral("hub_Devis & contrats"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
+        if (onTheDetail.contains(function)) {
+            QTRY_VERIFY(shown(QStringLiteral("devisCard_0")));
+            ui->click(QStringLiteral("devisCard_0"));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("devisDetailScreen")));
+        }
+    }
+
     void plusHubOpensAnEmptyList() {
         ui->click(QStringLiteral("hub_Devis & contrats"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisListScreen")));
@@ -78,7 +109,7 @@ class DevisScreensTest : public ScreenTest {
     void writeAQuote() {
         ui->click(QStringLiteral("devisNewButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisFormScreen")));
-        QCOMPARE(textOf(QStringLiteral("acompteField")), QStringLiteral("30"));
+        QTRY_COMPARE(textOf(QStringLiteral("acompteField")), QStringLiteral("30"));
         // The client's name takes what the back end keeps of a reservation's.
         setField(QStringLiteral("clientNomField"), QString(250, u'A'));
         QCOMPARE(textOf(QStringLiteral("clientNomField")).size(), 200);
@@ -108,6 +139,7 @@ class DevisScreensTest : public ScreenTest {
         setField(QStringLiteral("prix_0"), QStringLiteral("150 000"));
         QTRY_COMPARE(textOf(QStringLiteral("devisFormTotal")), Formats::money(225000));
         ui->click(QStringLiteral("addLigneButton"));
+        QTRY_VERIFY(shown(QStringLiteral("designation_1")));
         typeInto(QStringLiteral("designation_1"), QStringLiteral("Décoration"));
         setField(QStringLiteral("prix_1"), QStringLiteral("75 000"));
         setField(QStringLiteral("acompteField"), QStringLiteral("12,5"));
@@ -118,7 +150,7 @@ class DevisScreensTest : public ScreenTest {
         QCOMPARE(stored().size(), 1);
         QCOMPARE(stored().first().acomptePct, 12.5);
         QCOMPARE(stored().first().lignes.first().quantite, 1.5);
-        QCOMPARE(textOf(QStringLiteral("devisCardTotal")), Formats::money(300000));
+        QTRY_COMPARE(textOf(QStringLiteral("devisCardTotal")), Formats::money(300000));
         grabThemes(QStringLiteral("list"));
     }
 
@@ -126,7 +158,7 @@ class DevisScreensTest : public ScreenTest {
         ui->click(QStringLiteral("devisCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("devisDetailScreen")));
         QTRY_COMPARE(textOf(QStringLiteral("devisStatutBadge")), QStringLiteral("Brouillon"));
-        QVERIFY(shown(QStringLiteral("convertirButton")));
+        QTRY_VERIFY(shown(QStringLiteral("convertirButton")));
         grabThemes(QStringLiteral("detail"));
 
         ui->click(QStringLiteral("exportDevisButton"));
@@ -156,7 +188,8 @@ class DevisScreensTest : public ScreenTest {
         ui->click(QStringLiteral("contratButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signaturePad")));
-        QTest::qWait(400); // the page's entrance
+        ui->waitUntilSettled(); // the page's entrance
+        QVERIFY(ui->waitUntilStill(QStringLiteral("signaturePad")));
         QCOMPARE(textOf(QStringLiteral("signatureClient")), QStringLiteral("Awa Koné"));
         QQuickItem *pad = ui->item(QStringLiteral("signaturePad"));
         QVERIFY(pad);
@@ -188,9 +221,9 @@ class DevisScreensTest : public ScreenTest {
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().value("acompteVerse").toDouble(), 0.0);
         QCOMPARE(sent.first().value("montantTotal").toDouble(), 300000.0);
-        QVERIFY(!shown(QStringLiteral("convertirButton")));
-        QVERIFY(!shown(QStringLiteral("contratButton")));
-        QVERIFY(!shown(QStringLiteral("devisEditButton")));
+        QTRY_VERIFY(!shown(QStringLiteral("convertirButton")));
+        QTRY_VERIFY(!shown(QStringLiteral("contratButton")));
+        QTRY_VERIFY(!shown(QStringLiteral("devisEditButton")));
         QVERIFY(stored().first().reservationId.has_value());
 
         // Set back to "Envoyé" and converted again: no second reservation.
@@ -236,10 +269,10 @@ class DevisScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("pickerOption_2"));
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("designation_1")));
-        QCOMPARE(ui->anyFound(QStringLiteral("designation_0"))->property("text").toString(),
-                 QStringLiteral("Buffet 3 services"));
-        QCOMPARE(ui->anyFound(QStringLiteral("designation_1"))->property("text").toString(),
-                 QStringLiteral("DJ + sono (6h)"));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("designation_0"))->property("text").toString(),
+                     QStringLiteral("Buffet 3 services"));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("designation_1"))->property("text").toString(),
+                     QStringLiteral("DJ + sono (6h)"));
         QVERIFY(!ui->anyItem(QStringLiteral("designation_2")));
         QTRY_COMPARE(textOf(QStringLiteral("devisFormTotal")), Formats::money(700000));
         // Leaving asks first, then leaves nothing stored.
@@ -257,8 +290,8 @@ class DevisScreensTest : public ScreenTest {
         ui->click(QStringLiteral("hub_Ventes additionnelles"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("optionsCatalogueScreen")));
         QTRY_VERIFY(shown(QStringLiteral("optionCard_3")));
-        QCOMPARE(textOf(QStringLiteral("resumeCatalogue")), Formats::money(1070000));
-        QCOMPARE(textOf(QStringLiteral("resumeTaux")), QStringLiteral("35%"));
+        QTRY_COMPARE(textOf(QStringLiteral("resumeCatalogue")), Formats::money(1070000));
+        QTRY_COMPARE(textOf(QStringLiteral("resumeTaux")), QStringLiteral("35%"));
         grabThemes(QStringLiteral("options"));
 
         ui->click(QStringLiteral("newOptionButton"));
@@ -278,7 +311,7 @@ class DevisScreensTest : public ScreenTest {
         // No option of that category: "Aucune option", the summary still over all.
         ui->click(QStringLiteral("optionFilter_photographe"));
         QTRY_VERIFY(shown(QStringLiteral("optionsEmpty")));
-        QCOMPARE(textOf(QStringLiteral("resumeCatalogue")), Formats::money(1220000));
+        QTRY_COMPARE(textOf(QStringLiteral("resumeCatalogue")), Formats::money(1220000));
         ui->click(QStringLiteral("optionFilter_tous"));
         QTRY_VERIFY(shown(QStringLiteral("optionCard_4")));
 

@@ -122,6 +122,10 @@ class EspacesDetailScreensTest : public ScreenTest {
         retryAtOnce();
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     // Old callers keep their two looks; a tone picks a status colour, and
     // an unknown tone reads as a plain message.
     void snackBarTones_data() {
@@ -151,7 +155,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         QCOMPARE(requests.at(0).at(2).toBool(), shownTone == QLatin1String("error"));
         QTRY_VERIFY(snackShows(QStringLiteral("Message")));
         QCOMPARE(snackTone(), shownTone);
-        QCOMPARE(snackColour(), colour);
+        QTRY_COMPARE(snackColour(), colour);
         hideSnack();
     }
 
@@ -177,10 +181,10 @@ class EspacesDetailScreensTest : public ScreenTest {
         ui->click(QStringLiteral("retryButton"));
         QTRY_COMPARE(countOf("GET", "/vovad/espaces") - before, 2 + ProviderContainer::kMaxRetries);
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesError")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
-        QVERIFY(ui->showsText(QStringLiteral("Réessayer")));
-        QVERIFY(ui->showsText(QStringLiteral("Gestion")));
-        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Réessayer")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonces Zelka")));
         QVERIFY(!ui->isShown(QStringLiteral("espacesList")));
         grabThemes(QStringLiteral("list-error"));
 
@@ -191,9 +195,9 @@ class EspacesDetailScreensTest : public ScreenTest {
         server.script("GET", "/vovad/espaces", 200, espaces);
         ui->click(QStringLiteral("retryButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion (1)")));
-        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
-        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
-        QVERIFY(!ui->isShown(QStringLiteral("espacesError")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("espacesError")));
         ui->click(QStringLiteral("canal_zelka"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
         grabThemes(QStringLiteral("list-zelka"));
@@ -206,9 +210,9 @@ class EspacesDetailScreensTest : public ScreenTest {
         server.script("GET", "/vovad/espaces/e9/calendrier", 200, calendrierVide(), 5);
         openDetail("e9", "Salle Ivoire");
         QTRY_VERIFY(ui->isShown(QStringLiteral("detailError")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
         // The name given by the list stands in the title meanwhile.
-        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
         QVERIFY(!ui->isShown(QStringLiteral("detailTabs")));
         grabThemes(QStringLiteral("detail-error"));
 
@@ -233,10 +237,10 @@ class EspacesDetailScreensTest : public ScreenTest {
         QTRY_COMPARE(ui->found(QStringLiteral("photoThumb_0"))->property("status").toInt(), 1);
         QTRY_VERIFY(ui->isShown(QStringLiteral("brokenPhoto_3")));
         QVERIFY(!ui->isShown(QStringLiteral("brokenPhoto_0")));
-        QVERIFY(!ui->isShown(QStringLiteral("detailError")));
-        QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
-        QVERIFY(ui->showsText(QStringLiteral("250 personnes")));
-        QVERIFY(ui->showsText(QStringLiteral("4 rés.")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("detailError")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("250 personnes")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("4 rés.")));
         grabThemes(QStringLiteral("detail-infos"));
 
         // On a phone-sized window the header and the photos scroll away with
@@ -248,11 +252,13 @@ class EspacesDetailScreensTest : public ScreenTest {
         QVERIFY2(header, "no item detailHeader");
         QQuickItem *tabBar = ui->item(QStringLiteral("detailTabs"));
         QVERIFY2(tabBar, "no item detailTabs");
+        // Laid out anew for the narrow window on a frame after the resize.
+        QTRY_COMPARE(tabBar->mapToScene(QPointF(0, 0)).y(),
+                     header->mapToScene(QPointF(0, 0)).y() + header->height());
         const qreal appBarBottom = header->mapToScene(QPointF(0, 0)).y();
-        QCOMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom + header->height());
         drag(QPoint(200, 700), -400);
         QTRY_COMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom);
-        QVERIFY(ui->showsText(QStringLiteral("Grande salle climatisée avec jardin et parking.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Grande salle climatisée avec jardin et parking.")));
         ui->grab(QStringLiteral("espaces-detail-scrolled-400"));
         drag(QPoint(200, 300), 400);
         QTRY_COMPARE(tabBar->mapToScene(QPointF(0, 0)).y(), appBarBottom + header->height());
@@ -335,12 +341,12 @@ class EspacesDetailScreensTest : public ScreenTest {
         }
         QTRY_VERIFY(ui->showsText(description));
         if (change == QLatin1String("reload"))
-            QVERIFY(!ui->showsText(QStringLiteral("100 000 FCFA")));
+            QTRY_VERIFY(!ui->showsText(QStringLiteral("100 000 FCFA")));
         AppColors::setIsDark(true);
         resizeWindow(1280);
         ui->click(QStringLiteral("tab_Calendrier"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("calendarDay_1")));
-        QVERIFY(ui->showsText(QStringLiteral("Bloquer des dates")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Bloquer des dates")));
         closeDetail();
     }
 
@@ -382,7 +388,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         server.script("GET", "/vovad/espaces/z1/calendrier", 200, calendrierVide(), 5);
         openDetail("z1", "Villa Lagune");
         QTRY_VERIFY(ui->isShown(QStringLiteral("visibilitySwitch")));
-        QVERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce hors ligne")));
         QVERIFY(!ui->showsText(QStringLiteral("Espace de gestion interne")));
         QQuickItem *toggle = ui->item(QStringLiteral("visibilitySwitch"));
         QVERIFY2(toggle, "no item visibilitySwitch");
@@ -398,7 +404,7 @@ class EspacesDetailScreensTest : public ScreenTest {
         QCOMPARE(snackTone(), QStringLiteral("error"));
         QCOMPARE(server.lastBody("PUT", "/vovad/espaces/z1"), QJsonObject({{"visibleSurZelka", true}}));
         QVERIFY(!toggle->property("checked").toBool());
-        QVERIFY(toggle->isEnabled());
+        QTRY_VERIFY(toggle->isEnabled());
         QTest::qWait(200);
         QCOMPARE(countOf("GET", "/vovad/espaces/z1"), reads);
         hideSnack();
@@ -519,13 +525,13 @@ class EspacesDetailScreensTest : public ScreenTest {
         ui->click(QStringLiteral("photoThumb_3"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("photoViewer")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("4 / 5")));
-        QVERIFY(ui->showsText(QStringLiteral("Terrasse au coucher du soleil")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Terrasse au coucher du soleil")));
         grabThemes(QStringLiteral("photo-viewer"));
         QQuickItem *swipe = ui->item(QStringLiteral("photoSwipe"));
         QVERIFY(swipe);
         swipe->setProperty("currentIndex", 2);
         QTRY_VERIFY(ui->showsText(QStringLiteral("3 / 5")));
-        QVERIFY(!ui->isShown(QStringLiteral("photoCaption")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("photoCaption")));
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("photoViewer")));
         closeDetail();
@@ -538,8 +544,8 @@ class EspacesDetailScreensTest : public ScreenTest {
         Navigator::instance()->push(QStringLiteral("EspaceFormScreen"),
                                     {{"title", "Nouvel espace de gestion"}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("Photos (0/5)")));
-        QVERIFY(ui->showsText(QStringLiteral("Ajouter des\nphotos")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (0/5)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ajouter des\nphotos")));
         grabThemes(QStringLiteral("form-empty"));
 
         QStringList picked = writeImages(dir, {"a.jpg", "b.jpg", "c.jpg"}, kBlue);
@@ -552,14 +558,14 @@ class EspacesDetailScreensTest : public ScreenTest {
         picked.append(text);
         pickFromGallery(picked);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
-        QVERIFY(ui->showsText(QStringLiteral("Ajouter")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ajouter")));
 
         // Room for one: the dialog is asked for one, and one is kept.
         pickFromGallery(writeImages(dir, {"e.png", "f.jpg"}, kBlue));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (5/5)")));
         QCOMPARE(files->calls.last().value(QStringLiteral("title")).toString(),
                  QStringLiteral("Choisir une image"));
-        QVERIFY(!ui->isShown(QStringLiteral("addPhotosTile")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("addPhotosTile")));
 
         QMetaObject::invokeMethod(ui->item(QStringLiteral("espaceFormScreen")), "addPhotos");
         QTRY_VERIFY(snackShows(QStringLiteral("Maximum 5 photos atteint")));
@@ -576,7 +582,7 @@ class EspacesDetailScreensTest : public ScreenTest {
 
         ui->tap(QStringLiteral("removePhoto_4"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Photos (4/5)")));
-        QVERIFY(ui->isShown(QStringLiteral("addPhotosTile")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("addPhotosTile")));
 
         const int creations = countOf("POST", "/vovad/espaces");
         ui->click(QStringLiteral("createSpaceButton"));

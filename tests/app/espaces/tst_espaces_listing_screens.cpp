@@ -78,6 +78,14 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
     }
 
+    // Every function starts on the "Espaces" destination, no page above it
+    // and no sheet open, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")),
+                 qPrintable(failure));
+    }
+
     void calendarPlacesDaysUnderTheirWeekday() {
         openDetailTab(QStringLiteral("Calendrier"));
         QTRY_VERIFY(dayCell(1));
@@ -89,17 +97,23 @@ class EspacesListingScreensTest : public ScreenTest {
             QTest::qWait(200);
             QTRY_VERIFY(dayCell(first.daysInMonth()));
             QList<qreal> columns;
-            for (int day = 1; day <= first.daysInMonth(); ++day)
-                columns.append(dayCell(day)->x());
-            QList<qreal> distinct = columns;
-            std::sort(distinct.begin(), distinct.end());
-            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-            QCOMPARE(distinct.size(), 7);
+            QList<qreal> distinct;
+            // The cells are placed on the frame that lays the month out.
+            const auto placed = [&] {
+                columns.clear();
+                for (int day = 1; day <= first.daysInMonth(); ++day)
+                    columns.append(dayCell(day)->x());
+                distinct = columns;
+                std::sort(distinct.begin(), distinct.end());
+                distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+                return distinct.size();
+            };
+            QTRY_COMPARE(placed(), qsizetype(7));
             for (int day = 1; day <= first.daysInMonth(); ++day)
                 QCOMPARE(distinct.indexOf(columns.at(day - 1)),
                          QDate(first.year(), first.month(), day).dayOfWeek() - 1);
             // Square cells.
-            QCOMPARE(qRound(dayCell(1)->height()), qRound(dayCell(1)->width()));
+            QTRY_COMPARE(qRound(dayCell(1)->height()), qRound(dayCell(1)->width()));
             ui->click(QStringLiteral("calendarNext"));
         }
         ui->click(QStringLiteral("calendarPrevious"));
@@ -214,7 +228,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QVERIFY(ui->anyItem(QStringLiteral("equipementNom")));
         QCOMPARE(ui->anyFound(QStringLiteral("equipementQuantite"))->property("text").toString(), quantite);
         QCOMPARE(ui->anyFound(QStringLiteral("equipementNom"))->property("text").toString(), nom);
-        QVERIFY(ui->showsText(QStringLiteral("Aucun équipement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun équipement")));
         if (status)
             grabThemes(QStringLiteral("equipement-sheet"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -260,8 +274,8 @@ class EspacesListingScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Enceintes JBL")));
-        QVERIFY(ui->showsText(QStringLiteral("× 4")));
-        QVERIFY(ui->showsText(QStringLiteral("sonorisation")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("× 4")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("sonorisation")));
         const QJsonObject body = server.requestBodies("POST", QStringLiteral("/equipements")).last();
         QCOMPARE(body.value("nom").toString(), QStringLiteral("Enceintes JBL"));
         QCOMPARE(body.value("categorie").toString(), QStringLiteral("sonorisation"));
@@ -308,10 +322,10 @@ class EspacesListingScreensTest : public ScreenTest {
         QCOMPARE(body.value("inclutNettoyage").toBool(), false);
         // The tariff as the back end keeps it, listed on the tab.
         QTRY_VERIFY(ui->showsText(QStringLiteral("Location à l'heure")));
-        QVERIFY(ui->showsText(QStringLiteral("À l'heure")));
-        QVERIFY(ui->showsText(QStringLiteral("· 8h incluses")));
-        QVERIFY(ui->showsText(QStringLiteral("Son")));
-        QVERIFY(ui->showsText(QStringLiteral("Parking")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("À l'heure")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("· 8h incluses")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Son")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Parking")));
         QVERIFY(!ui->showsText(QStringLiteral("Lumière")));
         grabThemes(QStringLiteral("tarifs"));
 
@@ -353,7 +367,7 @@ class EspacesListingScreensTest : public ScreenTest {
         // The description stops at 2000 characters.
         ui->found(QStringLiteral("annonceDescription"))->setProperty("text", QString(2100, QLatin1Char('d')));
         QTRY_COMPARE(page->property("fields").toMap().value("description").toString().size(), 2000);
-        QVERIFY(ui->showsText(QStringLiteral("2000/2000")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("2000/2000")));
         ui->found(QStringLiteral("annonceDescription"))
             ->setProperty("text",
                           QStringLiteral("Un grand jardin ombragé au bord de la lagune, avec parking."));
@@ -370,7 +384,7 @@ class EspacesListingScreensTest : public ScreenTest {
         // A second tap on the chosen tariff type keeps it chosen.
         ui->click(QStringLiteral("annonceTarif_journee"));
         ui->click(QStringLiteral("annonceTarif_journee"));
-        QVERIFY(ui->found(QStringLiteral("annonceTarif_journee"))->property("checked").toBool());
+        QTRY_VERIFY(ui->found(QStringLiteral("annonceTarif_journee"))->property("checked").toBool());
         QVERIFY(!ui->found(QStringLiteral("annonceTarif_soiree"))->property("checked").toBool());
         // On "Prix", the header goes back to "Fiche" with every entry kept.
         ui->click(QStringLiteral("step_Fiche"));
@@ -398,7 +412,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Nom déjà pris")));
         QVERIFY(!shownContaining(QStringLiteral("422")));
         QVERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
-        QVERIFY(ui->found(QStringLiteral("annonceClose"))->isEnabled());
+        QTRY_VERIFY(ui->found(QStringLiteral("annonceClose"))->isEnabled());
         QVERIFY(server.requestBodies("PUT", QStringLiteral("/vovad/espaces")).isEmpty());
         grabThemes(QStringLiteral("annonce-refused"));
         // The message goes with a move between steps, like a step's own.

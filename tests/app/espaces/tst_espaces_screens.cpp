@@ -39,6 +39,14 @@ class EspacesScreensTest : public ScreenTest {
         QVERIFY2(startSignedIn(), qPrintable(failure));
     }
 
+    // Every function starts on the "Espaces" destination, no page above it
+    // and no sheet open, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Espaces"), QStringLiteral("espacesScreen")),
+                 qPrintable(failure));
+    }
+
     void listShowsOneChannelAtATime() {
         const QJsonArray espaces{QJsonObject{{"id", "e1"},
                                              {"nom", "Salle Ivoire"},
@@ -61,9 +69,9 @@ class EspacesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("side_Espaces"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion (1)")));
-        QVERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
-        QVERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
-        QVERIFY(ui->showsText(QStringLiteral("Gestion interne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonces Zelka (1)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Salle Ivoire")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Gestion interne")));
         QVERIFY(!ui->showsText(QStringLiteral("Villa Lagune")));
         grabThemes(QStringLiteral("list"));
         ui->click(QStringLiteral("canal_zelka"));
@@ -80,21 +88,23 @@ class EspacesScreensTest : public ScreenTest {
         server.script("GET", "/vovad/espaces/e1", 200, record, 20);
         server.script("GET", "/vovad/espaces/e1/calendrier", 200,
                       QJsonObject{{"reservations", QJsonArray{}}, {"blocages", QJsonArray{}}}, 20);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("canal_app")));
+        ui->click(QStringLiteral("canal_app"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espaceCard_0")));
         ui->click(QStringLiteral("espaceCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espaceDetailScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("48h avant")));
-        QVERIFY(ui->showsText(QStringLiteral("50%")));
-        QVERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune photo disponible")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("50%")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Espace de gestion interne")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune photo disponible")));
         grabThemes(QStringLiteral("detail"));
 
         // A refused tariff keeps the sheet open with its entries.
         // Table ordering follows the tab: on Infos, not where the tab has its own button.
-        QVERIFY(ui->isShown(QStringLiteral("commandeTableButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("commandeTableButton")));
         ui->click(QStringLiteral("tab_Tarifs"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun tarif défini")));
-        QVERIFY(!ui->isShown(QStringLiteral("commandeTableButton")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("commandeTableButton")));
         ui->click(QStringLiteral("addTarifButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("tarifLibelle")));
         QTest::qWait(300);
@@ -156,8 +166,8 @@ class EspacesScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("espaceFormScreen")));
         ui->click(QStringLiteral("createSpaceButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Sélectionnez un type")));
-        QVERIFY(ui->showsText(QStringLiteral("Champ requis")));
-        QVERIFY(ui->showsText(QStringLiteral("Requis")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Champ requis")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Requis")));
         QVERIFY(server.requests(QStringLiteral("/vovad/espaces")).isEmpty() ||
                 server.requests(QStringLiteral("/vovad/espaces")).last().value("method").toString() !=
                     "POST");
@@ -277,11 +287,11 @@ class EspacesScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("annonceFormule")));
         ui->type(QStringLiteral("annonceFormule"), QStringLiteral("Soirée mariage"));
         ui->type(QStringLiteral("annoncePrix"), QStringLiteral("150000"));
-        QVERIFY(ui->showsText(QStringLiteral("À l’heure")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("À l’heure")));
         grabThemes(QStringLiteral("annonce-step3"));
         ui->click(QStringLiteral("annonceNext"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez avant de publier")));
-        QVERIFY(ui->showsText(QStringLiteral("À partir de 150 000 FCFA · Soirée")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("À partir de 150 000 FCFA · Soirée")));
         grabThemes(QStringLiteral("annonce-step4"));
 
         // Created, one photo of three refused, then published.

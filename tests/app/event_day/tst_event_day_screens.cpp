@@ -82,6 +82,13 @@ class EventDayScreensTest : public ScreenTest {
 
     void cleanupTestCase() { AppColors::setIsDark(true); }
 
+    // Every function starts on the reservation, loaded, its sheets closed,
+    // however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("reservationDetailScreen")), qPrintable(failure));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationTabs")));
+    }
+
     void staffTab() {
         ui->click(QStringLiteral("tab_Personnel"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("personnelEmpty")));
@@ -138,9 +145,9 @@ class EventDayScreensTest : public ScreenTest {
         // (The gate's screen tells the tabs; here its decision ran alone.)
         ProviderContainer::current()->invalidate(personnelProvider, reservationId);
         QTRY_VERIFY(textOf("personnelAttendance_0").startsWith(u"Présent depuis "));
-        QCOMPARE(textOf("personnelCount_total"), QStringLiteral("2"));
-        QCOMPARE(textOf("personnelCount_presents"), QStringLiteral("1"));
-        QCOMPARE(textOf("personnelCount_attendus"), QStringLiteral("1"));
+        QTRY_COMPARE(textOf("personnelCount_total"), QStringLiteral("2"));
+        QTRY_COMPARE(textOf("personnelCount_presents"), QStringLiteral("1"));
+        QTRY_COMPARE(textOf("personnelCount_attendus"), QStringLiteral("1"));
         grabThemes(QStringLiteral("personnel-list"));
 
         ui->click(QStringLiteral("personnelCard_0"));
@@ -154,12 +161,13 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("confirmTitle")));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("personnelCard_1")));
-        QCOMPARE(textOf("personnelName_0"), QStringLiteral("Yao"));
+        QTRY_COMPARE(textOf("personnelName_0"), QStringLiteral("Yao"));
         QCOMPARE(staff().size(), 1);
         QTRY_VERIFY(!shown(QStringLiteral("personnelDetailName")));
     }
 
     void teamInvitation() {
+        ui->click(QStringLiteral("tab_Personnel"));
         ui->click(QStringLiteral("personnelInvite"));
         QTRY_VERIFY(shown(QStringLiteral("inviteNom")));
         setField(QStringLiteral("inviteNom"), QStringLiteral("  Yao Kouassi "));
@@ -210,7 +218,7 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(!shown(QStringLiteral("prestataireNom")));
         QCOMPARE(textOf("prestataireMontant_0"), Formats::money(150000));
         QCOMPARE(textOf("prestataireStatut_0"), QStringLiteral("Acompte versé"));
-        QCOMPARE(textOf("notationCount"), QStringLiteral("1 prestataire(s) à noter"));
+        QTRY_COMPARE(textOf("notationCount"), QStringLiteral("1 prestataire(s) à noter"));
         for (const bool dark : {false, true}) {
             AppColors::setIsDark(dark);
             QTRY_VERIFY2(warningTinted(ui->anyItem(QStringLiteral("notationBanner")),
@@ -246,7 +254,7 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("prestataireMarkPaid")));
         press(QStringLiteral("prestataireMarkPaid"));
         QTRY_COMPARE(textOf("prestataireStatut_0"), QStringLiteral("Soldé"));
-        QCOMPARE(textOf("resume_reste"), Formats::money(0));
+        QTRY_COMPARE(textOf("resume_reste"), Formats::money(0));
         QTRY_VERIFY(!shown(QStringLiteral("prestataireDetailName")));
 
         ui->click(QStringLiteral("notationOpen"));
@@ -370,7 +378,7 @@ class EventDayScreensTest : public ScreenTest {
         QCOMPARE(textOf("gateResultName"), QStringLiteral("Yao"));
         QCOMPARE(textOf("gateResultChip"), QStringLiteral("Agent terrain"));
         QVERIFY(textOf("gateResultDetails").startsWith(u"Arrivée à "));
-        QVERIFY(shown(QStringLiteral("gatePillPersonnel")));
+        QTRY_VERIFY(shown(QStringLiteral("gatePillPersonnel")));
         QTRY_VERIFY(ui->waitUntilStill(QStringLiteral("gateResult")));
         grabThemes(QStringLiteral("gate-staff"));
 

@@ -228,9 +228,10 @@ bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < deadline(3000)) {
-        // A list rebuilt meanwhile (its model read again) made the item anew.
+        // A list rebuilt meanwhile (its model read again) made the item anew;
+        // one not shown yet (its page still loading) is nothing to tap.
         QQuickItem *target = find();
-        if (!target) {
+        if (!target || !effectivelyVisible(target)) {
             stillFor = 0;
             QTest::qWait(20);
             continue;
@@ -239,7 +240,7 @@ bool ScreenDriver::settledCentre(const std::function<QQuickItem *()> &find, bool
             scrollIntoView(target);
         drawFrame(m_view);
         target = find();
-        if (!target)
+        if (!target || !effectivelyVisible(target))
             continue;
         const QPointF now = centreOf(target);
         stillFor = (seen && now == last && window.contains(now)) ? stillFor + 1 : 0;
@@ -370,9 +371,18 @@ bool ScreenDriver::waitUntilStill(const QString &objectName, int timeoutMs) cons
         if (stillFor >= 3)
             return true;
         last = now;
-        QTest::qWait(20);
+        // A frame drawn between looks, not a fixed pause: on a busy machine
+        // frames come late, and looks taken between two of them all see the
+        // same place while the item is still on its way.
+        if (!drawFrame(m_view))
+            QTest::qWait(20);
     }
     return false;
+}
+
+void ScreenDriver::waitUntilSettled() const {
+    waitForStacks(m_view->contentItem());
+    waitForPopups(m_view);
 }
 
 void ScreenDriver::tapAt(QPoint scenePoint) {

@@ -53,6 +53,10 @@ class ScreenDriver {
     // rising, a page sliding in): a tap then lands where it is. False when
     // it never shows or never stops within deadline(timeoutMs).
     bool waitUntilStill(const QString &objectName, int timeoutMs = 10000) const;
+    // Waits, as a tap does first, until no page slides in or out and no
+    // popup fades in or out: a key pressed meanwhile (Escape, Alt+Left)
+    // would find the stack busy and go nowhere.
+    void waitUntilSettled() const;
     // The controls shown on the screens (and in open sheets and dialogs when
     // `withPopups`) that give the accessibility tree no name to read, each
     // as "Class 'objectName' at x,y": what a screen reader would announce
@@ -68,9 +72,10 @@ class ScreenDriver {
 
   private:
     QList<QQuickItem *> screenLayers() const;
-    // Where the item `find` returns stays over two frames drawn one after the
-    // other, inside the window (scrolled into view first when `scroll`); at
-    // most deadline(3000), then where it was last. False when never found.
+    // Where the item `find` returns, shown, stays over two frames drawn one
+    // after the other, inside the window (scrolled into view first when
+    // `scroll`); at most deadline(3000), then where it was last. False when
+    // never found shown.
     bool settledCentre(const std::function<QQuickItem *()> &find, bool scroll, QPointF *centre) const;
     // Once no page or popup moves, a tap where the item `find` returns has
     // settled; the test fails naming `objectName` when there is none.

@@ -5,11 +5,14 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "await.h"
 #include "core/api/api_config.h"
+#include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
+#include "core/theme/app_colors.h"
 #include "deadline.h"
 #include "fake_preferences.h"
 
@@ -136,4 +139,77 @@ void ScreenTest::retryAtOnce() {
     ProviderContainer::current()->setRetryScheduler([](auto, QObject *context, std::function<void()> retry) {
         QTimer::singleShot(0, context, std::move(retry));
     });
+}
+
+namespace {
+// The popups open in the window: sheets, dialogs and menus, rising or
+// leaving included.
+QList<QObject *> openPopups(QQuickWindow *window) {
+    QList<QObject *> open;
+    for (const QQuickItem *layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (const QQuickItem *popupItem : layer->childItems()) {
+            QObject *popup = popupItem->parent();
+            if (popup && popup->inherits("QQuickPopup") && popup->property("visible").toBool())
+                open.append(popup);
+        }
+    }
+    return open;
+}
+
+// The item, or one under it, named so: a page's screen may sit inside it.
+bool holds(const QQuickItem *item, const QString &name) {
+    if (item->objectName() == name)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](const QQuickItem *c) { return holds(c, name); });
+}
+} // namespace
+
+bool ScreenTest::backTo(const QString &screen) {
+    if (!view || !ui)
+        return true;
+    // One rising closes as it comes; one leaving goes on leaving.
+    for (QObject *popup : openPopups(view.get()))
+        QMetaObject::invokeMethod(popup, "close");
+    if (!QTest::qWaitFor([this] { return openPopups(view.get()).isEmpty(); }, deadline(5000))) {
+        failure = QStringLiteral("a popup never closed: ") + openPopups(view.get()).value(0)->objectName();
+        return false;
+    }
+    AppColors::setIsDark(true);
+    if (view->size() != QSize(1280, 800))
+        view->resize(1280, 800);
+    if (screen.isEmpty())
+        return true;
+    QQuickItem *stack = ui->item(QStringLiteral("navigator"));
+    const auto idle = [stack] { return !stack->property("busy").toBool(); };
+    const auto onTop = [stack, &screen] {
+        const auto *page = stack->property("currentItem").value<QQuickItem *>();
+        return page && holds(page, screen);
+    };
+    for (int popped = 0; stack && !onTop() && popped < 10; ++popped) {
+        if (!QTest::qWaitFor(idle, deadline(5000)) || stack->property("depth").toInt() < 2)
+            break;
+        Navigator::instance()->pop();
+        QTest::qWaitFor(idle, deadline(5000));
+    }
+    if (!stack || !onTop() || !QTest::qWaitFor(idle, deadline(5000))) {
+        failure = screen + QStringLiteral(" never came back on top");
+        return false;
+    }
+    return true;
+}
+
+bool ScreenTest::showDestination(const QString &label, const QString &screen) {
+    if (!ui->isShown(screen)) {
+        // The side bar shows on a wide window, the window backTo() leaves.
+        QTest::qWaitFor([this] { return ui->isShown(QStringLiteral("sideNav")); }, deadline(10000));
+        ui->click(QStringLiteral("side_") + label);
+    }
+    if (!QTest::qWaitFor([&] { return ui->isShown(screen); }, deadline(10000))) {
+        failure = QStringLiteral("the destination %1 never showed %2").arg(label, screen);
+        return false;
+    }
+    return true;
 }

@@ -37,6 +37,8 @@
 // window, open sheets and dialogs included; addSpace() puts a space of the
 // owner's on the back end; retryAtOnce() makes failed loads try again at
 // once. What the app sent: server.requestBodies() and server.lastBody().
+// Starting state: backTo(screen) in a test's init() puts the window back as
+// every function starts it, however the one before ended (see below).
 // An item read or set on the line that looks it up comes from ui->found(name)
 // (ui->anyFound(name) for sheets and dialogs), which fails the test naming
 // the item when it is missing; a wait's time-out is deadline(ms) (deadline.h).
@@ -101,6 +103,18 @@ class ScreenTest : public QObject {
 
     // Failed loads are tried again at once rather than after the app's delays.
     static void retryAtOnce();
+
+    // The window as a test function starts it, whatever the one before left
+    // (a function that failed half way leaves its sheet open, its page
+    // pushed, its window narrow): every sheet, dialog and menu closed, the
+    // pages above `screen` popped (none when it is empty), the window
+    // 1280 × 800 and dark. False, and `failure` says why, when a popup
+    // never closes or `screen` never comes back on top.
+    bool backTo(const QString &screen = {});
+    // The main screen's destination `label` ("Caisse": its side bar's
+    // "side_Caisse") chosen, until it shows `screen`. False, and `failure`
+    // says why, when it never does.
+    bool showDestination(const QString &label, const QString &screen);
 
     QString failure;
     TestServer server;

@@ -50,6 +50,10 @@ class MoneyScreensTest : public ScreenTest {
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
     }
 
+    // Every function starts on the main screen, no page above it and no
+    // sheet or dialog open, however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure)); }
+
     // The ledger's first opening in a run, from the side bar: the screen is
     // made a slice at a time. The three figures still stand side by side,
     // and the page opens at its top, their titles under the bar.
@@ -233,8 +237,8 @@ class MoneyScreensTest : public ScreenTest {
         };
         QVERIFY2(built() < 40, qPrintable(QString::number(built())));
         QCOMPARE(ui->item("financeList")->property("count").toInt(), kTransactions);
-        QVERIFY(ui->showsText(Finance::dayText(QDateTime(today, QTime(20, 0))).toUpper()));
-        QVERIFY(ui->showsText(QStringLiteral("Vente 0")));
+        QTRY_VERIFY(ui->showsText(Finance::dayText(QDateTime(today, QTime(20, 0))).toUpper()));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vente 0")));
 
         // At the end of the list: the oldest day and its last transaction.
         QQuickItem *list = ui->item("financeList");
@@ -246,8 +250,8 @@ class MoneyScreensTest : public ScreenTest {
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         ui->click("filter_SORTIE");
         QTRY_COMPARE(list->property("count").toInt(), kTransactions / 4);
-        QVERIFY(ui->showsText(QStringLiteral("Vente 0")));
-        QVERIFY(!ui->showsText(QStringLiteral("Vente 1")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vente 0")));
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("Vente 1")));
         ui->click("filter_TOUTES");
         back();
         server.reset();
@@ -351,7 +355,7 @@ class MoneyScreensTest : public ScreenTest {
         server.reset();
         ProviderContainer::current()->invalidate(walletProvider);
         QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(0));
-        QCOMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
+        QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
         grabThemes(QStringLiteral("wallet-lost-withdrawal"));
 
         server.call("POST", "/vovad/wallet/simulate-credit", QJsonObject{{"montant", 20000}}, token);
@@ -362,10 +366,10 @@ class MoneyScreensTest : public ScreenTest {
         withdraw();
         QTRY_VERIFY(ui->anyText(unknown));
         QTRY_VERIFY(ui->item("retraitButton")->isEnabled());
-        QCOMPARE(textOf("retraitButton"), second);
+        QTRY_COMPARE(textOf("retraitButton"), second);
         withdraw();
         QTRY_COMPARE(textOf("retraitButton"), QStringLiteral("Retrait indisponible"));
-        QCOMPARE(textOf("soldeDisponible"), Formats::money(0));
+        QTRY_COMPARE(textOf("soldeDisponible"), Formats::money(0));
         QList<QJsonObject> payouts;
         for (const QJsonObject &r : server.requests("/vovad/wallet/payout"))
             if (r.value("method").toString() == u"POST")
@@ -414,7 +418,7 @@ class MoneyScreensTest : public ScreenTest {
             QCOMPARE(server.call("POST", "/_test/booking-links/deposits", deposit, token).status, 201);
         open("MesMontantsScreen", "totalARecevoir");
         QTRY_COMPARE(textOf("totalARecevoir"), Formats::money(50000));
-        QVERIFY(ui->isShown("group_en_attente"));
+        QTRY_VERIFY(ui->isShown("group_en_attente"));
         grabThemes(QStringLiteral("montants"));
         back();
     }
@@ -482,7 +486,7 @@ class MoneyScreensTest : public ScreenTest {
         grabThemes(QStringLiteral("disputes"));
         ui->click("disputeCard");
         QTRY_VERIFY(ui->isShown("composer"));
-        QVERIFY(textOf("demande").contains(Formats::number(25000) + " FCFA"));
+        QTRY_VERIFY(textOf("demande").contains(Formats::number(25000) + " FCFA"));
         grabThemes(QStringLiteral("dispute"));
         setField("replyField", QStringLiteral(" x "));
         ui->click("sendReply");

@@ -126,17 +126,17 @@ class NotificationScreensTest : public QObject {
 
     void bellCountsUnreadItems() {
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationBadge")));
-        QCOMPARE(ui().found(QStringLiteral("notificationBadgeText"))->property("text").toString(),
-                 QStringLiteral("3"));
+        QTRY_COMPARE(ui().found(QStringLiteral("notificationBadgeText"))->property("text").toString(),
+                     QStringLiteral("3"));
     }
 
     void pageListsNewestFirst() {
         ui().click(QStringLiteral("notificationBell"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationTile_4")));
-        QVERIFY(ui().showsText(QStringLiteral("Il y a 3 min")));
-        QVERIFY(ui().showsText(QStringLiteral("Il y a 2 h")));
-        QVERIFY(ui().showsText(QStringLiteral("Il y a 1 j")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Il y a 3 min")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Il y a 2 h")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Il y a 1 j")));
         QTest::mouseMove(&host->view(), QPoint(500, 700)); // no hover tip in the pictures
         QTest::qWait(300);
         ui().grab(QStringLiteral("notifications-dark"));
@@ -155,9 +155,9 @@ class NotificationScreensTest : public QObject {
         ui().click(QStringLiteral("notificationTile_0"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("reservationDetailScreen")));
         QTRY_VERIFY(ui().showsText(QStringLiteral("Awa Koné")));
-        QVERIFY(ui().showsText(QStringLiteral("ZR-2041"))); // the record's reference, as the title
-        QVERIFY(ui().showsText(Formats::money(350000)));
-        QVERIFY(ui().showsText(QStringLiteral("Client")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("ZR-2041"))); // the record's reference, as the title
+        QTRY_VERIFY(ui().showsText(Formats::money(350000)));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Client")));
         QTest::qWait(300);
         ui().grab(QStringLiteral("reservation-detail"));
         QTRY_VERIFY(
@@ -170,8 +170,8 @@ class NotificationScreensTest : public QObject {
         Navigator::instance()->push(QStringLiteral("ReservationDetailScreen"),
                                     {{"reservationId", "../inconnue"}, {"reference", "Demande Zelka"}});
         QTRY_VERIFY(ui().isShown(QStringLiteral("reservationError")));
-        QVERIFY(ui().showsText(QStringLiteral("Demande Zelka")));
-        QVERIFY(ui().isShown(QStringLiteral("retryButton")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Demande Zelka")));
+        QTRY_VERIFY(ui().isShown(QStringLiteral("retryButton")));
         // The id reached the back end as one segment of the reservations path.
         QCOMPARE(server.requests(QStringLiteral("/vovad/reservations/../inconnue")).size(), 1);
         QVERIFY(server.requests(QStringLiteral("/vovad/inconnue")).isEmpty());
@@ -187,10 +187,10 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(ui().isShown(QStringLiteral("disputeDetailScreen")));
         QTRY_VERIFY(ui().showsText(QStringLiteral("LIT-0042")));
         QTRY_VERIFY(ui().isShown(QStringLiteral("demande")));
-        QVERIFY(ui().found(QStringLiteral("demande"))
-                    ->property("text")
-                    .toString()
-                    .contains(Formats::number(75000) + " FCFA"));
+        QTRY_VERIFY(ui().found(QStringLiteral("demande"))
+                        ->property("text")
+                        .toString()
+                        .contains(Formats::number(75000) + " FCFA"));
         // Read fresh each time: a failure says what the back end said.
         server.script("GET", "/host/disputes/d7", 403,
                       QJsonObject{{"error", QJsonObject{{"message", "Accès refusé à ce litige"}}}});
@@ -198,7 +198,7 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
         ui().click(QStringLiteral("notificationTile_1"));
         QTRY_VERIFY(ui().showsText(QStringLiteral("Accès refusé à ce litige")));
-        QVERIFY(ui().showsText(QStringLiteral("Litige")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Litige")));
         ui().click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsScreen")));
     }
@@ -222,6 +222,7 @@ class NotificationScreensTest : public QObject {
                                   {"ok", true}});
         pickMenuEntry(QStringLiteral("testPushItem"));
         QTRY_VERIFY(host->shownAnywhere(QStringLiteral("pushTestReport")));
+        QTRY_VERIFY(!host->anywhere(QStringLiteral("pushTestReport"))->property("text").toString().isEmpty());
         const QString report = host->anywhere(QStringLiteral("pushTestReport"))->property("text").toString();
         QVERIFY(report.startsWith(QStringLiteral("Notification de test envoyée")));
         QVERIFY(report.contains(QStringLiteral("Appareils enregistrés : 1")));
@@ -250,8 +251,8 @@ class NotificationScreensTest : public QObject {
         QTRY_VERIFY(!storedText().contains(QStringLiteral(R"("lu":false)")));
         pickMenuEntry(QStringLiteral("clearAllItem"));
         QTRY_VERIFY(ui().isShown(QStringLiteral("notificationsEmpty")));
-        QVERIFY(ui().showsText(QStringLiteral("Aucune notification")));
-        QCOMPARE(storedText(), QStringLiteral("[]"));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Aucune notification")));
+        QTRY_COMPARE(storedText(), QStringLiteral("[]"));
         QTest::qWait(300);
         ui().grab(QStringLiteral("notifications-empty"));
         ui().click(QStringLiteral("backButton"));
@@ -265,7 +266,7 @@ class NotificationScreensTest : public QObject {
                                           QStringLiteral("Salle Ivoire · samedi 19 décembre · 180 invités"),
                                           [&opened] { ++opened; });
         QTRY_VERIFY(ui().isShown(QStringLiteral("bookingAlertScreen")));
-        QVERIFY(ui().showsText(QStringLiteral("Le client attend votre réponse · sonnerie 30 s")));
+        QTRY_VERIFY(ui().showsText(QStringLiteral("Le client attend votre réponse · sonnerie 30 s")));
         QVERIFY(!BookingAlert::instance()->desktopNotified());
         QTest::qWait(500);
         ui().grab(QStringLiteral("booking-alert"));

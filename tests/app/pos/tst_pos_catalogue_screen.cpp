@@ -68,18 +68,22 @@ class PosCatalogueScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("posCatalogueScreen")));
     }
 
+    // Every function starts on the catalogue, no sheet or menu open,
+    // however the one before ended.
+    void init() { QVERIFY2(backTo(QStringLiteral("posCatalogueScreen")), qPrintable(failure)); }
+
     // The empty list says how to begin; the form refuses a price it cannot
     // read, uploads the photo at once, and the product shows once created.
     void addAProductThroughTheForm() {
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Catalogue — Bar du jardin")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucun produit.\nAppuyez sur + pour commencer.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Catalogue — Bar du jardin")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun produit.\nAppuyez sur + pour commencer.")));
         grabThemes("catalogue-vide");
 
         ui->click(QStringLiteral("ajouterProduit"));
         QTRY_VERIFY(shown("nomProduit"));
         settle();
-        QVERIFY(ui->anyText(QStringLiteral("Nouveau produit")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Nouveau produit")));
         QQuickItem *save = ui->anyItem(QStringLiteral("enregistrerProduit"));
         QVERIFY2(save, "no item enregistrerProduit");
         QVERIFY(!save->isEnabled());
@@ -118,7 +122,7 @@ class PosCatalogueScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("reapproProduit"));
         QTRY_VERIFY(shown("quantiteField"));
         settle();
-        QVERIFY(ui->anyText(QStringLiteral("Stock actuel : 9")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Stock actuel : 9")));
         typeIn("quantiteField", QStringLiteral("12,5"));
         ui->tap(QStringLiteral("reapproAjouter"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Nombre entier sans point ni virgule (ex. 12 500)")));
@@ -189,8 +193,8 @@ class PosCatalogueScreenTest : public ScreenTest {
         ui->click(QStringLiteral("importerButton"));
         QTRY_VERIFY(shown("espace_0"));
         settle();
-        QVERIFY(ui->anyText(QStringLiteral("Importer depuis quel menu ?")));
-        QVERIFY(ui->anyText(QStringLiteral("Terrasse")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Importer depuis quel menu ?")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Terrasse")));
         grabThemes("import-espaces");
         ui->tap(QStringLiteral("espace_0"));
         QTRY_COMPARE(catalogue()->rowCount(), 2);

@@ -71,6 +71,14 @@ class PosHomeScreensTest : public ScreenTest {
 
     void cleanupTestCase() { AppClock::set({}); }
 
+    // Every function starts on the home of the "Caisse" destination, no
+    // sheet or dialog open, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")),
+                 qPrintable(failure));
+    }
+
     // The first visit: one register that cannot be deleted, no waiter, a
     // day card at zero.
     void firstVisitShowsTheEmptyStates() {
@@ -81,20 +89,20 @@ class PosHomeScreensTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("supprimerCaisse_0")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("aucunServeur")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Chiffre d'affaires")));
-        QCOMPARE(ui->found("resumeNombre")->property("value").toString(), QStringLiteral("0"));
-        QCOMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
-        QCOMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(0));
+        QTRY_COMPARE(ui->found("resumeNombre")->property("value").toString(), QStringLiteral("0"));
+        QTRY_COMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Vente"));
+        QTRY_COMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(0));
         grabThemes("home-vide");
 
         // The dashboard of a day without sales: zero, every register at zero.
         ui->click(QStringLiteral("posDashboardAction"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_0")));
-        QCOMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
-        QCOMPARE(ui->found("dashCaisse_0")->property("amount").toString(), Formats::money(0));
+        QTRY_COMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(0));
+        QTRY_COMPARE(ui->found("dashCaisse_0")->property("amount").toString(), Formats::money(0));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("stocksOk")));
         QVERIFY(!ui->isShown(QStringLiteral("dashboardModes")));
         QVERIFY(!ui->isShown(QStringLiteral("dashboardTop")));
         QVERIFY(!ui->showsText(QStringLiteral("transaction(s) valides")));
-        QVERIFY(ui->isShown(QStringLiteral("stocksOk")));
         grabThemes("dashboard-vide");
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
@@ -117,8 +125,8 @@ class PosHomeScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_1")));
         QCOMPARE(storedNames(), (QStringList{"Caisse principale", "Bar VIP"}));
         // Two registers: each may go.
-        QVERIFY(ui->isShown(QStringLiteral("supprimerCaisse_0")));
-        QVERIFY(ui->isShown(QStringLiteral("supprimerCaisse_1")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("supprimerCaisse_0")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("supprimerCaisse_1")));
 
         ui->click(QStringLiteral("nouvelleCaisse"));
         QTRY_VERIFY(shown("nomCaisseField"));
@@ -130,7 +138,7 @@ class PosHomeScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("renommerCaisse_2"));
         QTRY_VERIFY(shown("nomCaisseField"));
-        QCOMPARE(ui->anyFound("nomCaisseField")->property("text").toString(), QStringLiteral("Terrasse"));
+        QTRY_COMPARE(ui->anyFound("nomCaisseField")->property("text").toString(), QStringLiteral("Terrasse"));
         setField("nomCaisseField", QStringLiteral("Bar VIP"));
         ui->tap(QStringLiteral("creerCaisse"));
         QTRY_VERIFY(!shown("nomCaisseField"));
@@ -245,8 +253,8 @@ class PosHomeScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("ajouterServeurButton"));
         QTRY_VERIFY(!shown("pinServeurField"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("serveur_0")));
-        QVERIFY(!ui->isShown(QStringLiteral("aucunServeur")));
-        QVERIFY(ui->showsText(QStringLiteral("PIN : ••••")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("aucunServeur")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("PIN : ••••")));
         const QList<Serveur> stored = await(loadServeurs());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().nom, QStringLiteral("Awa"));
@@ -298,9 +306,9 @@ class PosHomeScreensTest : public ScreenTest {
         annulee.annule = true;
         await(ajouterVente(idOf(2), annulee));
         QTRY_COMPARE(ui->found("resumeNombre")->property("value").toString(), QStringLiteral("3"));
-        QCOMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Ventes"));
-        QCOMPARE(ui->found("resumeChiffreAffaires")->property("value").toString(), Formats::money(10000));
-        QCOMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(3333));
+        QTRY_COMPARE(ui->found("resumeNombre")->property("caption").toString(), QStringLiteral("Ventes"));
+        QTRY_COMPARE(ui->found("resumeChiffreAffaires")->property("value").toString(), Formats::money(10000));
+        QTRY_COMPARE(ui->found("resumePanierMoyen")->property("value").toString(), Formats::money(3333));
     }
 
     // Every register its own row, even two named alike; the report says the
@@ -313,8 +321,8 @@ class PosHomeScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("dashboardTile"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_2")));
-        QVERIFY(ui->showsText(QStringLiteral("mardi 14 juillet")));
-        QCOMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(10000));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("mardi 14 juillet")));
+        QTRY_COMPARE(ui->found("dashboardTotalMontant")->property("text").toString(), Formats::money(10000));
         const QList<std::pair<QString, QString>> rows{
             {"Caisse principale", Formats::money(3000)}, {"Bar VIP", Formats::money(3000)}, {"Bar VIP", Formats::money(4000)}};
         for (int i = 0; i < rows.size(); ++i) {
@@ -323,10 +331,10 @@ class PosHomeScreensTest : public ScreenTest {
             QCOMPARE(row->property("label").toString(), rows.at(i).first);
             QCOMPARE(row->property("amount").toString(), rows.at(i).second);
         }
-        QVERIFY(ui->showsText(QStringLiteral("3 transaction(s) valides")));
-        QVERIFY(ui->showsText(QStringLiteral("1 annulée(s)")));
-        QVERIFY(ui->showsText(QStringLiteral("Rupture")));
-        QVERIFY(ui->showsText(QStringLiteral("Espèces")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("3 transaction(s) valides")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 annulée(s)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Rupture")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Espèces")));
         grabThemes("dashboard");
 
         ui->click(QStringLiteral("rapportWhatsAppChip"));
@@ -352,12 +360,14 @@ class PosHomeScreensTest : public ScreenTest {
     // An unreadable register list: the error on both screens; the refresh
     // computes again once it is readable.
     void unreadableRegistersShowTheError() {
+        ui->click(QStringLiteral("dashboardTile"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("refreshDashboard")));
         const QString key = Preferences::instance().storageKey("pos_caisses");
         prefs->seedRecord(key, "bad", "{pas un objet");
         ui->click(QStringLiteral("refreshDashboard"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardErreur")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
-        QVERIFY(!ui->isShown(QStringLiteral("rapportWhatsAppAction")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("rapportWhatsAppAction")));
         grabThemes("dashboard-erreur");
 
         ui->click(QStringLiteral("backButton"));
@@ -365,13 +375,13 @@ class PosHomeScreensTest : public ScreenTest {
         // The home reads its list again after any change of it.
         ProviderContainer::current()->invalidate(caissesProvider);
         QTRY_VERIFY(ui->isShown(QStringLiteral("caissesErreur")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
-        QVERIFY(!ui->isShown(QStringLiteral("caisse_0")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Liste des caisses illisible")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("caisse_0")));
 
         await(supprimerCaisse(QStringLiteral("bad")));
         ProviderContainer::current()->invalidate(caissesProvider);
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_2")));
-        QVERIFY(!ui->isShown(QStringLiteral("caissesErreur")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("caissesErreur")));
     }
 };
 

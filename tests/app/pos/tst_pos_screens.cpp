@@ -68,14 +68,40 @@ class PosScreensTest : public ScreenTest {
 
     void cleanupTestCase() { AppClock::set({}); }
 
+    // Every function starts on the "Caisse" home, no sheet open, or, for the
+    // cancellations, on the first register's day with every sale shown,
+    // however the one before ended.
+    void init() {
+        static const QList<QByteArray> inTheHistory{"cancellationWithoutWaiters",
+                                                    "aCancellationDismissedWhileSavingStartsNothing",
+                                                    "cancellationNeedsAManagersPin"};
+        const bool history = inTheHistory.contains(QTest::currentTestFunction());
+        const bool historyOpen = ui->item(QStringLiteral("posHistoriqueScreen")) != nullptr;
+        QVERIFY2(backTo(history && historyOpen ? QStringLiteral("posHistoriqueScreen")
+                                               : QStringLiteral("mainScreen")),
+                 qPrintable(failure));
+        if (!history || !historyOpen)
+            QVERIFY2(showDestination(QStringLiteral("Caisse"), QStringLiteral("posHomeScreen")),
+                     qPrintable(failure));
+        if (!history)
+            return;
+        if (!historyOpen) {
+            ui->click(QStringLiteral("historique_0"));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("posHistoriqueScreen")));
+        }
+        QTRY_VERIFY(historique());
+        historique()->setProperty("filtre", -1);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("historiqueVentes")));
+    }
+
     // An empty register, then a day of 300 sales with one cancelled.
     void historyShowsTheDayAndItsTotals() {
         ui->click(QStringLiteral("side_Caisse"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
         ui->click(QStringLiteral("historique_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("historiqueVide")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune vente enregistrée")));
-        QVERIFY(ui->showsText(QStringLiteral("Historique — Caisse principale")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune vente enregistrée")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Historique — Caisse principale")));
 
         // Yesterday only: the day card at zero, not "Aucune vente enregistrée".
         // Only the day is read, and the store asked whether any sale
@@ -84,7 +110,7 @@ class PosScreensTest : public ScreenTest {
         const qsizetype before = prefs->calls().size();
         ui->click(QStringLiteral("refreshHistorique"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("totalDuJour")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune vente pour ce filtre")));
         QCOMPARE(historique()->nbValides(), 0);
         const QString ventes = Preferences::instance().storageKey(QStringLiteral("pos_ventes_default"));
         const QStringList calls = prefs->calls().mid(before);
@@ -103,7 +129,7 @@ class PosScreensTest : public ScreenTest {
         ui->click(QStringLiteral("refreshHistorique"));
         QTRY_COMPARE(historique()->nbValides(), 299);
         QCOMPARE(historique()->total(), expected);
-        QVERIFY(ui->showsText(QStringLiteral("1 vente(s) annulée(s)")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 vente(s) annulée(s)")));
         // Newest first: the cancelled one leads, struck and with its reason.
         const QVariantMap first = historique()->data(historique()->index(0), PosHistoriqueModel::VenteRole).toMap();
         QCOMPARE(first.value("id").toString(), QStringLiteral("v300"));
@@ -119,7 +145,7 @@ class PosScreensTest : public ScreenTest {
         QVERIFY2(cards > 0 && cards < 40, qPrintable(QString::number(cards)));
         QQuickItem *screen = ui->item(QStringLiteral("posHistoriqueScreen"));
         QVERIFY(!screen->findChild<QObject *>(QStringLiteral("annulationSheet")));
-        QVERIFY(ui->showsText(QStringLiteral("Motif : Doublon")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Motif : Doublon")));
         QVERIFY(!ui->isShown(QStringLiteral("annulerVente_v300")));
         grabThemes("historique");
 
@@ -135,10 +161,10 @@ class PosScreensTest : public ScreenTest {
     // Without waiters the sheet opens unlocked; the cancelled sale's
     // reversal waits for the push, which the history starts.
     void cancellationWithoutWaiters() {
-        QVERIFY(ui->isShown(QStringLiteral("annulerVente_v299")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v299")));
         ui->click(QStringLiteral("annulerVente_v299"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("confirmerAnnulation"))); // the sheet rises
-        QVERIFY(ui->anyText(QStringLiteral("1 article(s) — ") + Formats::money(vente(299, kNow).total)));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("1 article(s) — ") + Formats::money(vente(299, kNow).total)));
         QVERIFY(!shown("annulationKeypad"));
         ui->tap(QStringLiteral("motif_1"));
         grabThemes("annulation-ouverte");
@@ -159,6 +185,7 @@ class PosScreensTest : public ScreenTest {
     // history neither reloads nor starts the push for a sheet gone.
     void aCancellationDismissedWhileSavingStartsNothing() {
         server.reset();
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
         ui->click(QStringLiteral("annulerVente_v298"));
         QTRY_VERIFY(shown("confirmerAnnulation"));
         QTest::qWait(300); // the sheet rises
@@ -166,7 +193,8 @@ class PosScreensTest : public ScreenTest {
         for (QQuickItem *in = ui->anyItem(QStringLiteral("annulationResume")); in && !icon;
              in = in->parentItem())
             icon = ui->anyItem(QStringLiteral("sheetTitleIcon"), in);
-        QVERIFY(icon && icon->isVisible());
+        QVERIFY(icon);
+        QTRY_VERIFY(icon->isVisible());
         QCOMPARE(icon->property("name").toString(), QStringLiteral("cancel"));
         QTRY_COMPARE(icon->property("color").value<QColor>(), AppColors::error());
         QCOMPARE(ui->anyFound(QStringLiteral("confirmerAnnulation"))->property("iconName").toString(),
@@ -190,6 +218,7 @@ class PosScreensTest : public ScreenTest {
     void cancellationNeedsAManagersPin() {
         await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));
         await(enregistrerServeur(Serveur::nouveau("s2", "Koné", "2222", true)));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
         ui->click(QStringLiteral("annulerVente_v298"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("annulationKeypad"))); // the sheet rises
         QVERIFY(!shown("confirmerAnnulation"));
@@ -224,7 +253,7 @@ class PosScreensTest : public ScreenTest {
         QCOMPARE(keyAt(), before);
         // Typed on the keyboard too.
         QTest::keyClick(view.get(), Qt::Key_2);
-        QVERIFY(!shown("pinKey_error")); // the next digit hides the message
+        QTRY_VERIFY(!shown("pinKey_error")); // the next digit hides the message
         QCOMPARE(keyAt(), before);
         ui->tap(QStringLiteral("serveurChip_1"));
         grabThemes("pin-sheet");
@@ -260,7 +289,6 @@ class PosScreensTest : public ScreenTest {
 
     // The waiters cannot be read: no PIN-free way to the register.
     void unreadableWaitersKeepTheRegisterClosed() {
-        ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ouvrir_0")));
         prefs->seedRecord(Preferences::instance().storageKey("pos_serveurs"), "bad", "{pas un objet");
         ui->click(QStringLiteral("ouvrir_0"));

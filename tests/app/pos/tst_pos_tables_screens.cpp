@@ -64,6 +64,19 @@ class PosTablesScreensTest : public ScreenTest {
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
     }
 
+    // Every function but the first (which opens it) starts on the table
+    // plan, no sheet open, however the one before ended.
+    void init() {
+        const bool open = ui->item(QStringLiteral("posRestaurantScreen")) != nullptr;
+        QVERIFY2(backTo(open ? QStringLiteral("posRestaurantScreen") : QStringLiteral("mainScreen")),
+                 qPrintable(failure));
+        if (!open && QTest::currentTestFunction() != QByteArrayLiteral("newPlanShowsTwelveFreeTables")) {
+            Navigator::instance()->push(QStringLiteral("PosRestaurantScreen"), {{"title", "Restaurant"}});
+            QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_0")));
+            settled();
+        }
+    }
+
     // A device that never stored a plan shows twelve free tables; adding
     // one stores all thirteen.
     void newPlanShowsTwelveFreeTables() {
@@ -71,10 +84,10 @@ class PosTablesScreensTest : public ScreenTest {
         Navigator::instance()->push(QStringLiteral("PosRestaurantScreen"), {{"title", "Restaurant"}});
         QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_11")));
         settled();
-        QVERIFY(ui->showsText(QStringLiteral("Restaurant — Tables")));
-        QVERIFY(ui->showsText(QStringLiteral("12 Libres")));
-        QVERIFY(ui->showsText(QStringLiteral("0 Occupées")));
-        QVERIFY(ui->showsText(QStringLiteral("0 Additions")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Restaurant — Tables")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("12 Libres")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("0 Occupées")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("0 Additions")));
         QVERIFY(rows().isEmpty());
         ui->click(QStringLiteral("addTableButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("13 Libres")));
@@ -91,9 +104,9 @@ class PosTablesScreensTest : public ScreenTest {
         ui->click(QStringLiteral("tableCard_2"));
         QTRY_VERIFY(shown(QStringLiteral("produit_0")));
         QTest::qWait(300); // the sheet rises
-        QVERIFY(ui->anyText(QStringLiteral("Table 3")));
-        QVERIFY(ui->anyText(QStringLiteral("🥤 Bière Castel")));
-        QVERIFY(ui->anyText(QStringLiteral("🥤 Jus de bissap")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Table 3")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("🥤 Bière Castel")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("🥤 Jus de bissap")));
         QVERIFY(!ui->anyText(QStringLiteral("🥤 Vin rouge"))); // none left
         QVERIFY(!shown(QStringLiteral("libererTable")));
 
@@ -113,7 +126,7 @@ class PosTablesScreensTest : public ScreenTest {
         QCOMPARE(ui->anyFound(chip)->mapToScene(QPointF()), chipAt);
         ui->tap(chip);
         QTRY_VERIFY(ui->anyText(QStringLiteral("2× Bière Castel")));
-        QVERIFY(ui->anyText(QStringLiteral("En attente")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("En attente")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("1 Occupées")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("2 articles")));
         grabThemes("tables-sheet");
@@ -140,7 +153,7 @@ class PosTablesScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("libererTable"));
         QTRY_VERIFY(!shown(QStringLiteral("sheetTableTitle")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("13 Libres")));
-        QVERIFY(!ui->showsText(QStringLiteral("2 articles")));
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("2 articles")));
         QVERIFY(await(loadTables()).at(2).commande.isEmpty());
         QTest::qWait(300);
     }
@@ -150,9 +163,9 @@ class PosTablesScreensTest : public ScreenTest {
     void qrScreenShowsEveryTable() {
         ui->click(QStringLiteral("qrTablesButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("posQrTablesScreen")));
-        QVERIFY(ui->showsText(QStringLiteral("QR Codes — Tables")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("QR Codes — Tables")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("qrCard_0")));
-        QVERIFY(ui->showsText(QStringLiteral("ZELKA_TABLE_1")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("ZELKA_TABLE_1")));
         auto *codes = ui->found("posQrTablesScreen")->findChild<PosQrTablesModel *>();
         QVERIFY2(codes, "no table codes on posQrTablesScreen");
         QCOMPARE(codes->cartes().size(), 13);
@@ -162,7 +175,7 @@ class PosTablesScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyText(QStringLiteral("Erreur PDF : L'impression n'est pas disponible ici")));
         ui->click(QStringLiteral("shareQrButton"));
         QTRY_VERIFY(shown(QStringLiteral("shareFileName")));
-        QVERIFY(ui->anyText(QStringLiteral("QR_Codes_Tables.pdf")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("QR_Codes_Tables.pdf")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("shareFileName")));
         QTest::qWait(300); // the sheet's exit
@@ -170,7 +183,7 @@ class PosTablesScreensTest : public ScreenTest {
 
         Navigator::instance()->push(QStringLiteral("PosQrTablesScreen"), {{"tables", QVariantList()}});
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune table configurée")));
-        QVERIFY(ui->isShown(QStringLiteral("printQrButton")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("printQrButton")));
         grabThemes("tables-qr-vide");
         back("posRestaurantScreen");
     }

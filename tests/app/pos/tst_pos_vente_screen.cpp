@@ -77,6 +77,24 @@ class PosVenteScreenTest : public ScreenTest {
             ids.insert(p.id, await(createProduitBackend("default", p)).id);
     }
 
+    // Each function starts from where it expects to be, however the one
+    // before ended: on the selling screen with its filters cleared, or on
+    // the main screen with the selling screen closed (the first two open
+    // it, the last two work on the bubble it leaves).
+    void init() {
+        static const QList<QByteArray> onTheRegister{"filtersNarrowTheGrid", "addLinesAndSwitchOrders",
+                                                     "cartBarOnANarrowWindow", "bubbleFloatsOverTheApp"};
+        if (!onTheRegister.contains(QTest::currentTestFunction()) || !ui->item(QStringLiteral("posScreen"))) {
+            QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+            if (onTheRegister.contains(QTest::currentTestFunction()))
+                ouvrirCaisse();
+            return;
+        }
+        QVERIFY2(backTo(QStringLiteral("posScreen")), qPrintable(failure));
+        QMetaObject::invokeMethod(ui->item(QStringLiteral("posScreen")), "effacerFiltres");
+        QTRY_COMPARE(vente()->produits()->rowCount(), 4);
+    }
+
     // The push makes the screen's frame only; its parts come a slice at a
     // time between frames. A sheet asked for before its slice came opens
     // all the same, and every part is there in the end.
@@ -96,13 +114,13 @@ class PosVenteScreenTest : public ScreenTest {
         for (const char *part : {"posRecherche", "posPanierPanel", "ticketMenu", "renameDialog",
                                  "remiseSheet", "reservationSheet", "encaisserSheet", "recuSheet"})
             QTRY_VERIFY2(screen->findChild<QObject *>(QLatin1String(part)), part);
-        QVERIFY(ui->isShown(nom("produit_", "p-eau")));
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-eau")));
         // The order's chip lies inside its bar, as the frame made them.
         const auto sceneRect = [](QQuickItem *item) {
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         };
         QVERIFY(ui->waitUntilStill(QStringLiteral("ticket_0")));
-        QVERIFY(sceneRect(ui->found("posTicketBar")).contains(sceneRect(ui->found("ticket_0"))));
+        QTRY_VERIFY(sceneRect(ui->found("posTicketBar")).contains(sceneRect(ui->found("ticket_0"))));
         Navigator::instance()->pop();
         QTRY_VERIFY(!ui->isShown(QStringLiteral("posScreen")));
     }
@@ -110,16 +128,15 @@ class PosVenteScreenTest : public ScreenTest {
     void emptyScreen() {
         ouvrirCaisse();
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun article")));
-        QVERIFY(ui->showsText(QStringLiteral("Cliquez un produit pour l'ajouter")));
-        QVERIFY(ui->showsText(QStringLiteral("Stock faible : Bière Castel")));
-        QVERIFY(ui->showsText(QStringLiteral("Rupture")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Cliquez un produit pour l'ajouter")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Stock faible : Bière Castel")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Rupture")));
         QVERIFY(!ui->isShown(QStringLiteral("panierEncaisser")));
         grabThemes("vide");
         // Narrow, with an empty order: no cart bar at all.
         view->resize(899, 800);
-        QTest::qWait(100);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posPanierPanel")));
         QVERIFY(!ui->isShown(QStringLiteral("posPanierBar")));
-        QVERIFY(!ui->isShown(QStringLiteral("posPanierPanel")));
         view->resize(900, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("posPanierPanel")));
         view->resize(1280, 800);
@@ -129,7 +146,8 @@ class PosVenteScreenTest : public ScreenTest {
     void filtersNarrowTheGrid() {
         ui->type(QStringLiteral("posRecherche"), QStringLiteral("  BIÈ "));
         QTRY_COMPARE(vente()->produits()->rowCount(), 1);
-        QVERIFY(ui->isShown(nom("produit_", "p-biere")));
+        // The grid makes the card on a frame after its rows changed.
+        QTRY_VERIFY(ui->isShown(nom("produit_", "p-biere")));
         ui->clear(QStringLiteral("posRecherche"));
         QTRY_COMPARE(vente()->produits()->rowCount(), 4);
         ui->click(QStringLiteral("categorie_1"));
@@ -140,7 +158,7 @@ class PosVenteScreenTest : public ScreenTest {
         QVERIFY(!ui->isShown(QStringLiteral("stockFaible")));
         ui->click(QStringLiteral("effacerFiltres"));
         QTRY_COMPARE(vente()->produits()->rowCount(), 4);
-        QCOMPARE(ui->found("posRecherche")->property("text").toString(), QString());
+        QTRY_COMPARE(ui->found("posRecherche")->property("text").toString(), QString());
         ui->click(QStringLiteral("categorie_1"));
         ui->click(QStringLiteral("categorie_1"));
         QTRY_COMPARE(vente()->produits()->rowCount(), 4);
@@ -153,8 +171,8 @@ class PosVenteScreenTest : public ScreenTest {
         ui->click(nom("produit_", "p-eau")); // out of stock
         QTRY_VERIFY(ui->showsText(QStringLiteral("2 article(s)")));
         QCOMPARE(vente()->lignes().size(), 1);
-        QVERIFY(ui->showsText(Formats::number(2000) + QStringLiteral(" F")));
-        QVERIFY(ui->isShown(QStringLiteral("panierEncaisser")));
+        QTRY_VERIFY(ui->showsText(Formats::number(2000) + QStringLiteral(" F")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("panierEncaisser")));
 
         ui->click(QStringLiteral("addTicket"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Commande 2")));
@@ -169,16 +187,16 @@ class PosVenteScreenTest : public ScreenTest {
         ui->click(QStringLiteral("ticket_0"));
         QTRY_COMPARE(vente()->idx(), 0);
         QTRY_COMPARE(vente()->totalNet(), 2000.0);
-        QVERIFY(ui->isShown(QStringLiteral("qteBadge")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("qteBadge")));
         // The selected order's actions: rename it.
         ui->click(QStringLiteral("ticket_0"));
         QTRY_VERIFY(shown("renommerTicket"));
         QTest::qWait(300);
-        QVERIFY(shown("fermerTicket"));
+        QTRY_VERIFY(shown("fermerTicket"));
         ui->tap(QStringLiteral("renommerTicket"));
         QTRY_VERIFY(shown("renameField"));
         QTest::qWait(200);
-        QCOMPARE(ui->anyFound("renameField")->property("text").toString(), QStringLiteral("Commande 1"));
+        QTRY_COMPARE(ui->anyFound("renameField")->property("text").toString(), QStringLiteral("Commande 1"));
         ui->anyFound("renameField")->setProperty("text", QStringLiteral(" Table 5 "));
         ui->tap(QStringLiteral("renameOk"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Table 5")));
@@ -203,8 +221,8 @@ class PosVenteScreenTest : public ScreenTest {
         vente()->setClient(QStringLiteral("Awa Koné"), QStringLiteral("0707070707"));
         view->resize(400, 800);
         QTRY_VERIFY(ui->isShown(QStringLiteral("posPanierBar")));
-        QVERIFY(ui->showsText(QStringLiteral("Économie : ") + Formats::money(200)));
-        QVERIFY(ui->showsText(QStringLiteral("-10%")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Économie : ") + Formats::money(200)));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("-10%")));
         ui->click(QStringLiteral("panierFleche"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("barLignes")));
         for (const bool dark : {false, true}) {
@@ -219,7 +237,7 @@ class PosVenteScreenTest : public ScreenTest {
         ui->click(QStringLiteral("barEncaisser"));
         // Checkout opens on the selected order, and going back leaves it whole.
         QTRY_VERIFY(shown("encaisserTotal"));
-        QVERIFY(ui->anyText(QStringLiteral("Confirmer l'encaissement")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Confirmer l'encaissement")));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown("encaisserTotal"));
         QTest::qWait(300);
@@ -317,14 +335,20 @@ class PosVenteScreenTest : public ScreenTest {
         QVERIFY(PosSessions::instance()->connecte());
         QTRY_VERIFY(shown("posBulle"));
         QCOMPARE(PosSessions::instance()->bulleCommandes(), 3);
-        QVERIFY(ui->anyText(QStringLiteral("25 500 F")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("25 500 F")));
         grabThemes("bulle");
         view->resize(400, 500);
-        QTest::qWait(100);
         QQuickItem *bulle = ui->anyItem(QStringLiteral("posBulle"));
         QVERIFY2(bulle, "no item posBulle");
+        // It moves inside the window once the window's new size is laid out.
+        const auto inside = [bulle] {
+            const QPointF at = bulle->mapToScene({0, 0});
+            return at.x() >= 8 && at.x() + 62 <= 400 && at.y() >= 8 && at.y() + 80 <= 500;
+        };
+        QTRY_VERIFY(inside());
+        QVERIFY(ui->waitUntilStill(QStringLiteral("posBulle")));
+        QVERIFY(inside());
         const QPointF at = bulle->mapToScene({0, 0});
-        QVERIFY(at.x() >= 8 && at.x() + 62 <= 400 && at.y() >= 8 && at.y() + 80 <= 500);
         // Narrow, the pages leave the bubble its edge: it covers none of
         // their controls, however they scroll.
         QQuickItem *pages = ui->anyItem(QStringLiteral("navigator"));
@@ -332,15 +356,14 @@ class PosVenteScreenTest : public ScreenTest {
         const auto pagesRect = [pages] {
             return pages->mapRectToScene(QRectF(0, 0, pages->width(), pages->height()));
         };
-        QVERIFY2(!pagesRect().intersects(QRectF(at, QSizeF(62, 80))), "the bubble lies on the pages");
+        QTRY_VERIFY2(!pagesRect().intersects(QRectF(at, QSizeF(62, 80))), "the bubble lies on the pages");
         QVERIFY(pagesRect().width() >= 400 - 80);
         view->resize(1280, 800);
-        QTest::qWait(100);
-        QCOMPARE(pagesRect().width(), 1280.0); // wide: the bubble floats beside the side bar
+        QTRY_COMPARE(pagesRect().width(), 1280.0); // wide: the bubble floats beside the side bar
         ui->tap(QStringLiteral("posBulleZone"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
         QTRY_VERIFY(!shown("posBulle"));
-        QCOMPARE(vente()->tickets().size(), 3);
+        QTRY_COMPARE(vente()->tickets().size(), 3);
         QCOMPARE(vente()->tickets().at(0).toMap().value("label"), QVariant("Table 5"));
         Navigator::instance()->pop();
         QTRY_VERIFY(shown("posBulle"));
@@ -373,10 +396,14 @@ class PosVenteScreenTest : public ScreenTest {
     // it offers to hide itself, and hidden it keeps the orders.
     void bubbleIsDraggedAndHidden() {
         QTest::qWait(300);
+        QVERIFY(ui->waitUntilStill(QStringLiteral("posBulle")));
         drag(QPoint(600, 300));
         QTRY_VERIFY(PosSessions::instance()->position().has_value());
-        const QPointF at = ui->anyFound("posBulle")->mapToScene({31, 31});
-        QVERIFY(qAbs(at.x() - 600) < 2 && qAbs(at.y() - 300) < 2);
+        const auto droppedAt = [this] {
+            const QPointF at = ui->anyFound("posBulle")->mapToScene({31, 31});
+            return qAbs(at.x() - 600) < 2 && qAbs(at.y() - 300) < 2;
+        };
+        QTRY_VERIFY(droppedAt());
 
         drag(QPoint(640, 744));
         QTRY_VERIFY(shown("bulleMasquer"));

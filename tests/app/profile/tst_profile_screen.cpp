@@ -125,7 +125,14 @@ class ProfileScreenTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
-    void init() { server.reset(); }
+    // Every function starts with no dialog or sheet open, the window wide
+    // and the theme dark, however the one before ended; each opens the
+    // profile anew.
+    void init() {
+        QVERIFY2(backTo(), qPrintable(failure));
+        theme()->setDark(true);
+        server.reset();
+    }
 
     void cleanupTestCase() {
         ui.reset();
@@ -222,7 +229,7 @@ class ProfileScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
         QCOMPARE(server.requests("/users/me/profile").last().value("body").toObject(),
                  (QJsonObject{{"firstName", "Awa"}, {"lastName", "Koné"}}));
-        QVERIFY(ui->showsText(QStringLiteral("AK")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("AK")));
 
         // Cancelling sends nothing.
         const int puts = server.requests("/users/me/profile").size();
@@ -265,7 +272,7 @@ class ProfileScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("language_English"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("language_English")));
         view->resize(1280, 800);
-        QVERIFY(ui->showsText(QStringLiteral("Français")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Français")));
     }
 
     // A cashier sees no management sections; the platform flag adds the console.
@@ -320,18 +327,18 @@ class ProfileScreenTest : public ScreenTest {
             QStringLiteral("• 1 commande ouverte (gardée sur cet appareil pour votre compte)");
 
         openSignOut();
-        QCOMPARE(dialogMessage(), QStringLiteral("Des éléments ne sont pas encore envoyés :\n"
-                                                 "• 1 opération en attente d'envoi\n"
-                                                 "• 2 ventes non envoyées à la finance\n") +
-                                      order + QStringLiteral("\nVoulez-vous vous déconnecter ?"));
-        QVERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
+        QTRY_COMPARE(dialogMessage(), QStringLiteral("Des éléments ne sont pas encore envoyés :\n"
+                                                     "• 1 opération en attente d'envoi\n"
+                                                     "• 2 ventes non envoyées à la finance\n") +
+                                          order + QStringLiteral("\nVoulez-vous vous déconnecter ?"));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
         ui->grabWidthsAndThemes(QStringLiteral("profile"), QStringLiteral("signout-pending"));
 
         server.script("POST", "/vovad/reservations", 503, QJsonObject{{"message", "Maintenance"}});
         server.script("POST", "/vovad/finance/transactions", 503, QJsonObject{{"message", "Maintenance"}});
         pressKey(Qt::Key_Return);
         QTRY_VERIFY(dialogMessage().contains(QStringLiteral("L'envoi n'a pas abouti")));
-        QVERIFY(dialogMessage().contains(QStringLiteral("• 2 ventes non envoyées à la finance")));
+        QTRY_VERIFY(dialogMessage().contains(QStringLiteral("• 2 ventes non envoyées à la finance")));
         QTest::qWait(100);
         ui->grab(QStringLiteral("profile-signout-refused-1280"));
         pressKey(Qt::Key_Escape);
@@ -341,14 +348,14 @@ class ProfileScreenTest : public ScreenTest {
         openSignOut();
         ui->tap(QStringLiteral("sendFirstButton"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("sendFirstButton")));
-        QCOMPARE(dialogMessage(),
-                 QStringLiteral("Tout a été envoyé.\nDes commandes ne sont pas terminées :\n") + order +
-                     QStringLiteral("\nVoulez-vous vous déconnecter ?"));
+        QTRY_COMPARE(dialogMessage(),
+                     QStringLiteral("Tout a été envoyé.\nDes commandes ne sont pas terminées :\n") + order +
+                         QStringLiteral("\nVoulez-vous vous déconnecter ?"));
         QCOMPARE(server.requests("/vovad/finance/transactions").size(), 3);
         ui->grab(QStringLiteral("profile-signout-sent-1280"));
         // Nothing left to send: the keyboard starts on "Annuler", and Tab
         // goes round the dialog's buttons without leaving it.
-        QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("cancelButtonInner"));
+        QTRY_COMPARE(view->activeFocusItem()->objectName(), QStringLiteral("cancelButtonInner"));
         pressKey(Qt::Key_Tab);
         QCOMPARE(view->activeFocusItem()->objectName(), QStringLiteral("confirmButtonInner"));
         pressKey(Qt::Key_Tab);
@@ -362,7 +369,7 @@ class ProfileScreenTest : public ScreenTest {
         queueWrite(QStringLiteral("Baptême Koné"));
         openSignOut();
         QVERIFY(!ui->anyItem(QStringLiteral("sendFirstButton")));
-        QVERIFY(dialogMessage().contains(
+        QTRY_VERIFY(dialogMessage().contains(
             QStringLiteral("\nHors ligne : ils seront envoyés à votre prochaine connexion.\n")));
         ui->grabWidthsAndThemes(QStringLiteral("profile"), QStringLiteral("signout-offline"));
         pressKey(Qt::Key_Escape);
@@ -413,7 +420,7 @@ class ProfileScreenTest : public ScreenTest {
         QTest::qWait(350);
         openSignOut();
         const QPointer<QObject> dialog = signOutDialog();
-        QVERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("sendFirstButton")));
 
         const auto online = qScopeGuard([this] { ApiConfig::setBaseUrl(server.apiBase()); });
         if (backEnd == u"503") {

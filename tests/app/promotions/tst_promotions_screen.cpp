@@ -30,7 +30,12 @@ class PromotionsScreenTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
-    void init() { server.reset(); }
+    // Every function starts on the main screen, no sheet or menu open,
+    // however the one before ended; each opens the page anew.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        server.reset();
+    }
 
     void noListingMeansNothingToCreate() {
         // The marketplace team's own offer still shows no creation button.
@@ -71,8 +76,8 @@ class PromotionsScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_1")));
         for (const char *text : {"En cours", "Suspendue", "Créée par l’équipe Zelka", "42",
                                  "Plus que 3 jours · fin le 20 mars 2026"})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
-        QVERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
         QVERIFY(!ui->isShown(QStringLiteral("promotion_1_menu")));
         for (int width : {1280, 400}) {
             view->resize(width, 800);
@@ -85,8 +90,8 @@ class PromotionsScreenTest : public ScreenTest {
         ui->click(QStringLiteral("newPromotionButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("promotionPreview")));
         QTest::qWait(300);
-        QCOMPARE(ui->anyFound(QStringLiteral("promotionPreview"))->property("text").toString(),
-                 QStringLiteral("🏷️ Offre week-end"));
+        QTRY_COMPARE(ui->anyFound(QStringLiteral("promotionPreview"))->property("text").toString(),
+                     QStringLiteral("🏷️ Offre week-end"));
         ui->anyFound(QStringLiteral("promotionDiscount"))->setProperty("text", QStringLiteral("15"));
         ui->anyFound(QStringLiteral("promotionConditions"))
             ->setProperty("text", QStringLiteral("en semaine"));
@@ -122,7 +127,7 @@ class PromotionsScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("promotion_0_menu")));
         ui->click(QStringLiteral("promotion_0_menu"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("promotion_0_Supprimer")));
-        QVERIFY(ui->anyItem(QStringLiteral("promotion_0_Suspendre")));
+        QTRY_VERIFY(ui->anyItem(QStringLiteral("promotion_0_Suspendre")));
         QTest::qWait(300);
         QQuickItem *entry = ui->anyItem(QStringLiteral("promotion_0_Supprimer"));
         QVERIFY2(entry, "no item promotion_0_Supprimer");

@@ -67,8 +67,8 @@ class BadgesScreensTest : public ScreenTest {
         QVERIFY(server.requests("/vovad/qr/badges/" + reservationId).isEmpty());
         ui->click(QStringLiteral("tab_Badges QR"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("badgesEmpty")));
-        QCOMPARE(textOf("figure_total"), QStringLiteral("0"));
-        QCOMPARE(textOf("figure_rate"), QStringLiteral("0%"));
+        QTRY_COMPARE(textOf("figure_total"), QStringLiteral("0"));
+        QTRY_COMPARE(textOf("figure_rate"), QStringLiteral("0%"));
         QVERIFY(!ui->isShown(QStringLiteral("badgesExportAll")));
         grabThemes(QStringLiteral("tab-empty"));
 
@@ -92,9 +92,9 @@ class BadgesScreensTest : public ScreenTest {
         QTRY_VERIFY(shown(QStringLiteral("badgeQrTitle")));
         ui->tap(QStringLiteral("badgeQrClose"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("badgeRow_1")));
-        QCOMPARE(textOf("figure_total"), QStringLiteral("2"));
+        QTRY_COMPARE(textOf("figure_total"), QStringLiteral("2"));
         QCOMPARE(textOf("badgeState_0"), QStringLiteral("Non scanné"));
-        QVERIFY(ui->showsText(QStringLiteral("Table 12")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Table 12")));
         grabThemes(QStringLiteral("tab-list"));
 
         // The sheet of the first badge, then its PDF.

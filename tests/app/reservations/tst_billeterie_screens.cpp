@@ -53,9 +53,17 @@ class BilleterieScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("billeterieAucunType")));
     }
 
+    // Every function starts on the reservation's Billetterie, no sheet open,
+    // however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("reservationDetailScreen")), qPrintable(failure));
+        ui->click(QStringLiteral("tab_Billetterie"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("billeterieCreer")));
+    }
+
     // Nothing stored: no summary, both empty texts.
     void emptyTab() {
-        QVERIFY(ui->showsText(QStringLiteral("Aucun type de ticket défini.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun type de ticket défini.")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun ticket vendu.")));
         QVERIFY(!ui->isShown(QStringLiteral("billeterieResume")));
         grabThemes(QStringLiteral("vide"));
@@ -89,8 +97,8 @@ class BilleterieScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(!shown(QStringLiteral("ticketTypeNom")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ticketType_0")));
-        QCOMPARE(textOf(QStringLiteral("ticketTypeLigne_0")),
-                 QStringLiteral("0 vendus / 999 quota — 999 restants"));
+        QTRY_COMPARE(textOf(QStringLiteral("ticketTypeLigne_0")),
+                     QStringLiteral("0 vendus / 999 quota — 999 restants"));
 
         openSheet();
         typeInto(QStringLiteral("ticketTypeNom"), QStringLiteral("Entrée VIP"));
@@ -100,7 +108,7 @@ class BilleterieScreensTest : public ScreenTest {
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ticketType_1")));
         QTRY_VERIFY(!shown(QStringLiteral("ticketTypeNom")));
-        QCOMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("0 / 1001"));
+        QTRY_COMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("0 / 1001"));
     }
 
     // Each sale opens its ticket, whose WhatsApp link carries the code; the
@@ -128,11 +136,11 @@ class BilleterieScreensTest : public ScreenTest {
         }
         QTRY_COMPARE(textOf(QStringLiteral("ticketTypeLigne_1")),
                      QStringLiteral("2 vendus / 2 quota — 0 restants"));
-        QCOMPARE(ui->found(QStringLiteral("ticketVendre_1"))->property("text").toString(),
-                 QStringLiteral("Complet"));
-        QVERIFY(!ui->found(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
-        QCOMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("2 / 1001"));
-        QCOMPARE(textOf(QStringLiteral("billeterieRevenus")), Formats::money(10000));
+        QTRY_COMPARE(ui->found(QStringLiteral("ticketVendre_1"))->property("text").toString(),
+                     QStringLiteral("Complet"));
+        QTRY_VERIFY(!ui->found(QStringLiteral("ticketVendre_1"))->property("enabled").toBool());
+        QTRY_COMPARE(textOf(QStringLiteral("billeterieCompte")), QStringLiteral("2 / 1001"));
+        QTRY_COMPARE(textOf(QStringLiteral("billeterieRevenus")), Formats::money(10000));
         QTRY_VERIFY(ui->isShown(QStringLiteral("ticketVendu_1")));
         grabThemes(QStringLiteral("ventes"));
         QTest::keyClick(view.get(), Qt::Key_Escape);

@@ -129,9 +129,9 @@ class RentabiliteTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
         ui->click(QStringLiteral("tab_Rentabilité"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("rentabilitePos")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune dépense saisie")));
-        QVERIFY(ui->showsText(QStringLiteral("Ventes POS liées")));
-        QCOMPARE(textOf(QStringLiteral("rentabiliteMarge")), QStringLiteral("100.0%"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune dépense saisie")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Ventes POS liées")));
+        QTRY_COMPARE(textOf(QStringLiteral("rentabiliteMarge")), QStringLiteral("100.0%"));
 
         // A chip replaces what was typed; without an amount the sheet stays.
         ui->click(QStringLiteral("rentabiliteAjouter"));
@@ -152,7 +152,7 @@ class RentabiliteTest : public ScreenTest {
         grabThemes(QStringLiteral("perte"));
         ui->tap(QStringLiteral("depenseRetirer_0"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune dépense saisie")));
-        QCOMPARE(textOf(QStringLiteral("rentabiliteMarge")), QStringLiteral("100.0%"));
+        QTRY_COMPARE(textOf(QStringLiteral("rentabiliteMarge")), QStringLiteral("100.0%"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationDetailScreen")));
     }

@@ -82,7 +82,8 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("signatureTile"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signaturePad")));
-        QTest::qWait(400); // the page's entrance
+        ui->waitUntilSettled(); // the page's entrance
+        QVERIFY(ui->waitUntilStill(QStringLiteral("signaturePad")));
     }
 
   private slots:
@@ -119,6 +120,13 @@ class ReservationDocumentsScreensTest : public ScreenTest {
     void cleanupTestCase() {
         AppColors::setIsDark(true);
         DocumentJob::setPrinter({});
+    }
+
+    // Every function starts on the reservation's Infos, no sheet open and
+    // no page above it, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("reservationDetailScreen")), qPrintable(failure));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("factureTile")));
     }
 
     void invoiceSheetPrintsSharesAndSummarises() {
@@ -208,11 +216,11 @@ class ReservationDocumentsScreensTest : public ScreenTest {
         QVERIFY(KitLooks::kitButton(ui->item(QStringLiteral("clearSignature"))));
         ui->click(QStringLiteral("clearSignature"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("signatureHint")));
-        QVERIFY(!ui->found(QStringLiteral("validateSignature"))->isEnabled());
+        QTRY_VERIFY(!ui->found(QStringLiteral("validateSignature"))->isEnabled());
 
         drawByTouch(scribble());
         QTRY_VERIFY(ui->found(QStringLiteral("validateSignature"))->isEnabled());
-        QVERIFY(!ui->isShown(QStringLiteral("signatureHint")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("signatureHint")));
         ui->click(QStringLiteral("validateSignature"));
         QTRY_VERIFY(!ui->item(QStringLiteral("signatureScreen")));
         QTRY_VERIFY(shown(QStringLiteral("exportShare")));

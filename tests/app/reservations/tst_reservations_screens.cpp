@@ -65,19 +65,31 @@ class ReservationsScreensTest : public ScreenTest {
 
     void cleanupTestCase() { AppColors::setIsDark(true); }
 
+    // Every function starts on the list of every reservation, no page above
+    // it, however the one before ended.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        QVERIFY2(showDestination(QStringLiteral("Réservations"), QStringLiteral("reservationsScreen")),
+                 qPrintable(failure));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("filter_all")));
+        if (!ui->found(QStringLiteral("filter_all"))->property("selected").toBool())
+            ui->click(QStringLiteral("filter_all"));
+    }
+
     void emptyListAndItsErrorView() {
         ui->click(QStringLiteral("side_Réservations"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsEmpty")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucune réservation")));
-        QVERIFY(ui->showsText(QStringLiteral("Créez votre première réservation pour commencer à gérer vos événements.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucune réservation")));
+        QTRY_VERIFY(ui->showsText(
+            QStringLiteral("Créez votre première réservation pour commencer à gérer vos événements.")));
         grabThemes(QStringLiteral("list-empty"));
 
         // A refusal shows the error view at once, without the reason.
         server.script("GET", "/vovad/reservations", 403, QJsonObject{{"message", "Interdit"}}, 1);
         ui->click(QStringLiteral("filter_ANNULE"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsError")));
-        QVERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur de chargement")));
         QVERIFY(!ui->showsText(QStringLiteral("Interdit")));
         grabThemes(QStringLiteral("list-error"));
         ui->click(QStringLiteral("retryButton"));
@@ -91,9 +103,9 @@ class ReservationsScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("createReservationButton")));
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Sélectionnez un espace")));
-        QVERIFY(ui->showsText(QStringLiteral("Sélectionnez un type")));
-        QVERIFY(ui->showsText(QStringLiteral("Champ requis")));
-        QVERIFY(ui->showsText(QStringLiteral("Requis")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Sélectionnez un type")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Champ requis")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Requis")));
         grabThemes(QStringLiteral("form-checks"));
 
         ui->found(QStringLiteral("espaceField"))->setProperty("currentIndex", 0);
@@ -113,8 +125,8 @@ class ReservationsScreensTest : public ScreenTest {
         ui->type(QStringLiteral("acompteField"), QStringLiteral("1100000"));
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("200 caractères au plus")));
-        QVERIFY(ui->showsText(QStringLiteral("Adresse e-mail invalide")));
-        QVERIFY(ui->showsText(QStringLiteral("L'acompte ne peut pas dépasser le montant total")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Adresse e-mail invalide")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("L'acompte ne peut pas dépasser le montant total")));
         QVERIFY(server.requests(QStringLiteral("/vovad/reservations")).isEmpty() ||
                 server.requests(QStringLiteral("/vovad/reservations")).last().value("method").toString() !=
                     u"POST");
@@ -126,15 +138,15 @@ class ReservationsScreensTest : public ScreenTest {
         ui->type(QStringLiteral("acompteField"), QStringLiteral("100000"));
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Veuillez sélectionner les dates de début et de fin.")));
-        QVERIFY(!ui->showsText(QStringLiteral("Adresse e-mail invalide")));
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("Adresse e-mail invalide")));
         // Tonight at 23:00; the end follows eight hours later.
         auto *form = view->rootObject()->findChild<ReservationForm *>();
         QVERIFY(form);
         form->setStart(QDateTime(QDate::currentDate(), QTime(12, 0)), 23, 0);
         QTRY_VERIFY(!ui->showsText(QStringLiteral("Sélectionner")));
         // The notes are labelled and marked like the other fields.
-        QVERIFY(ui->showsText(QStringLiteral("Notes internes (optionnel)")));
-        QVERIFY(ui->isShown(QStringLiteral("notesFieldIcon")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Notes internes (optionnel)")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("notesFieldIcon")));
         QCOMPARE(read(QStringLiteral("notesFieldIcon"), "name").toString(), QStringLiteral("notes"));
         grabThemes(QStringLiteral("form-filled"));
 
@@ -145,17 +157,17 @@ class ReservationsScreensTest : public ScreenTest {
                       1500);
         ui->click(QStringLiteral("createReservationButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("createTopButtonSpinner")));
-        QVERIFY(!ui->isShown(QStringLiteral("createTopButtonLabel")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("createTopButtonLabel")));
         QCOMPARE(ui->found(QStringLiteral("createTopButtonSpinner"))->width(), 18.0);
         QVERIFY(!read(QStringLiteral("createTopButtonInner"), "enabled").toBool());
-        QVERIFY(ui->isShown(QStringLiteral("createReservationButtonSpinner")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("createReservationButtonSpinner")));
         QCOMPARE(ui->found(QStringLiteral("createReservationButtonSpinner"))->width(), 18.0);
         QVERIFY(ui->isShown(QStringLiteral("createReservationButtonLabel")));
         QVERIFY(!read(QStringLiteral("createReservationButtonInner"), "enabled").toBool());
         grabThemes(QStringLiteral("form-sending"));
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(QStringLiteral("Créneau déjà pris")), 10000);
-        QVERIFY(ui->isShown(QStringLiteral("createTopButtonLabel")));
-        QVERIFY(!ui->isShown(QStringLiteral("createTopButtonSpinner")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("createTopButtonLabel")));
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("createTopButtonSpinner")));
         int creations = 0;
         for (const QJsonObject &r : server.requests(QStringLiteral("/vovad/reservations")))
             creations += r.value("method").toString() == u"POST" ? 1 : 0;
@@ -165,7 +177,7 @@ class ReservationsScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationsScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationCard_0")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Mariage Koné")));
-        QVERIFY(ui->showsText(QStringLiteral("150 inv.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("150 inv.")));
         grabThemes(QStringLiteral("list"));
 
         const QJsonObject created =
@@ -177,11 +189,11 @@ class ReservationsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("reservationCard_0"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("reservationDetailScreen")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Reste à payer")));
-        QVERIFY(ui->showsText(QStringLiteral("150 personnes")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("150 personnes")));
         // The header's title: the reference, 15 pt bold, over the client's
         // name, 11 pt muted; the status pill 16 px from the edge; the space
         // under them.
-        QCOMPARE(read(QStringLiteral("headerReference"), "text").toString(), reference);
+        QTRY_COMPARE(read(QStringLiteral("headerReference"), "text").toString(), reference);
         QCOMPARE(read(QStringLiteral("headerReference"), "font").value<QFont>().pixelSize(), 15);
         QVERIFY(read(QStringLiteral("headerReference"), "font").value<QFont>().bold());
         QCOMPARE(read(QStringLiteral("headerClient"), "text").toString(), QStringLiteral("Awa Koné"));
@@ -191,20 +203,21 @@ class ReservationsScreensTest : public ScreenTest {
         QVERIFY2(reference_, "no item headerReference");
         QQuickItem *client = ui->item(QStringLiteral("headerClient"));
         QVERIFY2(client, "no item headerClient");
-        QVERIFY(client->mapToScene(QPointF(0, 0)).y() >=
-                reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
+        QTRY_VERIFY(client->mapToScene(QPointF(0, 0)).y() >=
+                    reference_->mapToScene(QPointF(0, reference_->height())).y() - 1);
         QQuickItem *pill = ui->item(QStringLiteral("headerStatut"));
         QVERIFY2(pill, "no item headerStatut");
         QQuickItem *screen = ui->item(QStringLiteral("reservationDetailScreen"));
         QVERIFY2(screen, "no item reservationDetailScreen");
-        QCOMPARE(pill->mapToItem(screen, QPointF(pill->width(), 0)).x(), screen->width() - 16.0);
+        QTRY_COMPARE(pill->mapToItem(screen, QPointF(pill->width(), 0)).x(), screen->width() - 16.0);
         QCOMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Option"));
         QCOMPARE(read(QStringLiteral("headerEspace"), "text").toString(), QStringLiteral("Salle Ivoire"));
         QQuickItem *espace = ui->item(QStringLiteral("headerEspace"));
         QVERIFY2(espace, "no item headerEspace");
-        QVERIFY(espace->mapToScene(QPointF(0, 0)).y() > client->mapToScene(QPointF(0, client->height())).y());
+        QTRY_VERIFY(espace->mapToScene(QPointF(0, 0)).y() >
+                    client->mapToScene(QPointF(0, client->height())).y());
         // Said once: the app bar shows no other title beside it.
-        QCOMPARE(ui->visibleTexts().count(reference), 1);
+        QTRY_COMPARE(ui->visibleTexts().count(reference), 1);
         grabThemes(QStringLiteral("detail-infos"));
 
         // Pulling the Infos down reloads the record; the indicator goes at
@@ -242,8 +255,8 @@ class ReservationsScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("statut_CONFIRME"));
         QTRY_COMPARE(pillText(QStringLiteral("headerStatut")), QStringLiteral("Confirmé"));
-        QVERIFY(ui->isShown(QStringLiteral("statut_OPTION")));
-        QVERIFY(!ui->item(QStringLiteral("statut_CONFIRME")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("statut_OPTION")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("statut_CONFIRME")));
 
         ui->click(QStringLiteral("tab_Paiements"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun paiement enregistré")));
@@ -251,8 +264,8 @@ class ReservationsScreensTest : public ScreenTest {
         ui->type(QStringLiteral("paiementMontant"), QStringLiteral("100000"));
         ui->click(QStringLiteral("paiementSave"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("paiement_0")));
-        QVERIFY(ui->showsText(QStringLiteral("Acompte")));
-        QCOMPARE(ui->found(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Acompte")));
+        QTRY_COMPARE(ui->found(QStringLiteral("paiementLibelle"))->property("text").toString(), QString());
         QCOMPARE(server.call("GET", "/vovad/finance/transactions", {}, token).body.toArray().size(), 1);
         grabThemes(QStringLiteral("detail-paiements"));
         // The deposit recorded again as a payment is not paid twice: the
@@ -260,7 +273,7 @@ class ReservationsScreensTest : public ScreenTest {
         // dashboard's awaited balances.
         ui->click(QStringLiteral("tab_Infos"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("infosTab")));
-        QVERIFY(ui->showsText(Formats::money(250000)));
+        QTRY_VERIFY(ui->showsText(Formats::money(250000)));
         QVERIFY(!ui->showsText(Formats::money(150000)));
         QCOMPARE(server.call("GET", "/vovad/reservations", {}, token).body.toArray().size(), 1);
         QCOMPARE(server.call("GET", "/vovad/finance/summary", {}, token)
@@ -283,9 +296,9 @@ class ReservationsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("reservationsCalendarButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("calendrierScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dayCard_0")));
-        QVERIFY(ui->showsText(QStringLiteral("1 événement")));
-        QVERIFY(ui->showsText(QStringLiteral("Confirmée")));
-        QVERIFY(ui->showsText(QStringLiteral("Tous les espaces")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 événement")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Confirmée")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Tous les espaces")));
         grabThemes(QStringLiteral("calendar"));
         ui->click(QStringLiteral("calendarFormat"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Mois")));

@@ -60,18 +60,23 @@ class MonActiviteScreenTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
-    void init() { server.reset(); }
+    // Every function starts on the main screen, however the one before
+    // ended; each opens the page anew.
+    void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+        server.reset();
+    }
 
     void showsTheStoredChoice() {
         setSectors({"restaurant", "traiteur"});
         open();
-        QCOMPARE(ticked(), (QStringList{"restaurant", "traiteur"}));
+        QTRY_COMPARE(ticked(), (QStringList{"restaurant", "traiteur"}));
         for (const char *text : {"Quels sont vos métiers ?", "Généraliste (tout-en-un)",
                                  "Réservations, acompte en ligne, contrôle d'accès QR, devis."})
-            QVERIFY2(ui->showsText(QString::fromUtf8(text)), text);
-        QVERIFY(ui->isShown(QStringLiteral("sector_general_radio")));
+            QTRY_VERIFY2(ui->showsText(QString::fromUtf8(text)), text);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sector_general_radio")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("sector_maquis_check")));
         QVERIFY(!ui->isShown(QStringLiteral("sector_general_check")));
-        QVERIFY(ui->isShown(QStringLiteral("sector_maquis_check")));
         grabAll(QStringLiteral("choice"));
     }
 
@@ -92,7 +97,7 @@ class MonActiviteScreenTest : public ScreenTest {
         std::unique_ptr<ProviderWatch> flags(ProviderContainer::current()->watch(featuresProvider));
         QTRY_VERIFY(flags->entry()->hasValue());
         open();
-        QCOMPARE(ticked(), QStringList{"general"});
+        QTRY_COMPARE(ticked(), QStringList{"general"});
         ui->click(QStringLiteral("sector_") + first);
         ui->click(QStringLiteral("sector_") + second);
         QCOMPARE(ticked().size(), 2);
@@ -105,6 +110,7 @@ class MonActiviteScreenTest : public ScreenTest {
         QCOMPARE(writes().size(), 1);
         QCOMPARE(writes().first().value("body").toObject(), (QJsonObject{{"sectors", QJsonArray{first, second}}}));
         QCOMPARE(storedSectors(), (QJsonArray{first, second}));
+        QTRY_VERIFY(!snacks.isEmpty());
         QCOMPARE(snacks.first().at(0).toString(), QStringLiteral("Activité mise à jour ✓"));
         QTRY_COMPARE(featureOn(flags->entry()->value(), QStringLiteral("crm")), crm);
         QVERIFY(!server.requests(QStringLiteral("/organization/features")).isEmpty());
@@ -114,13 +120,14 @@ class MonActiviteScreenTest : public ScreenTest {
         server.script("GET", "/organization/sectors", 200, QJsonObject{{"sectors", QJsonArray{"restaurant", "x"}}}, 2);
         server.script("PUT", "/organization/sectors", 200, QJsonObject{{"sectors", QJsonArray{}}}, 2);
         open();
-        QCOMPARE(ticked(), QStringList{"restaurant"});
+        QTRY_COMPARE(ticked(), QStringList{"restaurant"});
         ui->click(QStringLiteral("saveSectorsButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("monActiviteScreen")));
         QCOMPARE(writes().size(), 1);
         QCOMPARE(writes().first().value("body").toObject().value("sectors").toArray(), (QJsonArray{"restaurant", "x"}));
 
         open();
+        QTRY_VERIFY(!ticked().isEmpty()); // read, so the tap is not undone by the answer
         ui->click(QStringLiteral("sector_general"));
         QCOMPARE(ticked(), QStringList{"general"});
         ui->click(QStringLiteral("saveSectorsButton"));
@@ -131,6 +138,7 @@ class MonActiviteScreenTest : public ScreenTest {
     void emptyChoiceIsRefusedOnTheDevice() {
         setSectors({"traiteur"});
         open();
+        QTRY_COMPARE(ticked(), QStringList{"traiteur"});
         ui->click(QStringLiteral("sector_traiteur"));
         QCOMPARE(ticked(), QStringList());
         server.reset();
@@ -153,7 +161,7 @@ class MonActiviteScreenTest : public ScreenTest {
         server.script("PUT", "/organization/sectors", 500, QJsonObject{{"message", "Panne"}}, 1);
         ui->click(QStringLiteral("saveSectorsButton"));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Échec de l'enregistrement. Réessayez.")));
-        QVERIFY(!ui->showsText(QStringLiteral("Impossible de charger vos secteurs.")));
+        QTRY_VERIFY(!ui->showsText(QStringLiteral("Impossible de charger vos secteurs.")));
         QCOMPARE(ticked(), QStringList{"maquis"});
         QVERIFY(ui->isShown(QStringLiteral("monActiviteScreen")));
 

@@ -116,7 +116,10 @@ class TeamScreenTest : public ScreenTest {
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
     }
 
+    // Every function starts on the main screen, no sheet or menu open,
+    // however the one before ended; each opens the team screen anew.
     void init() {
+        QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
         server.reset();
         launcher->opened.clear();
         launcher->answer = FakeLauncher::Answer::Opened;
@@ -127,14 +130,14 @@ class TeamScreenTest : public ScreenTest {
         server.script("GET", "/vovad/equipe", 503, QJsonObject{{"message", "Indisponible"}}, 11);
         reopen();
         QTRY_VERIFY(ui->isShown(QStringLiteral("teamError")));
-        QVERIFY(ui->showsText(QStringLiteral("Impossible de charger l'équipe")));
-        QVERIFY(ui->showsText(QStringLiteral("Vérifiez votre connexion et réessayez.")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Impossible de charger l'équipe")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Vérifiez votre connexion et réessayez.")));
         grabAll(QStringLiteral("error"));
 
         server.reset();
         ui->click(QStringLiteral("retryButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("teamEmpty")));
-        QVERIFY(ui->showsText(QStringLiteral("Aucun membre dans l'équipe")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Aucun membre dans l'équipe")));
         QVERIFY(!ui->isShown(QStringLiteral("inviteNewButton")));
         grabAll(QStringLiteral("empty"));
         // "Actualiser" still reads the list again.
@@ -153,15 +156,15 @@ class TeamScreenTest : public ScreenTest {
         server.script("GET", "/vovad/equipe", 200, both, 1);
         reopen();
         QTRY_VERIFY(ui->isShown(QStringLiteral("pending_1")));
-        QVERIFY(ui->isShown(QStringLiteral("member_2")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("member_2")));
         QVERIFY(!ui->isShown(QStringLiteral("member_3")));
         for (const QString &text :
              {QStringLiteral("Membres actifs"), QStringLiteral("En attente d'activation"), QStringLiteral("A"),
               QStringLiteral("?"), QStringLiteral("\U0001F451 Gérant"), QStringLiteral("\U0001F37D\uFE0F Serveur"),
               QStringLiteral("Désactivé"), QStringLiteral("Comptable · Code : ZEL-CCCC"),
               QStringLiteral("Serveur · Code : ZEL-DDDD"), QStringLiteral("N'a pas encore rejoint")})
-            QVERIFY2(ui->showsText(text), qPrintable(text));
-        QVERIFY(ui->isShown(QStringLiteral("inviteNewButton")));
+            QTRY_VERIFY2(ui->showsText(text), qPrintable(text));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("inviteNewButton")));
         // The switched-off member keeps the whole menu.
         point(QStringLiteral("member_2_menu"));
         for (const char *entry : {"member_2_role", "member_2_resend", "member_2_remove"})
@@ -185,7 +188,7 @@ class TeamScreenTest : public ScreenTest {
         server.script("GET", "/vovad/equipe", 200, QJsonArray{both[0]}, 1);
         ui->click(QStringLiteral("teamRefreshButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("pendingHeader")));
-        QVERIFY(ui->isShown(QStringLiteral("activeHeader")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("activeHeader")));
     }
 
     void roleChange() {
@@ -239,7 +242,7 @@ class TeamScreenTest : public ScreenTest {
 
         point(QStringLiteral("pending_0_remove"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Retirer Yao ?")));
-        QVERIFY(ui->anyText(QStringLiteral("Ce membre n'aura plus accès à votre espace.")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Ce membre n'aura plus accès à votre espace.")));
         QTest::qWait(300);
         tapOutside();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("confirmButton")));
@@ -296,7 +299,7 @@ class TeamScreenTest : public ScreenTest {
         QCOMPARE(snackTone(snacks, 0), QStringLiteral("success"));
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("inviteName")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("pending_0")));
-        QVERIFY(ui->showsText(QStringLiteral("Manager · Code : ") + code));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Manager · Code : ") + code));
         QTRY_COMPARE(launcher->opened.size(), 1);
         const QUrl link(launcher->opened.first().section(u' ', 1));
         QCOMPARE(link.host() + link.path(), QStringLiteral("wa.me/2250707000000"));
@@ -404,11 +407,11 @@ class TeamScreenTest : public ScreenTest {
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snackText(snacks, 0), QStringLiteral("Message renvoyé à Yao"));
         QCOMPARE(snackTone(snacks, 0), QStringLiteral("info"));
-        QCOMPARE(launcher->opened.size(), 1);
+        QTRY_COMPARE(launcher->opened.size(), 1);
         const QUrl link(launcher->opened.first().section(u' ', 1));
         QCOMPARE(link.path(), QStringLiteral("/2250505050505"));
         QVERIFY(QUrlQuery(link).queryItemValue("text", QUrl::FullyDecoded).contains("*" + waiting.code + "*"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), waiting.code);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), waiting.code);
 
         // The active member's menu sends the same kind of message; nothing
         // opens WhatsApp's link: the user is told, and the mail draft takes over.

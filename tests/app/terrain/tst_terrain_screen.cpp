@@ -151,8 +151,8 @@ class TerrainScreenTest : public QObject {
         QCOMPARE(kit->read(QStringLiteral("incidentCounterValue"), "color").value<QColor>(),
                  AppColors::success());
         QVERIFY(!shown(QStringLiteral("incidentTally")));
-        QVERIFY(shown(QStringLiteral("incidentsEmpty")));
-        QCOMPARE(textOf(QStringLiteral("sortieCounterValue")), QStringLiteral("0"));
+        QTRY_VERIFY(shown(QStringLiteral("incidentsEmpty")));
+        QTRY_COMPARE(textOf(QStringLiteral("sortieCounterValue")), QStringLiteral("0"));
         grabAll(QStringLiteral("empty"));
     }
 
@@ -173,8 +173,8 @@ class TerrainScreenTest : public QObject {
         QTRY_COMPARE(textOf(QStringLiteral("incidentCounterValue")), QStringLiteral("3"));
         QCOMPARE(kit->read(QStringLiteral("incidentCounterValue"), "color").value<QColor>(), QColor("#EF4444"));
         QCOMPARE(textOf(QStringLiteral("incidentTally")), QStringLiteral("3 signalé(s)"));
-        QCOMPARE(textOf(QStringLiteral("sortieCounterValue")), QStringLiteral("2"));
-        QVERIFY(!shown(QStringLiteral("incidentsEmpty")));
+        QTRY_COMPARE(textOf(QStringLiteral("sortieCounterValue")), QStringLiteral("2"));
+        QTRY_VERIFY(!shown(QStringLiteral("incidentsEmpty")));
         const QVariantList cards =
             kit->foundObject(QStringLiteral("terrainModel"))->property("todayIncidents").toList();
         QStringList ids;
@@ -254,8 +254,9 @@ class TerrainScreenTest : public QObject {
         typeInto(QStringLiteral("scanCodeField"), QStringLiteral("PROJ-07"));
         kit->click(QStringLiteral("scanSubmitButton"));
         QTRY_VERIFY(!popupOpen(QStringLiteral("miniScanDialog")));
-        QCOMPARE(find(QStringLiteral("sortieEquipementField"))->property("text").toString(), QStringLiteral("PROJ-07"));
-        QVERIFY(find(QStringLiteral("sortieSaveButton"))->isEnabled());
+        QTRY_COMPARE(find(QStringLiteral("sortieEquipementField"))->property("text").toString(),
+                     QStringLiteral("PROJ-07"));
+        QTRY_VERIFY(find(QStringLiteral("sortieSaveButton"))->isEnabled());
         find(QStringLiteral("sortieQuantiteField"))->setProperty("text", QString());
         typeInto(QStringLiteral("sortieNotesField"), QStringLiteral("Pour la salle B"));
         grabAll(QStringLiteral("equipment-sheet"));
@@ -291,7 +292,7 @@ class TerrainScreenTest : public QObject {
         open();
         kit->click(QStringLiteral("badgeButton"));
         QTRY_VERIFY(popupOpen(QStringLiteral("badgeScanner")));
-        QVERIFY(shown(QStringLiteral("scanManualPanel")));
+        QTRY_VERIFY(shown(QStringLiteral("scanManualPanel")));
         typeInto(QStringLiteral("scanCodeField"), QStringLiteral("INV-2026-0042"));
         kit->click(QStringLiteral("scanSubmitButton"));
         QTRY_VERIFY(shown(QStringLiteral("badgeScanBanner")));

@@ -56,6 +56,16 @@ class DocumentFormScreenTest : public ScreenTest {
   private slots:
     void initTestCase() { QVERIFY2(startSignedIn(), qPrintable(failure)); }
 
+    // Every function starts with no sheet open, on the form once it was
+    // opened, however the one before ended.
+    void init() {
+        const bool open = ui->item(QStringLiteral("documentFormScreen")) != nullptr;
+        QVERIFY2(backTo(open ? QStringLiteral("documentFormScreen") : QStringLiteral("mainScreen")),
+                 qPrintable(failure));
+        if (!open && QTest::currentTestFunction() == QByteArrayLiteral("identityPhotoWithoutACamera"))
+            Navigator::instance()->push(QStringLiteral("DocumentFormScreen"), {{"type", "decharge"}});
+    }
+
     void aWaiverRegisteredThenOneWithoutTheBackEnd() {
         // As the hub's "Décharge" card opens it.
         Navigator::instance()->push(QStringLiteral("DocumentFormScreen"), {{"type", "decharge"}});
@@ -145,9 +155,9 @@ class DocumentFormScreenTest : public ScreenTest {
         ui->click(QStringLiteral("docRecto"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("pieceCamera")));
         QTRY_VERIFY(shown(QStringLiteral("pieceGallery")));
-        QVERIFY(shown(QStringLiteral("pieceNoCamera")));
-        QVERIFY(textOf(QStringLiteral("pieceNoCamera"))
-                    .startsWith(QStringLiteral("Aucune caméra sur cet ordinateur")));
+        QTRY_VERIFY(shown(QStringLiteral("pieceNoCamera")));
+        QTRY_VERIFY(textOf(QStringLiteral("pieceNoCamera"))
+                        .startsWith(QStringLiteral("Aucune caméra sur cet ordinateur")));
         grabStill(QStringLiteral("piece-sans-camera"));
         // The sheet as a popup: closing starts at once, however long it slides.
         QObject *sheet = ui->anyItem(QStringLiteral("pieceGallery"));
