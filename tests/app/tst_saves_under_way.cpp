@@ -114,7 +114,7 @@ class SavesUnderWayTest : public QObject {
         if (listSlow)
             server.answerLate("GET", "/vovad/pos/produits", kLate);
         else
-            server.answerLate("PATCH", path, kLate);
+            server.hold("PATCH", path);
 
         ProduitFormModel premier;
         premier.charger(catalogue.produit(id));
@@ -130,6 +130,15 @@ class SavesUnderWayTest : public QObject {
         second.setProperty("nom", QStringLiteral("Castel 65 cl"));
         SaisieUnique secondeOuverture;
         catalogue.enregistrer(&secondeOuverture, second.construire(), false, second.ouvert());
+        if (!listSlow) {
+            // Two requests side by side may reach the back end in either
+            // order: the second waits for the first's answer.
+            QTRY_COMPARE(server.requestBodies("PATCH", path).size(), 1);
+            QTest::qWait(300);
+            QCOMPARE(server.requestBodies("PATCH", path).size(), 1);
+            int released = 0;
+            QTRY_VERIFY((released += server.release("PATCH", path)) == 1);
+        }
         QTRY_COMPARE(termines.size(), 2);
         QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
 

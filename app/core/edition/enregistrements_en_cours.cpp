@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <QCoro/QCoroSignal>
+
 #include "core/providers/provider_container.h"
 
 namespace {
@@ -39,6 +41,8 @@ struct Enregistrement {
     QVariant arg;
     QString id;
     QJsonObject champs;
+    // Its answer came: a later save of the record may go.
+    bool repondu = false;
     // Holds the wait for the list's next read once the save is done.
     QObject *garde = nullptr;
 };
@@ -46,6 +50,33 @@ struct Enregistrement {
 QList<Enregistrement> &enregistrements() {
     static QList<Enregistrement> list;
     return list;
+}
+
+// Tells the saves waiting their turn that an earlier one has its answer.
+class Tour : public QObject {
+    Q_OBJECT
+  public:
+    static Tour &instance() {
+        static Tour tour;
+        return tour;
+    }
+    void annoncer() { emit avance(); }
+  signals:
+    void avance();
+};
+
+bool precedeEncore(quint64 numero) {
+    const QList<Enregistrement> &list = enregistrements();
+    const Enregistrement *moi = nullptr;
+    for (const Enregistrement &e : list)
+        if (e.numero == numero)
+            moi = &e;
+    if (!moi)
+        return false;
+    for (const Enregistrement &e : list)
+        if (e.numero < numero && !e.repondu && e.liste == moi->liste && e.arg == moi->arg && e.id == moi->id)
+            return true;
+    return false;
 }
 
 void oublier(quint64 numero) {
@@ -57,6 +88,7 @@ void oublier(quint64 numero) {
         if (list[i].garde)
             list[i].garde->deleteLater();
         list.removeAt(i);
+        Tour::instance().annoncer();
         return;
     }
 }
@@ -95,6 +127,8 @@ void terminer(quint64 numero, bool ok) {
             fait = &e;
     if (!fait || fait->garde)
         return;
+    fait->repondu = true;
+    Tour::instance().annoncer();
     ProviderContainer *container = ProviderContainer::current();
     ProviderEntry *entry = ok && container ? container->existing(*fait->liste, fait->arg) : nullptr;
     if (!entry) {
@@ -123,8 +157,16 @@ QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, const QString 
     return lu;
 }
 
+QCoro::Task<void> attendreSonTour(quint64 numero) {
+    while (precedeEncore(numero)) {
+        co_await qCoro(&Tour::instance(), &Tour::avance);
+    }
+}
+
 int nombre() {
     return int(enregistrements().size());
 }
 
 } // namespace EnregistrementsEnCours
+
+#include "enregistrements_en_cours.moc"

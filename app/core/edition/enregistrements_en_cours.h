@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
 #include "app_export.h"
 
 struct ProviderDef;
@@ -38,6 +40,11 @@ APP_EXPORT void terminer(quint64 numero, bool ok);
 // null empties its key.
 APP_EXPORT QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, const QString &id,
                               QVariantMap lu);
+// Until every save of the same record begun before `numero` has its
+// answer: two saves of one record go to the back end one after the other,
+// in the order they were made, so the record ends as it was saved last
+// whatever the network does with two requests sent side by side.
+APP_EXPORT QCoro::Task<void> attendreSonTour(quint64 numero);
 // How many saves are being followed (for tests).
 APP_EXPORT int nombre();
 } // namespace EnregistrementsEnCours

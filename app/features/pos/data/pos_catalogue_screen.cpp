@@ -260,6 +260,10 @@ QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId,
     QString failure;
     std::exception_ptr echec;
     try {
+        // A second save of the product goes once the first has its answer.
+        if (suivi) {
+            co_await EnregistrementsEnCours::attendreSonTour(suivi);
+        }
         if (changes.isEmpty())
             co_await createProduitBackend(caisseId, produit, envoi.cle());
         else
