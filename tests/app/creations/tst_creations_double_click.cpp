@@ -24,6 +24,7 @@
 #include "core/event_tickets/event_tickets.h"
 #include "core/navigation/navigator.h"
 #include "core/storage/preferences.h"
+#include "core/ui/stray_presses.h"
 #include "fake_file_selector.h"
 #include "features/crm/data/prospect_store.h"
 #include "features/devis/data/devis_store.h"
@@ -907,7 +908,9 @@ void CreationsDoubleClickTest::addCases() {
     lostAnswers.insert(QStringLiteral("document"),
                        {QStringLiteral("/documents"),
                         [this] {
-                            // A tap beside the sheet closes it.
+                            // A tap beside the sheet closes it, once the
+                            // sheet takes such a tap.
+                            QTRY_VERIFY(StrayPresses::admits(view.get(), QPointF(8, 8)));
                             QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
                             QTRY_VERIFY(popups().isEmpty());
                             clickButton(QStringLiteral("documentGenererAction"));
