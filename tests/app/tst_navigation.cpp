@@ -1,7 +1,9 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "await.h"
 #include "core/features/module_flags.h"
+#include "core/navigation/back_in_view.h"
 #include "core/navigation/destinations.h"
 #include "core/permissions/roles.h"
 #include "core/providers/provider_container.h"
@@ -165,6 +167,30 @@ class NavigationTest : public QObject {
         QCOMPARE(RolePermissions::colorOf(RolePersonnel::manager), QColor::fromRgba(0xFF8B5CF6));
         QCOMPARE(RolePermissions::permissionsOf(RolePersonnel::reception).size(), 2);
         QCOMPARE(Roles::emoji(EmployeeRole::securite), QStringLiteral("\U0001F6E1\uFE0F"));
+    }
+
+    // When a screen reads again what it shows: each time it comes into view
+    // after having been out of it, a first showing included when the screen
+    // was built hidden (a destination other than the current one, whose
+    // provider another screen read long before).
+    void backInView_data() {
+        QTest::addColumn<QList<bool>>("visibilities");
+        QTest::addColumn<int>("readsAgain");
+        QTest::newRow("built on view") << QList<bool>{true} << 0;
+        QTest::newRow("built on view, away and back") << QList<bool>{true, false, true} << 1;
+        QTest::newRow("built hidden, then shown") << QList<bool>{false, true} << 1;
+        QTest::newRow("built hidden, shown twice") << QList<bool>{false, true, false, true} << 2;
+        QTest::newRow("told twice the same") << QList<bool>{true, true, false, false, true} << 1;
+    }
+    void backInView() {
+        QFETCH(QList<bool>, visibilities);
+        QFETCH(int, readsAgain);
+        BackInView view;
+        QSignalSpy cameBack(&view, &BackInView::cameBack);
+        for (bool shown : visibilities)
+            view.setShown(shown);
+        QCOMPARE(cameBack.size(), readsAgain);
+        QCOMPARE(view.shown(), visibilities.last());
     }
 };
 

@@ -24,10 +24,14 @@ class APP_EXPORT BackInView : public QObject {
 
   signals:
     void shownChanged();
-    // Each showing after the first: the first one reads what there is anyway.
+    // Each showing after the first: the first one reads what there is
+    // anyway, unless the screen was built hidden (its first showing, then,
+    // comes after what it holds was read).
     void cameBack();
 
   private:
     bool m_shown = false;
     bool m_shownOnce = false;
+    // Whether the screen's first visibility was told.
+    bool m_bound = false;
 };
