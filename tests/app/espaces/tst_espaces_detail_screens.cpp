@@ -18,6 +18,7 @@
 #include "core/theme/app_colors.h"
 #include "fake_file_selector.h"
 #include "fake_plugins.h"
+#include "features/espaces/data/espaces_providers.h"
 #include "features/espaces/data/espaces_ui.h"
 #include "late_frames.h"
 #include "screen_test.h"
@@ -163,9 +164,13 @@ class EspacesDetailScreensTest : public ScreenTest {
     // once, a failing back end once its retries are used up. "Réessayer"
     // reads again and the list comes.
     void listFailureViewRetriesThenShowsTheList() {
-        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/espaces")));
         ui->click(QStringLiteral("side_Espaces"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        // Its showing reads the list again: the answers scripted below are
+        // for the reads that follow.
+        QTRY_VERIFY(ProviderContainer::current()->existing(espacesProvider) &&
+                    !ProviderContainer::current()->existing(espacesProvider)->loading());
+        await(Preferences::instance().remove(QStringLiteral("apicache_/vovad/espaces")));
 
         const int before = countOf("GET", "/vovad/espaces");
         server.script("GET", "/vovad/espaces", 200, QJsonObject{{"espaces", QJsonArray{}}});
