@@ -76,9 +76,7 @@ class CreationsDoubleClickTest : public ScreenTest {
   private:
     QHash<QString, Creation> cases;
     QHash<QString, LostAnswer> lostAnswers;
-    // The forms answered late, by the path of their creation: one of each
-    // kind (a page, a sheet, a dialog, a form on a tab, a creation of
-    // several writes), to keep the run short.
+    // The forms answered late, by the path of their creation.
     QHash<QString, QString> latePaths;
     QDate blockedDay;
     // What the back end heard before its log was emptied.
@@ -246,9 +244,8 @@ class CreationsDoubleClickTest : public ScreenTest {
                 QTest::addRow("%s, second click at %d ms", qPrintable(name), second)
                     << name << QList<int>{second} << 0;
             // A late answer: both second clicks land while the first is on
-            // its way, so one creation takes them both. One form of each
-            // kind (a page, a sheet, a dialog, a form on a tab, a creation
-            // of several writes), to keep the run short.
+            // its way, so one creation takes them both. Every creation the
+            // back end makes.
             if (latePaths.contains(name))
                 QTest::addRow("%s, answered 3 s late", qPrintable(name))
                     << name << QList<int>{120, 300} << 3000;
@@ -885,6 +882,11 @@ void CreationsDoubleClickTest::addCases() {
         latePaths.insert(QLatin1String(name), QString());
     latePaths.insert(QStringLiteral("reservation"), QStringLiteral("/vovad/reservations"));
     latePaths.insert(QStringLiteral("withdrawal"), QStringLiteral("/vovad/wallet/payout"));
+    latePaths.insert(QStringLiteral("event staff invitation"), QStringLiteral("/vovad/equipe/invitations"));
+    latePaths.insert(QStringLiteral("transaction"), QStringLiteral("/vovad/finance/transactions"));
+    latePaths.insert(QStringLiteral("reservation payment"), QStringLiteral("/vovad/finance/transactions"));
+    latePaths.insert(QStringLiteral("test credit"), QStringLiteral("/vovad/wallet/simulate-credit"));
+    latePaths.insert(QStringLiteral("menu tables"), QStringLiteral("/vovad/menu/tables"));
 
     // The creations whose lost answer the user tries again.
     const QString espace = QStringLiteral("/vovad/espaces/") + espaceId;
@@ -939,6 +941,11 @@ void CreationsDoubleClickTest::addCases() {
          [this] {
              return popups().isEmpty() && ui->found(QStringLiteral("blockDatesButton"))->isEnabled();
          }});
+    // Every other creation the back end makes whose request is known is
+    // answered late too.
+    for (auto it = cases.cbegin(); it != cases.cend(); ++it)
+        if (it->backEnd && !latePaths.contains(it.key()) && !lostAnswers.value(it.key()).path.isEmpty())
+            latePaths.insert(it.key(), QString());
     for (auto it = latePaths.begin(); it != latePaths.end(); ++it)
         if (it->isEmpty())
             *it = lostAnswers.value(it.key()).path;
