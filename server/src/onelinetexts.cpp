@@ -1,5 +1,6 @@
 #include "onelinetexts.h"
 
+#include "bounds/text_bounds.h"
 #include "core/recordbounds.h"
 #include "http/router.h"
 
@@ -8,102 +9,27 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zelka::server::onelinetexts {
 
 namespace {
 
-// The app's forms bound a few texts; the others take their kind's bound
-// (bounds::maxLength), the one free-form records have too.
-constexpr int kName = 200;
-constexpr int kPersonName = 80; // an account's names, as the profile takes them
-constexpr int kPhone = 40;
-constexpr int kEmail = 254;
-constexpr int kCode = 120;
-constexpr int kAddress = 2000;
-constexpr int kRegisterId = 64;
-
+// The rows of the table both sides build from, grouped by route in their
+// order there.
 QList<RouteTexts> routes() {
-    const QList<Field> espace{{"nom", kName},
-                              {"adresse", kName},
-                              {"quartier", kName},
-                              {"commune", kName},
-                              {"horaireOuverture", kCode},
-                              {"horaireFermeture", kCode},
-                              {"videoUrl", kAddress},
-                              {"equipementsInclus[]", kName}};
-    const QList<Field> menuProduit{
-        {"nom", kName}, {"images[]", kAddress}, {"options[].nom", kName}, {"options[].choix[].nom", kName}};
-    const QList<Field> posProduit{{"nom", kName}, {"imageUrl", kAddress}};
-    return {
-        {"POST",
-         "/auth/register",
-         {{"email", kEmail},
-          {"firstName", kPersonName},
-          {"lastName", kPersonName},
-          {"phone", kPhone},
-          {"organizationName", kName}}},
-        {"PUT",
-         "/users/me/profile",
-         {{"firstName", kPersonName},
-          {"lastName", kPersonName},
-          {"phone", kPhone},
-          {"email", kEmail},
-          {"avatarUrl", kAddress}}},
-        {"POST", "/vovad/equipe/invitations", {{"nom", kPersonName}, {"telephone", kPhone}}},
-        {"POST", "/vovad/equipe/rejoindre", {{"telephone", kPhone}}},
-        {"POST",
-         "/vovad/reservations",
-         {{"clientNom", kName},
-          {"clientTelephone", kPhone},
-          {"clientEmail", kEmail},
-          {"nomEvenement", kName}}},
-        {"POST", "/vovad/qr/badge", {{"nomInvite", 120}, {"telephone", 30}, {"tableAssignee", 40}}},
-        {"POST", "/vovad/qr/scanner", {{"agentNom", 120}}},
-        {"POST", "/documents", {{"guestName", 120}, {"details.numeroPiece", 60}, {"details.telephone", 30}}},
-        {"POST", "/vovad/finance/transactions", {{"libelle", kName}, {"reference", kCode}}},
-        {"PUT", "/organization/payout", {{"payoutNumber", 20}, {"payoutName", 120}}},
-        {"PUT", "/organization/branding", {{"logoUrl", kAddress}}},
-        {"POST", "/vovad/espaces",
-         espace + QList<Field>{{"tarifs[].libelle", kName},
-                               {"equipements[].nom", kName},
-                               {"equipements[].marque", kName}}},
-        {"PUT", "/vovad/espaces/{id}", espace},
-        {"PATCH", "/vovad/espaces/{id}", espace},
-        {"POST", "/vovad/espaces/{id}/photos", {{"caption", kName}}},
-        {"POST", "/vovad/espaces/{id}/tarifs", {{"libelle", kName}}},
-        {"POST", "/vovad/espaces/{id}/equipements", {{"nom", kName}, {"marque", kName}}},
-        {"POST", "/vovad/booking-links", {{"prefillClientNom", kName}, {"prefillClientTel", kPhone}}},
-        {"POST", "/host/promotions", {{"conditions", 120}}},
-        {"POST", "/billetterie/events", {{"titre", 120}, {"lieu", 120}, {"types[].nom", 60}}},
-        {"POST", "/vovad/menu/produits", menuProduit},
-        {"PATCH", "/vovad/menu/produits/{id}", menuProduit},
-        {"PATCH",
-         "/vovad/menu/commandes/{id}/livraison",
-         {{"livreurNom", kName},
-          {"livreurTel", kPhone},
-          {"livreurPhoto", kAddress},
-          {"livreurPlaque", kCode},
-          {"livreurMoto", kName}}},
-        {"PUT",
-         "/vovad/menu/retrait-config",
-         {{"zones[].nom", 80}, {"whatsapps[].nom", 80}, {"whatsapps[].tel", 30}}},
-        {"PUT", "/vovad/menu/vitrine-config", {{"videoUrl", kAddress}}},
-        {"POST", "/vovad/pos/produits", posProduit + QList<Field>{{"caisseId", kRegisterId}}},
-        {"POST",
-         "/vovad/pos/produits/bulk-import",
-         {{"caisseId", kRegisterId}, {"produits[].nom", kName}, {"produits[].imageUrl", kAddress}}},
-        {"POST", "/vovad/pos/produits/import-menu", {{"caisseId", kRegisterId}}},
-        {"PATCH", "/vovad/pos/produits/{id}", posProduit},
-        {"POST", "/vovad/wallet/simulate-credit", {{"clientNom", kPersonName}}},
-        {"POST", "/notifications/device-token", {{"token", 4096}, {"app", 64}, {"platform", 64}}},
-        {"PATCH", "/admin/settings/{key}", {{"value", 200}}},
-        {"PUT",
-         "/admin/landing",
-         {{"content.heroTitle", kAddress},
-          {"content.downloadButton", kAddress},
-          {"content.formTitle", kAddress}}},
-        {"PATCH", "/vovad/wallet/admin/payouts/{id}/paid", {{"ref", 200}}},
-    };
+    QList<RouteTexts> out;
+    for (const textbounds::OneLineText &text : textbounds::kOneLineTexts) {
+        const QString method = QString::fromLatin1(text.method.data(), text.method.size());
+        const QString pattern = QString::fromLatin1(text.route.data(), text.route.size());
+        auto route = std::find_if(out.begin(), out.end(), [&](const RouteTexts &r) {
+            return r.method == method && r.pattern == pattern;
+        });
+        if (route == out.end())
+            route = out.insert(out.end(), RouteTexts{method, pattern, {}});
+        route->fields.append(Field{QString::fromLatin1(text.field.data(), text.field.size()), text.maxLength});
+    }
+    return out;
 }
 
 // The key a message names: the path's last step.

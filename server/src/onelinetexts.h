@@ -3,8 +3,9 @@
 // the public pages show on one. The pipeline checks them on the body as it
 // was sent, before the route reads it (and trims it): a tab, a line break or
 // another control character anywhere is refused, and so is a text longer
-// than its bound, which is the app's form's where it has one. A text refused
-// is never stored trimmed or cut.
+// than its bound. The rows and their bounds are those of the table the app's
+// forms are bounded by (shared/bounds/text_bounds.h). A text refused is
+// never stored trimmed or cut.
 #pragma once
 
 #include <QJsonValue>

@@ -390,6 +390,10 @@ HttpResponse Server::Impl::handleRoute(const Router::Match &match, const HttpReq
         if (route.options.bodyMustBeObject && !doc.isObject())
             return errors::bodyMustBeObject();
         ctx.json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        // Every text as it will be stored and sent back: a lone half of a
+        // surrogate pair, which the JSON reader keeps, is no text at all.
+        if (auto problem = bounds::bodyUnicodeProblem(ctx.json))
+            return errors::validation(*problem);
         // Whatever a route keeps of it, it stays readable in every list.
         if (bounds::depthOf(ctx.json) > bounds::kMaxDepth)
             return errors::validation(bounds::tooDeepMessage());

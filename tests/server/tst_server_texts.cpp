@@ -4,6 +4,7 @@
 // are the statement of each route's fields and bounds; the server's table
 // (onelinetexts.h) must say the same, and name routes that exist.
 #include "espacesupport.h"
+#include "bounds/text_bounds.h"
 #include "onelinetexts.h"
 #include "testsupport.h"
 
@@ -55,7 +56,7 @@ const QList<Row> &rows() {
         {"POST", "/documents", "details.telephone", 30, "|07 |"},
         {"POST", "/vovad/finance/transactions", "libelle", 200},
         {"POST", "/vovad/finance/transactions", "reference", 120},
-        {"PUT", "/organization/payout", "payoutNumber", 20},
+        {"PUT", "/organization/payout", "payoutNumber", 15, "|0|"},
         {"PUT", "/organization/payout", "payoutName", 120},
         {"PUT", "/organization/branding", "logoUrl", 2000, "https://x.ci/|a|"},
         {"POST", "/vovad/espaces", "nom", 200},
@@ -89,8 +90,10 @@ const QList<Row> &rows() {
         {"POST", "/vovad/espaces/{id}/tarifs", "libelle", 200},
         {"POST", "/vovad/espaces/{id}/equipements", "nom", 200},
         {"POST", "/vovad/espaces/{id}/equipements", "marque", 200},
+        {"POST", "/vovad/espaces/{id}/blocages", "motif", 200},
         {"POST", "/vovad/booking-links", "prefillClientNom", 200},
         {"POST", "/vovad/booking-links", "prefillClientTel", 40, "|07 |"},
+        {"POST", "/vovad/booking-links/occupations", "note", 200},
         {"POST", "/host/promotions", "conditions", 120},
         {"POST", "/billetterie/events", "titre", 120},
         {"POST", "/billetterie/events", "lieu", 120},
@@ -112,6 +115,7 @@ const QList<Row> &rows() {
         {"PUT", "/vovad/menu/retrait-config", "whatsapps[].nom", 80},
         {"PUT", "/vovad/menu/retrait-config", "whatsapps[].tel", 30, "|07 |"},
         {"PUT", "/vovad/menu/vitrine-config", "videoUrl", 2000, "https://x.ci/|v|"},
+        {"POST", "/vovad/menu/promos", "code", 30, "|A|"},
         {"POST", "/vovad/pos/produits", "caisseId", 64},
         {"POST", "/vovad/pos/produits", "nom", 200},
         {"POST", "/vovad/pos/produits", "imageUrl", 2000, "https://x.ci/|i|"},
@@ -130,6 +134,7 @@ const QList<Row> &rows() {
         {"PUT", "/admin/landing", "content.downloadButton", 2000},
         {"PUT", "/admin/landing", "content.formTitle", 2000},
         {"PATCH", "/vovad/wallet/admin/payouts/{id}/paid", "ref", 200},
+        {"PATCH", "/vovad/wallet/admin/payouts/{id}/failed", "reason", 200},
     };
     return all;
 }
@@ -202,6 +207,12 @@ class TestServerTexts : public QObject {
     void theTableIsTheseRows();
     void oneLineTextsKeepToTheirLine_data();
     void oneLineTextsKeepToTheirLine();
+    void textsOnSeveralLinesKeepToTheirBound_data();
+    void textsOnSeveralLinesKeepToTheirBound();
+    void textsThatAreNotUnicodeAreRefused_data();
+    void textsThatAreNotUnicodeAreRefused();
+    void bytesThatAreNoUtf8AreRefused_data();
+    void bytesThatAreNoUtf8AreRefused();
 
   private:
     // The route's path and a body it takes, made afresh for each request
@@ -224,6 +235,7 @@ class TestServerTexts : public QObject {
     QString m_posProduit;
     QString m_delivery;
     QString m_payout;
+    QString m_payoutToFail;
     int m_serial = 0;
 };
 
@@ -249,9 +261,10 @@ void TestServerTexts::initTestCase() {
         api.post("/_test/menu/commandes", QJsonObject{{"espaceId", m_space}, {"modeRetrait", "LIVRAISON"}}));
     QCOMPARE(api.sendJson("PUT", "/organization/payout", QJsonObject{{"payoutMethod", "CASH"}}).status, 200);
     QCOMPARE(api.post("/_test/wallet/credit", QJsonObject{{"montant", 20000}}).status, 201);
-    m_payout = idOf(api.post("/vovad/wallet/payout", QJsonObject()));
-    for (const QString &id :
-         {m_space, m_listing, m_reservation, m_menuProduit, m_posProduit, m_delivery, m_payout})
+    m_payout = idOf(api.post("/vovad/wallet/payout", QJsonObject{{"montant", 10000}}));
+    m_payoutToFail = idOf(api.post("/vovad/wallet/payout", QJsonObject{{"montant", 10000}}));
+    for (const QString &id : {m_space, m_listing, m_reservation, m_menuProduit, m_posProduit, m_delivery,
+                              m_payout, m_payoutToFail})
         QVERIFY(!id.isEmpty());
 }
 
@@ -338,6 +351,19 @@ TestServerTexts::Request TestServerTexts::requestFor(const QString &pattern) {
         return {"/vovad/espaces/" + m_space + "/tarifs",
                 {{"libelle", "Soirée"}, {"type", "soiree"}, {"prixBase", 1000}},
                 m_owner};
+    if (pattern == u"/vovad/espaces/{id}/blocages") {
+        const QString day = QDateTime::currentDateTimeUtc().addDays(30 + m_serial).toString("yyyy-MM-dd");
+        return {"/vovad/espaces/" + m_space + "/blocages",
+                {{"dateDebut", day + "T00:00:00.000Z"}, {"dateFin", day + "T23:59:00.000Z"}},
+                m_owner};
+    }
+    if (pattern == u"/vovad/booking-links/occupations")
+        return {pattern,
+                {{"espaceId", m_space},
+                 {"date", QDateTime::currentDateTimeUtc().addDays(-1).toString("yyyy-MM-dd") + "T12:00:00.000Z"}},
+                m_owner};
+    if (pattern == u"/vovad/menu/promos")
+        return {pattern, {{"type", "POURCENT"}, {"valeur", 10}}, m_owner};
     if (pattern == u"/vovad/espaces/{id}/equipements")
         return {"/vovad/espaces/" + m_space + "/equipements",
                 {{"nom", "Chaises"}, {"categorie", "mobilier"}, {"quantiteTotale", 1}},
@@ -404,6 +430,8 @@ TestServerTexts::Request TestServerTexts::requestFor(const QString &pattern) {
         return {pattern, {{"content", QJsonObject{{"heroTitle", "Bienvenue"}}}}, m_admin};
     if (pattern == u"/vovad/wallet/admin/payouts/{id}/paid")
         return {"/vovad/wallet/admin/payouts/" + m_payout + "/paid", {}, m_admin};
+    if (pattern == u"/vovad/wallet/admin/payouts/{id}/failed")
+        return {"/vovad/wallet/admin/payouts/" + m_payoutToFail + "/failed", {}, m_admin};
     return {};
 }
 
@@ -452,6 +480,119 @@ void TestServerTexts::oneLineTextsKeepToTheirLine() {
     QVERIFY2(
         taken.status == 200 || taken.status == 201,
         qPrintable(QStringLiteral("%1 %2").arg(taken.status).arg(QString::fromUtf8(taken.body.left(300)))));
+}
+
+// The texts of several lines the app's forms are bounded by, from the table
+// both sides build from: their routes take them to that bound, line breaks
+// and tabs included, and refuse one character more naming the key.
+void TestServerTexts::textsOnSeveralLinesKeepToTheirBound_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("maxLength");
+    for (const zelka::textbounds::OneLineText &text : zelka::textbounds::kTextsOnSeveralLines) {
+        const QString method = QString::fromLatin1(text.method.data(), text.method.size());
+        const QString pattern = QString::fromLatin1(text.route.data(), text.route.size());
+        const QString field = QString::fromLatin1(text.field.data(), text.field.size());
+        QTest::addRow("%s %s %s", qPrintable(method), qPrintable(pattern), qPrintable(field))
+            << method << pattern << field << text.maxLength;
+    }
+}
+
+void TestServerTexts::textsOnSeveralLinesKeepToTheirBound() {
+    QFETCH(QString, method);
+    QFETCH(QString, pattern);
+    QFETCH(QString, field);
+    QFETCH(int, maxLength);
+    const QStringList steps = field.split(u'.');
+    const QString lines = stretched(QStringLiteral("Ligne\n\t|x|"), maxLength);
+    Request request = requestFor(pattern);
+    QVERIFY2(!request.path.isEmpty(), qPrintable(pattern));
+    m_api->bearer = request.bearer;
+    const ApiReply refused =
+        m_api->sendJson(method.toLatin1(), request.path, withText(request.body, steps, 0, lines + u'x'));
+    QVERIFY2(refused.status == 400, qPrintable(QString::number(refused.status)));
+    QVERIFY2(refused.errorMessage().contains(QStringLiteral("« %1 »").arg(keyOf(field))),
+             qPrintable(refused.errorMessage()));
+    request = requestFor(pattern);
+    m_api->bearer = request.bearer;
+    const ApiReply taken = m_api->sendJson(method.toLatin1(), request.path, withText(request.body, steps, 0, lines));
+    QVERIFY2(
+        taken.status == 200 || taken.status == 201,
+        qPrintable(QStringLiteral("%1 %2").arg(taken.status).arg(QString::fromUtf8(taken.body.left(300)))));
+}
+
+// A JSON escape may name half of a surrogate pair; the JSON reader keeps it
+// as it is. Such a text is refused wherever it lies, on every route, naming
+// its key; a whole pair (an emoji) is taken and comes back as sent.
+void TestServerTexts::textsThatAreNotUnicodeAreRefused_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path"); // "{space}", "{menu}" stand for the fixture's records
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("key"); // named by the refusal; empty: taken
+
+    QTest::newRow("a lone first half in a one-line text")
+        << QByteArray("POST") << "/vovad/espaces" << QByteArray(R"({"nom":"Salle \ud800"})") << "nom";
+    QTest::newRow("a lone second half in a note")
+        << QByteArray("POST") << "/vovad/reservations"
+        << QByteArray(R"({"espaceId":"{space}","montantTotal":1000,"notes":"a\udc00b"})") << "notes";
+    QTest::newRow("a pair the wrong way round")
+        << QByteArray("POST") << "/vovad/finance/transactions"
+        << QByteArray(R"({"type":"ENTREE","montant":500,"libelle":"\udc00\ud800"})") << "libelle";
+    QTest::newRow("a first half at the very end")
+        << QByteArray("POST") << "/vovad/finance/transactions"
+        << QByteArray(R"({"type":"ENTREE","montant":500,"libelle":"Vente","notes":"fin \ud83d"})") << "notes";
+    QTest::newRow("a first half followed by another first half")
+        << QByteArray("POST") << "/vovad/espaces" << QByteArray(R"({"nom":"\ud83d\ud83d\ude00"})") << "nom";
+    QTest::newRow("deep in a list")
+        << QByteArray("PATCH") << "/vovad/menu/produits/{menu}"
+        << QByteArray(R"({"options":[{"nom":"Sauce","choix":[{"nom":"Piment \udfff"}]}]})") << "nom";
+    QTest::newRow("a key that holds one")
+        << QByteArray("POST") << "/vovad/espaces" << QByteArray(R"({"nom":"Salle","x\ud800":"y"})")
+        << QStringLiteral("x\uFFFD");
+    QTest::newRow("on a route that takes no bearer")
+        << QByteArray("POST") << "/auth/register"
+        << QByteArray(R"({"email":"demi@x.ci","password":"motdepasse1","firstName":"Awa\ud800"})") << "firstName";
+    QTest::newRow("a whole pair is taken")
+        << QByteArray("POST") << "/vovad/espaces" << QByteArray(R"({"nom":"F\u00eate \ud83c\udf89"})")
+        << QString();
+}
+
+void TestServerTexts::textsThatAreNotUnicodeAreRefused() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, key);
+    path.replace(QStringLiteral("{menu}"), m_menuProduit);
+    body.replace("{space}", m_space.toUtf8());
+    m_api->bearer = path == u"/auth/register" ? QString() : m_owner;
+    const ApiReply reply = m_api->send(method, path, body);
+    if (key.isEmpty()) {
+        QVERIFY2(reply.status == 201, qPrintable(QString::fromUtf8(reply.body.left(300))));
+        QCOMPARE(reply.object().value("nom").toString(), QStringLiteral("F\u00eate \U0001F389"));
+        return;
+    }
+    QVERIFY2(reply.status == 400, qPrintable(QString::fromUtf8(reply.body.left(300))));
+    QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+    QVERIFY2(reply.errorMessage().contains(QStringLiteral("« %1 »").arg(key)), qPrintable(reply.errorMessage()));
+}
+
+// Bytes no UTF-8 decoder takes (a half of a pair written out as UTF-8, a
+// byte that starts nothing, an overlong NUL) are no JSON text at all.
+void TestServerTexts::bytesThatAreNoUtf8AreRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a half of a pair as UTF-8") << QByteArray("Salle \xED\xA0\x80");
+    QTest::newRow("a byte that starts nothing") << QByteArray("Salle \xFF");
+    QTest::newRow("an overlong NUL") << QByteArray("Salle \xC0\x80");
+    QTest::newRow("a sequence cut short") << QByteArray("Salle \xE2\x82");
+}
+
+void TestServerTexts::bytesThatAreNoUtf8AreRefused() {
+    QFETCH(QByteArray, text);
+    m_api->bearer = m_owner;
+    const ApiReply reply = m_api->send("POST", "/vovad/espaces", "{\"nom\":\"" + text + "\"}");
+    QVERIFY2(reply.status == 400, qPrintable(QString::fromUtf8(reply.body.left(300))));
+    QCOMPARE(reply.errorCode(), QStringLiteral("INVALID_JSON"));
 }
 
 QTEST_GUILESS_MAIN(TestServerTexts)

@@ -1,5 +1,7 @@
 #include "core/recordbounds.h"
 
+#include "bounds/text_bounds.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -62,6 +64,60 @@ std::optional<QString> controlInside(const QJsonValue &value, const QString &key
     return std::nullopt;
 }
 
+// Whether every surrogate of the text is half of a pair.
+bool isValidUnicode(const QString &text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// The key as a message can show it: a lone half written U+FFFD.
+QString shownKey(const QString &key) {
+    QString out;
+    const qsizetype n = key.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = key.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && key.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += key.at(++i);
+        } else {
+            out += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return out;
+}
+
+QString notUnicodeMessage(const QString &key) {
+    return QStringLiteral("%1 n'est pas un texte Unicode valide (moitié de caractère isolée)")
+        .arg(quoted(shownKey(key)));
+}
+
+std::optional<QString> notUnicodeInside(const QJsonValue &value, const QString &key) {
+    if (value.isString())
+        return isValidUnicode(value.toString()) ? std::nullopt : std::optional(notUnicodeMessage(key));
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray()) {
+            if (auto problem = notUnicodeInside(item, key))
+                return problem;
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!isValidUnicode(it.key()))
+                return notUnicodeMessage(it.key());
+            if (auto problem = notUnicodeInside(it.value(), it.key()))
+                return problem;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool hasControlCharacter(const QString &text, Text kind) {
@@ -98,20 +154,24 @@ std::optional<QString> bodyControlProblem(const QJsonValue &value) {
     return controlInside(value, QStringLiteral("corps"));
 }
 
+std::optional<QString> bodyUnicodeProblem(const QJsonValue &value) {
+    return notUnicodeInside(value, QStringLiteral("corps"));
+}
+
 int maxLength(Text kind) {
     switch (kind) {
     case Text::Name:
-        return 200;
+        return textbounds::kName;
     case Text::Phone:
-        return 40;
+        return textbounds::kPhone;
     case Text::Email:
-        return 254; // the longest address mail servers carry
+        return textbounds::kEmail;
     case Text::Code:
-        return 120;
+        return textbounds::kCode;
     case Text::Url:
-        return 2000;
+        return textbounds::kAddress;
     case Text::Note:
-        return 10'000;
+        return textbounds::kNote;
     }
     return 0;
 }

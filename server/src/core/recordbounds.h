@@ -48,6 +48,13 @@ std::optional<QString> lineProblem(const QString &key, const QString &text, int 
 // to the public pages.
 std::optional<QString> bodyControlProblem(const QJsonValue &value);
 
+// Anywhere in a body, keys included: the first text that is not valid
+// Unicode, a half of a surrogate pair without its other half ("\ud800" sent
+// as a JSON escape: the JSON reader takes it as it is). Such a text would be
+// stored and handed back as no UTF-8 encoder can write it. The message names
+// the key, its invalid halves shown as U+FFFD.
+std::optional<QString> bodyUnicodeProblem(const QJsonValue &value);
+
 // An address a picture is fetched from, as the app and the public pages show
 // it: http or https with a host, at most maxLength(Text::Url) characters, no
 // blank or control character. "http://", "https:" or "http:evil" name no host

@@ -14,6 +14,7 @@
 // what proves the paper, so it is drawn from the system's cryptographic
 // source.
 #include "accounts/auth.h"
+#include "bounds/text_bounds.h"
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
@@ -38,7 +39,8 @@ constexpr int kVerifyGroups = 4;
 constexpr int kVerifyGroupLength = 4; // 16 characters, 80 bits
 constexpr int kMaxDocName = 120;
 constexpr int kMaxDocDate = 40;
-constexpr int kMaxObjet = 2000;
+constexpr int kMaxObjet = textbounds::textBound("POST", "/documents", "details.objet");
+static_assert(kMaxObjet > 0);
 constexpr int kMaxPiece = 60;
 constexpr int kMaxDocPhone = 30;
 const QString kVerifyPath = QStringLiteral("/verifier/");

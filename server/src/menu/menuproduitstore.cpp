@@ -1,5 +1,6 @@
 #include "menu/menuproduitstore.h"
 
+#include "bounds/text_bounds.h"
 #include "core/crypto.h"
 #include "core/recordbounds.h"
 #include "http/http.h"
@@ -16,7 +17,8 @@ namespace {
 const QStringList kCategories{"entree", "plat", "grillade", "accompagnement", "boisson", "dessert", "autre"};
 const QStringList kTypes{"VENTE", "LOCATION"};
 constexpr int kMaxName = 200;
-constexpr int kMaxDescription = 2000;
+constexpr int kMaxDescription = textbounds::textBound("POST", "/vovad/menu/produits", "description");
+static_assert(kMaxDescription > 0);
 constexpr int kMaxImages = 10;
 constexpr int kMaxOptions = 50;
 constexpr double kMaxFcfa = 100'000'000;

@@ -16,6 +16,7 @@
 // admin/admin_money_routes.cpp. One asked while test credits are left in the
 // wallet is a "SIMULATION": test credits are withdrawn first, and nobody owes
 // real money for them.
+#include "bounds/text_bounds.h"
 #include "core/amounts.h"
 #include "core/crypto.h"
 #include "core/database.h"
@@ -95,15 +96,21 @@ HttpResponse putPayout(RequestContext &ctx) {
         return errors::validation(QStringLiteral("« payoutMethod » doit valoir WAVE, ORANGE_MONEY, MTN_MOMO, "
                                                  "MOOV_MONEY ou CASH"));
     QString problem;
-    const auto number = optionalText(body, "payoutNumber", 20, problem);
-    const auto name = optionalText(body, "payoutName", 120, problem);
+    const auto number =
+        optionalText(body, "payoutNumber", textbounds::oneLineBound("PUT", "/organization/payout", "payoutNumber"),
+                     problem);
+    const auto name =
+        optionalText(body, "payoutName", textbounds::oneLineBound("PUT", "/organization/payout", "payoutName"),
+                     problem);
     if (!number || !name)
         return errors::validation(problem);
     QVariant storedNumber = *number;
     if (method == kCash) {
         storedNumber = QVariant();
     } else {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{8,15}$"));
+        static const QRegularExpression digits(
+            QStringLiteral("^[0-9]{8,%1}$")
+                .arg(textbounds::oneLineBound("PUT", "/organization/payout", "payoutNumber")));
         if (!digits.match(storedNumber.toString()).hasMatch())
             return errors::validation(QStringLiteral("Le numéro mobile money compte de 8 à 15 chiffres"));
     }
