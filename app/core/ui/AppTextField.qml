@@ -23,6 +23,11 @@ import Zelka.App
 // `helperText` shows under the field, muted, while it has no error: what
 // the field takes ("120 caractères au plus").
 //
+// `limite` is the most characters the back end takes for what the field
+// sends (TextBounds.of(route, key)): the field takes no more, and once its
+// text nears the bound it shows its count under its right edge ("72/80",
+// objectName "<objectName>Count").
+//
 // `lightSurface: true` draws the field for a light panel whatever the
 // theme (the light set's colours), e.g. on a white card over a photo.
 //
@@ -40,6 +45,8 @@ FocusScope {
     property bool checkWhileTyping: true
     property bool password: false
     property bool revealed: false
+    property int limite: 0
+    readonly property bool nearLimite: limite > 0 && input.length >= Math.ceil(limite * 0.8)
     property alias text: input.text
     property alias inputMethodHints: input.inputMethodHints
     property alias maximumLength: input.maximumLength
@@ -102,6 +109,7 @@ FocusScope {
             width: parent.width
             focus: true
             echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
+            maximumLength: root.limite > 0 ? root.limite : 32767
             leftPadding: root.iconName !== "" ? 44 : 14
             rightPadding: root.password ? 48 : 14
             topPadding: 13
@@ -165,26 +173,51 @@ FocusScope {
             }
         }
 
-        Label {
-            objectName: root.objectName ? root.objectName + "Error" : ""
-            textFormat: Text.PlainText
+        // The message on the left, the count on the right.
+        Item {
             width: parent.width
-            visible: root.hasError
-            text: root.errorText
-            font: AppTheme.bodySmall
-            color: root.errorColor
-            wrapMode: Text.WordWrap
-        }
+            readonly property bool showsHelp: !root.hasError && root.helperText !== ""
+            // From the conditions, not from the labels' visible, which
+            // follows this item's own.
+            visible: root.hasError || showsHelp || root.nearLimite
+            height: Math.max(root.hasError ? errorLabel.implicitHeight : 0, showsHelp ? helpLabel.implicitHeight : 0,
+                             root.nearLimite ? countLabel.implicitHeight : 0)
 
-        Label {
-            objectName: root.objectName ? root.objectName + "Help" : ""
-            textFormat: Text.PlainText
-            width: parent.width
-            visible: !root.hasError && root.helperText !== ""
-            text: root.helperText
-            font: AppTheme.bodySmall
-            color: root.mutedColor
-            wrapMode: Text.WordWrap
+            Label {
+                id: errorLabel
+                objectName: root.objectName ? root.objectName + "Error" : ""
+                textFormat: Text.PlainText
+                width: parent.width - (root.nearLimite ? countLabel.implicitWidth + 8 : 0)
+                visible: root.hasError
+                text: root.errorText
+                font: AppTheme.bodySmall
+                color: root.errorColor
+                wrapMode: Text.WordWrap
+            }
+
+            Label {
+                id: helpLabel
+                objectName: root.objectName ? root.objectName + "Help" : ""
+                textFormat: Text.PlainText
+                width: parent.width - (root.nearLimite ? countLabel.implicitWidth + 8 : 0)
+                visible: parent.showsHelp
+                text: root.helperText
+                font: AppTheme.bodySmall
+                color: root.mutedColor
+                wrapMode: Text.WordWrap
+            }
+
+            Label {
+                id: countLabel
+                objectName: root.objectName ? root.objectName + "Count" : ""
+                anchors.right: parent.right
+                textFormat: Text.PlainText
+                visible: root.nearLimite
+                text: input.length + "/" + root.limite
+                font: AppTheme.bodySmall
+                color: input.length >= root.limite ? AppColors.warning : root.mutedColor
+                Accessible.name: input.length + " caractères sur " + root.limite
+            }
         }
     }
 }

@@ -128,6 +128,45 @@ class TestForms : public QObject {
         QVERIFY(shownError(kit, "emailField").isEmpty());
     }
 
+    // A field bounded by what the back end takes: typed or pasted, it keeps
+    // no more, and its count shows under it once the text nears the bound,
+    // beside the message that is there.
+    void aFieldKeepsToItsBoundAndCountsNearIt() {
+        KitView kit(R"(
+            AppTextField {
+                objectName: "nomField"
+                width: 360
+                label: "Nom"
+                helperText: "Comme sur la pièce"
+                limite: 10
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QCOMPARE(kit.read("nomFieldInput", "maximumLength").toInt(), 10);
+        const auto counted = [&] {
+            QQuickItem *count = kit.item("nomFieldCount");
+            return count && count->isVisible() ? count->property("text").toString() : QString();
+        };
+        kit.click("nomFieldInput");
+        kit.type(QStringLiteral("Koffi K"));
+        QCOMPARE(counted(), QString());
+        kit.type(QStringLiteral("o"));
+        QCOMPARE(counted(), QStringLiteral("8/10"));
+        kit.type(QStringLiteral("uassi"));
+        QCOMPARE(kit.read("nomField", "text").toString(), QStringLiteral("Koffi Koua"));
+        QCOMPARE(counted(), QStringLiteral("10/10"));
+        // The count and the help share the line, side by side.
+        QQuickItem *help = kit.found("nomFieldHelp");
+        QQuickItem *count = kit.found("nomFieldCount");
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->mapToScene({}).y(), count->mapToScene({}).y());
+        QVERIFY(help->mapToScene({help->width(), 0}).x() <= count->mapToScene({}).x());
+        // A paste is held to the bound as well.
+        kit.foundObject("nomField")->setProperty("text", QStringLiteral("Aya Kouassi Yao"));
+        QCOMPARE(kit.read("nomField", "text").toString(), QStringLiteral("Aya Kouass"));
+        kit.foundObject("nomField")->setProperty("text", QStringLiteral("Aya"));
+        QCOMPARE(counted(), QString());
+    }
+
     void eyeTogglesMaskingAndKeepsTheFocus() {
         KitView kit(kForm);
         QVERIFY2(kit.load(), qPrintable(kit.errors()));

@@ -209,6 +209,7 @@ PageScaffold {
         AppTextField {
             id: valueField
             objectName: "settingValueField"
+            limite: TextBounds.of("PATCH /admin/settings/{key}", "value")
             Layout.fillWidth: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
         }

@@ -135,6 +135,7 @@ PageScaffold {
                             }
                             TextField {
                                 objectName: "landingLine_" + field.key
+                                maximumLength: field.multiline ? 32767 : TextBounds.of("PUT /admin/landing", "content." + field.key)
                                 Layout.fillWidth: true
                                 visible: !field.multiline
                                 placeholderText: field.modelData.def ? String(field.modelData.def) : ""

@@ -225,6 +225,7 @@ PageScaffold {
         AppTextField {
             id: refField
             objectName: "payoutRefField"
+            limite: TextBounds.of("PATCH /vovad/wallet/admin/payouts/{id}/paid", "ref")
             Layout.fillWidth: true
             placeholderText: "Référence du virement (optionnel)"
         }
@@ -248,6 +249,7 @@ PageScaffold {
         AppTextField {
             id: reasonField
             objectName: "payoutReasonField"
+            limite: TextBounds.of("PATCH /vovad/wallet/admin/payouts/{id}/failed", "reason")
             Layout.fillWidth: true
             placeholderText: "Motif (optionnel)"
         }

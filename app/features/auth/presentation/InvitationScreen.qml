@@ -80,6 +80,7 @@ PageScaffold {
             AppTextField {
                 id: phone
                 objectName: "joinPhoneField"
+                limite: TextBounds.of("POST /vovad/equipe/rejoindre", "telephone")
                 Layout.fillWidth: true
                 placeholderText: "07 00 00 00 00"
                 iconName: "phone"

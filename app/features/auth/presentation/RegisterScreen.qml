@@ -63,6 +63,7 @@ PageScaffold {
                     id: firstName
                     objectName: "firstNameField"
                     Layout.fillWidth: true
+                    limite: TextBounds.of("POST /auth/register", "firstName")
                     label: "Prénom *"
                     inputMethodHints: Qt.ImhNoPredictiveText
                     validator: text => Validators.required(text)
@@ -71,6 +72,7 @@ PageScaffold {
                     id: lastName
                     objectName: "lastNameField"
                     Layout.fillWidth: true
+                    limite: TextBounds.of("POST /auth/register", "lastName")
                     label: "Nom"
                 }
             }
@@ -78,6 +80,7 @@ PageScaffold {
                 id: email
                 objectName: "emailField"
                 Layout.fillWidth: true
+                limite: TextBounds.of("POST /auth/register", "email")
                 label: "Email *"
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 validator: text => Validators.required(text) || Validators.email(text)
@@ -86,6 +89,7 @@ PageScaffold {
                 id: phone
                 objectName: "phoneField"
                 Layout.fillWidth: true
+                limite: TextBounds.of("POST /auth/register", "phone")
                 label: "Téléphone (WhatsApp)"
                 inputMethodHints: Qt.ImhDialableCharactersOnly
             }

@@ -52,14 +52,14 @@ BottomSheet {
         objectName: "billetterieTitre"
         width: parent.width
         placeholderText: "Titre de l'événement *"
-        maximumLength: 120
+        limite: TextBounds.of("POST /billetterie/events", "titre")
     }
     AppTextField {
         id: lieu
         objectName: "billetterieLieu"
         width: parent.width
         placeholderText: "Lieu (espace)"
-        maximumLength: 120
+        limite: TextBounds.of("POST /billetterie/events", "lieu")
     }
     AbstractButton {
         id: dayBox
@@ -115,7 +115,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 3
                 placeholderText: "Nom (ex: VIP)"
-                maximumLength: 60
+                limite: TextBounds.of("POST /billetterie/events", "types[].nom")
                 text: typeRow.nom
                 onTextChanged: if (text !== typeRow.nom) rows.setProperty(typeRow.index, "nom", text)
             }

@@ -104,9 +104,11 @@ PageScaffold {
             }
 
             Heading { text: "PRÉ-REMPLISSAGE (OPTIONNEL)" }
-            AppTextField { id: nom; objectName: "clientNom"; Layout.fillWidth: true; label: "Nom du client"; iconName: "person" }
+            AppTextField { id: nom; objectName: "clientNom"; Layout.fillWidth: true; label: "Nom du client"; iconName: "person"
+                           limite: TextBounds.of("POST /vovad/booking-links", "prefillClientNom") }
             AppTextField { id: tel; objectName: "clientTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"
-                           inputMethodHints: Qt.ImhDialableCharactersOnly }
+                           inputMethodHints: Qt.ImhDialableCharactersOnly
+                           limite: TextBounds.of("POST /vovad/booking-links", "prefillClientTel") }
 
             AppCard {
                 objectName: "expiryTile"

@@ -52,7 +52,8 @@ BottomSheet {
             picker.open()
         }
     }
-    AppTextField { id: note; objectName: "occupationNote"; width: parent.width; label: "Note (optionnel)" }
+    AppTextField { id: note; objectName: "occupationNote"; width: parent.width; label: "Note (optionnel)"
+                   limite: TextBounds.of("POST /vovad/booking-links/occupations", "note") }
 
     DatePickerDialog {
         id: picker

@@ -128,6 +128,7 @@ BottomSheet {
         AppTextField {
             id: nom
             objectName: "livreurNom"
+            limite: TextBounds.of("PATCH /vovad/menu/commandes/{id}/livraison", "livreurNom")
             Layout.fillWidth: true
             label: "Nom du livreur"
             iconName: "person"
@@ -137,6 +138,7 @@ BottomSheet {
     AppTextField {
         id: tel
         objectName: "livreurTel"
+        limite: TextBounds.of("PATCH /vovad/menu/commandes/{id}/livraison", "livreurTel")
         width: parent.width
         label: "Téléphone"
         iconName: "phone"
@@ -149,6 +151,7 @@ BottomSheet {
         AppTextField {
             id: moto
             objectName: "livreurMoto"
+            limite: TextBounds.of("PATCH /vovad/menu/commandes/{id}/livraison", "livreurMoto")
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             label: "Type de moto"
@@ -157,6 +160,7 @@ BottomSheet {
         AppTextField {
             id: plaque
             objectName: "livreurPlaque"
+            limite: TextBounds.of("PATCH /vovad/menu/commandes/{id}/livraison", "livreurPlaque")
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             label: "Plaque"

@@ -190,6 +190,7 @@ BottomSheet {
     AppTextField {
         id: nomField
         objectName: "menuProduitNom"
+        limite: TextBounds.of("POST /vovad/menu/produits", "nom")
         width: parent.width
         label: "Nom *"
         iconName: "restaurant"
@@ -199,6 +200,7 @@ BottomSheet {
     AppTextField {
         id: descField
         objectName: "menuProduitDescription"
+        limite: TextBounds.of("POST /vovad/menu/produits", "description")
         width: parent.width
         label: "Description"
         iconName: "notes"
@@ -357,6 +359,7 @@ BottomSheet {
                     Layout.fillWidth: true
                     AppTextField {
                         objectName: "menuGroupeNom_" + groupe.index
+                        limite: TextBounds.of("POST /vovad/menu/produits", "options[].nom")
                         Layout.fillWidth: true
                         label: "Nom du groupe (ex : Taille)"
                         text: groupe.modelData.nom
@@ -411,6 +414,7 @@ BottomSheet {
                         spacing: 8
                         AppTextField {
                             objectName: "menuChoixNom_" + groupe.index + "_" + ligne.index
+                            limite: TextBounds.of("POST /vovad/menu/produits", "options[].choix[].nom")
                             Layout.fillWidth: true
                             Layout.preferredWidth: 3
                             label: "Choix"

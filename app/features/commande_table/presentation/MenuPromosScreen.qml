@@ -186,6 +186,7 @@ PageScaffold {
         AppTextField {
             id: code
             objectName: "promoCode"
+            limite: TextBounds.of("POST /vovad/menu/promos", "code")
             width: parent.width
             label: "Code (ex : BIENVENUE)"
             iconName: "ticket"

@@ -323,6 +323,7 @@ PageScaffold {
         objectName: "zoneDialog"
         titre: "Zone de livraison"
         premier.label: "Zone (ex : Cocody, Yopougon)"
+        premier.limite: TextBounds.of("PUT /vovad/menu/retrait-config", "zones[].nom")
         second.label: "Frais (FCFA)"
         second.placeholderText: "Ex : 1500"
         second.inputMethodHints: Qt.ImhDigitsOnly
@@ -340,7 +341,9 @@ PageScaffold {
         objectName: "destinataireDialog"
         titre: "Destinataire WhatsApp"
         premier.label: "Nom (ex : Cuisine, Prestataire déco)"
+        premier.limite: TextBounds.of("PUT /vovad/menu/retrait-config", "whatsapps[].nom")
         second.label: "Numéro WhatsApp"
+        second.limite: TextBounds.of("PUT /vovad/menu/retrait-config", "whatsapps[].tel")
         second.placeholderText: "Ex : 07 07 07 07 07"
         second.inputMethodHints: Qt.ImhDialableCharactersOnly
         onAjouter: {

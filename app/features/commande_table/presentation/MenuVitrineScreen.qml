@@ -68,6 +68,7 @@ PageScaffold {
             AppTextField {
                 id: lienField
                 objectName: "vitrineLien"
+                limite: TextBounds.of("PUT /vovad/menu/vitrine-config", "videoUrl")
                 Layout.fillWidth: true
                 label: "Lien YouTube ou TikTok"
                 iconName: "play"

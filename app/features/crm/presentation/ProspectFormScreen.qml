@@ -97,6 +97,7 @@ PageScaffold {
             AppTextField {
                 id: nom
                 objectName: "prospectNom"
+                limite: TextBounds.of("POST /vovad/reservations", "clientNom")
                 Layout.fillWidth: true
                 label: "Nom du contact"
                 iconName: "person"
@@ -106,6 +107,7 @@ PageScaffold {
             AppTextField {
                 id: tel
                 objectName: "prospectTel"
+                limite: TextBounds.of("POST /vovad/reservations", "clientTelephone")
                 Layout.fillWidth: true
                 label: "Téléphone (WhatsApp)"
                 iconName: "phone"
@@ -115,6 +117,7 @@ PageScaffold {
             AppTextField {
                 id: email
                 objectName: "prospectEmail"
+                limite: TextBounds.of("POST /vovad/reservations", "clientEmail")
                 Layout.fillWidth: true
                 label: "Email (optionnel)"
                 iconName: "mail"
@@ -126,6 +129,7 @@ PageScaffold {
             AppTextField {
                 id: nomEvenement
                 objectName: "prospectNomEvenement"
+                limite: TextBounds.of("POST /vovad/reservations", "nomEvenement")
                 Layout.fillWidth: true
                 label: "Événement souhaité"
                 iconName: "celebration"

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "bounds/text_bounds.h"
 #include "core/api/api_exception.h"
 #include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
@@ -601,10 +602,12 @@ QDateTime DevisFormModel::lastDay() const {
 }
 
 QVariantMap DevisFormModel::limites() {
-    return {{QStringLiteral("clientNom"), 200},
-            {QStringLiteral("clientTel"), 40},
-            {QStringLiteral("clientEmail"), 254},
-            {QStringLiteral("nomEvenement"), 200}};
+    // A quote becomes a reservation: its texts are held to what that takes.
+    using zelka::textbounds::oneLineBound;
+    return {{QStringLiteral("clientNom"), oneLineBound("POST", "/vovad/reservations", "clientNom")},
+            {QStringLiteral("clientTel"), oneLineBound("POST", "/vovad/reservations", "clientTelephone")},
+            {QStringLiteral("clientEmail"), oneLineBound("POST", "/vovad/reservations", "clientEmail")},
+            {QStringLiteral("nomEvenement"), oneLineBound("POST", "/vovad/reservations", "nomEvenement")}};
 }
 
 QVariantList DevisFormModel::types() const {

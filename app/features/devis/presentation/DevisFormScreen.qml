@@ -235,7 +235,7 @@ PageScaffold {
                 AppTextField {
                     id: clientNom
                     objectName: "clientNomField"
-                    maximumLength: form.limites.clientNom
+                    limite: form.limites.clientNom
                     helperText: form.limites.clientNom + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Nom du client"
@@ -247,7 +247,7 @@ PageScaffold {
                 AppTextField {
                     id: clientTel
                     objectName: "clientTelField"
-                    maximumLength: form.limites.clientTel
+                    limite: form.limites.clientTel
                     helperText: form.limites.clientTel + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Téléphone"
@@ -260,7 +260,7 @@ PageScaffold {
                 AppTextField {
                     id: clientEmail
                     objectName: "clientEmailField"
-                    maximumLength: form.limites.clientEmail
+                    limite: form.limites.clientEmail
                     helperText: form.limites.clientEmail + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Email (optionnel)"
@@ -272,7 +272,7 @@ PageScaffold {
                 AppTextField {
                     id: nomEvenement
                     objectName: "nomEvenementField"
-                    maximumLength: form.limites.nomEvenement
+                    limite: form.limites.nomEvenement
                     helperText: form.limites.nomEvenement + " caractères au plus"
                     Layout.fillWidth: true
                     label: "Intitulé de l'événement"

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "bounds/text_bounds.h"
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
@@ -34,8 +35,13 @@ constexpr int kPhotoQuality = 72;
 const struct {
     const char *field;
     int longest;
-} kLimites[] = {{"nom", 120},  {"telephone", 30},    {"numeroPiece", 60}, {"objet", 2000},
-                {"lieu", 120}, {"responsable", 120}, {"texte", 10000}};
+} kLimites[] = {{"nom", zelka::textbounds::oneLineBound("POST", "/documents", "guestName")},
+                {"telephone", zelka::textbounds::oneLineBound("POST", "/documents", "details.telephone")},
+                {"numeroPiece", zelka::textbounds::oneLineBound("POST", "/documents", "details.numeroPiece")},
+                {"objet", zelka::textbounds::textBound("POST", "/documents", "details.objet")},
+                {"lieu", zelka::textbounds::oneLineBound("POST", "/documents", "guestName")},
+                {"responsable", zelka::textbounds::oneLineBound("POST", "/documents", "guestName")},
+                {"texte", zelka::textbounds::kNote}};
 
 QString text(const QVariantMap &fields, const char *key) {
     return fields.value(QLatin1String(key)).toString().trimmed();

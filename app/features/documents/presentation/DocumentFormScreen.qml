@@ -258,9 +258,9 @@ PageScaffold {
             spacing: 12
 
             Heading { text: form.isRecu ? "Payeur" : "Bénéficiaire" }
-            AppTextField { id: nom; objectName: "docNom"; Layout.fillWidth: true; label: "Nom complet *"; iconName: "person"; checkWhileTyping: false; maximumLength: form.limites.nom; helperText: page.auPlus(form.limites.nom) }
-            AppTextField { id: tel; objectName: "docTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly; maximumLength: form.limites.telephone; helperText: page.auPlus(form.limites.telephone) }
-            AppTextField { id: piece; objectName: "docPiece"; Layout.fillWidth: true; label: "N° pièce d'identité"; iconName: "person"; maximumLength: form.limites.numeroPiece; helperText: page.auPlus(form.limites.numeroPiece) }
+            AppTextField { id: nom; objectName: "docNom"; Layout.fillWidth: true; label: "Nom complet *"; iconName: "person"; checkWhileTyping: false; limite: form.limites.nom; helperText: page.auPlus(form.limites.nom) }
+            AppTextField { id: tel; objectName: "docTel"; Layout.fillWidth: true; label: "Téléphone"; iconName: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly; limite: form.limites.telephone; helperText: page.auPlus(form.limites.telephone) }
+            AppTextField { id: piece; objectName: "docPiece"; Layout.fillWidth: true; label: "N° pièce d'identité"; iconName: "person"; limite: form.limites.numeroPiece; helperText: page.auPlus(form.limites.numeroPiece) }
             Label { textFormat: Text.PlainText; text: "Photo de la pièce (recto / verso) — optionnel"; color: AppColors.textMuted; font.pixelSize: 12 }
             RowLayout {
                 Layout.fillWidth: true
@@ -303,7 +303,7 @@ PageScaffold {
                 label: form.isRecu ? "Motif / Pour *" : "Objet *"
                 iconName: "notes"
                 checkWhileTyping: false
-                maximumLength: form.limites.objet
+                limite: form.limites.objet
                 helperText: page.auPlus(form.limites.objet)
             }
             Heading { visible: !form.isRecu; text: "Modèle" }
@@ -390,8 +390,8 @@ PageScaffold {
                 }
                 TapHandler { onTapped: { datePicker.selectedDate = page.docDate; datePicker.open() } }
             }
-            AppTextField { id: lieu; objectName: "docLieu"; Layout.fillWidth: true; label: "Fait à"; iconName: "building"; text: "Abidjan"; maximumLength: form.limites.lieu; helperText: page.auPlus(form.limites.lieu) }
-            AppTextField { id: responsable; objectName: "docResponsable"; Layout.fillWidth: true; label: "Responsable (signataire Zelka)"; iconName: "person"; maximumLength: form.limites.responsable; helperText: page.auPlus(form.limites.responsable) }
+            AppTextField { id: lieu; objectName: "docLieu"; Layout.fillWidth: true; label: "Fait à"; iconName: "building"; text: "Abidjan"; limite: form.limites.lieu; helperText: page.auPlus(form.limites.lieu) }
+            AppTextField { id: responsable; objectName: "docResponsable"; Layout.fillWidth: true; label: "Responsable (signataire Zelka)"; iconName: "person"; limite: form.limites.responsable; helperText: page.auPlus(form.limites.responsable) }
 
             Heading { text: "Signatures" }
             Label {

@@ -29,6 +29,7 @@ BottomSheet {
     AppTextField {
         id: nameField
         objectName: "inviteName"
+        limite: TextBounds.of("POST /vovad/equipe/invitations", "nom")
         width: parent.width
         label: "Nom complet"
         iconName: "person"
@@ -37,6 +38,7 @@ BottomSheet {
     AppTextField {
         id: phoneField
         objectName: "invitePhone"
+        limite: TextBounds.of("POST /vovad/equipe/invitations", "telephone")
         width: parent.width
         label: "Numéro WhatsApp"
         iconName: "chat"

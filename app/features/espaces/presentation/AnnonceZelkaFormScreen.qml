@@ -247,7 +247,7 @@ Item {
                     visible: page.step === 1
                     Layout.fillWidth: true
                     spacing: 10
-                    AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; onTextEdited: page.set("nom", text) }
+                    AppTextField { objectName: "annonceNom"; Layout.fillWidth: true; label: "Nom de l’espace"; limite: TextBounds.of("POST /vovad/espaces", "nom"); onTextEdited: page.set("nom", text) }
                     // Captioned like the text fields: the caption stays once a type is chosen.
                     Label { textFormat: Text.PlainText; text: "Type d’espace"; font: AppTheme.titleMedium; color: AppColors.textMuted }
                     AppComboBox {
@@ -304,7 +304,7 @@ Item {
                         maxLines: 2
                         onTextChanged: page.set("reglesInternes", text)
                     }
-                    AppTextField { Layout.fillWidth: true; label: "Vidéo YouTube ou TikTok (optionnel)"; onTextEdited: page.set("videoUrl", text) }
+                    AppTextField { objectName: "annonceVideo"; Layout.fillWidth: true; label: "Vidéo YouTube ou TikTok (optionnel)"; limite: TextBounds.of("POST /vovad/espaces", "videoUrl"); onTextEdited: page.set("videoUrl", text) }
                 }
 
                 // Step 2: the place.
@@ -312,14 +312,14 @@ Item {
                     visible: page.step === 2
                     Layout.fillWidth: true
                     spacing: 10
-                    AppTextField { objectName: "annonceCommune"; Layout.fillWidth: true; label: "Commune"; onTextEdited: page.set("commune", text) }
-                    AppTextField { Layout.fillWidth: true; label: "Quartier (optionnel)"; onTextEdited: page.set("quartier", text) }
-                    AppTextField { objectName: "annonceAdresse"; Layout.fillWidth: true; label: "Adresse ou repère"; onTextEdited: page.set("adresse", text) }
+                    AppTextField { objectName: "annonceCommune"; Layout.fillWidth: true; label: "Commune"; limite: TextBounds.of("POST /vovad/espaces", "commune"); onTextEdited: page.set("commune", text) }
+                    AppTextField { objectName: "annonceQuartier"; Layout.fillWidth: true; label: "Quartier (optionnel)"; limite: TextBounds.of("POST /vovad/espaces", "quartier"); onTextEdited: page.set("quartier", text) }
+                    AppTextField { objectName: "annonceAdresse"; Layout.fillWidth: true; label: "Adresse ou repère"; limite: TextBounds.of("POST /vovad/espaces", "adresse"); onTextEdited: page.set("adresse", text) }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        AppTextField { Layout.fillWidth: true; label: "Ouverture"; text: "08:00"; onTextEdited: page.set("horaireOuverture", text) }
-                        AppTextField { Layout.fillWidth: true; label: "Fermeture"; text: "02:00"; onTextEdited: page.set("horaireFermeture", text) }
+                        AppTextField { objectName: "annonceOuverture"; Layout.fillWidth: true; label: "Ouverture"; text: "08:00"; limite: TextBounds.of("POST /vovad/espaces", "horaireOuverture"); onTextEdited: page.set("horaireOuverture", text) }
+                        AppTextField { objectName: "annonceFermeture"; Layout.fillWidth: true; label: "Fermeture"; text: "02:00"; limite: TextBounds.of("POST /vovad/espaces", "horaireFermeture"); onTextEdited: page.set("horaireFermeture", text) }
                     }
                 }
 
@@ -328,7 +328,7 @@ Item {
                     visible: page.step === 3
                     Layout.fillWidth: true
                     spacing: 10
-                    AppTextField { objectName: "annonceFormule"; Layout.fillWidth: true; label: "Nom de la formule (ex. Soirée mariage)"; onTextEdited: page.set("formule", text) }
+                    AppTextField { objectName: "annonceFormule"; Layout.fillWidth: true; label: "Nom de la formule (ex. Soirée mariage)"; limite: TextBounds.of("POST /vovad/espaces", "tarifs[].libelle"); onTextEdited: page.set("formule", text) }
                     Flow {
                         Layout.fillWidth: true
                         Layout.preferredHeight: childrenRect.height

@@ -325,6 +325,7 @@ Item {
         AppTextField {
             id: motif
             objectName: "blockMotif"
+            limite: TextBounds.of("POST /vovad/espaces/{id}/blocages", "motif")
             Layout.fillWidth: true
             placeholderText: "Ex: Maintenance, Événement privé..."
         }

@@ -46,7 +46,8 @@ BottomSheet {
         onFailed: (text) => { if (sheet.opened) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 
-    AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required }
+    AppTextField { id: nom; objectName: "equipementNom"; width: parent.width; label: "Nom (ex: Chaises Napoléon)"; validator: sheet.required
+                   limite: TextBounds.of("POST /vovad/espaces/{id}/equipements", "nom") }
     // Captioned like the text fields: the caption stays once a value is chosen.
     Label { textFormat: Text.PlainText; text: "Catégorie"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     AppComboBox {
@@ -66,6 +67,7 @@ BottomSheet {
         AppTextField { id: quantite; objectName: "equipementQuantite"; width: (parent.width - 12) / 2; label: "Quantité"; text: "1"
                        validator: t => sheet.required(t) || EspacesUi.figureProblem("quantite", t)
                        input.validator: RegularExpressionValidator { regularExpression: Validators.figureKeysWithPoint } }
-        AppTextField { id: marque; objectName: "equipementMarque"; width: (parent.width - 12) / 2; label: "Marque (optionnel)" }
+        AppTextField { id: marque; objectName: "equipementMarque"; width: (parent.width - 12) / 2; label: "Marque (optionnel)"
+                       limite: TextBounds.of("POST /vovad/espaces/{id}/equipements", "marque") }
     }
 }

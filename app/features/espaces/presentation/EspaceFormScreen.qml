@@ -183,7 +183,8 @@ PageScaffold {
             }
 
             SectionTitle { text: "Identité"; color: AppColors.gold; font.bold: true }
-            AppTextField { id: nom; checkWhileTyping: false; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required }
+            AppTextField { id: nom; checkWhileTyping: false; objectName: "nomField"; Layout.fillWidth: true; label: "Nom de l'espace"; validator: page.required
+                           limite: TextBounds.of("POST /vovad/espaces", "nom") }
             // Laid out like the text fields: the label above, a bordered box.
             Label {
                 textFormat: Text.PlainText
@@ -206,9 +207,12 @@ PageScaffold {
             Label { textFormat: Text.PlainText; id: typeError; objectName: "typeError"; visible: false; text: "Sélectionnez un type"; color: AppColors.error; font: AppTheme.bodySmall }
 
             SectionTitle { text: "Localisation"; color: AppColors.gold; font.bold: true }
-            AppTextField { id: commune; checkWhileTyping: false; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required }
-            AppTextField { id: quartier; checkWhileTyping: false; objectName: "quartierField"; Layout.fillWidth: true; label: "Quartier (optionnel)" }
-            AppTextField { id: adresse; checkWhileTyping: false; objectName: "adresseField"; Layout.fillWidth: true; label: "Adresse complète"; validator: page.required }
+            AppTextField { id: commune; checkWhileTyping: false; objectName: "communeField"; Layout.fillWidth: true; label: "Commune"; validator: page.required
+                           limite: TextBounds.of("POST /vovad/espaces", "commune") }
+            AppTextField { id: quartier; checkWhileTyping: false; objectName: "quartierField"; Layout.fillWidth: true; label: "Quartier (optionnel)"
+                           limite: TextBounds.of("POST /vovad/espaces", "quartier") }
+            AppTextField { id: adresse; checkWhileTyping: false; objectName: "adresseField"; Layout.fillWidth: true; label: "Adresse complète"; validator: page.required
+                           limite: TextBounds.of("POST /vovad/espaces", "adresse") }
 
             SectionTitle { text: "Capacité & superficie"; color: AppColors.gold; font.bold: true }
             RowLayout {

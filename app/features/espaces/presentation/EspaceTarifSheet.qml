@@ -51,7 +51,8 @@ BottomSheet {
         onFailed: (text) => { if (sheet.opened) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 
-    AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required }
+    AppTextField { id: libelle; objectName: "tarifLibelle"; width: parent.width; label: "Libellé (ex: Soirée mariage)"; validator: sheet.required
+                   limite: TextBounds.of("POST /vovad/espaces/{id}/tarifs", "libelle") }
     // Captioned like the text fields: the caption stays once a value is chosen.
     Label { textFormat: Text.PlainText; text: "Type de tarif"; font: AppTheme.titleMedium; color: AppColors.textMuted; bottomPadding: -6 }
     AppComboBox {

@@ -77,6 +77,7 @@ BottomSheet {
     AppTextField {
         id: libelleField
         objectName: "libelleField"
+        limite: TextBounds.of("POST /vovad/finance/transactions", "libelle")
         width: parent.width
         label: "Libellé *"
     }
@@ -137,6 +138,7 @@ BottomSheet {
     AppTextField {
         id: notesField
         objectName: "notesField"
+        limite: TextBounds.of("POST /vovad/finance/transactions", "notes")
         width: parent.width
         label: "Notes (optionnel)"
     }

@@ -104,6 +104,7 @@ PageScaffold {
             AppTextField {
                 id: numberField
                 objectName: "numberField"
+                limite: TextBounds.of("PUT /organization/payout", "payoutNumber")
                 Layout.fillWidth: true
                 visible: form.method !== "CASH"
                 placeholderText: "Ex : 0700000000"
@@ -115,6 +116,7 @@ PageScaffold {
             AppTextField {
                 id: nameField
                 objectName: "nameField"
+                limite: TextBounds.of("PUT /organization/payout", "payoutName")
                 Layout.fillWidth: true
                 placeholderText: "Nom et prénom du compte"
                 iconName: "person"

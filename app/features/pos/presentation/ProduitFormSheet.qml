@@ -148,6 +148,7 @@ BottomSheet {
     AppTextField {
         id: nomField
         objectName: "nomProduit"
+        limite: TextBounds.of("POST /vovad/pos/produits", "nom")
         width: parent.width
         label: "Nom *"
         onTextChanged: form.nom = text

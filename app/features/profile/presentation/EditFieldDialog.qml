@@ -78,6 +78,8 @@ Popup {
             id: firstField
             objectName: "editFirstField"
             Layout.fillWidth: true
+            limite: dialog.key === "" ? 0
+                  : TextBounds.of("PUT /users/me/profile", dialog.key === "name" ? "firstName" : dialog.key)
             inputMethodHints: dialog.key === "phone" ? Qt.ImhDialableCharactersOnly
                             : dialog.key === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhNone
             onAccepted: dialog.save()
@@ -86,6 +88,7 @@ Popup {
             id: lastField
             objectName: "editLastField"
             Layout.fillWidth: true
+            limite: TextBounds.of("PUT /users/me/profile", "lastName")
             visible: dialog.key === "name"
             label: "Nom"
             onAccepted: dialog.save()

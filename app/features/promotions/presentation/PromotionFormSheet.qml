@@ -75,7 +75,7 @@ BottomSheet {
             width: (parent.width - 12) * 0.65
             label: "Conditions"
             placeholderText: "en semaine"
-            maximumLength: 120
+            limite: TextBounds.of("POST /host/promotions", "conditions")
         }
     }
     Label { textFormat: Text.PlainText; text: "Fin de l’offre"; color: AppColors.textMuted; font: AppTheme.bodySmall }

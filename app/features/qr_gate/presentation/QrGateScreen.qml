@@ -38,7 +38,14 @@ PageScaffold {
         contentItem: ColumnLayout {
             spacing: 14
             Label { textFormat: Text.PlainText; text: "Nom de l'agent"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
-            AppTextField { id: agentField; objectName: "gateAgentField"; Layout.fillWidth: true; placeholderText: "Ex: Tarvio"; onAccepted: agentValidate.clicked() }
+            AppTextField {
+                id: agentField
+                objectName: "gateAgentField"
+                Layout.fillWidth: true
+                placeholderText: "Ex: Tarvio"
+                limite: TextBounds.of("POST /vovad/qr/scanner", "agentNom")
+                onAccepted: agentValidate.clicked()
+            }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
                 spacing: 8

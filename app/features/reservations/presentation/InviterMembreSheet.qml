@@ -50,7 +50,8 @@ BottomSheet {
         spacing: 12
         visible: sheet.invitation === null
 
-        AppTextField { id: nom; objectName: "inviteNom"; width: parent.width; label: "Nom complet *"; iconName: "person" }
+        AppTextField { id: nom; objectName: "inviteNom"; width: parent.width; label: "Nom complet *"; iconName: "person"
+                       limite: TextBounds.of("POST /vovad/equipe/invitations", "nom") }
         Label { textFormat: Text.PlainText; text: "Rôle"; font: AppTheme.bodySmall; color: AppColors.textMuted }
         Flow {
             width: parent.width

@@ -191,6 +191,7 @@ Item {
                     AppTextField {
                         id: nameField
                         objectName: "badgeNameField"
+                        limite: TextBounds.of("POST /vovad/qr/badge", "nomInvite")
                         Layout.fillWidth: true
                         label: "Nom de l'invité"
                         iconName: "person"
@@ -201,6 +202,7 @@ Item {
                         AppTextField {
                             id: phoneField
                             objectName: "badgePhoneField"
+                            limite: TextBounds.of("POST /vovad/qr/badge", "telephone")
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             label: "Téléphone (opt.)"
@@ -210,6 +212,7 @@ Item {
                         AppTextField {
                             id: tableField
                             objectName: "badgeTableField"
+                            limite: TextBounds.of("POST /vovad/qr/badge", "tableAssignee")
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             label: "Table (opt.)"

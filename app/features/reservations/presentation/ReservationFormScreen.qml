@@ -190,6 +190,7 @@ PageScaffold {
             AppTextField {
                 id: clientNom
                 objectName: "clientNomField"
+                limite: TextBounds.of("POST /vovad/reservations", "clientNom")
                 Layout.fillWidth: true
                 label: "Nom du client"
                 iconName: "person"
@@ -199,6 +200,7 @@ PageScaffold {
             AppTextField {
                 id: telephone
                 objectName: "telephoneField"
+                limite: TextBounds.of("POST /vovad/reservations", "clientTelephone")
                 Layout.fillWidth: true
                 label: "Téléphone"
                 iconName: "phone"
@@ -210,6 +212,7 @@ PageScaffold {
             AppTextField {
                 id: email
                 objectName: "emailField"
+                limite: TextBounds.of("POST /vovad/reservations", "clientEmail")
                 Layout.fillWidth: true
                 label: "Email (optionnel)"
                 iconName: "mail"
@@ -242,6 +245,7 @@ PageScaffold {
             AppTextField {
                 id: nomEvenement
                 objectName: "nomEvenementField"
+                limite: TextBounds.of("POST /vovad/reservations", "nomEvenement")
                 Layout.fillWidth: true
                 label: "Nom de l'événement"
                 iconName: "celebration"

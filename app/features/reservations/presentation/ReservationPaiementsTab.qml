@@ -51,6 +51,7 @@ Item {
                     AppTextField {
                         id: libelle
                         objectName: "paiementLibelle"
+                        limite: TextBounds.of("POST /vovad/finance/transactions", "libelle")
                         Layout.fillWidth: true
                         label: "Libellé"
                         iconName: "edit"
