@@ -220,6 +220,8 @@ class FormBoundsTest : public ScreenTest {
             QCOMPARE(item->property("text").toString(), longest);
             kept.append(field.withoutBlanks ? QString(longest).remove(u' ') : longest);
         }
+        // Each field's count under it, at its bound.
+        ui->grab(QStringLiteral("bounds-") + QString(forms.at(form).first).replace(u' ', u'-'));
         f.save();
         if (QTest::currentTestFailed())
             return;
