@@ -1,7 +1,9 @@
 // The bounds the forms read (TextBounds::of) and the fitting of a text the
 // app composes from typed ones (TextBounds::fitted).
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
-#include <QTextBoundaryFinder>
 
 #include "bounds/text_bounds.h"
 #include "core/api/text_bounds.h"
@@ -66,6 +68,34 @@ class TextBoundsTest : public QObject {
             note(text);
         for (const OneLineText &text : kTextsOnSeveralLines)
             note(text);
+    }
+
+    // Every bound a screen asks for by name is one of the table's: a
+    // misspelt route or key would leave its field unbounded.
+    void everyBoundAScreenAsksForIsInTheTable() {
+        static const QRegularExpression asked(QStringLiteral(R"re(TextBounds\.of\("([A-Z]+ [^"]+)",\s*"([^"]+)"\))re"));
+        int found = 0;
+        QDirIterator files(QStringLiteral(APP_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = asked.globalMatch(text); match.hasNext();) {
+                const QRegularExpressionMatch one = match.next();
+                ++found;
+                const QString route = one.captured(1);
+                const QByteArray method = route.section(u' ', 0, 0).toLatin1();
+                const QByteArray path = route.section(u' ', 1).toLatin1();
+                const QByteArray key = one.captured(2).toLatin1();
+                QVERIFY2(zelka::textbounds::textBound(std::string_view(method.constData(), method.size()),
+                                                      std::string_view(path.constData(), path.size()),
+                                                      std::string_view(key.constData(), key.size())) > 0,
+                         qPrintable(file.fileName() + QStringLiteral(": ") + one.captured(0)));
+            }
+        }
+        // The forms' fields were read (a pattern that matches nothing passes nothing).
+        QVERIFY2(found > 50, qPrintable(QString::number(found)));
     }
 
     void aComposedTextIsFitted_data() {

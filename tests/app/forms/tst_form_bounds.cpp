@@ -145,6 +145,8 @@ class FormBoundsTest : public ScreenTest {
         files = FakeFileSelector::install();
         launcher = FakeLauncher::install(FakeLauncher::Answer::Opened);
         QVERIFY2(prepareSignedIn(), qPrintable(failure));
+        // The platform's administrator too, for the administration's forms.
+        QCOMPARE(server.call("POST", "/_test/admin/platform-admin", {{"email", ownerEmail}}).status, 200);
         espaceId = addSpace(QJsonObject{{"nom", "Salle Akwaba"}});
         QVERIFY2(!espaceId.isEmpty(), qPrintable(failure));
         listingId = addSpace(QJsonObject{{"canal", "zelka"},
@@ -787,6 +789,64 @@ void FormBoundsTest::addForms() {
               QCOMPARE(sentAgain("POST", QStringLiteral("/documents")), 201);
           },
           [this] { return compact(server.lastBody("POST", "/documents")); }}});
+    // The administration's.
+    forms.append({QStringLiteral("platform setting"),
+                  {[this] {
+                       push(QStringLiteral("AdminConsoleScreen"), {}, QStringLiteral("adminConsoleScreen"));
+                       QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("setting_supportWhatsapp")), deadline(10000));
+                       QQuickItem *row = ui->anyItem(QStringLiteral("setting_supportWhatsapp"));
+                       QMetaObject::invokeMethod(ui->anyItem(QStringLiteral("settingEdit"), row), "clicked");
+                       QTRY_VERIFY(shown(QStringLiteral("settingValueField")));
+                       waitStill(QStringLiteral("settingSaveButton"));
+                   },
+                   {{QStringLiteral("settingValueField"), QStringLiteral("PATCH /admin/settings/{key}"),
+                     QStringLiteral("value"), QStringLiteral("07|0|")}},
+                   save(QStringLiteral("settingSaveButton")),
+                   [this] { return read(QStringLiteral("/admin/settings")); }}});
+    const auto pendingPayout = [this] {
+        QCOMPARE(server.call("POST", "/_test/wallet/credit", {{"montant", 5000}}, token).status, 201);
+        QCOMPARE(server.call("POST", "/vovad/wallet/payout", {{"montant", 5000}}, token).status, 201);
+        push(QStringLiteral("WalletAdminScreen"), {}, QStringLiteral("walletAdminScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyItem(QStringLiteral("payoutCard_0")), deadline(10000));
+    };
+    forms.append({QStringLiteral("payout paid"),
+                  {[this, pendingPayout] {
+                       pendingPayout();
+                       ui->click(QStringLiteral("payoutPaidButton"));
+                       QTRY_VERIFY(shown(QStringLiteral("payoutRefField")));
+                       waitStill(QStringLiteral("confirmButton"));
+                   },
+                   {{QStringLiteral("payoutRefField"), QStringLiteral("PATCH /vovad/wallet/admin/payouts/{id}/paid"),
+                     QStringLiteral("ref"), QStringLiteral("VIR-|r|")}},
+                   save(QStringLiteral("confirmButton")),
+                   // Paid, it leaves the payouts to settle.
+                   [this] {
+                       return shown(QStringLiteral("payoutsEmpty"))
+                                  ? compact(server.lastBody(QStringLiteral("PATCH"), QStringLiteral("/paid")))
+                                  : QString();
+                   }}});
+    forms.append({QStringLiteral("payout failed"),
+                  {[this, pendingPayout] {
+                       pendingPayout();
+                       ui->click(QStringLiteral("payoutFailedButton"));
+                       QTRY_VERIFY(shown(QStringLiteral("payoutReasonField")));
+                       waitStill(QStringLiteral("confirmButton"));
+                   },
+                   {{QStringLiteral("payoutReasonField"),
+                     QStringLiteral("PATCH /vovad/wallet/admin/payouts/{id}/failed"), QStringLiteral("reason"),
+                     QStringLiteral("Numero |n|")}},
+                   save(QStringLiteral("confirmButton")),
+                   // The money comes back to the owner's wallet, with the reason.
+                   [this] { return read(QStringLiteral("/vovad/wallet")); }}});
+    forms.append({QStringLiteral("landing page"),
+                  {[this] {
+                       push(QStringLiteral("AdminLandingScreen"), {}, QStringLiteral("adminLandingScreen"));
+                       QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("landingSaveButton")), deadline(10000));
+                   },
+                   {{QStringLiteral("landingLine_heroTitle"), QStringLiteral("PUT /admin/landing"),
+                     QStringLiteral("content.heroTitle"), QStringLiteral("Votre maquis |m|")}},
+                   save(QStringLiteral("landingSaveButton")),
+                   [this] { return read(QStringLiteral("/admin/landing")); }}});
     const QString profile = QStringLiteral("PUT /users/me/profile");
     const auto me = [this] { return read(QStringLiteral("/auth/me")); };
     forms.append({QStringLiteral("profile name"),
