@@ -333,8 +333,12 @@ void TestServerAdmin::ownersWithdrawalsAreSettledFromTheWallet() {
     reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
                             QJsonObject{{"reason", QStringLiteral("Numéro invalide\u0000")}});
     QCOMPARE(reply.status, 400);
+    // The reason is one line, as the administrator's field takes it.
     reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
                             QJsonObject{{"reason", "Numéro invalide :\nle client doit rappeler"}});
+    QCOMPARE(reply.status, 400);
+    reply = m_api->sendJson("PATCH", "/vovad/wallet/admin/payouts/" + real + "/failed",
+                            QJsonObject{{"reason", "Numéro invalide : le client doit rappeler"}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.object().value("status").toString(), QStringLiteral("ECHOUE"));
     QCOMPARE(available(), 15000.0); // failed: given back

@@ -149,16 +149,18 @@ class PosCatalogueScreenTest : public ScreenTest {
         ui->click(QStringLiteral("ajouterProduit"));
         QTRY_VERIFY(shown("nomProduit"));
         settle();
-        const QString tooLong = QString(201, QChar(u'a'));
-        typeIn("nomProduit", tooLong);
+        // The field takes no name the back end would refuse for its length:
+        // the refusal is the back end's answer, as it words its own.
+        server.script("POST", "/vovad/pos/produits", 400,
+                      QJsonObject{{"error", QJsonObject{{"code", "VALIDATION_ERROR"}, {"message", "Nom refusé"}}}});
+        typeIn("nomProduit", QStringLiteral("Bissap"));
         typeIn("prixProduit", QStringLiteral("500"));
         ui->tap(QStringLiteral("enregistrerProduit"));
-        QTRY_VERIFY(ui->anyText(QStringLiteral("« nom » : 200 caractères au plus")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Nom refusé")));
         QVERIFY(!ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));
         QVERIFY(shown("nomProduit"));
-        QCOMPARE(ui->anyFound(QStringLiteral("nomProduit"))->property("text").toString(), tooLong);
+        QCOMPARE(ui->anyFound(QStringLiteral("nomProduit"))->property("text").toString(), QStringLiteral("Bissap"));
 
-        typeIn("nomProduit", QStringLiteral("Bissap"));
         ApiConfig::setBaseUrl(deadApiBase());
         ui->tap(QStringLiteral("enregistrerProduit"));
         QTRY_VERIFY(ui->anyText(QStringLiteral("Enregistrement impossible (connexion ?)")));

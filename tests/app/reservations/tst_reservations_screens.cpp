@@ -117,14 +117,15 @@ class ReservationsScreensTest : public ScreenTest {
         ui->type(QStringLiteral("nomEvenementField"), QStringLiteral("Mariage Koné"));
         ui->type(QStringLiteral("invitesField"), QStringLiteral("150"));
         ui->type(QStringLiteral("totalField"), QStringLiteral("350000"));
-        // Refused under their fields, in French: a name past 200 characters,
-        // an e-mail that is not one, a deposit above the total.
+        // A name past the back end's 200 characters does not go in; refused
+        // under their fields, in French: an e-mail that is not one, a deposit
+        // above the total.
         ui->clear(QStringLiteral("clientNomField"));
         ui->type(QStringLiteral("clientNomField"), QString(400, u'A'));
+        QCOMPARE(ui->found(QStringLiteral("clientNomField"))->property("text").toString(), QString(200, u'A'));
         ui->type(QStringLiteral("emailField"), QStringLiteral("awa.kone"));
         ui->type(QStringLiteral("acompteField"), QStringLiteral("1100000"));
         ui->click(QStringLiteral("createReservationButton"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("200 caractères au plus")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("Adresse e-mail invalide")));
         QTRY_VERIFY(ui->showsText(QStringLiteral("L'acompte ne peut pas dépasser le montant total")));
         QVERIFY(server.requests(QStringLiteral("/vovad/reservations")).isEmpty() ||
