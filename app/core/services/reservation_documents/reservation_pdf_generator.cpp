@@ -11,6 +11,7 @@
 
 #include "core/api/api_client.h"
 #include "core/json/json_numbers.h"
+#include "core/money/money_split.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
@@ -469,11 +470,12 @@ QList<Block> evenementRows(const ContractData &d) {
 }
 
 QList<Block> financeRows(const ContractData &d) {
-    const double balance = d.total - d.acompte;
+    const qint64 balance = MoneySplit::byAmount(d.total, d.acompte).rest;
     const bool due = balance > 0;
     QList<Block> rows{infoRow(QStringLiteral("Montant total"), Formats::money(d.total)),
                       infoRow(QStringLiteral("Acompte versé"), Formats::money(d.acompte)),
-                      infoRow(QStringLiteral("Solde à régler"), Formats::money(due ? balance : 0), due ? kRed : kGreen)};
+                      infoRow(QStringLiteral("Solde à régler"), Formats::money(due ? double(balance) : 0),
+                              due ? kRed : kGreen)};
     if (d.caution > 0)
         rows.append(infoRow(QStringLiteral("Caution"), Formats::money(d.caution)));
     return rows;
@@ -602,7 +604,7 @@ InvoiceData readInvoice(const QVariantMap &map) {
     d.total = numberAt(map, QStringLiteral("montantTotal"));
     d.acompte = numberAt(map, QStringLiteral("acompteVerse"));
     d.caution = numberAt(map, QStringLiteral("cautionVersee"));
-    d.net = qMax(0.0, d.total - d.acompte);
+    d.net = double(qMax<qint64>(0, MoneySplit::byAmount(d.total, d.acompte).rest));
     d.issued = today();
     return d;
 }
@@ -854,7 +856,9 @@ QString ReservationPdfGenerator::whatsAppSummary(const QVariantMap &reservation,
     using ReservationMap::text;
     const QVariant nom = reservation.value(QStringLiteral("client")).toMap().value(QStringLiteral("nom"));
     const double total = number(reservation.value(QStringLiteral("montantTotal")));
-    const double balance = qMax(0.0, total - number(reservation.value(QStringLiteral("acompteVerse"))));
+    const MoneySplit::Parts parts =
+        MoneySplit::byAmount(total, number(reservation.value(QStringLiteral("acompteVerse"))));
+    const double balance = double(qMax<qint64>(0, parts.rest));
     const auto start = ReservationMap::moment(reservation.value(QStringLiteral("dateDebut")));
     return QStringLiteral("Bonjour ") + (isMissing(nom) ? QString() : plain(nom)) +
            QStringLiteral(",\nVeuillez trouver ci-joint votre ") + title.toLower() +
