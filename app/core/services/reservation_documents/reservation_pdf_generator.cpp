@@ -571,8 +571,9 @@ void tallSignatureRow(PdfCanvas &canvas, const SignatureColumn &lessor, const Si
     canvas.line(QPointF(content.left(), ruleAt + 0.25), QPointF(content.right(), ruleAt + 0.25), kRule, 0.5);
     const double top = ruleAt + 0.5 + 10;
     const double right = content.left() + width + 40;
-    lessor.drawHead(canvas, QPointF(content.left(), top), width);
-    tenant.drawHead(canvas, QPointF(right, top), width);
+    // The two lines level, the names starting under them.
+    lessor.drawHead(canvas, QPointF(content.left(), top + head - lessor.headHeight(canvas, width)), width);
+    tenant.drawHead(canvas, QPointF(right, top + head - tenant.headHeight(canvas, width)), width);
     QString names[2] = {lessor.name, tenant.name};
     const double columns[2] = {content.left(), right};
     double y = top + head;
