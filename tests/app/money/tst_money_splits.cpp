@@ -1,6 +1,7 @@
 // Every place a total is shared between two amounts read side by side (a
 // quote's deposit and balance, a reservation's deposit and what is left, an
-// invoice's net, the providers' paid and unpaid, a mixed payment's parts):
+// invoice's net, the providers' paid and unpaid, a mixed payment's parts,
+// a discount at the register):
 // the two amounts printed add up to the total printed, for odd totals,
 // totals with a fraction and any percentage.
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include "features/devis/data/devis_pdf_generator.h"
 #include "features/devis/data/devis_record.h"
 #include "features/pos/data/pos_checkout.h"
+#include "features/pos/data/pos_sessions.h"
 #include "features/reservations/data/event_day_tabs.h"
 #include "features/reservations/data/reservations_ui.h"
 
@@ -189,6 +191,15 @@ class MoneySplitsTest : public QObject {
             mixte.saisir(1, QString::number(rest));
             return Printed{Formats::money(total), Formats::money(double(part)),
                            mixte.valide() ? Formats::money(double(rest)) : QStringLiteral("refusé")};
+        }) << false << false;
+        // A discount at the register: what it takes off and what is charged.
+        QTest::newRow("register's discount") << Place([](double total, double percent) {
+            PosTicket ticket;
+            ticket.ajouter(Produit{QStringLiteral("p1"), QStringLiteral("Buffet"), CategorieProduit::nourriture,
+                                   total, std::nullopt, {}});
+            ticket.remise = Remise{true, percent, MotifRemise::fidelite, {}};
+            return Printed{Formats::money(ticket.totalBrut()), Formats::money(ticket.montantRemise()),
+                           Formats::money(ticket.totalNet())};
         }) << false << false;
     }
 
