@@ -131,6 +131,35 @@ class TestServerMoney : public QObject {
         QCOMPARE(available(*api), 0.0);
     }
 
+    // A credit is the commission and the owner's net, which add up to it
+    // for odd amounts too; its line names the client as the client was
+    // typed, "%1" and all.
+    void aCreditSplitsWholeAndKeepsItsClientsName_data() {
+        QTest::addColumn<double>("montant");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<double>("commission");
+        QTest::newRow("1 FCFA") << 1.0 << QStringLiteral("Awa %1") << 0.0;
+        QTest::newRow("19 FCFA") << 19.0 << QStringLiteral("Promo %2") << 1.0;
+        QTest::newRow("1 001 FCFA") << 1001.0 << QStringLiteral("Chez %L1") << 50.0;
+        QTest::newRow("999 999 FCFA") << 999999.0 << QStringLiteral("100 %% garanti") << 50000.0;
+    }
+    void aCreditSplitsWholeAndKeepsItsClientsName() {
+        QFETCH(double, montant);
+        QFETCH(QString, client);
+        QFETCH(double, commission);
+        auto api = owner();
+        const ApiReply credit = api->post("/vovad/wallet/simulate-credit",
+                                          QJsonObject{{"montant", montant}, {"clientNom", client}});
+        QCOMPARE(credit.status, 201);
+        QCOMPARE(credit.object().value("commission").toDouble(), commission);
+        QCOMPARE(credit.object().value("net").toDouble() + commission, montant);
+        const QJsonObject entry =
+            api->get("/vovad/wallet").object().value("entries").toArray().at(0).toObject();
+        QCOMPARE(entry.value("libelle").toString(),
+                 QStringLiteral("Acompte ") + client + QStringLiteral(" (commission Zelka 5 %)"));
+        QCOMPARE(entry.value("net").toDouble(), montant - commission);
+    }
+
     void theTestCreditExistsOnlyWithTheTestRoutes() {
         ServerConfig config = ServerFixture::defaultConfig();
         config.testRoutes = false;

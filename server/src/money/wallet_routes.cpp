@@ -255,8 +255,10 @@ HttpResponse simulateCredit(RequestContext &ctx) {
     QString client = body.value("clientNom").toString().trimmed();
     if (client.isEmpty())
         client = QStringLiteral("Client");
+    // The client's name is filled in with the figure in one call: a "%1" it
+    // holds stays as typed.
     const QString libelle =
-        QStringLiteral("Acompte %1 (commission Zelka %2 %)").arg(client).arg(kCommissionPercent);
+        QStringLiteral("Acompte %1 (commission Zelka %2 %)").arg(client, QString::number(kCommissionPercent));
     const QString org = ctx.member().organizationId;
     const QString id = addEntry(ctx.services.db, org, brut - commission, kDisponible, libelle, kSimulation);
     QJsonObject out;

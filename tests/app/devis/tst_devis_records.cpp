@@ -74,8 +74,12 @@ class DevisRecordsTest : public QObject {
         QTest::addColumn<double>("deposit");
         QTest::addColumn<double>("balance");
         QTest::newRow("no lines") << QList<LigneDevis>() << 30.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("unrounded") << QList<LigneDevis>{{"Salle", 2, 150000}, {"Buffet", 1, 100001}} << 30.0
-                                   << 400001.0 << 120000.3 << 280000.7;
+        // The deposit in whole francs, the balance what is left: the two
+        // the client reads add up to the total.
+        QTest::newRow("odd total") << QList<LigneDevis>{{"Salle", 2, 150000}, {"Buffet", 1, 100001}} << 30.0
+                                   << 400001.0 << 120000.0 << 280001.0;
+        QTest::newRow("odd total, half")
+            << QList<LigneDevis>{{"Salle", 1, 1001}} << 50.0 << 1001.0 << 501.0 << 500.0;
         QTest::newRow("fractional quantity and deposit")
             << QList<LigneDevis>{{"Heures DJ", 2.5, 40000}} << 12.5 << 100000.0 << 12500.0 << 87500.0;
         QTest::newRow("no deposit") << QList<LigneDevis>{{"Salle", 1, 250000}} << 0.0 << 250000.0 << 0.0
@@ -97,7 +101,7 @@ class DevisRecordsTest : public QObject {
         QCOMPARE(d.montantTotal(), total);
         QCOMPARE(d.acompteMontant(), deposit);
         QCOMPARE(d.solde(), balance);
-        // What a reservation made from it carries, unrounded too.
+        // A reservation made from it carries the total unrounded.
         QCOMPARE(d.toReservationMap().value("montantTotal").toDouble(), total);
         QCOMPARE(d.conversionBody().value("montantTotal").toDouble(), total);
     }

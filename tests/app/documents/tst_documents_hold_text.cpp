@@ -10,6 +10,7 @@
 #include "core/services/documents/pdf_canvas.h"
 #include "core/services/documents/qr_code.h"
 #include "core/services/reservation_documents/reservation_pdf_generator.h"
+#include "core/theme/formats.h"
 #include "features/booking_link/data/booking_poster.h"
 #include "features/commande_table/data/menu_qr_poster.h"
 #include "features/devis/data/devis_pdf_generator.h"
@@ -287,6 +288,9 @@ struct Parts {
     QStringList repeated;
     // Texts the document holds whole, across its pages.
     QStringList texts;
+    // How many times the text tried is printed whole (a tenant's name in
+    // its box and under the signature line).
+    int times = 1;
 };
 
 // A page's text as read, without spacing and without its page marks.
@@ -300,11 +304,21 @@ QString pageText(ReadPdf &pdf, int page, const QString &reference) {
 }
 
 // What is wrong with the document's pages; empty when nothing is.
-QString partsApart(ReadPdf &pdf, const Parts &parts) {
+QString partsApart(ReadPdf &pdf, const Parts &parts, const QString &tried = {}) {
     if (!pdf.ok())
         return QStringLiteral("unreadable");
     QString all;
     for (int page = 0; page < pdf.pages(); ++page) {
+        // Nothing drawn beyond the page's edges, where no reader shows it.
+        const QRectF paper =
+            QRectF(QPointF(), pdf.document.pagePointSize(page)).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const QPolygonF &bounds : pdf.document.getAllText(page).bounds())
+            if (!paper.contains(bounds.boundingRect()))
+                return QStringLiteral("page %1 of %2: text at %3,%4 off the page")
+                    .arg(page + 1)
+                    .arg(pdf.pages())
+                    .arg(bounds.boundingRect().x())
+                    .arg(bounds.boundingRect().y());
         const QString text = pageText(pdf, page, parts.reference);
         // The longest first: a closing line may hold the band's words.
         QStringList furniture = parts.furniture;
@@ -330,6 +344,11 @@ QString partsApart(ReadPdf &pdf, const Parts &parts) {
     for (const QString &text : parts.texts)
         if (!all.contains(withoutSpaces(DocumentText::printable(text))))
             return QStringLiteral("lost: ") + text.left(60);
+    if (!tried.isEmpty()) {
+        const qsizetype whole = all.count(withoutSpaces(DocumentText::printable(tried)));
+        if (whole < parts.times)
+            return QStringLiteral("printed whole %1 times of %2").arg(whole).arg(parts.times);
+    }
     return {};
 }
 
@@ -383,9 +402,9 @@ QStringList ofCharacters(int from, int to, int step = 1) {
     return out;
 }
 
-QStringList ofLines(int from, int to) {
+QStringList ofLines(int from, int to, int step = 1) {
     QStringList out;
-    for (int n = from; n <= to; ++n)
+    for (int n = from; n <= to; n += step)
         out.append(lines(n));
     return out;
 }
@@ -397,7 +416,12 @@ QString sizeOf(const QString &text) {
 Parts contractParts() {
     Parts parts;
     parts.reference = QStringLiteral("VUZ-2025-0042");
-    parts.furniture = {QStringLiteral("ZELKA VOVAD"), QStringLiteral("Gestion d'espaces événementiels")};
+    // The band and the title: a page of these alone says nothing.
+    parts.furniture = {QStringLiteral("ZELKA VOVAD"), QStringLiteral("Gestion d'espaces événementiels"),
+                       QStringLiteral("CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"),
+                       QStringLiteral("Référence :"),
+                       QStringLiteral("Fait à Abidjan le ") +
+                           Formats::formatDate(QDateTime::currentDateTime(), QStringLiteral("dd MMMM yyyy"))};
     parts.headings = {QStringLiteral("LOCATAIRE"),
                       QStringLiteral("BAILLEUR"),
                       QStringLiteral("ARTICLE 1 – PARTIES CONTRACTANTES"),
@@ -406,6 +430,7 @@ Parts contractParts() {
                       QStringLiteral("ARTICLE 4 – CONDITIONS FINANCIÈRES"),
                       QStringLiteral("ARTICLE 5 – CONDITIONS GÉNÉRALES")};
     parts.texts = {QStringLiteral("lors de l'événement."), QStringLiteral("Signature du Locataire")};
+    parts.times = 2;
     return parts;
 }
 
@@ -487,6 +512,8 @@ class TestDocumentsHoldText : public QObject {
     void numbersAndClosingQuotesStayOnTheirLine();
     void chineseAndKoreanPrintAsText_data();
     void chineseAndKoreanPrintAsText();
+    void everyDocumentLeavesEmojiOut_data() { chineseAndKoreanPrintAsText_data(); }
+    void everyDocumentLeavesEmojiOut();
     void pagesKeepTheirPartsTogether_data();
     void pagesKeepTheirPartsTogether();
 };
@@ -1124,6 +1151,20 @@ void TestDocumentsHoldText::chineseAndKoreanPrintAsText() {
                  QStringLiteral("%1 bytes, %2 with a French name").arg(pdf.bytes.size()).arg(latin.size())));
 }
 
+// No document embeds the colour emoji font or prints its blank gaps: the
+// name reads with its words, the emoji left out.
+void TestDocumentsHoldText::everyDocumentLeavesEmojiOut() {
+    QFETCH(BuildAround, build);
+    ReadPdf pdf(build(QStringLiteral("Maquis 🍻 Chez Tantie 👩🏾‍🍳 Aïcha 🇨🇮")));
+    QVERIFY(pdf.ok());
+    const QStringList faces = embeddedFaces(pdf.bytes);
+    QVERIFY(!faces.isEmpty());
+    for (const QString &face : faces)
+        QVERIFY2(face.startsWith(QStringLiteral("NotoSans-")), qPrintable(faces.join(u' ')));
+    QVERIFY2(pdf.flat().contains(QStringLiteral("MaquisChezTantieAïcha")),
+             qPrintable(pdf.allText().left(400)));
+}
+
 void TestDocumentsHoldText::pagesKeepTheirPartsTogether_data() {
     QTest::addColumn<Sizes>("sizes");
     // A client sent whole keeps details as long as a note.
@@ -1144,8 +1185,14 @@ void TestDocumentsHoldText::pagesKeepTheirPartsTogether_data() {
         << Sizes{invoiceFor, ofLines({{95, 98}, {133, 136}, {154, 157}}), invoiceParts()};
     QTest::newRow("contract, tenant of 4 460 to 6 000 characters")
         << Sizes{contractFor, ofCharacters(4460, 6000, 385), contractParts()};
-    QTest::newRow("contract, tenant of 65 to 72 lines")
-        << Sizes{contractFor, ofLines(65, 72), contractParts()};
+    QTest::newRow("contract, tenant of 54 to 66 lines")
+        << Sizes{contractFor, ofLines(54, 66), contractParts()};
+    QTest::newRow("contract, tenant of 68 to 100 lines")
+        << Sizes{contractFor, ofLines(68, 100, 2), contractParts()};
+    QTest::newRow("contract, tenant of 1 360 to 1 400 characters")
+        << Sizes{contractFor, ofCharacters(1360, 1400, 10), contractParts()};
+    QTest::newRow("contract, tenant of 200 lines and of 10 000 characters") << Sizes{
+        contractFor, QStringList{lines(200), words(QStringLiteral("Aïcha"), 10000)}, contractParts()};
     QTest::newRow("quote, conditions of 1 700 to 1 820 characters")
         << Sizes{quoteWithConditions, ofCharacters(1700, 1820, 40), quoteParts()};
     QTest::newRow("quote, conditions of 15, 78 and 141 lines")
@@ -1166,9 +1213,7 @@ void TestDocumentsHoldText::pagesKeepTheirPartsTogether() {
     QStringList faults;
     for (const QString &text : sizes.texts) {
         ReadPdf pdf(sizes.build(text));
-        Parts parts = sizes.parts;
-        parts.texts.append(text);
-        const QString fault = partsApart(pdf, parts);
+        const QString fault = partsApart(pdf, sizes.parts, text);
         if (!fault.isEmpty())
             faults.append(sizeOf(text) + QStringLiteral(": ") + fault);
     }

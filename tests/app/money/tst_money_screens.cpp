@@ -14,6 +14,8 @@
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
+#include "core/time/day_watcher.h"
 #include "fake_preferences.h"
 #include "features/disputes/data/disputes.h"
 #include "features/finance/data/finance_data.h"
@@ -42,6 +44,23 @@ class MoneyScreensTest : public ScreenTest {
     }
     int requestsTo(const QString &method, const QString &path) {
         return int(server.requestBodies(method, path).size());
+    }
+    // The ledger's tile of the transaction `libelle`, built and shown.
+    QQuickItem *tileOf(const QString &libelle) {
+        QList<QQuickItem *> pending{view->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->objectName() == u"transactionTile" && item->isVisible() &&
+                item->property("libelle").toString() == libelle)
+                return item;
+            pending.append(item->childItems());
+        }
+        return nullptr;
+    }
+    // A figure of the month ("stat_sorties"), as its card writes it.
+    QString figureOf(const QString &card) {
+        QQuickItem *amount = ui->anyItem(QStringLiteral("statAmount"), ui->found(card));
+        return amount ? amount->property("text").toString() : QString();
     }
 
   private slots:
@@ -255,6 +274,107 @@ class MoneyScreensTest : public ScreenTest {
         ui->click("filter_TOUTES");
         back();
         server.reset();
+    }
+
+    // A write of the ledger that goes through once its sheet was closed
+    // (Escape, or a tap beside it) while it ran: the month on show is read
+    // again all the same, its tiles and its figures.
+    void theMonthFollowsAWriteWhoseSheetWasClosed_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("deletion, Escape") << true << true;
+        QTest::newRow("deletion, tap beside") << true << false;
+        QTest::newRow("recording, Escape") << false << true;
+        QTest::newRow("recording, tap beside") << false << false;
+    }
+    void theMonthFollowsAWriteWhoseSheetWasClosed() {
+        QFETCH(bool, deleting);
+        QFETCH(bool, escape);
+        const QString libelle =
+            QStringLiteral("Groupe électrogène ") + QString::fromLatin1(QTest::currentDataTag());
+        QString id;
+        if (deleting)
+            id = server
+                     .call("POST", "/vovad/finance/transactions",
+                           QJsonObject{{"type", "SORTIE"},
+                                       {"montant", 30006},
+                                       {"libelle", libelle},
+                                       {"categorie", "depense"},
+                                       {"datePaiement",
+                                        QDateTime::currentDateTime().toUTC().toString(Qt::ISODateWithMs)}},
+                           token)
+                     .body.toObject()
+                     .value("id")
+                     .toString();
+        // The deletion's own path, or the list's where a recording goes.
+        const QString path =
+            QStringLiteral("/vovad/finance/transactions") + (deleting ? u'/' + id : QString());
+        open("FinanceScreen", "stat_sorties");
+        QTRY_VERIFY(!figureOf("stat_sorties").isEmpty());
+        if (deleting)
+            QTRY_VERIFY(tileOf(libelle) != nullptr);
+        QVERIFY(ui->waitUntilStill("financeList"));
+        const qint64 before = figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong();
+
+        if (deleting) {
+            QQuickItem *tile = tileOf(libelle);
+            ui->tapAt(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+            QTRY_VERIFY(shown("deleteTransactionButton"));
+            server.hold("DELETE", path);
+            ui->tap("deleteTransactionButton");
+            QTRY_VERIFY(shown("confirmButton"));
+            ui->tap("confirmButton");
+            QTRY_COMPARE(server.requests(path).size(), 1);
+        } else {
+            ui->click("addTransactionButton");
+            QTRY_VERIFY(shown("libelleField"));
+            ui->tap("type_SORTIE");
+            setField("libelleField", libelle);
+            setField("montantField", QStringLiteral("30 006"));
+            const int posted = requestsTo("POST", "/vovad/finance/transactions");
+            server.hold("POST", path);
+            ui->tap("sheetPrimaryButton");
+            QTRY_COMPARE(requestsTo("POST", "/vovad/finance/transactions"), posted + 1);
+        }
+        // The sheet goes while the back end holds its answer (once the
+        // confirmation has faded out).
+        ui->waitUntilSettled();
+        if (escape)
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        else
+            ui->tapAt(QPoint(8, view->height() / 2));
+        const QString sheet =
+            deleting ? QStringLiteral("deleteTransactionButton") : QStringLiteral("libelleField");
+        QTRY_VERIFY(!shown(sheet));
+        int released = 0;
+        QTRY_VERIFY((released += server.release(deleting ? "DELETE" : "POST", path)) == 1);
+
+        QTRY_COMPARE(tileOf(libelle) != nullptr, !deleting);
+        const qint64 after = before + (deleting ? -30006 : 30006);
+        QTRY_COMPARE(figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong(), after);
+        back();
+    }
+
+    // Left open across the turn of a month, the ledger lets the new month
+    // be shown, and no further.
+    void theNextMonthOpensWhenTheMonthTurns() {
+        QDateTime now(QDate(2026, 1, 31), QTime(23, 59, 30));
+        AppClock::set([&now] { return now; });
+        const auto clock = qScopeGuard([] { AppClock::set({}); });
+        open("FinanceScreen", "monthTitle");
+        QCOMPARE(textOf("monthTitle"), QStringLiteral("Janvier 2026"));
+        QVERIFY(!ui->found("nextMonth")->isEnabled());
+
+        now = QDateTime(QDate(2026, 2, 1), QTime(0, 0, 1));
+        ProviderContainer::current()->notifier<DayWatcher>()->pass();
+        QTRY_VERIFY(ui->found("nextMonth")->isEnabled());
+        ui->click("nextMonth");
+        QTRY_COMPARE(textOf("monthTitle"), QStringLiteral("Février 2026"));
+        QTRY_VERIFY(!ui->found("nextMonth")->isEnabled());
+        ui->click("previousMonth");
+        QTRY_COMPARE(textOf("monthTitle"), QStringLiteral("Janvier 2026"));
+        QVERIFY(ui->found("nextMonth")->isEnabled());
+        back();
     }
 
     void theWalletAndItsWithdrawal() {

@@ -230,22 +230,26 @@ class PosVenteSheetsTest : public QObject {
         QCOMPARE(Remise::fromJson(QJsonObject::fromVariantMap(attendu)).toJson().toVariantMap(), attendu);
     }
 
-    // The preview shows the amount as typed, unrounded, but never more than
-    // the order's total.
+    // The preview shows what the order will take off, in whole francs and
+    // never more than its total: the saving and the result add up to it.
     void discountPreview_data() {
         QTest::addColumn<double>("brut");
         QTest::addColumn<double>("pourcentage");
         QTest::addColumn<QString>("montant");
-        QTest::addColumn<double>("economie");
-        QTest::newRow("10 % by default") << 15000.0 << 0.0 << QString() << 1500.0;
-        QTest::newRow("15 % unrounded") << 333.0 << 15.0 << QString() << 49.95;
-        QTest::newRow("fixed above the total") << 15000.0 << 0.0 << "20000" << 15000.0;
+        QTest::addColumn<qint64>("economie");
+        QTest::addColumn<qint64>("resultat");
+        QTest::newRow("10 % by default") << 15000.0 << 0.0 << QString() << qint64(1500) << qint64(13500);
+        QTest::newRow("15 % of an odd total") << 333.0 << 15.0 << QString() << qint64(50) << qint64(283);
+        QTest::newRow("50 % of an odd total") << 1001.0 << 50.0 << QString() << qint64(501) << qint64(500);
+        QTest::newRow("25 % of 2 502") << 2502.0 << 25.0 << QString() << qint64(626) << qint64(1876);
+        QTest::newRow("fixed above the total") << 15000.0 << 0.0 << "20000" << qint64(15000) << qint64(0);
     }
     void discountPreview() {
         QFETCH(double, brut);
         QFETCH(double, pourcentage);
         QFETCH(QString, montant);
-        QFETCH(double, economie);
+        QFETCH(qint64, economie);
+        QFETCH(qint64, resultat);
         RemiseModel model;
         ouvrir(model, brut);
         if (pourcentage > 0)
@@ -255,9 +259,14 @@ class PosVenteSheetsTest : public QObject {
             model.setMontantTexte(montant);
         }
         QVERIFY(model.apercuVisible());
-        QCOMPARE(model.apercuMontant(), economie);
-        QCOMPARE(model.apercuEconomie(), QStringLiteral("Économie : ") + Formats::money(economie));
-        QCOMPARE(model.apercuResultat(), QStringLiteral("→ ") + Formats::money(brut - economie));
+        QCOMPARE(model.apercuEconomie(), QStringLiteral("Économie : ") + Formats::money(double(economie)));
+        QCOMPARE(model.apercuResultat(), QStringLiteral("→ ") + Formats::money(double(resultat)));
+        // What the order then takes off is what the preview said.
+        QSignalSpy applique(&model, &RemiseModel::applique);
+        model.appliquer();
+        QCOMPARE(applique.size(), 1);
+        const Remise remise = Remise::fromJson(QJsonObject::fromVariantMap(applique.first().first().toMap()));
+        QCOMPARE(remise.calculer(brut), double(economie));
     }
 
     // Reopened on an order's discount: its values chosen, the amount field

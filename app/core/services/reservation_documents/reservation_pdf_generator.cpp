@@ -8,9 +8,11 @@
 #include <QQuickItem>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "core/api/api_client.h"
 #include "core/json/json_numbers.h"
+#include "core/money/money_split.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
@@ -330,8 +332,17 @@ void headerBand(PdfCanvas &canvas) {
     canvas.moveTo(band.bottom());
 }
 
+TextStyle sectionTitleStyle() {
+    return style(9.5, true, false, kMain, 0.3);
+}
+
+// A section's title with the space under it.
+double sectionTitleHeight(const PdfCanvas &canvas, const QString &title) {
+    return qMax(13.0, textHeight(canvas, title, sectionTitleStyle(), canvas.content().width() - 11)) + 8;
+}
+
 void sectionTitle(PdfCanvas &canvas, const QString &title, double keepWithNext) {
-    const TextStyle s = style(9.5, true, false, kMain, 0.3);
+    const TextStyle s = sectionTitleStyle();
     const double height = qMax(13.0, textHeight(canvas, title, s, canvas.content().width() - 11));
     canvas.ensureSpace(height + 8 + keepWithNext);
     const double top = canvas.y();
@@ -422,7 +433,9 @@ void drawBlocks(PdfCanvas &canvas, const QList<Block> &blocks, QPointF at, doubl
 }
 
 // The two parties side by side; one under the other when their boxes would
-// not fit on one page together.
+// not fit together in what is left of the page, the tenant's going on over
+// the next pages between its lines. Moving the two boxes whole to the next
+// page left the first one holding only the band and the title.
 void partiesSection(PdfCanvas &canvas, const ContractData &d) {
     const QList<Block> left = lessorRows(d);
     const QList<Block> right = tenantRows(d);
@@ -432,7 +445,7 @@ void partiesSection(PdfCanvas &canvas, const ContractData &d) {
     const double height =
         qMax(blocksHeight(canvas, left, inner), blocksHeight(canvas, right, inner)) + 2 * kBoxPadding;
     const QString title = QStringLiteral("ARTICLE 1 – PARTIES CONTRACTANTES");
-    if (height > content.height() - 40) {
+    if (sectionTitleHeight(canvas, title) + height > canvas.remaining()) {
         section(canvas, title, left);
         canvas.skip(8);
         boxedBlocks(canvas, right);
@@ -469,11 +482,12 @@ QList<Block> evenementRows(const ContractData &d) {
 }
 
 QList<Block> financeRows(const ContractData &d) {
-    const double balance = d.total - d.acompte;
+    const qint64 balance = MoneySplit::byAmount(d.total, d.acompte).rest;
     const bool due = balance > 0;
     QList<Block> rows{infoRow(QStringLiteral("Montant total"), Formats::money(d.total)),
                       infoRow(QStringLiteral("Acompte versé"), Formats::money(d.acompte)),
-                      infoRow(QStringLiteral("Solde à régler"), Formats::money(due ? balance : 0), due ? kRed : kGreen)};
+                      infoRow(QStringLiteral("Solde à régler"), Formats::money(due ? double(balance) : 0),
+                              due ? kRed : kGreen)};
     if (d.caution > 0)
         rows.append(infoRow(QStringLiteral("Caution"), Formats::money(d.caution)));
     return rows;
@@ -517,22 +531,73 @@ struct SignatureColumn {
     QImage image;
 
     double roomHeight() const { return image.isNull() ? 26 : 44 + 6; }
+    // The caption, the room to sign and the line, down to where the name starts.
+    double headHeight(const PdfCanvas &c, double width) const {
+        return textHeight(c, caption, captionStyle(), width) + roomHeight() + 0.5 + 4;
+    }
     double height(const PdfCanvas &c, double width) const {
-        return textHeight(c, caption, captionStyle(), width) + roomHeight() + 0.5 + 4 +
-               textHeight(c, name, nameStyle(), width);
+        return headHeight(c, width) + textHeight(c, name, nameStyle(), width);
     }
     void draw(PdfCanvas &c, QPointF at, double width) const {
+        drawHead(c, at, width);
+        drawText(c, QPointF(at.x(), at.y() + headHeight(c, width)), width, name, nameStyle());
+    }
+    void drawHead(PdfCanvas &c, QPointF at, double width) const {
         drawText(c, at, width, caption, captionStyle());
         double y = at.y() + textHeight(c, caption, captionStyle(), width);
         if (!image.isNull())
             c.image(QRectF(at.x(), y + 3, width, 44), image);
         y += roomHeight();
         c.line(QPointF(at.x(), y + 0.25), QPointF(at.x() + width, y + 0.25), kMain, 0.5);
-        drawText(c, QPointF(at.x(), y + 4.5), width, name, nameStyle());
     }
     static TextStyle captionStyle() { return rowStyle(8.5, true, kSecondary); }
     static TextStyle nameStyle() { return rowStyle(8.5, false, kMain); }
 };
+
+// Signatures whose names are taller than a page (a client sent whole keeps
+// a name as long as a note): the captions, the room to sign and the lines
+// from the cursor, and the names under them going on over the next pages
+// between their lines. Moved to the foot of a page, the row was drawn
+// above the page's top edge, its caption and the names' first words lost.
+void tallSignatureRow(PdfCanvas &canvas, const SignatureColumn &lessor, const SignatureColumn &tenant,
+                      double width) {
+    const QRectF content = canvas.content();
+    const TextStyle nameStyle = SignatureColumn::nameStyle();
+    const double head = qMax(lessor.headHeight(canvas, width), tenant.headHeight(canvas, width));
+    const double oneLine = textHeight(canvas, QStringLiteral("Ag"), nameStyle, width);
+    if (canvas.remaining() < 0.5 + 10 + head + oneLine)
+        canvas.newPage();
+    const double ruleAt = canvas.y();
+    canvas.line(QPointF(content.left(), ruleAt + 0.25), QPointF(content.right(), ruleAt + 0.25), kRule, 0.5);
+    const double top = ruleAt + 0.5 + 10;
+    const double right = content.left() + width + 40;
+    // The two lines level, the names starting under them.
+    lessor.drawHead(canvas, QPointF(content.left(), top + head - lessor.headHeight(canvas, width)), width);
+    tenant.drawHead(canvas, QPointF(right, top + head - tenant.headHeight(canvas, width)), width);
+    QString names[2] = {lessor.name, tenant.name};
+    const double columns[2] = {content.left(), right};
+    double y = top + head;
+    for (;;) {
+        double used = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (names[i].isEmpty())
+                continue;
+            auto [shown, rest] = canvas.split(names[i], nameStyle, width, content.bottom() - y);
+            if (shown.isEmpty() && y <= content.top() + 0.01) // not one line on a whole page
+                std::tie(shown, rest) = canvas.split(names[i], nameStyle, width, oneLine);
+            const double height = textHeight(canvas, shown, nameStyle, width);
+            drawText(canvas, QPointF(columns[i], y), width, shown, nameStyle);
+            used = qMax(used, height);
+            names[i] = rest;
+        }
+        if (names[0].isEmpty() && names[1].isEmpty()) {
+            canvas.moveTo(y + used);
+            return;
+        }
+        canvas.newPage();
+        y = content.top();
+    }
+}
 
 // The signatures close the contract at the foot of its last page.
 void signatureRow(PdfCanvas &canvas, const ContractData &d) {
@@ -545,6 +610,10 @@ void signatureRow(PdfCanvas &canvas, const ContractData &d) {
     const double rightHeight = tenant.height(canvas, width);
     const double height = qMax(leftHeight, rightHeight);
     const double total = 0.5 + 10 + height;
+    if (total > content.height()) {
+        tallSignatureRow(canvas, lessor, tenant, width);
+        return;
+    }
     if (canvas.remaining() < total)
         canvas.newPage();
     const double ruleAt = content.bottom() - total;
@@ -602,7 +671,7 @@ InvoiceData readInvoice(const QVariantMap &map) {
     d.total = numberAt(map, QStringLiteral("montantTotal"));
     d.acompte = numberAt(map, QStringLiteral("acompteVerse"));
     d.caution = numberAt(map, QStringLiteral("cautionVersee"));
-    d.net = qMax(0.0, d.total - d.acompte);
+    d.net = double(qMax<qint64>(0, MoneySplit::byAmount(d.total, d.acompte).rest));
     d.issued = today();
     return d;
 }
@@ -854,7 +923,9 @@ QString ReservationPdfGenerator::whatsAppSummary(const QVariantMap &reservation,
     using ReservationMap::text;
     const QVariant nom = reservation.value(QStringLiteral("client")).toMap().value(QStringLiteral("nom"));
     const double total = number(reservation.value(QStringLiteral("montantTotal")));
-    const double balance = qMax(0.0, total - number(reservation.value(QStringLiteral("acompteVerse"))));
+    const MoneySplit::Parts parts =
+        MoneySplit::byAmount(total, number(reservation.value(QStringLiteral("acompteVerse"))));
+    const double balance = double(qMax<qint64>(0, parts.rest));
     const auto start = ReservationMap::moment(reservation.value(QStringLiteral("dateDebut")));
     return QStringLiteral("Bonjour ") + (isMissing(nom) ? QString() : plain(nom)) +
            QStringLiteral(",\nVeuillez trouver ci-joint votre ") + title.toLower() +

@@ -216,25 +216,24 @@ QString bilanWhatsAppText(const BilanData &bilan, const QString &label) {
     line(QStringLiteral("💰 Total encaissé : %1").arg(Formats::money(bilan.total)));
     const double panier = bilan.nbVentes == 0 ? 0 : bilan.total / bilan.nbVentes;
     line(QStringLiteral("🧾 %1 vente%2 · panier moyen %3")
-             .arg(bilan.nbVentes)
-             .arg(bilan.nbVentes >= 2 ? QStringLiteral("s") : QString())
-             .arg(Formats::money(panier)));
+             .arg(QString::number(bilan.nbVentes), bilan.nbVentes >= 2 ? QStringLiteral("s") : QString(),
+                  Formats::money(panier)));
     const QString variation = bilanVariation(bilan);
     if (!variation.isEmpty())
         line(QStringLiteral("📈 %1% vs période précédente").arg(variation));
+    // A waiter's or a product's name is typed text: filled in by one call,
+    // so that a "%1" it holds stays as typed rather than take the next figure.
     if (!bilan.parServeur.isEmpty()) {
         line(QString());
         line(QStringLiteral("👤 *Par serveur :*"));
         for (const ServeurStat &serveur : bilan.parServeur)
             line(QStringLiteral("• %1 : %2 (%3)")
-                     .arg(serveur.nom, Formats::money(serveur.total))
-                     .arg(serveur.nb));
+                     .arg(serveur.nom, Formats::money(serveur.total), QString::number(serveur.nb)));
     }
     if (!bilan.topProduits.isEmpty()) {
         line(QString());
         line(QStringLiteral("🏆 Top produit : %1 (%2)")
-                 .arg(bilan.topProduits.first().nom)
-                 .arg(bilan.topProduits.first().qte));
+                 .arg(bilan.topProduits.first().nom, QString::number(bilan.topProduits.first().qte)));
     }
     line(QString());
     line(QStringLiteral("— via Zelka Ridad"));

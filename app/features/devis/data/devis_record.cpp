@@ -7,6 +7,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/json/json_numbers.h"
+#include "core/money/money_split.h"
 #include "core/time/instant_text.h"
 #include "core/ui/nombre_saisi.h"
 
@@ -179,6 +180,14 @@ double Devis::montantTotal() const {
     for (const LigneDevis &ligne : lignes)
         total += ligne.montant();
     return total;
+}
+
+double Devis::acompteMontant() const {
+    return double(MoneySplit::byPercent(montantTotal(), acomptePct).part);
+}
+
+double Devis::solde() const {
+    return double(MoneySplit::byPercent(montantTotal(), acomptePct).rest);
 }
 
 bool Devis::isExpire(const QDateTime &now) const {

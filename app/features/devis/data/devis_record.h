@@ -12,8 +12,10 @@
 
 // A quote: the priced offer written for a client before an event, kept on
 // this device only (see DevisStore). Totals, deposit and balance are never
-// stored: they come from the lines at every reading, unrounded; only a
-// screen or the PDF rounds, when it writes an amount in FCFA.
+// stored: they come from the lines at every reading. The total is unrounded
+// (a screen or the PDF rounds it when it writes it); the deposit is whole
+// francs of the total as printed and the balance what is left of it, so
+// that the two the client reads add up to the total (MoneySplit).
 
 enum class DevisStatut { brouillon, envoye, signe, refuse, converti };
 
@@ -84,8 +86,8 @@ struct APP_EXPORT Devis {
     static Devis nouveau(const QDateTime &now = QDateTime::currentDateTime());
 
     double montantTotal() const;
-    double acompteMontant() const { return montantTotal() * acomptePct / 100; }
-    double solde() const { return montantTotal() - montantTotal() * acomptePct / 100; }
+    double acompteMontant() const;
+    double solde() const;
     QDateTime dateValidite() const { return createdAt.addSecs(validiteJours * 24 * 3600); }
     // Only a sent quote expires; its stored status stays "envoye".
     bool isExpire(const QDateTime &now = QDateTime::currentDateTime()) const;

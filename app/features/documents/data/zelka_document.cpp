@@ -427,12 +427,33 @@ const QList<DechargeTemplate> &all() {
 
 QString fill(const QString &texte, const QString &client, const QDateTime &date, const QString &montant,
              const QString &objet, const QString &responsable) {
-    QString out = texte;
-    out.replace(QStringLiteral("{client}"), filled(client, kDots));
-    out.replace(QStringLiteral("{montant}"), filled(montant, kDots));
-    out.replace(QStringLiteral("{objet}"), filled(objet, kDots));
-    out.replace(QStringLiteral("{responsable}"), filled(responsable, QStringLiteral("le responsable")));
-    out.replace(QStringLiteral("{date}"), dateText(date));
+    const QList<std::pair<QString, QString>> blanks{
+        {QStringLiteral("{client}"), filled(client, kDots)},
+        {QStringLiteral("{montant}"), filled(montant, kDots)},
+        {QStringLiteral("{objet}"), filled(objet, kDots)},
+        {QStringLiteral("{responsable}"), filled(responsable, QStringLiteral("le responsable"))},
+        {QStringLiteral("{date}"), dateText(date)}};
+    // One pass over the template: what a typed value holds ("{date}" in a
+    // client's name) is copied as typed, never filled in turn.
+    QString out;
+    qsizetype from = 0;
+    while (from < texte.size()) {
+        const qsizetype open = texte.indexOf(u'{', from);
+        if (open < 0)
+            break;
+        out += QStringView(texte).mid(from, open - from);
+        const auto blank = std::find_if(blanks.begin(), blanks.end(), [&](const auto &b) {
+            return QStringView(texte).mid(open).startsWith(b.first);
+        });
+        if (blank == blanks.end()) {
+            out += u'{';
+            from = open + 1;
+        } else {
+            out += blank->second;
+            from = open + blank->first.size();
+        }
+    }
+    out += QStringView(texte).mid(from);
     return out;
 }
 

@@ -15,6 +15,8 @@
 #include "core/providers/provider_watcher.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
+#include "core/time/app_clock.h"
+#include "core/time/day_watcher.h"
 #include "finance_data.h"
 
 namespace {
@@ -35,6 +37,18 @@ QVariantMap row(const QString &label, const QString &value, const QString &tone 
     return QVariantMap{
         {QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("tone"), tone}};
 }
+
+// Every month and year of the ledger on show is read again once a write
+// went through: whichever sheet sent it may be gone by then (closed with
+// Escape or a tap beside it while it ran), the screen under it still shows
+// the month it changed.
+void ledgerChanged(ProviderContainer *container) {
+    if (!container)
+        return;
+    container->invalidateFamily(financeSummaryProvider);
+    container->invalidateFamily(financeTransactionsProvider);
+    container->invalidateFamily(annualSummaryProvider);
+}
 } // namespace
 
 QString FinanceUi::monthArg(int annee, int mois) {
@@ -49,7 +63,7 @@ QString FinanceUi::monthTitle(int annee, int mois) {
 }
 
 bool FinanceUi::isCurrentMonth(int annee, int mois) {
-    const QDate today = QDate::currentDate();
+    const QDate today = AppClock::now().date();
     return today.year() == annee && today.month() == mois;
 }
 
@@ -129,6 +143,28 @@ void FinanceUi::refresh(int annee, int mois) {
     container->invalidate(financeSummaryProvider, Finance::monthArg(annee, mois));
     container->invalidate(financeTransactionsProvider, Finance::monthArg(annee, mois));
     container->invalidate(annualSummaryProvider, annee);
+}
+
+FinanceMonth::FinanceMonth(QObject *parent) : QObject(parent) {
+    const QDate today = AppClock::now().date();
+    m_annee = today.year();
+    m_mois = today.month();
+    if (ProviderContainer *container = ProviderContainer::current())
+        connect(container->notifier<DayWatcher>(), &DayWatcher::changed, this, &FinanceMonth::changed);
+}
+
+void FinanceMonth::previous() {
+    show(FinanceUi::previousMonth(m_annee, m_mois));
+}
+
+void FinanceMonth::next() {
+    show(FinanceUi::nextMonth(m_annee, m_mois));
+}
+
+void FinanceMonth::show(const QVariantMap &month) {
+    m_annee = month.value(QStringLiteral("annee")).toInt();
+    m_mois = month.value(QStringLiteral("mois")).toInt();
+    emit changed();
 }
 
 FinanceTransactionsModel::FinanceTransactionsModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -309,6 +345,7 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
     if (!envoi)
         co_return;
     QPointer<AddTransactionForm> self(this);
+    const QPointer<ProviderContainer> container(m_container);
     m_saving = true;
     emit changed();
     const std::optional<QString> noteText =
@@ -328,6 +365,8 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         envoi->rendre(std::current_exception());
         failure = failureText(std::current_exception());
     }
+    if (failure.isEmpty())
+        ledgerChanged(container);
     if (!self)
         co_return;
     self->m_saving = false;
@@ -350,6 +389,7 @@ QCoro::Task<void> TransactionDeleter::removeNow(QString id) {
     if (m_deleting || !m_container)
         co_return;
     QPointer<TransactionDeleter> self(this);
+    const QPointer<ProviderContainer> container(m_container);
     m_deleting = true;
     emit changed();
     QString failure;
@@ -360,6 +400,8 @@ QCoro::Task<void> TransactionDeleter::removeNow(QString id) {
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    if (failure.isEmpty())
+        ledgerChanged(container);
     if (!self)
         co_return;
     self->m_deleting = false;

@@ -46,6 +46,36 @@ class APP_EXPORT FinanceUi : public QObject {
     Q_INVOKABLE static void refresh(int annee, int mois);
 };
 
+// The month the ledger shows, from this month (the app's clock) back. Which
+// month is "this month" is read again whenever the day changes
+// (DayWatcher), so that a screen left open across the turn of a month lets
+// the next one be shown.
+class APP_EXPORT FinanceMonth : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int annee READ annee NOTIFY changed)
+    Q_PROPERTY(int mois READ mois NOTIFY changed)
+    // The month shown is this month: there is no next one to show yet.
+    Q_PROPERTY(bool current READ current NOTIFY changed)
+  public:
+    explicit FinanceMonth(QObject *parent = nullptr);
+    int annee() const { return m_annee; }
+    int mois() const { return m_mois; }
+    bool current() const { return FinanceUi::isCurrentMonth(m_annee, m_mois); }
+    Q_INVOKABLE void previous();
+    // Never past this month.
+    Q_INVOKABLE void next();
+
+  signals:
+    void changed();
+
+  private:
+    void show(const QVariantMap &month);
+
+    int m_annee = 0;
+    int m_mois = 0;
+};
+
 // The month's transactions as the finance screen lists them, one row each,
 // those of the filter only, grouped by local day (each day where its first
 // transaction comes in the list): a list shows the day as its section and

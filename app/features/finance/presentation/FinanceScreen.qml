@@ -12,16 +12,13 @@ PageScaffold {
     objectName: "financeScreen"
     title: ""
 
-    property int annee: new Date().getFullYear()
-    property int mois: new Date().getMonth() + 1
+    FinanceMonth { id: month }
+    readonly property int annee: month.annee
+    readonly property int mois: month.mois
     property string filtre: "TOUTES"
-    readonly property bool currentMonth: FinanceUi.isCurrentMonth(annee, mois)
+    readonly property bool currentMonth: month.current
 
     function refresh() { FinanceUi.refresh(page.annee, page.mois) }
-    function go(month) {
-        page.annee = month.annee
-        page.mois = month.mois
-    }
 
     ProviderWatcher { id: transactions; provider: "financeTransactionsProvider"; arg: FinanceUi.monthArg(page.annee, page.mois) }
     ProviderWatcher { id: summary; provider: "financeSummaryProvider"; arg: FinanceUi.monthArg(page.annee, page.mois) }
@@ -50,7 +47,7 @@ PageScaffold {
             iconName: "chevron_left"
             iconColor: AppColors.textPrimary
             toolTip: "Mois précédent"
-            onClicked: page.go(FinanceUi.previousMonth(page.annee, page.mois))
+            onClicked: month.previous()
         }
         Label {
             objectName: "monthTitle"
@@ -67,7 +64,7 @@ PageScaffold {
             enabled: !page.currentMonth
             iconColor: page.currentMonth ? AppColors.border : AppColors.textPrimary
             toolTip: "Mois suivant"
-            onClicked: page.go(FinanceUi.nextMonth(page.annee, page.mois))
+            onClicked: month.next()
         }
     }
 
@@ -399,14 +396,12 @@ PageScaffold {
         id: addSheet
         AddTransactionSheet {
             onClosed: destroy()
-            onSaved: page.refresh()
         }
     }
     Component {
         id: detailSheet
         TransactionDetailSheet {
             onClosed: destroy()
-            onDeleted: page.refresh()
         }
     }
 }

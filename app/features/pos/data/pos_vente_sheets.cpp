@@ -65,13 +65,11 @@ QString RemiseModel::montantErreur() const {
     return lireMontant(m_montantTexte).erreur;
 }
 
-// What the discount takes off this order, as typed (unrounded) but never
-// more than its total: the order is not shown below zero.
+// What the discount takes off this order, as the order will take it off:
+// whole francs, never more than its total. Shown unrounded, 50 % of 1 001
+// read "Économie : 501 FCFA" and "→ 501 FCFA", a franc more than the order.
 double RemiseModel::apercuMontant() const {
-    const double montant = m_estPourcentage ? m_valeur / 100 * m_totalBrut : montantSaisi(m_montantTexte);
-    if (!(montant > 0))
-        return 0;
-    return std::min(montant, std::max(m_totalBrut, 0.0));
+    return Remise{m_estPourcentage, valeurChoisie(), m_motif, {}}.calculer(m_totalBrut);
 }
 
 QString RemiseModel::apercuEconomie() const {

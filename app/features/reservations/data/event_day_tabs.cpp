@@ -9,6 +9,7 @@
 #include "core/event_day/event_day_codes.h"
 #include "core/event_day/event_day_store.h"
 #include "core/json/json_numbers.h"
+#include "core/money/money_split.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
@@ -321,10 +322,12 @@ QVariantMap EventDayTabModel::prestatairesFigures(const QList<Prestataire> &list
         if (!p.note)
             ++unrated;
     }
+    // What is left is read against the two figures shown above it.
+    const qint64 reste = MoneySplit::byAmount(total, paye).rest;
     return {{QStringLiteral("totalDevis"), Formats::money(total)},
             {QStringLiteral("totalPaye"), Formats::money(paye)},
-            {QStringLiteral("reste"), Formats::money(total - paye)},
-            {QStringLiteral("resteDu"), total - paye > 0},
+            {QStringLiteral("reste"), Formats::money(double(reste))},
+            {QStringLiteral("resteDu"), reste > 0},
             {QStringLiteral("hasDevis"), total > 0},
             {QStringLiteral("unrated"), unrated}};
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/money/money_split.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/url_opener.h"
 #include "core/services/documents/whatsapp.h"
@@ -92,7 +93,8 @@ QVariantList financeRows(const QVariantMap &record) {
     // total shows as a negative balance.
     QVariantList rows{row(QStringLiteral("Total"), Formats::money(total), true),
                       row(QStringLiteral("Acompte versé"), Formats::money(acompte)),
-                      row(QStringLiteral("Reste à payer"), Formats::money(total - acompte))};
+                      row(QStringLiteral("Reste à payer"),
+                          Formats::money(double(MoneySplit::byAmount(total, acompte).rest)))};
     if (caution > 0)
         rows.append(row(QStringLiteral("Caution versée"), Formats::money(caution)));
     return rows;
