@@ -63,12 +63,14 @@ Item {
         property string caisseId: ""
         destructive: true
         confirmObjectName: "bulleDisparueAbandonner"
-        confirmText: "Abandonner les commandes"
+        // Short: the row of two buttons fits the narrowest window.
+        confirmText: "Abandonner"
         function ouvrir(s) {
             caisseId = s.caisseId
             openWith("La caisse « " + s.nom + " » n'existe plus",
                      "Elle a été supprimée, ou n'est pas une caisse de ce compte : ses commandes ("
-                     + s.resume + ") ne peuvent plus être encaissées.")
+                     + s.resume + ") ne peuvent plus être encaissées. Abandonnez-les pour retirer "
+                     + "la caisse flottante.")
         }
         onAnswered: (yes) => { if (yes) PosSessions.abandonner([caisseId]) }
     }
