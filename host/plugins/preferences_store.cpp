@@ -672,8 +672,8 @@ std::optional<bool> PreferencesStore::recordExists(const QString &list, const QS
 }
 
 // One step under the batch's transaction; false on a failure, with
-// `absentFailed` set when a required absence did not hold.
-bool PreferencesStore::applyStep(const BatchStep &step, bool *absentFailed, QString *failure) {
+// `requirementFailed` set when a required absence or presence did not hold.
+bool PreferencesStore::applyStep(const BatchStep &step, bool *requirementFailed, QString *failure) {
     switch (step.kind) {
     case BatchStep::Kind::PutRecord:
         return writeRecord(step.key, step.id, step.value, step.at, failure);
@@ -698,8 +698,15 @@ bool PreferencesStore::applyStep(const BatchStep &step, bool *absentFailed, QStr
         const std::optional<bool> exists = recordExists(step.key, step.id, failure);
         if (!exists)
             return false;
-        *absentFailed = *exists;
+        *requirementFailed = *exists;
         return !*exists;
+    }
+    case BatchStep::Kind::RecordPresent: {
+        const std::optional<bool> exists = recordExists(step.key, step.id, failure);
+        if (!exists)
+            return false;
+        *requirementFailed = !*exists;
+        return *exists;
     }
     }
     *failure = QStringLiteral("étape inconnue");
@@ -712,11 +719,11 @@ StoreResult PreferencesStore::applyBatch(const QList<BatchStep> &steps) {
     if (!beginWrite())
         return storageError(m_lastSqlError);
     for (const BatchStep &step : steps) {
-        bool absentFailed = false;
+        bool requirementFailed = false;
         QString failure;
-        if (applyStep(step, &absentFailed, &failure))
+        if (applyStep(step, &requirementFailed, &failure))
             continue;
-        if (!absentFailed)
+        if (!requirementFailed)
             return failWrite(failure);
         rollback();
         return StoreResult::success(false);
@@ -860,4 +867,28 @@ StoreResult PreferencesStore::hasRecords(const QString &list) {
     if (!query.next())
         return storageError(query.error().message);
     return StoreResult::success(query.integer(0) != 0);
+}
+
+// Each step seeks the first list name past the one before, within the
+// names that begin with the prefix (from the prefix up to the prefix with
+// its last character raised by one), so a list of 100 000 records costs one
+// seek, not a scan.
+StoreResult PreferencesStore::listsWithPrefix(const QString &prefix) {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    if (prefix.isEmpty() || prefix.back().isSurrogate())
+        return StoreResult::failure(QStringLiteral("invalid_argument"),
+                                    QStringLiteral("Préfixe de liste illisible"));
+    const QString beyond = prefix.chopped(1) + QChar(char16_t(prefix.back().unicode() + 1));
+    SqliteStatement query(m_db, "WITH RECURSIVE lists(name) AS ("
+                                " SELECT (SELECT list FROM records WHERE list >= ?1 AND list < ?2"
+                                "  ORDER BY list LIMIT 1)"
+                                " UNION ALL"
+                                " SELECT (SELECT list FROM records WHERE list > lists.name AND list < ?2"
+                                "  ORDER BY list LIMIT 1)"
+                                " FROM lists WHERE lists.name IS NOT NULL)"
+                                " SELECT name FROM lists WHERE name IS NOT NULL");
+    query.bind(1, prefix);
+    query.bind(2, beyond);
+    return textsOf(query);
 }

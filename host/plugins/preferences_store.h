@@ -99,6 +99,11 @@ class PreferencesStore {
                            const QString &matchPath = {}, const QString &matchValue = {});
     // Whether one list holds at least one record.
     StoreResult hasRecords(const QString &list);
+    // The names of the lists that hold at least one record and begin with
+    // `prefix`, in order (a QStringList): the sales lists of every register
+    // an account ever sold on, the ones no longer listed included. Found by
+    // seeking from one list to the next, never by reading their records.
+    StoreResult listsWithPrefix(const QString &prefix);
 
     // One step of a batch: a record put, removed or patched, a list cleared,
     // a preference set or removed, or a record required absent.
@@ -110,7 +115,8 @@ class PreferencesStore {
             ClearRecords,
             SetValue,
             RemoveValue,
-            RecordAbsent
+            RecordAbsent,
+            RecordPresent
         };
         Kind kind = Kind::PutRecord;
         QString key;         // the list, or the preference's key
@@ -122,10 +128,11 @@ class PreferencesStore {
     // Applies the steps in order in one transaction, across any lists and
     // preferences: every step or none, so a change that spans two lists (a
     // record added to one, another emptied in the other) is never half
-    // done, even by a kill. A RecordAbsent step that finds its record stops
-    // the batch without an error: nothing is written and the answer is
-    // false, so "add it unless it is there" is checked and written at once.
-    // Answers true once committed.
+    // done, even by a kill. A RecordAbsent step that finds its record, or a
+    // RecordPresent step that does not, stops the batch without an error:
+    // nothing is written and the answer is false, so "add it unless it is
+    // there" or "add it while that one is there" is checked and written at
+    // once. Answers true once committed.
     StoreResult applyBatch(const QList<BatchStep> &steps);
 
   private:
@@ -148,7 +155,7 @@ class PreferencesStore {
     bool patchRecord(const QString &list, const QString &id, const QString &patch, QString *failure,
                      int *changed = nullptr);
     std::optional<bool> recordExists(const QString &list, const QString &id, QString *failure);
-    bool applyStep(const BatchStep &step, bool *absentFailed, QString *failure);
+    bool applyStep(const BatchStep &step, bool *requirementFailed, QString *failure);
     StoreResult writeRecordUnderLock(const std::function<bool(QString *failure)> &change);
     StoreResult writeUnderLock(const QString &key, const Transform &transform, CurrentValue currentValue);
     StoreResult failWrite(const QString &message);

@@ -25,6 +25,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("countByState"), &SharedPreferencesPlugin::countByState);
     addMethod(QStringLiteral("sumByState"), &SharedPreferencesPlugin::sumByState);
     addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
+    addMethod(QStringLiteral("listsWithPrefix"), &SharedPreferencesPlugin::listsWithPrefix);
     addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
 
     m_reader = new RecordListReader(databasePath);
@@ -296,6 +297,15 @@ void SharedPreferencesPlugin::hasRecords(const QVariantMap &args, QObject *reply
     readAway(reply, [key](PreferencesStore &store) { return store.hasRecords(key); });
 }
 
+void SharedPreferencesPlugin::listsWithPrefix(const QVariantMap &args, QObject *reply) {
+    const QString prefix = args.value(QStringLiteral("prefix")).toString();
+    if (prefix.isEmpty()) {
+        fail(reply, QStringLiteral("invalid_argument"), QStringLiteral("Préfixe de liste manquant"));
+        return;
+    }
+    readAway(reply, [prefix](PreferencesStore &store) { return store.listsWithPrefix(prefix); });
+}
+
 namespace {
 using Step = PreferencesStore::BatchStep;
 
@@ -307,7 +317,8 @@ std::optional<Step> stepOf(const QVariantMap &item) {
                                                   {QStringLiteral("clear"), Step::Kind::ClearRecords},
                                                   {QStringLiteral("set"), Step::Kind::SetValue},
                                                   {QStringLiteral("unset"), Step::Kind::RemoveValue},
-                                                  {QStringLiteral("absent"), Step::Kind::RecordAbsent}};
+                                                  {QStringLiteral("absent"), Step::Kind::RecordAbsent},
+                                                  {QStringLiteral("present"), Step::Kind::RecordPresent}};
     const auto kind = kinds.constFind(item.value(QStringLiteral("op")).toString());
     if (kind == kinds.constEnd())
         return std::nullopt;
@@ -318,7 +329,8 @@ std::optional<Step> stepOf(const QVariantMap &item) {
     step.at = item.value(QStringLiteral("at")).toString();
     const QVariant value = item.value(QStringLiteral("value"));
     const bool needsId = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::RemoveRecord ||
-                         step.kind == Step::Kind::PatchRecord || step.kind == Step::Kind::RecordAbsent;
+                         step.kind == Step::Kind::PatchRecord || step.kind == Step::Kind::RecordAbsent ||
+                         step.kind == Step::Kind::RecordPresent;
     const bool needsText = step.kind == Step::Kind::PutRecord || step.kind == Step::Kind::PatchRecord;
     if (step.key.isEmpty() || (needsId && step.id.isEmpty()) ||
         (needsText && value.typeId() != QMetaType::QString))
@@ -332,8 +344,8 @@ std::optional<Step> stepOf(const QVariantMap &item) {
 } // namespace
 
 // "steps": a list of {"op", "key", "id", "value", "at"}, applied in order in
-// one commit (see PreferencesStore::applyBatch): "put", "remove", "patch" and
-// "absent" name a record of the list "key", "clear" the whole list, "set" and
+// one commit (see PreferencesStore::applyBatch): "put", "remove", "patch",
+// "absent" and "present" name a record of the list "key", "clear" the whole list, "set" and
 // "unset" the preference "key". One step that cannot be read refuses the
 // whole batch before anything is written.
 void SharedPreferencesPlugin::batch(const QVariantMap &args, QObject *reply) {

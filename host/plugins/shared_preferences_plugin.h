@@ -38,7 +38,7 @@ class RecordListReader : public QObject {
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
 // clearRecords, recordsBetween / patchRecords / replaceRecords, recordsInStates / countByState /
-// sumByState / hasRecords, and batch (several of these changes across lists in one commit). The reads
+// sumByState / hasRecords / listsWithPrefix, and batch (several of these changes across lists in one commit). The reads
 // of record lists answer later, from the reader's thread; the others at once. update takes a
 // "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
 // while the write lock is held.
@@ -72,6 +72,8 @@ class SharedPreferencesPlugin : public PluginBase {
     void countByState(const QVariantMap &args, QObject *reply);
     void sumByState(const QVariantMap &args, QObject *reply);
     void hasRecords(const QVariantMap &args, QObject *reply);
+    // "prefix": the lists holding records whose name begins with it.
+    void listsWithPrefix(const QVariantMap &args, QObject *reply);
     void readAway(QObject *reply, std::function<StoreResult(PreferencesStore &)> read);
     void batch(const QVariantMap &args, QObject *reply);
     quint64 awaitRead(QObject *reply);

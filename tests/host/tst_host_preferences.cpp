@@ -115,6 +115,7 @@ class TestPreferences : public QObject {
     void patchesSetOnlyTheirKeys();
     void batchAppliesEveryStepOrNone_data();
     void batchAppliesEveryStepOrNone();
+    void listsAreFoundByTheBeginningOfTheirName();
     void aDayIsReadThroughItsTime();
     void salesAreFoundByTheirState_data();
     void salesAreFoundByTheirState();
@@ -860,6 +861,13 @@ void TestPreferences::batchAppliesEveryStepOrNone_data() {
         << QVariantList{step("remove", orders, "c1"), step("absent", sales, "v1"),
                         step("put", sales, "v1", "{}")}
         << QVariant(false) << salesBefore << ordersBefore << markBefore;
+    QTest::newRow("a record required present is there")
+        << QVariantList{step("present", orders, "c2"), step("put", sales, "v2", R"({"id":"v2"})")}
+        << QVariant(true) << QStringList{R"({"id":"v1"})", R"({"id":"v2"})"} << ordersBefore << markBefore;
+    QTest::newRow("a record required present is missing")
+        << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("present", orders, "c9"),
+                        step("remove", orders, "c1")}
+        << QVariant(false) << salesBefore << ordersBefore << markBefore;
     QTest::newRow("a step the store cannot write")
         << QVariantList{step("put", sales, "v2", R"({"id":"v2"})"), step("remove", orders, "c1"),
                         step("set", mark, {}, QVariantMap{{"pas", "une valeur"}})}
@@ -904,6 +912,41 @@ void TestPreferences::batchAppliesEveryStepOrNone() {
     QTEST(recordsOf(&reopened, sales), "sales");
     QTEST(recordsOf(&reopened, orders), "orders");
     QTEST(callPlugin(&reopened, QStringLiteral("get"), keyArgs(mark)).value, "mark");
+}
+
+// Every list of a name's beginning that holds a record, in name order,
+// whatever their lengths: an account's sales lists, its registers deleted
+// or not, and none of another account's or of an emptied one.
+void TestPreferences::listsAreFoundByTheBeginningOfTheirName() {
+    SharedPreferencesPlugin preferences(databasePath());
+    const auto put = [&preferences](const QString &list, int records) {
+        for (int i = 0; i < records; ++i)
+            QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"),
+                               recordArgs(list, QString::number(i), QStringLiteral("{}")))
+                        .ok);
+    };
+    put(QStringLiteral("acct/u1/pos_ventes_b"), 300);
+    put(QStringLiteral("acct/u1/pos_ventes_é"), 1);
+    put(QStringLiteral("acct/u1/pos_ventes"), 2);
+    put(QStringLiteral("acct/u1/pos_ventesX"), 1);
+    put(QStringLiteral("acct/u1/pos_vente"), 1);
+    put(QStringLiteral("acct/u1/pos_ventes_vide"), 1);
+    put(QStringLiteral("acct/u2/pos_ventes_c"), 1);
+    put(QStringLiteral("acct/u1/pos_ventet"), 1);
+    QVERIFY(callPlugin(&preferences, QStringLiteral("clearRecords"),
+                       keyArgs(QStringLiteral("acct/u1/pos_ventes_vide")))
+                .ok);
+    const PluginAnswer found = callPlugin(&preferences, QStringLiteral("listsWithPrefix"),
+                                          {{"prefix", QStringLiteral("acct/u1/pos_ventes")}});
+    QVERIFY2(found.ok, qPrintable(found.message));
+    QCOMPARE(found.value.toStringList(),
+             (QStringList{"acct/u1/pos_ventes", "acct/u1/pos_ventesX", "acct/u1/pos_ventes_b",
+                          "acct/u1/pos_ventes_é"}));
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("listsWithPrefix"), {{"prefix", QStringLiteral("acct/u3/")}})
+                 .value.toStringList(),
+             QStringList());
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("listsWithPrefix"), {}).code,
+             QStringLiteral("invalid_argument"));
 }
 
 // Sales stored before their time was indexed get it on opening; a day is

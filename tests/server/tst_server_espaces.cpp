@@ -1,9 +1,11 @@
 // The spaces themselves: creation with photos and defaults, reading,
-// updating (including putting a listing online), removal, who may write,
-// organisation scoping and retried writes.
+// updating (including putting a listing online), removal (refused while
+// anything still open names the space), who may write, organisation
+// scoping and retried writes.
 #include "espacesupport.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QImage>
 #include <QTest>
 
@@ -22,6 +24,8 @@ class TestServerEspaces : public QObject {
     void updates_data();
     void updates();
     void removal();
+    void removalKeepsWhatIsStillOpen_data();
+    void removalKeepsWhatIsStillOpen();
     void reservationCount();
     void writesNeedManagement_data();
     void writesNeedManagement();
@@ -249,6 +253,95 @@ void TestServerEspaces::removal() {
     const QJsonArray left = m_api->get("/vovad/espaces").array();
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.first().toObject().value("id").toString(), kept);
+}
+
+// What a space's removal would leave open keeps it, whoever asks: the
+// reservations still to be held there, its menu, the menu orders not
+// settled, the booking links customers can still use. What is over
+// (finished or cancelled, settled, disabled or expired) does not.
+void TestServerEspaces::removalKeepsWhatIsStillOpen_data() {
+    QTest::addColumn<QStringList>("named");  // what names the space
+    QTest::addColumn<QString>("refusal");   // "" : removed
+    QTest::newRow("nothing") << QStringList() << QString();
+    QTest::newRow("reservation in option")
+        << QStringList{"reservation:OPTION"}
+        << "Cet espace a 1 réservation à venir ou en cours : il ne peut pas être supprimé.";
+    QTest::newRow("reservations confirmed")
+        << QStringList{"reservation:CONFIRME", "reservation:CONFIRME"}
+        << "Cet espace a 2 réservations à venir ou en cours : il ne peut pas être supprimé.";
+    QTest::newRow("reservations over") << QStringList{"reservation:TERMINE", "reservation:ANNULE"} << QString();
+    QTest::newRow("a menu") << QStringList{"produit", "tables:2"}
+                            << "Cet espace a 1 produit au menu et 2 tables de commande : il ne peut pas "
+                               "être supprimé.";
+    QTest::newRow("an order to settle")
+        << QStringList{"commande:EN_ATTENTE"}
+        << "Cet espace a 1 commande du menu non réglée : il ne peut pas être supprimé.";
+    QTest::newRow("orders settled or cancelled") << QStringList{"commande:PAYEE", "commande:ANNULEE"} << QString();
+    QTest::newRow("an open booking link")
+        << QStringList{"lien"} << "Cet espace a 1 lien de réservation actif : il ne peut pas être supprimé.";
+    QTest::newRow("links disabled or expired") << QStringList{"lien:disabled", "lien:expired"} << QString();
+    QTest::newRow("all of it")
+        << QStringList{"reservation:OPTION", "produit", "tables:1", "commande:EN_ATTENTE", "lien"}
+        << "Cet espace a 1 réservation à venir ou en cours, 1 produit au menu, 1 table de commande, "
+           "1 commande du menu non réglée et 1 lien de réservation actif : il ne peut pas être supprimé.";
+}
+
+void TestServerEspaces::removalKeepsWhatIsStillOpen() {
+    QFETCH(QStringList, named);
+    QFETCH(QString, refusal);
+    const QString id = createSpace(managementSpaceBody());
+    QVERIFY(!id.isEmpty());
+    for (const QString &what : named) {
+        const QString kind = what.section(u':', 0, 0);
+        const QString detail = what.section(u':', 1);
+        int status = 0;
+        if (kind == u"reservation") {
+            status = m_api->post("/vovad/reservations", QJsonObject{{"espaceId", id}, {"statut", detail}}).status;
+        } else if (kind == u"produit") {
+            status = m_api
+                         ->post("/vovad/menu/produits",
+                                QJsonObject{{"espaceId", id}, {"nom", "Garba"}, {"prix", 1500}})
+                         .status;
+        } else if (kind == u"tables") {
+            status = m_api->post("/vovad/menu/tables", QJsonObject{{"espaceId", id}, {"count", detail.toInt()}})
+                         .status;
+        } else if (kind == u"commande") {
+            status = m_api
+                         ->post("/_test/menu/commandes",
+                                QJsonObject{{"espaceId", id},
+                                            {"statut", detail},
+                                            {"lignes", QJsonArray{QJsonObject{{"nomProduit", "Garba"},
+                                                                              {"prixUnitaire", 1500}}}}})
+                         .status;
+        } else if (kind == u"lien") {
+            QJsonObject body{{"espaceId", id}};
+            if (detail == u"expired")
+                body.insert("expiresAt", "2020-01-01T00:00:00.000Z");
+            const ApiReply link = m_api->post("/vovad/booking-links", body);
+            status = link.status;
+            if (detail == u"disabled")
+                QCOMPARE(m_api->send("PATCH", "/vovad/booking-links/" + link.object().value("id").toString() +
+                                                  "/disable")
+                             .status,
+                         200);
+        }
+        QCOMPARE(status, 201);
+    }
+
+    const ApiReply removed = m_api->send("DELETE", "/vovad/espaces/" + id);
+    if (refusal.isEmpty()) {
+        QCOMPARE(removed.status, 200);
+        QCOMPARE(m_api->get("/vovad/espaces/" + id).status, 404);
+        return;
+    }
+    QCOMPARE(removed.status, 409);
+    QCOMPARE(removed.errorMessage(), refusal);
+    // Nothing went: the space, its menu and what names it are all there.
+    QCOMPARE(m_api->get("/vovad/espaces/" + id).status, 200);
+    if (named.contains(QStringLiteral("produit")))
+        QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + id).array().size(), 1);
+    if (named.contains(QStringLiteral("tables:2")))
+        QCOMPARE(m_api->get("/vovad/menu/tables?espaceId=" + id).array().size(), 2);
 }
 
 void TestServerEspaces::reservationCount() {

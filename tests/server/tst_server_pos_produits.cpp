@@ -355,9 +355,9 @@ void TestServerPosProduits::menuImportCopiesWhatTheSpaceSells() {
     // Sent again, it adds nothing; the other space's menu stays its own.
     QCOMPARE(m_api->post(kBase + QStringLiteral("/import-menu"), body).object().value("imported").toInt(), 0);
     QCOMPARE(catalogue(*m_api, "bar").size(), 3);
-    // A space removed takes its menu with it.
-    QCOMPARE(m_api->send("DELETE", "/vovad/espaces/" + jardin).status, 200);
-    QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + jardin).status, 404);
+    // A space with a menu is not removed: its menu stays whole.
+    QCOMPARE(m_api->send("DELETE", "/vovad/espaces/" + jardin).status, 409);
+    QCOMPARE(m_api->get("/vovad/menu/produits?espaceId=" + jardin).array().size(), 1);
 }
 
 void TestServerPosProduits::menuProductsAreCheckedAndScoped_data() {

@@ -21,6 +21,10 @@ QVariantMap listArgs(const QString &physicalKey) {
     return {{QStringLiteral("key"), physicalKey}};
 }
 
+QVariantMap prefixArgs(const QString &physicalPrefix) {
+    return {{QStringLiteral("prefix"), physicalPrefix}};
+}
+
 QVariantMap recordArgs(const QString &physicalKey, const QString &id) {
     return {{QStringLiteral("key"), physicalKey}, {QStringLiteral("id"), id}};
 }
@@ -167,6 +171,18 @@ QCoro::Task<bool> DeviceRecordList::hasRecords(QString account) const {
     co_return answer.toBool();
 }
 
+QCoro::Task<QStringList> DeviceRecordList::keysWithPrefix(QString account, QString prefix) {
+    const QString physical = Preferences::storageKeyFor(account, prefix);
+    const QString space = physical.chopped(prefix.size());
+    const QVariantMap args = prefixArgs(physical);
+    const QVariant lists = co_await invokePlugin(kChannel, QStringLiteral("listsWithPrefix"), args);
+    QStringList keys;
+    for (const QString &list : lists.toStringList())
+        if (list.startsWith(physical))
+            keys.append(list.mid(space.size()));
+    co_return keys;
+}
+
 QCoro::Task<void> DeviceRecordList::putAt(QString account, QString id, QJsonObject record, QString at) const {
     QVariantMap args = recordArgs(Preferences::storageKeyFor(account, m_key), id, record);
     args.insert(QStringLiteral("at"), at);
@@ -241,6 +257,10 @@ void DeviceRecordList::Batch::setValue(const QString &key, const QVariant &value
 
 void DeviceRecordList::Batch::requireAbsent(const DeviceRecordList &list, const QString &id) {
     add(QStringLiteral("absent"), Preferences::storageKeyFor(m_account, list.key()), id, {});
+}
+
+void DeviceRecordList::Batch::requirePresent(const DeviceRecordList &list, const QString &id) {
+    add(QStringLiteral("present"), Preferences::storageKeyFor(m_account, list.key()), id, {});
 }
 
 QCoro::Task<bool> DeviceRecordList::Batch::commit() const {

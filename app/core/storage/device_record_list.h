@@ -98,6 +98,10 @@ class APP_EXPORT DeviceRecordList {
                                                      QString matchValue = {}) const;
     // Whether the list holds at least one record, without reading any.
     QCoro::Task<bool> hasRecords(QString account) const;
+    // The logical keys of `account`'s lists that begin with `prefix` and
+    // hold at least one record, in key order, without reading any: every
+    // "pos_ventes_<id>" list, whether its register is still listed or not.
+    static QCoro::Task<QStringList> keysWithPrefix(QString account, QString prefix);
 
     // put, with the record's place in time for loadBetweenAs (an ISO text).
     QCoro::Task<void> putAt(QString account, QString id, QJsonObject record, QString at) const;
@@ -172,9 +176,11 @@ class APP_EXPORT DeviceRecordList {
         void setValue(const QString &key, const QVariant &value);
         // The batch applies only if the list holds no record with this id.
         void requireAbsent(const DeviceRecordList &list, const QString &id);
+        // The batch applies only if the list holds a record with this id.
+        void requirePresent(const DeviceRecordList &list, const QString &id);
 
         // True once every step is committed; false when a required absence
-        // did not hold, and then nothing is written. Throws when the store
+        // or presence did not hold, and then nothing is written. Throws when the store
         // fails, and then nothing is written either.
         QCoro::Task<bool> commit() const;
 

@@ -11,7 +11,9 @@ import Zelka.App
 // know its buttons by other names gives them (`confirmObjectName`,
 // `cancelObjectName`). A third choice, when `otherText` is set, sits on a
 // row of its own above the two (it fits the narrowest window) and answers
-// through `otherChosen()` alone, once per opening as well.
+// through `otherChosen()` alone, once per opening as well. A dialog that
+// only tells (a refusal and its reasons) empties `cancelText`: its one
+// button answers.
 //
 //   ConfirmDialog {
 //       id: confirmDelete
@@ -139,6 +141,7 @@ Popup {
             Item { Layout.fillWidth: true }
             AppButton {
                 objectName: dialog.cancelObjectName
+                visible: dialog.cancelText !== ""
                 variant: "text"
                 text: dialog.cancelText
                 onClicked: dialog.answer(false)

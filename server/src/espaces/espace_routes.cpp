@@ -5,7 +5,8 @@
 //   GET    /vovad/espaces/{id}   every member: the record, 404 for another organisation's
 //   PUT    /vovad/espaces/{id}   management: the given keys replace the stored ones -> 200
 //   PATCH  /vovad/espaces/{id}   the same as PUT
-//   DELETE /vovad/espaces/{id}   management -> 200 {}
+//   DELETE /vovad/espaces/{id}   management -> 200 {}; 409 while reservations to come, a menu,
+//                                its unpaid orders or open booking links name it
 // The photos, tariffs, equipment and calendar live under the same path
 // (espace_item_routes.cpp, espace_calendar_routes.cpp).
 #include "core/crypto.h"
@@ -255,8 +256,16 @@ HttpResponse updateEspace(RequestContext &ctx) {
     return jsonResponse(200, present(ctx, *record));
 }
 
+// Refused while anything still names the space and would be left open
+// without it; whatever client asks, the records stay whole.
 HttpResponse deleteEspace(RequestContext &ctx) {
-    if (!remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+    const QString org = ctx.member().organizationId;
+    const QString id = ctx.param("id");
+    if (!find(ctx.services.db, org, id))
+        return errors::resourceNotFound();
+    if (const auto refusal = deletionRefusal(attachesOf(ctx.services.db, org, id, nowMs())))
+        return errorResponse(409, QStringLiteral("CONFLICT"), *refusal);
+    if (!remove(ctx.services.db, org, id))
         return errors::resourceNotFound();
     return jsonResponse(200, QJsonObject());
 }

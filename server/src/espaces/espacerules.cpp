@@ -287,4 +287,31 @@ std::optional<QString> publicationProblem(const QJsonObject &record) {
     return std::nullopt;
 }
 
+namespace {
+// "1 table de commande", "4 tables de commande".
+QString counted(int n, const char *one, const char *several) {
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : several));
+}
+} // namespace
+
+std::optional<QString> deletionRefusal(const Attaches &attaches) {
+    QStringList parts;
+    if (attaches.reservations > 0)
+        parts.append(counted(attaches.reservations, "réservation à venir ou en cours",
+                             "réservations à venir ou en cours"));
+    if (attaches.menuProduits > 0)
+        parts.append(counted(attaches.menuProduits, "produit au menu", "produits au menu"));
+    if (attaches.menuTables > 0)
+        parts.append(counted(attaches.menuTables, "table de commande", "tables de commande"));
+    if (attaches.commandes > 0)
+        parts.append(counted(attaches.commandes, "commande du menu non réglée", "commandes du menu non réglées"));
+    if (attaches.liens > 0)
+        parts.append(counted(attaches.liens, "lien de réservation actif", "liens de réservation actifs"));
+    if (parts.isEmpty())
+        return std::nullopt;
+    const QString last = parts.takeLast();
+    const QString all = parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+    return QStringLiteral("Cet espace a %1 : il ne peut pas être supprimé.").arg(all);
+}
+
 } // namespace zelka::server::espaces

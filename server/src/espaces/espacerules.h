@@ -57,4 +57,19 @@ std::optional<qint64> parseUtcInstant(const QJsonValue &value);
 // listing with a photo, a description and a priced formula is shown there.
 std::optional<QString> publicationProblem(const QJsonObject &record);
 
+// What a space's deletion would leave open: the reservations naming it
+// that are neither finished nor cancelled, its menu (products, tables), the
+// menu orders placed for it not yet paid or cancelled, and its booking links
+// still open to customers.
+struct Attaches {
+    int reservations = 0;
+    int menuProduits = 0;
+    int menuTables = 0;
+    int commandes = 0;
+    int liens = 0;
+};
+// Why the space cannot be deleted (French, each of them counted), or
+// nothing: none of it is taken with the space, none is left without it.
+std::optional<QString> deletionRefusal(const Attaches &attaches);
+
 } // namespace zelka::server::espaces

@@ -75,6 +75,43 @@ bool remove(Database &db, const QString &organizationId, const QString &id) {
     return q.numRowsAffected() > 0;
 }
 
+namespace {
+int countOf(Database &db, const QString &sql, const QVariantList &values) {
+    QSqlQuery q = db.exec(sql, values);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+} // namespace
+
+// Each count reads what names the space through an index of its table.
+Attaches attachesOf(Database &db, const QString &organizationId, const QString &id, qint64 nowMs) {
+    Attaches attaches;
+    attaches.reservations = countOf(
+        db,
+        QStringLiteral("SELECT COUNT(*) FROM reservations WHERE organization_id = ?"
+                       " AND json_extract(data, '$.espaceId') = ?"
+                       " AND upper(coalesce(statut, '')) NOT IN ('TERMINE', 'TERMINEE', 'ANNULE', 'ANNULEE')"),
+        {organizationId, id});
+    attaches.menuProduits =
+        countOf(db, QStringLiteral("SELECT COUNT(*) FROM menu_produits WHERE organization_id = ? AND espace_id = ?"),
+                {organizationId, id});
+    attaches.menuTables =
+        countOf(db, QStringLiteral("SELECT COUNT(*) FROM menu_tables WHERE organization_id = ? AND espace_id = ?"),
+                {organizationId, id});
+    attaches.commandes = countOf(
+        db,
+        QStringLiteral("SELECT COUNT(*) FROM menu_commandes WHERE organization_id = ?"
+                       " AND json_extract(data, '$.espaceId') = ?"
+                       " AND json_extract(data, '$.payee') IS NOT 1"
+                       " AND coalesce(statut, '') NOT IN ('ANNULEE', 'PAYEE')"),
+        {organizationId, id});
+    attaches.liens = countOf(db,
+                             QStringLiteral("SELECT COUNT(*) FROM booking_links WHERE organization_id = ?"
+                                            " AND espace_id = ? AND status = 'ACTIVE'"
+                                            " AND (expires_at IS NULL OR expires_at > ?)"),
+                             {organizationId, id, nowMs});
+    return attaches;
+}
+
 QList<QJsonObject> reservationsOf(Database &db, const QString &organizationId, const QString &espaceId) {
     QSqlQuery q =
         db.exec(QStringLiteral("SELECT data FROM reservations WHERE organization_id = ?"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "espaces/espacerules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,6 +24,10 @@ QJsonObject insert(Database &db, const QString &organizationId, const QString &a
 void save(Database &db, const QString &organizationId, const QJsonObject &record);
 // Removes the space and its blocked ranges; false when there was none.
 bool remove(Database &db, const QString &organizationId, const QString &id);
+
+// What names the space and would be left open by its deletion (see
+// espacerules.h).
+Attaches attachesOf(Database &db, const QString &organizationId, const QString &id, qint64 nowMs);
 
 // The organisation's reservations that name this space in "espaceId".
 QList<QJsonObject> reservationsOf(Database &db, const QString &organizationId, const QString &espaceId);

@@ -21,7 +21,7 @@
 //   GET    ?espaceId=X          every member: [{id, numero, menuUrl, statut, commandesActives}]
 //   POST   {espaceId, count}    management: adds 1 to 50 tables numbered after
 //                               the last, 200 at most per space; 201 the space's tables
-//   DELETE /{id}                management
+//   DELETE /{id}                management; 409 while orders at the table are not settled
 //   PATCH  /{id}/cloturer       the service: the table's open orders are paid
 //                               and leave it; {table, commandesPayees, totalEncaisse}
 //   GET    /vovad/menu/scan/{token}   the service: what a waiter sees of the table
@@ -206,8 +206,23 @@ HttpResponse createTables(RequestContext &ctx) {
     return jsonResponse(201, menuTables::list(ctx.services.db, org, espaceId, ctx.services.origin));
 }
 
+// A table whose orders are not settled stays: without it nothing would
+// close them ("Encaisser tout" goes through the table).
 HttpResponse deleteTable(RequestContext &ctx) {
-    if (!menuTables::remove(ctx.services.db, ctx.member().organizationId, ctx.param("id")))
+    const QString org = ctx.member().organizationId;
+    const auto table = menuTables::find(ctx.services.db, org, ctx.param("id"));
+    if (!table)
+        return errors::resourceNotFound();
+    const int actives = menuTables::activeOrderCount(ctx.services.db, org, table->id);
+    if (actives > 0)
+        return errorResponse(
+            409, QStringLiteral("CONFLICT"),
+            actives == 1 ? QStringLiteral("Cette table a 1 commande non réglée : encaissez-la ou clôturez "
+                                          "la table avant de la supprimer.")
+                         : QStringLiteral("Cette table a %1 commandes non réglées : encaissez-les ou "
+                                          "clôturez la table avant de la supprimer.")
+                               .arg(actives));
+    if (!menuTables::remove(ctx.services.db, org, table->id))
         return errors::resourceNotFound();
     return jsonResponse(200, QJsonObject{});
 }

@@ -37,6 +37,13 @@ QJsonArray openOrders(Database &db, const QString &organizationId, const QString
     return out;
 }
 
+int activeOrderCount(Database &db, const QString &organizationId, const QString &tableId) {
+    int actives = 0;
+    for (const QJsonValue &commande : openOrders(db, organizationId, tableId))
+        actives += active(commande.toObject()) ? 1 : 0;
+    return actives;
+}
+
 QJsonArray list(Database &db, const QString &organizationId, const QString &espaceId, const QString &origin) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, espace_id, numero, token FROM menu_tables"
                                          " WHERE organization_id = ? AND espace_id = ? ORDER BY numero"),
@@ -44,9 +51,7 @@ QJsonArray list(Database &db, const QString &organizationId, const QString &espa
     QJsonArray out;
     while (q.next()) {
         const Table t = tableOf(q);
-        int actives = 0;
-        for (const QJsonValue &commande : openOrders(db, organizationId, t.id))
-            actives += active(commande.toObject()) ? 1 : 0;
+        const int actives = activeOrderCount(db, organizationId, t.id);
         out.append(QJsonObject{{"id", t.id},
                                {"numero", t.numero},
                                {"menuUrl", menuUrl(origin, t.token)},

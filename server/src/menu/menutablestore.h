@@ -38,5 +38,8 @@ bool remove(Database &db, const QString &organizationId, const QString &id);
 
 // The table's orders still open (not closed with the table), oldest first.
 QJsonArray openOrders(Database &db, const QString &organizationId, const QString &tableId);
+// How many of them are neither paid nor cancelled: what "Encaisser tout"
+// would still settle.
+int activeOrderCount(Database &db, const QString &organizationId, const QString &tableId);
 
 } // namespace zelka::server::menuTables

@@ -161,6 +161,8 @@ class PosCheckoutTest : public QObject {
     void aSecondConfirmationOfTheSameOrderMakesNoSecondSale();
     void aFailedStoreKeepsTheOrderAndSaysSo();
     void aSaleItsListCouldNotReadIsNotStored();
+    void aSaleOnARegisterNotListedIsRefused_data();
+    void aSaleOnARegisterNotListedIsRefused();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
     void aCancelledSaleGivesItsStockBackOnce_data();
     void aCancelledSaleGivesItsStockBackOnce();
@@ -379,6 +381,49 @@ void PosCheckoutTest::aSaleItsListCouldNotReadIsNotStored() {
     QVERIFY2(checkout.erreur().contains(QStringLiteral("« total »")), qPrintable(checkout.erreur()));
     QVERIFY(checkout.erreur().endsWith("La commande est conservée."));
     QCOMPARE(ventes().size(), before);
+}
+
+// A sale is made only on one of the account's registers: on one never
+// listed (another account's) or deleted once the sheet was open, nothing is
+// stored, charged or queued, the order keeps its lines and the sheet says
+// why. Stored, the sale would be counted nowhere and never reach finance.
+void PosCheckoutTest::aSaleOnARegisterNotListedIsRefused_data() {
+    QTest::addColumn<QString>("caisseId");
+    QTest::addColumn<bool>("deletedOnceOpen");
+    QTest::newRow("never one of the account's") << "autre-compte" << false;
+    QTest::newRow("deleted once the sheet was open") << "terrasse" << true;
+}
+
+void PosCheckoutTest::aSaleOnARegisterNotListedIsRefused() {
+    QFETCH(QString, caisseId);
+    QFETCH(bool, deletedOnceOpen);
+    const Caisse register_{caisseId, QStringLiteral("Terrasse"), QDateTime(QDate(2026, 7, 14), QTime(8, 0))};
+    if (deletedOnceOpen)
+        await(enregistrerCaisse(register_));
+    PosSessions registry(nullptr);
+    PosTicket &order = registry.ouvrir(register_, std::nullopt)->selection();
+    order.ajouter(produit("biere"));
+    const quint64 uid = order.uid();
+    PosCheckout checkout;
+    checkout.setSessions(&registry);
+    QVERIFY(checkout.ouvrir(register_.toJson().toVariantMap(), {}, order.toJson().toVariantMap(),
+                            QString::number(uid)));
+    if (deletedOnceOpen)
+        await(supprimerCaisse(caisseId));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    QSignalSpy failed(&checkout, &PosCheckout::echec);
+    const qsizetype queued = queue()->pendingOfKind("stock").size();
+
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(checkout.erreur(), PosEncaissement::kCaisseIntrouvable);
+    QVERIFY(checkout.pret() && !checkout.traitement());
+    QVERIFY(await(loadVentesCaisse(caisseId)).isEmpty());
+    QCOMPARE(registry.session(caisseId)->tickets.first().nbArticles(), 1);
+    QCOMPARE(queue()->pendingOfKind("stock").size(), queued);
+    QCOMPARE(stockOf("biere"), 24);
+    QVERIFY(!await(caisseListee(Preferences::instance().account(), caisseId)));
 }
 
 // Offline, then a back end failing for now: the decreases wait in the

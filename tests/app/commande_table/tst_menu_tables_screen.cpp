@@ -6,6 +6,7 @@
 
 #include "../documents/read_pdf.h"
 #include "core/navigation/navigator.h"
+#include "features/commande_table/data/menu_tables_model.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -258,7 +259,10 @@ class MenuTablesScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("tablesVide")));
     }
 
-    void aTableWithOrdersDeletedAfterTheQuestion() {
+    // A free table goes after the question; one whose orders are not
+    // settled is refused with its count (the back end refuses it too), and
+    // goes once "Encaisser tout" has closed them.
+    void aTableWithUnsettledOrdersStays() {
         const QString space = newSpace(QStringLiteral("Terrasse"));
         const QJsonArray made = server
                                     .call("POST", QStringLiteral("/vovad/menu/tables"),
@@ -283,14 +287,26 @@ class MenuTablesScreenTest : public ScreenTest {
         QTRY_VERIFY(!ui->anyText(QStringLiteral("Supprimer la table 1 ?")));
 
         ui->click(QStringLiteral("tableSupprimer_1"));
-        QTRY_VERIFY(ui->anyText(
-            QStringLiteral("⚠️ Cette table a 2 commande(s) en cours. La supprimer les effacera aussi.")));
-        grabThemes(QStringLiteral("delete-question"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Impossible de supprimer la table 2")));
+        QVERIFY(ui->anyText(
+            QStringLiteral("Elle a 2 commandes non réglées : encaissez-les ou clôturez la table d'abord.")));
+        grabThemes(QStringLiteral("delete-refused"));
+        tapWhenStill(QStringLiteral("refusCompris"));
+        QTRY_VERIFY(!ui->anyText(QStringLiteral("Impossible de supprimer la table 2")));
         QCOMPARE(tablesOf(space).size(), 3);
+
+        // Settled through the table: it can go.
+        const QString id2 = made.at(1).toObject().value("id").toString();
+        QCOMPARE(server.call("PATCH", QStringLiteral("/vovad/menu/tables/%1/cloturer").arg(id2), {}, token).status,
+                 200);
+        QVERIFY(QMetaObject::invokeMethod(
+            ui->item(QStringLiteral("menuTablesScreen"))->findChild<MenuTablesModel *>(), "actualiser"));
+        QTRY_COMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Libre"));
+        ui->click(QStringLiteral("tableSupprimer_1"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer la table 2 ?")));
         tapWhenStill(QStringLiteral("confirmButton"));
         QTRY_COMPARE(tablesOf(space).size(), 2);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("tableCard_2")));
-        QTRY_COMPARE(textOf(QStringLiteral("tableStatut_1")), QStringLiteral("Libre"));
     }
 };
 

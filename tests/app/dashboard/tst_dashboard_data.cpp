@@ -287,6 +287,10 @@ class DashboardDataTest : public QObject {
     }
 
     void registersAndOlderSalesAreTakenOver() {
+        // Sales kept under any register wait for finance, listed or not:
+        // only the default register's are left to count here.
+        for (const char *other : {"pos_ventes_bar", "pos_ventes_ancienne"})
+            store(QString::fromLatin1(other), QStringList());
         store("pos_caisses", QStringList());
         store("pos_ventes_default", QStringList());
         const QList<Caisse> caisses = await(loadCaisses());

@@ -20,6 +20,7 @@
 #include "features/pos/data/pos_catalogue.h"
 #include "features/pos/data/pos_home.h"
 #include "features/pos/data/pos_jour.h"
+#include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_storage.h"
 #include "late_frames.h"
 #include "screen_test.h"
@@ -174,9 +175,11 @@ class PosHomeScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Caisse principale")));
     }
 
-    // A register whose sales have not all reached finance stays, with the
-    // reason; once pushed it can go, and its sales stay on the device.
-    void deletingARegisterWaitsForItsSalesToBePushed() {
+    // A register whose sales have not all reached finance, or with an order
+    // left open in the bubble, stays: the dialog says why, with the counts,
+    // and offers nothing. Once its orders are gone and its sales pushed it
+    // can go, asked first, and its sales stay on the device.
+    void deletingARegisterWaitsForItsWorkToBeDone() {
         ui->click(QStringLiteral("nouvelleCaisse"));
         QTRY_VERIFY(shown("nomCaisseField"));
         setField("nomCaisseField", QStringLiteral("Cuisine"));
@@ -186,15 +189,40 @@ class PosHomeScreensTest : public ScreenTest {
         // Not pushed: the finance route fails, so the sale keeps waiting.
         server.script("POST", "/vovad/finance/transactions", 500, QJsonObject{{"message", "indisponible"}}, 50);
         await(ajouterVente(cuisine, vente("c1", cuisine, 2000, kNow.addSecs(-600), false)));
+        // An order left open on it: the bubble holds it.
+        const Produit jus{QStringLiteral("p-jus"), QStringLiteral("Jus"), CategorieProduit::boisson, 500, {}, {}};
+        const Caisse caisse = await(loadCaisses()).at(3);
+        PosSessions::instance()->ouvrir(caisse, std::nullopt)->selection().ajouter(jus);
+        PosSessions::instance()->fermer(cuisine);
         QTest::qWait(300);
 
-        // Asked first, with what goes with it; "Annuler" keeps everything.
+        ui->click(QStringLiteral("supprimerCaisse_3"));
+        QTRY_VERIFY(shown("refusCompris"));
+        QCOMPARE(ui->anyFound("confirmTitle")->property("text").toString(),
+                 QStringLiteral("Impossible de supprimer la caisse « Cuisine »"));
+        QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
+                 QStringLiteral("Elle a 1 commande ouverte : encaissez-la ou abandonnez-la d'abord.\n\n"
+                                "1 vente n'est pas encore envoyée à la finance : elle part dès que le "
+                                "serveur répond ; supprimez la caisse ensuite."));
+        QVERIFY(!shown("confirmButton"));
+        QTest::qWait(300);
+        grabThemes("refus-suppression-caisse");
+        ui->tap(QStringLiteral("refusCompris"));
+        QTRY_VERIFY(!shown("refusCompris"));
+        QCOMPARE(storedNames().size(), 4);
+
+        // Its order abandoned, its sale pushed: asked, with what goes with it.
+        PosSessions::instance()->abandonner({cuisine});
+        Vente::Changes pushed;
+        pushed.synced = true;
+        QVERIFY(await(modifierVente(cuisine, "c1", pushed)));
+        QTest::qWait(200); // the dialog's overlay goes with it
         ui->click(QStringLiteral("supprimerCaisse_3"));
         QTRY_VERIFY(shown("confirmButton"));
         QCOMPARE(ui->anyFound("confirmTitle")->property("text").toString(),
                  QStringLiteral("Supprimer la caisse « Cuisine » ?"));
         QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
-                 PosHomeModel::messageSuppressionCaisse(1, 1));
+                 PosHomeModel::messageSuppressionCaisse(1));
         QVERIFY(ui->anyFound("confirmMessage")
                     ->property("text")
                     .toString()
@@ -207,20 +235,6 @@ class PosHomeScreensTest : public ScreenTest {
 
         ui->click(QStringLiteral("supprimerCaisse_3"));
         QTRY_VERIFY(shown("confirmButton"));
-        ui->tap(QStringLiteral("confirmButton"));
-        QTRY_VERIFY(ui->anyText(QStringLiteral(
-            "Cette caisse a des ventes pas encore envoyées à la finance. Synchronisez-les avant de la supprimer.")));
-        QCOMPARE(storedNames().size(), 4);
-        QVERIFY(ui->isShown(QStringLiteral("caisse_3")));
-
-        Vente::Changes pushed;
-        pushed.synced = true;
-        QVERIFY(await(modifierVente(cuisine, "c1", pushed)));
-        QTRY_VERIFY(!shown("confirmButton"));
-        ui->click(QStringLiteral("supprimerCaisse_3"));
-        QTRY_VERIFY(shown("confirmButton"));
-        QCOMPARE(ui->anyFound("confirmMessage")->property("text").toString(),
-                 PosHomeModel::messageSuppressionCaisse(1, 0));
         ui->tap(QStringLiteral("confirmButton"));
         QTRY_COMPARE(storedNames().size(), 3);
         QTRY_VERIFY(!ui->isShown(QStringLiteral("caisse_3")));

@@ -140,6 +140,10 @@ class PosStorageTest : public QObject {
 
     // The waiting sales of the default register start from nothing.
     void freshRegister() {
+        // Every register's sales go, listed or not: the push walks them all.
+        for (const QString &caisse : await(caissesAvecVentes(Preferences::instance().account())))
+            await(saveVentesCaisse(caisse, {}));
+        await(DeviceRecordList(QStringLiteral("pos_ventes"), QString()).clear(Preferences::instance().account()));
         await(saveVentesCaisse("default", {}));
         await(saveCaisses({defaultCaisse(kNoon)}));
         await(Preferences::instance().setBool("pos_sync_historique_migre", true));
@@ -294,6 +298,53 @@ class PosStorageTest : public QObject {
         QCOMPARE(await(sync()->synchroniser()), 1);
         await(supprimerCaisse("bar"));
         QCOMPARE(await(loadCaisses()).size(), 1);
+    }
+
+    // Sales stored under a register that is no longer listed (deleted, or
+    // never one of the account's) are counted as waiting and pushed like any
+    // other, so none is kept from the ledger for want of a register; those
+    // from before the push existed, which no setting aside ever walked
+    // there, are set aside as it would have.
+    void salesOfRegistersNoLongerListedArePushed_data() {
+        QTest::addColumn<QString>("caisse");
+        QTest::newRow("deleted") << "supprimee";
+        QTest::newRow("the default one, deleted, under the older key") << "default";
+    }
+    void salesOfRegistersNoLongerListedArePushed() {
+        QFETCH(QString, caisse);
+        await(saveCaisses({Caisse{"bar", "Bar", kNoon}}));
+        const QString list = caisse == u"default" ? QStringLiteral("pos_ventes") : "pos_ventes_" + caisse;
+        const auto seed = [&](const Vente &v, bool markless) {
+            QJsonObject record = v.toJson();
+            if (markless)
+                record.remove("synced");
+            prefs->seedRecord(physical(list), v.id, QString::fromUtf8(QJsonDocument(record).toJson()));
+        };
+        // Each row its own sale ids: the ledger keeps one transaction per reference.
+        const QString id = caisse + QLatin1Char('-');
+        Vente waiting = vente(id + "orpheline", kNoon, 4000);
+        waiting.caisseId = caisse;
+        seed(waiting, false);
+        Vente pushedThenCancelled = vente(id + "annulee", kNoon.addSecs(1), 1500);
+        pushedThenCancelled.caisseId = caisse;
+        pushedThenCancelled.synced = true;
+        pushedThenCancelled.annule = true;
+        seed(pushedThenCancelled, false);
+        Vente older = vente(id + "ancienne", kNoon.addSecs(2), 9000);
+        older.caisseId = caisse;
+        seed(older, true);
+        await(ajouterVente("bar", vente(id + "listee", kNoon.addSecs(3), 700)));
+
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 3); // the sale before the push is not one
+        QCOMPARE(await(sync()->synchroniser()), 3);
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 0);
+        QStringList sent;
+        for (const QJsonObject &post : posts())
+            sent.append(post.value("body").toObject().value("reference").toString());
+        sent.sort();
+        QCOMPARE(sent, (QStringList{id + "annulee-annulation", id + "listee", id + "orpheline"}));
+        QCOMPARE(await(loadCaisses()).size(), 1); // pushed, not listed again
+        QCOMPARE(await(sync()->synchroniser()), 0);
     }
 
     // The second of three sales is refused: the first is marked, the third

@@ -416,6 +416,55 @@ class PosVenteScreenTest : public ScreenTest {
         QCOMPARE(PosSessions::instance()->session("default")->tickets.size(), 3);
     }
 
+    // A register that no longer exists (deleted, or another account's) with
+    // an order kept in the bubble: a tap does not reopen it as if it still
+    // sold, but says so and offers to abandon its orders; its selling
+    // screen, opened all the same, says so and sells nothing.
+    void aRegisterThatNoLongerExistsDoesNotReopen() {
+        const Caisse disparue{QStringLiteral("disparue"), QStringLiteral("Bar du fond"),
+                              QDateTime(QDate(2026, 7, 1), QTime(8, 0))};
+        const Produit jus{QStringLiteral("p-jus"), QStringLiteral("Jus"), CategorieProduit::boisson, 500, {}, {}};
+        PosSessions::instance()->masquer({QStringLiteral("default")});
+        PosSessions::instance()->ouvrir(disparue, std::nullopt)->selection().ajouter(jus);
+        PosSessions::instance()->fermer(disparue.id);
+        QTRY_COMPARE(PosSessions::instance()->bulle().size(), 1);
+        QTRY_VERIFY(shown("posBulle"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("posBulle")));
+        ui->tap(QStringLiteral("posBulleZone"));
+        QTRY_VERIFY(shown("bulleDisparueAbandonner"));
+        QCOMPARE(ui->anyFound("confirmTitle")->property("text").toString(),
+                 QStringLiteral("La caisse « Bar du fond » n'existe plus"));
+        QVERIFY(!ui->isShown(QStringLiteral("posScreen")));
+        QTest::qWait(300);
+        grabThemes("bulle-caisse-disparue");
+        ui->tap(QStringLiteral("cancelButton"));
+        QTRY_VERIFY(!shown("bulleDisparueAbandonner"));
+
+        Navigator::instance()->push(QStringLiteral("PosScreen"),
+                                    {{"caisse", disparue.toJson().toVariantMap()},
+                                     {"serveur", QVariant()},
+                                     {"title", disparue.nom}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("posScreen")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisseIntrouvable")));
+        QTRY_VERIFY(vente()->caisseIntrouvable());
+        for (const char *encaisser : {"panierEncaisser", "barEncaisser"})
+            if (QQuickItem *button = ui->anyItem(QLatin1String(encaisser)))
+                QVERIFY2(!button->isEnabled(), encaisser);
+        QTest::qWait(300);
+        grabThemes("vente-caisse-disparue");
+        Navigator::instance()->pop();
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("posScreen")));
+
+        QTRY_VERIFY(shown("posBulle"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("posBulle")));
+        ui->tap(QStringLiteral("posBulleZone"));
+        QTRY_VERIFY(shown("bulleDisparueAbandonner"));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("bulleDisparueAbandonner")));
+        ui->tap(QStringLiteral("bulleDisparueAbandonner"));
+        QTRY_VERIFY(!PosSessions::instance()->session(disparue.id));
+        QTRY_VERIFY(!shown("posBulle"));
+    }
+
     // Every card and control of the selling screen gives a screen reader a
     // name: a card its product's name and price.
     void everyControlHasAName() {

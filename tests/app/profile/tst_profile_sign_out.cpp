@@ -239,6 +239,21 @@ class ProfileSignOutTest : public QObject {
         QVERIFY(!check.message().contains(kRefused));
         QVERIFY(check.canSend());
     }
+
+    // A sale kept under a register no longer listed (deleted since) is
+    // still the account's to send: counted, and sent first when asked.
+    void aSaleOfARegisterNoLongerListedIsCountedAndSent() {
+        Vente orpheline = vente(QStringLiteral("v-orpheline"));
+        orpheline.caisseId = QStringLiteral("supprimee");
+        await(ajouterVente(orpheline.caisseId, orpheline));
+        QVERIFY(!await(caisseListee(Preferences::instance().account(), orpheline.caisseId)));
+        SignOutCheck check;
+        await(check.count());
+        QCOMPARE(check.work().ventes, 1);
+        await(check.send());
+        QCOMPARE(server.requests(kTransactions).size(), 1);
+        QCOMPARE(check.work().ventes, 0);
+    }
 };
 
 QTEST_MAIN(ProfileSignOutTest)

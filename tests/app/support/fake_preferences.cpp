@@ -132,6 +132,15 @@ void FakePreferences::answer(const Call &call) {
                                              call.args.value(QStringLiteral("matchValue")).toString()));
     if (call.method == QLatin1String("hasRecords"))
         return finish(call.reply, !m_records.value(key).isEmpty());
+    if (call.method == QLatin1String("listsWithPrefix")) {
+        const QString prefix = call.args.value(QStringLiteral("prefix")).toString();
+        QStringList lists;
+        for (const QString &list : recordLists())
+            if (list.startsWith(prefix))
+                lists.append(list);
+        lists.sort();
+        return finish(call.reply, lists);
+    }
     if (call.method == QLatin1String("batch")) {
         const std::optional<bool> applied = batch(call.args.value(QStringLiteral("steps")).toList());
         if (!applied)
@@ -306,9 +315,11 @@ std::optional<bool> FakePreferences::batch(const QVariantList &steps) {
             m_values.insert(key, value);
         } else if (op == QLatin1String("unset")) {
             m_values.remove(key);
-        } else if (op == QLatin1String("absent")) {
+        } else if (op == QLatin1String("absent") || op == QLatin1String("present")) {
             const QList<Record> &rows = m_records[key];
-            if (std::any_of(rows.begin(), rows.end(), [&id](const Record &r) { return r.id == id; })) {
+            const bool there =
+                std::any_of(rows.begin(), rows.end(), [&id](const Record &r) { return r.id == id; });
+            if (there != (op == QLatin1String("present"))) {
                 restore();
                 return false;
             }

@@ -11,10 +11,10 @@
 // An in-memory "shared_preferences" plug-in for tests. It speaks the same
 // protocol as the host's (get, set, remove, keys, update, and records,
 // putRecord, removeRecord, clearRecords, recordsBetween, patchRecords,
-// replaceRecords, recordsInStates, countByState, sumByState, hasRecords for record
-// lists, with the state the host keeps beside each sale, and batch) and lets a test
-// see and seed what is stored, make calls fail, and hold answers back to
-// play a slow disk.
+// replaceRecords, recordsInStates, countByState, sumByState, hasRecords,
+// listsWithPrefix for record lists, with the state the host keeps beside
+// each sale, and batch) and lets a test see and seed what is stored, make
+// calls fail, and hold answers back to play a slow disk.
 //
 //   FakePreferences *prefs = FakePreferences::install();
 //   prefs->seed("app_theme_dark", false);

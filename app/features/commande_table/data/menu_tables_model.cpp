@@ -112,14 +112,24 @@ QVariantMap MenuTablesModel::carte(const QVariantMap &table) {
 
 QVariantMap MenuTablesModel::confirmation(const QVariantMap &table) {
     const int actives = commandesActives(table);
+    const QString numero = table.value(QStringLiteral("numero")).toString();
+    // Its unsettled orders would have no table left to be closed through:
+    // the back end refuses, and the question is not asked.
+    if (actives > 0)
+        return QVariantMap{
+            {QStringLiteral("refus"), true},
+            {QStringLiteral("titre"), QStringLiteral("Impossible de supprimer la table %1").arg(numero)},
+            {QStringLiteral("message"),
+             actives == 1 ? QStringLiteral("Elle a 1 commande non réglée : encaissez-la ou clôturez la table "
+                                           "d'abord.")
+                          : QStringLiteral("Elle a %1 commandes non réglées : encaissez-les ou clôturez la "
+                                           "table d'abord.")
+                                .arg(actives)},
+        };
     return QVariantMap{
-        {QStringLiteral("titre"),
-         QStringLiteral("Supprimer la table %1 ?").arg(table.value(QStringLiteral("numero")).toString())},
-        {QStringLiteral("message"),
-         actives < 1 ? QStringLiteral("Le QR de cette table ne fonctionnera plus.")
-                     : QStringLiteral(
-                           "⚠️ Cette table a %1 commande(s) en cours. La supprimer les effacera aussi.")
-                           .arg(actives)},
+        {QStringLiteral("refus"), false},
+        {QStringLiteral("titre"), QStringLiteral("Supprimer la table %1 ?").arg(numero)},
+        {QStringLiteral("message"), QStringLiteral("Le QR de cette table ne fonctionnera plus.")},
     };
 }
 

@@ -58,7 +58,8 @@ class APP_EXPORT MenuTablesModel : public QObject {
     // not read or a number that is not above 0.
     Q_INVOKABLE void generer(const QString &nombre);
     Q_INVOKABLE void supprimer(const QString &tableId);
-    // The deletion dialog's text for a table of the list.
+    // The deletion dialog's text for a table of the list: {titre, message,
+    // refus}; `refus` when its unsettled orders keep it (nothing is asked).
     Q_INVOKABLE static QVariantMap confirmation(const QVariantMap &table);
     // The A4 sheet of every table's code, to the print dialog.
     Q_INVOKABLE void imprimer();

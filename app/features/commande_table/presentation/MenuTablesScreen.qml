@@ -139,6 +139,10 @@ PageScaffold {
                             toolTip: "Supprimer"
                             onClicked: {
                                 const texte = tables.confirmation(cell.modelData)
+                                if (texte.refus) {
+                                    refusDelete.openWith(texte.titre, texte.message)
+                                    return
+                                }
                                 confirmDelete.tableId = cell.modelData.id
                                 confirmDelete.openWith(texte.titre, texte.message)
                             }
@@ -195,6 +199,14 @@ PageScaffold {
         destructive: true
         confirmText: "Supprimer"
         onAnswered: (yes) => { if (yes) tables.supprimer(tableId) }
+    }
+
+    ConfirmDialog {
+        id: refusDelete
+        objectName: "refusTableDialog"
+        confirmObjectName: "refusCompris"
+        confirmText: "Compris"
+        cancelText: ""
     }
 
     // "Générer des tables": how many to add; existing numbers stay. One

@@ -494,6 +494,10 @@ QCoro::Task<void> PosEncaissement::apresVente(Vente vente, QList<PendingWrite> s
     }
 }
 
+const QString PosEncaissement::kCaisseIntrouvable =
+    QStringLiteral("Cette caisse n'existe plus : rien n'a été encaissé ni enregistré, et ses commandes "
+                   "ne peuvent plus l'être.");
+
 QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande demande) {
     co_await lireIdsVente();
     Resultat resultat;
@@ -530,7 +534,18 @@ QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande dema
         OfflineQueue::addTo(lot, write);
     lot.setValue(kIdsVente, QString::number(g_dernierIdVente));
     lot.setValue(kIdsVenteAppareil, QString::number(g_dernierIdVente));
-    const bool stored = co_await lot.commit();
+    bool stored = co_await lot.commit();
+    if (!stored) {
+        // Not stored: the register is not (or no longer) listed, or the sale
+        // is stored already. The list is read as it stands; a device that
+        // never stored it gets its default register now, and the batch goes
+        // again once. A register is never listed again once deleted, so one
+        // listed now was listed when the batch was refused.
+        const bool listee = co_await caisseListee(demande.account, demande.caisseId);
+        if (!listee)
+            throw PosEncaissement::CaisseIntrouvable();
+        stored = co_await lot.commit();
+    }
     if (!stored) {
         // The order came back with the lines of a sale already stored:
         // nothing is stored, charged or queued again; the order is emptied.
@@ -675,20 +690,24 @@ QCoro::Task<void> PosCheckout::confirmation() {
     if (!estUid)
         demande.uid = 0;
     QString failure;
+    bool refusee = false;
     PosEncaissement::Resultat resultat;
     try {
         resultat = co_await PosEncaissement::enregistrer(demande);
+    } catch (const PosEncaissement::CaisseIntrouvable &) {
+        refusee = true;
     } catch (...) {
         failure = failureOf(std::current_exception());
     }
     PosEncaissement::liberer(cle);
-    if (!failure.isEmpty()) {
+    if (refusee || !failure.isEmpty()) {
         if (!self)
             co_return;
         m_traitement = false;
-        m_erreur = QStringLiteral("Erreur : la vente n'a pas pu être enregistrée sur l'appareil (%1). "
-                                  "La commande est conservée.")
-                       .arg(failure);
+        m_erreur = refusee ? PosEncaissement::kCaisseIntrouvable
+                           : QStringLiteral("Erreur : la vente n'a pas pu être enregistrée sur l'appareil "
+                                            "(%1). La commande est conservée.")
+                                 .arg(failure);
         emit changed();
         emit echec(m_erreur);
         co_return;

@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
+#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
@@ -121,7 +122,15 @@ struct APP_EXPORT Resultat {
     bool dejaVendue = false;
     QList<PendingWrite> stocks; // queued with the sale
 };
-// Throws when the device cannot store it: then nothing is written.
+// A sale is made only on one of the account's registers: one deleted, or
+// another account's, is refused before anything is stored, since nothing
+// would count it or send it to finance.
+struct APP_EXPORT CaisseIntrouvable : std::runtime_error {
+    CaisseIntrouvable() : std::runtime_error("caisse introuvable") {}
+};
+APP_EXPORT extern const QString kCaisseIntrouvable;
+// Throws when the device cannot store it, or CaisseIntrouvable: then
+// nothing is written.
 APP_EXPORT QCoro::Task<Resultat> enregistrer(Demande demande);
 
 // The stock changes of a sale: one queued write per counted product, sent

@@ -9,6 +9,7 @@
 #include "core/time/app_clock.h"
 #include "core/services/documents/whatsapp.h"
 #include "pos_jour.h"
+#include "pos_sessions.h"
 #include "pos_storage.h"
 #include "pos_sync_service.h"
 
@@ -47,12 +48,62 @@ QCoro::Task<void> renommer(QString caisseId, QString nom) {
     co_await enregistrerCaisse(caisse);
 }
 
+// What keeps a register from going: the open orders its session holds (in
+// memory, or only stored on the device) and its selling screen open.
+struct AttachesCaisse {
+    int commandes = 0;
+    bool ecranOuvert = false;
+};
+
+AttachesCaisse attachesDe(const QList<PosSession> &sessions, const QString &caisseId) {
+    AttachesCaisse attaches;
+    for (const PosSession &session : sessions)
+        if (session.caisse.id == caisseId)
+            attaches.commandes += int(session.enCours().size());
+    attaches.ecranOuvert = PosSessions::instance()->ouvertes().contains(caisseId);
+    return attaches;
+}
+
+// The orders open in a waiter's name, and the names of their registers.
+int commandesDuServeur(const QList<PosSession> &sessions, const QString &serveurId, QStringList *caisses) {
+    int commandes = 0;
+    for (const PosSession &session : sessions) {
+        if (!session.serveur || session.serveur->id != serveurId || !session.aFinir())
+            continue;
+        commandes += int(session.enCours().size());
+        if (caisses && !caisses->contains(session.caisse.nom))
+            caisses->append(session.caisse.nom);
+    }
+    return commandes;
+}
+
+// Checked again right before the register goes: an order opened on it
+// meanwhile lives in memory until it is sold or abandoned. (Built outside
+// the coroutine: GCC 12 mishandles lambdas made inside them.)
+std::function<void()> verificationFinale(const QString &caisseId) {
+    return [caisseId] {
+        PosSessions *registre = PosSessions::instance();
+        if (!registre->tient(caisseId))
+            return;
+        const PosSession *session = registre->session(caisseId);
+        const QString encore = PosHomeModel::refusSuppressionCaisse(
+            session ? int(session->enCours().size()) : 0, registre->ouvertes().contains(caisseId), 0);
+        throw std::runtime_error(encore.toStdString());
+    };
+}
+
 QCoro::Task<void> retirerCaisse(QString caisseId) {
     const QList<Caisse> caisses = co_await loadCaisses();
     if (caisses.size() < 2)
         throw std::runtime_error("Gardez au moins une caisse.");
-    // Refused while the register holds sales not yet pushed to finance.
-    co_await supprimerCaisse(caisseId);
+    const QList<PosSession> sessions = co_await PosSessions::instance()->sessionsDuCompte();
+    const int enAttente = co_await compterVentesEnAttente(caisseId);
+    const AttachesCaisse attaches = attachesDe(sessions, caisseId);
+    const QString refus = PosHomeModel::refusSuppressionCaisse(attaches.commandes, attaches.ecranOuvert, enAttente);
+    if (!refus.isEmpty())
+        throw std::runtime_error(refus.toStdString());
+    // Refused too while the register holds sales that wait for the push.
+    co_await supprimerCaisse(caisseId, verificationFinale(caisseId));
 }
 
 QCoro::Task<void> creerServeur(QString nom, QString pin, bool manager) {
@@ -61,6 +112,19 @@ QCoro::Task<void> creerServeur(QString nom, QString pin, bool manager) {
 }
 
 QCoro::Task<void> retirerServeur(QString serveurId) {
+    const QList<PosSession> sessions = co_await PosSessions::instance()->sessionsDuCompte();
+    QStringList caisses;
+    QString refus = PosHomeModel::refusSuppressionServeur(commandesDuServeur(sessions, serveurId, &caisses), caisses);
+    if (refus.isEmpty()) {
+        // Memory again, right before the waiter goes, with no wait between.
+        QList<PosSession> enMemoire;
+        for (PosSession *session : PosSessions::instance()->sessions())
+            enMemoire.append(*session);
+        caisses.clear();
+        refus = PosHomeModel::refusSuppressionServeur(commandesDuServeur(enMemoire, serveurId, &caisses), caisses);
+    }
+    if (!refus.isEmpty())
+        throw std::runtime_error(refus.toStdString());
     co_await supprimerServeur(serveurId);
 }
 } // namespace
@@ -115,23 +179,48 @@ bool PosHomeModel::ajouterServeur(SaisieUnique *saisie, const QString &nom, cons
     return true;
 }
 
-QString PosHomeModel::messageSuppressionCaisse(int ventes, int enAttente) {
-    QString message;
+QString PosHomeModel::messageSuppressionCaisse(int ventes) {
     if (ventes == 0)
-        message = QStringLiteral("Elle n'a aucune vente enregistrée sur cet appareil.");
-    else if (ventes == 1)
-        message = QStringLiteral("Sa vente enregistrée sur cet appareil disparaîtra de l'historique et du "
-                                 "tableau de bord ; envoyée à la finance, elle y reste.");
-    else
-        message =
-            QStringLiteral("Ses %1 ventes enregistrées sur cet appareil disparaîtront de l'historique et du "
-                           "tableau de bord ; envoyées à la finance, elles y restent.")
-                .arg(ventes);
-    if (enAttente > 0)
-        message += QStringLiteral("\n\n%1 vente(s) pas encore envoyée(s) à la finance : synchronisez-les "
-                                  "avant de la supprimer.")
-                       .arg(enAttente);
-    return message;
+        return QStringLiteral("Elle n'a aucune vente enregistrée sur cet appareil.");
+    if (ventes == 1)
+        return QStringLiteral("Sa vente enregistrée sur cet appareil disparaîtra de l'historique et du "
+                              "tableau de bord ; envoyée à la finance, elle y reste.");
+    return QStringLiteral("Ses %1 ventes enregistrées sur cet appareil disparaîtront de l'historique et du "
+                          "tableau de bord ; envoyées à la finance, elles y restent.")
+        .arg(ventes);
+}
+
+QString PosHomeModel::refusSuppressionCaisse(int commandes, bool ecranOuvert, int enAttente) {
+    QStringList raisons;
+    if (commandes == 1)
+        raisons.append(QStringLiteral("Elle a 1 commande ouverte : encaissez-la ou abandonnez-la d'abord."));
+    else if (commandes > 1)
+        raisons.append(QStringLiteral("Elle a %1 commandes ouvertes : encaissez-les ou abandonnez-les d'abord.")
+                           .arg(commandes));
+    else if (ecranOuvert)
+        raisons.append(QStringLiteral("Son écran de vente est ouvert : fermez-le d'abord."));
+    if (enAttente == 1)
+        raisons.append(QStringLiteral("1 vente n'est pas encore envoyée à la finance : elle part dès que le "
+                                      "serveur répond ; supprimez la caisse ensuite."));
+    else if (enAttente > 1)
+        raisons.append(QStringLiteral("%1 ventes ne sont pas encore envoyées à la finance : elles partent dès "
+                                      "que le serveur répond ; supprimez la caisse ensuite.")
+                           .arg(enAttente));
+    return raisons.join(QStringLiteral("\n\n"));
+}
+
+QString PosHomeModel::refusSuppressionServeur(int commandes, const QStringList &caisses) {
+    if (commandes <= 0)
+        return {};
+    QStringList noms;
+    for (const QString &caisse : caisses)
+        noms.append(QStringLiteral("« %1 »").arg(caisse));
+    const QString ou = noms.isEmpty() ? QString() : QStringLiteral(" sur ") + noms.join(QStringLiteral(", "));
+    if (commandes == 1)
+        return QStringLiteral("Il a 1 commande ouverte%1 : encaissez-la ou abandonnez-la d'abord.").arg(ou);
+    return QStringLiteral("Il a %1 commandes ouvertes%2 : encaissez-les ou abandonnez-les d'abord.")
+        .arg(commandes)
+        .arg(ou);
 }
 
 QString PosHomeModel::messageSuppressionServeur(bool manager) {
@@ -154,28 +243,38 @@ QCoro::Task<void> PosHomeModel::lireSuppressionCaisse(QPointer<PosHomeModel> sel
                                                       QString nom) {
     int ventes = 0;
     int enAttente = 0;
+    AttachesCaisse attaches;
     try {
         const QList<Vente> stockees = co_await loadVentesCaisse(caisseId);
         ventes = int(stockees.size());
         enAttente = int(std::count_if(stockees.begin(), stockees.end(), &PosSyncService::enAttente));
+        const QList<PosSession> sessions = co_await PosSessions::instance()->sessionsDuCompte();
+        attaches = attachesDe(sessions, caisseId);
     } catch (...) {
         if (self)
             emit self->echec(failureText(std::current_exception(), QStringLiteral("Erreur inconnue")));
         co_return;
     }
-    if (self)
+    if (!self)
+        co_return;
+    const QString refus = refusSuppressionCaisse(attaches.commandes, attaches.ecranOuvert, enAttente);
+    if (!refus.isEmpty())
+        emit self->refusee(QStringLiteral("Impossible de supprimer la caisse « %1 »").arg(nom), refus);
+    else
         emit self->aConfirmer(QStringLiteral("caisse"), caisseId,
                               QStringLiteral("Supprimer la caisse « %1 » ?").arg(nom),
-                              messageSuppressionCaisse(ventes, enAttente));
+                              messageSuppressionCaisse(ventes));
 }
 
 QCoro::Task<void> PosHomeModel::lireSuppressionServeur(QPointer<PosHomeModel> self, QString serveurId) {
     std::optional<Serveur> serveur;
+    QList<PosSession> sessions;
     try {
         const QList<Serveur> serveurs = co_await loadServeurs();
         for (const Serveur &s : serveurs)
             if (s.id == serveurId)
                 serveur = s;
+        sessions = co_await PosSessions::instance()->sessionsDuCompte();
     } catch (...) {
         if (self)
             emit self->echec(failureText(std::current_exception(), QStringLiteral("Erreur inconnue")));
@@ -183,9 +282,14 @@ QCoro::Task<void> PosHomeModel::lireSuppressionServeur(QPointer<PosHomeModel> se
     }
     if (!self || !serveur)
         co_return;
-    emit self->aConfirmer(QStringLiteral("serveur"), serveurId,
-                          QStringLiteral("Supprimer le serveur « %1 » ?").arg(serveur->nom),
-                          messageSuppressionServeur(serveur->manager));
+    QStringList caisses;
+    const QString refus = refusSuppressionServeur(commandesDuServeur(sessions, serveurId, &caisses), caisses);
+    if (!refus.isEmpty())
+        emit self->refusee(QStringLiteral("Impossible de supprimer le serveur « %1 »").arg(serveur->nom), refus);
+    else
+        emit self->aConfirmer(QStringLiteral("serveur"), serveurId,
+                              QStringLiteral("Supprimer le serveur « %1 » ?").arg(serveur->nom),
+                              messageSuppressionServeur(serveur->manager));
 }
 
 void PosHomeModel::supprimerServeur(const QString &serveurId) {

@@ -30,7 +30,10 @@ class APP_EXPORT PosHomeModel : public QObject {
     Q_INVOKABLE bool renommerCaisse(SaisieUnique *saisie, const QString &caisseId, const QString &nom);
     Q_INVOKABLE void supprimerCaisse(const QString &caisseId);
     // Before a deletion: reads what goes with the register (its stored
-    // sales) or the waiter, and answers through aConfirmer.
+    // sales) or the waiter, and what keeps them (open orders, a selling
+    // screen open, sales not yet sent to finance), and answers through
+    // aConfirmer, or through refusee with the reasons. The deletion itself
+    // checks the same again.
     Q_INVOKABLE void demanderSuppressionCaisse(const QString &caisseId, const QString &nom);
     Q_INVOKABLE void demanderSuppressionServeur(const QString &serveurId);
     // False, and nothing written, for a blank name or a PIN that is not four
@@ -52,6 +55,8 @@ class APP_EXPORT PosHomeModel : public QObject {
     // `genre` is "caisse" or "serveur"; the screen asks with these texts
     // and deletes `id` on yes.
     void aConfirmer(const QString &genre, const QString &id, const QString &titre, const QString &message);
+    // The deletion cannot be made: the screen says why, and offers nothing.
+    void refusee(const QString &titre, const QString &message);
 
   private:
     using Operation = std::function<QCoro::Task<void>()>;
@@ -68,8 +73,15 @@ class APP_EXPORT PosHomeModel : public QObject {
 
   public:
     // The texts of the questions, from what was read.
-    static QString messageSuppressionCaisse(int ventes, int enAttente);
+    static QString messageSuppressionCaisse(int ventes);
     static QString messageSuppressionServeur(bool manager);
+    // Why a register cannot be deleted now, "" when it can: its open orders
+    // (which no one could sell or count once it is gone), its selling screen
+    // open, its sales not yet sent to finance.
+    static QString refusSuppressionCaisse(int commandes, bool ecranOuvert, int enAttente);
+    // Why a waiter cannot be deleted now, "" when it can: the orders open in
+    // the waiter's name, on the registers named.
+    static QString refusSuppressionServeur(int commandes, const QStringList &caisses);
 };
 
 // The day dashboard: watches its figures while it lives, and sends them as

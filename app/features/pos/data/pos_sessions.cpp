@@ -14,6 +14,7 @@
 #include "core/api/token_storage.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
+#include "pos_storage.h"
 
 const QString PosSessions::kSessionsKey = QStringLiteral("pos_sessions_en_cours");
 const QString PosSessions::kPositionKey = QStringLiteral("pos_bulle_position");
@@ -851,7 +852,7 @@ QCoro::Task<void> PosSessions::fermerTout() {
     co_await saving;
 }
 
-QCoro::Task<int> PosSessions::nombreCommandesOuvertes() {
+QCoro::Task<QList<PosSession>> PosSessions::sessionsDuCompte() {
     const QString account = m_account;
     QList<PosSession> stored;
     if (!account.isEmpty()) {
@@ -868,15 +869,50 @@ QCoro::Task<int> PosSessions::nombreCommandesOuvertes() {
             // Unreadable, or still an older version's text: memory is what counts.
         }
     }
-    // Memory is newer than the store for the registers it holds.
-    int count = 0;
-    QSet<QString> inMemory;
-    for (const PosSession &s : m_sessions) {
-        inMemory.insert(s.caisse.id);
-        count += int(s.enCours().size());
+    // Memory is newer than the store for the registers it holds, and for
+    // those whose stored record it knows (read or written by it): one it
+    // let go, sold or abandoned, is removed by its next save. The memory of
+    // another account (signed in meanwhile) is none of this one's.
+    QList<PosSession> sessions;
+    QSet<QString> known;
+    if (account == m_account) {
+        for (const PosSession &s : std::as_const(m_sessions)) {
+            known.insert(s.caisse.id);
+            sessions.append(s);
+        }
+        for (const QPair<QString, QString> &entry : std::as_const(m_stored))
+            known.insert(entry.first);
     }
-    for (const PosSession &s : stored)
-        if (!inMemory.contains(s.caisse.id))
-            count += int(s.enCours().size());
+    for (const PosSession &s : std::as_const(stored))
+        if (!known.contains(s.caisse.id))
+            sessions.append(s);
+    co_return sessions;
+}
+
+QCoro::Task<int> PosSessions::nombreCommandesOuvertes() {
+    int count = 0;
+    const QList<PosSession> sessions = co_await sessionsDuCompte();
+    for (const PosSession &s : sessions)
+        count += int(s.enCours().size());
     co_return count;
+}
+
+namespace {
+QCoro::Task<void> verifier(QPointer<PosSessions> sessions, QString account, QString caisseId) {
+    bool listee = false;
+    try {
+        if (!account.isEmpty())
+            listee = co_await caisseListee(account, caisseId);
+    } catch (...) {
+        // A register list that cannot be read cannot tell: the register
+        // opens, and its checkout checks again before storing anything.
+        listee = true;
+    }
+    if (sessions)
+        emit sessions->caisseVerifiee(caisseId, listee);
+}
+} // namespace
+
+void PosSessions::verifierCaisse(const QString &caisseId) {
+    verifier(this, m_account, caisseId);
 }

@@ -234,6 +234,16 @@ class APP_EXPORT PosSessions : public QObject {
     // The open orders (those with a line) of the account's registers, the
     // ones only stored on the device included: what a sign-out leaves here.
     QCoro::Task<int> nombreCommandesOuvertes();
+    // The account's sessions: those in memory, and those only stored on the
+    // device for registers memory neither holds nor knows the stored record
+    // of (memory is newer: a save under way or due writes it).
+    QCoro::Task<QList<PosSession>> sessionsDuCompte();
+    // Whether memory holds the register's session: its selling screen is
+    // open, or it has orders.
+    bool tient(const QString &caisseId) const { return indexOf(caisseId) >= 0 || m_ouvertes.contains(caisseId); }
+    // The bubble's tap: whether the register is still one of the account's,
+    // told through caisseVerifiee before its selling screen opens again.
+    Q_INVOKABLE void verifierCaisse(const QString &caisseId);
     // Writes a pending save now (the app is quitting, a screen closed).
     Q_INVOKABLE void flush();
     bool savePending() const { return m_timer.isActive(); }
@@ -253,6 +263,9 @@ class APP_EXPORT PosSessions : public QObject {
     // The orders this register had stored came back beside the ones its
     // screen holds (it was opened before the store had been read).
     void commandesRestaurees(const QString &caisseId);
+    // The answer to verifierCaisse: false for a register deleted, or not
+    // this account's, whose orders can no longer be sold.
+    void caisseVerifiee(const QString &caisseId, bool listee);
 
   private:
     QCoro::Task<void> save();

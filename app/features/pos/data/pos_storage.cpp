@@ -240,6 +240,26 @@ QCoro::Task<int> patchVente(QString owner, QString caisseId, QString venteId, Ve
     co_return co_await ventes.patch(owner, onePatch(venteId, Vente::keysOf(changes)));
 }
 
+QJsonObject identite(const QJsonObject &object) {
+    return object;
+}
+
+// Only a sale without any push mark is from before the push: every sale
+// stored since carries "synced", false until pushed.
+QList<DeviceRecordList::Patch> anterieuresPatches(const QList<QJsonObject> &ventes) {
+    QList<DeviceRecordList::Patch> patches;
+    for (const QJsonObject &vente : ventes) {
+        if (vente.contains(QLatin1String("synced")))
+            continue;
+        Vente::Changes changes;
+        changes.synced = true;
+        if (vente.value(QLatin1String("annule")).toBool())
+            changes.syncReversed = true;
+        patches.append({vente.value(QLatin1String("id")).toString(), Vente::keysOf(changes)});
+    }
+    return patches;
+}
+
 QList<DeviceRecordList::Patch> historyPatches(const QList<Vente> &ventes) {
     QList<DeviceRecordList::Patch> patches;
     for (const Vente &vente : ventes) {
@@ -294,14 +314,39 @@ QCoro::Task<void> enregistrerCaisse(Caisse caisse) {
     co_await lot.commit();
 }
 
-QCoro::Task<void> supprimerCaisse(QString caisseId) {
+QCoro::Task<void> supprimerCaisse(QString caisseId, std::function<void()> avant) {
     if (co_await compterVentesEnAttente(caisseId) > 0)
         throw std::runtime_error("Cette caisse a des ventes pas encore envoyées à la finance. "
                                  "Synchronisez-les avant de la supprimer.");
+    if (avant)
+        avant();
     DeviceRecordList::Batch lot(account());
     lot.remove(caissesList(), caisseId);
     lot.setValue(kCaissesInitialisees, true);
     co_await lot.commit();
+}
+
+QCoro::Task<bool> caisseListee(QString compte, QString caisseId) {
+    const QList<Caisse> caisses = co_await loadCaissesDe(compte);
+    co_return std::any_of(caisses.begin(), caisses.end(),
+                          [&caisseId](const Caisse &caisse) { return caisse.id == caisseId; });
+}
+
+QCoro::Task<QStringList> caissesAvecVentes(QString compte) {
+    // The older single list "pos_ventes" is the default register's.
+    const QStringList keys = co_await DeviceRecordList::keysWithPrefix(compte, kOldVentesKey);
+    const QString prefixe = kOldVentesKey + QLatin1Char('_');
+    QStringList ids;
+    for (const QString &key : keys) {
+        QString id;
+        if (key == kOldVentesKey)
+            id = kDefaultId;
+        else if (key.startsWith(prefixe))
+            id = key.mid(prefixe.size());
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    co_return ids;
 }
 
 QCoro::Task<QList<Serveur>> loadServeurs() {
@@ -515,6 +560,22 @@ QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId) {
     co_await ventes.patch(compte, historyPatches(nonSoldees));
 }
 
+QCoro::Task<void> marquerAnterieuresPoussees(QString compte, QString caisseId) {
+    // The older single list is read as stored, before its sales are taken
+    // over: the copy writes each with its push mark.
+    if (caisseId == kDefaultId) {
+        const DeviceRecordList anciennes = ventesList(kOldVentesKey);
+        const QList<QJsonObject> stockees = co_await anciennes.load(compte);
+        co_await anciennes.patch(compte, anterieuresPatches(stockees));
+    }
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const std::function<QCoro::Task<QList<QJsonObject>>()> read = [=] {
+        return ventes.loadInStatesAs<QJsonObject>(compte, etatsEnAttente(), &identite);
+    };
+    const QList<QJsonObject> enAttente = co_await apresAnciennesVentes(compte, caisseId, read);
+    co_await ventes.patch(compte, anterieuresPatches(enAttente));
+}
+
 QCoro::Task<void> saveVentesCaisse(QString caisseId, QList<Vente> ventes) {
     const DeviceRecordList list = ventesList(ventesKey(caisseId));
     co_await list.replaceAll(account(), venteRows(ventes));
@@ -529,6 +590,7 @@ QCoro::Task<void> ajouterVente(QString caisseId, Vente vente) {
 
 void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente) {
     const DeviceRecordList ventes = ventesList(ventesKey(vente.caisseId));
+    lot.requirePresent(caissesList(), vente.caisseId);
     lot.requireAbsent(ventes, vente.id);
     lot.put(ventes, vente.id, vente.toJson(), posMomentText(vente.createdAt));
 }

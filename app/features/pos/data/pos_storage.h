@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <functional>
 
 #include <QCoro/QCoroTask>
 
@@ -29,8 +30,17 @@ APP_EXPORT QCoro::Task<QList<Caisse>> loadCaissesDe(QString compte);
 APP_EXPORT QCoro::Task<void> saveCaisses(QList<Caisse> caisses);
 APP_EXPORT QCoro::Task<void> enregistrerCaisse(Caisse caisse);
 // Refused (a French std::runtime_error) while the register still holds sales
-// that wait for the push to finance, so none is lost with it.
-APP_EXPORT QCoro::Task<void> supprimerCaisse(QString caisseId);
+// that wait for the push to finance, so none is lost with it. `avant`, when
+// given, is run right before the commit, with no wait in between, and
+// refuses by throwing: what it checks cannot change before the register goes.
+APP_EXPORT QCoro::Task<void> supprimerCaisse(QString caisseId, std::function<void()> avant = {});
+// Whether the register is one of `compte`'s registers (a device that never
+// stored its list has the default one, stored by this read).
+APP_EXPORT QCoro::Task<bool> caisseListee(QString compte, QString caisseId);
+// The registers of `compte` whose sales are stored on the device, listed or
+// no longer: "pos_ventes_<id>" lists holding a sale, and the default
+// register while an older version's sales wait to be taken over by it.
+APP_EXPORT QCoro::Task<QStringList> caissesAvecVentes(QString compte);
 
 // Waiters. A waiter still stored with a clear PIN is stored again hashed.
 APP_EXPORT QCoro::Task<QList<Serveur>> loadServeurs();
@@ -99,11 +109,18 @@ APP_EXPORT QCoro::Task<void> marquerTentees(QString compte, QString caisseId, QS
 // pushed (and, cancelled, as reversed), in one commit: the sales stored
 // before the push existed, once per device.
 APP_EXPORT QCoro::Task<void> marquerHistoriquePousse(QString compte, QString caisseId);
+// The same for the waiting sales of the register that carry no push mark at
+// all, stored before the push existed: for a register no longer listed,
+// whose list the one-time setting aside never walked. Sales stored since
+// (every one carries its mark) are left to the push.
+APP_EXPORT QCoro::Task<void> marquerAnterieuresPoussees(QString compte, QString caisseId);
 // Records one completed sale at the end of its register's list.
 APP_EXPORT QCoro::Task<void> ajouterVente(QString caisseId, Vente vente);
 // The same in a batch that stores the sale with what goes with it (its
 // order emptied, its stock change queued): the batch applies only while
-// the register holds no sale with that id, so no sale is stored twice.
+// the register is listed and holds no sale with that id, so no sale is
+// stored twice, nor on a register deleted meanwhile, whose sales nothing
+// would count.
 APP_EXPORT void ajouterVenteAuLot(DeviceRecordList::Batch &lot, const Vente &vente);
 // Once such a batch is committed: what follows the sales reads them again.
 APP_EXPORT void ventesModifiees();

@@ -91,6 +91,27 @@ QCoro::Task<bool> ventesAnterieuresALaPoussee(QString account, QList<Caisse> cai
     }
     co_return false;
 }
+
+// The registers whose sales the push walks: the listed ones in stored
+// order, then every register no longer listed whose sales are still stored
+// (deleted, or listed only before), so that no stored sale is left out of
+// the ledger for want of a register. The one-time setting aside of the
+// history never walked those: their sales from before the push are set
+// aside here as it would have.
+QCoro::Task<QStringList> caissesAPousser(QString compte) {
+    QStringList ids;
+    const QList<Caisse> caisses = co_await loadCaissesDe(compte);
+    for (const Caisse &caisse : caisses)
+        ids.append(caisse.id);
+    const QStringList stockees = co_await caissesAvecVentes(compte);
+    for (const QString &id : stockees) {
+        if (ids.contains(id))
+            continue;
+        co_await marquerAnterieuresPoussees(compte, id);
+        ids.append(id);
+    }
+    co_return ids;
+}
 } // namespace
 
 QJsonObject Vente::toFinanceTransaction() const {
@@ -183,12 +204,15 @@ QCoro::Task<bool> PosSyncService::migrer(EtatPartage etat, QString compte, quint
     co_return true;
 }
 
+// Every stored sale that waits counts, its register listed or not: what
+// the badge and the sign-out show is what the push will send.
 QCoro::Task<int> PosSyncService::nombreNonSynchronisees() {
     co_await migrerHistoriqueSiNecessaire();
+    const QString compte = Preferences::instance().account();
     int count = 0;
-    const QList<Caisse> caisses = co_await loadCaisses();
-    for (const Caisse &caisse : caisses)
-        count += co_await compterVentesEnAttente(caisse.id);
+    const QStringList caisses = co_await caissesAPousser(compte);
+    for (const QString &caisseId : caisses)
+        count += co_await compterVentesEnAttente(caisseId);
     co_return count;
 }
 
@@ -250,11 +274,11 @@ QCoro::Task<int> PosSyncService::pousser(EtatPartage etat, QString compte, quint
     if (!co_await migrer(etat, compte, epoque))
         co_return 0;
     int posted = 0;
-    const QList<Caisse> caisses = co_await loadCaissesDe(compte);
-    for (const Caisse &caisse : caisses) {
+    const QStringList caisses = co_await caissesAPousser(compte);
+    for (const QString &caisseId : caisses) {
         if (!inchange(*etat, epoque))
             break;
-        posted += co_await pousserCaisse(etat, compte, epoque, caisse.id);
+        posted += co_await pousserCaisse(etat, compte, epoque, caisseId);
     }
     co_return posted;
 }

@@ -7,8 +7,10 @@
 #include "core/navigation/navigator.h"
 #include "core/offline/connectivity.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "pos_catalogue.h"
+#include "pos_storage.h"
 #include "pos_sync_service.h"
 
 namespace {
@@ -241,6 +243,7 @@ void PosVenteModel::ouvrir() {
         serveur = Serveur{w.value("id").toString(), w.value("nom").toString(), {}, {}, false, false};
     PosSessions::instance()->ouvrir(m_caisse, serveur);
     m_ouvert = true;
+    verifierCaisse(this, Preferences::instance().account(), m_caisse.id);
     lireProduits();
     lireSecteur();
     if (ProviderContainer *container = ProviderContainer::current()) {
@@ -252,6 +255,22 @@ void PosVenteModel::ouvrir() {
         });
     }
     signaler();
+}
+
+QCoro::Task<void> PosVenteModel::verifierCaisse(QPointer<PosVenteModel> self, QString account,
+                                              QString caisseId) {
+    if (account.isEmpty())
+        co_return; // nobody's registers to read
+    bool listee = true;
+    try {
+        listee = co_await caisseListee(account, caisseId);
+    } catch (...) {
+        // Unreadable: the checkout checks again before storing anything.
+    }
+    if (!self || listee || self->m_caisseIntrouvable)
+        co_return;
+    self->m_caisseIntrouvable = true;
+    emit self->caisseChanged();
 }
 
 void PosVenteModel::fermer() {

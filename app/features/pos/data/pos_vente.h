@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <functional>
 
+#include <QCoro/QCoroTask>
+
 #include "app_export.h"
 #include "pos_records.h"
 #include "pos_sessions.h"
@@ -94,6 +96,9 @@ class APP_EXPORT PosVenteModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantMap caisse READ caisse WRITE setCaisse NOTIFY caisseChanged)
     Q_PROPERTY(QVariant serveur READ serveur WRITE setServeur NOTIFY caisseChanged)
+    // The register is not (or no longer) one of the account's: its orders
+    // show, but nothing can be sold on it.
+    Q_PROPERTY(bool caisseIntrouvable READ caisseIntrouvable NOTIFY caisseChanged)
     Q_PROPERTY(PosProduitsModel *produits READ produits CONSTANT)
     Q_PROPERTY(bool chargement READ chargement NOTIFY produitsChanged)
     Q_PROPERTY(QString erreur READ erreur NOTIFY produitsChanged)
@@ -122,6 +127,7 @@ class APP_EXPORT PosVenteModel : public QObject {
     void setCaisse(const QVariantMap &caisse);
     QVariant serveur() const { return m_serveurMap; }
     void setServeur(const QVariant &serveur);
+    bool caisseIntrouvable() const { return m_caisseIntrouvable; }
     PosProduitsModel *produits() { return &m_produits; }
     bool chargement() const { return m_chargement; }
     QString erreur() const { return m_erreur; }
@@ -195,11 +201,13 @@ class APP_EXPORT PosVenteModel : public QObject {
     void lireSecteur();
     void surConnexion(bool offline, bool wasOffline, bool wasKnown);
     void synchroniserVentes();
+    static QCoro::Task<void> verifierCaisse(QPointer<PosVenteModel> self, QString account, QString caisseId);
 
     QVariantMap m_caisseMap;
     QVariant m_serveurMap;
     Caisse m_caisse;
     bool m_ouvert = false;
+    bool m_caisseIntrouvable = false;
     PosProduitsModel m_produits;
     bool m_chargement = true;
     QString m_erreur;

@@ -35,8 +35,44 @@ Item {
             choix.open()
     }
 
+    // The register is checked first: one deleted, or not this account's,
+    // does not reopen as if it still sold; its orders can only be abandoned.
+    property var enVerification: null
     function pousser(s) {
-        Navigator.push("PosScreen", { caisse: s.caisse, serveur: s.serveur, title: s.nom })
+        enVerification = s
+        PosSessions.verifierCaisse(s.caisseId)
+    }
+
+    Connections {
+        target: PosSessions
+        function onCaisseVerifiee(caisseId, listee) {
+            const s = layer.enVerification
+            if (!s || s.caisseId !== caisseId)
+                return
+            layer.enVerification = null
+            if (listee)
+                Navigator.push("PosScreen", { caisse: s.caisse, serveur: s.serveur, title: s.nom })
+            else
+                disparue.ouvrir(s)
+        }
+    }
+
+    ConfirmDialog {
+        id: disparue
+        objectName: "posBulleDisparue"
+        property string caisseId: ""
+        destructive: true
+        confirmObjectName: "bulleDisparueAbandonner"
+        // Short: the row of two buttons fits the narrowest window.
+        confirmText: "Abandonner"
+        function ouvrir(s) {
+            caisseId = s.caisseId
+            openWith("La caisse « " + s.nom + " » n'existe plus",
+                     "Elle a été supprimée, ou n'est pas une caisse de ce compte : ses commandes ("
+                     + s.resume + ") ne peuvent plus être encaissées. Abandonnez-les pour retirer "
+                     + "la caisse flottante.")
+        }
+        onAnswered: (yes) => { if (yes) PosSessions.abandonner([caisseId]) }
     }
 
     function deposer() {

@@ -32,6 +32,16 @@ PageScaffold {
             confirmSuppression.cible = id
             confirmSuppression.openWith(titre, message)
         }
+        // What keeps it (open orders, sales not yet sent) is said instead.
+        onRefusee: (titre, message) => refusSuppression.openWith(titre, message)
+    }
+
+    ConfirmDialog {
+        id: refusSuppression
+        objectName: "refusSuppression"
+        confirmObjectName: "refusCompris"
+        confirmText: "Compris"
+        cancelText: ""
     }
 
     ConfirmDialog {

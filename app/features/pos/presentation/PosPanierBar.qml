@@ -173,6 +173,8 @@ Rectangle {
             }
             AppButton {
                 objectName: "barEncaisser"
+                // Nothing is sold on a register that no longer exists.
+                enabled: !bar.vente.caisseIntrouvable
                 Layout.fillWidth: true
                 text: "Encaisser " + Formats.money(bar.vente.totalNet)
                 onClicked: bar.encaisser()

@@ -172,6 +172,8 @@ Rectangle {
                 }
                 AppButton {
                     objectName: "panierEncaisser"
+                    // Nothing is sold on a register that no longer exists.
+                    enabled: !panel.vente.caisseIntrouvable
                     Layout.fillWidth: true
                     iconName: "point_of_sale"
                     text: "Encaisser"

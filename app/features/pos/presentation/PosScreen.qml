@@ -88,6 +88,8 @@ PageScaffold {
     function ouvrirClient() { feuille(clientLoader).openFor(vente.clientNom === undefined ? null : vente.clientNom) }
     function ouvrirReservation() { feuille(reservationLoader).openFor(vente.reservationId || "") }
     function encaisser() {
+        if (vente.caisseIntrouvable)
+            return
         const uid = vente.selectedUid
         feuille(encaissementLoader).ouvrir(page.caisse, page.serveur, vente.commande(uid), String(uid))
     }
@@ -196,6 +198,16 @@ PageScaffold {
                     onSwitchTo: (index) => vente.switchTicket(index)
                     onAdd: vente.addTicket()
                     onMenu: (index) => page.ouvrirMenuCommande(index)
+                }
+
+                ErrorBanner {
+                    objectName: "caisseIntrouvable"
+                    Layout.fillWidth: true
+                    Layout.margins: 8
+                    text: vente.caisseIntrouvable
+                          ? "Cette caisse n'existe plus : ses commandes ne peuvent plus être encaissées. "
+                            + "Fermez-les depuis la barre des commandes."
+                          : ""
                 }
 
                 Rectangle {
