@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_short.h"
 #include "features/reservations/data/badge_pdf_generator.h"
 
 namespace {
@@ -78,10 +79,17 @@ int main(int argc, char *argv[]) {
     const QVariantMap reservation{{"nomEvenement", "Mariage Koné & Traoré"},
                                   {"dateDebut", "2026-12-19T18:30:00.000Z"},
                                   {"espace", QVariantMap{{"nom", "Salle Ivoire"}}}};
-    const QVariantList badges = guests(300);
-    const Figures floor = measure(30, barePage);
-    const Figures sheet = measure(5, [&] { return BadgePdfGenerator::generateAll(badges, reservation); });
-    const Figures single = measure(30, [&] { return BadgePdfGenerator::generateSingle(badges.first().toMap(), reservation); });
+    const QVariantList badges = guests(BenchShort::size(300, 12));
+    const Figures floor = measure(BenchShort::size(30, 1), barePage);
+    const Figures sheet =
+        measure(BenchShort::size(5, 1), [&] { return BadgePdfGenerator::generateAll(badges, reservation); });
+    const Figures single = measure(BenchShort::size(30, 1), [&] {
+        return BadgePdfGenerator::generateSingle(badges.first().toMap(), reservation);
+    });
+    if (floor.bytes == 0 || sheet.bytes == 0 || single.bytes == 0) {
+        std::printf("a badge document came out empty\n");
+        return 1;
+    }
     print("floor: bare QPdfWriter page of text", floor);
     print("300 badges, six per A4 page (50 pages)", sheet);
     print("one badge on an A4 page", single);

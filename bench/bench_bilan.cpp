@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
@@ -25,8 +26,8 @@
 #include "plugins/shared_preferences_plugin.h"
 
 namespace {
-constexpr int kSales = 100000;
-constexpr int kRounds = 11;
+const int kSales = BenchShort::size(100000, 3000);
+const int kRounds = BenchShort::size(11, 1);
 const QStringList kCaisses{QStringLiteral("default"), QStringLiteral("bar")};
 
 Vente sale(int n, const QDateTime &at) {
@@ -104,9 +105,9 @@ int main(int argc, char *argv[]) {
                              QDateTime(firstOfMonth, QTime(0, 0))};
     const QStringList month = fill(path, now, period.start, period.end);
 
-    const double floorMs = durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")), 180, [](int i) {
-        return QStringLiteral("{\"id\":\"%1\",\"total\":6500}").arg(i);
-    });
+    const double floorMs =
+        durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")), BenchShort::size(180, 5),
+                        [](int i) { return QStringLiteral("{\"id\":\"%1\",\"total\":6500}").arg(i); });
     QList<double> decodes;
     QElapsedTimer timer;
     for (int r = 0; r < kRounds; ++r) {
@@ -143,6 +144,10 @@ int main(int argc, char *argv[]) {
         blocks.append(watch.longestMs());
     }
     const double reportMs = median(reports);
+    if (month.isEmpty() || bilan.nbVentes == 0) {
+        std::printf("the report counted none of the month's %lld sales\n", qlonglong(month.size()));
+        return 1;
+    }
     // Where the time goes: the month's sales read and their figures
     // decoded, register by register, through the point of sale's loader
     // alone; and the whole sales, moments included, for comparison.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_short.h"
 #include "core/services/documents/document_fonts.h"
 #include "core/services/documents/document_job.h"
 #include "features/devis/data/devis_pdf_generator.h"
@@ -23,7 +24,7 @@
 #include "pdf_floor.h"
 
 namespace {
-constexpr int kRuns = 30;
+const int kRuns = BenchShort::size(30, 1);
 
 qsizetype barePage() {
     return bareA4Page(QStringLiteral("Ligne %1 du devis : prestation événementielle, quantité et prix."));
@@ -53,7 +54,11 @@ int main(int argc, char *argv[]) {
                 floorMs, static_cast<long long>(bytes));
     const double quoteMs = medianBuildMs(
         [&] { return DevisPdfGenerator::generateDevis(devis, QStringLiteral("Koffi Traoré")).size(); },
-        &bytes);
+        &bytes, kRuns);
+    if (bytes == 0) {
+        std::printf("the quote came out empty\n");
+        return 1;
+    }
     std::printf("quote of 40 lines: %.1f ms (%.1f x floor) (%lld bytes)\n", quoteMs, quoteMs / floorMs,
                 static_cast<long long>(bytes));
 

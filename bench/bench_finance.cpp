@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/platform/plugin_registry.h"
@@ -38,7 +39,7 @@
 #include "test_server.h"
 
 namespace {
-constexpr int kTransactions = 3000;
+const int kTransactions = BenchShort::size(3000, 60);
 const QString kPassword = QStringLiteral("motdepasse1");
 
 // The month's transactions, as a busy venue's ledger holds them once every
@@ -197,7 +198,7 @@ std::optional<Opening> openOnce(QQuickView *view, ScreenDriver &ui, FrameCounter
 int main(int argc, char *argv[]) {
     BlameApplication app(argc, argv);
     BlameApplication::readThreshold();
-    const int rounds = app.arguments().value(1, QStringLiteral("5")).toInt();
+    const int rounds = app.arguments().value(1, QString::number(BenchShort::size(5, 1))).toInt();
     TestServer server;
     if (!startElsewhere([&] { return server.start(); })) {
         std::printf("the local back end did not start\n");

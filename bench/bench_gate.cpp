@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/event_day/event_day_store.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/preferences.h"
@@ -28,7 +29,7 @@
 
 namespace {
 constexpr int kPerList = 2500;
-constexpr int kSamples = 60;
+const int kSamples = BenchShort::size(60, 2);
 const QString kReservation = QStringLiteral("66f1c2d3e4f5a6b7c8d9e0f1");
 
 QString idOf(int i) {

@@ -34,6 +34,7 @@
 #include <functional>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -48,7 +49,7 @@
 #include "test_server.h"
 
 namespace {
-constexpr int kCommandes = 500;
+const int kCommandes = BenchShort::size(500, 30);
 const QString kEspace = QStringLiteral("bench-cuisine");
 
 double median(QList<double> values) {
@@ -142,7 +143,7 @@ QVariantList readRecords(bool *ok) {
 
 int main(int argc, char *argv[]) {
     BlameApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, QByteArray(argv[1]).toInt()) : 9;
+    const int rounds = argc > 1 ? std::max(3, QByteArray(argv[1]).toInt()) : BenchShort::size(9, 1);
 
     TestServer server;
     if (!server.start()) {

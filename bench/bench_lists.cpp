@@ -35,6 +35,7 @@
 #include <optional>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/api/api_config.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/plugin_registry.h"
@@ -53,10 +54,10 @@
 #include "test_server.h"
 
 namespace {
-constexpr int kStoredSales = 100000;
-constexpr int kToday = 2000;
-constexpr int kProspects = 2000;
-constexpr int kDevis = 2000;
+const int kStoredSales = BenchShort::size(100000, 3000);
+const int kToday = BenchShort::size(2000, 200);
+const int kProspects = BenchShort::size(2000, 200);
+const int kDevis = BenchShort::size(2000, 200);
 constexpr int kProduits = 60;
 const QString kCaisse = QStringLiteral("default");
 const QString kPassword = QStringLiteral("motdepasse1");
@@ -244,6 +245,14 @@ std::optional<std::pair<double, double>> openOnce(QQuickView *view, ScreenDriver
         std::printf("%s: no %s to click\n", qPrintable(screen.name), qPrintable(screen.entry));
         return std::nullopt;
     }
+    // Clicked as a user would, once it shows: a page coming back shows
+    // none of its controls until its stack has stopped moving pages, and
+    // the stack keeps every press for itself until then.
+    QQuickItem *stack = ui.item(QStringLiteral("navigator"));
+    if (!waitUntil([&] { return shown(entry) && !(stack && stack->property("busy").toBool()); }, 30000)) {
+        std::printf("%s: %s never showed\n", qPrintable(screen.name), qPrintable(screen.entry));
+        return std::nullopt;
+    }
     const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
     frames.waitForNextFrame();
     UiBlockWatch watch;
@@ -286,7 +295,7 @@ std::optional<std::pair<double, double>> openOnce(QQuickView *view, ScreenDriver
 int main(int argc, char *argv[]) {
     BlameApplication app(argc, argv);
     BlameApplication::readThreshold();
-    const int rounds = app.arguments().value(1, QStringLiteral("5")).toInt();
+    const int rounds = app.arguments().value(1, QString::number(BenchShort::size(5, 1))).toInt();
     TestServer server;
     if (!startElsewhere([&] { return server.start(); })) {
         std::printf("the local back end did not start\n");

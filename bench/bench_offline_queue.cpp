@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/api/api_client.h"
 #include "core/features/module_flags.h"
 #include "core/offline/offline_queue.h"
@@ -37,8 +38,8 @@
 #include "test_server.h"
 
 namespace {
-constexpr int kSamples = 60;
-constexpr int kReplayed = 1000;
+const int kSamples = BenchShort::size(60, 2);
+const int kReplayed = BenchShort::size(1000, 20);
 const QString kReservations = QStringLiteral("/vovad/reservations");
 
 double durableCommitMs(const QString &path) {
@@ -86,6 +87,7 @@ bool fillQueue(const QString &path, const QString &list, int size) {
 struct Figures {
     double enqueueMs = 0;
     double loadMs = 0;
+    bool readWhole = true;
 };
 
 // A fresh queue (as after a restart) over `size` stored writes: the time to
@@ -101,8 +103,10 @@ Figures measureAt(const QString &path, int size) {
     timer.start();
     const int loaded = int(await(queue->current(), 120000).size());
     f.loadMs = timer.nsecsElapsed() / 1e6;
-    if (loaded != size)
+    if (loaded != size) {
         std::printf("expected %d queued writes, read %d\n", size, loaded);
+        f.readWhole = false;
+    }
     QList<double> samples;
     for (int i = 0; i < kSamples; ++i) {
         timer.restart();
@@ -205,8 +209,10 @@ int main(int argc, char *argv[]) {
 
     const double floorMs = durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")));
     std::printf("one durable single-row SQLite commit (median of %d): %.3f ms\n", kSamples * 3, floorMs);
-    for (const int size : {100, 1000, 20000}) {
+    bool readWhole = true;
+    for (const int size : BenchShort::on() ? QList<int>{100} : QList<int>{100, 1000, 20000}) {
         const Figures f = measureAt(path, size);
+        readWhole = readWhole && f.readWhole;
         std::printf("queue one write with %5d queued: %.3f ms = %.2fx the commit (read back off the UI "
                     "thread in %.0f ms)\n",
                     size, f.enqueueMs, f.enqueueMs / floorMs, f.loadMs);
@@ -215,7 +221,8 @@ int main(int argc, char *argv[]) {
     network->setTypes({QStringLiteral("ethernet")});
     // Rounds of the two replays side by side, each on an account of its own
     // so that every replay starts from an empty list on the back end.
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int rounds =
+        argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : BenchShort::size(3, 1);
     QList<double> bare;
     QList<double> watched;
     Replayed last;
@@ -239,5 +246,5 @@ int main(int argc, char *argv[]) {
         kReplayed, rounds, watchedMs, watchedMs / bareMs);
     std::printf("  reads during that replay: %d GET /vovad/reservations, %d dashboard\n", last.listReads,
                 last.dashboardReads);
-    return allSent ? 0 : 1;
+    return allSent && readWhole ? 0 : 1;
 }

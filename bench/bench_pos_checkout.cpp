@@ -43,6 +43,7 @@
 #include <QQuickView>
 
 #include "await.h"
+#include "bench_short.h"
 #include "core/api/api_client.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
@@ -68,8 +69,8 @@
 #include "test_server.h"
 
 namespace {
-constexpr int kSamples = 40;
-constexpr int kStored = 100000;
+const int kSamples = BenchShort::size(40, 2);
+const int kStored = BenchShort::size(100000, 2000);
 const QString kCaisse = QStringLiteral("default");
 
 Vente storedSale(int n) {
@@ -126,7 +127,7 @@ QVariantMap order(const QJsonObject &produit, int n) {
 // The program's part --------------------------------------------------------
 
 constexpr int kToday = 300;       // of the stored sales, today's
-constexpr int kProgramSales = 10; // checkouts in the running program
+const int kProgramSales = BenchShort::size(10, 2); // checkouts in the running program
 const QString kPassword = QStringLiteral("motdepasse1");
 
 // A sale of the history: sent to finance long ago, two lines, a waiter.
@@ -346,7 +347,7 @@ int runProgram(const QStringList &args) {
 
     // The floor is taken between the checkouts, under the same load.
     const auto floorCommits = [&path] {
-        return durableCommitMs(path + QStringLiteral(".floor"), 15, [](int i) {
+        return durableCommitMs(path + QStringLiteral(".floor"), BenchShort::size(15, 2), [](int i) {
             return QString::fromUtf8(QJsonDocument(historySale(i, QDateTime::currentDateTime()).toJson())
                                          .toJson(QJsonDocument::Compact));
         });
@@ -455,7 +456,7 @@ int runProgram(const QStringList &args) {
         floors.append(floorCommits());
     }
     const double floorMs = median(floors);
-    const double chainMs = unavoidableChainMs(path + QStringLiteral(".chain"), 15);
+    const double chainMs = unavoidableChainMs(path + QStringLiteral(".chain"), BenchShort::size(15, 2));
 
     // The customer asks for the receipt: the first document of the run.
     PosRecuModel recu;
@@ -527,8 +528,8 @@ std::optional<ProgramFigures> program(const QString &self, const QStringList &ar
 }
 
 // The program signed in with 0 and with 100 000 stored sales, `rounds` times
-// each, the two alternating; the medians.
-void measureProgram(TestServer &server, const QString &self, int rounds) {
+// each, the two alternating; the medians. False when a run failed.
+bool measureProgram(TestServer &server, const QString &self, int rounds) {
     const QString email =
         QStringLiteral("bench-programme-%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch());
     const TestServer::Account account = server.registerAccount(email, kPassword);
@@ -551,12 +552,12 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
             QTemporaryDir device;
             const QString path = device.filePath(QStringLiteral("preferences.sqlite"));
             if (!prepareDevice(path, account.id, stored))
-                return;
+                return false;
             const std::optional<ProgramFigures> figures = program(
                 self, {server.apiBase(), server.origin(), path, email, QString::number(stored), produitText});
             if (!figures) {
                 std::printf("the program with %d sales did not finish\n", stored);
-                return;
+                return false;
             }
             runs[stored].append(*figures);
         }
@@ -607,6 +608,7 @@ void measureProgram(TestServer &server, const QString &self, int rounds) {
         "longest UI-thread block %.1f ms (worst %.1f ms)\n",
         med(kStored, &ProgramFigures::receiptMs), med(kStored, &ProgramFigures::receiptBlockMs),
         worst(kStored, &ProgramFigures::receiptBlockMs));
+    return true;
 }
 
 Vente thirtyLines() {
@@ -639,9 +641,10 @@ int main(int argc, char *argv[]) {
         TestServer server;
         if (!server.start())
             return 1;
-        measureProgram(server, app.applicationFilePath(),
-                       app.arguments().value(2, QStringLiteral("3")).toInt());
-        return 0;
+        return measureProgram(server, app.applicationFilePath(),
+                              app.arguments().value(2, QStringLiteral("3")).toInt())
+                   ? 0
+                   : 1;
     }
     TestServer server;
     if (!server.start()) {
@@ -717,9 +720,13 @@ int main(int argc, char *argv[]) {
         recu.lignes = recu.lignes.mid(0, lines);
         QList<double> pdfs;
         qsizetype bytes = 0;
-        for (int i = 0; i < 31; ++i) {
+        for (int i = 0; i < BenchShort::size(31, 2); ++i) {
             timer.start();
             bytes = PosRecuGenerator::generate(recu).size();
+            if (bytes == 0) {
+                std::printf("the receipt came out empty\n");
+                return 1;
+            }
             if (i > 0) // the first one also loads the fonts
                 pdfs.append(timer.nsecsElapsed() / 1e6);
         }
@@ -730,6 +737,6 @@ int main(int argc, char *argv[]) {
     }
     ProviderContainer::setCurrent(nullptr);
 
-    measureProgram(server, app.applicationFilePath(), app.arguments().value(1, QStringLiteral("3")).toInt());
-    return 0;
+    const int rounds = app.arguments().value(1, QString::number(BenchShort::size(3, 1))).toInt();
+    return measureProgram(server, app.applicationFilePath(), rounds) ? 0 : 1;
 }

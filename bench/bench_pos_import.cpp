@@ -17,13 +17,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_short.h"
 #include "server.h"
 
 namespace {
 
-constexpr int kImport = 500;
-constexpr int kLarge = 35'000;
-constexpr int kRounds = 11;
+const int kImport = BenchShort::size(500, 50);
+const int kLarge = BenchShort::size(35'000, 500);
+const int kRounds = BenchShort::size(11, 1);
 
 class Client {
   public:

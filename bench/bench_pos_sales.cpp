@@ -18,14 +18,17 @@
 #include <functional>
 
 #include "await.h"
-#include "durable_floor.h"
+#include "bench_short.h"
 #include "core/platform/plugin_registry.h"
 #include "core/storage/preferences.h"
+#include "durable_floor.h"
 #include "features/pos/data/pos_storage.h"
 #include "plugins/shared_preferences_plugin.h"
 
 namespace {
-constexpr int kSamples = 60;
+const int kSamples = BenchShort::size(60, 2);
+const int kStored = BenchShort::size(100000, 1000);
+const int kReads = BenchShort::size(11, 1);
 constexpr int kPerDay = 300;
 constexpr int kWaiting = 5;
 const QString kCaisse = QStringLiteral("default");
@@ -113,7 +116,7 @@ int main(int argc, char *argv[]) {
     const double floorMs = durableCommitMs(data.filePath(QStringLiteral("floor.sqlite")));
     std::printf("one durable single-row SQLite commit (median of %d): %.3f ms\n", kSamples * 3, floorMs);
     std::printf("%8s %12s %12s %12s %12s\n", "stored", "record", "receipt", "cancel", "pushed");
-    for (const int size : {0, 1000, 10000, 100000}) {
+    for (const int size : BenchShort::on() ? QList<int>{0, 1000} : QList<int>{0, 1000, 10000, 100000}) {
         fill(path, list, size);
         QList<QString> ids;
         const double record = medianOf([&](int i) {
@@ -131,19 +134,23 @@ int main(int argc, char *argv[]) {
                     record / floorMs, receipt, receipt / floorMs, cancel, cancel / floorMs, push, push / floorMs);
     }
 
-    fill(path, list, 100000);
+    fill(path, list, kStored);
     QList<double> loads;
     int read = 0;
     QElapsedTimer timer;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kReads; ++i) {
         timer.start();
         read = int(await(loadVentesCaisseDuJour(kCaisse, QDate::currentDate()), 60000).size());
         loads.append(timer.nsecsElapsed() / 1e6);
     }
     std::printf("a register's day (%d of 100 000 sales), median of 11: %.2f ms\n", read, median(loads));
+    if (read != kPerDay) {
+        std::printf("the day's %d sales were not read\n", kPerDay);
+        return 1;
+    }
     const auto medianOf11 = [&timer](const std::function<int()> &read, int *result) {
         QList<double> times;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < kReads; ++i) {
             timer.start();
             *result = read();
             times.append(timer.nsecsElapsed() / 1e6);
@@ -163,9 +170,13 @@ int main(int argc, char *argv[]) {
         "among 100 000 sales, median of 11: today's count (%d) %.2f ms, the count waiting for finance "
         "(%d) %.2f ms, the waiting sales read (%d) %.2f ms\n",
         today, todayMs, waiting, waitingMs, waitingRead, waitingReadMs);
+    if (waitingRead != kWaiting) {
+        std::printf("the %d sales waiting for finance were not read\n", kWaiting);
+        return 1;
+    }
     QList<double> linked;
     double takings = 0;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kReads; ++i) {
         timer.start();
         takings = await(totaliserVentesReservation(QStringLiteral("r-bench")), 60000);
         linked.append(timer.nsecsElapsed() / 1e6);

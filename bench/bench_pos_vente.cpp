@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_short.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_vente.h"
 
 namespace {
 constexpr int kProduits = 2000;
-constexpr int kSamples = 400;
+const int kSamples = BenchShort::size(400, 2);
 const QStringList kMots{"Bière", "Coca", "Poulet", "Attiéké", "Alloco", "Jus", "Ticket", "Eau", "Garba", "Vin"};
 
 QList<Produit> catalogue() {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_short.h"
 #include "features/booking_link/data/booking_poster.h"
 
 namespace {
@@ -19,8 +20,9 @@ double buildMs(const BookingPosterContent &content, const QImage &logo, qsizetyp
     return timer.nsecsElapsed() / 1e6;
 }
 
-void report(const char *label, const BookingPosterContent &content, const QImage &logo) {
-    constexpr int kRuns = 30;
+// False when the poster came out empty.
+bool report(const char *label, const BookingPosterContent &content, const QImage &logo) {
+    const int kRuns = BenchShort::size(30, 1);
     qsizetype bytes = 0;
     const double firstMs = buildMs(content, logo, &bytes);
     std::vector<double> runs;
@@ -29,6 +31,7 @@ void report(const char *label, const BookingPosterContent &content, const QImage
     std::sort(runs.begin(), runs.end());
     std::printf("%s: first %.1f ms, median %.1f ms, worst %.1f ms over %d (%lld bytes)\n", label, firstMs,
                 runs[kRuns / 2], runs.back(), kRuns, static_cast<long long>(bytes));
+    return bytes > 0;
 }
 } // namespace
 
@@ -40,7 +43,7 @@ int main(int argc, char *argv[]) {
                                        QStringLiteral("https://zelka.ci/r/AbC123?espace=Salle%20Ivoire")};
     QImage logo(512, 512, QImage::Format_ARGB32);
     logo.fill(QColor(234, 88, 12));
-    report("A5 poster without logo", content, QImage());
-    report("A5 poster with a 512 px logo", content, logo);
-    return 0;
+    const bool bare = report("A5 poster without logo", content, QImage());
+    const bool withLogo = report("A5 poster with a 512 px logo", content, logo);
+    return bare && withLogo ? 0 : 1;
 }

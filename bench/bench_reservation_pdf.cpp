@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_short.h"
 #include "core/services/documents/document_fonts.h"
 #include "core/services/documents/document_job.h"
 #include "core/services/reservation_documents/reservation_pdf_generator.h"
@@ -26,7 +27,7 @@
 #include "pdf_floor.h"
 
 namespace {
-constexpr int kRuns = 30;
+const int kRuns = BenchShort::size(30, 1);
 
 qsizetype barePage() {
     return bareA4Page(QStringLiteral("Ligne %1 du contrat de location d'espace événementiel, à lire et signer."));
@@ -60,14 +61,21 @@ int main(int argc, char *argv[]) {
     std::printf("floor: one bare QPdfWriter A4 page of text, median of %d: %.1f ms (%lld bytes)\n", kRuns, floorMs,
                 static_cast<long long>(bytes));
     const double contractMs = medianBuildMs(
-        [&] { return ReservationPdfGenerator::generateContrat(map, QStringLiteral("Koffi Traoré"), png).size(); },
-        &bytes);
+        [&] {
+            return ReservationPdfGenerator::generateContrat(map, QStringLiteral("Koffi Traoré"), png).size();
+        },
+        &bytes, kRuns);
+    const qsizetype contractBytes = bytes;
     std::printf("A4 contract, signed: %.1f ms (%.1f x floor; goal 100 ms) (%lld bytes)\n", contractMs,
                 contractMs / floorMs, static_cast<long long>(bytes));
     const double invoiceMs =
-        medianBuildMs([&] { return ReservationPdfGenerator::generateFacture(map).size(); }, &bytes);
+        medianBuildMs([&] { return ReservationPdfGenerator::generateFacture(map).size(); }, &bytes, kRuns);
     std::printf("A4 invoice: %.1f ms (%.1f x floor) (%lld bytes)\n", invoiceMs, invoiceMs / floorMs,
                 static_cast<long long>(bytes));
+    if (contractBytes == 0 || bytes == 0) {
+        std::printf("the contract or the invoice came out empty\n");
+        return 1;
+    }
 
     const JobTimes times = timeJobs(
         [&] { return ReservationPdfGenerator::contrat(map, QStringLiteral("Koffi Traoré"), png); }, kRuns);

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app_library.h"
+#include "bench_short.h"
 #include "main_window.h"
 #include "process_figures.h"
 #include "runner_start.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr double kFrameGoal = 1.3;
 constexpr double kMemoryGoal = 1.25;
-constexpr int kDefaultRounds = 7;
+const int kDefaultRounds = BenchShort::size(7, 1);
 constexpr int kChildTimeoutMs = 30000;
 
 bool hasNamed(QQuickItem *item, const QString &name) {

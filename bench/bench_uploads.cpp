@@ -24,6 +24,7 @@
 
 #include <pthread.h>
 
+#include "bench_short.h"
 #include "server.h"
 #include "serverconfig.h"
 
@@ -34,7 +35,7 @@ namespace {
 constexpr int kUploads = 16;
 constexpr qint64 kUploadBytes = 13'000'000;
 constexpr int kProbeGapMs = 10;
-constexpr int kFloorMs = 3000;
+const int kFloorMs = BenchShort::size(3000, 300);
 
 // The server on a thread of its own, as it runs beside its clients, with a
 // timer on that thread every millisecond: the longest gap between two of its
@@ -215,7 +216,7 @@ QString describe(const QMap<int, int> &statuses) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int batches = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int batches = argc > 1 ? std::max(1, atoi(argv[1])) : BenchShort::size(3, 1);
     ServerOnThread server;
     if (!server.started()) {
         std::printf("the server did not start\n");

@@ -94,9 +94,11 @@ class FrameCounter {
     }
     int frames() const { return m_frames.load(); }
     // Asks for a frame and waits until one more is shown; false at the time limit.
+    // update(), not requestUpdate(): a window with nothing new to draw
+    // draws no frame for the latter, and the wait ran to its limit.
     bool waitForNextFrame(int timeoutMs = 10000) {
         const int seen = m_frames.load();
-        m_window->requestUpdate();
+        m_window->update();
         return waitUntil([&] { return m_frames.load() > seen; }, timeoutMs);
     }
 

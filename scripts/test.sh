@@ -8,8 +8,8 @@
 # behaviour. build/ is the build scripts/run.sh, the install and the Debian
 # package use (RelWithDebInfo, -O2): the compiler's optimiser has broken
 # code there that ran cleanly at -Og, so the suite runs in it too, and the
-# package is made from it. The benchmarks are left out of both builds (they
-# are built on demand, see the README).
+# package is made from it. The benchmarks are built in build/ only, where
+# the tests run each once in its short mode (see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

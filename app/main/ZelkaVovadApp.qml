@@ -162,7 +162,13 @@ Item {
         if (typeof page.back === "function")
             page.back()
         else
-            stack.pop()
+            popPage()
+    }
+
+    // The page on top goes, and with it any page closed beneath it.
+    function popPage() {
+        if (stack.depth > 1)
+            stack.pop(Navigator.pageBelow(stack))
     }
 
     // Above sheets and dialogs too: a failed save reports while its sheet
@@ -186,7 +192,13 @@ Item {
             stack.replace(url, properties, fromSplash ? StackView.Immediate : StackView.ReplaceTransition)
         }
         function onReplaceAllRequested(url, properties) { stack.replace(null, url, properties) }
-        function onPopRequested() { if (stack.depth > 1) stack.pop() }
+        function onPopRequested() { root.popPage() }
+        function onCloseRequested(held) {
+            if (Navigator.holds(stack.currentItem, held))
+                root.popPage()
+            else
+                Navigator.passOver(stack.find(function (page) { return Navigator.holds(page, held) }))
+        }
     }
 
     Connections {

@@ -13,10 +13,12 @@
 #include "core/providers/provider_container.h"
 #include "core/storage/preferences.h"
 #include "core/theme/app_colors.h"
+#include "features/booking_alert/data/booking_alert.h"
 #include "fake_plugins.h"
 #include "features/pos/data/pos_storage.h"
 #include "kit_looks.h"
 #include "late_frames.h"
+#include "scripted_plugin.h"
 #include "screen_test.h"
 #include "test_server.h"
 
@@ -318,6 +320,49 @@ class ShellScreensTest : public ScreenTest {
         QCOMPARE(depth(), 1);
         QVERIFY(ui->isShown(QStringLiteral("mainScreen")));
         view->resize(1280, 800);
+    }
+
+    // The booking alert answered from the desktop's notification after
+    // another page was opened over it (a second notification's reservation
+    // or dispute): the alert's own page goes, not the one on top, which stays
+    // and is left by its back arrow straight to the page under the alert.
+    void bookingAlertAnsweredUnderAnotherPage_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("Voir la demande") << "open" << 1;
+        QTest::newRow("Plus tard") << "later" << 0;
+    }
+
+    void bookingAlertAnsweredUnderAnotherPage() {
+        QFETCH(QString, action);
+        ScriptedPlugin *desktop = ScriptedPlugin::install(BookingAlert::kChannel);
+        desktop->answers[QStringLiteral("isAvailable")] = true;
+        desktop->answers[QStringLiteral("show")] = 1;
+        BookingAlert *alert = BookingAlert::instance();
+        auto opened = std::make_shared<int>(0);
+        alert->present(QStringLiteral("Nouvelle demande de réservation"), QStringLiteral("Mariage, 200 invités"),
+                       [opened] { ++*opened; });
+        QTRY_VERIFY(ui->isShown(QStringLiteral("bookingAlertScreen")));
+        QTRY_VERIFY(alert->desktopNotified());
+        Navigator::instance()->push(QStringLiteral("LitigeAbsent"), {{QStringLiteral("title"), "Litige"}});
+        QTRY_VERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
+        QCOMPARE(depth(), 3);
+
+        desktop->emitEvent(QStringLiteral("action"),
+                           QVariantMap{{"id", BookingAlert::kNotificationId}, {"actionKey", action}});
+        QTRY_VERIFY(!alert->showing());
+        QTEST(*opened, "opened");
+        QTest::qWait(50);
+        QTRY_VERIFY(!ui->found(QStringLiteral("navigator"))->property("busy").toBool());
+        QVERIFY(ui->isShown(QStringLiteral("placeholderPage")));
+        QVERIFY(!ui->isShown(QStringLiteral("bookingAlertScreen")));
+
+        ui->click(QStringLiteral("backButton"));
+        QTRY_COMPARE(depth(), 1);
+        QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("bookingAlertScreen")));
+        QTRY_VERIFY(!ui->item(QStringLiteral("placeholderPage")));
     }
 
     // A page with tabs: once a tab was clicked (the tab bar then holds the

@@ -1,6 +1,8 @@
 #include "navigator.h"
 
 #include <QHash>
+#include <QMetaProperty>
+#include <QQuickItem>
 
 namespace {
 const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
@@ -74,4 +76,44 @@ void Navigator::replaceAll(const QString &screen, const QVariantMap &properties)
 void Navigator::pop() {
     if (m_attached)
         emit popRequested();
+}
+
+void Navigator::close(QObject *held) {
+    if (m_attached && held)
+        emit closeRequested(held);
+}
+
+bool Navigator::holds(QObject *page, QObject *held) {
+    if (!page || !held)
+        return false;
+    const QMetaObject *meta = page->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!(property.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        if (property.read(page).value<QObject *>() == held)
+            return true;
+    }
+    return false;
+}
+
+void Navigator::passOver(QObject *page) {
+    m_passedOver.removeAll(nullptr);
+    if (page && !m_passedOver.contains(page))
+        m_passedOver.append(page);
+}
+
+QObject *Navigator::pageBelow(QObject *stack) const {
+    if (!stack)
+        return nullptr;
+    const int depth = stack->property("depth").toInt();
+    QObject *page = nullptr;
+    for (int index = depth - 2; index >= 0; --index) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(stack, "get", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        page = item;
+        if (!m_passedOver.contains(page))
+            break;
+    }
+    return page;
 }

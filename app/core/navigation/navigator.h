@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantMap>
@@ -42,6 +43,19 @@ class APP_EXPORT Navigator : public QObject {
     // Pushes the screen and removes every route below it.
     Q_INVOKABLE void replaceAll(const QString &screen, const QVariantMap &properties = {});
     Q_INVOKABLE void pop();
+    // Closes the page opened with `held` among its properties (a service's
+    // own page, answered from elsewhere), wherever it stands: on top it goes
+    // as by pop; under pages opened since, it stays out of sight and every
+    // way back passes it, so it goes with the page over it.
+    Q_INVOKABLE void close(QObject *held);
+
+    // For the stack that answers the requests: whether `page` holds `held`
+    // in one of its properties; a page closed under others; and the page a
+    // way back from the top one lands on (the one under it, passing the
+    // closed ones).
+    Q_INVOKABLE static bool holds(QObject *page, QObject *held);
+    Q_INVOKABLE void passOver(QObject *page);
+    Q_INVOKABLE QObject *pageBelow(QObject *stack) const;
 
     QString lastRequest() const { return m_lastRequest; }
 
@@ -51,10 +65,12 @@ class APP_EXPORT Navigator : public QObject {
     void replaceRequested(const QString &url, const QVariantMap &properties);
     void replaceAllRequested(const QString &url, const QVariantMap &properties);
     void popRequested();
+    void closeRequested(QObject *held);
 
   private:
     explicit Navigator(QObject *parent = nullptr) : QObject(parent) {}
     QVariantMap propertiesFor(const QString &screen, const QVariantMap &properties) const;
     bool m_attached = false;
     QString m_lastRequest;
+    QList<QPointer<QObject>> m_passedOver;
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineF>
-#include <QPointerEvent>
 #include <QStyleHints>
 #include <QUuid>
 #include <QWindow>
@@ -132,37 +131,13 @@ bool DoubleClickShield::eventFilter(QObject *watched, QEvent *event) {
     // Only what reaches a window: its items get the same event after.
     if (!watched->isWindowType())
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin: {
-        auto *pointer = static_cast<QPointerEvent *>(event);
-        if (pointer->points().isEmpty())
-            return false;
-        const QPointF where = pointer->points().constFirst().scenePosition();
-        if (proche(watched, where)) {
-            m_avale = true;
+    return m_gestes.filter(watched, event, [this](QObject *window, QPointF where) {
+        if (proche(window, where))
             return true;
-        }
         m_couvert = false;
-        m_avale = false;
-        m_fenetre = watched;
+        m_fenetre = window;
         m_dernierAppui = where;
         m_depuisAppui.start();
         return false;
-    }
-    case QEvent::MouseButtonDblClick:
-        return m_avale;
-    case QEvent::MouseMove:
-    case QEvent::TouchUpdate:
-        return m_avale;
-    case QEvent::MouseButtonRelease:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        const bool avale = m_avale;
-        m_avale = false;
-        return avale;
-    }
-    default:
-        return false;
-    }
+    });
 }

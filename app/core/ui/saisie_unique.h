@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/app_export.h"
+#include "core/ui/press_sequences.h"
 
 // One opening of a form that makes a record (a sheet opened, a page
 // pushed): it makes one record at most, whatever the clicks.
@@ -103,7 +104,8 @@ class APP_EXPORT SaisieUnique : public QObject {
 // it was aimed at is gone (closed at once, or sliding away) and the press
 // would land on what was under it, a register's card that opens its till.
 // Presses near the first one's place, soon after the record was made, are
-// dropped, with the rest of their click; a press elsewhere goes through.
+// dropped, with the rest of their gesture (PressSequences); a press
+// elsewhere goes through.
 class APP_EXPORT DoubleClickShield : public QObject {
     Q_OBJECT
   public:
@@ -133,6 +135,6 @@ class APP_EXPORT DoubleClickShield : public QObject {
     QElapsedTimer m_depuisAppui;
     QElapsedTimer m_depuisCouvert;
     bool m_couvert = false;
-    // A press was dropped: its moves and release go with it.
-    bool m_avale = false;
+    // The presses dropped, with their moves and releases.
+    PressSequences m_gestes;
 };

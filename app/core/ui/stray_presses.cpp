@@ -3,31 +3,34 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTouchEvent>
+#include <QSet>
 #include <algorithm>
-#include <limits>
+
+#include "press_sequences.h"
 
 namespace {
-// Since when a sheet shows: the frame that first drew it (-1 while it has
-// not been drawn yet: nobody has seen it), and whether it is going away.
+// Since when a sheet shows: when it began to, the frame that first drew it
+// (-1 while it has not been drawn yet: nobody has seen it), and whether it
+// is going away.
 struct Showing {
+    qint64 shownAt = 0;
     qint64 drawnAt = -1;
     bool closing = false;
 };
 
-// A press kept from a window takes its moves and its release with it.
-struct Held {
-    bool mouse = false;
-    bool touch = false;
-};
+// A sheet the window has not drawn this long after it began to show counts
+// as settled all the same: a window that draws no frame (hidden, stalled)
+// must not have a sheet nobody saw keep every press for as long.
+constexpr qint64 kUndrawnMs = 4 * StrayPresses::kSettleMs;
 
 StrayPresses *g_guard = nullptr;
 std::function<qint64()> g_clock;
 QHash<const QObject *, Showing> g_sheets;
-QHash<const QQuickWindow *, Held> g_windows;
+// The windows watched, and the presses kept from each with their gestures.
+QSet<const QQuickWindow *> g_windows;
+PressSequences g_presses;
 
 struct Layer {
     QQuickItem *item;
@@ -57,6 +60,19 @@ QList<Layer> layersOf(const QQuickWindow *window) {
 bool isSheet(const QObject *popup) {
     return !popup->inherits("QQuickToolTip") &&
            (popup->property("modal").toBool() || popup->property("dim").toBool());
+}
+
+// A sheet seen for the first time showing: from then on its own signals
+// say when it shows again and when it goes.
+Showing &track(QObject *popup) {
+    auto found = g_sheets.find(popup);
+    if (found == g_sheets.end()) {
+        QObject::connect(popup, SIGNAL(aboutToShow()), g_guard, SLOT(sheetShows()));
+        QObject::connect(popup, SIGNAL(aboutToHide()), g_guard, SLOT(sheetHides()));
+        QObject::connect(popup, &QObject::destroyed, g_guard, [popup] { g_sheets.remove(popup); });
+        found = g_sheets.insert(popup, {StrayPresses::now(), -1, false});
+    }
+    return *found;
 }
 
 bool inside(QQuickItem *item, QPointF scenePos) {
@@ -92,25 +108,21 @@ void StrayPresses::noteDrawn(QQuickWindow *window) {
     for (const Layer &layer : layersOf(window)) {
         if (!isSheet(layer.popup))
             continue;
-        auto found = g_sheets.find(layer.popup);
-        if (found == g_sheets.end()) {
-            QObject *popup = layer.popup;
-            connect(popup, SIGNAL(aboutToShow()), g_guard, SLOT(sheetShows()));
-            connect(popup, SIGNAL(aboutToHide()), g_guard, SLOT(sheetHides()));
-            connect(popup, &QObject::destroyed, g_guard, [popup] { g_sheets.remove(popup); });
-            found = g_sheets.insert(popup, {});
-        }
-        if (found->drawnAt < 0)
-            found->drawnAt = now();
+        Showing &showing = track(layer.popup);
+        if (showing.drawnAt < 0)
+            showing.drawnAt = now();
     }
 }
 
 void StrayPresses::sheetShows() {
-    g_sheets.insert(sender(), {});
+    g_sheets.insert(sender(), {now(), -1, false});
 }
 
 void StrayPresses::sheetHides() {
-    g_sheets[sender()].closing = true;
+    // Only a sheet still known: one being destroyed is forgotten already.
+    auto found = g_sheets.find(sender());
+    if (found != g_sheets.end())
+        found->closing = true;
 }
 
 bool StrayPresses::admits(QQuickWindow *window, QPointF scenePos) {
@@ -124,10 +136,13 @@ bool StrayPresses::admits(QQuickWindow *window, QPointF scenePos) {
     for (const Layer &layer : layers) {
         if (!isSheet(layer.popup))
             continue;
-        const Showing showing = g_sheets.value(layer.popup);
-        if (showing.closing || (showing.drawnAt >= 0 && at - showing.drawnAt >= kSettleMs))
+        const Showing showing = track(layer.popup);
+        const bool settled =
+            showing.drawnAt >= 0 ? at - showing.drawnAt >= kSettleMs : at - showing.shownAt >= kUndrawnMs;
+        if (showing.closing || settled)
             continue;
-        const qint64 since = showing.drawnAt < 0 ? std::numeric_limits<qint64>::max() : showing.drawnAt;
+        // One not drawn yet is the newest of all.
+        const qint64 since = showing.drawnAt < 0 ? at + 1 : showing.drawnAt;
         if (!fresh || since >= freshSince) {
             fresh = &layer;
             freshSince = since;
@@ -142,8 +157,7 @@ bool StrayPresses::admits(QQuickWindow *window, QPointF scenePos) {
 }
 
 bool StrayPresses::eventFilter(QObject *watched, QEvent *event) {
-    const QEvent::Type type = event->type();
-    switch (type) {
+    switch (event->type()) {
     case QEvent::Expose:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -160,49 +174,13 @@ bool StrayPresses::eventFilter(QObject *watched, QEvent *event) {
     auto *window = qobject_cast<QQuickWindow *>(watched);
     if (!window)
         return false;
-    auto known = g_windows.find(window);
-    if (known == g_windows.end()) {
+    if (!g_windows.contains(window)) {
         connect(window, &QQuickWindow::afterAnimating, this, [window] { noteDrawn(window); });
         connect(window, &QObject::destroyed, this, [window] { g_windows.remove(window); });
-        known = g_windows.insert(window, {});
+        g_windows.insert(window);
     }
-    Held &held = *known;
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (!held.mouse && admits(window, static_cast<QMouseEvent *>(event)->scenePosition()))
-            return false;
-        held.mouse = true;
-        return true;
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        if (!held.mouse)
-            return false;
-        const bool lastButton = static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton;
-        if (lastButton)
-            held.mouse = false;
-        // A move with no button down after a release that never came
-        // belongs to nobody's press.
-        return type == QEvent::MouseButtonRelease || !lastButton;
-    }
-    case QEvent::TouchBegin: {
-        const auto &points = static_cast<QTouchEvent *>(event)->points();
-        if (points.isEmpty() || admits(window, points.first().scenePosition()))
-            return false;
-        held.touch = true;
-        event->accept();
-        return true;
-    }
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        if (!held.touch)
-            return false;
-        if (type != QEvent::TouchUpdate)
-            held.touch = false;
-        event->accept();
-        return true;
-    default:
-        return false;
-    }
+    // A gesture is kept whole when its first press would not be admitted.
+    return g_presses.filter(window, event, [](QObject *target, QPointF scenePos) {
+        return !admits(static_cast<QQuickWindow *>(target), scenePos);
+    });
 }

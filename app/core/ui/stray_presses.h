@@ -15,7 +15,9 @@ class QQuickWindow;
 // tap, aimed at the button that opened it, would close it unseen or act on
 // the screen behind. A press on the sheet itself, or on a list or menu
 // opened above it, goes through; so does every key. Menus, dropdown lists
-// and tool tips are not sheets: they keep Qt's own behaviour.
+// and tool tips are not sheets: they keep Qt's own behaviour. A press kept
+// takes the rest of its gesture with it, and no more (PressSequences): a
+// release that never came holds nothing after it.
 class APP_EXPORT StrayPresses : public QObject {
     Q_OBJECT
   public:

@@ -7,6 +7,7 @@ set(UI_SOURCES
   core/ui/validators.h core/ui/validators.cpp
   core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
+  core/ui/press_sequences.h core/ui/press_sequences.cpp
   core/ui/stray_presses.h core/ui/stray_presses.cpp
   core/ui/saisie_unique.h core/ui/saisie_unique.cpp
 )

@@ -17,6 +17,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
+#include "core/services/documents/document_job.h"
 #include "core/services/documents/documents.h"
 #include "fake_plugins.h"
 #include "features/booking_link/data/booking_link_actions.h"
@@ -360,29 +361,27 @@ class BookingLinkScreensTest : public ScreenTest {
         tapOutsideSheet();
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("shareFileName")));
 
-        // "Télécharger": the save dialog proposes the poster under a clean
-        // name in the Documents folder, and the copy lands where chosen.
-        QTemporaryDir saveDir;
-        QStringList proposed;
-        Documents::setSaveDialog([&](const QString &path, const QString &) {
-            proposed.append(path);
-            return saveDir.filePath(QStringLiteral("affiche.pdf"));
+        // "Télécharger": the poster goes to the print dialog, as every
+        // document does, under the job name "Document".
+        QByteArrayList printed;
+        QStringList jobs;
+        DocumentJob::setPrinter([&](const QByteArray &pdf, const QString &job) {
+            printed.append(pdf);
+            jobs.append(job);
+            return true;
         });
         ui->tap(QStringLiteral("posterSaveButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Document enregistré ✓")), 15000);
-        QCOMPARE(proposed, QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                       QStringLiteral("/reservation_Salle Ivoire.pdf")});
-        QFile saved(saveDir.filePath(QStringLiteral("affiche.pdf")));
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        QVERIFY(saved.readAll().startsWith("%PDF-"));
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 15000);
+        QCOMPARE(jobs, QStringList{QStringLiteral("Document")});
+        QVERIFY(printed.first().startsWith("%PDF-"));
 
-        // A save that fails says why, and the sheet stays for another try.
-        Documents::setSaveDialog([](const QString &, const QString &) -> QString {
-            throw DocumentError(QStringLiteral("Dossier en lecture seule"));
+        // A print that fails says why, and the sheet stays for another try.
+        DocumentJob::setPrinter([](const QByteArray &, const QString &) -> bool {
+            throw DocumentError(QStringLiteral("Aucune imprimante"));
         });
         ui->tap(QStringLiteral("posterSaveButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Erreur : Dossier en lecture seule")), 15000);
-        Documents::setSaveDialog({});
+        QTRY_VERIFY_WITH_TIMEOUT(ui->anyText(QStringLiteral("Erreur : Aucune imprimante")), 15000);
+        DocumentJob::setPrinter({});
         QVERIFY(ui->anyItem(QStringLiteral("posterSaveButton")));
         QTRY_VERIFY(ui->anyFound(QStringLiteral("posterSaveButton"))->isEnabled());
         // Kept once read: posters do not ask again.

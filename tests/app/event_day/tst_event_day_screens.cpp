@@ -382,11 +382,32 @@ class EventDayScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->waitUntilStill(QStringLiteral("gateResult")));
         grabThemes(QStringLiteral("gate-staff"));
 
+        // Typed again while its verdict shows, the same badge is checked
+        // again: its departure.
+        setField(QStringLiteral("scanCodeField"), staff().value(0).codeQr);
+        ui->tap(QStringLiteral("scanSubmitButton"));
+        QTRY_VERIFY(textOf("gateResultDetails").startsWith(u"Départ à "));
+        QCOMPARE(textOf("scanCodeField"), QString());
+        // Paused, a typed code stays in its field with the reason, and is
+        // checked once the scan resumes.
+        ui->click(QStringLiteral("gatePause"));
+        setField(QStringLiteral("scanCodeField"), vip);
+        ui->tap(QStringLiteral("scanSubmitButton"));
+        QTRY_VERIFY(shown(QStringLiteral("scanTypedWait")));
+        QCOMPARE(textOf("scanTypedWait"), QStringLiteral("Scan en pause : reprenez le scan pour vérifier ce code."));
+        QCOMPARE(textOf("scanCodeField"), vip);
+        grabThemes(QStringLiteral("gate-typed-paused"));
+        ui->click(QStringLiteral("gatePause"));
+        QTRY_VERIFY(!shown(QStringLiteral("scanTypedWait")));
+        ui->tap(QStringLiteral("scanSubmitButton"));
+        QTRY_COMPARE(textOf("gateResultDetails"), QStringLiteral("Déjà entré"));
+        QCOMPARE(textOf("scanCodeField"), QString());
+
         ui->click(QStringLiteral("gateStop"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("gateStats")));
-        QCOMPARE(textOf("gateStat_autorises"), QStringLiteral("2"));
-        QCOMPARE(textOf("gateStat_refuses"), QStringLiteral("1"));
-        QCOMPARE(textOf("gateStat_total"), QStringLiteral("3"));
+        QCOMPARE(textOf("gateStat_autorises"), QStringLiteral("3"));
+        QCOMPARE(textOf("gateStat_refuses"), QStringLiteral("2"));
+        QCOMPARE(textOf("gateStat_total"), QStringLiteral("5"));
         QCOMPARE(textOf("gateStat_personnel"), QStringLiteral("Personnel : 1"));
         grabThemes(QStringLiteral("gate-stats"));
         QTest::keyClick(view.get(), Qt::Key_Escape);

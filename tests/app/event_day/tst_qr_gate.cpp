@@ -70,6 +70,16 @@ class QrGateTest : public QObject {
             QTest::qWait(2);
         return gate->result();
     }
+    // A typed code taken, and the wait until its check has ended.
+    QVariantMap typed(const QString &code) {
+        if (!gate->submitTyped(code))
+            return {};
+        QElapsedTimer waited;
+        waited.start();
+        while (gate->processing() && waited.elapsed() < deadline(20000))
+            QTest::qWait(2);
+        return gate->result();
+    }
     QString badge(const QString &nom, const QString &type) {
         return server
             .call("POST", "/vovad/qr/badge",
@@ -250,6 +260,70 @@ class QrGateTest : public QObject {
         gate->startScanning();
         gate->onDetect({QVariant()});
         gate->onDetect({});
+        QVERIFY(!gate->processing());
+    }
+
+    // A code the agent types is a deliberate entry, not the camera's next
+    // frame: checked again right after its own verdict or after a network
+    // error; while the gate is paused or another check runs it is not taken
+    // (it stays in its field) and the gate says why, then taken once the
+    // wait is over.
+    void aTypedCodeGetsAVerdictOrWaitsSayingWhy_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("waits");
+        QTest::addColumn<QVariantMap>("shows");
+        QTest::addColumn<QList<int>>("counted");
+        QTest::newRow("paused") << "paused" << "PERS_r_1_111" << "Scan en pause"
+                                << QVariantMap{{"details", "Arrivée à 18:05"}} << QList<int>{1, 0, 1, 0};
+        QTest::newRow("check running") << "running" << "PREST_r_1_333" << "Vérification en cours"
+                                       << QVariantMap{{"details", "Arrivée enregistrée à 18:05"}}
+                                       << QList<int>{2, 0, 1, 1};
+        QTest::newRow("same code, its verdict on show")
+            << "verdict" << "PERS_r_1_111" << "" << QVariantMap{{"details", "Départ à 18:05"}}
+            << QList<int>{2, 0, 1, 0};
+        QTest::newRow("same code after a network error")
+            << "networkError" << "ZELKA_BADGE_INCONNU" << "" << QVariantMap{{"nom", "—"}, {"autorise", false}}
+            << QList<int>{0, 2, 0, 0};
+    }
+    void aTypedCodeGetsAVerdictOrWaitsSayingWhy() {
+        QFETCH(QString, before);
+        QFETCH(QString, code);
+        QFETCH(QString, waits);
+        QFETCH(QVariantMap, shows);
+        if (before == u"paused") {
+            gate->togglePause();
+        } else if (before == u"running") {
+            prefs->hold(true); // a slow disk: the camera's check stays under way
+            gate->onDetect(codes("PERS_r_1_111"));
+            QVERIFY(gate->processing());
+        } else if (before == u"verdict") {
+            QCOMPARE(typed(code).value("details").toString(), QStringLiteral("Arrivée à 18:05"));
+        } else {
+            server.script("POST", "/vovad/qr/scanner", 500, QJsonObject{{"message", "Panne"}});
+            QCOMPARE(typed(code).value("nom").toString(), QStringLiteral("Erreur réseau"));
+        }
+        const QList<int> countedBefore = counters();
+
+        const bool taken = gate->submitTyped(QStringLiteral(" ") + code + QStringLiteral(" "));
+        QCOMPARE(taken, waits.isEmpty());
+        if (!taken) {
+            QVERIFY2(gate->typedWait().startsWith(waits), qPrintable(gate->typedWait()));
+            QCOMPARE(counters(), countedBefore);
+            if (before == u"paused")
+                gate->togglePause();
+            prefs->hold(false);
+            prefs->releaseHeld();
+            QTRY_VERIFY(!gate->processing());
+            QCOMPARE(gate->typedWait(), QString());
+            QVERIFY(gate->submitTyped(code));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!gate->processing(), deadline(20000));
+        for (auto it = shows.cbegin(); it != shows.cend(); ++it)
+            QCOMPARE(gate->result().value(it.key()), it.value());
+        QTEST(counters(), "counted");
+        // Blank is nothing to check.
+        QVERIFY(!gate->submitTyped(QStringLiteral("  ")));
         QVERIFY(!gate->processing());
     }
 

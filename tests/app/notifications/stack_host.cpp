@@ -43,7 +43,13 @@ Item {
         function onPushRequested(url, properties) { stack.push(url, properties) }
         function onReplaceRequested(url, properties) { stack.replace(url, properties) }
         function onReplaceAllRequested(url, properties) { stack.replace(null, url, properties) }
-        function onPopRequested() { if (stack.depth > 1) stack.pop() }
+        function onPopRequested() { if (stack.depth > 1) stack.pop(Navigator.pageBelow(stack)) }
+        function onCloseRequested(held) {
+            if (Navigator.holds(stack.currentItem, held))
+                onPopRequested()
+            else
+                Navigator.passOver(stack.find(function (page) { return Navigator.holds(page, held) }))
+        }
     }
     Connections {
         target: Shell

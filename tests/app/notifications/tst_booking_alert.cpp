@@ -33,7 +33,8 @@ class BookingAlertTest : public QObject {
     ScriptedPlugin *desktop = nullptr;
     QPointer<ManualTicker> ticker;
     QStringList pushes;
-    int pops = 0;
+    // The alert's pages closed by it, each its own (found by its session).
+    int closes = 0;
     BookingAlert *alert = BookingAlert::instance();
 
     // Starts an alert; the returned counter says how often onOpen ran.
@@ -49,7 +50,10 @@ class BookingAlertTest : public QObject {
         Navigator::instance()->setAttached(true);
         connect(Navigator::instance(), &Navigator::pushRequested, this,
                 [this](const QString &url, const QVariantMap &) { pushes << url.section('/', -1); });
-        connect(Navigator::instance(), &Navigator::popRequested, this, [this] { ++pops; });
+        connect(Navigator::instance(), &Navigator::closeRequested, this, [this](QObject *held) {
+            if (held && held == session())
+                ++closes;
+        });
         alert->setTickerFactory([this](QObject *parent) -> AlertTicker * {
             ticker = new ManualTicker(parent);
             return ticker;
@@ -61,7 +65,7 @@ class BookingAlertTest : public QObject {
         desktop->answers[QStringLiteral("isAvailable")] = true;
         desktop->answers[QStringLiteral("show")] = 12;
         pushes.clear();
-        pops = 0;
+        closes = 0;
     }
 
     void cleanup() {
@@ -110,7 +114,7 @@ class BookingAlertTest : public QObject {
         QVERIFY(alert->showing());
         ticker->fire(5);
         QCOMPARE(session()->remaining(), 0);
-        QCOMPARE(pops, 0);
+        QCOMPARE(closes, 0);
     }
 
     void desktopNotificationIsCriticalWithItsActions() {
@@ -129,7 +133,7 @@ class BookingAlertTest : public QObject {
     void answers_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("opened");
-        QTest::addColumn<int>("pops");
+        QTest::addColumn<int>("closes");
         QTest::newRow("open button") << "page:open" << 1 << 1;
         QTest::newRow("later button") << "page:later" << 0 << 1;
         QTest::newRow("back action") << "page:gone" << 0 << 0;
@@ -151,7 +155,7 @@ class BookingAlertTest : public QObject {
             desktop->emitEvent(QStringLiteral("action"), action);
         QTRY_VERIFY(!alert->showing());
         QTEST(*opened, "opened");
-        QTEST(pops, "pops");
+        QTEST(closes, "closes");
         QVERIFY(!alert->ringing());
         QCOMPARE(desktop->callsOf("cancel").size(), 1);
     }

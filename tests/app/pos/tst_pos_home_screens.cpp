@@ -310,6 +310,60 @@ class PosHomeScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
     }
 
+    // However the home was left a moment before (a page popped while it
+    // still came in, one pushed again while it went, a sheet closed as soon
+    // as it showed, a sheet open under a page pushed by the app), its
+    // register card, "Restaurant" and "+ Nouvelle" each act at the first
+    // tap once they show: no page, sheet or filter of presses is left up.
+    void theHomeTakesTapsAfterPagesAndSheetsCameAndWent_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("page popped while coming in") << "popWhileComingIn";
+        QTest::newRow("page pushed again while going") << "pushWhileGoing";
+        QTest::newRow("sheet closed as it showed") << "sheetClosedAtOnce";
+        QTest::newRow("sheet open under a pushed page") << "sheetUnderPage";
+    }
+
+    void theHomeTakesTapsAfterPagesAndSheetsCameAndWent() {
+        QFETCH(QString, before);
+        Navigator *navigator = Navigator::instance();
+        const QString page = QStringLiteral("PosDashboardPosScreen");
+        if (before == u"popWhileComingIn") {
+            navigator->push(page);
+            navigator->pop();
+        } else if (before == u"pushWhileGoing") {
+            navigator->push(page);
+            QTRY_VERIFY(ui->isShown(QStringLiteral("dashCaisse_0")));
+            navigator->pop();
+            navigator->push(page);
+            navigator->pop();
+        } else if (before == u"sheetClosedAtOnce") {
+            ui->click(QStringLiteral("nouvelleCaisse"));
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        } else {
+            ui->click(QStringLiteral("nouvelleCaisse"));
+            QTRY_VERIFY(shown("nomCaisseField"));
+            navigator->push(page);
+            navigator->pop();
+            QMetaObject::invokeMethod(home()->findChild<QObject *>(QStringLiteral("nouvelleCaisseDialog")),
+                                      "close");
+        }
+        QTRY_VERIFY(!shown("nomCaisseField"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+
+        const struct {
+            const char *control;
+            const char *opens;
+        } taps[] = {{"ouvrir_0", "posScreen"},
+                    {"restaurantTile", "posRestaurantScreen"},
+                    {"nouvelleCaisse", "nomCaisseField"}};
+        for (const auto &tap : taps) {
+            ui->click(QString::fromLatin1(tap.control));
+            QTRY_VERIFY2(shown(QString::fromLatin1(tap.opens)), tap.control);
+            QVERIFY2(backTo(QStringLiteral("mainScreen")), qPrintable(failure));
+            QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_0")));
+        }
+    }
+
     // Sales recorded anywhere update the card: today's valid ones only.
     void dayCardFollowsTheSales() {
         await(ajouterVente("default", vente("d1", "default", 3000, kNow.addSecs(-3600))));

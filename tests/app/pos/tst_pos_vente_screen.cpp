@@ -296,14 +296,14 @@ class PosVenteScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("whatsAppIgnorer"));
         QTRY_VERIFY(!shown("whatsAppIgnorer"));
         QTRY_VERIFY(shown("recu_print"));
-        // The receipt sheet asks nothing: the first click on the screen
-        // behind it acts (it was taken by the sheet's closing alone).
+        // The receipt sheet is modal: a click on the till beside it closes
+        // it and reaches nothing there.
+        const QString lastRequest = Navigator::instance()->lastRequest();
         ui->click(QStringLiteral("posHistorique"));
-        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:PosHistoriqueScreen"));
         QTRY_VERIFY(!shown("recu_print"));
-        Navigator::instance()->pop();
-        QTRY_VERIFY(shown("posHistorique"));
-        QTest::qWait(400);
+        QTest::qWait(300);
+        QCOMPARE(Navigator::instance()->lastRequest(), lastRequest);
+        // The sheet gone, the next click on the till acts.
         ui->click(nom("produit_", "p-biere"));
         QTRY_COMPARE(vente()->nbArticles(), 1);
 
@@ -482,8 +482,8 @@ class PosVenteScreenTest : public ScreenTest {
     // A double tap on "Ignorer" whose second press comes after the prompt
     // has gone: the sheet that follows it keeps that press, and the till
     // behind adds nothing. The ticket codes a guest must receive close only
-    // by their own button; the receipt, once settled, lets a tap on the
-    // till close it and act.
+    // by their own button; the receipt, once settled, closes at a tap on
+    // the till, which adds nothing: only the next tap does.
     void aLateSecondTapReachesOnlyTheSheet_data() {
         QTest::addColumn<QString>("produit");
         QTest::addColumn<QString>("sheet");
@@ -549,8 +549,11 @@ class PosVenteScreenTest : public ScreenTest {
             QTRY_VERIFY(!recu->property("visible").toBool());
         } else {
             ui->click(nom("produit_", "p-biere"));
-            QTRY_COMPARE(vente()->nbArticles(), 1);
             QTRY_VERIFY(!next->property("visible").toBool());
+            QTest::qWait(300);
+            QCOMPARE(vente()->nbArticles(), 0);
+            ui->click(nom("produit_", "p-biere"));
+            QTRY_COMPARE(vente()->nbArticles(), 1);
         }
     }
 };

@@ -38,9 +38,7 @@ QString failureText(const std::exception_ptr &failure) {
 }
 
 QCoro::Task<bool> printWith(QByteArray pdf, QString jobName) {
-    if (const DocumentJob::Printer &played = printer())
-        co_return played(pdf, jobName);
-    co_return co_await DocumentPrinter::print(pdf, jobName, QPageSize(QPageSize::A4));
+    co_return co_await DocumentJob::printPdf(pdf, jobName, QPageSize(QPageSize::A4));
 }
 
 QCoro::Task<void> printAndTell(QPointer<DocumentJob> job, QByteArray pdf, QString jobName) {
@@ -68,6 +66,12 @@ DocumentJob::DocumentJob(Generator generator, QObject *parent)
 
 void DocumentJob::setPrinter(Printer replacement) {
     printer() = std::move(replacement);
+}
+
+QCoro::Task<bool> DocumentJob::printPdf(QByteArray pdf, QString jobName, QPageSize paper) {
+    if (const DocumentJob::Printer &played = printer())
+        co_return played(pdf, jobName);
+    co_return co_await DocumentPrinter::print(pdf, jobName, paper);
 }
 
 void DocumentJob::start() {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPageSize>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
@@ -67,6 +68,10 @@ class APP_EXPORT DocumentJob : public QObject {
 
     // Tests play the printer; an empty function brings back the desktop's.
     static void setPrinter(Printer printer);
+    // Every document's way to the printer: the one tests play, else the
+    // print dialog, proposing `paper` when it is valid. False when the user
+    // cancelled; throws DocumentError.
+    static QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName, QPageSize paper);
 
     // Opens the document export sheet over `context` (a screen, or an item
     // of one) for `job`, which then belongs to that screen. The sheet shows

@@ -14,7 +14,7 @@
 #include "core/shell.h"
 #include "document_error.h"
 #include "document_folder.h"
-#include "document_printer.h"
+#include "document_job.h"
 #include "qr_image_provider.h"
 #include "url_opener.h"
 #include "whatsapp.h"
@@ -89,7 +89,7 @@ QCoro::Task<void> saveAsAndTell(QString path) {
 
 QCoro::Task<void> printAndTell(QString path, QString jobName) {
     try {
-        co_await DocumentPrinter::print(readFile(path), jobName);
+        co_await DocumentJob::printPdf(readFile(path), jobName, QPageSize());
     } catch (const DocumentError &error) {
         tell(QStringLiteral("Erreur : ") + error.message, true);
     }

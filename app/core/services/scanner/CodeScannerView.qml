@@ -18,6 +18,13 @@ Item {
     readonly property alias scanner: scanner
     readonly property bool cameraShown: scanner.hasCamera && scanner.cameraError === ""
 
+    // A screen that checks typed codes itself hands its check here: given
+    // the field's text, it says whether it took the code. The field empties
+    // only then; otherwise the code stays, with `typedWait` saying why.
+    // Without it, a typed code is one more detection.
+    property var takeTyped: null
+    property string typedWait: ""
+
     signal detected(var codes)
 
     // The preview leaves the session before the window's scene goes.
@@ -111,6 +118,16 @@ Item {
                     }
                 }
                 Label {
+                    objectName: "scanTypedWait"
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    visible: root.typedWait !== "" && codeField.text.trim() !== ""
+                    text: root.typedWait
+                    font: AppTheme.bodySmall
+                    color: AppColors.warning
+                    wrapMode: Text.WordWrap
+                }
+                Label {
                     objectName: "scanNotice"
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
@@ -125,6 +142,11 @@ Item {
     }
 
     function submitTyped() {
+        if (root.takeTyped) {
+            if (root.takeTyped(codeField.text))
+                codeField.text = ""
+            return
+        }
         scanner.submitText(codeField.text)
         codeField.text = ""
     }

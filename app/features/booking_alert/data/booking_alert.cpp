@@ -110,8 +110,11 @@ QCoro::Task<void> BookingAlert::present(QString title, QString body, std::functi
     std::exception_ptr failure;
     try {
         const bool open = co_await qCoro(session, &BookingAlertSession::decided);
+        // Its own page, not the one on top: another may have been opened
+        // over it since (a reservation, a dispute) when the answer came
+        // from the desktop's notification.
         if (session->answeredOnPage())
-            Navigator::instance()->pop();
+            Navigator::instance()->close(session);
         if (open && onOpen)
             onOpen();
     } catch (...) {

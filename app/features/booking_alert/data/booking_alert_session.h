@@ -28,8 +28,8 @@ class APP_EXPORT BookingAlertSession : public QObject {
     int remaining() const { return m_remaining; }
     QString chipText() const;
     bool decidedYet() const { return m_decided; }
-    // True when the answer came from the page's own buttons (the page is
-    // still on the stack and must be closed).
+    // True when the page is still on the stack and must be closed: the
+    // answer came from its buttons or from the desktop's notification.
     bool answeredOnPage() const { return m_answeredOnPage; }
 
     // "Voir la demande et répondre" (true) or "Plus tard" (false).

@@ -68,7 +68,7 @@ QCoro::Task<void> makePoster(QPointer<BookingPosterMaker> maker, PosterRequest r
     else if (request.share)
         emit maker->shareReady(path);
     else
-        emit maker->saveReady(path);
+        emit maker->printReady(path);
 }
 } // namespace
 

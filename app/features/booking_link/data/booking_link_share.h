@@ -28,7 +28,7 @@ class APP_EXPORT BookingShareUi : public QObject {
 
 // The QR sheet's poster: built with the branding's logo when it is already
 // known and written to the private document folder, then handed to the
-// share sheet or to the save dialog. One poster at a time.
+// share sheet or to the print dialog. One poster at a time.
 class APP_EXPORT BookingPosterMaker : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,14 +38,14 @@ class APP_EXPORT BookingPosterMaker : public QObject {
     bool busy() const { return m_busy; }
     void setBusy(bool busy);
 
-    // `share`: the file goes to `shareReady`; otherwise to `saveReady`.
+    // `share`: the file goes to `shareReady`; otherwise to `printReady`.
     Q_INVOKABLE void make(const QString &url, const QString &spaceName, const QString &title,
                           const QString &phone, bool share);
 
   signals:
     void busyChanged();
     void shareReady(const QString &path);
-    void saveReady(const QString &path);
+    void printReady(const QString &path);
     void failed(const QString &text);
 
   private:

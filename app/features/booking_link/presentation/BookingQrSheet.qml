@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// A booking link's QR code, and the A5 poster made of it to share or save.
+// A booking link's QR code, and the A5 poster made of it to share or print.
 // Starts afresh at each opening.
 BottomSheet {
     id: sheet
@@ -32,7 +32,7 @@ BottomSheet {
         // A poster finished after the sheet was closed is not pushed on
         // the user.
         onShareReady: (path) => { if (sheet.visible) documentShare.openFor(path, "Affiche de réservation — " + sheet.spaceName) }
-        onSaveReady: (path) => { if (sheet.visible) Documents.saveAs(path) }
+        onPrintReady: (path) => { if (sheet.visible) Documents.print(path, "Document") }
         onFailed: (text) => { if (sheet.visible) Shell.showSnack("Erreur : " + text, 4000, true) }
     }
 

@@ -5,18 +5,13 @@ import QtQuick.Layouts
 import Zelka.App
 
 // "Reçu": the sale's 80 mm receipt, built when the sheet opens, to share as
-// a file or to print.
+// a file or to print. Modal like every sheet: a tap beside it closes it and
+// reaches nothing behind, so the till's next order gets no line the
+// cashier did not aim at.
 BottomSheet {
     id: sheet
     objectName: "recuSheet"
     title: "Reçu"
-    // It asks nothing of the cashier: a click on the till behind closes it
-    // and acts, instead of being spent on closing it. In its first half
-    // second a click there is a double tap's late press, and goes nowhere
-    // (as for every sheet).
-    modal: false
-    dim: true
-    Overlay.modeless: ModalScrim {}
 
     function openFor(vente) {
         open()

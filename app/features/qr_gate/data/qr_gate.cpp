@@ -270,6 +270,26 @@ void QrGate::onDetect(const QVariantList &codes) {
     check(code);
 }
 
+QString QrGate::typedWait() const {
+    if (m_paused)
+        return QStringLiteral("Scan en pause : reprenez le scan pour vérifier ce code.");
+    if (m_processing)
+        return QStringLiteral("Vérification en cours : validez ce code une fois le verdict affiché.");
+    return {};
+}
+
+bool QrGate::submitTyped(const QString &text) {
+    const QString code = text.trimmed();
+    if (code.isEmpty() || !typedWait().isEmpty())
+        return false;
+    // Kept from the camera's next frames like any code checked.
+    m_lastCode = code;
+    m_processing = true;
+    emit changed();
+    check(code);
+    return true;
+}
+
 QCoro::Task<void> QrGate::check(QString code) {
     QPointer<QrGate> self(this);
     const QString agent = m_agentNom;

@@ -36,6 +36,9 @@ class APP_EXPORT QrGate : public QObject {
     Q_PROPERTY(QVariantMap result READ result NOTIFY changed)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     Q_PROPERTY(QString lastCode READ lastCode NOTIFY changed)
+    // Why a typed code must wait before it can be checked; empty when it
+    // can be now.
+    Q_PROPERTY(QString typedWait READ typedWait NOTIFY changed)
   public:
     static constexpr int kClearMs = 3000;
 
@@ -68,9 +71,15 @@ class APP_EXPORT QrGate : public QObject {
     QVariantMap result() const { return m_result; }
     bool hasResult() const { return !m_result.isEmpty(); }
     QString lastCode() const { return m_lastCode; }
+    QString typedWait() const;
 
     // One detection of the scanner: its codes, each a text or null.
     Q_INVOKABLE void onDetect(const QVariantList &codes);
+    // A code the agent typed or pasted: checked now, even the code whose
+    // verdict shows (a deliberate entry, not the camera's next frame of the
+    // same badge; a retry after "Erreur réseau"). False when it must wait
+    // (`typedWait` says why): the code then stays where it was typed.
+    Q_INVOKABLE bool submitTyped(const QString &text);
     Q_INVOKABLE void startScanning();
     Q_INVOKABLE void stopScanning();
     Q_INVOKABLE void togglePause();

@@ -208,6 +208,8 @@ PageScaffold {
             anchors.bottomMargin: scanView.cameraShown ? 0 : bottomControls.height
             active: gate.scanning && !gate.paused && Qt.application.state === Qt.ApplicationActive
             onDetected: (codes) => gate.onDetect(codes)
+            takeTyped: (text) => gate.submitTyped(text)
+            typedWait: gate.typedWait
         }
 
         GateScanFrame {
