@@ -8,6 +8,7 @@ set(UI_SOURCES
   core/ui/nombre_saisi.h core/ui/nombre_saisi.cpp
   core/ui/month_grid.h core/ui/month_grid.cpp
   core/ui/stray_presses.h core/ui/stray_presses.cpp
+  core/ui/reader_presses.h core/ui/reader_presses.cpp
   core/ui/saisie_unique.h core/ui/saisie_unique.cpp
 )
 set(UI_QML
