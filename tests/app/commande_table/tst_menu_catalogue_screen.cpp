@@ -478,6 +478,7 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QFETCH(QString, screen);
         open(QStringLiteral("MenuHubScreen"), QStringLiteral("menuHubScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubTile_10")));
+        ui->grab(QStringLiteral("menucat-hub"));
         const QStringList faults = readerFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY2(readerPress(tile), qPrintable(QStringLiteral("a reader cannot press ") + tile));
