@@ -24,7 +24,9 @@
 // in, says its press (`Accessible.onPressAction`), unless it lies in a
 // button. That item must not be a pane or a card (a Pane, an AppCard): a
 // pane is read as a panel whatever role it is given, and a reader does not
-// press a panel.
+// press a panel. A tap area that only widens a control beside it (a check
+// box's label) is hidden from the reader (`Accessible.ignored: true`), who
+// presses the control.
 
 namespace {
 const QStringList kControls{
@@ -138,6 +140,8 @@ bool isPane(const QString &type, const QHash<QString, Component> &components, in
 // A tap area: a MouseArea that takes clicks, other than the mouse's back
 // button, or a TapHandler that takes taps.
 bool isTapArea(const Declaration &d) {
+    if (d.properties.contains(QStringLiteral("Accessible.ignored")))
+        return false;
     if (d.type == u"TapHandler")
         return d.properties.contains(QStringLiteral("onTapped"));
     return d.type == u"MouseArea" && d.properties.contains(QStringLiteral("onClicked")) &&
@@ -236,7 +240,8 @@ class TestQmlControlNames : public QObject {
                "TapHandler { onTapped: open() }\n    }\n"
                "    Rectangle {\n        Accessible.onPressAction: open()\n        TapHandler { onTapped: open() }\n    }\n"
                "    MouseArea { acceptedButtons: Qt.BackButton; onClicked: back() }\n "
-               "   MouseArea { onPressed: drag() }\n}"
+               "   MouseArea { onPressed: drag() }\n"
+               "    MouseArea { Accessible.ignored: true; onClicked: box.toggle() }\n}"
             << QStringList{"Screen.qml:10 TapHandler", "Screen.qml:2 MouseArea"};
         QTest::newRow("tap areas a reader cannot press")
             << "Item {\n    MouseArea { Accessible.name: \"Profil\"; onClicked: open() }\n"

@@ -111,6 +111,14 @@ class Walk {
     void visit(QQuickItem *item) {
         if (!shown(item))
             return;
+        // Hidden from the reader on purpose (a check box's label that widens
+        // it for a finger): neither a control nor a tap area of its own.
+        const QObject *accessible = accessibleOf(item);
+        if (accessible && accessible->property("ignored").toBool()) {
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+            return;
+        }
         // A page, or a destination beside the side bar, is a screen of its
         // own: the bar's "Caisse" and the home page's shortcut to it may
         // share their name.

@@ -133,6 +133,14 @@ class TestReader : public QObject {
             MouseArea { objectName: "drag"; width: 20; height: 20; onPressed: log += "pressed" }
             MouseArea { objectName: "back"; width: 20; height: 20; acceptedButtons: Qt.BackButton
                         onClicked: log += "back" })") << QStringList();
+        QTest::newRow("a check box's label hidden from the reader") << QByteArray(R"(
+            Row {
+                CheckBox { id: box; Accessible.name: "Rester connecté" }
+                Label {
+                    text: "Rester connecté"
+                    MouseArea { Accessible.ignored: true; anchors.fill: parent; onClicked: box.toggle() }
+                }
+            })") << QStringList();
         QTest::newRow("rows named alike") << QByteArray(R"(
             Repeater {
                 model: ["Bière", "Soda"]
