@@ -212,6 +212,11 @@ class ShellScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("plusHubScreen")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("hubCard_Reçu")));
         ui->grab(QStringLiteral("plus-hub-899"));
+        {
+            // The bottom bar and the hub's cards, as a screen reader finds them.
+            const QStringList faults = readerFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
         ui->click(QStringLiteral("hubCard_Reçu"));
         QTRY_COMPARE(depth(), 2);
         QTRY_VERIFY(ui->showsText(QStringLiteral("Reçu")));

@@ -18,6 +18,15 @@
 // the instances that set that property. A tap area (a MouseArea that takes
 // clicks, a TapHandler) is a control too, named by its own Accessible.name
 // or by the item it lies in; the mouse's back button is not one.
+//
+// A screen reader also presses what a finger taps. A button takes the
+// reader's press by itself; a tap area does not: it, or the item it lies
+// in, says its press (`Accessible.onPressAction`), unless it lies in a
+// button. That item must not be a pane or a card (a Pane, an AppCard): a
+// pane is read as a panel whatever role it is given, and a reader does not
+// press a panel. A tap area that only widens a control beside it (a check
+// box's label) is hidden from the reader (`Accessible.ignored: true`), who
+// presses the control.
 
 namespace {
 const QStringList kControls{
@@ -116,9 +125,23 @@ bool isControl(const QString &type, const QHash<QString, Component> &components,
     return hops < 8 && found != components.constEnd() && isControl(found->rootType, components, hops + 1);
 }
 
+// Qt's containers that take their own role whatever they are given.
+bool isPane(const QString &type, const QHash<QString, Component> &components, int hops = 0) {
+    static const QStringList panes{QStringLiteral("Pane"),      QStringLiteral("Frame"),
+                                   QStringLiteral("GroupBox"),  QStringLiteral("Page"),
+                                   QStringLiteral("ToolBar"),   QStringLiteral("Control"),
+                                   QStringLiteral("Container"), QStringLiteral("ScrollView")};
+    if (panes.contains(type))
+        return true;
+    const auto found = components.constFind(type);
+    return hops < 8 && found != components.constEnd() && isPane(found->rootType, components, hops + 1);
+}
+
 // A tap area: a MouseArea that takes clicks, other than the mouse's back
 // button, or a TapHandler that takes taps.
 bool isTapArea(const Declaration &d) {
+    if (d.properties.contains(QStringLiteral("Accessible.ignored")))
+        return false;
     if (d.type == u"TapHandler")
         return d.properties.contains(QStringLiteral("onTapped"));
     return d.type == u"MouseArea" && d.properties.contains(QStringLiteral("onClicked")) &&
@@ -159,10 +182,21 @@ QStringList unnamedControls(const QHash<QString, QString> &sources) {
         for (const Declaration &d : it.value()) {
             if (isTapArea(d)) {
                 const Declaration *in = d.parent >= 0 ? &it.value()[d.parent] : nullptr;
-                const bool byItsItem = in && (in->properties.contains(QStringLiteral("Accessible.name")) ||
-                                              in->properties.contains(QStringLiteral("text")));
+                const bool byItsItem = in && named(*in, components);
                 if (!d.properties.contains(QStringLiteral("Accessible.name")) && !byItsItem)
                     faults.append(QStringLiteral("%1:%2 %3").arg(it.key()).arg(d.line).arg(d.type));
+                const QString press = QStringLiteral("Accessible.onPressAction");
+                const Declaration *presser = d.properties.contains(press)                ? &d
+                                             : in && in->properties.contains(press)      ? in
+                                             : in && isControl(in->type, components) ? in
+                                                                                         : nullptr;
+                if (!presser)
+                    faults.append(QStringLiteral("%1:%2 %3: no press").arg(it.key()).arg(d.line).arg(d.type));
+                else if (isPane(presser->type, components))
+                    faults.append(QStringLiteral("%1:%2 %3: pressed as a pane")
+                                      .arg(it.key())
+                                      .arg(presser->line)
+                                      .arg(presser->type));
                 continue;
             }
             // A component's root is named by its instances, unless it names them.
@@ -199,14 +233,28 @@ class TestQmlControlNames : public QObject {
         QTest::newRow("a component that leaves it to its instances")
             << "Item {\n    Chip { }\n    Chip { text: \"Bar\" }\n}" << QStringList{"Screen.qml:2 Chip"};
         QTest::newRow("not a control") << "Item {\n    Rectangle { }\n    Label { }\n}" << QStringList();
-        QTest::newRow("tap areas") << "Item {\n    MouseArea { onClicked: open() }\n    MouseArea { "
-                                      "Accessible.name: \"Profil\"; onClicked: open() }\n"
-                                      "    Rectangle {\n        Accessible.name: \"Carte\"\n        "
-                                      "TapHandler { onTapped: open() }\n    }\n"
-                                      "    Rectangle {\n        TapHandler { onTapped: open() }\n    }\n"
-                                      "    MouseArea { acceptedButtons: Qt.BackButton; onClicked: back() }\n "
-                                      "   MouseArea { onPressed: drag() }\n}"
-                                   << QStringList{"Screen.qml:2 MouseArea", "Screen.qml:9 TapHandler"};
+        QTest::newRow("tap areas")
+            << "Item {\n    MouseArea { Accessible.onPressAction: open(); onClicked: open() }\n"
+               "    MouseArea { Accessible.name: \"Profil\"; Accessible.onPressAction: open(); onClicked: open() }\n"
+               "    Rectangle {\n        Accessible.name: \"Carte\"; Accessible.onPressAction: open()\n        "
+               "TapHandler { onTapped: open() }\n    }\n"
+               "    Rectangle {\n        Accessible.onPressAction: open()\n        TapHandler { onTapped: open() }\n    }\n"
+               "    MouseArea { acceptedButtons: Qt.BackButton; onClicked: back() }\n "
+               "   MouseArea { onPressed: drag() }\n"
+               "    MouseArea { Accessible.ignored: true; onClicked: box.toggle() }\n}"
+            << QStringList{"Screen.qml:10 TapHandler", "Screen.qml:2 MouseArea"};
+        QTest::newRow("tap areas a reader cannot press")
+            << "Item {\n    MouseArea { Accessible.name: \"Profil\"; onClicked: open() }\n"
+               "    Rectangle {\n        Accessible.name: \"Carte\"\n        TapHandler { onTapped: open() }\n    }\n"
+               "    Button {\n        text: \"Ouvrir\"\n        MouseArea { anchors.fill: parent; onClicked: open() }\n    }\n"
+               "    Pane {\n        Accessible.role: Accessible.Button; Accessible.name: \"Menu\"\n"
+               "        Accessible.onPressAction: open()\n        TapHandler { onTapped: open() }\n    }\n"
+               "    Card {\n        nom: \"Bière\"; Accessible.onPressAction: open()\n"
+               "        TapHandler { onTapped: open() }\n    }\n"
+               "    Tile {\n        Accessible.name: \"Tuile\"; Accessible.onPressAction: open()\n"
+               "        TapHandler { onTapped: open() }\n    }\n}"
+            << QStringList{"Screen.qml:11 Pane: pressed as a pane", "Screen.qml:2 MouseArea: no press",
+                           "Screen.qml:20 Tile: pressed as a pane", "Screen.qml:5 TapHandler: no press"};
     }
 
     void theReaderFindsUnnamedControls() {
@@ -219,7 +267,8 @@ class TestQmlControlNames : public QObject {
             {QStringLiteral("IconButton.qml"),
              QStringLiteral(
                  "AbstractButton {\n    property string toolTip\n    Accessible.name: toolTip\n}")},
-            {QStringLiteral("Chip.qml"), QStringLiteral("AbstractButton {\n    checkable: true\n}")}};
+            {QStringLiteral("Chip.qml"), QStringLiteral("AbstractButton {\n    checkable: true\n}")},
+            {QStringLiteral("Tile.qml"), QStringLiteral("Pane {\n    padding: 16\n}")}};
         QCOMPARE(unnamedControls(sources), unnamed);
     }
 
@@ -236,7 +285,8 @@ class TestQmlControlNames : public QObject {
         QVERIFY2(sources.size() > 250, qPrintable(QString::number(sources.size())));
         const QStringList faults = unnamedControls(sources);
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) +
-                                              QStringLiteral(" sans nom :\n") + faults.join(u'\n')));
+                                              QStringLiteral(" sans nom ou sans action pour un lecteur d'écran :\n") +
+                                              faults.join(u'\n')));
     }
 };
 

@@ -16,6 +16,9 @@ Item {
     id: root
 
     property string text
+    // What a screen reader reads: the text, unless the button must say what
+    // it acts on among its like ("Commencer, commande CMD-12" on each card).
+    property string accessibleName: text
     property string iconName: ""
     property string variant: "primary"
     property bool busy: false
@@ -53,7 +56,7 @@ Item {
         id: button
         objectName: root.objectName ? root.objectName + "Inner" : ""
         // Its words are drawn by the label below: a screen reader reads them here.
-        Accessible.name: root.text
+        Accessible.name: root.accessibleName
         anchors.fill: parent
         enabled: !root.busy
         topInset: 0

@@ -9,6 +9,7 @@ set(UI_SOURCES
   core/ui/month_grid.h core/ui/month_grid.cpp
   core/ui/press_sequences.h core/ui/press_sequences.cpp
   core/ui/stray_presses.h core/ui/stray_presses.cpp
+  core/ui/reader_presses.h core/ui/reader_presses.cpp
   core/ui/saisie_unique.h core/ui/saisie_unique.cpp
 )
 set(UI_QML

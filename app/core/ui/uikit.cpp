@@ -4,6 +4,7 @@
 
 #include "core/ui/emoji_provider.h"
 #include "core/ui/icon_provider.h"
+#include "core/ui/reader_presses.h"
 #include "core/ui/remote_images.h"
 #include "core/ui/stray_presses.h"
 
@@ -11,6 +12,8 @@ void registerUiKit(QQmlEngine *engine) {
     // Every sheet and prompt of every window lets its first half second's
     // stray presses go nowhere.
     StrayPresses::install();
+    // A screen reader's press on any button does what a tap does.
+    ReaderPresses::install();
     // Every fetch the engine makes (an Image's source, a picture in a text
     // read as markup) goes through the restricted access; one factory
     // serves every engine and lives as long as the program.

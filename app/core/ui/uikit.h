@@ -10,5 +10,6 @@ class QQmlEngine;
 // What the UI kit needs from an engine before any screen loads: the tinted
 // icon provider behind AppIcon, network access that fetches only the app's
 // own addresses (RemoteImages), and the guard of sheets that have just
-// shown (StrayPresses). Call once per engine, at start-up.
+// shown (StrayPresses), buttons a screen reader can press (ReaderPresses).
+// Call once per engine, at start-up.
 APP_EXPORT void registerUiKit(QQmlEngine *engine);

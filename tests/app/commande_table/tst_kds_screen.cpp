@@ -134,8 +134,8 @@ class KdsScreenTest : public ScreenTest {
     void everyControlHasAName() {
         open();
         QTRY_VERIFY(ui->isShown(QStringLiteral("kdsCarte_0_action")));
-        const QStringList unnamed = ui->unnamedControls();
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // A read that fails keeps the cards the last one showed, the count with

@@ -459,6 +459,31 @@ class MenuCatalogueScreenTest : public ScreenTest {
         ui->click(QStringLiteral("catalogueReessayer"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("catalogueVide")));
     }
+
+    // The hub's tiles, as a screen reader finds them: each a button named
+    // for what it opens, which its press opens as a tap does.
+    void aReaderPressesTheHubsTiles_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("Gérer le menu") << "Gérer le menu"
+                                       << "menuCatalogueScreen";
+        QTest::newRow("Écran cuisine") << "Écran cuisine"
+                                       << "kdsScreen";
+        QTest::newRow("Commandes reçues") << "Commandes reçues"
+                                          << "menuCommandesScreen";
+    }
+
+    void aReaderPressesTheHubsTiles() {
+        QFETCH(QString, tile);
+        QFETCH(QString, screen);
+        open(QStringLiteral("MenuHubScreen"), QStringLiteral("menuHubScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("menuHubTile_10")));
+        ui->grab(QStringLiteral("menucat-hub"));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(readerPress(tile), qPrintable(QStringLiteral("a reader cannot press ") + tile));
+        QTRY_VERIFY(ui->isShown(screen));
+    }
 };
 
 QTEST_MAIN(MenuCatalogueScreenTest)

@@ -147,8 +147,8 @@ class MenuCommandesScreenTest : public ScreenTest {
     void everyControlHasAName() {
         open(espace);
         QTRY_VERIFY(ui->isShown(QStringLiteral("commandeCard_0")));
-        const QStringList unnamed = ui->unnamedControls();
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // A rental moves one step per press, shown as soon as the back end answers.

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QQuickView>
 #include <QTest>
+#include <array>
 
 #include "await.h"
 #include "core/api/api_client.h"
@@ -284,10 +285,10 @@ class DashboardScreenTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(screen));
         if (destination == u"Accueil")
             QTRY_VERIFY(ui->isShown(QStringLiteral("upcomingReservation_0")));
-        const QStringList unnamed = ui->unnamedControls();
+        const QStringList faults = readerFaults();
         ui->click(QStringLiteral("side_Accueil"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("dashboardScreen")));
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // A sale changes the count on the "Caisse" shortcut and nothing else:
@@ -365,19 +366,46 @@ class DashboardScreenTest : public ScreenTest {
         QTest::qWait(300);
     }
 
+    // Each card and shortcut leads where it says, tapped or pressed by a
+    // screen reader that finds it by the name it reads.
+    void cardsLeadWhereTheySay_data() {
+        QTest::addColumn<QString>("card");  // what a finger taps
+        QTest::addColumn<QString>("name");  // what a reader presses
+        QTest::addColumn<QString>("leads"); // the page pushed, or the destination chosen
+        const QList<std::array<const char *, 3>> cards{
+            {"todoOrders", "1 commande menu en attente", "push:MenuCommandesScreen"},
+            {"todoReservations", "3 réservations à confirmer", "destination:2"},
+            {"bilanDuSoirCard", "Bilan du soir", "push:BilanScreen"},
+            {"stepCaisse", "Configurer votre caisse", "destination:1"},
+            {"stepReservation", "Créer une réservation", "destination:2"}};
+        for (const auto &[card, name, leads] : cards) {
+            QTest::addRow("%s tapped", card) << card << QString() << leads;
+            QTest::addRow("%s pressed by a reader", card) << card << QString::fromUtf8(name) << leads;
+        }
+        QTest::newRow("profile tapped") << "profileButton" << QString() << "push:ProfileScreen";
+    }
+
     void cardsLeadWhereTheySay() {
-        ui->click(QStringLiteral("todoOrders"));
-        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:MenuCommandesScreen"));
-        backToDashboard();
-        ui->click(QStringLiteral("bilanDuSoirCard"));
-        QTRY_COMPARE(Navigator::instance()->lastRequest(), QStringLiteral("push:BilanScreen"));
-        backToDashboard();
-        ui->click(QStringLiteral("stepReservation"));
-        QTRY_COMPARE(ProviderContainer::current()->notifier<MainTabNotifier>()->index(), 2);
-        ProviderContainer::current()->notifier<MainTabNotifier>()->setIndex(0);
-        ui->click(QStringLiteral("profileButton"));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Mon profil")));
+        QFETCH(QString, card);
+        QFETCH(QString, name);
+        QFETCH(QString, leads);
+        auto *destination = ProviderContainer::current()->notifier<MainTabNotifier>();
+        QTRY_VERIFY(ui->isShown(card));
+        if (name.isEmpty())
+            ui->click(card);
+        else
+            QVERIFY2(readerPress(name), qPrintable(QStringLiteral("a reader cannot press ") + name));
+        if (leads.startsWith(u"push:")) {
+            QTRY_VERIFY(depth() > 1);
+            QCOMPARE(Navigator::instance()->lastRequest(), leads);
+        } else {
+            QTRY_COMPARE(destination->index(), leads.section(u':', 1).toInt());
+            destination->setIndex(0);
+        }
+        if (leads == u"push:ProfileScreen") {
+            QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
+            QTRY_VERIFY(ui->showsText(QStringLiteral("Mon profil")));
+        }
         backToDashboard();
     }
 

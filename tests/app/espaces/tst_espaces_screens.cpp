@@ -347,6 +347,20 @@ class EspacesScreensTest : public ScreenTest {
         Navigator::instance()->pop();
         QTRY_VERIFY(ui->showsText(QStringLiteral("4 rés.")));
     }
+
+    // Spaces of one channel, as a screen reader finds them: each card
+    // named apart from the others.
+    void aReaderTellsTheSpacesApart() {
+        QVERIFY2(!addSpace(QJsonObject{{"nom", "Jardin Lagune"}}).isEmpty(), qPrintable(failure));
+        EspacesUi::reloadList();
+        ui->click(QStringLiteral("side_Espaces"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
+        ui->click(QStringLiteral("canal_app"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Jardin Lagune")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Salle Baobab")));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(EspacesScreensTest)

@@ -1,6 +1,5 @@
 #include "screen_driver.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include "late_frames.h"
 #include "main/startup.h"
 #include "must_find.h"
+#include "reader_tree.h"
 #include <QPointer>
 #include <QTest>
 #include <algorithm>
@@ -397,42 +397,29 @@ void ScreenDriver::tap(const QString &objectName) {
         objectName, [&] { return anyItem(objectName); }, true);
 }
 
-QStringList ScreenDriver::unnamedControls(bool withPopups) const {
-    // The controls join the tree once a reader listens. One listening from
-    // the start would also hear a control's own text as its name, which
-    // Qt gives only to controls made while it listens: that text counts.
-    QAccessible::setActive(true);
-    static const QList<QAccessible::Role> acting{
-        QAccessible::Button,  QAccessible::CheckBox, QAccessible::RadioButton,  QAccessible::ComboBox,
-        QAccessible::PageTab, QAccessible::MenuItem, QAccessible::ButtonMenu,   QAccessible::ButtonDropDown,
-        QAccessible::Slider,  QAccessible::SpinBox,  QAccessible::EditableText, QAccessible::Link};
-    QStringList unnamed;
-    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return;
-        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item);
-        const auto named = [&] {
-            if (!control->text(QAccessible::Name).trimmed().isEmpty())
-                return true;
-            // A field's text is what was typed in it, not its name.
-            return control->role() != QAccessible::EditableText &&
-                   !item->property("text").toString().trimmed().isEmpty();
-        };
-        if (control && acting.contains(control->role()) && item->width() > 0 && item->height() > 0 &&
-            !named()) {
-            const QPointF at = item->mapToScene(QPointF(0, 0));
-            unnamed.append(QStringLiteral("%1 '%2' at %3,%4")
-                               .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
-                               .arg(int(at.x()))
-                               .arg(int(at.y())));
-        }
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
+namespace {
+// The open popups' items, each a screen of its own, the newest last.
+QList<QQuickItem *> popupScreens(QQuickWindow *window) {
+    QList<QQuickItem *> screens;
+    for (QQuickItem *layer : window->contentItem()->childItems())
+        if (layer->inherits("QQuickOverlay"))
+            for (QQuickItem *popupItem : layer->childItems())
+                if (popupItem->isVisible())
+                    screens.append(popupItem);
+    return screens;
+}
+} // namespace
+
+QStringList ScreenDriver::readerFaults(bool withPopups) const {
+    QList<QQuickItem *> screens = screenLayers();
     if (withPopups)
-        walk(m_view->contentItem());
-    else
-        for (QQuickItem *top : screenLayers())
-            walk(top);
-    return unnamed;
+        screens += popupScreens(m_view);
+    return ::readerFaults(screens);
+}
+
+bool ScreenDriver::readerPress(const QString &name) {
+    // A sheet's control before the screen's under it.
+    QList<QQuickItem *> screens = popupScreens(m_view);
+    std::reverse(screens.begin(), screens.end());
+    return ::readerPress(screens + screenLayers(), name);
 }

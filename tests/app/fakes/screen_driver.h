@@ -57,11 +57,15 @@ class ScreenDriver {
     // popup fades in or out: a key pressed meanwhile (Escape, Alt+Left)
     // would find the stack busy and go nowhere.
     void waitUntilSettled() const;
-    // The controls shown on the screens (and in open sheets and dialogs when
-    // `withPopups`) that give the accessibility tree no name to read, each
-    // as "Class 'objectName' at x,y": what a screen reader would announce
-    // as a bare "button".
-    QStringList unnamedControls(bool withPopups = false) const;
+    // What a screen reader finds wrong on the screens shown, and in the
+    // open sheets and dialogs when `withPopups` (each a screen of its own):
+    // a control with no name, something a user can tap that it cannot
+    // press, two controls of one screen it names alike (reader_tree.h).
+    QStringList readerFaults(bool withPopups = false) const;
+    // The control named `name` in the tree (sheets and dialogs included)
+    // pressed as a screen reader presses it; false when there is none or it
+    // offers no press.
+    bool readerPress(const QString &name);
     // Saves a PNG under the test output folder; returns its path.
     QString grab(const QString &name) const;
     // Grabs `prefix-name-<width>-<theme>` at 1280 and 400 px wide, dark then

@@ -135,6 +135,14 @@ QString ScreenTest::addSpace(const QJsonObject &fields) {
     return created.status == 201 ? id : QString();
 }
 
+QStringList ScreenTest::readerFaults(bool withPopups) const {
+    return ui->readerFaults(withPopups);
+}
+
+bool ScreenTest::readerPress(const QString &name) {
+    return ui->readerPress(name);
+}
+
 void ScreenTest::retryAtOnce() {
     ProviderContainer::current()->setRetryScheduler([](auto, QObject *context, std::function<void()> retry) {
         QTimer::singleShot(0, context, std::move(retry));

@@ -36,7 +36,8 @@
 // and light; shown/textOf/typeInto/setField act on items anywhere in the
 // window, open sheets and dialogs included; addSpace() puts a space of the
 // owner's on the back end; retryAtOnce() makes failed loads try again at
-// once. What the app sent: server.requestBodies() and server.lastBody().
+// once; readerFaults() is what a screen reader finds wrong on the screen
+// shown, readerPress(name) a reader's press on the control it reads so. What the app sent: server.requestBodies() and server.lastBody().
 // Starting state: backTo(screen) in a test's init() puts the window back as
 // every function starts it, however the one before ended (see below).
 // An item read or set on the line that looks it up comes from ui->found(name)
@@ -100,6 +101,20 @@ class ScreenTest : public QObject {
     // A space of the owner's on the back end: a wedding hall in Cocody but
     // for what `fields` say. Its id, or nothing (and `failure` says why).
     QString addSpace(const QJsonObject &fields = {});
+
+    // What a screen reader finds wrong on the screen shown (and in the open
+    // sheets and dialogs when `withPopups`), one line each, none when it can
+    // read and press every control: a control with no name, something a user
+    // can tap that the reader cannot press, two controls of one screen with
+    // the same name. A screen's test calls it once the screen shows its
+    // lists, with at least two rows each so that their names are compared:
+    //     const QStringList faults = readerFaults();
+    //     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QStringList readerFaults(bool withPopups = false) const;
+    // The control a screen reader reads as `name` pressed as the reader
+    // presses it (sheets and dialogs first); false when there is none or it
+    // offers no press.
+    bool readerPress(const QString &name);
 
     // Failed loads are tried again at once rather than after the app's delays.
     static void retryAtOnce();

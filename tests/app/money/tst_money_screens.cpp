@@ -160,6 +160,11 @@ class MoneyScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->anyItem("stat_entrees") != nullptr);
         QVERIFY(ui->waitUntilStill("financeList"));
         grabThemes(QStringLiteral("finance"));
+        {
+            // A screen reader tells each transaction from the others.
+            const QStringList faults = readerFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
 
         // The filter acts on the list only.
         ui->click("filter_SORTIE");

@@ -225,6 +225,11 @@ class PosCatalogueScreenTest : public ScreenTest {
         ProviderContainer::current()->invalidate(produitsCaisseProvider, kCaisse);
         QTRY_COMPARE_WITH_TIMEOUT(catalogue()->rowCount(), 2002, 20000);
         grabThemes("catalogue-2000");
+        {
+            // A screen reader tells each row's actions from the others'.
+            const QStringList faults = readerFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
 
         QQuickItem *list = ui->item(QStringLiteral("catalogueProduits"));
         QVERIFY(list);

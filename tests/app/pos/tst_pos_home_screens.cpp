@@ -136,6 +136,11 @@ class PosHomeScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->isShown(QStringLiteral("caisse_2")));
         const QString terrasse = idOf(2);
         QTest::qWait(300);
+        {
+            // A screen reader tells each register's buttons from the others'.
+            const QStringList faults = readerFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
 
         ui->click(QStringLiteral("renommerCaisse_2"));
         QTRY_VERIFY(shown("nomCaisseField"));

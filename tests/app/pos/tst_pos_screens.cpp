@@ -148,6 +148,11 @@ class PosScreensTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(QStringLiteral("Motif : Doublon")));
         QVERIFY(!ui->isShown(QStringLiteral("annulerVente_v300")));
         grabThemes("historique");
+        {
+            // A screen reader tells each sale's cancellation from the others'.
+            const QStringList faults = readerFaults();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
 
         // The food chip keeps the sales with a food line, all their lines shown.
         ui->click(QStringLiteral("filtre_3"));

@@ -158,6 +158,21 @@ class PosTablesScreensTest : public ScreenTest {
         QTest::qWait(300);
     }
 
+    // The plan as a screen reader finds it: each table named with its
+    // number and state, and its press opening the table's order as a tap
+    // does; the order's sheet, named as well.
+    void aReaderTellsTheTablesApart() {
+        QTRY_VERIFY(ui->isShown(QStringLiteral("tableCard_12")));
+        QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(readerPress(QStringLiteral("Table 4, libre")));
+        QTRY_VERIFY(shown(QStringLiteral("produit_0")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Table 4")));
+        QVERIFY(ui->waitUntilStill(QStringLiteral("produit_0")));
+        faults = readerFaults(true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     // The codes screen shows the plan as it was when opened, and an empty
     // one says so and still prints its header.
     void qrScreenShowsEveryTable() {

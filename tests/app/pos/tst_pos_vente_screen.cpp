@@ -471,8 +471,8 @@ class PosVenteScreenTest : public ScreenTest {
         if (!ui->isShown(QStringLiteral("posScreen")))
             ouvrirCaisse();
         QTRY_VERIFY(ui->isShown(nom("produit_", "p-poulet")));
-        const QStringList unnamed = ui->unnamedControls();
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         const auto *card = QAccessible::queryAccessibleInterface(ui->found(nom("produit_", "p-poulet")));
         QVERIFY(card);
         QCOMPARE(card->text(QAccessible::Name),

@@ -388,6 +388,29 @@ class ReservationsScreensTest : public ScreenTest {
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("reservationDetailScreen")));
     }
+
+    // The list of reservations, as a screen reader finds it: each card
+    // named apart from the others.
+    void aReaderTellsTheReservationsApart() {
+        const QString espace = addSpace();
+        QVERIFY2(!espace.isEmpty(), qPrintable(failure));
+        for (const auto &[client, day] : {std::pair{"Awa Koné", "2027-05-14"}, std::pair{"Koffi Yao", "2027-05-21"}})
+            QCOMPARE(server
+                         .call("POST", QStringLiteral("/vovad/reservations"),
+                               QJsonObject{{"espaceId", espace},
+                                           {"clientNom", client},
+                                           {"dateDebut", QString::fromLatin1(day) + "T19:00:00.000Z"},
+                                           {"dateFin", QString::fromLatin1(day) + "T23:00:00.000Z"},
+                                           {"montantTotal", 100000}},
+                               token)
+                         .status,
+                     201);
+        ReservationsUi::reloadList(QStringLiteral("all"));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Koffi Yao")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Awa Koné")));
+        const QStringList faults = readerFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 };
 
 QTEST_MAIN(ReservationsScreensTest)

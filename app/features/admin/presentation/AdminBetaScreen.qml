@@ -109,6 +109,8 @@ PageScaffold {
                     readonly property string message: modelData.message === undefined || modelData.message === null ? "" : String(modelData.message)
                     readonly property string when: AdminRules.localDateTime(modelData.createdAt)
                     readonly property var chip: AdminRules.requestStatus(modelData.status)
+                    // Who each button acts on, for a screen reader.
+                    readonly property string quoi: email !== "" ? email : phone
                     objectName: "requestCard_" + index
                     Layout.fillWidth: true
                     ColumnLayout {
@@ -141,6 +143,7 @@ PageScaffold {
                                 iconName: "copy"
                                 enabled: !desk.busy
                                 text: "Copier e-mail"
+                                accessibleName: text + ", " + card.quoi
                                 onClicked: page.copy("E-mail", card.email)
                             }
                             AppButton {
@@ -150,13 +153,14 @@ PageScaffold {
                                 tone: "#25D366"
                                 enabled: !desk.busy
                                 text: "WhatsApp"
+                                accessibleName: text + ", " + card.quoi
                                 onClicked: Documents.openWhatsApp(AdminRules.contactUrl(card.modelData))
                             }
                             Item { Layout.fillWidth: true }
                             AppIconButton {
                                 id: more
                                 objectName: "requestMenuButton"
-                                Accessible.name: "Plus d'actions"
+                                Accessible.name: "Plus d'actions, " + card.quoi
                                 enabled: !desk.busy
                                 iconName: "more_vert"
                                 iconColor: AppColors.textMuted

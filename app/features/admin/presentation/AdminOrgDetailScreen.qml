@@ -129,6 +129,7 @@ PageScaffold {
                                 variant: "outlined"
                                 iconName: "eye"
                                 text: "Voir comme"
+                                accessibleName: text + ", " + member.memberName
                                 enabled: !desk.busy
                                 onClicked: viewAs.ask(member.userId, member.memberName)
                             }
@@ -139,6 +140,7 @@ PageScaffold {
                                 tone: member.active ? AppColors.error : AppColors.success
                                 iconName: member.active ? "block" : "check"
                                 text: member.active ? "Suspendre" : "Réactiver"
+                                accessibleName: text + ", " + member.memberName
                                 // Sent once; the card then shows what the back end answered.
                                 enabled: !desk.busy
                                 onClicked: desk.setMemberActive(page.orgId, member.userId, !member.active)

@@ -105,6 +105,8 @@ PageScaffold {
                     required property int index
                     readonly property string name: AdminRules.displayName(modelData, "")
                     readonly property bool active: modelData.isActive === true
+                    // Who each button acts on, for a screen reader.
+                    readonly property string quoi: name !== "" ? name : String(modelData.email || modelData.phone || "")
                     objectName: "userCard_" + index
                     width: list.width
                     ColumnLayout {
@@ -149,6 +151,7 @@ PageScaffold {
                                 variant: "outlined"
                                 iconName: "eye"
                                 text: "Voir comme"
+                                accessibleName: text + ", " + card.quoi
                                 enabled: !desk.busy
                                 onClicked: viewAs.ask(String(card.modelData.id), card.name)
                             }
@@ -159,6 +162,7 @@ PageScaffold {
                                 tone: card.active ? AppColors.error : AppColors.success
                                 iconName: card.active ? "block" : "check"
                                 text: card.active ? "Suspendre" : "Réactiver"
+                                accessibleName: text + ", " + card.quoi
                                 enabled: !desk.busy
                                 onClicked: confirmActive.ask(card.modelData)
                             }

@@ -135,6 +135,9 @@ PageScaffold {
                 readonly property string account: AdminMoneyRules.accountLine(modelData)
                 readonly property string day: AdminRules.dateAsWritten(modelData.createdAt)
                 readonly property string number: modelData.payoutNumber === undefined || modelData.payoutNumber === null ? "" : String(modelData.payoutNumber)
+                // What a screen reader hears after each button's words.
+                readonly property string quoi: (modelData.ownerNom ? String(modelData.ownerNom) : "Propriétaire") + ", "
+                                               + Formats.money(AdminRules.amount(modelData.amount)) + ", " + day
                 objectName: "deposit_" + group.kind + "_" + index
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -187,6 +190,7 @@ PageScaffold {
                             variant: "outlined"
                             iconName: "copy"
                             text: "Copier le n°"
+                            accessibleName: "Copier le numéro, " + card.quoi
                             onClicked: {
                                 if (card.number !== "") {
                                     Documents.copyText(card.number)
@@ -202,6 +206,7 @@ PageScaffold {
                             tone: AppColors.success
                             iconName: "check_circle"
                             text: "Reversé"
+                            accessibleName: text + ", " + card.quoi
                             busy: desk.busyId === String(card.modelData.id)
                             // Sends once: busy until the back end answered.
                             enabled: !desk.busy

@@ -107,6 +107,9 @@ PageScaffold {
                     readonly property string requested: AdminMoneyRules.requestedLine(modelData)
                     readonly property bool simulation: AdminMoneyRules.isSimulation(modelData)
                     readonly property bool sending: desk.busyId === String(modelData.id)
+                    // What a screen reader hears after each button's words.
+                    readonly property string quoi: (owner !== "" ? owner : "Propriétaire") + ", "
+                                                   + Formats.money(AdminRules.amount(modelData.montant))
                     objectName: "payoutCard_" + index
                     Layout.fillWidth: true
                     ColumnLayout {
@@ -149,6 +152,7 @@ PageScaffold {
                                 variant: "outlined"
                                 tone: AppColors.error
                                 text: "Échoué"
+                                accessibleName: text + ", " + card.quoi
                                 enabled: !desk.busy
                                 onClicked: failDialog.ask(card.modelData)
                             }
@@ -159,6 +163,7 @@ PageScaffold {
                                 tone: AppColors.success
                                 iconName: "check"
                                 text: "Marquer payé"
+                                accessibleName: text + ", " + card.quoi
                                 busy: card.sending
                                 // Sends once: busy until the back end answered.
                                 enabled: !desk.busy

@@ -84,10 +84,10 @@ Column {
             text: "Rester connecté"
             color: form.textColor
             font: AppTheme.bodyLarge
+            // The label widens the check box for a finger; a screen reader
+            // presses the check box itself, named alike.
             MouseArea {
-                Accessible.role: Accessible.Button
-                Accessible.name: "Rester connecté"
-                Accessible.onPressAction: clicked(null)
+                Accessible.ignored: true
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: stay.checked = !stay.checked

@@ -143,6 +143,7 @@ BottomSheet {
                 iconName: "delete"
                 iconColor: AppColors.error
                 toolTip: "Retirer ce type"
+                Accessible.name: "Retirer le type " + (typeRow.nom || typeRow.index + 1)
                 onClicked: rows.remove(typeRow.index)
             }
         }

@@ -72,6 +72,7 @@ AppCard {
                 variant: "text"
                 iconName: "share"
                 text: "Partager le lien"
+                accessibleName: text + ", " + (card.view.titre || "")
                 onClicked: card.share()
             }
             AppButton {
@@ -81,6 +82,7 @@ AppCard {
                 tone: AppColors.textMuted
                 iconName: "notes"
                 text: "Détails"
+                accessibleName: text + ", " + (card.view.titre || "")
                 onClicked: card.details()
             }
         }

@@ -65,6 +65,7 @@ AppCard {
                 variant: "outlined"
                 iconName: "share"
                 text: "Partager"
+                accessibleName: text + ", " + (card.view.nom || "Espace")
                 onClicked: card.shareClicked()
             }
             // Outlined like "Partager" beside it, and as tall.
@@ -81,6 +82,7 @@ AppCard {
                     iconName: "link_off"
                     iconColor: AppColors.error
                     toolTip: "Désactiver"
+                    Accessible.name: "Désactiver, " + (card.view.nom || "Espace")
                     onClicked: card.disableClicked()
                 }
             }

@@ -143,6 +143,7 @@ PageScaffold {
                             iconName: "close"
                             iconColor: AppColors.textMuted
                             toolTip: "Retirer"
+                            Accessible.name: "Retirer, " + occupation.tile.title
                             onClicked: editor.remove(occupation.tile.id)
                         }
                     }

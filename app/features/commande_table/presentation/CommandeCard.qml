@@ -175,6 +175,7 @@ AppCard {
                         objectName: card.objectName + "_etapeSuivante"
                         visible: (card.commande.etapeSuivante || "") !== "" && !card.partie
                         text: card.commande.etapeSuivanteLabel || ""
+                        accessibleName: text + ", commande " + (card.commande.reference || "")
                         busy: card.locationOccupee
                         busyHidesText: true
                         enabled: !busy && !card.verification
@@ -233,6 +234,7 @@ AppCard {
                 enabled: !card.occupe
                 iconName: "settings"
                 toolTip: "Changer le statut"
+                Accessible.name: "Changer le statut, commande " + (card.commande.reference || "")
                 onClicked: menu.open()
                 AppMenu {
                     id: menu
@@ -253,6 +255,7 @@ AppCard {
                 objectName: card.objectName + "_encaisser"
                 visible: card.commande.payee !== true && !card.partie
                 text: card.verification ? "Vérification…" : "Encaisser"
+                accessibleName: text + ", commande " + (card.commande.reference || "")
                 iconName: "wallet"
                 tone: AppColors.success
                 busy: card.occupe && !card.verification

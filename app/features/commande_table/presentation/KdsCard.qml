@@ -183,6 +183,7 @@ Item {
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 iconName: "print"
                 toolTip: "Ticket cuisine"
+                Accessible.name: "Ticket cuisine, commande " + card.reference
                 onClicked: card.imprimer(card.commandeId)
             }
             Text {
@@ -203,6 +204,7 @@ Item {
                 // An unknown outcome is checked with the back end before
                 // the card offers anything again.
                 text: card.verification ? "Vérification…" : card.enPreparation ? "Prête" : "Commencer"
+                accessibleName: text + ", commande " + card.reference
                 iconName: card.enPreparation && !card.verification ? "check" : ""
                 tone: card.enPreparation ? AppColors.success : AppColors.info
                 busy: card.occupe

@@ -108,6 +108,7 @@ Rectangle {
                     variant: etape.modelData.primaire ? "primary" : "outlined"
                     tone: AppColors.info
                     text: etape.modelData.label
+                    accessibleName: text + ", commande " + (root.commande.reference || "")
                     enabled: !controls.busy
                     onClicked: root.agir(etape.modelData.action)
                 }
@@ -126,6 +127,7 @@ Rectangle {
                 tone: AppColors.info
                 iconName: "share"
                 text: "Suivi client"
+                accessibleName: text + ", commande " + (root.commande.reference || "")
                 enabled: controls.suiviToken !== ""
                 onClicked: controls.partager("suivi")
             }
@@ -137,6 +139,7 @@ Rectangle {
                 variant: "outlined"
                 iconName: "send"
                 text: "Lien livreur"
+                accessibleName: text + ", commande " + (root.commande.reference || "")
                 enabled: controls.livreurToken !== ""
                 onClicked: controls.partager("livreur")
             }

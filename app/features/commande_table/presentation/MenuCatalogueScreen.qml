@@ -204,6 +204,7 @@ PageScaffold {
                             visible: !slot.modelData.occupe
                             iconName: "more_vert"
                             toolTip: "Actions"
+                            Accessible.name: "Actions, " + slot.modelData.nom
                             onClicked: {
                                 page.menuProduit = slot.modelData.id
                                 page.menuNom = slot.modelData.nom === "—" ? "" : slot.modelData.nom

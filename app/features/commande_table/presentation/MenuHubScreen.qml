@@ -124,18 +124,24 @@ PageScaffold {
                     required property var modelData
                     required property int index
                     objectName: "menuHubTile_" + index
-                    Accessible.role: Accessible.Button
-                    Accessible.name: tuile.modelData[1]
                     Layout.fillWidth: true
                     implicitHeight: 72
-                    TapHandler {
-                        onTapped: {
-                            const ecran = tuile.modelData[3]
-                            // The promo codes belong to the whole organisation.
-                            const proprietes = ecran === "MenuScanScreen" || ecran === "MenuPromosScreen" ? {}
-                                             : { espaceId: page.espaceId, espaceNom: page.espaceNom }
-                            page.ouvrir(ecran, tuile.modelData[1], proprietes)
-                        }
+                    function ouvrir() {
+                        const ecran = tuile.modelData[3]
+                        // The promo codes belong to the whole organisation.
+                        const proprietes = ecran === "MenuScanScreen" || ecran === "MenuPromosScreen" ? {}
+                                         : { espaceId: page.espaceId, espaceNom: page.espaceNom }
+                        page.ouvrir(ecran, tuile.modelData[1], proprietes)
+                    }
+                    // A pane is read as a panel whatever role it is given: the
+                    // button a screen reader presses is the area a finger taps.
+                    Item {
+                        objectName: "menuHubTile_" + tuile.index + "_bouton"
+                        anchors.fill: parent
+                        Accessible.role: Accessible.Button
+                        Accessible.name: tuile.modelData[1]
+                        Accessible.onPressAction: tuile.ouvrir()
+                        TapHandler { onTapped: tuile.ouvrir() }
                     }
                     RowLayout {
                         anchors { fill: parent; leftMargin: 14; rightMargin: 10 }

@@ -344,6 +344,8 @@ BottomSheet {
             required property var modelData
             required property int index
             objectName: "menuGroupe_" + index
+            // Which group each button acts on, for a screen reader.
+            readonly property string quoi: "groupe " + (modelData.nom || index + 1)
             width: parent ? parent.width : 0
             implicitHeight: groupeCol.implicitHeight + 24
             radius: 12
@@ -370,6 +372,7 @@ BottomSheet {
                         iconName: "delete"
                         iconColor: AppColors.error
                         toolTip: "Retirer le groupe"
+                        Accessible.name: "Retirer le " + groupe.quoi
                         onClicked: form.retirerGroupe(groupe.modelData.cle)
                     }
                 }
@@ -380,6 +383,7 @@ BottomSheet {
                     AppChip {
                         objectName: "menuGroupeUnique_" + groupe.index
                         text: "Choix unique"
+                        Accessible.name: text + ", " + groupe.quoi
                         checkable: false
                         checked: groupe.modelData.type !== "multi"
                         onClicked: form.setGroupeType(groupe.modelData.cle, "single")
@@ -387,6 +391,7 @@ BottomSheet {
                     AppChip {
                         objectName: "menuGroupeMultiple_" + groupe.index
                         text: "Multiple"
+                        Accessible.name: "Choix multiple, " + groupe.quoi
                         checkable: false
                         checked: groupe.modelData.type === "multi"
                         onClicked: form.setGroupeType(groupe.modelData.cle, "multi")
@@ -436,6 +441,8 @@ BottomSheet {
                             objectName: "menuChoixRetirer_" + groupe.index + "_" + ligne.index
                             iconName: "close"
                             toolTip: "Retirer le choix"
+                            Accessible.name: "Retirer le choix " + (ligne.modelData.nom || ligne.index + 1)
+                                             + ", " + groupe.quoi
                             enabled: groupe.modelData.choix.length > 1
                             onClicked: form.retirerChoix(groupe.modelData.cle, ligne.modelData.cle)
                         }
@@ -447,6 +454,7 @@ BottomSheet {
                     variant: "text"
                     iconName: "add"
                     text: "Ajouter un choix"
+                    accessibleName: text + ", " + groupe.quoi
                     onClicked: form.ajouterChoix(groupe.modelData.cle)
                 }
             }

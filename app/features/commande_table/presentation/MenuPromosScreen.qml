@@ -139,6 +139,7 @@ PageScaffold {
                         objectName: "promo_" + ligne.index + "_supprimer"
                         iconName: "delete"
                         toolTip: "Supprimer"
+                        Accessible.name: "Supprimer " + ligne.modelData.code
                         iconColor: AppColors.error
                         enabled: !ligne.modelData.occupe
                         onClicked: promos.supprimer(ligne.modelData.id)

@@ -179,6 +179,7 @@ PageScaffold {
                                 objectName: "retirerZone_" + zone.index
                                 iconName: "close"
                                 toolTip: "Retirer"
+                                Accessible.name: "Retirer la zone " + zone.modelData.nom
                                 onClicked: retrait.retirerZone(zone.index)
                             }
                         }
@@ -252,6 +253,7 @@ PageScaffold {
                             objectName: "retirerDestinataire_" + destinataire.index
                             iconName: "close"
                             toolTip: "Retirer"
+                            Accessible.name: "Retirer " + destinataire.modelData.nom + ", " + destinataire.modelData.tel
                             onClicked: retrait.retirerDestinataire(destinataire.index)
                         }
                     }

@@ -129,6 +129,7 @@ PageScaffold {
                             iconName: "share"
                             iconColor: AppColors.gold
                             toolTip: "Partager"
+                            Accessible.name: "Partager, table " + cell.modelData.numero
                             onClicked: qrSheet.openFor(cell.modelData)
                         }
                         AppIconButton {
@@ -137,6 +138,7 @@ PageScaffold {
                             iconName: "delete"
                             iconColor: AppColors.error
                             toolTip: "Supprimer"
+                            Accessible.name: "Supprimer, table " + cell.modelData.numero
                             onClicked: {
                                 const texte = tables.confirmation(cell.modelData)
                                 if (texte.refus) {

@@ -172,9 +172,18 @@ PageScaffold {
                 }
             }
             Rectangle {
+                id: dateField
                 objectName: "prospectDate"
                 Accessible.role: Accessible.Button
                 Accessible.name: "Date souhaitée"
+                Accessible.onPressAction: dateField.choisir()
+                function choisir() {
+                    const now = new Date()
+                    datePicker.minimumDate = new Date(now.getFullYear() - 1, 0, 1)
+                    datePicker.maximumDate = new Date(now.getFullYear() + 3, 0, 1)
+                    datePicker.selectedDate = page.dateSouhaitee ? page.dateSouhaitee : now
+                    datePicker.open()
+                }
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12
@@ -203,15 +212,7 @@ PageScaffold {
                         onClicked: { page.dateSouhaitee = null; page.typedInput = true }
                     }
                 }
-                TapHandler {
-                    onTapped: {
-                        const now = new Date()
-                        datePicker.minimumDate = new Date(now.getFullYear() - 1, 0, 1)
-                        datePicker.maximumDate = new Date(now.getFullYear() + 3, 0, 1)
-                        datePicker.selectedDate = page.dateSouhaitee ? page.dateSouhaitee : now
-                        datePicker.open()
-                    }
-                }
+                TapHandler { onTapped: dateField.choisir() }
             }
             AppTextField {
                 id: budget

@@ -11,13 +11,19 @@ AppCard {
 
     borderColor: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, 0.35)
 
-    component Step: ItemDelegate {
+    // A button, which a screen reader reads and presses as one; sized as the
+    // style's list rows are.
+    component Step: AbstractButton {
         id: step
         property string iconName
         property string title
         property string subtitle
         Accessible.name: title
         Layout.fillWidth: true
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         padding: 8
         background: Rectangle {
             radius: 12

@@ -3,15 +3,23 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelka.App
 
-// One line of "À traiter": what waits, and where to deal with it.
-ItemDelegate {
+// One line of "À traiter": what waits, and where to deal with it. A
+// button, which a screen reader reads and presses as one (a list's row
+// would be read as an item of a list it is not in). Sized as the style's
+// list rows are.
+AbstractButton {
     id: row
     property string iconName
     property string title
     property string subtitle
     Accessible.name: title
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     padding: 10
+    verticalPadding: 8
     background: Rectangle {
         radius: 12
         color: Qt.rgba(AppColors.gold.r, AppColors.gold.g, AppColors.gold.b, row.down ? 0.16 : row.hovered ? 0.11 : 0.07)

@@ -18,7 +18,9 @@ AppCard {
 
     MouseArea {
         Accessible.role: Accessible.Button
-        Accessible.name: card.reservation.client || ""
+        // The client and the day: a client may book more than once.
+        Accessible.name: [card.reservation.client || "", card.reservation.date || ""]
+                         .filter(part => part !== "").join(", ")
         Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         enabled: (card.reservation.id || "") !== ""

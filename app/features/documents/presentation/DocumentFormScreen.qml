@@ -55,6 +55,7 @@ PageScaffold {
     function auPlus(n) { return n + " caractères au plus" }
     property string pieceSide: "recto"
     function choisirPiece(side) { pieceSide = side; pieceSheet.open() }
+    function choisirDate() { datePicker.selectedDate = page.docDate; datePicker.open() }
 
     Row {
         parent: page
@@ -369,6 +370,7 @@ PageScaffold {
                 objectName: "docDate"
                 Accessible.role: Accessible.Button
                 Accessible.name: "Date : " + Qt.formatDate(page.docDate, "dd/MM/yyyy")
+                Accessible.onPressAction: page.choisirDate()
                 Layout.fillWidth: true
                 implicitHeight: 48
                 radius: 12
@@ -388,7 +390,7 @@ PageScaffold {
                         color: AppColors.textPrimary
                     }
                 }
-                TapHandler { onTapped: { datePicker.selectedDate = page.docDate; datePicker.open() } }
+                TapHandler { onTapped: page.choisirDate() }
             }
             AppTextField { id: lieu; objectName: "docLieu"; Layout.fillWidth: true; label: "Fait à"; iconName: "building"; text: "Abidjan"; limite: form.limites.lieu; helperText: page.auPlus(form.limites.lieu) }
             AppTextField { id: responsable; objectName: "docResponsable"; Layout.fillWidth: true; label: "Responsable (signataire Zelka)"; iconName: "person"; limite: form.limites.responsable; helperText: page.auPlus(form.limites.responsable) }

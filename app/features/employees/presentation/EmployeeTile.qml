@@ -84,6 +84,7 @@ Rectangle {
             iconName: "more_vert"
             iconColor: AppColors.textMuted
             toolTip: "Plus"
+            Accessible.name: "Plus, " + (tile.member.nom || "")
             onClicked: menu.popup(more, 0, more.height)
         }
     }

@@ -69,6 +69,7 @@ Rectangle {
                 tone: tile.whatsApp
                 iconName: "send"
                 text: "Renvoyer"
+                accessibleName: "Renvoyer, " + (tile.member.nom || "")
                 onClicked: tile.resend()
             }
         }
@@ -79,6 +80,7 @@ Rectangle {
             tone: tile.whatsApp
             iconName: "send"
             text: "Renvoyer"
+            accessibleName: "Renvoyer, " + (tile.member.nom || "")
             onClicked: tile.resend()
         }
         AppIconButton {
@@ -86,6 +88,7 @@ Rectangle {
             iconName: "close"
             iconColor: AppColors.textMuted
             toolTip: "Retirer"
+            Accessible.name: "Retirer, " + (tile.member.nom || "")
             onClicked: tile.removeMember()
         }
     }

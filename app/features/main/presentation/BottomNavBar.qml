@@ -40,6 +40,7 @@ Rectangle {
                 Layout.fillHeight: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
+                Accessible.onPressAction: bar.selected(item.index)
 
                 ColumnLayout {
                     anchors.centerIn: parent

@@ -72,6 +72,7 @@ AbstractButton {
                 iconName: "receipt"
                 iconColor: AppColors.textMuted
                 toolTip: "Historique"
+                Accessible.name: "Historique, " + tile.nom
                 onClicked: tile.historique()
             }
             AppIconButton {
@@ -80,6 +81,7 @@ AbstractButton {
                 iconName: "edit"
                 iconColor: AppColors.textMuted
                 toolTip: "Renommer"
+                Accessible.name: "Renommer, " + tile.nom
                 onClicked: tile.renommer()
             }
             AppIconButton {
@@ -89,6 +91,7 @@ AbstractButton {
                 iconName: "delete"
                 iconColor: AppColors.error
                 toolTip: "Supprimer la caisse"
+                Accessible.name: "Supprimer la caisse, " + tile.nom
                 onClicked: tile.supprimer()
             }
             AppIconButton {
@@ -98,6 +101,7 @@ AbstractButton {
                 iconName: "more_vert"
                 iconColor: AppColors.textMuted
                 toolTip: "Actions"
+                Accessible.name: "Actions, " + tile.nom
                 onClicked: menu.popup(more, 0, more.height)
             }
             AppIcon { visible: !tile.narrow; name: "chevron_right"; size: 20; color: AppColors.textMuted }

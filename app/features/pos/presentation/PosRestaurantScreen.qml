@@ -139,7 +139,9 @@ PageScaffold {
         id: card
         property var table: ({})
         readonly property color tone: table.couleur
-        Accessible.name: table.label
+        // "Table 4, libre": the number tells the tables apart, as on the card.
+        Accessible.name: "Table " + table.numero + ", " + String(table.label || "").toLowerCase()
+                         + (table.total ? ", " + table.total + ", " + table.articles : "")
         hoverEnabled: true
         background: Rectangle {
             radius: 14

@@ -35,6 +35,7 @@ AppCard {
             iconName: "delete"
             iconColor: AppColors.error
             toolTip: "Supprimer le serveur"
+            Accessible.name: "Supprimer le serveur " + tile.nom
             onClicked: tile.supprimer()
         }
     }

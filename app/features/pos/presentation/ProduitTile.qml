@@ -122,6 +122,7 @@ Rectangle {
                 visible: !tile.occupe
                 iconName: "more_vert"
                 toolTip: "Actions"
+                Accessible.name: "Actions, " + tile.nom
                 onClicked: tile.actions(more)
             }
         }

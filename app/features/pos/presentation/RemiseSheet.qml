@@ -76,6 +76,7 @@ BottomSheet {
         objectName: "remiseMontantBox"
         Accessible.role: Accessible.Button
         Accessible.name: "Montant fixe"
+        Accessible.onPressAction: { remise.choisirMontantFixe(); montant.forceActiveFocus() }
         width: parent.width
         // Grows when the field shows why its amount does not read.
         height: Math.max(64, montant.implicitHeight + 20)

@@ -81,6 +81,7 @@ Rectangle {
                 iconColor: AppColors.error
                 iconSize: 18
                 toolTip: "Annuler la vente"
+                Accessible.name: "Annuler la vente de " + (card.vente.heure || "") + ", " + (card.vente.total || "")
                 onClicked: card.annuler()
             }
         }

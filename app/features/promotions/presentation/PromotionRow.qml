@@ -33,6 +33,8 @@ AppCard {
                 visible: (card.view.menu || []).length > 0
                 iconName: "more_vert"
                 toolTip: "Actions"
+                // The offer's words, as the card shows them under this button.
+                Accessible.name: "Actions, " + (card.view.preview || "")
                 onClicked: menu.popup()
                 AppMenu {
                     id: menu

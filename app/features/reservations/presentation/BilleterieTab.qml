@@ -191,6 +191,7 @@ Item {
                                 tone: typeCard.modelData.vendable ? AppColors.gold : AppColors.textMuted
                                 iconName: typeCard.modelData.vendable ? "ticket" : ""
                                 text: typeCard.modelData.vendable ? "Vendre" : "Complet"
+                                accessibleName: text + ", " + typeCard.modelData.nom
                                 enabled: typeCard.modelData.vendable
                                 busy: typeCard.modelData.busy
                                 onClicked: billets.vendre(typeCard.modelData.id)

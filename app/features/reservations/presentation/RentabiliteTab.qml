@@ -159,6 +159,7 @@ Item {
                             iconSize: 16
                             iconColor: AppColors.textMuted
                             toolTip: "Retirer"
+                            Accessible.name: "Retirer, " + depense.modelData.label
                             onClicked: RentabiliteUi.supprimer(tab.reservationId, depense.modelData.id)
                         }
                     }

@@ -18,7 +18,9 @@ AppCard {
 
     MouseArea {
         Accessible.role: Accessible.Button
-        Accessible.name: card.view.client || card.view.title || ""
+        // The client and the day: a client may book more than once.
+        Accessible.name: [card.view.client || card.view.title || "", card.view.date || ""]
+                         .filter(part => part !== "").join(", ")
         Accessible.onPressAction: clicked(null)
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

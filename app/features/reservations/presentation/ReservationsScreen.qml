@@ -67,6 +67,8 @@ PageScaffold {
             iconName: "add"
             iconColor: AppColors.gold
             toolTip: "Nouvelle réservation"
+            // The empty list's own button reads "Nouvelle réservation".
+            Accessible.name: "Ajouter une réservation"
             onClicked: page.openForm()
         }
     }

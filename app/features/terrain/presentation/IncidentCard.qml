@@ -101,6 +101,8 @@ AppCard {
             iconName: "delete"
             iconColor: AppColors.textMuted
             toolTip: "Supprimer"
+            Accessible.name: "Supprimer l'incident, " + [card.incident.typeLabel || "", card.incident.time || ""]
+                             .filter(part => part !== "").join(", ")
             onClicked: card.deleteRequested(card.incident.id)
         }
     }
