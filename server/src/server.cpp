@@ -545,6 +545,7 @@ bool Server::start() {
     rules.hostAllowed = [impl](const QByteArray &host) { return impl->hostAllowed(host); };
     rules.headerTimeoutMs = d->config.headerTimeoutMs;
     rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
+    rules.minBodyAverageBytesPerSecond = d->config.minBodyAverageBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
                                   d->config.idleTimeoutMs, d->config.maxJsonBodyBytes,
                                   d->config.maxUploadsPerAddress};

@@ -30,6 +30,12 @@ class RequestGate {
         // connection.
         qint64 headerTimeoutMs = 10'000;
         qint64 minBodyBytesPerSecond = 1024;
+        // Over its whole length, a body brings on average at least this much
+        // a second, counted from its start once the headers' time has passed
+        // since: a client sending a little just often enough for each period
+        // would otherwise hold its connection, and a large body's place, for
+        // hours. 0: no such floor.
+        qint64 minBodyAverageBytesPerSecond = 16 * 1024;
     };
 
     explicit RequestGate(Rules rules) : m_rules(std::move(rules)) {}
@@ -82,6 +88,10 @@ class RequestGate {
     void finishRequest(Outcome &outcome);
     // Takes up to `available` bytes of a body's data; how many it took.
     qint64 takeData(qint64 available, Outcome &outcome);
+    // Counts bytes of the body on the wire (data, chunk sizes, line breaks).
+    void countBodyBytes(qint64 count);
+    // When the body, at the bytes received so far, falls below its average.
+    qint64 averageDeadlineMs() const;
 
     Rules m_rules;
     State m_state = State::RequestLine;
@@ -103,6 +113,8 @@ class RequestGate {
     qint64 m_startedMs = 0;          // the request's first byte
     qint64 m_periodStartMs = 0;      // the body's current period
     qint64 m_periodBytes = 0;        // body bytes received in it
+    qint64 m_bodyStartMs = 0;        // the body's first moment (the end of its headers)
+    qint64 m_bodyWireBytes = 0;      // body bytes received since then
 };
 
 namespace errors {
