@@ -284,6 +284,7 @@ std::optional<HttpResponse> RequestGate::takeLine(QByteArrayView line, Outcome &
         m_chunked = false;
         m_upgrade.clear();
         m_connection.clear();
+        m_headers.clear();
         m_state = State::Headers;
         return std::nullopt;
     }
@@ -318,6 +319,7 @@ std::optional<HttpResponse> RequestGate::headerLine(const QByteArray &line) {
         return errors::badRequestFraming();
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
+    m_headers.append({name, value});
     if (name == "content-length") {
         const auto length = decimal(value);
         if (!length || (m_contentLength && *m_contentLength != *length))

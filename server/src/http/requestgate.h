@@ -63,6 +63,16 @@ class RequestGate {
     // length, or the chunks received until now. 0 outside a body.
     qint64 bodySize() const;
 
+    // The request being received, once its headers are in: a body read
+    // apart from Qt HttpServer is handed over with them.
+    const QByteArray &method() const { return m_method; }
+    const QByteArray &target() const { return m_target; }
+    const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; } // names lower-cased
+    // A body of a declared length being received: how much of it is still to come.
+    std::optional<qint64> fixedBodyLeft() const {
+        return m_state == State::FixedBody ? std::optional<qint64>(m_remaining) : std::nullopt;
+    }
+
     // While midRequest(): when the request must next have made progress
     // (checkTime() then says whether it did).
     qint64 deadlineMs() const;
@@ -105,6 +115,7 @@ class RequestGate {
     bool m_chunked = false;
     QByteArray m_upgrade;           // the "Upgrade" header
     QList<QByteArray> m_connection; // every "Connection" header
+    QList<QPair<QByteArray, QByteArray>> m_headers;
     qint64 m_limit = 0;
     qint64 m_remaining = 0;          // of the fixed body or of the current chunk
     qint64 m_bodyBytes = 0;          // chunk data received so far
