@@ -164,6 +164,7 @@ class TestServerTransport : public QObject {
     void slowRequestsAreCut();
     void tricklingConnectionsDoNotShutOthersOut();
     void tricklingUploadsGiveTheirPlacesBack();
+    void uploadsLeftHalfwayGiveTheirPlacesBack();
 };
 
 // Only the head is sent (and for chunks, only what is shown): the refusal
@@ -714,6 +715,39 @@ void TestServerTransport::tricklingUploadsGiveTheirPlacesBack() {
     QCOMPARE(next.answer().status, 400); // read whole: no picture in it
     for (const auto &trickle : trickles)
         QVERIFY(!trickle->done());
+}
+
+// A large body is read apart from the library once its headers are in:
+// a client that leaves halfway gives its address's place back all the same.
+void TestServerTransport::uploadsLeftHalfwayGiveTheirPlacesBack() {
+    ServerFixture server(smallLimits());
+    QVERIFY(server.started());
+    const QByteArray host = hostOf(server.baseUrl());
+    const qint64 length = 20 * kJsonLimit;
+    const QByteArray upload = head(
+        kUpload, host,
+        {"Content-Type: multipart/form-data; boundary=B", "Content-Length: " + QByteArray::number(length)});
+    const QString from = QStringLiteral("127.0.0.12");
+    {
+        std::vector<std::unique_ptr<RawClient>> left;
+        for (int i = 0; i < 2; ++i) {
+            left.push_back(std::make_unique<RawClient>(server.baseUrl(), from));
+            left.back()->send(upload + QByteArray(length / 2, 'x'));
+        }
+        RawClient small(server.baseUrl(), from);
+        small.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
+        QCOMPARE(small.answer().status, 200);
+        RawClient extra(server.baseUrl(), from);
+        extra.send(upload);
+        QCOMPARE(extra.answer().status, 429);
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawClient next(server.baseUrl(), from);
+            next.send(upload + QByteArray(length, 'x'));
+            return next.answer(2000).status == 400; // read whole: no picture in it
+        },
+        deadline(10000)));
 }
 
 QTEST_GUILESS_MAIN(TestServerTransport)
