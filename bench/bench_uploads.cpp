@@ -1,12 +1,14 @@
 // Large anonymous uploads against everyone else: 16 image uploads of 13 MB
-// sent at once from one address to the local back end, while another caller
-// asks GET /app-version again and again. Printed: that caller's longest wait
-// during each batch, against its longest wait with no upload (the floor,
-// measured in the same run), and the processor time the server's event loop
-// spent on each batch.
+// sent at once from 16 addresses to the local back end (so that no address
+// runs out of its upload places), while another caller asks GET
+// /app-version again and again. Printed: that caller's longest wait during
+// each batch, against its longest wait with no upload (the floor, measured
+// in the same run), and the processor time the server's event loop thread
+// spent on each batch (goal: 0.3 s at most).
 //   build/bin/bench_uploads [batches]
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QEventLoop>
 #include <QList>
 #include <QMap>
@@ -196,6 +198,9 @@ QMap<int, int> sendBatch(quint16 port, const QByteArray &request) {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, finish);
         QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+        // Each from an address of its own (the whole 127/8 block is local),
+        // so that none is refused for its address's places.
+        socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i)));
         socket->connectToHost(QStringLiteral("127.0.0.1"), port);
     }
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
@@ -237,6 +242,7 @@ int main(int argc, char **argv) {
                 floor.answered);
 
     double worst = 0;
+    double worstCpu = 0;
     for (int batch = 0; batch < batches; ++batch) {
         Prober probe(server.port());
         probe.start();
@@ -255,14 +261,16 @@ int main(int argc, char **argv) {
             return 1;
         }
         worst = std::max(worst, probe.longestMs);
+        worstCpu = std::max(worstCpu, cpu);
         std::printf("uploads: batch %d, answers %s in %.0f ms; GET /app-version longest wait "
-                    "%.1f ms over %d asks (%.1fx alone); server thread %.0f ms of processor, event loop held "
+                    "%.1f ms over %d asks (%.1fx alone); event loop thread %.0f ms of processor, event loop held "
                     "%lld ms at most\n",
                     batch + 1, qPrintable(describe(statuses)), elapsed, probe.longestMs, probe.answered,
                     probe.longestMs / floor.longestMs, cpu, qint64(server.takeLongestGapMs()));
     }
-    std::printf("uploads: %d uploads of %.0f MB at once, longest wait of another caller %.1f ms "
-                "against %.1f ms alone, ratio %.1f (goal: no wait over 300 ms)\n",
-                kUploads, kUploadBytes / 1e6, worst, floor.longestMs, worst / floor.longestMs);
+    std::printf("uploads: %d uploads of %.0f MB at once from %d addresses, longest wait of another caller "
+                "%.1f ms against %.1f ms alone, ratio %.1f (goal: no wait over 300 ms); event loop thread "
+                "%.0f ms of processor at most per batch (goal: 300 ms)\n",
+                kUploads, kUploadBytes / 1e6, kUploads, worst, floor.longestMs, worst / floor.longestMs, worstCpu);
     return 0;
 }

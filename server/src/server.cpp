@@ -30,8 +30,14 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <atomic>
+#include <memory>
+
+#include <unistd.h>
 
 namespace zelka::server {
 
@@ -78,6 +84,26 @@ HttpRequest copyRequest(const QHttpServerRequest &request) {
         r.headers.insert(h.first.toLower(), h.second);
     r.body = request.body();
     r.remoteAddress = request.remoteAddress().toString();
+    return r;
+}
+
+// The request of a body read apart from the library, as copyRequest reads
+// the library's.
+HttpRequest detachedRequest(DetachedBody &detached) {
+    HttpRequest r;
+    r.method = QString::fromLatin1(detached.method).toUpper();
+    const QUrl url = QUrl::fromEncoded(detached.target);
+    r.path = url.path(QUrl::FullyDecoded);
+    if (r.path.isEmpty())
+        r.path = QStringLiteral("/");
+    r.rawPath = url.path(QUrl::FullyEncoded);
+    if (r.rawPath.isEmpty())
+        r.rawPath = QStringLiteral("/");
+    r.query = QUrlQuery(url);
+    for (const auto &[name, value] : std::as_const(detached.headers))
+        r.headers.insert(name, value);
+    r.body = std::move(detached.body);
+    r.remoteAddress = detached.peer.toString();
     return r;
 }
 
@@ -231,6 +257,16 @@ struct Server::Impl {
     bool hostAllowed(const QByteArray &header) const;
     HttpResponse handleRoute(const Router::Match &match, const HttpRequest &request, Later *later);
     void onRequest(const QHttpServerRequest &request, QTcpSocket *socket);
+    // `close`: the connection closes after the answer, whatever the request asked.
+    void serve(const HttpRequest &request, QTcpSocket *socket, bool close);
+    // A large body taken from the library: read on a worker, then served.
+    void takeBody(DetachedBody detached);
+    void finishBody(DetachedBody &detached, BodyEnd end, const std::optional<HttpResponse> &late);
+
+    ~Impl() {
+        stopping = true;
+        bodyReaders.waitForDone();
+    }
 
     ServerConfig config;
     Database db;
@@ -246,13 +282,50 @@ struct Server::Impl {
     Router router;
     QList<std::function<void(Router &)>> extraRoutes;
     HttpFrontEnd *front = nullptr;
+    // Reads large bodies, one blocking thread each (the connection caps bound them).
+    QThreadPool bodyReaders;
+    std::atomic_bool stopping{false};
     quint16 port = 0;
     QString error;
 };
 
+void Server::Impl::takeBody(DetachedBody detached) {
+    auto body = std::make_shared<DetachedBody>(std::move(detached));
+    bodyReaders.start([this, body]() {
+        auto late = std::make_shared<std::optional<HttpResponse>>();
+        const BodyEnd end = readDetachedBody(*body, late.get(), stopping);
+        QMetaObject::invokeMethod(&loopContext, [this, body, end, late]() { finishBody(*body, end, *late); });
+    });
+}
+
+void Server::Impl::finishBody(DetachedBody &detached, BodyEnd end, const std::optional<HttpResponse> &late) {
+    detached.givePlace();
+    auto *socket = new QTcpSocket(front);
+    const int descriptor = std::exchange(detached.descriptor, -1);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        detached.release();
+        return;
+    }
+    QObject::connect(socket, &QObject::destroyed, [release = detached.release]() { release(); });
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    if (end == BodyEnd::Gone) {
+        socket->abort();
+        socket->deleteLater();
+    } else if (end == BodyEnd::Late) {
+        refuseAndLinger(socket, late.value_or(errors::requestTimeout()));
+    } else {
+        serve(detachedRequest(detached), socket, true);
+    }
+}
+
 void Server::Impl::onRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket) {
-    const HttpRequest request = copyRequest(qtRequest);
-    const bool close = request.header("connection").trimmed().toLower() == "close";
+    serve(copyRequest(qtRequest), socket, false);
+}
+
+void Server::Impl::serve(const HttpRequest &request, QTcpSocket *socket, bool closeAfter) {
+    const bool close = closeAfter || request.header("connection").trimmed().toLower() == "close";
     int delayMs = 0;
     Later later;
     bool loseAnswer = false;
@@ -549,10 +622,13 @@ bool Server::start() {
     rules.hostAllowed = [impl](const QByteArray &host) { return impl->hostAllowed(host); };
     rules.headerTimeoutMs = d->config.headerTimeoutMs;
     rules.minBodyBytesPerSecond = d->config.minBodyBytesPerSecond;
+    rules.minBodyAverageBytesPerSecond = d->config.minBodyAverageBytesPerSecond;
     const ConnectionLimits limits{d->config.maxConnectionsPerAddress, d->config.maxConnections,
                                   d->config.idleTimeoutMs, d->config.maxJsonBodyBytes,
                                   d->config.maxUploadsPerAddress};
     auto *tcp = new GuardedTcpServer(limits, std::move(rules), d->front);
+    d->bodyReaders.setMaxThreadCount(std::max(1, d->config.maxConnections));
+    tcp->setBodyTaker([impl](DetachedBody body) { impl->takeBody(std::move(body)); });
     // Qt hands WebSocket upgrades over before any routing; the hub checks
     // the path and the device token itself. A stream announced here has
     // completed its handshake: only then does it leave the gate.

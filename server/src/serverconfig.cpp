@@ -48,6 +48,7 @@ const QList<NumericOption> &numericOptions() {
         {u"--idle-timeout", [](ServerConfig &c, qint64 n) { c.idleTimeoutMs = n * 1000; }},
         {u"--header-timeout", [](ServerConfig &c, qint64 n) { c.headerTimeoutMs = n * 1000; }},
         {u"--min-body-rate", [](ServerConfig &c, qint64 n) { c.minBodyBytesPerSecond = n; }},
+        {u"--min-body-average", [](ServerConfig &c, qint64 n) { c.minBodyAverageBytesPerSecond = n; }},
         {u"--max-connections-per-address",
          [](ServerConfig &c, qint64 n) { c.maxConnectionsPerAddress = int(qMin<qint64>(n, INT_MAX)); }},
         {u"--max-uploads-per-address",
@@ -91,6 +92,7 @@ QString usageText() {
         "                    [--max-json-body OCTETS] [--max-image-bytes OCTETS] [--image-quota-count N]\n"
         "                    [--image-quota-bytes OCTETS] [--idle-timeout SECONDES]\n"
         "                    [--header-timeout SECONDES] [--min-body-rate OCTETS]\n"
+        "                    [--min-body-average OCTETS]\n"
         "                    [--image-workers N] [--image-queue N]\n"
         "                    [--max-connections-per-address N] [--max-connections N]\n"
         "                    [--max-uploads-per-address N]\n"
@@ -122,6 +124,8 @@ QString usageText() {
         "  --idle-timeout SECONDES         fermeture d'une connexion inactive (30 par défaut)\n"
         "  --header-timeout SECONDES       en-têtes d'une requête complets après son premier octet (10)\n"
         "  --min-body-rate OCTETS          débit minimal d'un corps, par seconde (1024 par défaut)\n"
+        "  --min-body-average OCTETS       débit moyen minimal d'un corps sur toute sa longueur, par\n"
+        "                                  seconde (16384 par défaut)\n"
         "  --max-connections-per-address N connexions ouvertes par adresse (64 par défaut)\n"
         "  --max-connections N             connexions ouvertes en tout (512 par défaut)\n"
         "  --max-uploads-per-address N     corps volumineux (images) reçus à la fois par adresse (2)\n"

@@ -62,6 +62,9 @@ struct ServerConfig {
     qint64 idleTimeoutMs = 30000;          // a connection with no request in progress closes then
     qint64 headerTimeoutMs = 10000;        // a request's line and headers, from its first byte
     qint64 minBodyBytesPerSecond = 1024;   // a body brings at least this much over each such period
+    // and at least this much a second on average over its whole length, once
+    // the header time has passed since it began (0: no such floor)
+    qint64 minBodyAverageBytesPerSecond = 16 * 1024;
     int maxConnectionsPerAddress = 64;
     // Bodies larger than a JSON route takes (pictures) read at once from one
     // client address; one more is refused (429) before it is read.

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+
+#include <ctime>
 #include <QTest>
 
 using namespace zelka::server;
@@ -60,6 +62,8 @@ class TestServerDashboard : public QObject {
     void theEndsOfTheCalendarFindTheirMonths_data();
     void theEndsOfTheCalendarFindTheirMonths();
     void anUpgradeKeepsEveryMonthsFigures();
+    void anUpgradePlacesTheCalendarsEndsAsANewRow_data();
+    void anUpgradePlacesTheCalendarsEndsAsANewRow();
     void aMonthReadsItsOwnRowsAndFewFieldsOfThem_data();
     void aMonthReadsItsOwnRowsAndFewFieldsOfThem();
     void espaces();
@@ -379,6 +383,124 @@ void TestServerDashboard::anUpgradeKeepsEveryMonthsFigures() {
         const ApiReply list = api.get("/vovad/finance/transactions" + query);
         QCOMPARE(list.status, 200);
         QCOMPARE(list.array().size(), listed);
+    }
+}
+
+// Sets the process's time zone (TZ) for a scope: Qt reads it at each
+// conversion to local time.
+class ZoneScope {
+  public:
+    explicit ZoneScope(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A ledger kept by an older server (schema 23, or 24 with its figures table)
+// holding a transaction at either end of the calendar, upgraded: it falls in
+// the month a transaction written after the upgrade with the same date falls
+// in, in every server zone; and the summary of schema 24, read from the
+// database before the upgrade, is what the upgraded server shows. (The
+// summary of schema 23 read no row of December 9999 or January of the year 1
+// by its day: a row dated there was in no month at all.)
+void TestServerDashboard::anUpgradePlacesTheCalendarsEndsAsANewRow_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("datePaiement");
+    QTest::addColumn<QString>("month"); // "yyyy-MM"
+    struct Case {
+        const char *date;
+        const char *utc;
+        const char *west; // UTC-12
+        const char *east; // UTC+14
+    };
+    const Case cases[] = {
+        {"9999-12-31T23:59:59Z", "9999-12", "9999-12", "9999-12"},
+        {"9999-12-31T23:59:59-05:00", "9999-12", "9999-12", "9999-12"},
+        {"9999-12-31T23:59:59", "9999-12", "9999-12", "9999-12"},
+        {"9999-12-31", "9999-12", "9999-12", "9999-12"},
+        {"9999-11-30T23:00:00-05:00", "9999-12", "9999-11", "9999-12"},
+        {"9999-12-01T00:30:00+01:00", "9999-11", "9999-11", "9999-12"},
+        {"0001-01-01T00:00:00Z", "0001-01", "0001-01", "0001-01"},
+        {"0001-01-01T00:00:00+14:00", "0001-01", "0001-01", "0001-01"},
+        {"0001-01-01", "0001-01", "0001-01", "0001-01"},
+        {"0001-01-31T23:00:00-05:00", "0001-02", "0001-01", "0001-02"},
+    };
+    for (const Case &c : cases) {
+        QTest::addRow("%s, UTC", c.date) << QByteArray("UTC") << c.date << c.utc;
+        QTest::addRow("%s, UTC-12", c.date) << QByteArray("Etc/GMT+12") << c.date << c.west;
+        QTest::addRow("%s, UTC+14", c.date) << QByteArray("Etc/GMT-14") << c.date << c.east;
+    }
+}
+
+void TestServerDashboard::anUpgradePlacesTheCalendarsEndsAsANewRow() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, datePaiement);
+    QFETCH(QString, month);
+    const ZoneScope inZone(zone);
+    const QStringList months{QStringLiteral("0001-01"), QStringLiteral("0001-02"), QStringLiteral("9999-11"),
+                             QStringLiteral("9999-12")};
+    for (const int schema : {23, 24}) {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ServerConfig config = ServerFixture::defaultConfig();
+        config.dbPath = folder.filePath(QStringLiteral("backend.sqlite"));
+        QString token;
+        QString organizationId;
+        QHash<QString, double> before;
+        {
+            Database old;
+            QVERIFY2(old.open(config.dbPath, schema), qPrintable(old.errorString()));
+            AuthService auth(old, config);
+            const Account owner = auth.createOwnerAccount(QStringLiteral("ancien@x.ci"), {}, QStringLiteral("-"),
+                                                          QStringLiteral("Awa"), {}, QStringLiteral("Maquis"));
+            token = auth.issueTokens(owner.id).accessToken;
+            JsonRecordTable(QStringLiteral("finance_transactions"))
+                .create(old, owner.organizationId, owner.id,
+                        QJsonObject{{"type", "ENTREE"}, {"montant", 4}, {"datePaiement", datePaiement}});
+            if (schema == 24) {
+                for (const QString &m : months) {
+                    const QDate first = QDate::fromString(m + QStringLiteral("-01"), Qt::ISODate);
+                    QObject context;
+                    const QFuture<QList<Rows>> read =
+                        readSliced(old, &context, dashboard::financeSummaryQueries(owner.organizationId, first));
+                    QTRY_VERIFY_WITH_TIMEOUT(read.isFinished(), deadline(10000));
+                    before.insert(
+                        m, dashboard::financeSummaryOfRows(read.result(), first).value("entrees").toDouble());
+                }
+            }
+        }
+        ServerFixture server(config);
+        QVERIFY2(server.started(), qPrintable(server.errorString()));
+        ApiClient api = server.client();
+        api.bearer = token;
+        QCOMPARE(api.post("/vovad/finance/transactions",
+                          QJsonObject{{"type", "ENTREE"}, {"montant", 1000}, {"datePaiement", datePaiement}})
+                     .status,
+                 201);
+        for (const QString &m : months) {
+            const QString query = QStringLiteral("?mois=%1&annee=%2").arg(m.mid(5).toInt()).arg(m.left(4).toInt());
+            const ApiReply summary = api.get("/vovad/finance/summary" + query);
+            const ApiReply list = api.get("/vovad/finance/transactions" + query);
+            QCOMPARE(summary.status, 200);
+            QCOMPARE(list.status, 200);
+            const double entrees = summary.object().value("entrees").toDouble();
+            QVERIFY2(entrees == (m == month ? 1004.0 : 0.0),
+                     qPrintable(QStringLiteral("schema %1, %2: %3").arg(schema).arg(m).arg(entrees)));
+            QCOMPARE(list.array().size(), m == month ? 2 : 0);
+            if (schema == 24)
+                QCOMPARE(before.value(m), entrees - (m == month ? 1000.0 : 0.0));
+        }
     }
 }
 

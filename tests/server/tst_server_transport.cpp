@@ -163,6 +163,8 @@ class TestServerTransport : public QObject {
     void slowRequestsAreCut_data();
     void slowRequestsAreCut();
     void tricklingConnectionsDoNotShutOthersOut();
+    void tricklingUploadsGiveTheirPlacesBack();
+    void uploadsLeftHalfwayGiveTheirPlacesBack();
 };
 
 // Only the head is sent (and for chunks, only what is shown): the refusal
@@ -608,6 +610,7 @@ void TestServerTransport::slowRequestsAreCut() {
     ServerConfig config = smallLimits();
     config.headerTimeoutMs = 500;
     config.minBodyBytesPerSecond = 1000; // 500 bytes each half second
+    config.minBodyAverageBytesPerSecond = 0; // the average over a whole body has a test of its own
     ServerFixture server(config);
     QVERIFY(server.started());
     RawClient client(server.baseUrl());
@@ -661,6 +664,90 @@ void TestServerTransport::tricklingConnectionsDoNotShutOthersOut() {
         deadline(10000)));
     for (const auto &trickle : trickles)
         QVERIFY(!trickle->done());
+}
+
+// Two uploads from one address that each send a little just often enough
+// for every period of the body's rate (1 100 bytes every 0.9 s against
+// 1 000 a second) would hold both of the address's places until their
+// bodies end, over a minute here, hours at full size: a body keeps an
+// average over its whole length, so both are cut once the grace (the
+// headers' time, 3 s) has passed, and another upload from the address is
+// taken.
+void TestServerTransport::tricklingUploadsGiveTheirPlacesBack() {
+    ServerConfig config = smallLimits();
+    config.headerTimeoutMs = 3000;
+    config.minBodyBytesPerSecond = 1000;
+    config.minBodyAverageBytesPerSecond = 4000;
+    ServerFixture server(config);
+    QVERIFY(server.started());
+    const QByteArray host = hostOf(server.baseUrl());
+    const qint64 length = 20 * kJsonLimit;
+    const QByteArray upload = head(
+        kUpload, host,
+        {"Content-Type: multipart/form-data; boundary=B", "Content-Length: " + QByteArray::number(length)});
+    const QString from = QStringLiteral("127.0.0.11");
+
+    std::vector<std::unique_ptr<RawClient>> slow;
+    std::vector<std::unique_ptr<Trickle>> trickles;
+    for (int i = 0; i < 2; ++i) {
+        slow.push_back(std::make_unique<RawClient>(server.baseUrl(), from));
+        QVERIFY(slow.back()->connected());
+        slow.back()->send(upload);
+        trickles.push_back(std::make_unique<Trickle>(*slow.back(), QByteArray(length, 'x'), 1100, 900));
+    }
+    // Both places are taken: the small request's answer shows both bodies
+    // have begun, and a third upload is turned away.
+    RawClient small(server.baseUrl(), from);
+    small.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
+    QCOMPARE(small.answer().status, 200);
+    RawClient extra(server.baseUrl(), from);
+    extra.send(upload);
+    QCOMPARE(extra.answer().status, 429);
+
+    for (const auto &client : slow) {
+        const SocketReply cut = client->answer(10000);
+        QCOMPARE(cut.status, 408);
+        QCOMPARE(cut.json.value("error").toObject().value("code").toString(), QStringLiteral("REQUEST_TIMEOUT"));
+        QVERIFY(!cut.json.value("error").toObject().value("message").toString().isEmpty());
+    }
+    RawClient next(server.baseUrl(), from);
+    next.send(upload + QByteArray(length, 'x'));
+    QCOMPARE(next.answer().status, 400); // read whole: no picture in it
+    for (const auto &trickle : trickles)
+        QVERIFY(!trickle->done());
+}
+
+// A large body is read apart from the library once its headers are in:
+// a client that leaves halfway gives its address's place back all the same.
+void TestServerTransport::uploadsLeftHalfwayGiveTheirPlacesBack() {
+    ServerFixture server(smallLimits());
+    QVERIFY(server.started());
+    const QByteArray host = hostOf(server.baseUrl());
+    const qint64 length = 20 * kJsonLimit;
+    const QByteArray upload = head(
+        kUpload, host,
+        {"Content-Type: multipart/form-data; boundary=B", "Content-Length: " + QByteArray::number(length)});
+    const QString from = QStringLiteral("127.0.0.12");
+    {
+        std::vector<std::unique_ptr<RawClient>> left;
+        for (int i = 0; i < 2; ++i) {
+            left.push_back(std::make_unique<RawClient>(server.baseUrl(), from));
+            left.back()->send(upload + QByteArray(length / 2, 'x'));
+        }
+        RawClient small(server.baseUrl(), from);
+        small.send(head("GET /api/v1/app-version HTTP/1.1", host, {}));
+        QCOMPARE(small.answer().status, 200);
+        RawClient extra(server.baseUrl(), from);
+        extra.send(upload);
+        QCOMPARE(extra.answer().status, 429);
+    }
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawClient next(server.baseUrl(), from);
+            next.send(upload + QByteArray(length, 'x'));
+            return next.answer(2000).status == 400; // read whole: no picture in it
+        },
+        deadline(10000)));
 }
 
 QTEST_GUILESS_MAIN(TestServerTransport)

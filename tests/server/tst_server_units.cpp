@@ -261,7 +261,7 @@ void TestServerUnits::pacingAndWorkArguments_data() {
     QTest::addColumn<qint64>("expected"); // 0: refused
     const QList<QPair<const char *, qint64>> flags{
         {"--header-timeout", 7000}, {"--min-body-rate", 7},  {"--image-workers", 7},     {"--image-queue", 7},
-        {"--login-slow-after", 7},  {"--login-delay", 7000}, {"--login-max-delay", 7000}};
+        {"--login-slow-after", 7},  {"--login-delay", 7000}, {"--login-max-delay", 7000}, {"--min-body-average", 7}};
     for (const auto &[flag, seven] : flags) {
         QTest::addRow("%s 7", flag) << flag << "7" << seven;
         QTest::addRow("%s 0", flag) << flag << "0" << qint64(0);
@@ -281,6 +281,7 @@ void TestServerUnits::pacingAndWorkArguments() {
     const QList<QPair<QString, QPair<qint64, qint64>>> limits{
         {"--header-timeout", {c.headerTimeoutMs, defaults.headerTimeoutMs}},
         {"--min-body-rate", {c.minBodyBytesPerSecond, defaults.minBodyBytesPerSecond}},
+        {"--min-body-average", {c.minBodyAverageBytesPerSecond, defaults.minBodyAverageBytesPerSecond}},
         {"--image-workers", {c.imageWorkers, defaults.imageWorkers}},
         {"--image-queue", {c.imageQueue, defaults.imageQueue}},
         {"--login-slow-after", {c.loginSlowAfterFailures, defaults.loginSlowAfterFailures}},
@@ -395,6 +396,7 @@ RequestGate testGate() {
     rules.hostAllowed = [](const QByteArray &) { return true; };
     rules.headerTimeoutMs = 10'000;
     rules.minBodyBytesPerSecond = 1000; // 10 000 bytes each 10 s
+    rules.minBodyAverageBytesPerSecond = 0; // each period alone; the average is tested apart
     return RequestGate(rules);
 }
 } // namespace
@@ -421,6 +423,41 @@ void TestServerUnits::gateTimesHeadersAndBodies() {
     QVERIFY(!body.feed(QByteArray(9'999, 'a'), 23'999).refusal);
     QCOMPARE(body.deadlineMs(), 24'000);
     QCOMPARE(body.checkTime(24'000)->status, 408);
+
+    // Over its whole length a body keeps its average too, from the end of the
+    // grace (the headers' time) on: a pace that passes every period is cut
+    // when it falls below it, and only a floor of 0 lets it go on.
+    const auto paced = [](qint64 average) {
+        RequestGate::Rules rules;
+        rules.bodyLimit = [](const QByteArray &, const QByteArray &) { return qint64(1'000'000); };
+        rules.hostAllowed = [](const QByteArray &) { return true; };
+        rules.headerTimeoutMs = 10'000;
+        rules.minBodyBytesPerSecond = 1000;
+        rules.minBodyAverageBytesPerSecond = average;
+        RequestGate gate(rules);
+        static_cast<void>(gate.feed("POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 900000\r\n\r\n", 0));
+        return gate;
+    };
+    RequestGate trickling = paced(4000);
+    QVERIFY(!trickling.feed(QByteArray(11'000, 'a'), 0).refusal);
+    QVERIFY(!trickling.feed(QByteArray(11'000, 'a'), 9'000).refusal);
+    QCOMPARE(trickling.deadlineMs(), 10'000);
+    QCOMPARE(trickling.checkTime(10'000)->status, 408);
+    RequestGate unbounded = paced(0);
+    for (qint64 at = 0; at <= 90'000; at += 9'000) {
+        QVERIFY(!unbounded.feed(QByteArray(11'000, 'a'), at).refusal);
+        QVERIFY(!unbounded.checkTime(at + 1'000));
+    }
+    // At the average's pace, however it comes: early bytes carry it on past
+    // the grace, until the average falls below.
+    RequestGate steady = paced(4000);
+    QVERIFY(!steady.feed(QByteArray(60'000, 'a'), 0).refusal);
+    QCOMPARE(steady.deadlineMs(), 10'000); // the period still asks for its own bytes
+    QVERIFY(!steady.checkTime(10'000));
+    QVERIFY(!steady.feed(QByteArray(10'000, 'a'), 12'000).refusal);
+    QCOMPARE(steady.deadlineMs(), 17'501); // 70 000 bytes cover 17.5 s
+    QVERIFY(!steady.checkTime(17'500));
+    QCOMPARE(steady.checkTime(17'501)->status, 408);
 
     // A whole request ends its clock; the next one starts its own.
     RequestGate quick = testGate();

@@ -136,6 +136,10 @@ void TestServerUploads::uploadedImageIsServedBack_data() {
     QTest::addColumn<QByteArray>("mimeType");
     QTest::newRow("png") << pngBytes() << "png" << 640 << 480 << QByteArray("image/png");
     QTest::newRow("jpeg") << jpegBytes() << "jpg" << 32 << 16 << QByteArray("image/jpeg");
+    // Past what a JSON route takes, the body is read apart from Qt HttpServer,
+    // off the event loop: the same request comes out of it.
+    QTest::newRow("png, 2 MB behind it") << pngBytes() + QByteArray(2'000'000, 'z') << "png" << 640 << 480
+                                         << QByteArray("image/png");
 }
 
 void TestServerUploads::uploadedImageIsServedBack() {

@@ -4,8 +4,7 @@
 #include "core/recordfields.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QSqlError>
 #include <QStringList>
 
@@ -666,11 +665,17 @@ std::optional<QDateTime> schema23Instant(const QJsonValue &value) {
 // Whether the summary of schema 23 read the row for the month of `day`: it
 // took, by index, the rows with a date key whose first ten characters (as
 // SQLite cuts them, given in `written`) lie within two days of the month, or
-// do not start with a digit.
+// do not start with a digit. At the calendar's ends it had no bound to give
+// (Qt writes no text for a day before the year 1 or after 9999, and SQLite
+// took the missing text as NULL), so December 9999 and January of the year 1
+// read no row by its day: one dated there was in no month at all. That was a
+// fault, not a rule to keep, and a row written there today is placed: the
+// step bounds those months by the calendar's ends, as the summary now does.
 bool schema23ReadRowFor(const QDate &day, const QVariantList &written) {
     const QDate first(day.year(), day.month(), 1);
-    const QByteArray from = first.addDays(-2).toString(Qt::ISODate).toUtf8();
-    const QByteArray to = first.addMonths(1).addDays(1).toString(Qt::ISODate).toUtf8();
+    const QByteArray from = std::max(first.addDays(-2), QDate(1, 1, 1)).toString(Qt::ISODate).toUtf8();
+    const QByteArray to =
+        std::min(first.addMonths(1).addDays(1), QDate(9999, 12, 31)).toString(Qt::ISODate).toUtf8();
     return std::any_of(written.begin(), written.end(), [&](const QVariant &cut) {
         if (cut.isNull())
             return false;
@@ -678,6 +683,17 @@ bool schema23ReadRowFor(const QDate &day, const QVariantList &written) {
         const QByteArray text = cut.toString().toUtf8();
         return (text >= from && text <= to) || text < "0" || text >= ":";
     });
+}
+
+// The day the summary of schema 23 gave an instant: its local day. Where the
+// server's zone or a written offset moves it past the calendar's ends (into
+// the year 10000, before the year 1), where no month is read, the day written
+// stands, as for a row written today.
+QDate schema23Day(const QDateTime &instant) {
+    const QDate local = instant.toLocalTime().date();
+    if (local.isValid() && local.year() >= 1 && local.year() <= 9999)
+        return local;
+    return instant.date();
 }
 
 // Step 25. Step 24 gave each ledger row the day of its first date key that
@@ -689,27 +705,35 @@ bool schema23ReadRowFor(const QDate &day, const QVariantList &written) {
 // (or none, when that summary never counted it), so that every month adds up
 // as it did before the upgrade. The records themselves are not touched.
 void keepSchema23Days(Database &db) {
-    QSqlQuery rows = db.exec(QStringLiteral(
-        "SELECT t.id, t.data, substr(json_extract(t.data, '$.datePaiement'), 1, 10),"
-        " substr(json_extract(t.data, '$.date'), 1, 10), substr(json_extract(t.data, '$.createdAt'), 1, 10),"
-        " f.moment FROM finance_transactions t JOIN finance_figures f ON f.transaction_id = t.id"));
+    // Only the three date keys are read, as text when they are text, never
+    // the whole record: a ledger with long notes is read once, by SQLite.
+    QString keys;
+    for (const char *key : {"datePaiement", "date", "createdAt"})
+        keys += QStringLiteral("CASE json_type(t.data, '$.%1') WHEN 'text' THEN json_extract(t.data, '$.%1') END,"
+                               " substr(json_extract(t.data, '$.%1'), 1, 10), ")
+                    .arg(QLatin1String(key));
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT t.id, ") + keys +
+                             QStringLiteral("f.moment FROM finance_transactions t"
+                                            " JOIN finance_figures f ON f.transaction_id = t.id"));
     struct Change {
         QString id;
         QVariant moment;
     };
     QList<Change> changes;
     while (rows.next()) {
-        const QJsonObject record = QJsonDocument::fromJson(rows.value(1).toString().toUtf8()).object();
         std::optional<QDateTime> instant;
-        for (const char *key : {"datePaiement", "date", "createdAt"}) {
-            if ((instant = schema23Instant(record.value(QLatin1String(key)))))
-                break;
+        for (int key = 0; key < 3 && !instant; ++key) {
+            const QVariant text = rows.value(1 + 2 * key);
+            if (!text.isNull())
+                instant = schema23Instant(QJsonValue(text.toString()));
         }
         std::optional<QDate> before;
-        if (instant &&
-            schema23ReadRowFor(instant->toLocalTime().date(), {rows.value(2), rows.value(3), rows.value(4)}))
-            before = instant->toLocalTime().date();
-        const QVariant moment = rows.value(5);
+        if (instant) {
+            const QDate day = schema23Day(*instant);
+            if (schema23ReadRowFor(day, {rows.value(2), rows.value(4), rows.value(6)}))
+                before = day;
+        }
+        const QVariant moment = rows.value(7);
         const std::optional<QDate> now = records::dayOf(
             moment.typeId() == QMetaType::QString ? QJsonValue(moment.toString()) : QJsonValue());
         if (before == now)

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace zelka::server {
 
@@ -72,9 +75,10 @@ struct LargeBodies {
 class ConnectionWatch : public QObject {
   public:
     ConnectionWatch(QTcpSocket *socket, const RequestGate::Rules &rules, qint64 idleTimeoutMs,
-                    LargeBodies largeBodies, std::function<void()> release)
+                    LargeBodies largeBodies, std::function<void()> release,
+                    std::function<void(DetachedBody)> takeBody)
         : QObject(socket), m_socket(socket), m_gate(rules), m_largeBodies(std::move(largeBodies)),
-          m_release(std::move(release)), m_idleTimeoutMs(qMax<qint64>(1, idleTimeoutMs)),
+          m_release(std::move(release)), m_takeBody(std::move(takeBody)), m_idleTimeoutMs(qMax<qint64>(1, idleTimeoutMs)),
           m_headerTimeoutMs(qMax<qint64>(1, rules.headerTimeoutMs)), m_maxHeaderBytes(rules.maxHeaderBytes) {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -123,6 +127,7 @@ class ConnectionWatch : public QObject {
         // last signal. A body's data is only counted: copying megabytes to
         // count them held every other connection.
         const qint64 fresh = m_socket->bytesAvailable();
+        const bool bodyUnderWay = m_gate.inBody();
         const RequestGate::Outcome outcome = fresh > 0 && fresh <= m_gate.dataAhead()
                                                  ? m_gate.skipData(fresh)
                                                  : m_gate.feed(m_socket->peek(fresh), now);
@@ -138,6 +143,12 @@ class ConnectionWatch : public QObject {
                 return;
             }
             m_holdsLargeBody = true;
+            // Its headers came whole with these bytes, nothing else waits
+            // on the connection: the rest of the body is read apart.
+            const std::optional<qint64> left = m_gate.fixedBodyLeft();
+            if (m_takeBody && !bodyUnderWay && outcome.completed == 0 && !m_awaitingAnswer && left &&
+                *left > 0 && detach(fresh, *left))
+                return;
         }
         if (outcome.upgrade) {
             // Until the push hub has the stream, nothing more may arrive (a
@@ -213,6 +224,33 @@ class ConnectionWatch : public QObject {
             m_socket->disconnectFromHost();
     }
 
+    // Hands the connection over with its large body; false when it cannot
+    // be (it then stays with the library).
+    bool detach(qint64 fresh, qint64 left) {
+        const int descriptor = ::dup(int(m_socket->socketDescriptor()));
+        if (descriptor < 0)
+            return false;
+        DetachedBody body;
+        body.descriptor = descriptor;
+        body.method = m_gate.method();
+        body.target = m_gate.target();
+        body.headers = m_gate.headers();
+        body.peer = m_socket->peerAddress();
+        body.length = m_gate.bodySize();
+        body.body = m_socket->peek(fresh).right(body.length - left);
+        body.gate = m_gate;
+        body.givePlace = m_largeBodies.give;
+        body.release = std::exchange(m_release, [] {});
+        m_holdsLargeBody = false;
+        m_phase = Phase::Refused;
+        m_timer.stop();
+        discardInput();
+        // Closes this descriptor only: the duplicate keeps the connection.
+        m_socket->abort();
+        m_takeBody(std::move(body));
+        return true;
+    }
+
     void giveLargeBodyPlace() {
         if (!m_holdsLargeBody)
             return;
@@ -245,6 +283,7 @@ class ConnectionWatch : public QObject {
     LargeBodies m_largeBodies;
     bool m_holdsLargeBody = false;
     std::function<void()> m_release;
+    std::function<void(DetachedBody)> m_takeBody;
     qint64 m_idleTimeoutMs;
     qint64 m_headerTimeoutMs;
     qint64 m_maxHeaderBytes;
@@ -255,6 +294,53 @@ class ConnectionWatch : public QObject {
     qint64 m_answerDeadlineMs = 0;
     qint64 m_handshakeDeadlineMs = 0;
 };
+
+} // namespace
+
+BodyEnd readDetachedBody(DetachedBody &detached, std::optional<HttpResponse> *late, const std::atomic_bool &stop) {
+    qint64 at = detached.body.size();
+    detached.body.resize(detached.length);
+    while (at < detached.length) {
+        if (stop)
+            return BodyEnd::Gone;
+        const qint64 now = monotonicMs();
+        if ((*late = detached.gate.checkTime(now)))
+            return BodyEnd::Late;
+        // Short waits, so that a server stopping is not kept waiting.
+        pollfd ready{detached.descriptor, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, int(std::clamp<qint64>(detached.gate.deadlineMs() - now, 1, 100)));
+        if (polled < 0 && errno != EINTR)
+            return BodyEnd::Gone;
+        if (polled <= 0)
+            continue;
+        const ssize_t got = ::recv(detached.descriptor, detached.body.data() + at, size_t(detached.length - at), 0);
+        if (got == 0)
+            return BodyEnd::Gone;
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return BodyEnd::Gone;
+        }
+        at += got;
+        detached.gate.skipData(got);
+    }
+    return BodyEnd::Whole;
+}
+
+void refuseAndLinger(QTcpSocket *socket, const HttpResponse &answer) {
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, [socket]() {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    });
+    QObject::connect(socket, &QIODevice::readyRead, socket, [socket]() { socket->skip(socket->bytesAvailable()); });
+    socket->write(serializeResponse(answer, true));
+    QTimer::singleShot(kLingerMs, socket, [socket]() {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+namespace {
 
 void refuseAtOnce(QTcpSocket *socket, const HttpResponse &answer) {
     socket->write(serializeResponse(answer, true));
@@ -305,7 +391,8 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
                                           if (--counts->perAddress[address] <= 0)
                                               counts->perAddress.remove(address);
                                           counts->watches.remove(peer);
-                                      });
+                                      },
+                                      m_takeBody);
     m_counts->watches.insert(peer, watch);
     addPendingConnection(socket);
 }

@@ -11,9 +11,14 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QTcpServer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelka::server {
 
@@ -29,9 +34,44 @@ struct ConnectionLimits {
     int maxLargeBodiesPerAddress = 2;
 };
 
+// A large body of a declared length (a picture's upload), taken from Qt
+// HttpServer as soon as its headers are in: the library would read and copy
+// every byte of it on the event loop, which held everyone else. The rest of
+// the body is read by a worker thread straight from a duplicate of the
+// connection's descriptor (readDetachedBody), then the request is served
+// like any other and its connection closed.
+struct DetachedBody {
+    int descriptor = -1; // a duplicate of the connection's, the only one left open
+    QByteArray method;
+    QByteArray target;
+    QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased
+    QHostAddress peer;
+    QByteArray body; // what came with the headers, then the whole body
+    qint64 length = 0;
+    RequestGate gate; // follows the rest of the body: its pace
+    std::function<void()> givePlace; // the address's place for large bodies
+    std::function<void()> release;   // the connection's place in the counts
+
+    DetachedBody() : gate(RequestGate::Rules{}) {}
+};
+
+enum class BodyEnd { Whole, Late, Gone };
+
+// Reads the rest of the body on the calling thread, blocking, until it is
+// whole, too slow for its gate (Late: `late` holds the answer), or the client
+// went (or `stop` was set).
+BodyEnd readDetachedBody(DetachedBody &body, std::optional<HttpResponse> *late, const std::atomic_bool &stop);
+
+// Writes a refusal, then drops what still arrives a moment before closing,
+// so that the client reads the answer instead of a reset; deletes the socket.
+void refuseAndLinger(QTcpSocket *socket, const HttpResponse &answer);
+
 class GuardedTcpServer : public QTcpServer {
   public:
     GuardedTcpServer(ConnectionLimits limits, RequestGate::Rules rules, QObject *parent = nullptr);
+
+    // Who takes large bodies apart from the library (none: the library reads them).
+    void setBodyTaker(std::function<void(DetachedBody)> taker) { m_takeBody = std::move(taker); }
 
     // The push hub took over the connection from that peer: its handshake
     // completed, so it leaves the gate and its time-outs (a stream lives as
@@ -51,6 +91,7 @@ class GuardedTcpServer : public QTcpServer {
 
     ConnectionLimits m_limits;
     RequestGate::Rules m_rules;
+    std::function<void(DetachedBody)> m_takeBody;
     // Shared with the watches, which may outlive this object by a moment
     // while sockets are torn down.
     std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <limits>
+
 namespace zelka::server {
 
 namespace {
@@ -150,7 +152,7 @@ RequestGate::Outcome RequestGate::skipData(qint64 count) {
 qint64 RequestGate::takeData(qint64 available, Outcome &outcome) {
     const qint64 take = qMin<qint64>(m_remaining, available);
     m_remaining -= take;
-    m_periodBytes += take;
+    countBodyBytes(take);
     if (m_remaining == 0) {
         if (m_state == State::FixedBody)
             finishRequest(outcome);
@@ -213,8 +215,25 @@ RequestGate::Outcome RequestGate::feed(QByteArrayView bytes, qint64 nowMs) {
     return outcome;
 }
 
+void RequestGate::countBodyBytes(qint64 count) {
+    m_periodBytes += count;
+    m_bodyWireBytes += count;
+}
+
+qint64 RequestGate::averageDeadlineMs() const {
+    const qint64 rate = m_rules.minBodyAverageBytesPerSecond;
+    if (rate <= 0)
+        return std::numeric_limits<qint64>::max();
+    // The bytes so far cover this long at the floor; past it, and past the
+    // grace, the average is below.
+    const qint64 covered = m_bodyWireBytes / rate * 1000 + m_bodyWireBytes % rate * 1000 / rate;
+    return m_bodyStartMs + std::max(m_rules.headerTimeoutMs, covered + 1);
+}
+
 qint64 RequestGate::deadlineMs() const {
-    return (inBody() ? m_periodStartMs : m_startedMs) + m_rules.headerTimeoutMs;
+    if (!inBody())
+        return m_startedMs + m_rules.headerTimeoutMs;
+    return std::min(m_periodStartMs + m_rules.headerTimeoutMs, averageDeadlineMs());
 }
 
 std::optional<HttpResponse> RequestGate::checkTime(qint64 nowMs) {
@@ -222,6 +241,10 @@ std::optional<HttpResponse> RequestGate::checkTime(qint64 nowMs) {
         return std::nullopt;
     if (!inBody())
         return errors::requestTimeout();
+    if (nowMs >= averageDeadlineMs())
+        return errors::requestTimeout();
+    if (nowMs < m_periodStartMs + m_rules.headerTimeoutMs)
+        return std::nullopt;
     // Chunk sizes and line breaks count too: they are the body's bytes on the wire.
     if (m_periodBytes * 1000 < m_rules.minBodyBytesPerSecond * m_rules.headerTimeoutMs)
         return errors::requestTimeout();
@@ -261,13 +284,14 @@ std::optional<HttpResponse> RequestGate::takeLine(QByteArrayView line, Outcome &
         m_chunked = false;
         m_upgrade.clear();
         m_connection.clear();
+        m_headers.clear();
         m_state = State::Headers;
         return std::nullopt;
     }
     case State::Headers:
         return line.isEmpty() ? startBody(outcome, nowMs) : headerLine(line.toByteArray());
     case State::ChunkSize:
-        m_periodBytes += line.size() + 2;
+        countBodyBytes(line.size() + 2);
         return chunkSizeLine(line, outcome);
     case State::ChunkEnd:
         if (!line.isEmpty())
@@ -295,6 +319,7 @@ std::optional<HttpResponse> RequestGate::headerLine(const QByteArray &line) {
         return errors::badRequestFraming();
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
+    m_headers.append({name, value});
     if (name == "content-length") {
         const auto length = decimal(value);
         if (!length || (m_contentLength && *m_contentLength != *length))
@@ -335,6 +360,8 @@ std::optional<HttpResponse> RequestGate::startBody(Outcome &outcome, qint64 nowM
     m_limit = m_rules.bodyLimit(m_method, m_target);
     m_periodStartMs = nowMs;
     m_periodBytes = 0;
+    m_bodyStartMs = nowMs;
+    m_bodyWireBytes = 0;
     if (m_chunked) {
         m_bodyBytes = 0;
         m_chunks = 0;

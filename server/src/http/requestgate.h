@@ -30,6 +30,12 @@ class RequestGate {
         // connection.
         qint64 headerTimeoutMs = 10'000;
         qint64 minBodyBytesPerSecond = 1024;
+        // Over its whole length, a body brings on average at least this much
+        // a second, counted from its start once the headers' time has passed
+        // since: a client sending a little just often enough for each period
+        // would otherwise hold its connection, and a large body's place, for
+        // hours. 0: no such floor.
+        qint64 minBodyAverageBytesPerSecond = 16 * 1024;
     };
 
     explicit RequestGate(Rules rules) : m_rules(std::move(rules)) {}
@@ -57,6 +63,16 @@ class RequestGate {
     // length, or the chunks received until now. 0 outside a body.
     qint64 bodySize() const;
 
+    // The request being received, once its headers are in: a body read
+    // apart from Qt HttpServer is handed over with them.
+    const QByteArray &method() const { return m_method; }
+    const QByteArray &target() const { return m_target; }
+    const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; } // names lower-cased
+    // A body of a declared length being received: how much of it is still to come.
+    std::optional<qint64> fixedBodyLeft() const {
+        return m_state == State::FixedBody ? std::optional<qint64>(m_remaining) : std::nullopt;
+    }
+
     // While midRequest(): when the request must next have made progress
     // (checkTime() then says whether it did).
     qint64 deadlineMs() const;
@@ -82,6 +98,10 @@ class RequestGate {
     void finishRequest(Outcome &outcome);
     // Takes up to `available` bytes of a body's data; how many it took.
     qint64 takeData(qint64 available, Outcome &outcome);
+    // Counts bytes of the body on the wire (data, chunk sizes, line breaks).
+    void countBodyBytes(qint64 count);
+    // When the body, at the bytes received so far, falls below its average.
+    qint64 averageDeadlineMs() const;
 
     Rules m_rules;
     State m_state = State::RequestLine;
@@ -95,6 +115,7 @@ class RequestGate {
     bool m_chunked = false;
     QByteArray m_upgrade;           // the "Upgrade" header
     QList<QByteArray> m_connection; // every "Connection" header
+    QList<QPair<QByteArray, QByteArray>> m_headers;
     qint64 m_limit = 0;
     qint64 m_remaining = 0;          // of the fixed body or of the current chunk
     qint64 m_bodyBytes = 0;          // chunk data received so far
@@ -103,6 +124,8 @@ class RequestGate {
     qint64 m_startedMs = 0;          // the request's first byte
     qint64 m_periodStartMs = 0;      // the body's current period
     qint64 m_periodBytes = 0;        // body bytes received in it
+    qint64 m_bodyStartMs = 0;        // the body's first moment (the end of its headers)
+    qint64 m_bodyWireBytes = 0;      // body bytes received since then
 };
 
 namespace errors {
