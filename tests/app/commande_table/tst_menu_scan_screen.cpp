@@ -205,6 +205,25 @@ class MenuScanScreenTest : public ScreenTest {
         QTRY_VERIFY(textOf(QStringLiteral("menuScanMessageText"))
                         .startsWith(QStringLiteral("Table introuvable : ApiException(404)")));
         QCOMPARE(server.requests(QStringLiteral("/scan/inconnu")).size(), 1);
+
+        // Typed while another table is asked for, a code stays in its field
+        // with the reason it waits, and is read once the answer shows.
+        server.hold("GET", QStringLiteral("/vovad/menu/scan/lente"));
+        scan(QStringLiteral("https://zelka.ci/menu/lente"));
+        QTRY_VERIFY(shown(QStringLiteral("menuScanBusy")));
+        scan(QStringLiteral("https://zelka.ci/menu/inconnu"));
+        QTRY_VERIFY(shown(QStringLiteral("scanTypedWait")));
+        QCOMPARE(textOf(QStringLiteral("scanTypedWait")),
+                 QStringLiteral("Recherche de la table en cours : validez ce code une fois la réponse affichée."));
+        QCOMPARE(textOf(QStringLiteral("scanCodeField")), QStringLiteral("https://zelka.ci/menu/inconnu"));
+        ui->grabWidthsAndThemes(QStringLiteral("menuscan"), QStringLiteral("typed-waits"));
+        QCOMPARE(server.release("GET", QStringLiteral("/vovad/menu/scan/lente")), 1);
+        QTRY_VERIFY(!shown(QStringLiteral("scanTypedWait")));
+        ui->click(QStringLiteral("scanSubmitButton"));
+        QTRY_COMPARE(server.requests(QStringLiteral("/scan/inconnu")).size(), 2);
+        QTRY_VERIFY(!shown(QStringLiteral("menuScanBusy")));
+        QCOMPARE(textOf(QStringLiteral("scanCodeField")), QString());
+        QVERIFY(textOf(QStringLiteral("menuScanMessageText")).startsWith(QStringLiteral("Table introuvable")));
     }
 
     void aTableSettledWithWhatIsLeftToPay() {

@@ -14,8 +14,10 @@
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/commande_table/data/menu_scan.h"
 #include "features/qr_gate/data/qr_gate.h"
 #include "features/reservations/data/event_day_tabs.h"
+#include "features/terrain/data/badge_scan_flow.h"
 #include "test_server.h"
 
 namespace {
@@ -50,7 +52,8 @@ QVariantList codes(const QString &code) {
 
 // The access gate: one check at a time, the same code not checked twice
 // until its verdict clears, the verdicts and counters of staff, provider and
-// back-end codes, pause and stop, and a check-in that outlives its screen.
+// back-end codes, pause and stop, and a check-in that outlives its screen;
+// and typed codes on the gate and its sibling scanners (badges, tables).
 class QrGateTest : public QObject {
     Q_OBJECT
     TestServer server;
@@ -64,16 +67,6 @@ class QrGateTest : public QObject {
     // A detection, and the wait until its check has ended.
     QVariantMap scan(const QString &code) {
         gate->onDetect(codes(code));
-        QElapsedTimer waited;
-        waited.start();
-        while (gate->processing() && waited.elapsed() < deadline(20000))
-            QTest::qWait(2);
-        return gate->result();
-    }
-    // A typed code taken, and the wait until its check has ended.
-    QVariantMap typed(const QString &code) {
-        if (!gate->submitTyped(code))
-            return {};
         QElapsedTimer waited;
         waited.start();
         while (gate->processing() && waited.elapsed() < deadline(20000))
@@ -263,68 +256,160 @@ class QrGateTest : public QObject {
         QVERIFY(!gate->processing());
     }
 
-    // A code the agent types is a deliberate entry, not the camera's next
-    // frame: checked again right after its own verdict or after a network
-    // error; while the gate is paused or another check runs it is not taken
-    // (it stays in its field) and the gate says why, then taken once the
-    // wait is over.
+    // A code typed into a scanner is a deliberate entry, not the camera's
+    // next frame: on every scan flow it gets its verdict again right after
+    // its own verdict or after a network error; while the flow is paused or
+    // busy it is not taken (it stays in its field) and the flow says why,
+    // then taken once the wait is over. The verdict is shown anew after the
+    // entry, not left over from before it.
     void aTypedCodeGetsAVerdictOrWaitsSayingWhy_data() {
+        QTest::addColumn<QString>("flow");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("waits");
-        QTest::addColumn<QVariantMap>("shows");
-        QTest::addColumn<QList<int>>("counted");
-        QTest::newRow("paused") << "paused" << "PERS_r_1_111" << "Scan en pause"
-                                << QVariantMap{{"details", "Arrivée à 18:05"}} << QList<int>{1, 0, 1, 0};
-        QTest::newRow("check running") << "running" << "PREST_r_1_333" << "Vérification en cours"
-                                       << QVariantMap{{"details", "Arrivée enregistrée à 18:05"}}
-                                       << QList<int>{2, 0, 1, 1};
-        QTest::newRow("same code, its verdict on show")
-            << "verdict" << "PERS_r_1_111" << "" << QVariantMap{{"details", "Départ à 18:05"}}
-            << QList<int>{2, 0, 1, 0};
-        QTest::newRow("same code after a network error")
-            << "networkError" << "ZELKA_BADGE_INCONNU" << "" << QVariantMap{{"nom", "—"}, {"autorise", false}}
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QList<int>>("counted"); // the gate's counters
+        const QString inconnue = QStringLiteral("https://zelka.ci/menu/inconnue");
+        const QString introuvable = QStringLiteral("Table introuvable : ApiException(404): Élément introuvable");
+        QTest::newRow("gate, paused") << "gate" << "paused" << "PERS_r_1_111" << "Scan en pause"
+                                      << "Awa Koné · Arrivée à 18:05" << QList<int>{1, 0, 1, 0};
+        QTest::newRow("gate, check running") << "gate" << "busy" << "PREST_r_1_333" << "Vérification en cours"
+                                             << "PRESTATAIRE — Son Plus · Arrivée enregistrée à 18:05"
+                                             << QList<int>{2, 0, 1, 1};
+        QTest::newRow("gate, same code, its verdict on show")
+            << "gate" << "verdict" << "PERS_r_1_111" << "" << "Awa Koné · Départ à 18:05" << QList<int>{2, 0, 1, 0};
+        QTest::newRow("gate, same code after a network error")
+            << "gate" << "networkError" << "ZELKA_BADGE_INCONNU" << "" << "— · Code inconnu"
             << QList<int>{0, 2, 0, 0};
+        QTest::newRow("badge, another code being read")
+            << "badge" << "busy" << "INV-2026-0042" << "Lecture en cours" << "Code scanné : INV-2026-0042"
+            << QList<int>{};
+        QTest::newRow("badge, same code, on show")
+            << "badge" << "verdict" << "INV-2026-0042" << "" << "Code scanné : INV-2026-0042" << QList<int>{};
+        QTest::newRow("table, another table asked for")
+            << "table" << "busy" << inconnue << "Recherche de la table en cours" << introuvable << QList<int>{};
+        QTest::newRow("table, same code, its refusal on show")
+            << "table" << "verdict" << "https://zelka.ci/carte/1" << ""
+            << "QR non reconnu. Utilisez un QR de table Zelka Ridad." << QList<int>{};
+        QTest::newRow("table, same code after a network error")
+            << "table" << "networkError" << inconnue << "" << introuvable << QList<int>{};
     }
     void aTypedCodeGetsAVerdictOrWaitsSayingWhy() {
+        QFETCH(QString, flow);
         QFETCH(QString, before);
         QFETCH(QString, code);
         QFETCH(QString, waits);
-        QFETCH(QVariantMap, shows);
+        QFETCH(QString, shows);
+        QFETCH(QList<int>, counted);
+        // What a scanner view sees of each flow: a typed code taken or not,
+        // why it waits, a read under way, what shows; and whether, once the
+        // code is entered, a change shows its verdict.
+        BadgeScanFlow badge;
+        badge.setScheduler(clock.scheduler());
+        MenuScanFlow table;
+        table.setScheduler(clock.scheduler());
+        std::function<bool(const QString &)> submit;
+        std::function<QString()> wait;
+        std::function<bool()> reading;
+        std::function<QString()> shown;
+        bool entered = false;
+        bool answered = false;
+        QObject watcher;
+        const auto watch = [&] {
+            if (entered && shown() == shows)
+                answered = true;
+        };
+        if (flow == u"gate") {
+            submit = [&](const QString &c) { return gate->submitTyped(c); };
+            wait = [&] { return gate->typedWait(); };
+            reading = [&] { return gate->processing(); };
+            shown = [&] {
+                const QVariantMap r = gate->result();
+                return r.isEmpty() ? QString()
+                                   : r.value("nom").toString() + QStringLiteral(" · ") + r.value("details").toString();
+            };
+            connect(gate.get(), &QrGate::changed, &watcher, watch);
+        } else if (flow == u"badge") {
+            submit = [&](const QString &c) { return badge.submitTyped(c); };
+            wait = [&] { return badge.typedWait(); };
+            // Its read is the wait before a code shows.
+            reading = [&] {
+                clock.advance(BadgeScanFlow::kShowDelayMs);
+                return badge.busy();
+            };
+            shown = [&] { return badge.message(); };
+            connect(&badge, &BadgeScanFlow::messageChanged, &watcher, watch);
+        } else {
+            submit = [&](const QString &c) { return table.submitTyped(c); };
+            wait = [&] { return table.typedWait(); };
+            reading = [&] { return table.busy(); };
+            shown = [&] { return table.message(); };
+            connect(&table, &MenuScanFlow::changed, &watcher, watch);
+        }
+        const auto settle = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (reading() && waited.elapsed() < deadline(20000))
+                QTest::qWait(2);
+        };
+
         if (before == u"paused") {
             gate->togglePause();
-        } else if (before == u"running") {
-            prefs->hold(true); // a slow disk: the camera's check stays under way
-            gate->onDetect(codes("PERS_r_1_111"));
-            QVERIFY(gate->processing());
+        } else if (before == u"busy") {
+            if (flow == u"gate") {
+                prefs->hold(true); // a slow disk: the camera's check stays under way
+                gate->onDetect(codes("PERS_r_1_111"));
+                QVERIFY(gate->processing());
+            } else if (flow == u"badge") {
+                badge.onDetect(codes("INV-2026-0001"));
+            } else {
+                server.hold("GET", "/vovad/menu/scan/autre");
+                table.onDetect(codes("https://zelka.ci/menu/autre"));
+            }
         } else if (before == u"verdict") {
-            QCOMPARE(typed(code).value("details").toString(), QStringLiteral("Arrivée à 18:05"));
+            QVERIFY(submit(code));
+            settle();
+            QVERIFY(!shown().isEmpty());
+            clock.advance(1000); // still on show
+            QVERIFY(!shown().isEmpty());
         } else {
-            server.script("POST", "/vovad/qr/scanner", 500, QJsonObject{{"message", "Panne"}});
-            QCOMPARE(typed(code).value("nom").toString(), QStringLiteral("Erreur réseau"));
+            if (flow == u"gate")
+                server.script("POST", "/vovad/qr/scanner", 500, QJsonObject{{"message", "Panne"}});
+            else
+                server.script("GET", "/vovad/menu/scan/inconnue", 500, QJsonObject{{"message", "Panne"}});
+            QVERIFY(submit(code));
+            settle();
+            QVERIFY2(shown().contains(u"Erreur réseau") || shown().contains(u"Panne"), qPrintable(shown()));
         }
         const QList<int> countedBefore = counters();
 
-        const bool taken = gate->submitTyped(QStringLiteral(" ") + code + QStringLiteral(" "));
+        entered = waits.isEmpty();
+        const bool taken = submit(QStringLiteral(" ") + code + QStringLiteral(" "));
         QCOMPARE(taken, waits.isEmpty());
         if (!taken) {
-            QVERIFY2(gate->typedWait().startsWith(waits), qPrintable(gate->typedWait()));
+            QVERIFY2(wait().startsWith(waits), qPrintable(wait()));
             QCOMPARE(counters(), countedBefore);
+            // The wait ends.
             if (before == u"paused")
                 gate->togglePause();
             prefs->hold(false);
             prefs->releaseHeld();
-            QTRY_VERIFY(!gate->processing());
-            QCOMPARE(gate->typedWait(), QString());
-            QVERIFY(gate->submitTyped(code));
+            server.release("GET", "/vovad/menu/scan/autre");
+            settle();
+            QTRY_VERIFY(!reading());
+            QCOMPARE(wait(), QString());
+            entered = true;
+            QVERIFY(submit(code));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!gate->processing(), deadline(20000));
-        for (auto it = shows.cbegin(); it != shows.cend(); ++it)
-            QCOMPARE(gate->result().value(it.key()), it.value());
-        QTEST(counters(), "counted");
+        settle();
+        QVERIFY(!reading());
+        QCOMPARE(shown(), shows);
+        QVERIFY(answered);
+        if (!counted.isEmpty())
+            QCOMPARE(counters(), counted);
         // Blank is nothing to check.
-        QVERIFY(!gate->submitTyped(QStringLiteral("  ")));
-        QVERIFY(!gate->processing());
+        QVERIFY(!submit(QStringLiteral("  ")));
+        QVERIFY(!reading());
     }
 
     // The device's store failing during a check: the check ends with a

@@ -95,6 +95,28 @@ void MenuScanFlow::onDetect(const QVariantList &codes) {
     const QString texte = premierTexte(codes);
     if (texte.isEmpty() || texte == m_dernier)
         return;
+    lire(texte);
+}
+
+QString MenuScanFlow::typedWait() const {
+    if (m_busy)
+        return QStringLiteral(
+            "Recherche de la table en cours : validez ce code une fois la réponse affichée.");
+    if (m_enTable)
+        return QStringLiteral("Une table est ouverte : revenez au scanner pour valider ce code.");
+    return {};
+}
+
+bool MenuScanFlow::submitTyped(const QString &text) {
+    const QString texte = text.trimmed();
+    if (texte.isEmpty() || !typedWait().isEmpty())
+        return false;
+    lire(texte);
+    return true;
+}
+
+void MenuScanFlow::lire(const QString &texte) {
+    // Kept from the camera's next frames like any text read.
     m_dernier = texte;
     const JetonTable lu = extraireJeton(texte);
     if (!lu.jeton) {

@@ -27,14 +27,17 @@ struct APP_EXPORT JetonTable {
 // The waiter's table scanner: one code at a time, read by the app's one
 // code scanner (CodeScannerView), the table asked of the back end, then its
 // view opened. While busy or while the view is open the camera is off and
-// nothing is read; the same text is not handled twice in a row until the
-// message it brought is gone.
+// nothing is read; the same text from the camera is not handled twice in a
+// row until the message it brought is gone (a typed one is).
 class APP_EXPORT MenuScanFlow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool enTable READ enTable NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // Why a typed code must wait before it can be read; empty when it can
+    // be now.
+    Q_PROPERTY(QString typedWait READ typedWait NOTIFY changed)
   public:
     static constexpr int kNonReconnuMs = 2000;
     static constexpr int kEchecMs = 3000;
@@ -46,6 +49,7 @@ class APP_EXPORT MenuScanFlow : public QObject {
     bool busy() const { return m_busy; }
     bool enTable() const { return m_enTable; }
     QString message() const { return m_message; }
+    QString typedWait() const;
 
     // The token of a table's code: what follows "/menu/" in its link (up to
     // "?" or "#", one trailing "/" dropped), or a bare text without "/".
@@ -54,6 +58,11 @@ class APP_EXPORT MenuScanFlow : public QObject {
 
     // One detection: its codes, each a text or null.
     Q_INVOKABLE void onDetect(const QVariantList &codes);
+    // A code typed or pasted: read now, even the text whose message shows (a
+    // deliberate entry, not the camera's next frame of the same code; a
+    // retry after a failure). False while a table is asked for or its view
+    // is open (`typedWait` says why): the code then stays where it was typed.
+    Q_INVOKABLE bool submitTyped(const QString &text);
     // The table view was left: the camera reads again.
     Q_INVOKABLE void tableQuittee();
 
@@ -68,6 +77,7 @@ class APP_EXPORT MenuScanFlow : public QObject {
   private:
     using Self = QPointer<MenuScanFlow>;
     static QCoro::Task<void> runScan(Self self, QString jeton);
+    void lire(const QString &texte);
     void afficher(const QString &message, int ms, bool oublierTexte);
 
     Scheduler m_schedule;

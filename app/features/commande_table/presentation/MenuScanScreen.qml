@@ -28,6 +28,8 @@ PageScaffold {
         anchors.fill: parent
         active: page.visible && !flow.busy && !flow.enTable
         onDetected: (codes) => flow.onDetect(codes)
+        takeTyped: (text) => flow.submitTyped(text)
+        typedWait: flow.typedWait
     }
 
     // The guide frame; codes are read anywhere in the picture.

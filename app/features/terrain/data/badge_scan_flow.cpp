@@ -18,6 +18,25 @@ void BadgeScanFlow::onDetect(const QVariantList &codes) {
     const QString code = TerrainModel::firstText(codes);
     if (code.isEmpty() || code == m_lastCode)
         return;
+    read(code);
+}
+
+QString BadgeScanFlow::typedWait() const {
+    if (m_busy)
+        return QStringLiteral("Lecture en cours : validez ce code une fois le code précédent affiché.");
+    return {};
+}
+
+bool BadgeScanFlow::submitTyped(const QString &text) {
+    const QString code = text.trimmed();
+    if (code.isEmpty() || m_busy)
+        return false;
+    read(code);
+    return true;
+}
+
+void BadgeScanFlow::read(const QString &code) {
+    // Kept from the camera's next frames like any code read.
     m_lastCode = code;
     m_busy = true;
     m_message.clear();

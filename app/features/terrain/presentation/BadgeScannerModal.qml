@@ -40,6 +40,8 @@ Popup {
             anchors.topMargin: view.cameraShown ? 0 : bar.height
             active: modal.visible
             onDetected: (codes) => flow.onDetect(codes)
+            takeTyped: (text) => flow.submitTyped(text)
+            typedWait: flow.typedWait
         }
 
         RowLayout {
