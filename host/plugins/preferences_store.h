@@ -100,6 +100,12 @@ class PreferencesStore {
     // Whether one list holds at least one record.
     StoreResult hasRecords(const QString &list);
 
+    // Writes the log into the file and empties it: with secure_delete on,
+    // what was removed (a signed-out account's e-mail, its phone) is then
+    // readable in neither file. The log's older frames keep removed rows
+    // until it is emptied.
+    StoreResult forgetRemoved();
+
     // One step of a batch: a record put, removed or patched, a list cleared,
     // a preference set or removed, or a record required absent.
     struct BatchStep {

@@ -26,6 +26,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("sumByState"), &SharedPreferencesPlugin::sumByState);
     addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
     addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
+    addMethod(QStringLiteral("forgetRemoved"), &SharedPreferencesPlugin::forgetRemoved);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -294,6 +295,10 @@ void SharedPreferencesPlugin::hasRecords(const QVariantMap &args, QObject *reply
     if (!takeKey(args, reply, &key))
         return;
     readAway(reply, [key](PreferencesStore &store) { return store.hasRecords(key); });
+}
+
+void SharedPreferencesPlugin::forgetRemoved(const QVariantMap &, QObject *reply) {
+    answer(reply, store().forgetRemoved());
 }
 
 namespace {
