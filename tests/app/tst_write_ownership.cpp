@@ -57,7 +57,9 @@ struct Person {
 };
 
 // The changes of session a write lives through.
-enum class Change { AnotherSignsIn, SignOutAlone, ViewStarts, ViewEnds };
+// A view runs online (the back end would refuse its writes anyway) or with
+// the back end out of reach, where only the device can refuse them.
+enum class Change { AnotherSignsIn, SignOutAlone, ViewStarts, ViewEnds, ViewOfflineEnds };
 
 QJsonObject transaction(const QString &libelle) {
     return {{"libelle", libelle}, {"type", "ENTREE"}, {"categorie", "autre"}, {"montant", 5000}};
@@ -212,7 +214,8 @@ class WriteOwnershipTest : public QObject {
             {Change::AnotherSignsIn, QStringLiteral("another account signs in")},
             {Change::SignOutAlone, QStringLiteral("sign-out alone")},
             {Change::ViewStarts, QStringLiteral("a view as another user starts")},
-            {Change::ViewEnds, QStringLiteral("started in a view that then ends")}};
+            {Change::ViewEnds, QStringLiteral("started in a view that then ends")},
+            {Change::ViewOfflineEnds, QStringLiteral("started offline in a view that then ends")}};
         for (const QString &path : paths)
             for (const auto &change : changes)
                 QTest::newRow(qPrintable(path + QStringLiteral(", ") + change.second))
@@ -227,7 +230,7 @@ class WriteOwnershipTest : public QObject {
         const Person bakary = newPerson(QStringLiteral("Bakary"));
         const Person cecile = newPerson(QStringLiteral("Cecile"));
         QCOMPARE(server.call("POST", "/_test/admin/platform-admin", {{"email", awa.email}}).status, 200);
-        const bool inView = kind == Change::ViewEnds;
+        const bool inView = kind == Change::ViewEnds || kind == Change::ViewOfflineEnds;
         // Whose write it is: Awa's own, or, in a view, one in Cécile's name.
         const Person &owner = inView ? cecile : awa;
         const QString mark = QStringLiteral("Écriture de ") + owner.email;
@@ -256,6 +259,15 @@ class WriteOwnershipTest : public QObject {
         if (inView)
             await(container->notifier<ImpersonationNotifier>()->start(grantFor(awa, cecile), "Cécile"));
         QCOMPARE(Preferences::instance().account(), owner.id);
+        // Out of reach once the screen has read what it shows: what the
+        // device keeps then is what Cécile's next session would send.
+        const bool outOfReach = kind == Change::ViewOfflineEnds;
+        const auto cutOff = [&] {
+            if (!outOfReach)
+                return;
+            network->setTypes({});
+            ApiConfig::setBaseUrl(deadApiBase());
+        };
 
         // The write's first answer is held, but in a view: nothing may go.
         QString heldMethod = QStringLiteral("POST");
@@ -297,6 +309,8 @@ class WriteOwnershipTest : public QObject {
         sale.caisseId = QStringLiteral("default");
         sale.serveurNom = QStringLiteral("Awa");
         sale.account = owner.id;
+        if (path != u"register product saved twice" && path != u"menu product saved twice")
+            cutOff();
         if (path == u"transaction sent or queued") {
             follow(sendTransaction(queue(), mark), failure, done);
         } else if (path == u"queued write replayed") {
@@ -309,6 +323,7 @@ class WriteOwnershipTest : public QObject {
             registerCatalogue = std::make_unique<PosCatalogueModel>();
             registerCatalogue->setCaisseId(QStringLiteral("bar"));
             QTRY_COMPARE(registerCatalogue->rowCount(), 1);
+            cutOff();
             saves = std::make_unique<QSignalSpy>(registerCatalogue.get(),
                                                  &PosCatalogueModel::enregistrementTermine);
             ProduitFormModel form;
@@ -324,6 +339,7 @@ class WriteOwnershipTest : public QObject {
             menu = std::make_unique<MenuCatalogueModel>();
             menu->setEspaceId(espace);
             QTRY_COMPARE(menu->produits().size(), 1);
+            cutOff();
             saves = std::make_unique<QSignalSpy>(menu.get(), &MenuCatalogueModel::enregistrementTermine);
             MenuProduitForm form;
             form.charger(menu->produit(plat));
@@ -347,6 +363,10 @@ class WriteOwnershipTest : public QObject {
             // Refused on the device: nothing reaches the back end.
             QTRY_VERIFY_WITH_TIMEOUT(settled(), 5000);
             QCOMPARE(requestsTo(heldMethod, held), 0);
+            if (outOfReach) {
+                network->setTypes({QStringLiteral("wifi")});
+                ApiConfig::setBaseUrl(server.apiBase());
+            }
             await(container->notifier<ImpersonationNotifier>()->stop());
             QCOMPARE(Preferences::instance().account(), awa.id);
             QVERIFY(!ViewOnly::active());
