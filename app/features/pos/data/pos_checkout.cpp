@@ -665,7 +665,7 @@ QCoro::Task<void> PosCheckout::confirmation() {
         co_return;
     if (ViewOnly::active()) {
         // Refused before anything is stored; the order stays as it is.
-        m_erreur = ViewOnly::message() + QStringLiteral(" : la vente n'est pas enregistrée.");
+        m_erreur = ViewOnly::message() + QStringLiteral(". La vente n'est pas enregistrée.");
         emit changed();
         emit echec(m_erreur);
         co_return;
