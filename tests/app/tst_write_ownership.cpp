@@ -37,6 +37,7 @@
 #include "features/commande_table/data/menu_catalogue.h"
 #include "features/commande_table/data/menu_produit_form.h"
 #include "features/documents/data/document_form.h"
+#include "features/finance/data/finance_screen.h"
 #include "features/pos/data/pos_catalogue_screen.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_sync_service.h"
@@ -78,9 +79,9 @@ QCoro::Task<void> follow(QCoro::Task<void> task, std::shared_ptr<QString> failur
     *done = true;
 }
 
-QCoro::Task<void> sendTransaction(OfflineQueue *queue, QString libelle) {
-    const QJsonObject body = transaction(libelle);
-    co_await queue->sendOrQueue(kTransactions, body, QStringLiteral("finance"), libelle);
+// The finance screen's sheet: its save is sent at once or queued.
+QCoro::Task<void> recordTransaction(AddTransactionForm *form, QString libelle) {
+    co_await form->saveNow(libelle, QStringLiteral("5000"), QVariant());
 }
 
 QCoro::Task<void> replay(OfflineQueue *queue) {
@@ -301,6 +302,7 @@ class WriteOwnershipTest : public QObject {
         std::unique_ptr<MenuCatalogueModel> menu;
         std::unique_ptr<ProfileHubModel> profile;
         std::unique_ptr<DocumentForm> document;
+        std::unique_ptr<AddTransactionForm> finance;
         std::unique_ptr<QSignalSpy> saves;
         SaisieUnique first, second;
         PosEncaissement::Demande sale;
@@ -312,7 +314,8 @@ class WriteOwnershipTest : public QObject {
         if (path != u"register product saved twice" && path != u"menu product saved twice")
             cutOff();
         if (path == u"transaction sent or queued") {
-            follow(sendTransaction(queue(), mark), failure, done);
+            finance = std::make_unique<AddTransactionForm>();
+            follow(recordTransaction(finance.get(), mark), failure, done);
         } else if (path == u"queued write replayed") {
             follow(replay(queue()), failure, done);
         } else if (path == u"sale pushed to finance") {
@@ -379,10 +382,16 @@ class WriteOwnershipTest : public QObject {
                 if (kind == Change::AnotherSignsIn)
                     begin(bakary);
             }
-            // From now on nothing of Awa's session may go out.
+            // From now on nothing of Awa's session may go out, nor be
+            // reported to whoever is signed in now.
             const int sentBefore = int(server.requests().size());
+            QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
             QCOMPARE(server.release(heldMethod, held), 1);
             QTRY_VERIFY_WITH_TIMEOUT(settled(), 5000);
+            QStringList said;
+            for (const QList<QVariant> &snack : std::as_const(snacks))
+                said.append(snack.first().toString());
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(u" | ")));
             QStringList sentSince;
             const QList<QJsonObject> log = server.requests();
             for (qsizetype i = sentBefore; i < log.size(); ++i) {

@@ -387,6 +387,16 @@ bool AuthService::logoutByRefresh(const QString &refreshToken) {
     return true;
 }
 
+std::optional<QString> AuthService::accountOfRefresh(const QString &refreshToken) {
+    if (refreshToken.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT account_id FROM tokens WHERE token_hash = ? AND kind = 'refresh'"),
+                            {crypto::sha256Hex(refreshToken)});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
 void AuthService::endOtherSessions(const Caller &caller) {
     const qint64 now = nowMs();
     const QString family = familyOf(caller.accessTokenId);

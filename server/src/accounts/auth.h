@@ -139,6 +139,9 @@ class AuthService {
     // access token expired, or once back online, still ends it. False when
     // the token names no session the server still knows.
     bool logoutByRefresh(const QString &refreshToken);
+    // The account a refresh token was given to, whatever its state; none
+    // for a token the server does not know.
+    std::optional<QString> accountOfRefresh(const QString &refreshToken);
 
     // Checks the current password (slowed down like sign-ins, per account),
     // then stores the new one and ends every other session of the account:

@@ -165,6 +165,17 @@ HttpResponse logout(RequestContext &ctx) {
     return jsonResponse(200, QJsonObject{});
 }
 
+// An Idempotency-Key sent with a sign-out belongs to its account, as on any
+// other write: the bearer's, or the one the body's refresh token was given
+// to. A key already used for another request is refused, not replayed.
+QString logoutKeyScope(const RequestContext &ctx) {
+    AuthService &auth = ctx.services.auth;
+    if (const std::optional<Caller> caller = auth.authenticate(ctx.request.header("authorization")))
+        return QStringLiteral("account:") + caller->accountId;
+    const std::optional<QString> account = auth.accountOfRefresh(stringField(ctx.body(), "refreshToken", false));
+    return account ? QStringLiteral("account:") + *account : QString();
+}
+
 } // namespace
 
 void registerAuthRoutes(Router &router) {
@@ -186,6 +197,7 @@ void registerAuthRoutes(Router &router) {
     RouteOptions endsAnySession;
     endsAnySession.requiresAuth = false;
     endsAnySession.allowedWhileViewing = true;
+    endsAnySession.anonymousIdempotencyScope = logoutKeyScope;
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout, endsAnySession);
 }
 

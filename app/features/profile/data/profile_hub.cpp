@@ -276,6 +276,8 @@ QCoro::Task<void> ProfileHubModel::uploadThen(bool logo) {
         if (self)
             snack(logo ? QStringLiteral("Logo enregistré") : QStringLiteral("Photo mise à jour"),
                   QStringLiteral("success"));
+    } catch (const SessionEndedError &) {
+        // Whoever is signed in now did not ask for it: nothing to tell.
     } catch (...) {
         if (self)
             snack(ProfileRules::errorMessage(failureText(std::current_exception()),
