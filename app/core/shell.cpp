@@ -6,6 +6,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation.h"
+#include "core/session/sign_outs.h"
 #if __has_include("core/theme/theme_mode_notifier.h")
 #include "core/theme/theme_mode_notifier.h"
 #define HAVE_THEME_MODE 1
@@ -16,6 +17,8 @@ void installShellServices(ProviderContainer *container) {
     auto *connectivity = container->notifier<Connectivity>();
     container->notifier<OfflineQueue>()->setServices(api, connectivity);
     container->notifier<ImpersonationNotifier>();
+    // Sign-outs that could not go are sent when the back end answers again.
+    container->notifier<SignOuts>();
 #ifdef HAVE_THEME_MODE
     container->notifier<ThemeModeNotifier>();
 #endif

@@ -8,6 +8,7 @@
 #include "core/api/token_storage.h"
 #include "core/navigation/navigator.h"
 #include "core/session/session.h"
+#include "core/session/sign_outs.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -56,6 +57,8 @@ QCoro::Task<QString> SplashController::checkSession() {
             const std::optional<bool> stay =
                 co_await Preferences::instance().getBool(QStringLiteral("stay_connected"));
             if (stay.has_value() && !*stay) {
+                // Ended on the back end too, at the next connection.
+                co_await SignOuts::endStoredSessionLater();
                 co_await TokenStorage::clear();
                 token.clear();
             }

@@ -20,6 +20,7 @@
 #include "core/services/documents/document_fonts.h"
 #include "core/session/impersonation.h"
 #include "core/session/session.h"
+#include "core/session/sign_outs.h"
 #include "core/shell.h"
 #include "core/ui/uikit.h"
 #include "features/notifications/data/push_service.h"
@@ -108,6 +109,7 @@ QCoro::Task<void> Startup::run(QQuickView *view) {
             container->notifier<ImpersonationNotifier>()->restore();
         PushService::init(container);
         replayQueue(container);
+        container->notifier<SignOuts>()->sendKept();
         DocumentFonts::registerAtStart();
     });
     // 9. The app root.

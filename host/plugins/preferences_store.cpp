@@ -316,8 +316,11 @@ void PreferencesStore::open(const QString &path) {
         m_openFailure = m_lastSqlError.isEmpty() ? QStringLiteral("ouverture impossible") : m_lastSqlError;
 }
 
+// A row deleted or overwritten is zeroed in its page, not left in the page's
+// free space: a signed-out account's details must not stay readable in the
+// file (per connection, so the reader's connection sets it too).
 bool PreferencesStore::configure() {
-    return enableWriteAheadLog() && execute("PRAGMA synchronous=FULL");
+    return enableWriteAheadLog() && execute("PRAGMA synchronous=FULL") && execute("PRAGMA secure_delete=ON");
 }
 
 // Turning a new file to WAL takes an exclusive lock that SQLite does not wait
@@ -409,6 +412,18 @@ bool PreferencesStore::commit() {
 
 void PreferencesStore::rollback() {
     m_db.execute("ROLLBACK");
+}
+
+StoreResult PreferencesStore::forgetRemoved() {
+    if (!m_openFailure.isEmpty())
+        return storageError(m_openFailure);
+    SqliteStatement checkpoint(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    // One row: whether a reader kept it from finishing, then the frame counts.
+    if (!checkpoint.next())
+        return storageError(checkpoint.error().message);
+    if (checkpoint.integer(0) != 0)
+        return storageError(QStringLiteral("journal occupé"));
+    return StoreResult::success(QVariant());
 }
 
 StoreResult PreferencesStore::storageError(const QString &message) const {

@@ -105,6 +105,12 @@ class PreferencesStore {
     // seeking from one list to the next, never by reading their records.
     StoreResult listsWithPrefix(const QString &prefix);
 
+    // Writes the log into the file and empties it: with secure_delete on,
+    // what was removed (a signed-out account's e-mail, its phone) is then
+    // readable in neither file. The log's older frames keep removed rows
+    // until it is emptied.
+    StoreResult forgetRemoved();
+
     // One step of a batch: a record put, removed or patched, a list cleared,
     // a preference set or removed, or a record required absent.
     struct BatchStep {

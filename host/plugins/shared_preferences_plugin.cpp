@@ -27,6 +27,7 @@ SharedPreferencesPlugin::SharedPreferencesPlugin(const QString &databasePath, Op
     addMethod(QStringLiteral("hasRecords"), &SharedPreferencesPlugin::hasRecords);
     addMethod(QStringLiteral("listsWithPrefix"), &SharedPreferencesPlugin::listsWithPrefix);
     addMethod(QStringLiteral("batch"), &SharedPreferencesPlugin::batch);
+    addMethod(QStringLiteral("forgetRemoved"), &SharedPreferencesPlugin::forgetRemoved);
 
     m_reader = new RecordListReader(databasePath);
     m_reader->moveToThread(&m_readerThread);
@@ -304,6 +305,10 @@ void SharedPreferencesPlugin::listsWithPrefix(const QVariantMap &args, QObject *
         return;
     }
     readAway(reply, [prefix](PreferencesStore &store) { return store.listsWithPrefix(prefix); });
+}
+
+void SharedPreferencesPlugin::forgetRemoved(const QVariantMap &, QObject *reply) {
+    answer(reply, store().forgetRemoved());
 }
 
 namespace {

@@ -38,7 +38,8 @@ class RecordListReader : public QObject {
 // "shared_preferences" channel: get / set / remove / keys / update over a
 // PreferencesStore, and for record lists records / putRecord / removeRecord /
 // clearRecords, recordsBetween / patchRecords / replaceRecords, recordsInStates / countByState /
-// sumByState / hasRecords / listsWithPrefix, and batch (several of these changes across lists in one commit). The reads
+// sumByState / hasRecords / listsWithPrefix, and batch (several of these changes across lists in one commit), and
+// forgetRemoved (what was removed no longer readable in the files, see PreferencesStore). The reads
 // of record lists answer later, from the reader's thread; the others at once. update takes a
 // "transform" object whose Q_INVOKABLE QVariant apply(const QVariant &current) computes the new value
 // while the write lock is held.
@@ -76,6 +77,7 @@ class SharedPreferencesPlugin : public PluginBase {
     void listsWithPrefix(const QVariantMap &args, QObject *reply);
     void readAway(QObject *reply, std::function<StoreResult(PreferencesStore &)> read);
     void batch(const QVariantMap &args, QObject *reply);
+    void forgetRemoved(const QVariantMap &args, QObject *reply);
     quint64 awaitRead(QObject *reply);
     void recordsRead(quint64 ticket, const QVariant &value, const QString &code, const QString &message);
 

@@ -103,6 +103,8 @@ class TestPreferences : public QObject {
     void unsupportedValuesAreRefusedAndLeaveTheOldValue_data();
     void unsupportedValuesAreRefusedAndLeaveTheOldValue();
     void removeAndKeys();
+    void removedTextsLeaveTheFiles_data();
+    void removedTextsLeaveTheFiles();
     void openedOnFirstCallMakesTheFileThen();
     void callsWithoutKeyAreRefused();
     void unreadableValueIsReportedAndCanBeReplaced();
@@ -483,6 +485,59 @@ QStringList recordsOf(QObject *plugin, const QString &list) {
     return answer.ok ? answer.value.toStringList() : QStringList{QStringLiteral("<erreur>")};
 }
 } // namespace
+
+// A signed-out account's e-mail and phone, removed from the store, are
+// readable in neither the file nor its log once the log is written out:
+// deleted rows are zeroed, not left in their pages' free space.
+void TestPreferences::removedTextsLeaveTheFiles_data() {
+    QTest::addColumn<QString>("removal");
+    QTest::newRow("a key removed") << "remove";
+    QTest::newRow("a record removed") << "removeRecord";
+    QTest::newRow("a list cleared") << "clearRecords";
+}
+
+void TestPreferences::removedTextsLeaveTheFiles() {
+    QFETCH(QString, removal);
+    const QByteArray email = "awa.kone.sortie@exemple.ci";
+    const QByteArray phone = "+2250708091011";
+    const QString secret = QStringLiteral(R"({"user":{"email":"%1","phone":"%2"}})")
+                               .arg(QString::fromLatin1(email), QString::fromLatin1(phone));
+    const QString list = QStringLiteral("compte/notifications");
+    SharedPreferencesPlugin preferences(databasePath());
+    // What stays beside it, on the same pages.
+    QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("app_theme_dark"), true)).ok);
+    QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(QStringLiteral("compte/ventes"), "1", "Bissap")).ok);
+    if (removal == u"remove") {
+        QVERIFY(callPlugin(&preferences, QStringLiteral("set"), setArgs(QStringLiteral("compte/apicache_/auth/me"), secret)).ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("remove"), keyArgs(QStringLiteral("compte/apicache_/auth/me"))).ok);
+    } else {
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "n1", secret)).ok);
+        QVERIFY(callPlugin(&preferences, QStringLiteral("putRecord"), recordArgs(list, "n2", secret)).ok);
+        if (removal == u"removeRecord") {
+            QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(list, "n1")).ok);
+            QVERIFY(callPlugin(&preferences, QStringLiteral("removeRecord"), recordArgs(list, "n2")).ok);
+        } else {
+            QVERIFY(callPlugin(&preferences, QStringLiteral("clearRecords"), keyArgs(list)).ok);
+        }
+    }
+    const PluginAnswer forgotten = callPlugin(&preferences, QStringLiteral("forgetRemoved"));
+    QVERIFY2(forgotten.ok, qPrintable(forgotten.message));
+
+    // The files as the device holds them, the store still open.
+    for (const QString &name : {databasePath(), databasePath() + QStringLiteral("-wal")}) {
+        QFile file(name);
+        if (!file.exists())
+            continue;
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains(email), qPrintable(name));
+        QVERIFY2(!bytes.contains(phone), qPrintable(name));
+    }
+    // What stays is still there.
+    QCOMPARE(callPlugin(&preferences, QStringLiteral("get"), keyArgs(QStringLiteral("app_theme_dark"))).value,
+             QVariant(true));
+}
+
 
 void TestPreferences::fileThatIsNotADatabaseIsReportedAndKept_data() {
     QTest::addColumn<QByteArray>("content");

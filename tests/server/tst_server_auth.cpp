@@ -32,6 +32,8 @@ class TestServerAuth : public QObject {
     void bearerRejected_data();
     void bearerRejected();
     void expiredAccessThenRefresh();
+    void logoutEndsTheSessionHoweverItsTokenStands_data();
+    void logoutEndsTheSessionHoweverItsTokenStands();
     void accessTtlFromConfig();
     void unknownPath_data();
     void unknownPath();
@@ -330,6 +332,73 @@ void TestServerAuth::expiredAccessThenRefresh() {
     QCOMPARE(refreshed.status, 200);
     api->bearer = refreshed.object().value("accessToken").toString();
     QCOMPARE(api->get("/auth/me").status, 200);
+}
+
+// A sign-out ends its session whatever its access token says: expired, it
+// names the refresh token instead; sent later by a device that was offline,
+// it names a refresh token that may have been renewed since. The account's
+// other session goes on.
+void TestServerAuth::logoutEndsTheSessionHoweverItsTokenStands_data() {
+    QTest::addColumn<bool>("expire");     // every access token expires first
+    QTest::addColumn<bool>("renew");      // the session is renewed first; the old refresh token is sent
+    QTest::addColumn<QString>("bearer");  // "access", "none"
+    QTest::addColumn<QString>("body");    // "refresh", "none", "unknown"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("bearer alone, as before") << false << false << "access" << "none" << 200 << true;
+    QTest::newRow("refresh token alone") << false << false << "none" << "refresh" << 200 << true;
+    QTest::newRow("access expired, refresh token in the body")
+        << true << false << "access" << "refresh" << 200 << true;
+    QTest::newRow("access expired, bearer alone") << true << false << "access" << "none" << 401 << false;
+    QTest::newRow("sent later with a refresh token renewed since")
+        << false << true << "none" << "refresh" << 200 << true;
+    QTest::newRow("an unknown refresh token ends nothing") << false << false << "none" << "unknown" << 200 << false;
+    QTest::newRow("neither") << false << false << "none" << "none" << 401 << false;
+}
+
+void TestServerAuth::logoutEndsTheSessionHoweverItsTokenStands() {
+    QFETCH(bool, expire);
+    QFETCH(bool, renew);
+    QFETCH(QString, bearer);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(bool, ended);
+    auto api = m_server->newClient();
+    const Session s = registerAccount(*api, "sortie@x.ci");
+    QVERIFY(s.ok());
+    // The same account on another device.
+    const ApiReply other =
+        api->post("/auth/app-login", QJsonObject{{"login", "sortie@x.ci"}, {"password", "motdepasse1"}});
+    QCOMPARE(other.status, 200);
+    QString access = s.accessToken;
+    QString refresh = s.refreshToken;
+    const QString sent = refresh;
+    if (renew) {
+        const ApiReply renewed = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh}});
+        QCOMPARE(renewed.status, 200);
+        access = renewed.object().value("accessToken").toString();
+        refresh = renewed.object().value("refreshToken").toString();
+    }
+    if (expire)
+        QCOMPARE(api->post("/_test/expire-access", QJsonObject{}).status, 200);
+
+    api->bearer = bearer == u"access" ? access : QString();
+    QJsonObject logoutBody;
+    if (body == u"refresh")
+        logoutBody.insert("refreshToken", sent);
+    else if (body == u"unknown")
+        logoutBody.insert("refreshToken", QStringLiteral("jeton-inconnu"));
+    QCOMPARE(api->post("/auth/logout", logoutBody).status, status);
+
+    // The session's newest refresh token renews it, or nothing does.
+    api->bearer.clear();
+    const ApiReply renewal = api->post("/auth/refresh", QJsonObject{{"refreshToken", refresh}});
+    QCOMPARE(renewal.status, ended ? 401 : 200);
+    // The other device's session goes on.
+    api->bearer.clear();
+    const ApiReply otherRenewal = api->post(
+        "/auth/refresh", QJsonObject{{"refreshToken", other.object().value("refreshToken").toString()}});
+    QCOMPARE(otherRenewal.status, 200);
 }
 
 void TestServerAuth::accessTtlFromConfig() {

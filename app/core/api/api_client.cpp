@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 #include "token_storage.h"
 
@@ -131,8 +132,10 @@ QByteArray jsonBytes(const QJsonObject &body) {
 // send: the token read is the one of the session the exchange began in and
 // of the account it is for. Nothing of a session goes out once it has
 // ended, nor, with nobody signed in, anything but what opens a session.
+// A view as another user writes nothing in that user's name (ViewOnly):
+// only what opens or ends a session goes.
 void refuseOutsideItsSession(const SessionStamp &stamp, const RequestOptions &options,
-                             const QString &bearer) {
+                             const QString &bearer, bool write) {
     if (!stamp.isCurrent()) {
         // Ended by a refused renewal: what it still had running hears so.
         if (TokenStorage::instance().sessionEnded())
@@ -143,6 +146,8 @@ void refuseOutsideItsSession(const SessionStamp &stamp, const RequestOptions &op
         throw AccountChangedError();
     if (bearer.isEmpty() && !options.opensSession)
         throw AccountChangedError();
+    if (write && !options.opensSession)
+        ViewOnly::ensureMayWrite();
 }
 // An answer is handed on only in the session the exchange began in.
 void ensureStillItsSession(const SessionStamp &stamp, const RequestOptions &options) {
@@ -487,7 +492,8 @@ QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std:
         const std::optional<QString> stored = co_await TokenStorage::getAccess();
         bearer = stored.value_or(QString());
     }
-    refuseOutsideItsSession(stamp, options, bearer);
+    const bool write = method != "GET";
+    refuseOutsideItsSession(stamp, options, bearer, write);
 
     RawAnswer answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey, bearer);
     // The answer of an ended session is never handed on: nothing of it
@@ -501,7 +507,7 @@ QCoro::Task<RawAnswer> ApiClient::exchange(QByteArray method, QString path, std:
         switch (outcome) {
         case RenewalOutcome::Ok: {
             const std::optional<QString> renewed = co_await TokenStorage::getAccess();
-            refuseOutsideItsSession(stamp, options, renewed.value_or(QString()));
+            refuseOutsideItsSession(stamp, options, renewed.value_or(QString()), write);
             answer = co_await sendOnce(method, url, bytes, timeout, options.idempotencyKey,
                                        renewed.value_or(QString()));
             ensureStillItsSession(stamp, options);

@@ -5,6 +5,7 @@
 #include "core/platform/plugin_channel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/session/session_stamp.h"
+#include "core/session/view_only.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
 #include "core/storage/preferences.h"
@@ -267,10 +268,21 @@ QCoro::Task<void> TokenStorage::clear() {
     const QStringList lists = KeyLifetimes::recordLists(KeyLifetime::Session);
     for (const QString &list : lists)
         co_await DeviceRecordList(list, QString()).clear(prefs.account());
-    // Nobody is signed in on the device any more.
+    // Nobody is signed in on the device any more, nor viewing as anyone.
     co_await prefs.remove(QStringLiteral("session_account"));
+    try {
+        co_await ViewOnly::end();
+    } catch (...) {
+        // Over in memory; a mark left is read only under a session's account.
+    }
     prefs.setAccount(QString());
     co_await forgetSessionKeysOutsideAccounts();
+    // The removed rows' texts (e-mails, phones) leave the files too.
+    try {
+        co_await prefs.forgetRemoved();
+    } catch (...) {
+        // Left for SQLite's own next checkpoint; the session is over anyway.
+    }
 }
 
 QCoro::Task<void> TokenStorage::forgetSessionKeysOutsideAccounts() {

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/providers/provider_container.h"
+#include "core/session/session_stamp.h"
 
 namespace {
 bool memeValeur(const QJsonValue &a, const QJsonValue &b) {
@@ -41,6 +42,9 @@ struct Enregistrement {
     QVariant arg;
     QString id;
     QJsonObject champs;
+    // The session that made it: its values are shown only to that account,
+    // and it goes only while that session runs.
+    SessionStamp seance = SessionStamp::now();
     // Its answer came: a later save of the record may go.
     bool repondu = false;
     // Holds the wait for the list's next read once the save is done.
@@ -53,6 +57,11 @@ QList<Enregistrement> &enregistrements() {
 }
 
 // Tells the saves waiting their turn that an earlier one has its answer.
+// A waiting save hears it through a queued connection (qCoro): two signals
+// sent before it runs would queue two calls, and the second would reach a
+// wait already over, its frame gone. So the news goes out once per turn of
+// the event loop, however many saves end in it: each wait hears it once,
+// and has left or waits anew by the next one.
 class Tour : public QObject {
     Q_OBJECT
   public:
@@ -60,9 +69,23 @@ class Tour : public QObject {
         static Tour tour;
         return tour;
     }
-    void annoncer() { emit avance(); }
+    void annoncer() {
+        if (m_annonce)
+            return;
+        m_annonce = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_annonce = false;
+                emit avance();
+            },
+            Qt::QueuedConnection);
+    }
   signals:
     void avance();
+
+  private:
+    bool m_annonce = false;
 };
 
 bool precedeEncore(quint64 numero) {
@@ -144,8 +167,9 @@ void terminer(quint64 numero, bool ok) {
 }
 
 QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, const QString &id, QVariantMap lu) {
+    const QString compte = SessionStamp::now().account();
     for (const Enregistrement &e : std::as_const(enregistrements())) {
-        if (e.liste != &liste || e.arg != arg || e.id != id)
+        if (e.liste != &liste || e.arg != arg || e.id != id || e.seance.account() != compte)
             continue;
         for (auto it = e.champs.begin(); it != e.champs.end(); ++it) {
             if (it.value().isNull())
@@ -158,9 +182,17 @@ QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, const QString 
 }
 
 QCoro::Task<void> attendreSonTour(quint64 numero) {
+    std::optional<SessionStamp> seance;
+    for (const Enregistrement &e : std::as_const(enregistrements()))
+        if (e.numero == numero)
+            seance = e.seance;
     while (precedeEncore(numero)) {
         co_await qCoro(&Tour::instance(), &Tour::avance);
     }
+    // Its turn came after its session ended: it is not sent, least of all
+    // with the token of the session running now.
+    if (seance)
+        seance->ensureCurrent();
 }
 
 int nombre() {

@@ -37,13 +37,17 @@ APP_EXPORT quint64 commencer(const ProviderDef &liste, const QVariant &arg, cons
 APP_EXPORT void terminer(quint64 numero, bool ok);
 // `lu`, the record as its list was last read, with the values of its saves
 // under way laid over it in the order they were made. A value saved as
-// null empties its key.
+// null empties its key. Only the saves of the signed-in account count.
 APP_EXPORT QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, const QString &id,
                               QVariantMap lu);
 // Until every save of the same record begun before `numero` has its
 // answer: two saves of one record go to the back end one after the other,
 // in the order they were made, so the record ends as it was saved last
-// whatever the network does with two requests sent side by side.
+// whatever the network does with two requests sent side by side. A save
+// belongs to the session it was begun in: when that session has ended by
+// its turn, SessionEndedError is thrown and the caller sends nothing. The
+// caller sends in the same turn as this returns, so its request goes in
+// that session.
 APP_EXPORT QCoro::Task<void> attendreSonTour(quint64 numero);
 // How many saves are being followed (for tests).
 APP_EXPORT int nombre();

@@ -7,6 +7,8 @@
 
 #include "connectivity.h"
 #include "core/api/api_client.h"
+#include "core/session/session_stamp.h"
+#include "core/session/view_only.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 
@@ -54,6 +56,8 @@ void OfflineQueue::setSender(const QString &kind, Sender sender) {
 }
 
 void OfflineQueue::addTo(DeviceRecordList::Batch &batch, const PendingWrite &write) {
+    // Refused before the batch commits: what it carries is not stored either.
+    ViewOnly::ensureMayWrite();
     batch.put(queueList(), write.id, write.toJson());
 }
 
@@ -90,7 +94,9 @@ void OfflineQueue::planRetry() {
         m_retryDelay = retryDelays().first;
         return;
     }
-    if (m_replay || m_retry.isActive())
+    // A view as another user sends nothing of that user's: the user's own
+    // session will.
+    if (m_replay || m_retry.isActive() || ViewOnly::active())
         return;
     m_retry.start(m_retryDelay);
 }
@@ -185,13 +191,24 @@ QCoro::Task<QList<PendingWrite>> OfflineQueue::current() {
 }
 
 QCoro::Task<void> OfflineQueue::enqueue(PendingWrite write) {
+    // Kept for the account whose session makes it: with nobody signed in it
+    // would be no one's, never sent, and a view writes nothing.
+    ViewOnly::ensureMayWrite();
     const QString account = Preferences::instance().account();
+    if (account.isEmpty())
+        throw AccountChangedError();
+    co_await keepFor(account, write);
+}
+
+QCoro::Task<void> OfflineQueue::keepFor(QString account, PendingWrite write) {
     const QPointer<OfflineQueue> self(this);
-    co_await current();
+    const bool shown = account == Preferences::instance().account();
+    if (shown)
+        co_await current();
     co_await queueList().put(account, write.id, write.toJson());
     if (self)
         ++m_storeChanges;
-    if (self && account == Preferences::instance().account() && m_loaded && !m_failed) {
+    if (self && account == Preferences::instance().account() && m_loaded && !m_failed && !holds(write.id)) {
         m_writes.append(write);
         // Shown at once, even while a replay runs: someone just made it.
         noteChange(false, write.kind);
@@ -259,16 +276,18 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
     if (!self || (m_connectivity && m_connectivity->offline()))
         co_return;
     for (const PendingWrite &w : writes) {
-        if (!self || account != Preferences::instance().account())
+        if (!self || account != Preferences::instance().account() || ViewOnly::active())
             co_return;
         if (!holds(w.id) || m_inFlight.contains(w.id))
             continue; // sent already, or being sent by a replay
         m_inFlight.insert(w.id);
         bool answered = true;
         try {
-            co_await send(w);
+            co_await send(w, account);
             if (self)
                 m_outOfReach = false;
+        } catch (const ViewOnlyRefusal &) {
+            answered = false; // not sent: the user's own session sends it
         } catch (const ApiException &e) {
             answered = !stopsTheReplay(e);
             if (self)
@@ -306,23 +325,58 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
     }
 }
 
+// The write belongs to the session it is made in, whatever happens next:
+// sent only in that session, and kept for its account alone. One whose
+// session ends before it goes out, or whose answer comes after (it may have
+// been made), waits in that account's queue under its own key, whoever signs
+// in meanwhile: that account's next replay settles it once. The screen that
+// asked belongs to the ended session and hears SessionEndedError.
 QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body, QString kind,
                                                   QString label) {
+    ViewOnly::ensureMayWrite();
+    const SessionStamp stamp = SessionStamp::now();
+    if (stamp.account().isEmpty())
+        throw AccountChangedError(); // nobody signed in: no one to keep it for
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const PendingWrite write = PendingWrite::create(path, body, kind, label, key);
+    const QPointer<OfflineQueue> self(this);
+    bool ended = false;
     if (!m_connectivity->offline()) {
         try {
             RequestOptions options;
             options.idempotencyKey = key;
+            // Handed back even after its session: it is this account's to settle.
+            options.account = stamp.account();
             const QJsonValue answer = co_await m_api->post(path, body, options);
-            co_return SendResult{answer, false};
+            if (stamp.isCurrent())
+                co_return SendResult{answer, false};
+            // Made, for a session that is over: nothing to keep or show.
+            throw SessionEndedError();
+        } catch (const SessionEndedError &) {
+            throw;
+        } catch (const AccountChangedError &) {
+            ended = true; // not sent: its session ended before it could go
         } catch (const ApiException &) {
-            throw; // the back end answered: the screen shows why
+            if (stamp.isCurrent())
+                throw; // the back end answered: the screen shows why
+            // The answer of an ended session: kept for its account, whose
+            // replay meets it again and tells that account.
+            ended = true;
         } catch (...) {
             // No answer (network, time-out, unreadable): keep it for later.
+            ended = !stamp.isCurrent();
         }
     }
-    m_outOfReach = true;
-    co_await enqueue(PendingWrite::create(path, body, kind, label, key));
+    if (!self) {
+        // The queue went with its container: the write is kept all the same.
+        co_await queueList().put(stamp.account(), write.id, write.toJson());
+        throw SessionEndedError();
+    }
+    if (!ended)
+        m_outOfReach = true;
+    co_await keepFor(stamp.account(), write);
+    if (ended)
+        throw SessionEndedError();
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
 }
 
@@ -356,6 +410,8 @@ QCoro::Task<int> OfflineQueue::synchroniser() {
 }
 
 QCoro::Task<int> OfflineQueue::replayOnce() {
+    if (ViewOnly::active())
+        co_return 0; // the viewed user's writes go with the user's own session
     if (co_await m_connectivity->checkOffline()) {
         m_outOfReach = true;
         co_return 0;
@@ -366,7 +422,7 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         co_return 0;
     int sent = 0;
     for (const PendingWrite &w : working) {
-        if (account != Preferences::instance().account())
+        if (account != Preferences::instance().account() || ViewOnly::active())
             break; // the session ended: the rest waits for its own account
         if (m_inFlight.contains(w.id) || !holds(w.id))
             continue; // being sent on its own (sendNow), or sent already
@@ -376,9 +432,11 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         m_inFlight.insert(w.id);
         bool stop = false;
         try {
-            co_await send(w);
+            co_await send(w, account);
             ++sent;
             m_outOfReach = false;
+        } catch (const ViewOnlyRefusal &) {
+            stop = true; // not sent: the user's own session sends it
         } catch (const ApiException &e) {
             stop = stopsTheReplay(e); // else refused for good: dropped, not counted
             m_outOfReach = false;
@@ -395,13 +453,16 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
 }
 
 // A write with a method we do not know sends nothing and counts as sent.
-QCoro::Task<void> OfflineQueue::send(PendingWrite w) {
+// It goes with `account`'s token only, and its answer is that account's
+// even if it comes after a sign-out.
+QCoro::Task<void> OfflineQueue::send(PendingWrite w, QString account) {
     if (const Sender own = senders().value(w.kind)) {
-        co_await own(m_api, w);
+        co_await own(m_api, w, account);
         co_return;
     }
     RequestOptions options;
     options.idempotencyKey = w.idempotencyKey;
+    options.account = account;
     const bool isPost = w.method == QLatin1String("POST");
     if (!isPost && w.method != QLatin1String("PATCH") && w.method != QLatin1String("DELETE"))
         co_return;

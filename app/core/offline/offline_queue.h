@@ -33,7 +33,9 @@ struct SendResult {
 //
 // Only one replay runs at a time: a replay asked for while one runs joins it
 // and gets its result, so no write is sent twice. The queue belongs to the
-// signed-in account.
+// signed-in account: a write is kept in the space of the account that made
+// it and sent only with that account's token; while viewing the app as
+// another user nothing is queued, replayed or sent.
 //
 // Two signals tell what changed: `changed` with every write added or taken
 // out (the pending count follows it), `settled` when the lists built on the
@@ -76,12 +78,22 @@ class APP_EXPORT OfflineQueue : public QObject {
     QString loadError() const { return m_loadError; }
 
     QCoro::Task<QList<PendingWrite>> current();
+    // Queues a write for the signed-in account. Refused (ViewOnlyRefusal)
+    // while viewing the app as another user, and with nobody signed in
+    // (AccountChangedError): it would be no one's.
     QCoro::Task<void> enqueue(PendingWrite write);
+    // Posts now, or queues when no answer comes (offline included). Refused
+    // like enqueue. The write is its session's: should that session end
+    // before it goes out or before its answer comes, it is kept in the queue
+    // of the account that made it, under its own key, never another's, and
+    // SessionEndedError is thrown; a success that comes late is just over.
     QCoro::Task<SendResult> sendOrQueue(QString path, QJsonObject body, QString kind, QString label);
     QCoro::Task<int> synchroniser();
 
     // Queues a write in a batch that commits it with other changes (see
     // DeviceRecordList::Batch), so it is stored if and only if they are.
+    // Throws ViewOnlyRefusal while viewing as another user, before the batch
+    // holds anything of it.
     static void addTo(DeviceRecordList::Batch &batch, const PendingWrite &write);
     // Writes such a batch has just committed to `account`'s queue: counted
     // at once, then sent like any other. `sentAtOnce`: their owner calls
@@ -99,8 +111,10 @@ class APP_EXPORT OfflineQueue : public QObject {
     // feature that knows what to do when the back end lacks their route.
     // Like a plain send it throws ApiException for an answer outside 2xx
     // (a refusal for good unless 401 or 5xx) and anything else when there
-    // is no answer.
-    using Sender = QCoro::Task<void> (*)(ApiClient *api, PendingWrite write);
+    // is no answer. Every request it makes names `account`
+    // (RequestOptions::account): the write goes with that account's token
+    // only.
+    using Sender = QCoro::Task<void> (*)(ApiClient *api, PendingWrite write, QString account);
     static void setSender(const QString &kind, Sender sender);
     // Writes of a kind that no list or figure built on the queue shows (the
     // feature that queues them follows them itself): adding or sending them
@@ -131,7 +145,10 @@ class APP_EXPORT OfflineQueue : public QObject {
     struct Replay;
     QCoro::Task<void> ensureLoaded();
     QCoro::Task<int> replayOnce();
-    QCoro::Task<void> send(PendingWrite write);
+    QCoro::Task<void> send(PendingWrite write, QString account);
+    // Stores a write in `account`'s queue, shown at once when it is the
+    // signed-in one.
+    QCoro::Task<void> keepFor(QString account, PendingWrite write);
     QCoro::Task<void> removeFromStore(QString id, QString account);
     QCoro::Task<void> sendEach(QString account, QList<PendingWrite> writes);
     // `kind`: of the write added or taken out; empty when the whole queue

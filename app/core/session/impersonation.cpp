@@ -8,6 +8,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
 #include "core/session/session_stamp.h"
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -39,15 +40,30 @@ QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
         co_await TokenStorage::writeSecret(kStashAccount, account);
     }
     co_await TokenStorage::writeSecret(kViewName, shownName);
+    // Nothing is written in the viewed user's name from before its space is
+    // current: a write kept there would go out under the user's own token.
+    const bool wasViewing = ViewOnly::active();
     // The viewed user's space first, then its tokens: nothing of it is ever
     // read or written in the administrator's space.
     const QString previous = Preferences::instance().account();
-    co_await Session::bindAccount(grant.accountId);
+    std::exception_ptr failure;
     try {
+        co_await ViewOnly::begin();
+        co_await Session::bindAccount(grant.accountId);
         co_await TokenStorage::save(grant.access, grant.refresh);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         Preferences::instance().setAccount(previous);
-        throw;
+        if (!wasViewing) {
+            try {
+                co_await ViewOnly::end();
+            } catch (...) {
+                // Over in memory: the administrator's session writes again.
+            }
+        }
+        std::rethrow_exception(failure);
     }
     // The administrator's session ends here, whatever it still has running.
     SessionStamp::turn();
@@ -71,6 +87,10 @@ QCoro::Task<void> ImpersonationService::exit() {
     const QStringList entries{kStashAccess, kStashRefresh, kStashAccount, kViewName};
     for (const QString &key : entries)
         co_await TokenStorage::eraseSecret(key);
+    // The administrator's own session writes again. Without a set-aside
+    // session the stored tokens are still the view's: it stays a view.
+    if (access && !access->isEmpty())
+        co_await ViewOnly::end();
 }
 
 QCoro::Task<QString> ImpersonationService::runningView() {
@@ -80,6 +100,13 @@ QCoro::Task<QString> ImpersonationService::runningView() {
     const std::optional<QString> name = co_await TokenStorage::readSecret(kViewName);
     // A view whose name was lost still shows its bar, so it can be left.
     co_return name && !name->isEmpty() ? *name : QStringLiteral("un autre utilisateur");
+}
+
+QCoro::Task<ImpersonationService::SetAside> ImpersonationService::setAside() {
+    SetAside tokens;
+    tokens.access = (co_await TokenStorage::readSecret(kStashAccess)).value_or(QString());
+    tokens.refresh = (co_await TokenStorage::readSecret(kStashRefresh)).value_or(QString());
+    co_return tokens;
 }
 
 void ImpersonationNotifier::setName(const QString &name) {

@@ -35,6 +35,13 @@ class APP_EXPORT ImpersonationService {
     // The name of the view that was running when the app last stopped, or
     // "" when none (nothing set aside).
     static QCoro::Task<QString> runningView();
+    // The administrator's own tokens set aside while a view runs (empty
+    // when none): a sign-out during a view ends that session too.
+    struct SetAside {
+        QString access;
+        QString refresh;
+    };
+    static QCoro::Task<SetAside> setAside();
 };
 
 // The view's state for the shell: the viewed user's display name, empty when

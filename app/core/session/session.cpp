@@ -5,6 +5,7 @@
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
 #include "core/json/json_numbers.h"
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 
 namespace {
@@ -32,6 +33,9 @@ QCoro::Task<void> Session::begin(QString access, QString refresh, QString accoun
         throw AccountUnknown();
     Preferences &prefs = Preferences::instance();
     const QString previous = prefs.account();
+    // A session signed into is the user's own, never a view.
+    if (ViewOnly::active())
+        co_await ViewOnly::end();
     co_await bindAccount(accountId);
     try {
         co_await TokenStorage::save(access, refresh);
@@ -61,6 +65,8 @@ QCoro::Task<void> Session::restore() {
     // read, and a start with nobody signed in never opens the secure store.
     if (account.isEmpty())
         TokenStorage::instance().assumeSignedOut();
+    // A view as another user still running writes nothing, from the start.
+    co_await ViewOnly::restore();
 }
 
 bool Session::hasAccount() {

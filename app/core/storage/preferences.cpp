@@ -88,6 +88,10 @@ QCoro::Task<void> Preferences::setValueFor(QString account, QString key, QVarian
     co_await invokePlugin(kChannel, QStringLiteral("set"), args);
 }
 
+QCoro::Task<void> Preferences::forgetRemoved() {
+    co_await invokePlugin(kChannel, QStringLiteral("forgetRemoved"), QVariantMap());
+}
+
 QCoro::Task<void> Preferences::removeFor(QString account, QString key) {
     const QVariantMap args{{QStringLiteral("key"), storageKeyFor(account, key)}};
     co_await invokePlugin(kChannel, QStringLiteral("remove"), args);

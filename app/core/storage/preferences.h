@@ -55,6 +55,10 @@ class APP_EXPORT Preferences : public QObject {
     QCoro::Task<void> setValueFor(QString account, QString key, QVariant value);
     QCoro::Task<void> removeFor(QString account, QString key);
 
+    // What was removed (a session's keys at its end) is no longer readable
+    // in the store's files: the store's log is written out and emptied.
+    QCoro::Task<void> forgetRemoved();
+
     // Keys visible to the current account (its own plus the device keys),
     // without their namespace.
     QCoro::Task<QStringList> keys();

@@ -370,6 +370,33 @@ void AuthService::logout(const Caller &caller) {
               {now, caller.accessTokenId, caller.accessTokenId});
 }
 
+bool AuthService::logoutByRefresh(const QString &refreshToken) {
+    if (refreshToken.isEmpty())
+        return false;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id, pair_id, family_id FROM tokens"
+                                           " WHERE token_hash = ? AND kind = 'refresh'"),
+                            {crypto::sha256Hex(refreshToken)});
+    if (!q.next())
+        return false;
+    const qint64 now = nowMs();
+    if (!q.value(2).isNull())
+        endFamily(q.value(2).toString(), now);
+    // A token from before families: its own pair.
+    m_db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE id IN (?, ?) AND revoked_at IS NULL"),
+              {now, q.value(0), q.value(1)});
+    return true;
+}
+
+std::optional<QString> AuthService::accountOfRefresh(const QString &refreshToken) {
+    if (refreshToken.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT account_id FROM tokens WHERE token_hash = ? AND kind = 'refresh'"),
+                            {crypto::sha256Hex(refreshToken)});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
 void AuthService::endOtherSessions(const Caller &caller) {
     const qint64 now = nowMs();
     const QString family = familyOf(caller.accessTokenId);

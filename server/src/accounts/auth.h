@@ -134,6 +134,14 @@ class AuthService {
     // Ends the caller's session (every token of its sign-in); the account's
     // other sessions, on other devices, go on.
     void logout(const Caller &caller);
+    // Ends the session a refresh token belongs to, whatever that token's
+    // state (spent by a renewal, expired): a device signing out with its
+    // access token expired, or once back online, still ends it. False when
+    // the token names no session the server still knows.
+    bool logoutByRefresh(const QString &refreshToken);
+    // The account a refresh token was given to, whatever its state; none
+    // for a token the server does not know.
+    std::optional<QString> accountOfRefresh(const QString &refreshToken);
 
     // Checks the current password (slowed down like sign-ins, per account),
     // then stores the new one and ends every other session of the account:

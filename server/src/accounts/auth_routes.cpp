@@ -146,9 +146,34 @@ HttpResponse me(RequestContext &ctx) {
     return jsonResponse(200, answer);
 }
 
+// Ends one session: the one whose refresh token the body names, else the
+// bearer's. A device signing out after its access token expired, or sending
+// a sign-out it could not send while offline, names its refresh token and
+// no bearer. Whether or not that session was still running, the answer is
+// the same: it is over.
 HttpResponse logout(RequestContext &ctx) {
-    ctx.services.auth.logout(ctx.member());
+    AuthService &auth = ctx.services.auth;
+    const QString refreshToken = stringField(ctx.body(), "refreshToken", false);
+    if (!refreshToken.isEmpty()) {
+        auth.logoutByRefresh(refreshToken);
+        return jsonResponse(200, QJsonObject{});
+    }
+    const std::optional<Caller> caller = auth.authenticate(ctx.request.header("authorization"));
+    if (!caller)
+        return errors::unauthorized();
+    auth.logout(*caller);
     return jsonResponse(200, QJsonObject{});
+}
+
+// An Idempotency-Key sent with a sign-out belongs to its account, as on any
+// other write: the bearer's, or the one the body's refresh token was given
+// to. A key already used for another request is refused, not replayed.
+QString logoutKeyScope(const RequestContext &ctx) {
+    AuthService &auth = ctx.services.auth;
+    if (const std::optional<Caller> caller = auth.authenticate(ctx.request.header("authorization")))
+        return QStringLiteral("account:") + caller->accountId;
+    const std::optional<QString> account = auth.accountOfRefresh(stringField(ctx.body(), "refreshToken", false));
+    return account ? QStringLiteral("account:") + *account : QString();
 }
 
 } // namespace
@@ -166,10 +191,14 @@ void registerAuthRoutes(Router &router) {
     router.add(QStringLiteral("POST"), QStringLiteral("/auth/refresh"), refreshTokens, anonymous);
 
     router.add(QStringLiteral("GET"), QStringLiteral("/auth/me"), me);
-    // A viewing session may end itself: that is how the app leaves the view.
-    RouteOptions endsAnyView;
-    endsAnyView.allowedWhileViewing = true;
-    router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout, endsAnyView);
+    // Checks its bearer itself, or takes a refresh token instead: a session
+    // whose access token has expired can still be ended. A viewing session
+    // may end itself too: that is how the app leaves the view.
+    RouteOptions endsAnySession;
+    endsAnySession.requiresAuth = false;
+    endsAnySession.allowedWhileViewing = true;
+    endsAnySession.anonymousIdempotencyScope = logoutKeyScope;
+    router.add(QStringLiteral("POST"), QStringLiteral("/auth/logout"), logout, endsAnySession);
 }
 
 } // namespace zelka::server

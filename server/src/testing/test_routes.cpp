@@ -44,14 +44,16 @@ QString scriptedPath(QString path) {
         path.truncate(q);
     if (!path.startsWith(u'/'))
         path.prepend(u'/');
-    if (!path.startsWith(QStringLiteral("/api/")) && !path.startsWith(QStringLiteral("/wp-json/")))
+    if (!path.startsWith(QStringLiteral("/api/")) && !path.startsWith(QStringLiteral("/wp-json/")) &&
+        !path.startsWith(QStringLiteral("/v1_1/")))
         path.prepend(QString::fromLatin1(Router::kApiPrefix));
     return QUrl(path).path(QUrl::FullyDecoded);
 }
 
 // Where a script applies: method and path (query dropped, "/api/v1" added to
-// a path without "/api/"; the marketplace's "/wp-json/" paths are kept as
-// they are). An error answer when the target is unusable.
+// a path without "/api/"; the marketplace's "/wp-json/" paths and the image
+// service's "/v1_1/" ones are kept as they are). An error answer when the
+// target is unusable.
 std::optional<HttpResponse> readScriptTarget(const QJsonObject &body, ScriptedAnswer &script) {
     script.method = body.value("method").toString().trimmed().toUpper();
     QString path = body.value("path").toString().trimmed();

@@ -9,6 +9,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation.h"
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "kit_looks.h"
@@ -101,23 +102,23 @@ class AdminViewingTest : public ScreenTest {
         QCOMPARE(Preferences::instance().account(), first.id);
         QCOMPARE(secrets->values.value("admin_stash_access"), owner.access);
 
-        // What is cached and queued meanwhile is the viewed user's own.
+        // What is cached meanwhile is the viewed user's own.
         ApiClient api;
         await(api.getCached(QStringLiteral("/organization/sectors")));
         const QString cacheKey = QStringLiteral("apicache_/organization/sectors");
         QVERIFY(await(Preferences::instance().valueFor(first.id, cacheKey)).isValid());
+        // A view changes nothing in the user's name: a write is refused on
+        // the device, offline too, and never kept for the user's next session.
         network->setTypes({});
         auto *queue = ProviderContainer::current()->notifier<OfflineQueue>();
         const QJsonObject body{{"type", "ENTREE"}, {"montant", 5000}};
-        await(queue->sendOrQueue(QStringLiteral("/vovad/finance/transactions"), body,
-                                 QStringLiteral("finance"), QStringLiteral("Entrée")));
-        QTRY_COMPARE(queue->property("count").toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(ViewOnlyRefusal,
+                                 await(queue->sendOrQueue(QStringLiteral("/vovad/finance/transactions"), body,
+                                                          QStringLiteral("finance"), QStringLiteral("Entrée"))));
+        QCOMPARE(queue->property("count").toInt(), 0);
+        network->setTypes({QStringLiteral("wifi")});
 
         // Renewed with the viewed user's own refresh token: still that user.
-        network->setTypes({QStringLiteral("wifi")});
-        // Sent as the viewed user once online, and refused by the back end:
-        // a view changes nothing in the user's name.
-        QTRY_COMPARE(queue->property("count").toInt(), 0);
         server.expireAccessTokens();
         QCOMPARE(meId(), first.id);
 

@@ -13,6 +13,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/platform/plugin_registry.h"
 #include "core/providers/provider_container.h"
+#include "core/session/view_only.h"
 #include "core/services/documents/url_opener.h"
 #include "core/services/documents/whatsapp.h"
 #include "core/shell.h"
@@ -163,6 +164,7 @@ class PosCheckoutTest : public QObject {
     void aSaleItsListCouldNotReadIsNotStored();
     void aSaleOnARegisterNotListedIsRefused_data();
     void aSaleOnARegisterNotListedIsRefused();
+    void aViewAsAnotherUserSellsNothing();
     void stockDecreasesWaitInTheQueueWhileTheBackEndIsAway();
     void aCancelledSaleGivesItsStockBackOnce_data();
     void aCancelledSaleGivesItsStockBackOnce();
@@ -424,6 +426,60 @@ void PosCheckoutTest::aSaleOnARegisterNotListedIsRefused() {
     QCOMPARE(queue()->pendingOfKind("stock").size(), queued);
     QCOMPARE(stockOf("biere"), 24);
     QVERIFY(!await(caisseListee(Preferences::instance().account(), caisseId)));
+}
+
+// An administrator viewing the app as the register's owner, the back end out
+// of reach: neither the sale nor its stock change is kept on the device,
+// where the owner's next session would send them in the owner's name. The
+// order stays, a cancellation is refused too, and once the view is over the
+// same sheet sells.
+void PosCheckoutTest::aViewAsAnotherUserSellsNothing() {
+    PosCheckout first;
+    QVERIFY(first.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 1)}), "table-7"));
+    QSignalSpy sold(&first, &PosCheckout::encaisse);
+    await(first.confirmation());
+    QCOMPARE(sold.size(), 1);
+    const Vente vente = ventes().first();
+    QTRY_COMPARE(stockOf("biere"), 23);
+    const auto queued = [this] {
+        return prefs->records(Preferences::instance().storageKey("offline_write_queue")).size();
+    };
+    const qsizetype before = queued();
+
+    network->setTypes({QStringLiteral("none")});
+    await(ViewOnly::begin());
+    PosCheckout checkout;
+    QVERIFY(checkout.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 2)}), "table-8"));
+    QSignalSpy paid(&checkout, &PosCheckout::encaisse);
+    QSignalSpy failed(&checkout, &PosCheckout::echec);
+    await(checkout.confirmation());
+    const bool refusedCancel = [&] {
+        try {
+            await(PosEncaissement::annuler(kCaisse, vente.id, vente.createdAt.date(), MotifAnnulation::erreurCaisse,
+                                           QDateTime::currentDateTime()));
+        } catch (const ViewOnlyRefusal &) {
+            return true;
+        }
+        return false;
+    }();
+    await(ViewOnly::end());
+    network->setTypes({QStringLiteral("wifi")});
+    QCOMPARE(paid.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(checkout.erreur().startsWith(ViewOnly::message()), qPrintable(checkout.erreur()));
+    QVERIFY(checkout.pret() && !checkout.traitement());
+    QVERIFY(!PosEncaissement::estVerrouillee("table-8"));
+    QVERIFY(refusedCancel);
+    QCOMPARE(ventes().size(), 1);
+    QVERIFY(!ventes().first().annule);
+    QCOMPARE(queued(), before);
+    await(queue()->synchroniser());
+    QCOMPARE(stockOf("biere"), 23);
+
+    await(checkout.confirmation());
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(ventes().size(), 2);
+    QTRY_COMPARE(stockOf("biere"), 21);
 }
 
 // Offline, then a back end failing for now: the decreases wait in the

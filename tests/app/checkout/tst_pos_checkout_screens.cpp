@@ -15,6 +15,7 @@
 
 #include "../documents/read_pdf.h"
 #include "await.h"
+#include "core/session/view_only.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/formats.h"
 #include "fake_preferences.h"
@@ -111,6 +112,7 @@ class PosCheckoutScreensTest : public QObject {
     void mixedPaymentThenConfirmStoresTheSale();
     void ticketCodesScanBackAndLeadToTheReceipt();
     void receiptPdfAsPictures();
+    void aViewAsAnotherUserSaysWhyNothingIsSold();
 };
 
 void PosCheckoutScreensTest::checkoutSheetShowsTheOrderAndItsDiscount() {
@@ -210,6 +212,24 @@ void PosCheckoutScreensTest::receiptPdfAsPictures() {
         painter.end();
         QVERIFY(canvas.save(outputPath(QStringLiteral("receipt-pdf-%1").arg(size.width()))));
     }
+}
+
+// Viewing the app as the register's owner: the sheet says why the sale is
+// not made, and the order stays on it.
+void PosCheckoutScreensTest::aViewAsAnotherUserSaysWhyNothingIsSold() {
+    QMetaObject::invokeMethod(kit->object("recuSheet"), "close");
+    QVERIFY(kit->waitOpened(QStringLiteral("recuSheet"), false));
+    const qsizetype before = await(loadVentesCaisse(QStringLiteral("default"))).size();
+    await(ViewOnly::begin());
+    open(false);
+    kit->click(primaryOf("encaisserSheet"));
+    QTRY_VERIFY(shown("encaisserErreur"));
+    QVERIFY2(kit->read("encaisserErreur", "text").toString().startsWith(ViewOnly::message()),
+             qPrintable(kit->read("encaisserErreur", "text").toString()));
+    QVERIFY(shown("encaisserSheet"));
+    grabBoth(QStringLiteral("sheet-view-only"));
+    await(ViewOnly::end());
+    QCOMPARE(await(loadVentesCaisse(QStringLiteral("default"))).size(), before);
 }
 
 QTEST_MAIN(PosCheckoutScreensTest)

@@ -12,6 +12,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session.h"
+#include "core/session/sign_outs.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
@@ -275,6 +276,65 @@ class ProfileHubTest : public QObject {
         QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("replace:MainScreen"));
     }
 
+    // A sign-out ends its session on the back end however its access token
+    // stands. One the back end cannot hear now is told at the next
+    // connection, its refresh token waiting in the secret store alone.
+    void signOutEndsTheSessionHoweverItsTokenStands_data() {
+        QTest::addColumn<QString>("backEnd");
+        QTest::newRow("answering") << "answering";
+        QTest::newRow("access token expired") << "access expired";
+        QTest::newRow("out of reach, told at the next connection") << "unreachable";
+        QTest::newRow("failing, told at the next connection") << "failing";
+    }
+    void signOutEndsTheSessionHoweverItsTokenStands() {
+        QFETCH(QString, backEnd);
+        const bool later = backEnd == u"unreachable" || backEnd == u"failing";
+        FakePreferences *prefs = FakePreferences::install();
+        FakeSecureStorage *secrets = FakeSecureStorage::install();
+        secrets->values.insert(QStringLiteral("access_token"), account.access);
+        secrets->values.insert(QStringLiteral("refresh_token"), account.refresh);
+        QSignalSpy sent(container->notifier<SignOuts>(), &SignOuts::sent);
+        if (backEnd == u"access expired")
+            server.expireAccessTokens();
+        else if (backEnd == u"unreachable")
+            ApiConfig::setBaseUrl(deadApiBase());
+        else if (backEnd == u"failing")
+            server.script("POST", "/auth/logout", 503, QJsonObject{{"message", "Panne"}});
+        await(signOut(container.get(), [] { return false; }));
+        ApiConfig::setBaseUrl(server.apiBase());
+        QVERIFY(!await(TokenStorage::getAccess()).has_value());
+        const auto renews = [this] {
+            return server.call("POST", "/auth/refresh", {{"refreshToken", account.refresh}}).status == 200;
+        };
+        if (!later) {
+            QVERIFY(!renews());
+            QVERIFY(!secrets->values.contains(QStringLiteral("sign_outs_to_send")));
+            QVERIFY(!prefs->stored().contains(QStringLiteral("sign_out_waiting")));
+            return;
+        }
+        // Kept for later as a secret: in the secret store, nowhere in the
+        // preferences, the device only marking that one waits.
+        QCOMPARE(server.call("GET", "/auth/me", {}, account.access).status, 200);
+        QVERIFY(secrets->values.value(QStringLiteral("sign_outs_to_send")).contains(account.refresh));
+        QCOMPARE(prefs->stored(QStringLiteral("sign_out_waiting")), QVariant(true));
+        const QVariantMap stored = prefs->stored();
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            QVERIFY2(!it.value().toString().contains(account.refresh), qPrintable(it.key()));
+        for (const QString &list : prefs->recordLists())
+            QVERIFY2(!prefs->records(list).join(QString()).contains(account.refresh), qPrintable(list));
+
+        // The next connection: the back end answers the next sign-in.
+        await(AuthFlows::signIn(container.get(), email, kPassword));
+        QTRY_VERIFY(!sent.isEmpty());
+        QVERIFY(!renews());
+        QCOMPARE(server.call("GET", "/auth/me", {}, account.access).status, 401);
+        QVERIFY(!secrets->values.contains(QStringLiteral("sign_outs_to_send")));
+        QVERIFY(!prefs->stored().contains(QStringLiteral("sign_out_waiting")));
+        // The session signed in meanwhile goes on.
+        QCOMPARE(await(container->notifier<ApiClient>()->get(QStringLiteral("/auth/me"))).toObject().value("email").toString(),
+                 email);
+    }
+
     void signOutWithoutTheBackEnd_data() {
         QTest::addColumn<bool>("unreachable");
         QTest::addColumn<int>("status");
@@ -296,8 +356,9 @@ class ProfileHubTest : public QObject {
         QVERIFY(!await(TokenStorage::getAccess()).has_value());
         QCOMPARE(prefs->stored("app_theme_dark"), QVariant(false));
         QCOMPARE(Navigator::instance()->lastRequest(), QStringLiteral("replaceAll:LoginScreen"));
-        // A 401 to "/auth/" renews nothing.
-        QVERIFY(server.requests("/auth/refresh").isEmpty());
+        // A 401 to "/auth/" renews no token of the client's own: only a
+        // sign-out refused as expired renews its session once, to end it.
+        QCOMPARE(server.requests("/auth/refresh").size(), status == 401 ? 1 : 0);
     }
 };
 

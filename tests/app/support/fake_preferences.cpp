@@ -157,6 +157,8 @@ void FakePreferences::answer(const Call &call) {
         m_records.remove(key);
         return finish(call.reply, true);
     }
+    if (call.method == QLatin1String("forgetRemoved"))
+        return finish(call.reply, {}); // held in memory: nothing of it stays anywhere
     fail(call.reply, QStringLiteral("not_implemented"),
          QStringLiteral("Méthode inconnue : %1").arg(call.method));
 }

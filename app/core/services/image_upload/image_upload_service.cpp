@@ -7,6 +7,7 @@
 #include "core/api/api_exception.h"
 #include "core/platform/lazy_module.h"
 #include "core/platform/plugin_channel.h"
+#include "core/session/view_only.h"
 
 namespace {
 using MediaDevices = QObject *(*)(QObject *);
@@ -60,6 +61,8 @@ QString ImageUploadService::messageFor(std::exception_ptr error) {
         return QString::fromStdString(e.what());
     } catch (const FormatError &e) {
         return QString::fromStdString(e.what());
+    } catch (const ApiException &e) {
+        return e.message;
     } catch (...) {
         return QStringLiteral("L'image n'a pas pu être envoyée.");
     }
@@ -69,7 +72,10 @@ QString ImageUploadService::messageFor(std::exception_ptr error) {
 // Members are read before the first co_await only: the service belongs to
 // a screen that may close while a picture is on its way.
 
+// A view as another user adds no picture to that user's records: refused
+// before the file dialog opens.
 QCoro::Task<std::optional<QString>> ImageUploadService::pickAndUpload(ImageEncoding encoding) {
+    ViewOnly::ensureMayWrite();
     const ImagePicker picker = m_picker;
     const Job job{encoding, m_timeout};
     const QStringList paths = co_await picker.pickFiles(1);
@@ -79,6 +85,7 @@ QCoro::Task<std::optional<QString>> ImageUploadService::pickAndUpload(ImageEncod
 }
 
 QCoro::Task<QStringList> ImageUploadService::pickAndUploadSeveral(int maxCount, ImageEncoding encoding) {
+    ViewOnly::ensureMayWrite();
     const ImagePicker picker = m_picker;
     const Job job{encoding, m_timeout};
     const QStringList paths = co_await picker.pickFiles(maxCount);
@@ -96,6 +103,7 @@ QCoro::Task<QString> ImageUploadService::uploadBytes(QByteArray bytes, QString f
 // ---- The steps, reporting to the service while it lives --------------------
 
 QCoro::Task<QString> ImageUploadService::uploadOne(QString path, Job job, Self self) {
+    ViewOnly::ensureMayWrite();
     if (self)
         self->setStage(QStringLiteral("Préparation de l'image…"));
     const PreparedImage image = co_await prepareImageFileInBackground(path, job.encoding);
@@ -181,6 +189,12 @@ bool ImageUploadService::begin() {
     // One pick at a time: a second click while busy is ignored.
     if (m_busy)
         return false;
+    if (ViewOnly::active()) {
+        m_error = ViewOnly::message();
+        emit stateChanged();
+        emit failed(m_error);
+        return false;
+    }
     m_busy = true;
     m_error.clear();
     m_results.clear();

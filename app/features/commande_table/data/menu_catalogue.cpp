@@ -51,9 +51,21 @@ class TourDesEnregistrements : public QObject {
     }
     quint64 prendre() { return m_suivant++; }
     bool aSonTour(quint64 ticket) const { return ticket == m_servi; }
+    // A waiting save hears it through a queued connection (qCoro): told
+    // twice before it runs, its second call would reach a wait already
+    // over. So it is told once per turn of the event loop.
     void passer() {
         ++m_servi;
-        emit avance();
+        if (m_annonce)
+            return;
+        m_annonce = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_annonce = false;
+                emit avance();
+            },
+            Qt::QueuedConnection);
     }
   signals:
     void avance();
@@ -61,6 +73,7 @@ class TourDesEnregistrements : public QObject {
   private:
     quint64 m_suivant = 0;
     quint64 m_servi = 0;
+    bool m_annonce = false;
 };
 
 QCoro::Task<void> attendreSonTour(quint64 ticket) {
@@ -258,12 +271,14 @@ QCoro::Task<MenuCatalogueModel::Issue> MenuCatalogueModel::envoyer(Envoi envoi) 
     try {
         MenuApi *menu = MenuApi::of(ProviderContainer::current());
         if (creation) {
+            envoi.seance.ensureCurrent();
             const QVariantMap cree =
                 co_await menu->createProduit(nouveauProduit(envoi.espaceId, sousCle), envoi.avant.cle);
             issue.produitCree = cree.value(QStringLiteral("id")).toString();
         }
         if (!creation || sousCle != corps) {
             const QString id = envoi.nouveau ? issue.produitCree : envoi.produitId;
+            envoi.seance.ensureCurrent();
             co_await menu->updateProduit(id, envoi.formulaire);
         }
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "core/session/session_stamp.h"
 
 class ProviderWatch;
 
@@ -94,6 +95,9 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
         Saisie avant;
         // The change's number among the saves under way (0 for a creation).
         quint64 suivi = 0;
+        // The session of the click: a save whose turn comes after it ended
+        // sends nothing, least of all with the next session's token.
+        SessionStamp seance = SessionStamp::now();
     };
     struct Issue {
         // The product sent under the saisie's key ({} for a change).

@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_stamp.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
 #include "espace_bodies.h"
@@ -84,31 +85,35 @@ QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task
         finish(writer, failure);
 }
 
-// `key`: a photo sent again after a lost answer is stored once.
-QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl, QString key) {
+// `key`: a photo sent again after a lost answer is stored once. `seance`:
+// the session the user added it in; once it has ended the photo is not
+// sent, least of all with the token of whoever signed in since.
+QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl, QString key, SessionStamp seance) {
     QJsonObject body;
     body.insert(QStringLiteral("image"), dataUrl);
     RequestOptions options = keyed(key);
     options.timeout = kPhotoTimeout;
+    seance.ensureCurrent();
     co_await api()->post(espacePath(id, "/photos"), body, options);
 }
 
 // One photo of a space, encoded just before its own upload: one image's
 // text in memory at a time.
-QCoro::Task<void> uploadPhoto(QString id, QString path, QString key) {
+QCoro::Task<void> uploadPhoto(QString id, QString path, QString key, SessionStamp seance) {
     const QString dataUrl = co_await photoDataUrl(path, kGalleryWidth);
-    co_await uploadDataUrl(id, dataUrl, key);
+    co_await uploadDataUrl(id, dataUrl, key, seance);
 }
 
 QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
+    const SessionStamp seance = SessionStamp::now();
     int added = 0;
     QString lastFailure;
     for (const QString &path : paths) {
         // Uploads belong to the page: once it is gone the rest is dropped.
-        if (!writer)
+        if (!writer || !seance.isCurrent())
             co_return;
         try {
-            co_await uploadPhoto(id, path, newKey());
+            co_await uploadPhoto(id, path, newKey(), seance);
             ++added;
         } catch (...) {
             lastFailure = failureText(std::current_exception());
@@ -157,6 +162,8 @@ namespace {
 // closed meanwhile: they belong to the space the user asked for.
 QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject body, QStringList paths,
                                      SaisieUnique::Envoi envoi) {
+    // The photos go on without the page, never past the session.
+    const SessionStamp seance = SessionStamp::now();
     QStringList urls;
     QString id;
     try {
@@ -183,11 +190,11 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject 
     QString lastFailure;
     if (id.isEmpty() && !urls.isEmpty())
         lastFailure = QStringLiteral("Réponse sans identifiant d’espace");
-    for (qsizetype i = 0; !id.isEmpty() && i < urls.size(); ++i) {
+    for (qsizetype i = 0; !id.isEmpty() && i < urls.size() && seance.isCurrent(); ++i) {
         if (writer)
             writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(i + 1).arg(urls.size()));
         try {
-            co_await uploadDataUrl(id, urls.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)));
+            co_await uploadDataUrl(id, urls.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
             ++added;
         } catch (...) {
             lastFailure = inlineFailureText(failureText(std::current_exception()));
@@ -281,13 +288,13 @@ void EspacePhotoPicker::pick(int maxCount) {
 
 namespace {
 QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths,
-                                   SaisieUnique::Envoi envoi) {
+                                   SaisieUnique::Envoi envoi, SessionStamp seance) {
     int sent = 0;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    for (qsizetype i = 0; i < paths.size() && seance.isCurrent(); ++i) {
         if (writer)
             writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(sent + 1).arg(paths.size()));
         try {
-            co_await uploadPhoto(id, paths.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)));
+            co_await uploadPhoto(id, paths.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
             ++sent;
         } catch (...) {
             // A photo that fails is skipped; the listing keeps the others.
@@ -298,6 +305,7 @@ QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QS
 
 QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body, QStringList paths,
                                 bool publish, SaisieUnique::Envoi envoi) {
+    const SessionStamp seance = SessionStamp::now();
     QString id;
     QString snack;
     bool warning = false;
@@ -311,10 +319,11 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body,
         // The listing exists: whatever its photos and its going online do,
         // this opening made it.
         envoi.rendre();
-        const int sent = co_await sendListingPhotos(writer, id, paths, envoi);
+        const int sent = co_await sendListingPhotos(writer, id, paths, envoi, seance);
         if (publish) {
             if (writer)
                 writer->setProgress(QStringLiteral("Publication sur Zelka…"));
+            seance.ensureCurrent();
             co_await putVisibilityOnce(id, envoi.cleEtape(QStringLiteral("publication")));
             snack = QStringLiteral("Annonce publiée sur Zelka (%1 photo(s))").arg(sent);
         } else {

@@ -13,6 +13,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_watcher.h"
+#include "core/session/session_stamp.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 #include "core/time/app_clock.h"
@@ -352,6 +353,7 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         notes.isValid() && !notes.isNull() ? std::optional<QString>(notes.toString()) : std::nullopt;
     QString failure;
     bool queued = false;
+    bool sessionOver = false;
     try {
         const QJsonObject body =
             Finance::transactionBody(libelle, m_type, categorie(), montant, m_mode, m_date, noteText);
@@ -361,6 +363,11 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
                                                               body, QStringLiteral("finance"), label);
         queued = result.queued;
         envoi->rendre();
+    } catch (const SessionEndedError &) {
+        // Its session ended meanwhile: the queue keeps it for its own
+        // account, and whoever is signed in now is told nothing of it.
+        envoi->rendre(std::current_exception());
+        sessionOver = true;
     } catch (...) {
         envoi->rendre(std::current_exception());
         failure = failureText(std::current_exception());
@@ -371,6 +378,8 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         co_return;
     self->m_saving = false;
     emit self->changed();
+    if (sessionOver)
+        co_return;
     if (!failure.isEmpty()) {
         Shell::instance()->showSnack(QStringLiteral("Erreur : ") + failure, 4000, true);
         co_return;

@@ -13,6 +13,7 @@
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/view_only.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/document_worker.h"
@@ -399,6 +400,8 @@ QList<PendingWrite> PosEncaissement::retoursDeStock(const Vente &vente) {
 
 QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QDate jour,
                                            MotifAnnulation motif, QDateTime quand) {
+    // A cancellation goes to the ledger with the push: never in a view.
+    ViewOnly::ensureMayWrite();
     const QString account = Preferences::instance().account();
     QList<Vente> ventes = co_await loadVentesCaisseDuJour(caisseId, jour);
     const auto trouver = [&venteId](const QList<Vente> &liste) -> std::optional<Vente> {
@@ -439,18 +442,21 @@ QCoro::Task<bool> PosEncaissement::annuler(QString caisseId, QString venteId, QD
     co_return true;
 }
 
-QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWrite write) {
-    co_await envoyerChangementStock(api, write, &stockApresVente);
+QCoro::Task<void> PosEncaissement::envoyerBaisseStock(ApiClient *api, PendingWrite write, QString account) {
+    co_await envoyerChangementStock(api, write, account, &stockApresVente);
 }
 
-QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWrite write) {
-    co_await envoyerChangementStock(api, write, &stockApresRetour);
+QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWrite write, QString account) {
+    co_await envoyerChangementStock(api, write, account, &stockApresRetour);
 }
 
-QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write,
+// Each of its requests names the write's account: should another session
+// begin between them, the rest is not sent with that session's token.
+QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write, QString account,
                                                           QJsonObject (*stockApres)(double, int)) {
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
+    options.account = account;
     try {
         co_await api->request("POST", write.path, write.body, QueryParams(), true, options);
         co_return;
@@ -467,7 +473,10 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
         throw ApiException(404, QStringLiteral("Produit introuvable"));
     // The stock as the back end holds it now, not as the till last read it.
     const QueryParams query = caisseQuery(caisseId);
-    const QJsonValue liste = co_await api->get(kProduitsPath, query);
+    RequestOptions readOptions;
+    readOptions.account = account;
+    const QJsonValue liste =
+        co_await api->request("GET", kProduitsPath, std::nullopt, query, true, readOptions);
     const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
     const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
     if (!produit || !stock.isDouble())
@@ -475,6 +484,7 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
     const QJsonObject changes = stockApres(stock.toDouble(), quantite);
     RequestOptions patchOptions;
     patchOptions.idempotencyKey = write.idempotencyKey + QStringLiteral("-catalogue");
+    patchOptions.account = account;
     const QString path = kProduitsPath + QLatin1Char('/') + produitId;
     co_await api->patch(path, changes, patchOptions);
 }
@@ -499,6 +509,9 @@ const QString PosEncaissement::kCaisseIntrouvable =
                    "ne peuvent plus l'être.");
 
 QCoro::Task<PosEncaissement::Resultat> PosEncaissement::enregistrer(Demande demande) {
+    // A sale stored while viewing as its register's owner would reach that
+    // owner's ledger, with its stock change, at the owner's next sign-in.
+    ViewOnly::ensureMayWrite();
     co_await lireIdsVente();
     Resultat resultat;
     // An order confirmed before keeps the id it was given; the order carries
@@ -665,6 +678,13 @@ void PosCheckout::confirmer() {
 QCoro::Task<void> PosCheckout::confirmation() {
     if (!m_pret || m_traitement)
         co_return;
+    if (ViewOnly::active()) {
+        // Refused before anything is stored; the order stays as it is.
+        m_erreur = ViewOnly::message() + QStringLiteral(". La vente n'est pas enregistrée.");
+        emit changed();
+        emit echec(m_erreur);
+        co_return;
+    }
     if (!PosEncaissement::verrouiller(m_cle)) {
         m_erreur = QStringLiteral("Cette commande est déjà en cours d'encaissement.");
         emit changed();

@@ -156,13 +156,14 @@ APP_EXPORT QString cheminBaisseStock(const QString &produitId);
 // Sends one: the relative decrease; on a 404 (a back end that only has the
 // catalogue's routes) the product's stock is read again from the register's
 // list and written lowered by the quantity, as the catalogue's own update.
-APP_EXPORT QCoro::Task<void> envoyerBaisseStock(ApiClient *api, PendingWrite write);
+// Every request goes with `account`'s token only (RequestOptions::account).
+APP_EXPORT QCoro::Task<void> envoyerBaisseStock(ApiClient *api, PendingWrite write, QString account);
 // Sends one return of a cancelled sale: the relative increase, or on a 404
 // the catalogue's own update, the stock read again and raised.
-APP_EXPORT QCoro::Task<void> envoyerRetourStock(ApiClient *api, PendingWrite write);
+APP_EXPORT QCoro::Task<void> envoyerRetourStock(ApiClient *api, PendingWrite write, QString account);
 // Both: the relative change at `write.path`, else the catalogue's update
 // with the stock `stockApres` makes of the one read again and the quantity.
-APP_EXPORT QCoro::Task<void> envoyerChangementStock(ApiClient *api, PendingWrite write,
+APP_EXPORT QCoro::Task<void> envoyerChangementStock(ApiClient *api, PendingWrite write, QString account,
                                                     QJsonObject (*stockApres)(double, int));
 
 // The steps after the sale is stored: the customer remembered, the stock

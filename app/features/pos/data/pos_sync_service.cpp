@@ -7,6 +7,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/offline/connectivity.h"
+#include "core/session/view_only.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/preferences.h"
 #include "pos_sales_events.h"
@@ -233,7 +234,9 @@ QCoro::Task<int> PosSyncService::synchroniser() {
             co_return posted;
     }
     // Nobody signed in, or the call outlived its account while it waited.
-    if (compte.isEmpty() || compte != Preferences::instance().account())
+    // A view as another user pushes nothing of that user's sales: the
+    // user's own session does, with the user's own token.
+    if (compte.isEmpty() || compte != Preferences::instance().account() || ViewOnly::active())
         co_return 0;
     m_running = true;
     etat->sansReponse = false;

@@ -11,6 +11,8 @@
 #include "core/navigation/navigator.h"
 #include "core/permissions/roles.h"
 #include "core/services/image_upload/image_upload_service.h"
+#include "core/session/sign_outs.h"
+#include "core/session/session_stamp.h"
 #include "core/shell.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "features/dashboard/data/dashboard_providers.h"
@@ -58,11 +60,10 @@ const ProviderDef profileProvider(QStringLiteral("profileProvider"), loadProfile
 const ProviderDef espacesCountProvider(QStringLiteral("espacesCountProvider"), loadEspacesCount);
 
 QCoro::Task<void> signOut(ProviderContainer *container, std::function<bool()> stillShown) {
-    // 1. The back end ends this session; the sign-out goes on whatever it says.
-    try {
-        co_await container->notifier<ApiClient>()->post(QStringLiteral("/auth/logout"), QJsonObject());
-    } catch (...) {
-    }
+    // 1. The back end ends this session, however its access token stands; one
+    // that cannot be told now is told at the next connection. The sign-out
+    // goes on whatever it says.
+    co_await container->notifier<SignOuts>()->endStoredSession();
     // 2. The tokens and the session's preferences. The tokens are forgotten in
     // memory first, so even a store that fails leaves no session behind.
     try {
@@ -256,11 +257,15 @@ QCoro::Task<void> ProfileHubModel::uploadThen(bool logo) {
     ProviderContainer *container = m_container;
     if (!container)
         co_return;
+    // The picture is this session's: an upload that ends after a sign-out
+    // or another sign-in goes on nobody's account, least of all the next one's.
+    const SessionStamp seance = SessionStamp::now();
     try {
         ImageUploadService uploader;
         const std::optional<QString> url = co_await uploader.pickAndUpload();
         if (!url)
             co_return;
+        seance.ensureCurrent();
         if (logo) {
             co_await saveOrgLogo(container, *url);
         } else {
@@ -271,6 +276,8 @@ QCoro::Task<void> ProfileHubModel::uploadThen(bool logo) {
         if (self)
             snack(logo ? QStringLiteral("Logo enregistré") : QStringLiteral("Photo mise à jour"),
                   QStringLiteral("success"));
+    } catch (const SessionEndedError &) {
+        // Whoever is signed in now did not ask for it: nothing to tell.
     } catch (...) {
         if (self)
             snack(ProfileRules::errorMessage(failureText(std::current_exception()),

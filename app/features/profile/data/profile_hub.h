@@ -82,6 +82,7 @@ class APP_EXPORT ProfileHubModel : public QObject {
     QCoro::Task<void> putProfile(QJsonObject body, QString successSnack, QString cut);
     QCoro::Task<void> submitPassword(QString current, QString next, QString confirmation);
     QCoro::Task<void> runSignOut();
+    QCoro::Task<void> uploadThen(bool logo);
 
   signals:
     void changed();
@@ -92,7 +93,6 @@ class APP_EXPORT ProfileHubModel : public QObject {
     QPointer<ProviderWatch> watchIfExists(const char *providerName);
     QPointer<ProviderWatch> watchOne(const ProviderDef &def);
     void setSigningOut(bool on);
-    QCoro::Task<void> uploadThen(bool logo);
 
     ProviderContainer *m_container = nullptr;
     QPointer<ProviderWatch> m_profile;
