@@ -4,6 +4,7 @@
 #include "core/api/token_storage.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation.h"
 #if __has_include("core/theme/theme_mode_notifier.h")
@@ -15,6 +16,8 @@ void installShellServices(ProviderContainer *container) {
     auto *api = container->notifier<ApiClient>();
     auto *connectivity = container->notifier<Connectivity>();
     container->notifier<OfflineQueue>()->setServices(api, connectivity);
+    // Counted from the start: the pending-sync bar shows them.
+    container->notifier<RefusedWrites>();
     container->notifier<ImpersonationNotifier>();
 #ifdef HAVE_THEME_MODE
     container->notifier<ThemeModeNotifier>();
@@ -48,6 +51,9 @@ QObject *Shell::connectivity() const {
 }
 QObject *Shell::offlineQueue() const {
     return holder<OfflineQueue>();
+}
+QObject *Shell::refusedWrites() const {
+    return holder<RefusedWrites>();
 }
 QObject *Shell::impersonation() const {
     return holder<ImpersonationNotifier>();

@@ -12,6 +12,7 @@
 #include "core/api/api_exception.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
 #include "core/services/documents/document_error.h"
 #include "core/services/documents/document_folder.h"
@@ -133,6 +134,13 @@ QJsonObject stockApresRetour(double stock, int quantite) {
 // sale's push waits for a connection.
 [[maybe_unused]] const bool stockKindsUnlisted =
     (OfflineQueue::setUnlisted(kKindStock), OfflineQueue::setUnlisted(kKindRetourStock), true);
+// A stock change follows a sale as it was made: nothing in it is for the
+// user to correct (a product gone, a role changed), only to try again or
+// discard.
+[[maybe_unused]] const bool stockKindsDescribed =
+    (RefusedWrites::describe(kKindStock, RefusedKind{QStringLiteral("Stock après une vente"), {}}),
+     RefusedWrites::describe(kKindRetourStock, RefusedKind{QStringLiteral("Stock après une annulation"), {}}),
+     true);
 } // namespace
 
 double CommandeAEncaisser::totalBrut() const {
