@@ -24,6 +24,7 @@
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
+#include "features/disputes/data/disputes.h"
 #include "features/espaces/data/espace_writer.h"
 #include "features/pos/data/pos_checkout.h"
 #include "features/pos/data/pos_storage.h"
@@ -471,6 +472,77 @@ class RefusedWritesTest : public QObject {
         QCOMPARE(progress.contains(QStringLiteral(
                      "Envoi des photos… 2/3 — Serveur occupé : nouvel essai dans 1 s (essai 2/3)…")),
                  status == 429);
+    }
+    // A reply to a customer's dispute carries its photos in one large body:
+    // a wait the back end asks for is waited, shown, and the reply sent
+    // again; past the last try, or refused otherwise, the failure is told
+    // once, with when to try again when the back end said.
+    void aDisputeReplyWaitsWhatItIsAsked_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("429 once, then taken")
+            << 429 << 1 << 2 << QStringLiteral("Réponse envoyée à l’équipe Zelka et au client.");
+        QTest::newRow("429 at each try")
+            << 429 << 3 << 3 << QStringLiteral("Erreur : Trop d'envois à la fois. Réessayez dans 1 s.");
+        QTest::newRow("413, not tried again") << 413 << 1 << 1 << QStringLiteral("Erreur : Trop d'envois à la fois");
+    }
+
+    void aDisputeReplyWaitsWhatItIsAsked() {
+        QFETCH(int, status);
+        QFETCH(int, times);
+        QFETCH(int, tries);
+        QFETCH(QString, snack);
+        RetryAfter::setSecondForTests(20ms);
+        const auto restore = qScopeGuard([] { RetryAfter::setSecondForTests(1000ms); });
+        const QString id = server.call("POST", "/_test/host/disputes",
+                                       QJsonObject{{"title", "Salle non conforme"}, {"guestName", "Awa Koné"}},
+                                       owner.access)
+                               .body.toObject()
+                               .value("id")
+                               .toString();
+        QVERIFY(!id.isEmpty());
+        const QString messages = QStringLiteral("/host/disputes/%1/messages").arg(id);
+        server.call("POST", QStringLiteral("/_test/script"),
+                    QJsonObject{{"method", "POST"},
+                                {"path", QStringLiteral("/api/v1") + messages},
+                                {"status", status},
+                                {"times", times},
+                                {"headers", QJsonObject{{"Retry-After", "1"}}},
+                                {"body", QJsonObject{{"error", QJsonObject{{"code", "TOO_MANY_UPLOADS"},
+                                                                           {"message", "Trop d'envois à la fois"}}}}}});
+        QTemporaryDir dir;
+        DisputeDetailModel reply;
+        reply.setDisputeId(id);
+        reply.addPhotos({photoFile(dir, "1.jpg"), photoFile(dir, "2.jpg")});
+        QStringList progress;
+        connect(&reply, &DisputeDetailModel::changed, this, [&] {
+            if (!reply.progress().isEmpty() && progress.value(progress.size() - 1) != reply.progress())
+                progress.append(reply.progress());
+        });
+        QStringList snacks;
+        QObject listening; // this row's only
+        connect(Shell::instance(), &Shell::snackRequested, &listening,
+                [&](const QString &text) { snacks.append(text); });
+
+        await(reply.sendNow(QStringLiteral("Nous avons réparé la climatisation.")));
+
+        QCOMPARE(snacks, QStringList{snack});
+        QCOMPARE(posts(messages).size(), tries);
+        // Every try is the same reply under the same key: the back end makes it once.
+        for (const QJsonObject &post : posts(messages))
+            QCOMPARE(post.value("idempotencyKey"), posts(messages).first().value("idempotencyKey"));
+        int mine = 0;
+        for (const QJsonValue &m : server.call("GET", QStringLiteral("/host/disputes/") + id, {}, owner.access)
+                                       .body.toObject()
+                                       .value("messages")
+                                       .toArray())
+            mine += m.toObject().value("mine").toBool() ? 1 : 0;
+        QCOMPARE(mine, status == 429 && times < 3 ? 1 : 0);
+        QCOMPARE(progress.contains(QStringLiteral("Serveur occupé : nouvel essai dans 1 s (essai 2/3)…")),
+                 status == 429);
+        QVERIFY(reply.progress().isEmpty());
     }
 };
 

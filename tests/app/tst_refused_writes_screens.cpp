@@ -70,8 +70,12 @@ class RefusedWritesScreensTest : public ScreenTest {
         refusedReservation(QStringLiteral("Kouassi"));
         Navigator::instance()->push(QStringLiteral("ProfileScreen"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("profileScreen")));
-        QTest::qWait(350); // the page slides in
         ui->click(QStringLiteral("signOutButton"));
+        // A popup, not an item of the screen: found as an object.
+        const QObject *dialog = ui->found(QStringLiteral("profileScreen"))->findChild<QObject *>(
+            QStringLiteral("signOutDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
         QTRY_VERIFY(ui->anyText(QStringLiteral("– Réservation Kouassi — ") + kReason));
         QVERIFY(ui->anyText(QStringLiteral(
             "1 envoi refusé par le serveur, gardé pour votre compte : à corriger ou supprimer")));
