@@ -113,6 +113,25 @@ class RefusedWritesScreensTest : public ScreenTest {
         QTRY_COMPARE(queue()->refusedCount(), 0);
         QTRY_VERIFY(ui->isShown(QStringLiteral("refusedWritesEmpty")));
     }
+    // Where the user looks for the reservation: the list says it was
+    // refused (it no longer waits for the network), and a tap opens it to
+    // be corrected.
+    void theReservationsListSaysItWasRefused() {
+        refusedReservation(QStringLiteral("Aya"));
+        Navigator::instance()->push(QStringLiteral("ReservationsScreen"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("reservationCard_0")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Refusée — à corriger")));
+        QVERIFY(!ui->showsText(QStringLiteral("À synchroniser")));
+        grabThemes(QStringLiteral("reservations"));
+        ui->click(QStringLiteral("reservationCard_0"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("refusedWritesScreen")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Réservation Aya")));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("refusedDiscard_0")));
+        ui->click(QStringLiteral("refusedDiscard_0"));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Supprimer cet envoi ?")));
+        ui->tap(QStringLiteral("confirmButton"));
+        QTRY_COMPARE(queue()->refusedCount(), 0);
+    }
 };
 
 QTEST_MAIN(RefusedWritesScreensTest)
