@@ -387,6 +387,9 @@ class RefusedWritesTest : public QObject {
         QTest::newRow("189 characters are cut")
             << QString(189, u'a') << prefix + QString(187, u'a') + QStringLiteral("\u2026");
         QTest::newRow("a pasted line separator") << QStringLiteral("Awa\u2028Koné") << prefix + "Awa Koné";
+        QTest::newRow("189+ characters with a pasted line separator")
+            << QStringLiteral("Awa\u2028") + QString(190, u'a')
+            << prefix + QStringLiteral("Awa ") + QString(183, u'a') + QStringLiteral("\u2026");
         QTest::newRow("a tab and a line break") << QStringLiteral("Awa\tKoné\n") << prefix + "Awa Koné ";
         // Never half of a character written as two code units.
         QTest::newRow("a cut beside an emoji")

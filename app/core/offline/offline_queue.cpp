@@ -347,6 +347,22 @@ QCoro::Task<void> OfflineQueue::keepRefused(PendingWrite write, PendingWrite::Re
         replaceHeld(write, /*byTheReplay*/ true);
 }
 
+QCoro::Task<void> OfflineQueue::keepContext(QString account, PendingWrite write) {
+    const QPointer<OfflineQueue> self(this);
+    // Sent and taken out meanwhile: nothing to keep, and no row to bring back.
+    if (account == Preferences::instance().account() && m_loaded && !holds(write.id))
+        co_return;
+    co_await queueList().put(account, write.id, write.toJson());
+    if (!self)
+        co_return;
+    ++m_storeChanges;
+    if (account != Preferences::instance().account() || !m_loaded)
+        co_return;
+    for (PendingWrite &held : m_writes)
+        if (held.id == write.id)
+            held.context = write.context;
+}
+
 void OfflineQueue::replaceHeld(const PendingWrite &write, bool byTheReplay) {
     for (PendingWrite &held : m_writes)
         if (held.id == write.id) {

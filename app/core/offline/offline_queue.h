@@ -118,6 +118,13 @@ class APP_EXPORT OfflineQueue : public QObject {
     // A refused write taken out of the queue, never to be sent.
     QCoro::Task<bool> discard(QString id);
 
+    // A sender of its kind keeps with `write` (in `account`'s queue) what it
+    // decided while sending it, before it sends that: every later try of
+    // the write then sends the very same request under the same key. A try
+    // whose answer was lost may have been done, and the back end refuses
+    // another body under a key it holds.
+    QCoro::Task<void> keepContext(QString account, PendingWrite write);
+
     // The writes of one kind are sent by a routine of their own, for a
     // feature that knows what to do when the back end lacks their route.
     // Like a plain send it throws ApiException for an answer outside 2xx

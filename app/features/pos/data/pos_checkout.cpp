@@ -31,6 +31,9 @@ const QString kFcfa = QStringLiteral("FCFA");
 const QString kKindStock = QStringLiteral("stock");
 const QString kKindRetourStock = QStringLiteral("stock-retour");
 const QString kProduitsPath = QStringLiteral("/vovad/pos/produits");
+// In a queued stock change's context: the catalogue's update its first try
+// decided, where the back end lacks the relative change.
+const QString kCatalogueDecided = QStringLiteral("catalogue");
 
 QSet<QString> &verrous() {
     static QSet<QString> keys;
@@ -457,6 +460,8 @@ QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWri
 
 QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write,
                                                           QJsonObject (*stockApres)(double, int)) {
+    // The queue that sends it is this account's, whatever happens meanwhile.
+    const QString account = Preferences::instance().account();
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
     try {
@@ -473,16 +478,34 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
     const int quantite = write.context.value("quantite").toInt();
     if (caisseId.isEmpty() || produitId.isEmpty() || quantite < 1)
         throw ApiException(404, QStringLiteral("Produit introuvable"));
-    // The stock as the back end holds it now, not as the till last read it.
-    const QueryParams query = caisseQuery(caisseId);
-    const QJsonValue liste = co_await api->get(kProduitsPath, query);
-    const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
-    const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
-    if (!produit || !stock.isDouble())
-        co_return; // gone since, or its stock no longer counted: nothing to change
-    const QJsonObject changes = stockApres(stock.toDouble(), quantite);
+    // The update an earlier try decided is sent again as it was, under its
+    // key: that try's answer may have been lost after the back end made
+    // it, and reading the stock again would lower it twice (or, under the
+    // same key, be refused as another request). A version sent again after
+    // a refusal has a key of its own: the refused update made nothing, so
+    // it decides again from the stock as it is then.
     RequestOptions patchOptions;
     patchOptions.idempotencyKey = write.idempotencyKey + QStringLiteral("-catalogue");
+    const QJsonObject decide = write.context.value(kCatalogueDecided).toObject();
+    QJsonObject changes;
+    if (decide.value("idempotencyKey").toString() == patchOptions.idempotencyKey)
+        changes = decide.value("body").toObject();
+    if (changes.isEmpty()) {
+        // The stock as the back end holds it now, not as the till last read it.
+        const QueryParams query = caisseQuery(caisseId);
+        const QJsonValue liste = co_await api->get(kProduitsPath, query);
+        const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
+        const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
+        if (!produit || !stock.isDouble())
+            co_return; // gone since, or its stock no longer counted: nothing to change
+        changes = stockApres(stock.toDouble(), quantite);
+        write.context.insert(kCatalogueDecided,
+                             QJsonObject{{"idempotencyKey", patchOptions.idempotencyKey}, {"body", changes}});
+        // Kept before it goes: a try cut short after this sends the same.
+        ProviderContainer *c = container();
+        if (c)
+            co_await c->notifier<OfflineQueue>()->keepContext(account, write);
+    }
     const QString path = kProduitsPath + QLatin1Char('/') + produitId;
     co_await api->patch(path, changes, patchOptions);
 }
