@@ -535,6 +535,14 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
 
 // A write with a method we do not know sends nothing and counts as sent.
 QCoro::Task<void> OfflineQueue::send(PendingWrite w) {
+    // A replay walks the list as it was when it started: what a sender kept
+    // with the write since (see keepContext), a try cut short meanwhile,
+    // goes with it.
+    for (const PendingWrite &held : std::as_const(m_writes))
+        if (held.id == w.id) {
+            w.context = held.context;
+            break;
+        }
     if (const Sender own = senders().value(w.kind)) {
         co_await own(m_api, w);
         co_return;
