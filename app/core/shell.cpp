@@ -4,6 +4,7 @@
 #include "core/api/token_storage.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation.h"
 #include "core/session/sign_outs.h"
@@ -16,6 +17,8 @@ void installShellServices(ProviderContainer *container) {
     auto *api = container->notifier<ApiClient>();
     auto *connectivity = container->notifier<Connectivity>();
     container->notifier<OfflineQueue>()->setServices(api, connectivity);
+    // Counted from the start: the pending-sync bar shows them.
+    container->notifier<RefusedWrites>();
     container->notifier<ImpersonationNotifier>();
     // Sign-outs that could not go are sent when the back end answers again.
     container->notifier<SignOuts>();
@@ -51,6 +54,9 @@ QObject *Shell::connectivity() const {
 }
 QObject *Shell::offlineQueue() const {
     return holder<OfflineQueue>();
+}
+QObject *Shell::refusedWrites() const {
+    return holder<RefusedWrites>();
 }
 QObject *Shell::impersonation() const {
     return holder<ImpersonationNotifier>();

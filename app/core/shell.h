@@ -24,6 +24,8 @@ class APP_EXPORT Shell : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QObject *connectivity READ connectivity CONSTANT)
     Q_PROPERTY(QObject *offlineQueue READ offlineQueue CONSTANT)
+    // The writes the back end refused, whichever part of the app keeps them.
+    Q_PROPERTY(QObject *refusedWrites READ refusedWrites CONSTANT)
     Q_PROPERTY(QObject *impersonation READ impersonation CONSTANT)
     Q_PROPERTY(QObject *themeMode READ themeMode CONSTANT)
   public:
@@ -32,6 +34,7 @@ class APP_EXPORT Shell : public QObject {
 
     QObject *connectivity() const;
     QObject *offlineQueue() const;
+    QObject *refusedWrites() const;
     QObject *impersonation() const;
     QObject *themeMode() const;
 

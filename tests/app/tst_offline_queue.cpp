@@ -179,22 +179,26 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(queue->count(), 0);
     }
 
-    void replayDropsRefusedWritesAndStopsAtServerErrors_data() {
+    // `left`: still to send; `refused`: kept apart for the user.
+    void replayKeepsRefusedWritesAndStopsAtServerErrors_data() {
         QTest::addColumn<int>("secondStatus");
         QTest::addColumn<int>("firstStatus");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("left");
-        QTest::newRow("409 dropped") << 409 << 0 << 2 << 0;
-        QTest::newRow("first 503 stops everything") << 0 << 503 << 0 << 3;
-        QTest::newRow("second 500 stops the rest") << 500 << 0 << 1 << 2;
-        QTest::newRow("second 401 stops the rest") << 401 << 0 << 1 << 2;
+        QTest::addColumn<int>("refused");
+        QTest::newRow("409 kept, the third goes") << 409 << 0 << 2 << 0 << 1;
+        QTest::newRow("first 503 stops everything") << 0 << 503 << 0 << 3 << 0;
+        QTest::newRow("second 500 stops the rest") << 500 << 0 << 1 << 2 << 0;
+        QTest::newRow("second 401 stops the rest") << 401 << 0 << 1 << 2 << 0;
+        QTest::newRow("second 429 stops the rest") << 429 << 0 << 1 << 2 << 0;
     }
 
-    void replayDropsRefusedWritesAndStopsAtServerErrors() {
+    void replayKeepsRefusedWritesAndStopsAtServerErrors() {
         QFETCH(int, secondStatus);
         QFETCH(int, firstStatus);
         QFETCH(int, sent);
         QFETCH(int, left);
+        QFETCH(int, refused);
         network->setTypes({QStringLiteral("none")});
         for (const char *name : {"un", "deux", "trois"})
             await(queue->sendOrQueue(kReservations, reservation(name), "reservation", name));
@@ -215,6 +219,8 @@ class OfflineQueueTest : public QObject {
             signIn(account);
         }
         QTRY_COMPARE(queue->count(), left);
+        QCOMPARE(queue->refusedCount(), refused);
+        QCOMPARE(prefs->records(queueKey()).size(), left + refused);
     }
 
     void replayOfflineSendsNothing() {
@@ -507,7 +513,10 @@ class OfflineQueueTest : public QObject {
         await(queue->sendNow(account.id, {first, second}));
         QCOMPARE(queue->waitingCount(), waiting);
         QCOMPARE(queue->count(), waiting);
-        QCOMPARE(prefs->records(queueKey()).size(), waiting);
+        // Refused for good: kept for the user, apart from those that wait.
+        const int refused = backEnd == QLatin1String("refuses") ? 2 : 0;
+        QCOMPARE(queue->refusedCount(), refused);
+        QCOMPARE(prefs->records(queueKey()).size(), waiting + refused);
         QCOMPARE(*std::max_element(shown.cbegin(), shown.cend()), waiting);
         QCOMPARE(server.requests(kReservations).size(),
                  backEnd == QLatin1String("up") || backEnd == QLatin1String("refuses") ? 2 : 0);

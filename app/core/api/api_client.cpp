@@ -230,7 +230,24 @@ QJsonValue ApiClient::handle(const RawAnswer &answer) {
     const QJsonValue parsed = text.isEmpty() ? QJsonValue(QJsonValue::Undefined) : parseJson(text);
     if (answer.status >= 200 && answer.status < 300)
         return parsed;
-    throw ApiException(answer.status, messageOf(parsed));
+    ApiException refusal(answer.status, messageOf(parsed));
+    refusal.retryAfter = answer.retryAfter;
+    throw refusal;
+}
+
+std::optional<std::chrono::seconds> readRetryAfter(const QByteArray &value, const QDateTime &now) {
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qlonglong seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
+    // An HTTP date ("Wed, 21 Oct 2015 07:28:00 GMT") reads as RFC 2822.
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, now.secsTo(at)));
 }
 
 QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::milliseconds timeout) {
@@ -249,8 +266,11 @@ QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::millis
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkError(reply->errorString());
-    co_return RawAnswer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                        reply->readAll()};
+    RawAnswer answer{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                     reply->readAll(), std::nullopt};
+    if (reply->hasRawHeader("Retry-After"))
+        answer.retryAfter = readRetryAfter(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc());
+    co_return answer;
 }
 
 // Qt reads a request's TLS settings even for plain http, and the first read

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -52,7 +53,14 @@ struct RawAnswer {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    // How long the answer asks to wait before trying again ("Retry-After",
+    // in seconds or as a date); nothing when it does not say.
+    std::optional<std::chrono::seconds> retryAfter;
 };
+
+// A "Retry-After" value as a wait from `now`: whole seconds, or an HTTP
+// date (a date already past is no wait). Nothing for anything else.
+APP_EXPORT std::optional<std::chrono::seconds> readRetryAfter(const QByteArray &value, const QDateTime &now);
 
 // The one road from the app to the REST back end: URL under the API base,
 // JSON and bearer headers, a time limit per exchange, one token renewal on a

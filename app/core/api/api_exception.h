@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "app_export.h"
@@ -14,6 +16,9 @@ class APP_EXPORT ApiException : public std::runtime_error {
     ApiException(int statusCode, QString message);
     int statusCode;
     QString message;
+    // The wait the answer asked for before trying again (its
+    // "Retry-After"), when it said one: a 429 or a 503 that will pass.
+    std::optional<std::chrono::seconds> retryAfter;
     QString toString() const;
 };
 

@@ -1,55 +1,107 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Zelka.App
 
-// Writes waiting for the network; a tap sends them when online.
+// Writes waiting for the network, a tap sends them when online; and the
+// writes the back end refused, a tap on their part opens them to be
+// corrected or discarded.
 Rectangle {
     id: bar
     objectName: "pendingSyncBar"
     readonly property var queue: Shell.offlineQueue
     readonly property int count: queue ? queue.waitingCount : 0
+    readonly property int refused: Shell.refusedWrites ? Shell.refusedWrites.count : 0
     readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
     property bool waitingForReplay: false
 
     width: parent ? parent.width : 0
-    height: count > 0 ? 28 : 0
-    visible: count > 0
+    height: count > 0 || refused > 0 ? 28 : 0
+    visible: count > 0 || refused > 0
     color: AppColors.info
 
-    Row {
-        anchors.centerIn: parent
-        spacing: 6
-        Image {
-            anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/qt/qml/Zelka/App/core/ui/icons/sync.svg"
-            sourceSize.width: 14
-            sourceSize.height: 14
-        }
-        Label {
-            objectName: "pendingSyncText"
-            textFormat: Text.PlainText
-            anchors.verticalCenter: parent.verticalCenter
-            color: "white"
-            font.pixelSize: 12
-            text: bar.offline ? bar.count + " action(s) en attente de réseau"
-                              : bar.count + " action(s) à synchroniser — appuyez pour envoyer"
-        }
-    }
-
-    MouseArea {
-        objectName: "pendingSyncArea"
-        Accessible.role: Accessible.Button
-        Accessible.name: bar.offline ? bar.count + " action(s) en attente de réseau" : bar.count + " action(s) à synchroniser"
-        Accessible.onPressAction: clicked(null)
+    RowLayout {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            if (bar.offline) {
-                Shell.showSnack("Hors-ligne : synchronisation au retour du réseau.", 4000, false)
-                return
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: bar.count > 0
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/sync.svg"
+                    sourceSize.width: 14
+                    sourceSize.height: 14
+                }
+                Label {
+                    objectName: "pendingSyncText"
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: "white"
+                    font.pixelSize: 12
+                    text: bar.offline ? bar.count + " action(s) en attente de réseau"
+                                      : bar.count + " action(s) à synchroniser — appuyez pour envoyer"
+                }
             }
-            bar.waitingForReplay = true
-            bar.queue.startReplay()
+            MouseArea {
+                objectName: "pendingSyncArea"
+                Accessible.role: Accessible.Button
+                Accessible.name: bar.offline ? bar.count + " action(s) en attente de réseau" : bar.count + " action(s) à synchroniser"
+                Accessible.onPressAction: clicked(null)
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    if (bar.offline) {
+                        Shell.showSnack("Hors-ligne : synchronisation au retour du réseau.", 4000, false)
+                        return
+                    }
+                    bar.waitingForReplay = true
+                    bar.queue.startReplay()
+                }
+            }
+        }
+
+        // The refused writes, in the error colour: they wait for the user.
+        Rectangle {
+            Layout.fillWidth: bar.count === 0
+            Layout.preferredWidth: refusedRow.implicitWidth + 24
+            Layout.fillHeight: true
+            visible: bar.refused > 0
+            color: AppColors.error
+            Row {
+                id: refusedRow
+                anchors.centerIn: parent
+                spacing: 6
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/qt/qml/Zelka/App/core/ui/icons/error.svg"
+                    sourceSize.width: 14
+                    sourceSize.height: 14
+                }
+                Label {
+                    objectName: "refusedSyncText"
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: "white"
+                    font.pixelSize: 12
+                    // Beside the waiting writes, in short.
+                    text: bar.count > 0 ? bar.refused + " refusé(s) — corriger"
+                                        : bar.refused + " envoi(s) refusé(s) par le serveur — appuyez pour corriger"
+                }
+            }
+            MouseArea {
+                objectName: "refusedSyncArea"
+                Accessible.role: Accessible.Button
+                Accessible.name: bar.refused + " envoi(s) refusé(s) par le serveur : corriger ou supprimer"
+                Accessible.onPressAction: clicked(null)
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: Navigator.push("RefusedWritesScreen")
+            }
         }
     }
 

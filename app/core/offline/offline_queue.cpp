@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 
 #include "connectivity.h"
 #include "core/api/api_client.h"
@@ -23,8 +24,18 @@ const DeviceRecordList &queueList() {
     return list;
 }
 
+// A 401 (the session), a 429 (too many sends: later) and the back end's own
+// failures stop the replay; any other answer outside 2xx refuses the write
+// for good, and the writes behind it go on.
 bool stopsTheReplay(const ApiException &e) {
-    return e.statusCode == 401 || e.statusCode >= 500;
+    return e.statusCode == 401 || e.statusCode == 429 || e.statusCode >= 500;
+}
+
+PendingWrite::Refusal refusalOf(const ApiException &e) {
+    const QString reason = e.message.trimmed();
+    return {e.statusCode,
+            reason.isEmpty() ? QStringLiteral("Refusé par le serveur (erreur %1)").arg(e.statusCode) : reason,
+            QDateTime::currentDateTime().toString(Qt::ISODate)};
 }
 
 struct RetryDelays {
@@ -87,18 +98,23 @@ OfflineQueue::OfflineQueue(QObject *parent) : QObject(parent), m_retryDelay(retr
 }
 
 // While writes wait and no replay runs, one is planned; an empty queue
-// starts the delays over.
+// starts the delays over. A wait the back end asked for (a 429's
+// Retry-After) puts the next try back at least that far.
 void OfflineQueue::planRetry() {
     if (count() == 0) {
         m_retry.stop();
         m_retryDelay = retryDelays().first;
+        m_waitAsked = std::chrono::milliseconds(0);
         return;
     }
     // A view as another user sends nothing of that user's: the user's own
     // session will.
-    if (m_replay || m_retry.isActive() || ViewOnly::active())
+    if (m_replay || ViewOnly::active())
         return;
-    m_retry.start(m_retryDelay);
+    const std::chrono::milliseconds asked = std::exchange(m_waitAsked, std::chrono::milliseconds(0));
+    if (m_retry.isActive() && std::chrono::milliseconds(m_retry.remainingTime()) >= asked)
+        return;
+    m_retry.start(std::max(m_retryDelay, asked));
 }
 
 void OfflineQueue::retryNow() {
@@ -223,8 +239,11 @@ bool OfflineQueue::holds(const QString &id) const {
 int OfflineQueue::waitingCount() const {
     if (m_sentAtOnce.isEmpty())
         return count();
-    return int(std::count_if(m_writes.cbegin(), m_writes.cend(),
-                             [this](const PendingWrite &w) { return !m_sentAtOnce.contains(w.id); }));
+    if (!m_loaded || m_failed)
+        return 0;
+    return int(std::count_if(m_writes.cbegin(), m_writes.cend(), [this](const PendingWrite &w) {
+        return !w.refusal && !m_sentAtOnce.contains(w.id);
+    }));
 }
 
 void OfflineQueue::adopt(QString account, QList<PendingWrite> writes, bool sentAtOnce) {
@@ -280,8 +299,11 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
             co_return;
         if (!holds(w.id) || m_inFlight.contains(w.id))
             continue; // sent already, or being sent by a replay
+        if (refused(w.id))
+            continue; // kept for the user, not sent again until corrected
         m_inFlight.insert(w.id);
         bool answered = true;
+        std::optional<PendingWrite::Refusal> refusal;
         try {
             co_await send(w, account);
             if (self)
@@ -290,8 +312,12 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
             answered = false; // not sent: the user's own session sends it
         } catch (const ApiException &e) {
             answered = !stopsTheReplay(e);
-            if (self)
+            if (answered)
+                refusal = refusalOf(e);
+            if (self) {
                 m_outOfReach = false;
+                noteWaitAsked(e);
+            }
         } catch (...) {
             answered = false;
             if (self)
@@ -302,7 +328,10 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
         m_inFlight.remove(w.id);
         if (!answered)
             co_return;
-        co_await removeFromStore(w.id, account);
+        if (refusal)
+            co_await keepRefused(w, *refusal, account);
+        else
+            co_await removeFromStore(w.id, account);
     }
 }
 
@@ -324,6 +353,108 @@ QCoro::Task<void> OfflineQueue::removeFromStore(QString id, QString account) {
         noteChange(/*sentByTheReplay*/ true, kind);
     }
 }
+
+// The refused write stays in its account's list, marked, in its place.
+QCoro::Task<void> OfflineQueue::keepRefused(PendingWrite write, PendingWrite::Refusal refusal, QString account) {
+    const QPointer<OfflineQueue> self(this);
+    write.refusal = refusal;
+    co_await queueList().put(account, write.id, write.toJson());
+    if (self)
+        ++m_storeChanges;
+    // Told to the lists with the replay's other changes, at its end.
+    if (self && account == Preferences::instance().account() && m_loaded)
+        replaceHeld(write, /*byTheReplay*/ true);
+}
+
+QCoro::Task<void> OfflineQueue::keepContext(QString account, PendingWrite write) {
+    const QPointer<OfflineQueue> self(this);
+    // Sent and taken out meanwhile: nothing to keep, and no row to bring back.
+    if (account == Preferences::instance().account() && m_loaded && !holds(write.id))
+        co_return;
+    co_await queueList().put(account, write.id, write.toJson());
+    if (!self)
+        co_return;
+    ++m_storeChanges;
+    if (account != Preferences::instance().account() || !m_loaded)
+        co_return;
+    for (PendingWrite &held : m_writes)
+        if (held.id == write.id)
+            held.context = write.context;
+}
+
+void OfflineQueue::replaceHeld(const PendingWrite &write, bool byTheReplay) {
+    for (PendingWrite &held : m_writes)
+        if (held.id == write.id) {
+            held = write;
+            m_sentAtOnce.remove(write.id);
+            noteChange(byTheReplay, write.kind);
+            return;
+        }
+}
+
+bool OfflineQueue::refused(const QString &id) const {
+    return std::any_of(m_writes.cbegin(), m_writes.cend(),
+                       [&id](const PendingWrite &w) { return w.id == id && w.refusal; });
+}
+
+void OfflineQueue::noteWaitAsked(const ApiException &e) {
+    if (e.statusCode == 429 && e.retryAfter)
+        m_waitAsked = std::max(m_waitAsked, std::chrono::milliseconds(*e.retryAfter));
+}
+
+int OfflineQueue::refusedCount() const {
+    if (!m_loaded || m_failed)
+        return 0;
+    return int(std::count_if(m_writes.cbegin(), m_writes.cend(),
+                             [](const PendingWrite &w) { return bool(w.refusal); }));
+}
+
+QList<PendingWrite> OfflineQueue::refusedWrites() const {
+    QList<PendingWrite> out;
+    if (!m_loaded || m_failed)
+        return out;
+    for (const PendingWrite &w : m_writes)
+        if (w.refusal)
+            out.append(w);
+    return out;
+}
+
+QCoro::Task<bool> OfflineQueue::resend(QString id, std::optional<QJsonObject> corrected) {
+    ViewOnly::ensureMayWrite(); // a view corrects nothing of the viewed user's
+    const QString account = Preferences::instance().account();
+    const QPointer<OfflineQueue> self(this);
+    const QList<PendingWrite> writes = co_await current();
+    const auto found = std::find_if(writes.cbegin(), writes.cend(),
+                                    [&id](const PendingWrite &w) { return w.id == id && w.refusal; });
+    if (!self || found == writes.cend() || account != Preferences::instance().account())
+        co_return false;
+    PendingWrite write = *found;
+    write.resendAs(corrected);
+    co_await queueList().put(account, write.id, write.toJson());
+    if (!self)
+        co_return true;
+    ++m_storeChanges;
+    if (account == Preferences::instance().account() && m_loaded)
+        replaceHeld(write, false);
+    QList<PendingWrite> one;
+    one.append(write);
+    co_await sendNow(account, one);
+    co_return true;
+}
+
+QCoro::Task<bool> OfflineQueue::discard(QString id) {
+    ViewOnly::ensureMayWrite(); // a view corrects nothing of the viewed user's
+    const QString account = Preferences::instance().account();
+    const QPointer<OfflineQueue> self(this);
+    const QList<PendingWrite> writes = co_await current();
+    const bool held = std::any_of(writes.cbegin(), writes.cend(),
+                                  [&id](const PendingWrite &w) { return w.id == id && w.refusal; });
+    if (!self || !held || account != Preferences::instance().account())
+        co_return false;
+    co_await removeFromStore(id, account);
+    co_return true;
+}
+
 
 // The write belongs to the session it is made in, whatever happens next:
 // sent only in that session, and kept for its account alone. One whose
@@ -426,11 +557,14 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
             break; // the session ended: the rest waits for its own account
         if (m_inFlight.contains(w.id) || !holds(w.id))
             continue; // being sent on its own (sendNow), or sent already
+        if (refused(w.id))
+            continue; // kept for the user, not sent again until corrected
         // Each write leaves the store as soon as its answer is in, so a
         // replay cut short (a crash, a kill) sends again at most the one
         // that was in flight.
         m_inFlight.insert(w.id);
         bool stop = false;
+        std::optional<PendingWrite::Refusal> refusal;
         try {
             co_await send(w, account);
             ++sent;
@@ -438,8 +572,13 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         } catch (const ViewOnlyRefusal &) {
             stop = true; // not sent: the user's own session sends it
         } catch (const ApiException &e) {
-            stop = stopsTheReplay(e); // else refused for good: dropped, not counted
+            stop = stopsTheReplay(e);
+            // Else refused for good: kept and shown with its reason, not
+            // counted, and the writes behind it go on.
+            if (!stop)
+                refusal = refusalOf(e);
             m_outOfReach = false;
+            noteWaitAsked(e);
         } catch (...) {
             stop = true; // no network, time-out: this write and the rest wait
             m_outOfReach = true;
@@ -447,7 +586,10 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         m_inFlight.remove(w.id);
         if (stop)
             break;
-        co_await removeFromStore(w.id, account);
+        if (refusal)
+            co_await keepRefused(w, *refusal, account);
+        else
+            co_await removeFromStore(w.id, account);
     }
     co_return sent;
 }
@@ -456,6 +598,14 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
 // It goes with `account`'s token only, and its answer is that account's
 // even if it comes after a sign-out.
 QCoro::Task<void> OfflineQueue::send(PendingWrite w, QString account) {
+    // A replay walks the list as it was when it started: what a sender kept
+    // with the write since (see keepContext), a try cut short meanwhile,
+    // goes with it.
+    for (const PendingWrite &held : std::as_const(m_writes))
+        if (held.id == w.id) {
+            w.context = held.context;
+            break;
+        }
     if (const Sender own = senders().value(w.kind)) {
         co_await own(m_api, w, account);
         co_return;

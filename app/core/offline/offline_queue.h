@@ -16,6 +16,7 @@
 #include "pending_write.h"
 
 class ApiClient;
+class ApiException;
 class Connectivity;
 
 struct SendResult {
@@ -37,6 +38,13 @@ struct SendResult {
 // it and sent only with that account's token; while viewing the app as
 // another user nothing is queued, replayed or sent.
 //
+// A write the back end refuses for good (a status below 500 but 401 and
+// 429) is not dropped: the user was told it would go. It stays in its
+// place, marked with the status and the back end's reason, is shown apart
+// from the writes that wait (refusedCount), is skipped by every replay,
+// and never holds back the writes behind it, until the user corrects it
+// or asks for another try (resend), or discards it (discard).
+//
 // Two signals tell what changed: `changed` with every write added or taken
 // out (the pending count follows it), `settled` when the lists built on the
 // queue should read it again. The writes a replay sends are told to the
@@ -53,6 +61,7 @@ class APP_EXPORT OfflineQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY changed)
+    Q_PROPERTY(int refusedCount READ refusedCount NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool replaying READ replaying NOTIFY replayingChanged)
@@ -64,8 +73,13 @@ class APP_EXPORT OfflineQueue : public QObject {
     void setServices(ApiClient *api, Connectivity *connectivity);
 
     QList<PendingWrite> writes() const { return m_writes; }
-    // pendingCountProvider: 0 while loading or after a failed load.
-    int count() const { return (m_loaded && !m_failed) ? int(m_writes.size()) : 0; }
+    // pendingCountProvider, the writes still to send (refused ones apart):
+    // 0 while loading or after a failed load.
+    int count() const { return (m_loaded && !m_failed) ? int(m_writes.size()) - refusedCount() : 0; }
+    // The writes the back end refused for good, kept for the user to
+    // correct or discard (see resend, discard), in queue order.
+    int refusedCount() const;
+    QList<PendingWrite> refusedWrites() const;
     // The writes that wait, for the pending bar: the count without those
     // their owner is sending at once after storing them (see adopt). A
     // sale's stock change, stored with the sale and sent a moment later,
@@ -101,11 +115,27 @@ class APP_EXPORT OfflineQueue : public QObject {
     // leaves them behind.
     void adopt(QString account, QList<PendingWrite> writes, bool sentAtOnce = false);
     // Sends these queued writes now, in order, each taken out of the queue
-    // once answered or refused for good, as a replay would; the first one
+    // once answered (or kept marked when refused for good), as a replay
+    // would; the first one
     // left without an answer stops here and waits, with the rest, for a
     // replay. A write that a replay is sending meanwhile is left to it.
     // Offline, nothing is sent. Those left are shown waiting from then on.
     QCoro::Task<void> sendNow(QString account, QList<PendingWrite> writes);
+
+    // A refused write sent again, with `corrected` as its body when given,
+    // under a key of its own (see PendingWrite::resendAs), at once when
+    // online; refused again, it is kept again with the new reason. False
+    // when no such refused write is held for the signed-in account.
+    QCoro::Task<bool> resend(QString id, std::optional<QJsonObject> corrected);
+    // A refused write taken out of the queue, never to be sent.
+    QCoro::Task<bool> discard(QString id);
+
+    // A sender of its kind keeps with `write` (in `account`'s queue) what it
+    // decided while sending it, before it sends that: every later try of
+    // the write then sends the very same request under the same key. A try
+    // whose answer was lost may have been done, and the back end refuses
+    // another body under a key it holds.
+    QCoro::Task<void> keepContext(QString account, PendingWrite write);
 
     // The writes of one kind are sent by a routine of their own, for a
     // feature that knows what to do when the back end lacks their route.
@@ -158,6 +188,10 @@ class APP_EXPORT OfflineQueue : public QObject {
     void retryNow();
     void onBackEndAnswered();
     bool holds(const QString &id) const;
+    bool refused(const QString &id) const;
+    QCoro::Task<void> keepRefused(PendingWrite write, PendingWrite::Refusal refusal, QString account);
+    void replaceHeld(const PendingWrite &write, bool byTheReplay);
+    void noteWaitAsked(const ApiException &e);
     void reset();
 
     ApiClient *m_api = nullptr;
@@ -175,4 +209,6 @@ class APP_EXPORT OfflineQueue : public QObject {
     // The last send or replay found no answer at all (no network, back end
     // down): the next success elsewhere means the writes can go.
     bool m_outOfReach = false;
+    // A 429's Retry-After: the next planned replay waits at least that.
+    std::chrono::milliseconds m_waitAsked{0};
 };

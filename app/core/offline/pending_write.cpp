@@ -56,7 +56,27 @@ PendingWrite PendingWrite::fromJson(const QJsonObject &o) {
     // same on every replay.
     w.idempotencyKey = o.value(QStringLiteral("idempotencyKey")).toString(QStringLiteral("queued-") + w.id);
     w.context = o.value(QStringLiteral("context")).toObject();
+    // Writes stored before refusals were kept have none.
+    const QJsonValue refusal = o.value(QStringLiteral("refusal"));
+    if (refusal.isObject()) {
+        const QJsonObject r = refusal.toObject();
+        w.refusal = Refusal{r.value(QStringLiteral("status")).toInt(),
+                            r.value(QStringLiteral("reason")).toString(),
+                            r.value(QStringLiteral("at")).toString()};
+    }
     return w;
+}
+
+void PendingWrite::resendAs(const std::optional<QJsonObject> &corrected) {
+    if (corrected)
+        body = corrected;
+    refusal.reset();
+    // "<first key>", then "<first key>#2", "#3"…
+    const qsizetype mark = idempotencyKey.lastIndexOf(QLatin1Char('#'));
+    bool numbered = false;
+    const int version = mark < 0 ? 1 : idempotencyKey.mid(mark + 1).toInt(&numbered);
+    const QString first = numbered ? idempotencyKey.left(mark) : idempotencyKey;
+    idempotencyKey = first + QLatin1Char('#') + QString::number((numbered ? version : 1) + 1);
 }
 
 QJsonObject PendingWrite::toJson() const {
@@ -71,5 +91,9 @@ QJsonObject PendingWrite::toJson() const {
         o.insert(QStringLiteral("body"), *body);
     if (!context.isEmpty())
         o.insert(QStringLiteral("context"), context);
+    if (refusal)
+        o.insert(QStringLiteral("refusal"), QJsonObject{{QStringLiteral("status"), refusal->status},
+                                                         {QStringLiteral("reason"), refusal->reason},
+                                                         {QStringLiteral("at"), refusal->at}});
     return o;
 }

@@ -6,6 +6,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_sales_events.h features/pos/data/pos_sales_events.cpp
   features/pos/data/pos_storage.h features/pos/data/pos_storage.cpp
   features/pos/data/pos_sync_service.h features/pos/data/pos_sync_service.cpp
+  features/pos/data/pos_refus.h features/pos/data/pos_refus.cpp
   features/pos/data/pos_catalogue.h features/pos/data/pos_catalogue.cpp
   features/pos/data/pos_backoffice.h features/pos/data/pos_backoffice.cpp
   features/pos/data/pos_vente_sheets.h features/pos/data/pos_vente_sheets.cpp

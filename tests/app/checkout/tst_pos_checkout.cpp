@@ -926,19 +926,26 @@ void PosCheckoutTest::closingTheSellingScreenMidCheckoutStillEmptiesTheOrder() {
 void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute_data() {
     QTest::addColumn<bool>("offline");
     QTest::addColumn<bool>("route");
-    QTest::newRow("online, relative decrease") << false << true;
-    QTest::newRow("online, catalogue's update only") << false << false;
-    QTest::newRow("back online, relative decrease") << true << true;
-    QTest::newRow("back online, catalogue's update only") << true << false;
+    // The catalogue's update is made but its answer lost: the replay sends
+    // the same update under the same key, and the stock goes down once.
+    QTest::addColumn<bool>("answerLost");
+    QTest::newRow("online, relative decrease") << false << true << false;
+    QTest::newRow("online, catalogue's update only") << false << false << false;
+    QTest::newRow("back online, relative decrease") << true << true << false;
+    QTest::newRow("back online, catalogue's update only") << true << false << false;
+    QTest::newRow("catalogue's update only, its answer lost") << false << false << true;
 }
 
 void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute() {
     QFETCH(bool, offline);
     QFETCH(bool, route);
+    QFETCH(bool, answerLost);
     server.reset();
     const int queuedBefore = int(queue()->pendingOfKind("stock").size());
     if (!route && !offline)
         server.script("POST", stockPath("biere"), 404, QJsonObject{{"message", "Route inconnue"}});
+    if (answerLost)
+        server.loseAnswer("PATCH", "/vovad/pos/produits/" + produit("biere").id, 3);
     network->setTypes({offline ? QStringLiteral("none") : QStringLiteral("wifi")});
     PosCheckout checkout;
     QVERIFY(checkout.ouvrir(caisse(), {},
@@ -963,7 +970,17 @@ void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute() {
         network->setTypes({QStringLiteral("wifi")});
         await(queue()->synchroniser());
     }
-    QCOMPARE(stockOf("biere"), offline ? 17 : 21);
+    if (answerLost) {
+        QCOMPARE(queue()->pendingOfKind("stock").size(), queuedBefore + 1);
+        QCOMPARE(stockOf("biere"), 21);
+        // Another till sells 1 meanwhile, through the relative route.
+        QCOMPARE(server.call("POST", stockPath("biere"), {{"quantite", 1}}, token).status, 200);
+        server.reset();
+        server.script("POST", stockPath("biere"), 404, QJsonObject{{"message", "Route inconnue"}});
+        await(queue()->synchroniser());
+        QCOMPARE(queue()->refusedCount(), 0);
+    }
+    QCOMPARE(stockOf("biere"), offline ? 17 : answerLost ? 20 : 21);
     QCOMPARE(queue()->pendingOfKind("stock").size(), queuedBefore);
     QList<QJsonObject> patches;
     for (const QJsonObject &request : server.requests("/vovad/pos/produits/" + produit("biere").id))

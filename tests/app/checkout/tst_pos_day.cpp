@@ -473,9 +473,22 @@ class PosDayTest : public QObject {
                 replay();
                 push();
                 const int waiting = await(container->notifier<PosSyncService>()->nombreNonSynchronisees());
-                const int queued = int(await(container->notifier<OfflineQueue>()->current()).size());
+                OfflineQueue *queue = container->notifier<OfflineQueue>();
+                const int queued = int(await(queue->current()).size());
                 if (waiting == 0 && queued == 0)
                     break;
+                // A write the back end refused is never sent again by a
+                // replay: waiting more rounds would only hide it.
+                const QList<PendingWrite> refused = queue->refusedWrites();
+                if (!refused.isEmpty()) {
+                    const PendingWrite &first = refused.first();
+                    check(false, QStringLiteral("account %1: %2 write(s) refused, the first %3 %4 (key %5): %6 %7")
+                                     .arg(who)
+                                     .arg(refused.size())
+                                     .arg(first.method, first.path, first.idempotencyKey)
+                                     .arg(first.refusal->status)
+                                     .arg(first.refusal->reason));
+                }
                 check(round < 11, QStringLiteral("account %1: %2 sales and %3 writes still wait")
                                       .arg(who)
                                       .arg(waiting)

@@ -495,7 +495,7 @@ class EspacesDetailScreensTest : public ScreenTest {
                       1);
         const int reads = countOf("GET", "/vovad/espaces/z10");
         ui->click(QStringLiteral("addPhotoTile"));
-        QTRY_VERIFY(snackShows(QStringLiteral("0 photo(s) ajoutée(s) — ApiException(422): Limite atteinte")));
+        QTRY_VERIFY(snackShows(QStringLiteral("0 photo sur 2 ajoutée — Limite atteinte")));
         QCOMPARE(snackTone(), QStringLiteral("warning"));
         QCOMPARE(files->calls.last().value(QStringLiteral("title")).toString(),
                  QStringLiteral("Choisir jusqu'à 2 images"));

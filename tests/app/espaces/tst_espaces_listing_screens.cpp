@@ -423,7 +423,7 @@ class EspacesListingScreensTest : public ScreenTest {
         QVERIFY(!ui->showsText(QStringLiteral("Nom déjà pris")));
         // Every input is still there: the next try goes through and goes online.
         ui->click(QStringLiteral("annonceNext"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (1 photo(s))")));
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (1 photo)")));
         QCOMPARE(snackTone(), QStringLiteral("success"));
         QTRY_VERIFY(!ui->isShown(QStringLiteral("annonceFormScreen")));
         QCOMPARE(
@@ -436,11 +436,12 @@ class EspacesListingScreensTest : public ScreenTest {
         walkToPublish(QStringLiteral("Rooftop Plateau"));
         // The only photo is gone from the disk by then, so none is sent:
         // the back end creates the listing, then refuses to publish it
-        // without photos.
+        // without photos. Both are said.
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.jpg"))));
         ui->click(QStringLiteral("annonceNext"));
         const QString warning = QStringLiteral("Annonce enregistrée mais pas encore publiée : Ajoutez au "
-                                               "moins une photo avant de publier l'annonce.");
+                                               "moins une photo avant de publier l'annonce. (0 photo sur 1 "
+                                               "envoyée — Impossible de lire l'image « a.jpg ».)");
         QTRY_VERIFY_WITH_TIMEOUT(ui->showsText(warning), 10000);
         QCOMPARE(snackTone(), QStringLiteral("warning"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));

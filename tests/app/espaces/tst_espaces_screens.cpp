@@ -142,7 +142,7 @@ class EspacesScreensTest : public ScreenTest {
         server.script("POST", "/vovad/espaces/e1/photos", 201, QJsonObject{}, 1);
         ui->click(QStringLiteral("addPhotoTile"));
         QTRY_VERIFY(
-            ui->showsText(QStringLiteral("1 photo(s) ajoutée(s) — ApiException(500): Stockage plein")));
+            ui->showsText(QStringLiteral("1 photo sur 2 ajoutée — Stockage plein")));
         // The PNG name in capitals still goes as a PNG.
         const QList<QJsonObject> uploads = server.requests(QStringLiteral("/vovad/espaces/e1/photos"));
         QVERIFY(uploads.size() >= 2);
@@ -155,7 +155,7 @@ class EspacesScreensTest : public ScreenTest {
         QVERIFY(sentPng.hasAlphaChannel());
         // The snack bar sits over the bottom of the window until it goes.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !ui->showsText(QStringLiteral("1 photo(s) ajoutée(s) — ApiException(500): Stockage plein")),
+            !ui->showsText(QStringLiteral("1 photo sur 2 ajoutée — Stockage plein")),
             8000);
         ui->click(QStringLiteral("backButton"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
@@ -301,7 +301,8 @@ class EspacesScreensTest : public ScreenTest {
         server.script("POST", "/vovad/espaces/n1/photos", 201, QJsonObject{}, 1);
         server.script("PUT", "/vovad/espaces/n1", 200, QJsonObject{});
         ui->click(QStringLiteral("annonceNext"));
-        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (2 photo(s))")));
+        // The refused photo is said, with how many went.
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Annonce publiée sur Zelka (2 photos sur 3 envoyées — x)")));
         QTRY_VERIFY(ui->isShown(QStringLiteral("espacesScreen")));
         QCOMPARE(server.lastBody("PUT", "/vovad/espaces/n1").value("visibleSurZelka").toBool(), true);
         const QJsonObject listing = server.lastBody("POST", "/vovad/espaces");

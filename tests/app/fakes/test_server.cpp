@@ -112,6 +112,18 @@ void TestServer::script(const QString &method, const QString &path, int status, 
     call("POST", QStringLiteral("/_test/script"), s);
 }
 
+void TestServer::scriptWithHeaders(const QString &method, const QString &path, int status, const QJsonValue &body,
+                                   const QJsonObject &headers, int times) {
+    QJsonObject s{{QStringLiteral("method"), method},
+                  {QStringLiteral("path"), QStringLiteral("/api/v1") + path},
+                  {QStringLiteral("status"), status},
+                  {QStringLiteral("times"), times},
+                  {QStringLiteral("headers"), headers}};
+    if (!body.isUndefined())
+        s.insert(QStringLiteral("body"), body);
+    call("POST", QStringLiteral("/_test/script"), s);
+}
+
 void TestServer::loseAnswer(const QString &method, const QString &path, int times) {
     call("POST", QStringLiteral("/_test/script"),
          QJsonObject{{QStringLiteral("method"), method},

@@ -40,6 +40,9 @@ class TestServer {
     void script(const QString &method, const QString &path, int status, const QJsonValue &body = {},
                 int times = 1, int delayMs = 0, const QString &contentType = {},
                 const QByteArray &rawBody = {});
+    // The same with headers on the answer ({"Retry-After": "2"}).
+    void scriptWithHeaders(const QString &method, const QString &path, int status, const QJsonValue &body,
+                           const QJsonObject &headers, int times = 1);
     // The next `times` requests to method+path are handled as usual, and the
     // connection is then cut without an answer (a write done, its answer lost).
     void loseAnswer(const QString &method, const QString &path, int times = 1);

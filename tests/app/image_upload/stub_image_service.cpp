@@ -56,9 +56,18 @@ void StubImageService::refuse(int status, const QString &message) {
     answer(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+void StubImageService::refuseNext(int status, const QString &message, const QByteArray &retryAfter) {
+    QJsonObject error;
+    error.insert(QStringLiteral("message"), message);
+    QJsonObject body;
+    body.insert(QStringLiteral("error"), error);
+    m_next.append({status, QJsonDocument(body).toJson(QJsonDocument::Compact), retryAfter});
+}
+
 void StubImageService::reset() {
     answerUrl(QStringLiteral("https://images.test/a.jpg"));
     m_requests.clear();
+    m_next.clear();
 }
 
 void StubImageService::serve(QTcpSocket *socket) {
@@ -76,10 +85,13 @@ void StubImageService::serve(QTcpSocket *socket) {
             socket->abort();
         if (m_behaviour != Behaviour::Answer)
             return;
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) +
-                           " X\r\nContent-Type: " + m_contentType +
-                           "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                           "\r\nConnection: close\r\n\r\n" + m_body;
+        const bool oneOff = !m_next.isEmpty();
+        const OneOff next = oneOff ? m_next.takeFirst() : OneOff{m_status, m_body, {}};
+        const QByteArray type = oneOff ? QByteArrayLiteral("application/json") : m_contentType;
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(next.status) + " X\r\nContent-Type: " + type +
+                           "\r\nContent-Length: " + QByteArray::number(next.body.size()) +
+                           (next.retryAfter.isEmpty() ? QByteArray() : "\r\nRetry-After: " + next.retryAfter) +
+                           "\r\nConnection: close\r\n\r\n" + next.body;
         socket->write(reply);
         socket->disconnectFromHost();
     });

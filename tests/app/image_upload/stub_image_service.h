@@ -34,6 +34,9 @@ class StubImageService : public QObject {
     void answerUrl(const QString &secureUrl);
     // A refusal in the service's error shape.
     void refuse(int status, const QString &message);
+    // The next request gets this refusal, with "Retry-After: <retryAfter>"
+    // when given, before the answer set above; several queue in order.
+    void refuseNext(int status, const QString &message, const QByteArray &retryAfter = {});
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
     QList<Request> requests() const { return m_requests; }
     // Connections the client has closed (or aborted) so far.
@@ -54,5 +57,11 @@ class StubImageService : public QObject {
     QByteArray m_body;
     QByteArray m_contentType;
     QList<Request> m_requests;
+    struct OneOff {
+        int status;
+        QByteArray body;
+        QByteArray retryAfter;
+    };
+    QList<OneOff> m_next;
     int m_closed = 0;
 };

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "core/platform/plugin_channel.h"
 #include "core/services/image_upload/image_service_config.h"
 #include "core/services/image_upload/image_upload_service.h"
+#include "core/services/image_upload/retry_after.h"
 #include "fake_file_selector.h"
 #include "stub_image_service.h"
 #include "test_server.h"
@@ -284,10 +286,69 @@ class ImageUploadServiceTest : public QObject {
         service.pickFromFiles();
         QVERIFY(failed.wait(deadline(5000)));
 
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("Impossible de lire l'image « b.png »."));
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("1 photo sur 2 envoyée — Impossible de lire l'image « b.png »."));
         QCOMPARE(uploaded.size(), 1);
         QCOMPARE(service.resultUrls(), QStringList({"https://images.test/a.jpg"}));
         QCOMPARE(stub.requests().size(), 1);
+    }
+
+    // Three pictures picked, the first refused as `refusals` say (each with
+    // "Retry-After: <wait>"): a refusal that asks to wait is waited, the wait
+    // shown, and tried again, three tries at most; any other refusal, and a
+    // wait too long to sit through, is not. The others go whatever the
+    // first did, and only the end is told, saying how many went.
+    void refusalsThatAskToWait_data() {
+        QTest::addColumn<QList<int>>("refusals");
+        QTest::addColumn<QByteArray>("wait");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("429 once, then taken") << QList<int>{429} << QByteArray("1") << 4 << QString();
+        QTest::newRow("503 once, then taken") << QList<int>{503} << QByteArray("1") << 4 << QString();
+        QTest::newRow("429 at each of three tries")
+            << QList<int>{429, 429, 429} << QByteArray("1") << 5
+            << "2 photos sur 3 envoyées — Échec de l'envoi de l'image (429). Réessayez dans 1 s.";
+        QTest::newRow("429 asking for an hour")
+            << QList<int>{429} << QByteArray("3600") << 3
+            << "2 photos sur 3 envoyées — Échec de l'envoi de l'image (429). Réessayez dans 1 h.";
+        QTest::newRow("413 is not tried again") << QList<int>{413} << QByteArray("1") << 3
+                                                << "2 photos sur 3 envoyées — Échec de l'envoi de l'image (413).";
+    }
+
+    void refusalsThatAskToWait() {
+        QFETCH(QList<int>, refusals);
+        QFETCH(QByteArray, wait);
+        QFETCH(int, requests);
+        QFETCH(QString, failure);
+        RetryAfter::setSecondForTests(20ms);
+        const auto restore = qScopeGuard([] { RetryAfter::setSecondForTests(1000ms); });
+        for (int status : refusals)
+            stub.refuseNext(status, QStringLiteral("Too many uploads"), wait);
+        picker->chosen = {photo(dir, QStringLiteral("a.png"), {300, 200}),
+                          photo(dir, QStringLiteral("b.png"), {300, 200}),
+                          photo(dir, QStringLiteral("c.png"), {300, 200})};
+        ImageUploadService service;
+        service.setMaxCount(3);
+        QStringList statuses;
+        connect(&service, &ImageUploadService::stateChanged, this, [&] {
+            if (statuses.value(statuses.size() - 1) != service.status())
+                statuses.append(service.status());
+        });
+        QSignalSpy uploaded(&service, &ImageUploadService::uploaded);
+        QSignalSpy failed(&service, &ImageUploadService::failed);
+
+        service.pickFromFiles();
+        QTRY_VERIFY(!service.busy());
+
+        QCOMPARE(stub.requests().size(), requests);
+        QCOMPARE(failed.size(), failure.isEmpty() ? 0 : 1);
+        if (!failure.isEmpty())
+            QCOMPARE(failed.first().first().toString(), failure);
+        QCOMPARE(service.resultUrls().size(), failure.isEmpty() ? 3 : 2);
+        QCOMPARE(uploaded.size(), 1);
+        const bool waited = requests > 3;
+        QCOMPARE(statuses.contains(QStringLiteral("Serveur occupé : nouvel essai dans 1 s (essai 2/3)… (1 sur 3)")),
+                 waited);
     }
 
     void cameraShotIsUploadedThenDeleted() {

@@ -347,23 +347,29 @@ class PosStorageTest : public QObject {
         QCOMPARE(await(sync()->synchroniser()), 0);
     }
 
-    // The second of three sales is refused: the first is marked, the third
-    // waits, and the next run starts again with the second.
-    void aRefusedSaleHoldsBackTheRestOfItsRegister() {
+    // The second of three sales is refused: the first and the third reach
+    // the ledger, the second keeps the back end's reason and is not posted
+    // again by the next run.
+    void aRefusedSaleIsKeptAndTheRestOfItsRegisterGoes() {
         await(ajouterVente("default", vente("r1", kNoon, 1000)));
         Vente refused = vente("r2", kNoon.addSecs(1));
         refused.reservationId = QStringLiteral("inconnue"); // the back end refuses it
         await(ajouterVente("default", refused));
         await(ajouterVente("default", vente("r3", kNoon.addSecs(2), 3000)));
-        QCOMPARE(await(sync()->synchroniser()), 1);
-        QCOMPARE(posts().size(), 2);
-        QCOMPARE(await(sync()->nombreNonSynchronisees()), 2);
+        QCOMPARE(await(sync()->synchroniser()), 2);
+        QCOMPARE(posts().size(), 3);
         QVERIFY(Vente::fromJson(row("pos_ventes_default", 0)).synced);
+        QVERIFY(Vente::fromJson(row("pos_ventes_default", 2)).synced);
+        const Vente kept = Vente::fromJson(row("pos_ventes_default", 1));
+        QVERIFY(!kept.synced);
+        QVERIFY(kept.syncRefus.has_value());
+        QCOMPARE(kept.syncRefus->statut, 404);
+        QVERIFY(!kept.syncRefus->motif.isEmpty());
+        // Not sent: it still counts among the sales the ledger lacks.
+        QCOMPARE(await(sync()->nombreNonSynchronisees()), 1);
         server.reset();
         QCOMPARE(await(sync()->synchroniser()), 0);
-        const QList<QJsonObject> posted = posts();
-        QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted.first().value("body").toObject().value("reference").toString(), QStringLiteral("r2"));
+        QCOMPARE(posts().size(), 0);
     }
 
     // The back end took the sale but its answer was lost: the sale goes

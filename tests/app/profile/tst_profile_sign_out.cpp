@@ -161,6 +161,39 @@ class ProfileSignOutTest : public QObject {
         QCOMPARE(signOutMessage(SignOutWork{ecritures, ventes, commandes}, offline, send), message);
     }
 
+    // Writes the back end refused are told with why, three at most by name;
+    // they leave nothing to send, and a send that took the rest says so.
+    void refusedWritesAreToldWithWhy_data() {
+        QTest::addColumn<QStringList>("refus");
+        QTest::addColumn<int>("refusees");
+        QTest::addColumn<SignOutSend>("send");
+        QTest::addColumn<QString>("message");
+        const QString one = QStringLiteral(
+            "• 1 envoi refusé par le serveur, gardé pour votre compte : à corriger ou supprimer");
+        QTest::newRow("one refused")
+            << QStringList{"Réservation Yao — « clientNom » : 200 caractères au plus"} << 1
+            << SignOutSend::NotTried
+            << lines({kPending, one, "– Réservation Yao — « clientNom » : 200 caractères au plus", kQuestion});
+        QTest::newRow("four refused, three named")
+            << QStringList{"A — a", "B — b", "C — c"} << 4 << SignOutSend::NotTried
+            << lines({kPending,
+                      "• 4 envois refusés par le serveur, gardés pour votre compte : à corriger ou supprimer",
+                      "– A — a", "– B — b", "– C — c", "– et 1 autre(s)", kQuestion});
+        QTest::newRow("the rest sent, one refused")
+            << QStringList{"A — a"} << 1 << SignOutSend::Sent
+            << lines({"Tout ce qui pouvait partir a été envoyé.", kPending, one, "– A — a", kQuestion});
+    }
+    void refusedWritesAreToldWithWhy() {
+        QFETCH(QStringList, refus);
+        QFETCH(int, refusees);
+        QFETCH(SignOutSend, send);
+        QFETCH(QString, message);
+        const SignOutWork work{0, 0, 0, refusees, refus};
+        QVERIFY(!work.aEnvoyer());
+        QVERIFY(!work.vide());
+        QCOMPARE(signOutMessage(work, false, send), message);
+    }
+
     // Each kind is counted where it is kept; offline, nothing can be sent.
     void countsWhatIsLeft() {
         SignOutCheck check;

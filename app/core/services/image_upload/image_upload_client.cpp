@@ -55,9 +55,13 @@ MultipartForm ImageUploadClient::uploadForm(const QByteArray &bytes, const QStri
 }
 
 QString ImageUploadClient::secureUrlOf(const RawAnswer &answer) {
-    if (answer.status < 200 || answer.status >= 300)
-        throw ImageUploadException(ImageUploadException::refusedStatus(answer.status),
-                                   serviceMessageOf(answer.body));
+    if (answer.status < 200 || answer.status >= 300) {
+        ImageUploadException refusal(ImageUploadException::refusedStatus(answer.status),
+                                     serviceMessageOf(answer.body));
+        refusal.status = answer.status;
+        refusal.retryAfter = answer.retryAfter;
+        throw refusal;
+    }
     QJsonParseError parse;
     const QJsonDocument document = QJsonDocument::fromJson(answer.body, &parse);
     if (parse.error != QJsonParseError::NoError)

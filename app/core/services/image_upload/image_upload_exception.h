@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "app_export.h"
@@ -13,6 +15,10 @@ class APP_EXPORT ImageUploadException : public std::runtime_error {
     explicit ImageUploadException(QString message, QString detail = {});
     QString message;
     QString detail;
+    // The service's status when it refused the picture (0 otherwise), and
+    // the wait it asked for before trying again, when it said one.
+    int status = 0;
+    std::optional<std::chrono::seconds> retryAfter;
 
     static QString refusedStatus(int status);
     static QString missingUrl();

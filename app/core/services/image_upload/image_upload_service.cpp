@@ -8,6 +8,7 @@
 #include "core/platform/lazy_module.h"
 #include "core/platform/plugin_channel.h"
 #include "core/session/view_only.h"
+#include "retry_after.h"
 
 namespace {
 using MediaDevices = QObject *(*)(QObject *);
@@ -52,7 +53,8 @@ QString ImageUploadService::messageFor(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const ImageUploadException &e) {
-        return e.message;
+        // A refusal that will pass, past its last try: when to try again.
+        return withWaitAsked(error, e.message);
     } catch (const PluginError &e) {
         return e.message;
     } catch (const TimeoutError &) {
@@ -110,30 +112,56 @@ QCoro::Task<QString> ImageUploadService::uploadOne(QString path, Job job, Self s
     if (self)
         self->setStage(QStringLiteral("Envoi de l'image…"));
     ImageUploadClient::Progress progress;
-    if (self)
+    RetryAfter::Waiting waiting;
+    if (self) {
         progress = [self](qint64 sent, qint64 total) {
             if (self)
                 self->onUploadProgress(sent, total);
         };
-    co_return co_await ImageUploadClient::upload(image.bytes, image.fileName, job.timeout, self.data(),
-                                                 progress);
+        waiting = [self](int secondsLeft, int nextTry) {
+            if (self)
+                self->setStage(RetryAfter::waitingText(secondsLeft, nextTry));
+        };
+    }
+    // The service that asks to wait is waited, and each try shows again as
+    // the sending it is.
+    std::function<QCoro::Task<QString>()> attempt = [image, job, self, progress] {
+        if (self)
+            self->setStage(QStringLiteral("Envoi de l'image…"));
+        return ImageUploadClient::upload(image.bytes, image.fileName, job.timeout, self.data(), progress);
+    };
+    co_return co_await RetryAfter::run(std::move(attempt), std::move(waiting));
 }
 
+// Each picture is tried in its turn, a failed one never keeping the next
+// from going: the pictures sent stay usable, and a failure is told once
+// every picture was tried, with how many went.
 QCoro::Task<QStringList> ImageUploadService::uploadInTurn(QStringList paths, Job job, Self self) {
     QStringList urls;
+    std::exception_ptr lastFailure;
     for (int i = 0; i < paths.size(); ++i) {
         if (self)
             self->beginStep(i, int(paths.size()));
         try {
-            urls.append(co_await uploadOne(paths.at(i), job, self));
+            const QString url = co_await uploadOne(paths.at(i), job, self);
+            urls.append(url);
         } catch (...) {
-            // The pictures already sent stay usable even if a later one fails.
-            if (self)
-                self->m_results = urls;
-            throw;
+            lastFailure = std::current_exception();
         }
     }
-    co_return urls;
+    if (!lastFailure)
+        co_return urls;
+    if (self)
+        self->m_results = urls;
+    if (paths.size() < 2)
+        std::rethrow_exception(lastFailure);
+    throw ImageUploadException(sentOf(int(urls.size()), int(paths.size())) + QStringLiteral(" — ") +
+                               messageFor(lastFailure));
+}
+
+QString ImageUploadService::sentOf(int sent, int count) {
+    return sent < 2 ? QStringLiteral("%1 photo sur %2 envoyée").arg(sent).arg(count)
+                    : QStringLiteral("%1 photos sur %2 envoyées").arg(sent).arg(count);
 }
 
 QCoro::Task<void> ImageUploadService::runPick(ImagePicker picker, int maxCount, Job job, Self self) {

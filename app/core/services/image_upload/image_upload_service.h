@@ -44,11 +44,14 @@ class APP_EXPORT ImageUploadService : public QObject {
     // One picture from the file dialog; nothing when the user cancels.
     QCoro::Task<std::optional<QString>> pickAndUpload(ImageEncoding encoding = {});
     // Up to `maxCount` pictures, uploaded one after the other; empty when
-    // the user cancels.
+    // the user cancels. A picture refused never stops the next ones; once
+    // all were tried, a failure says how many went ("2 photos sur 3
+    // envoyées — …") and resultUrls() holds them. A refusal that asks to
+    // wait (429 with Retry-After) is waited and tried again, a few times.
     QCoro::Task<QStringList> pickAndUploadSeveral(int maxCount, ImageEncoding encoding = {});
     // A picture already on disk (a camera shot): prepared, then uploaded.
     QCoro::Task<QString> uploadFile(QString path, ImageEncoding encoding = {});
-    // Bytes sent as they are.
+    // Bytes sent as they are, once.
     QCoro::Task<QString> uploadBytes(QByteArray bytes, QString fileName);
 
     Q_INVOKABLE void pickFromFiles();
@@ -59,6 +62,8 @@ class APP_EXPORT ImageUploadService : public QObject {
 
     // The French text a failure is shown with.
     static QString messageFor(std::exception_ptr error);
+    // "2 photos sur 3 envoyées", "0 photo sur 2 envoyée".
+    static QString sentOf(int sent, int count);
 
     bool busy() const { return m_busy; }
     qreal progress() const { return m_progress; }

@@ -8,6 +8,7 @@ list(APPEND PART_SOURCES
   core/services/image_upload/image_picker.h core/services/image_upload/image_picker.cpp
   core/services/image_upload/image_upload_client.h core/services/image_upload/image_upload_client.cpp
   core/services/image_upload/image_upload_service.h core/services/image_upload/image_upload_service.cpp
+  core/services/image_upload/retry_after.h core/services/image_upload/retry_after.cpp
 )
 list(APPEND PART_QML
   core/services/image_upload/PhotoPickerButton.qml

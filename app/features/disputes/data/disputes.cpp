@@ -14,6 +14,7 @@
 #include "core/services/documents/url_opener.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
+#include "core/services/image_upload/retry_after.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
 
@@ -258,6 +259,13 @@ void DisputeDetailModel::removePhoto(int index) {
     emit changed();
 }
 
+void DisputeDetailModel::setProgress(const QString &progress) {
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit changed();
+}
+
 void DisputeDetailModel::addPhotos(const QStringList &paths) {
     m_photos.append(paths.mid(0, std::max(0, int(kMaxPhotos - m_photos.size()))));
     emit changed();
@@ -340,16 +348,31 @@ QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
         RequestOptions options;
         options.timeout = std::chrono::milliseconds(60000);
         options.idempotencyKey = envoi->cle();
-        ApiClient *api = container->notifier<ApiClient>();
+        const QPointer<ApiClient> api = container->notifier<ApiClient>();
         const QString path = apiPath({"/host/disputes/", pathId(id), "/messages"});
-        co_await api->post(path, payload, options);
+        const std::optional<QJsonObject> sent = payload;
+        // Photos make a large body: a back end busy with others asks to
+        // wait (429, Retry-After), which is waited, shown, and tried again.
+        RetryAfter::Waiting waiting = [self](int secondsLeft, int nextTry) {
+            if (self)
+                self->setProgress(RetryAfter::waitingText(secondsLeft, nextTry));
+        };
+        std::function<QCoro::Task<QJsonValue>()> attempt = [api, path, sent, options, self] {
+            if (self)
+                self->setProgress({});
+            if (!api)
+                throw std::runtime_error("the session's services are gone");
+            return api->post(path, sent, options);
+        };
+        co_await RetryAfter::run(std::move(attempt), std::move(waiting));
         envoi->rendre();
     } catch (...) {
         envoi->rendre(std::current_exception());
-        failure = disputeFailure(std::current_exception());
+        failure = withWaitAsked(std::current_exception(), disputeFailure(std::current_exception()));
     }
     if (!self)
         co_return;
+    self->setProgress({});
     if (failure.isEmpty()) {
         // The field empties for the next reply.
         self->m_reponse.ouvrir();

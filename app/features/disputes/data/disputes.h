@@ -83,6 +83,8 @@ class APP_EXPORT DisputeDetailModel : public QObject {
     Q_PROPERTY(QVariant dispute READ dispute NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    // What a send waits for when the back end asked it to wait; "" otherwise.
+    Q_PROPERTY(QString progress READ progress NOTIFY changed)
     Q_PROPERTY(QStringList photos READ photos NOTIFY changed)
   public:
     static constexpr int kMaxPhotos = 4;
@@ -92,6 +94,7 @@ class APP_EXPORT DisputeDetailModel : public QObject {
     QVariant dispute() const { return m_dispute; }
     QString error() const { return m_error; }
     bool sending() const { return m_sending; }
+    QString progress() const { return m_progress; }
     QStringList photos() const { return m_photos; }
 
     Q_INVOKABLE void reload() { load(); }
@@ -113,11 +116,14 @@ class APP_EXPORT DisputeDetailModel : public QObject {
     void sent();
 
   private:
+    void setProgress(const QString &progress);
+
     ProviderContainer *m_container = nullptr;
     QString m_id;
     QVariant m_dispute;
     QString m_error;
     bool m_sending = false;
+    QString m_progress;
     QStringList m_photos;
     // The reply being written: its Idempotency-Key, the same when the same
     // reply goes again after an answer that never came; new once it went.

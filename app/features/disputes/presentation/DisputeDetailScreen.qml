@@ -219,6 +219,17 @@ PageScaffold {
                             onClicked: detail.send(replyField.text)
                         }
                     }
+                    // The wait the back end asked for, while the reply waits to go again.
+                    Label {
+                        objectName: "replyProgress"
+                        Layout.fillWidth: true
+                        visible: detail.progress !== ""
+                        textFormat: Text.PlainText
+                        text: detail.progress
+                        font: AppTheme.bodySmall
+                        color: AppColors.textMuted
+                        wrapMode: Text.WordWrap
+                    }
                 }
             }
 

@@ -17,6 +17,7 @@
 #include "core/navigation/navigator.h"
 #include "core/services/documents/document_job.h"
 #include "core/services/image_upload/image_picker.h"
+#include "core/services/image_upload/retry_after.h"
 #include "core/ui/nombre_saisi.h"
 #include "core/ui/saisie_unique.h"
 
@@ -264,6 +265,13 @@ DocumentData DocumentForm::dataOf(DocType type, const QVariantMap &fields, const
     return d;
 }
 
+void DocumentForm::setProgress(const QString &progress) {
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit generatingChanged();
+}
+
 void DocumentForm::setGenerating(bool generating) {
     if (generating == m_generating)
         return;
@@ -283,12 +291,23 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
     RequestOptions options;
     options.idempotencyKey = envoi ? envoi->cle() : QUuid::createUuid().toString(QUuid::WithoutBraces);
     Registered registered;
+    QString unregistered;
     try {
         // A client of its own for this one request, as the shared one is made.
-        ApiClient client;
+        auto client = std::make_shared<ApiClient>();
         const QString path = QStringLiteral("/documents");
         const std::optional<QJsonObject> payload = body;
-        const QJsonValue answer = co_await client.post(path, payload, options);
+        // A back end that asks to wait is waited, the wait on the button.
+        RetryAfter::Waiting waiting = [self](int secondsLeft, int nextTry) {
+            if (self)
+                self->setProgress(RetryAfter::waitingText(secondsLeft, nextTry));
+        };
+        std::function<QCoro::Task<QJsonValue>()> attempt = [client, path, payload, options, self] {
+            if (self)
+                self->setProgress({});
+            return client->post(path, payload, options);
+        };
+        const QJsonValue answer = co_await RetryAfter::run(std::move(attempt), std::move(waiting));
         registered = readAnswer(answer);
         if (envoi)
             envoi->rendre();
@@ -296,10 +315,15 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
         if (envoi)
             envoi->rendre(std::current_exception());
         // Without the back end, the document comes out without its
-        // verification block.
+        // verification block, and the user is told why.
+        unregistered = withWaitAsked(std::current_exception(),
+                                     refusalText(std::current_exception(), QStringLiteral("Enregistrement impossible")));
     }
     if (!self)
         co_return;
+    setProgress({});
+    if (!unregistered.isEmpty())
+        emit notRegistered(QStringLiteral("Document sans bloc de vérification : ") + unregistered);
     const DocumentData data = dataOf(type, fields, signatureClient, signatureResponsable, m_recto, m_verso,
                                      registered, QDateTime::currentDateTime());
     auto *job = new DocumentJob(builder(data));

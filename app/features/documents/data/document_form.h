@@ -29,6 +29,8 @@ class APP_EXPORT DocumentForm : public QObject {
     Q_PROPERTY(bool isRecu READ isRecu NOTIFY typeChanged)
     Q_PROPERTY(QString label READ label NOTIFY typeChanged)
     Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
+    // What a generation waits for, when the back end asked it to wait; "" otherwise.
+    Q_PROPERTY(QString progress READ progress NOTIFY generatingChanged)
     Q_PROPERTY(QString recto READ recto NOTIFY piecesChanged)
     Q_PROPERTY(QString verso READ verso NOTIFY piecesChanged)
     Q_PROPERTY(QStringList modeles READ modeles CONSTANT)
@@ -46,6 +48,7 @@ class APP_EXPORT DocumentForm : public QObject {
     bool isRecu() const { return m_type == DocType::recu; }
     QString label() const { return labelOf(m_type); }
     bool generating() const { return m_generating; }
+    QString progress() const { return m_progress; }
     // The photos as file addresses for the screen, "" when none.
     QString recto() const { return m_rectoUrl; }
     QString verso() const { return m_versoUrl; }
@@ -97,15 +100,20 @@ class APP_EXPORT DocumentForm : public QObject {
     void generatingChanged();
     void piecesChanged();
     void ready(DocumentJob *job, const QString &fileName, const QString &shareText);
+    // The back end did not register the document: its PDF comes out
+    // without the verification block, and `message` says why.
+    void notRegistered(const QString &message);
 
   private:
     QCoro::Task<void> run(QVariantMap fields, QByteArray signatureClient, QByteArray signatureResponsable);
     QCoro::Task<void> pick(QString side);
     void setPiece(const QString &side, const QByteArray &bytes);
     void setGenerating(bool generating);
+    void setProgress(const QString &progress);
 
     DocType m_type = DocType::decharge;
     bool m_generating = false;
+    QString m_progress;
     // The document being registered: its Idempotency-Key, the same when the
     // same document is generated again after an answer that never came.
     SaisieUnique m_enregistrement{this};

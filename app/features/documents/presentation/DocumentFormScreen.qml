@@ -23,6 +23,7 @@ PageScaffold {
         objectName: "documentForm"
         type: page.type
         onReady: (job, fileName, shareText) => form.showExportSheet(page, job, form.label, fileName, shareText)
+        onNotRegistered: (message) => Shell.showSnackTone(message, "warning", 6000)
     }
 
     function fields() {
@@ -412,7 +413,7 @@ PageScaffold {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
                 Layout.topMargin: 8
-                text: form.generating ? "Génération…" : "Générer le PDF"
+                text: form.generating ? (form.progress || "Génération…") : "Générer le PDF"
                 iconName: "document"
                 busy: form.generating
                 onClicked: page.generer()

@@ -10,6 +10,8 @@
 #include "core/session/session_stamp.h"
 #include "core/services/image_upload/image_picker.h"
 #include "core/services/image_upload/image_preparation.h"
+#include "core/services/image_upload/image_upload_service.h"
+#include "core/services/image_upload/retry_after.h"
 #include "espace_bodies.h"
 #include "espace_calendar.h"
 #include "espace_record.h"
@@ -85,10 +87,9 @@ QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task
         finish(writer, failure);
 }
 
-// `key`: a photo sent again after a lost answer is stored once. `seance`:
-// the session the user added it in; once it has ended the photo is not
-// sent, least of all with the token of whoever signed in since.
-QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl, QString key, SessionStamp seance) {
+// `seance`: the session the user added the photo in; once it has ended the
+// photo is not sent, least of all with the token of whoever signed in since.
+QCoro::Task<void> postPhoto(QString id, QString dataUrl, QString key, SessionStamp seance) {
     QJsonObject body;
     body.insert(QStringLiteral("image"), dataUrl);
     RequestOptions options = keyed(key);
@@ -97,30 +98,73 @@ QCoro::Task<void> uploadDataUrl(QString id, QString dataUrl, QString key, Sessio
     co_await api()->post(espacePath(id, "/photos"), body, options);
 }
 
+// `key`: a photo sent again after a lost answer is stored once. A back end
+// that asks to wait (too many pictures at once) is waited and asked again,
+// the wait shown where the step is (`step`, "Envoi des photos… 2/5").
+QCoro::Task<void> uploadDataUrl(QPointer<EspaceWriter> writer, QString step, QString id, QString dataUrl,
+                                QString key, SessionStamp seance) {
+    if (writer)
+        writer->setProgress(step);
+    RetryAfter::Waiting waiting = [writer, step](int secondsLeft, int nextTry) {
+        if (writer)
+            writer->setProgress(step + QStringLiteral(" — ") + RetryAfter::waitingText(secondsLeft, nextTry));
+    };
+    std::function<QCoro::Task<void>()> attempt = [writer, step, id, dataUrl, key, seance] {
+        if (writer)
+            writer->setProgress(step);
+        return postPhoto(id, dataUrl, key, seance);
+    };
+    co_await RetryAfter::run(std::move(attempt), std::move(waiting));
+}
+
 // One photo of a space, encoded just before its own upload: one image's
 // text in memory at a time.
-QCoro::Task<void> uploadPhoto(QString id, QString path, QString key, SessionStamp seance) {
+QCoro::Task<void> uploadPhoto(QPointer<EspaceWriter> writer, QString step, QString id, QString path,
+                              QString key, SessionStamp seance) {
     const QString dataUrl = co_await photoDataUrl(path, kGalleryWidth);
-    co_await uploadDataUrl(id, dataUrl, key, seance);
+    co_await uploadDataUrl(writer, step, id, dataUrl, key, seance);
+}
+
+QString photoStep(qsizetype index, qsizetype count) {
+    return QStringLiteral("Envoi des photos… %1/%2").arg(index + 1).arg(count);
+}
+
+// A photo's failure as a snack bar shows it: the message alone, and when
+// to try again if the back end said.
+QString photoFailure(std::exception_ptr error) {
+    return withWaitAsked(error, inlineFailureText(failureText(error)));
+}
+
+// "2 photos sur 3 ajoutées", "1 photo sur 2 ajoutée".
+QString photosAdded(int added, int count) {
+    return added < 2 ? QStringLiteral("%1 photo sur %2 ajoutée").arg(added).arg(count)
+                     : QStringLiteral("%1 photos sur %2 ajoutées").arg(added).arg(count);
 }
 
 QCoro::Task<void> uploadAll(QPointer<EspaceWriter> writer, QString id, QStringList paths) {
     const SessionStamp seance = SessionStamp::now();
     int added = 0;
     QString lastFailure;
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         // Uploads belong to the page: once it is gone the rest is dropped.
         if (!writer || !seance.isCurrent())
             co_return;
         try {
-            co_await uploadPhoto(id, path, newKey(), seance);
+            co_await uploadPhoto(writer, photoStep(i, paths.size()), id, paths.at(i), newKey(), seance);
             ++added;
         } catch (...) {
-            lastFailure = failureText(std::current_exception());
+            lastFailure = photoFailure(std::current_exception());
         }
     }
-    if (writer)
-        emit writer->photosUploaded(added, lastFailure);
+    if (!writer)
+        co_return;
+    writer->setProgress({});
+    // Some refused: the others went up, so a warning rather than an error.
+    if (lastFailure.isEmpty())
+        emit writer->photosUploaded(added, QStringLiteral("%1 photo(s) ajoutée(s)").arg(added), false);
+    else
+        emit writer->photosUploaded(added, photosAdded(added, int(paths.size())) + QStringLiteral(" — ") + lastFailure,
+                                    true);
 }
 } // namespace
 
@@ -191,13 +235,12 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject 
     if (id.isEmpty() && !urls.isEmpty())
         lastFailure = QStringLiteral("Réponse sans identifiant d’espace");
     for (qsizetype i = 0; !id.isEmpty() && i < urls.size() && seance.isCurrent(); ++i) {
-        if (writer)
-            writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(i + 1).arg(urls.size()));
         try {
-            co_await uploadDataUrl(id, urls.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
+            co_await uploadDataUrl(writer, photoStep(i, urls.size()), id, urls.at(i),
+                                   envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
             ++added;
         } catch (...) {
-            lastFailure = inlineFailureText(failureText(std::current_exception()));
+            lastFailure = photoFailure(std::current_exception());
         }
     }
     if (!writer)
@@ -287,20 +330,35 @@ void EspacePhotoPicker::pick(int maxCount) {
 }
 
 namespace {
-QCoro::Task<int> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths,
-                                   SaisieUnique::Envoi envoi, SessionStamp seance) {
+// What went of a listing's photos: each is tried in its turn, a refused
+// one skipped (the listing keeps the others) and told at the end.
+struct PhotosSent {
     int sent = 0;
+    int count = 0;
+    QString lastFailure;
+
+    // "3 photos", or "2 photos sur 3 envoyées — <why the last one failed>".
+    QString said() const {
+        if (lastFailure.isEmpty())
+            return QStringLiteral("%1 photo%2").arg(sent).arg(sent > 1 ? QStringLiteral("s") : QString());
+        return ImageUploadService::sentOf(sent, count) + QStringLiteral(" — ") + lastFailure;
+    }
+};
+
+QCoro::Task<PhotosSent> sendListingPhotos(QPointer<EspaceWriter> writer, QString id, QStringList paths,
+                                          SaisieUnique::Envoi envoi, SessionStamp seance) {
+    PhotosSent photos;
+    photos.count = int(paths.size());
     for (qsizetype i = 0; i < paths.size() && seance.isCurrent(); ++i) {
-        if (writer)
-            writer->setProgress(QStringLiteral("Envoi des photos… %1/%2").arg(sent + 1).arg(paths.size()));
         try {
-            co_await uploadPhoto(id, paths.at(i), envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
-            ++sent;
+            co_await uploadPhoto(writer, photoStep(i, paths.size()), id, paths.at(i),
+                                 envoi.cleEtape(QStringLiteral("photo-%1").arg(i)), seance);
+            ++photos.sent;
         } catch (...) {
-            // A photo that fails is skipped; the listing keeps the others.
+            photos.lastFailure = photoFailure(std::current_exception());
         }
     }
-    co_return sent;
+    co_return photos;
 }
 
 QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body, QStringList paths,
@@ -309,6 +367,7 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body,
     QString id;
     QString snack;
     bool warning = false;
+    PhotosSent photos;
     try {
         writer->setProgress(QStringLiteral("Création de l’annonce…"));
         const RequestOptions options = keyed(envoi.cle());
@@ -319,16 +378,20 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body,
         // The listing exists: whatever its photos and its going online do,
         // this opening made it.
         envoi.rendre();
-        const int sent = co_await sendListingPhotos(writer, id, paths, envoi, seance);
+        photos = co_await sendListingPhotos(writer, id, paths, envoi, seance);
+        // A photo refused is said, whatever else went: the listing lacks it.
+        warning = !photos.lastFailure.isEmpty();
         if (publish) {
             if (writer)
                 writer->setProgress(QStringLiteral("Publication sur Zelka…"));
             seance.ensureCurrent();
             co_await putVisibilityOnce(id, envoi.cleEtape(QStringLiteral("publication")));
-            snack = QStringLiteral("Annonce publiée sur Zelka (%1 photo(s))").arg(sent);
+            snack = QStringLiteral("Annonce publiée sur Zelka (%1)").arg(photos.said());
         } else {
             snack = QStringLiteral(
                 "Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt.");
+            if (warning)
+                snack += QStringLiteral(" (") + photos.said() + QLatin1Char(')');
         }
     } catch (...) {
         if (id.isEmpty())
@@ -342,13 +405,16 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body,
             co_return;
         }
         snack = QStringLiteral("Annonce enregistrée mais pas encore publiée : ") + message;
+        if (!photos.lastFailure.isEmpty())
+            snack += QStringLiteral(" (") + photos.said() + QLatin1Char(')');
         warning = true;
+        publish = false;
     }
     if (!writer)
         co_return;
     writer->setProgress({});
     writer->finishWith({});
-    emit writer->annonceCreated(snack, warning, publish && !warning);
+    emit writer->annonceCreated(snack, warning, publish);
 }
 } // namespace
 

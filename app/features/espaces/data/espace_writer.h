@@ -52,7 +52,8 @@ class APP_EXPORT EspaceWriter : public QObject {
     // Days as QML dates (local noon); both anchored again in local time.
     Q_INVOKABLE void blockDates(const QString &espaceId, const QDateTime &first, const QDateTime &last,
                                 const QString &motif);
-    // Uploads the files one after another, each with its own 60 s limit.
+    // Uploads the files one after another, each with its own 60 s limit;
+    // `progress` follows them, waits the back end asks for included.
     Q_INVOKABLE void uploadPhotos(const QString &espaceId, const QStringList &paths);
     // A marketplace listing: the space with its one formula, then its
     // photos one by one (a failed photo is skipped), then, when publishing,
@@ -65,10 +66,14 @@ class APP_EXPORT EspaceWriter : public QObject {
     void saved();
     // The raw failure text; the screens show it after "Erreur : ".
     void failed(const QString &text);
-    void photosUploaded(int added, const QString &lastFailure);
+    // The photos sent, and what the snack bar says: how many went, and
+    // when one was refused (`warning`) how many were sent in all and why
+    // the last refused one was, with when to try again if the back end said.
+    void photosUploaded(int added, const QString &snack, bool warning);
     // The listing exists: the page closes with this snack bar, a warning
-    // when a later step failed, else telling whether it went online. Not
-    // sent when the creation itself failed (then `error` says why).
+    // when a later step failed (a photo refused included, with how many
+    // went), else telling whether it went online. Not sent when the
+    // creation itself failed (then `error` says why).
     void annonceCreated(const QString &snack, bool warning, bool published);
     // The management space exists; `photoWarning` says which photos did not
     // go with it (empty when all went).

@@ -168,6 +168,17 @@ PageScaffold {
                         }
                     }
                 }
+                // Photos on their way, a wait the back end asked for included.
+                Label {
+                    objectName: "photoUploadProgress"
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    visible: uploader.progress !== ""
+                    text: uploader.progress
+                    font: AppTheme.bodySmall
+                    color: AppColors.textMuted
+                    wrapMode: Text.WordWrap
+                }
             }
         }
 
@@ -229,11 +240,9 @@ PageScaffold {
     }
     EspaceWriter {
         id: uploader
-        onPhotosUploaded: (added, lastFailure) => {
+        onPhotosUploaded: (added, snack, warning) => {
             EspacesUi.reloadDetail(page.espaceId)
-            // Some refused: the others went up, so a warning rather than an error.
-            Shell.showSnackTone(added + " photo(s) ajoutée(s)" + (lastFailure !== "" ? " — " + lastFailure : ""),
-                                lastFailure !== "" ? "warning" : "success", 4000)
+            Shell.showSnackTone(snack, warning ? "warning" : "success", warning ? 6000 : 4000)
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "core/api/api_exception.h"
 #include "core/money/money_readers.h"
 #include "core/navigation/navigator.h"
+#include "core/offline/refused_writes.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/providers/provider_watcher.h"
@@ -19,6 +20,20 @@
 #include "core/time/app_clock.h"
 #include "core/time/day_watcher.h"
 #include "finance_data.h"
+
+namespace {
+// A transaction the back end refused once queued: what was typed may be
+// corrected and sent again.
+RefusedKind refusedTransaction() {
+    using Type = RefusedField::Type;
+    return {QStringLiteral("Transaction"),
+            {{QStringLiteral("libelle"), QStringLiteral("Libellé"), Type::Text},
+             {QStringLiteral("montant"), QStringLiteral("Montant (FCFA)"), Type::Amount},
+             {QStringLiteral("notes"), QStringLiteral("Notes"), Type::Note}}};
+}
+[[maybe_unused]] const bool transactionDescribed =
+    RefusedWrites::describe(QStringLiteral("finance"), refusedTransaction());
+} // namespace
 
 namespace {
 const bool registered = Navigator::registerScreen(

@@ -12,6 +12,7 @@
 #include "core/api/api_exception.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
 #include "core/session/view_only.h"
 #include "core/services/documents/document_error.h"
@@ -31,6 +32,9 @@ const QString kFcfa = QStringLiteral("FCFA");
 const QString kKindStock = QStringLiteral("stock");
 const QString kKindRetourStock = QStringLiteral("stock-retour");
 const QString kProduitsPath = QStringLiteral("/vovad/pos/produits");
+// In a queued stock change's context: the catalogue's update its first try
+// decided, where the back end lacks the relative change.
+const QString kCatalogueDecided = QStringLiteral("catalogue");
 
 QSet<QString> &verrous() {
     static QSet<QString> keys;
@@ -134,6 +138,13 @@ QJsonObject stockApresRetour(double stock, int quantite) {
 // sale's push waits for a connection.
 [[maybe_unused]] const bool stockKindsUnlisted =
     (OfflineQueue::setUnlisted(kKindStock), OfflineQueue::setUnlisted(kKindRetourStock), true);
+// A stock change follows a sale as it was made: nothing in it is for the
+// user to correct (a product gone, a role changed), only to try again or
+// discard.
+[[maybe_unused]] const bool stockKindsDescribed =
+    (RefusedWrites::describe(kKindStock, RefusedKind{QStringLiteral("Stock après une vente"), {}}),
+     RefusedWrites::describe(kKindRetourStock, RefusedKind{QStringLiteral("Stock après une annulation"), {}}),
+     true);
 } // namespace
 
 double CommandeAEncaisser::totalBrut() const {
@@ -454,6 +465,8 @@ QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWri
 // begin between them, the rest is not sent with that session's token.
 QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write, QString account,
                                                           QJsonObject (*stockApres)(double, int)) {
+    // The queue that sends it is this account's, whatever happens meanwhile.
+    const QString account = Preferences::instance().account();
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
     options.account = account;
@@ -471,20 +484,38 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
     const int quantite = write.context.value("quantite").toInt();
     if (caisseId.isEmpty() || produitId.isEmpty() || quantite < 1)
         throw ApiException(404, QStringLiteral("Produit introuvable"));
-    // The stock as the back end holds it now, not as the till last read it.
-    const QueryParams query = caisseQuery(caisseId);
-    RequestOptions readOptions;
-    readOptions.account = account;
-    const QJsonValue liste =
-        co_await api->request("GET", kProduitsPath, std::nullopt, query, true, readOptions);
-    const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
-    const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
-    if (!produit || !stock.isDouble())
-        co_return; // gone since, or its stock no longer counted: nothing to change
-    const QJsonObject changes = stockApres(stock.toDouble(), quantite);
+    // The update an earlier try decided is sent again as it was, under its
+    // key: that try's answer may have been lost after the back end made
+    // it, and reading the stock again would lower it twice (or, under the
+    // same key, be refused as another request). A version sent again after
+    // a refusal has a key of its own: the refused update made nothing, so
+    // it decides again from the stock as it is then.
     RequestOptions patchOptions;
     patchOptions.idempotencyKey = write.idempotencyKey + QStringLiteral("-catalogue");
     patchOptions.account = account;
+    const QJsonObject decide = write.context.value(kCatalogueDecided).toObject();
+    QJsonObject changes;
+    if (decide.value("idempotencyKey").toString() == patchOptions.idempotencyKey)
+        changes = decide.value("body").toObject();
+    if (changes.isEmpty()) {
+        // The stock as the back end holds it now, not as the till last read it.
+        const QueryParams query = caisseQuery(caisseId);
+        RequestOptions readOptions;
+        readOptions.account = account;
+        const QJsonValue liste =
+            co_await api->request("GET", kProduitsPath, std::nullopt, query, true, readOptions);
+        const std::optional<QJsonObject> produit = produitDeListe(liste, produitId);
+        const QJsonValue stock = produit ? produit->value("stock") : QJsonValue();
+        if (!produit || !stock.isDouble())
+            co_return; // gone since, or its stock no longer counted: nothing to change
+        changes = stockApres(stock.toDouble(), quantite);
+        write.context.insert(kCatalogueDecided,
+                             QJsonObject{{"idempotencyKey", patchOptions.idempotencyKey}, {"body", changes}});
+        // Kept before it goes: a try cut short after this sends the same.
+        ProviderContainer *c = container();
+        if (c)
+            co_await c->notifier<OfflineQueue>()->keepContext(account, write);
+    }
     const QString path = kProduitsPath + QLatin1Char('/') + produitId;
     co_await api->patch(path, changes, patchOptions);
 }

@@ -496,6 +496,23 @@ Vente Vente::fromJson(const QJsonObject &object) {
     vente.synced = read.flag("synced", false);
     vente.syncReversed = read.flag("syncReversed", false);
     vente.syncAttempted = read.flag("syncAttempted", false);
+    const QJsonValue refus = read.at("syncRefus");
+    if (refus.isObject()) {
+        const QJsonObject r = refus.toObject();
+        const Reader refusal{r, QStringLiteral("Vente (refus)")};
+        vente.syncRefus = Vente::RefusPoussee{refusal.optionalInteger("statut", 0, 999).value_or(0),
+                                              refusal.optionalText("motif"), refusal.optionalMoment("le"),
+                                              refusal.flag("contrepassation", false)};
+    } else if (!refus.isUndefined() && !refus.isNull()) {
+        unreadable(read.record, "syncRefus");
+    }
+    const QJsonValue corps = read.at("syncCorps");
+    if (corps.isObject())
+        vente.syncCorps = corps.toObject();
+    else if (!corps.isUndefined() && !corps.isNull())
+        unreadable(read.record, "syncCorps");
+    vente.syncEssai = read.optionalInteger("syncEssai", 0, 1'000'000).value_or(0);
+    vente.syncAbandon = read.flag("syncAbandon", false);
     return vente;
 }
 
@@ -534,6 +551,23 @@ QJsonObject Vente::toJson() const {
                                         motifAnnulation, std::nullopt, synced, syncReversed, syncAttempted});
     for (auto it = changes.begin(); it != changes.end(); ++it)
         object.insert(it.key(), it.value());
+    if (syncRefus)
+        object.insert("syncRefus", refusJson(*syncRefus));
+    if (syncCorps)
+        object.insert("syncCorps", *syncCorps);
+    if (syncEssai > 0)
+        object.insert("syncEssai", syncEssai);
+    if (syncAbandon)
+        object.insert("syncAbandon", true);
+    return object;
+}
+
+QJsonObject Vente::refusJson(const RefusPoussee &refus) {
+    QJsonObject object{{"statut", refus.statut}, {"motif", refus.motif}};
+    if (refus.le.isValid())
+        object.insert("le", posMomentText(refus.le));
+    if (refus.contrepassation)
+        object.insert("contrepassation", true);
     return object;
 }
 

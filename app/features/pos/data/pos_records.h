@@ -178,6 +178,27 @@ struct APP_EXPORT Vente {
     // the ledger may hold it. "syncAttempted", written only when true.
     bool syncAttempted = false;
 
+    // The back end refused its transaction (or, `contrepassation`, its
+    // reversal) for good: the push passes it by, and the sales after it
+    // go on, until the user sends it again or gives it up. "syncRefus",
+    // absent or null when none.
+    struct RefusPoussee {
+        int statut = 0;
+        QString motif; // the back end's message, in French
+        QDateTime le;
+        bool contrepassation = false;
+    };
+    std::optional<RefusPoussee> syncRefus;
+    // The post as the user corrected it after a refusal, sent in place of
+    // the one made from the sale ("syncCorps"), and how many times the user
+    // sent it again ("syncEssai"): each time under a key of its own, since
+    // the back end keeps its refusal under the first.
+    std::optional<QJsonObject> syncCorps;
+    int syncEssai = 0;
+    // The user gave its push up after a refusal: marked pushed, it is never
+    // posted, nor is its cancellation ("syncAbandon", written only when true).
+    bool syncAbandon = false;
+
     struct Changes {
         std::optional<bool> annule;
         std::optional<QDateTime> annuleLe;
@@ -194,12 +215,16 @@ struct APP_EXPORT Vente {
 
     static Vente fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    static QJsonObject refusJson(const RefusPoussee &refus);
 
     // The finance transaction of the sale (money in), and the reversal of a
     // cancelled one (money out; `maintenant` dates it when the sale has no
     // cancellation time).
     QJsonObject toFinanceTransaction() const;
     QJsonObject toFinanceReversal(const QDateTime &maintenant) const;
+    // What the push posts next for it: the correction the user made after a
+    // refusal, else the transaction, or once it is pushed, the reversal.
+    QJsonObject prochainEnvoi(const QDateTime &maintenant) const;
 };
 
 // What a report adds up of a sale, read without its moments: the store

@@ -539,6 +539,83 @@ QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString vente
     co_return co_await patchVente(compte, caisseId, venteId, changes) > 0;
 }
 
+QCoro::Task<bool> marquerPousseeApresRefus(QString compte, QString caisseId, QString venteId,
+                                           bool contrepassation) {
+    Vente::Changes changes;
+    if (contrepassation)
+        changes.syncReversed = true;
+    else
+        changes.synced = true;
+    QJsonObject keys = Vente::keysOf(changes);
+    keys.insert("syncCorps", QJsonValue::Null);
+    keys.insert("syncEssai", QJsonValue::Null);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const int changed = co_await ventes.patch(compte, onePatch(venteId, keys));
+    salesChanged();
+    co_return changed > 0;
+}
+
+QCoro::Task<QList<Vente>> ventesRefusees(QString compte) {
+    QStringList ids;
+    ids.append(kDefaultId);
+    const QList<Caisse> caisses = co_await storedCaisses(compte);
+    for (const Caisse &caisse : caisses)
+        if (!ids.contains(caisse.id))
+            ids.append(caisse.id);
+    QList<Vente> refusees;
+    for (const QString &id : ids) {
+        const DeviceRecordList ventes = ventesList(ventesKey(id));
+        const QList<Vente> enAttente = co_await ventes.loadInStatesAs<Vente>(compte, etatsEnAttente(), &Vente::fromJson);
+        for (Vente vente : enAttente)
+            if (vente.syncRefus) {
+                vente.caisseId = id;
+                refusees.append(vente);
+            }
+    }
+    co_return refusees;
+}
+
+QCoro::Task<bool> marquerRefusee(QString compte, QString caisseId, QString venteId, Vente::RefusPoussee refus) {
+    QJsonObject keys;
+    keys.insert("syncRefus", Vente::refusJson(refus));
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const int changed = co_await ventes.patch(compte, onePatch(venteId, keys));
+    salesChanged();
+    co_return changed > 0;
+}
+
+QCoro::Task<bool> reprendreVenteRefusee(QString compte, QString caisseId, QString venteId, int essai,
+                                        std::optional<QJsonObject> corps) {
+    QJsonObject keys;
+    keys.insert("syncRefus", QJsonValue::Null);
+    keys.insert("syncEssai", essai);
+    if (corps)
+        keys.insert("syncCorps", *corps);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const int changed = co_await ventes.patch(compte, onePatch(venteId, keys));
+    salesChanged();
+    co_return changed > 0;
+}
+
+QCoro::Task<bool> abandonnerVenteRefusee(QString compte, QString caisseId, QString venteId, bool contrepassation,
+                                         bool annule) {
+    Vente::Changes changes;
+    changes.synced = true;
+    if (contrepassation || annule)
+        changes.syncReversed = true;
+    QJsonObject keys = Vente::keysOf(changes);
+    keys.insert("syncRefus", QJsonValue::Null);
+    keys.insert("syncCorps", QJsonValue::Null);
+    // Given up before the ledger took it: a later cancellation posts no
+    // reversal of it.
+    if (!contrepassation)
+        keys.insert("syncAbandon", true);
+    const DeviceRecordList ventes = ventesList(ventesKey(caisseId));
+    const int changed = co_await ventes.patch(compte, onePatch(venteId, keys));
+    salesChanged();
+    co_return changed > 0;
+}
+
 QCoro::Task<void> marquerTentees(QString compte, QString caisseId, QStringList venteIds) {
     if (venteIds.isEmpty())
         co_return;

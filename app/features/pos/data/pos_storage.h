@@ -100,6 +100,28 @@ APP_EXPORT QCoro::Task<bool> caisseAVentes(QString caisseId);
 // raises no sales event; the push refreshes its own count when it ends.
 APP_EXPORT QCoro::Task<bool> marquerPoussee(QString compte, QString caisseId, QString venteId,
                                             bool contrepassation);
+// The same for a sale the user had sent again after a refusal: its
+// correction and its count of tries go with the mark.
+APP_EXPORT QCoro::Task<bool> marquerPousseeApresRefus(QString compte, QString caisseId, QString venteId,
+                                                      bool contrepassation);
+// The sales of `compte` whose post the back end refused, on every register
+// (the default one included), each with its register as `caisseId`. Reads
+// only: no register is made and no older list adopted.
+APP_EXPORT QCoro::Task<QList<Vente>> ventesRefusees(QString compte);
+// The back end refused the post of one sale of `compte` for good: the
+// refusal is kept on the sale, which the push then passes by. A sales
+// event, since the refused writes are shown.
+APP_EXPORT QCoro::Task<bool> marquerRefusee(QString compte, QString caisseId, QString venteId,
+                                            Vente::RefusPoussee refus);
+// A refused sale sent again by the user: its refusal lifted, its try
+// counted (its next post goes under a key of its own), `corps` posted in
+// place of what the sale makes when given.
+APP_EXPORT QCoro::Task<bool> reprendreVenteRefusee(QString compte, QString caisseId, QString venteId,
+                                                   int essai, std::optional<QJsonObject> corps);
+// The user gave up a refused sale's post: marked pushed (and its reversal,
+// when it was the one refused or the sale is cancelled), never posted.
+APP_EXPORT QCoro::Task<bool> abandonnerVenteRefusee(QString compte, QString caisseId, QString venteId,
+                                                    bool contrepassation, bool annule);
 // The push's mark, in one commit, on sales of `compte` it is about to post:
 // from then on the ledger may hold them, so one cancelled before it is
 // marked pushed still waits (it is posted again, then reversed). Raises no

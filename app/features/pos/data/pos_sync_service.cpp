@@ -6,6 +6,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/json/composed_text.h"
 #include "core/offline/connectivity.h"
 #include "core/session/view_only.h"
 #include "core/storage/device_record_list.h"
@@ -20,6 +21,21 @@ const QString kMigrationFlag = QStringLiteral("pos_sync_historique_migre");
 // aside once on a device and never again, whoever signs in later.
 const bool kMigrationFlagDeclared = KeyLifetimes::declare(
     kMigrationFlag, KeyLifetime::Device, "the sales from before the push were set aside, once per device");
+
+// What the back end takes of a transaction's texts: a label on one line of
+// 200 characters, notes of 10 000. The label holds the waiter's name as it
+// was typed or pasted, the notes every product's name: each is made to fit,
+// or a long name would get the sale refused.
+constexpr int kLibelleMax = 200;
+constexpr int kNotesMax = 10'000;
+
+// The back end's refusal of a post, as the sale keeps it.
+Vente::RefusPoussee refusDe(const ApiException &refus) {
+    const QString motif = refus.message.trimmed();
+    return {refus.statusCode,
+            motif.isEmpty() ? QStringLiteral("Refusé par le serveur (erreur %1)").arg(refus.statusCode) : motif,
+            QDateTime::currentDateTime(), false};
+}
 
 QString financeMode(ModePaiement mode) {
     switch (mode) {
@@ -116,15 +132,17 @@ QCoro::Task<QStringList> caissesAPousser(QString compte) {
 } // namespace
 
 QJsonObject Vente::toFinanceTransaction() const {
+    const QString libelle =
+        serveurNom.isEmpty() ? QStringLiteral("Vente POS") : QStringLiteral("Vente POS \u00B7 ") + serveurNom;
     QJsonObject transaction{
-        {"libelle", serveurNom.isEmpty() ? QStringLiteral("Vente POS") : QStringLiteral("Vente POS \u00B7 ") + serveurNom},
+        {"libelle", fittedLine(libelle, kLibelleMax)},
         {"type", "ENTREE"},
         {"categorie", "vente_pos"},
         {"montant", total},
         {"modePaiement", financeMode(modePaiement)},
         {"reference", id},
         {"datePaiement", withOffset(createdAt)},
-        {"notes", saleNotes(*this)},
+        {"notes", fittedNote(saleNotes(*this), kNotesMax)},
     };
     if (!reservationId.isEmpty())
         transaction.insert("reservationId", reservationId);
@@ -143,11 +161,17 @@ QJsonObject Vente::toFinanceReversal(const QDateTime &maintenant) const {
         {"modePaiement", financeMode(modePaiement)},
         {"reference", id + QStringLiteral("-annulation")},
         {"datePaiement", withOffset(annuleLe.isValid() ? annuleLe : maintenant)},
-        {"notes", notes},
+        {"notes", fittedNote(notes, kNotesMax)},
     };
     if (!reservationId.isEmpty())
         reversal.insert("reservationId", reservationId);
     return reversal;
+}
+
+QJsonObject Vente::prochainEnvoi(const QDateTime &maintenant) const {
+    if (syncCorps)
+        return *syncCorps;
+    return synced ? toFinanceReversal(maintenant) : toFinanceTransaction();
 }
 
 PosSyncService::PosSyncService(QObject *container) : QObject(container), m_etat(std::make_shared<Etat>()) {
@@ -286,26 +310,38 @@ QCoro::Task<int> PosSyncService::pousser(EtatPartage etat, QString compte, quint
     co_return posted;
 }
 
-QCoro::Task<bool> PosSyncService::poster(EtatPartage etat, QString compte, QJsonObject body) {
+QString PosSyncService::cleIdempotence(const QJsonObject &transaction, int essai) {
+    const QString cle = cleIdempotence(transaction);
+    return essai > 0 ? cle + QLatin1Char('#') + QString::number(essai + 1) : cle;
+}
+
+QCoro::Task<PosSyncService::Envoi> PosSyncService::poster(EtatPartage etat, QString compte, QJsonObject body,
+                                                          int essai) {
     RequestOptions options;
-    options.idempotencyKey = cleIdempotence(body);
+    options.idempotencyKey = cleIdempotence(body, essai);
     options.account = compte;
+    Envoi envoi;
     try {
         co_await etat->api->post(kTransactionsPath, body, options);
+        envoi.poste = true;
     } catch (const ApiException &refus) {
-        etat->sansReponse = refus.statusCode >= 500;
-        co_return false;
+        // The session (401) and a back end that asks to wait (429) or fails
+        // (5xx) stop the run; any other status refuses this post for good.
+        const bool passager = refus.statusCode == 401 || refus.statusCode == 429 || refus.statusCode >= 500;
+        etat->sansReponse = refus.statusCode == 429 || refus.statusCode >= 500;
+        if (!passager)
+            envoi.refus = refusDe(refus);
     } catch (const AccountChangedError &) {
-        co_return false;
     } catch (...) {
         etat->sansReponse = true;
-        co_return false;
     }
-    co_return true;
+    co_return envoi;
 }
 
 // The register's waiting sales one after the other, read without the rest
-// of its history; the first failure leaves the rest for a later run. Each
+// of its history; the first failure left unanswered (or the back end's own,
+// or its asking to wait) leaves the rest for a later run, while a sale the
+// back end refuses for good keeps its refusal and the ones after it go on. Each
 // success marks only that sale's flag, on the record as stored now, so what
 // was appended or cancelled meanwhile stays. A post goes out only while the
 // run's account is signed in (with its token), and a sale it took is marked
@@ -330,23 +366,53 @@ QCoro::Task<int> PosSyncService::pousserCaisse(EtatPartage etat, QString compte,
     for (const Vente &vente : ventes) {
         if (!enAttente(vente))
             continue;
+        // Refused for good: it waits for the user, and the sales after it go on.
+        if (vente.syncRefus)
+            continue;
+        // Given up by the user: its cancellation is not posted either.
+        if (vente.syncAbandon) {
+            co_await marquerPoussee(compte, caisseId, vente.id, true);
+            continue;
+        }
+        const bool corrige = vente.syncCorps.has_value() || vente.syncEssai > 0;
         if (!vente.synced) {
             if (!inchange(*etat, epoque))
                 break;
-            const QJsonObject transaction = vente.toFinanceTransaction();
-            if (!co_await poster(etat, compte, transaction))
+            const QJsonObject transaction = vente.prochainEnvoi(QDateTime::currentDateTime());
+            const Envoi envoi = co_await poster(etat, compte, transaction, vente.syncEssai);
+            if (envoi.refus) {
+                co_await marquerRefusee(compte, caisseId, vente.id, *envoi.refus);
+                continue;
+            }
+            if (!envoi.poste)
                 break;
-            co_await marquerPoussee(compte, caisseId, vente.id, false);
+            if (corrige)
+                co_await marquerPousseeApresRefus(compte, caisseId, vente.id, false);
+            else
+                co_await marquerPoussee(compte, caisseId, vente.id, false);
             ++posted;
             if (!vente.annule)
                 continue;
         }
         if (!inchange(*etat, epoque))
             break;
-        const QJsonObject reversal = vente.toFinanceReversal(QDateTime::currentDateTime());
-        if (!co_await poster(etat, compte, reversal))
+        // Its reversal: the correction kept is the reversal's once the sale is pushed.
+        const QJsonObject reversal = vente.synced ? vente.prochainEnvoi(QDateTime::currentDateTime())
+                                                  : vente.toFinanceReversal(QDateTime::currentDateTime());
+        const int essai = vente.synced ? vente.syncEssai : 0;
+        const Envoi envoi = co_await poster(etat, compte, reversal, essai);
+        if (envoi.refus) {
+            Vente::RefusPoussee refus = *envoi.refus;
+            refus.contrepassation = true;
+            co_await marquerRefusee(compte, caisseId, vente.id, refus);
+            continue;
+        }
+        if (!envoi.poste)
             break;
-        co_await marquerPoussee(compte, caisseId, vente.id, true);
+        if (vente.synced && corrige)
+            co_await marquerPousseeApresRefus(compte, caisseId, vente.id, true);
+        else
+            co_await marquerPoussee(compte, caisseId, vente.id, true);
         ++posted;
     }
     co_return posted;

@@ -41,6 +41,9 @@ class APP_EXPORT PosSyncService : public QObject {
 
     static bool enAttente(const Vente &vente);
     static QString cleIdempotence(const QJsonObject &transaction);
+    // The key of a post sent again by the user after a refusal (`essai`
+    // times): one of its own, the back end keeping its refusal under the first.
+    static QString cleIdempotence(const QJsonObject &transaction, int essai);
 
     // Whether the last run stopped at a post the back end did not answer, or
     // answered with a failure of its own (5xx): the sales left wait for it
@@ -69,9 +72,13 @@ class APP_EXPORT PosSyncService : public QObject {
     static QCoro::Task<int> pousserCaisse(EtatPartage etat, QString compte, quint64 epoque, QString caisseId);
     // False when the account changed meanwhile (nothing more is done then).
     static QCoro::Task<bool> migrer(EtatPartage etat, QString compte, quint64 epoque);
-    // Posts one transaction with `compte`'s token; false when it was not
-    // answered with success.
-    static QCoro::Task<bool> poster(EtatPartage etat, QString compte, QJsonObject body);
+    // Posts one transaction with `compte`'s token: taken, refused for good
+    // (with why), or neither (no answer, the session, a wait asked for).
+    struct Envoi {
+        bool poste = false;
+        std::optional<Vente::RefusPoussee> refus;
+    };
+    static QCoro::Task<Envoi> poster(EtatPartage etat, QString compte, QJsonObject body, int essai);
     void annoncerFin(quint64 run, int posted);
 
     EtatPartage m_etat;

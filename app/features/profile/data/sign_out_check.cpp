@@ -7,11 +7,16 @@
 
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
+#include "features/pos/data/pos_refus.h"
 #include "features/pos/data/pos_sessions.h"
 #include "features/pos/data/pos_sync_service.h"
 
 namespace {
+// The refused writes the message names one by one; past them, how many more.
+constexpr qsizetype kRefusShown = 3;
+
 // "1 vente non envoyée", "2 ventes non envoyées".
 SignOutLine counted(int n, const char *one, const char *several) {
     return {QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : several)), true};
@@ -25,10 +30,12 @@ SignOutLine said(const QString &text) {
 QList<SignOutLine> signOutLines(const SignOutWork &work, bool offline, SignOutSend send) {
     QList<SignOutLine> lines;
     if (send == SignOutSend::Sent && !work.aEnvoyer())
-        lines.append(said(QStringLiteral("Tout a été envoyé.")));
+        lines.append(said(work.refusees > 0 ? QStringLiteral("Tout ce qui pouvait partir a été envoyé.")
+                                            : QStringLiteral("Tout a été envoyé.")));
     if (!work.vide()) {
-        lines.append(said(work.aEnvoyer() ? QStringLiteral("Des éléments ne sont pas encore envoyés :")
-                                          : QStringLiteral("Des commandes ne sont pas terminées :")));
+        lines.append(said(work.aEnvoyer() || work.refusees > 0
+                              ? QStringLiteral("Des éléments ne sont pas encore envoyés :")
+                              : QStringLiteral("Des commandes ne sont pas terminées :")));
         if (work.ecritures > 0)
             lines.append(
                 counted(work.ecritures, "opération en attente d'envoi", "opérations en attente d'envoi"));
@@ -39,6 +46,15 @@ QList<SignOutLine> signOutLines(const SignOutWork &work, bool offline, SignOutSe
             lines.append(counted(work.commandes,
                                  "commande ouverte (gardée sur cet appareil pour votre compte)",
                                  "commandes ouvertes (gardées sur cet appareil pour votre compte)"));
+        if (work.refusees > 0) {
+            lines.append(counted(work.refusees,
+                                 "envoi refusé par le serveur, gardé pour votre compte : à corriger ou supprimer",
+                                 "envois refusés par le serveur, gardés pour votre compte : à corriger ou supprimer"));
+            for (const QString &refus : work.refus)
+                lines.append(said(QStringLiteral("– ") + refus));
+            if (work.refusees > work.refus.size())
+                lines.append(said(QStringLiteral("– et %1 autre(s)").arg(work.refusees - work.refus.size())));
+        }
         if (work.aEnvoyer() && offline)
             lines.append(
                 said(QStringLiteral("Hors ligne : ils seront envoyés à votre prochaine connexion.")));
@@ -128,8 +144,24 @@ QCoro::Task<void> SignOutCheck::count() {
     }
     if (!container)
         co_return;
+    int ventesRefusees = 0;
     try {
-        work.ventes = co_await container->notifier<PosSyncService>()->nombreNonSynchronisees();
+        const QList<RefusedWrite> refused = co_await container->notifier<RefusedWrites>()->all();
+        work.refusees = int(refused.size());
+        for (const RefusedWrite &w : refused) {
+            if (w.kind == QLatin1String(VentesRefusees::kKind))
+                ++ventesRefusees;
+            if (work.refus.size() < kRefusShown)
+                work.refus.append(w.label + QStringLiteral(" — ") + w.reason);
+        }
+    } catch (...) {
+    }
+    if (!container)
+        co_return;
+    try {
+        // A refused sale is told with the refusals, not as one to send.
+        const int ventes = co_await container->notifier<PosSyncService>()->nombreNonSynchronisees();
+        work.ventes = std::max(0, ventes - ventesRefusees);
     } catch (...) {
     }
     try {

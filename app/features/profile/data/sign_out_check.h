@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -17,11 +18,16 @@ class ProviderContainer;
 // user is told before leaving, and may send what can be sent first.
 struct APP_EXPORT SignOutWork {
     int ecritures = 0; // writes waiting in the offline queue
-    int ventes = 0;    // sales not yet sent to finance
+    int ventes = 0;    // sales not yet sent to finance (refused ones apart)
     int commandes = 0; // open orders of the registers (they are never sent)
+    // Writes the back end refused for good (queued ones and sales alike):
+    // kept, but no send goes until the user corrects or discards them.
+    int refusees = 0;
+    // Some of them, "what — why", for the message.
+    QStringList refus;
 
     bool aEnvoyer() const { return ecritures > 0 || ventes > 0; }
-    bool vide() const { return !aEnvoyer() && commandes == 0; }
+    bool vide() const { return !aEnvoyer() && commandes == 0 && refusees == 0; }
 };
 
 // How the last "Envoyer d'abord" went.
@@ -52,6 +58,8 @@ class APP_EXPORT SignOutCheck : public QObject {
     Q_PROPERTY(QString message READ message NOTIFY changed)
     // The message's lines for the dialog, each {text, item}.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    // Writes the back end refused: the dialog offers to see them.
+    Q_PROPERTY(int refused READ refused NOTIFY changed)
   public:
     explicit SignOutCheck(QObject *parent = nullptr);
 
@@ -61,6 +69,7 @@ class APP_EXPORT SignOutCheck : public QObject {
     bool canSend() const;
     QString message() const;
     QVariantList lines() const;
+    int refused() const { return m_work.refusees; }
     SignOutWork work() const { return m_work; }
 
     // Counts what is left, then emits ready (the dialog opens); during a

@@ -119,6 +119,21 @@ Popup {
                 }
             }
         }
+        // What the back end refused waits for the user, not for a send.
+        AppButton {
+            objectName: "seeRefusedButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            visible: dialog.check.refused > 0
+            variant: "outlined"
+            iconName: "edit"
+            text: "Voir les envois refusés"
+            enabled: !dialog.check.sending
+            onClicked: {
+                dialog.answer(false)
+                Navigator.push("RefusedWritesScreen")
+            }
+        }
         AppButton {
             id: sendButton
             objectName: "sendFirstButton"

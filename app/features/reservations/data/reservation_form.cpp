@@ -6,6 +6,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/offline/offline_queue.h"
+#include "core/offline/refused_writes.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
@@ -15,6 +16,24 @@
 
 namespace {
 const QString kPath = QStringLiteral("/vovad/reservations");
+
+// A reservation the back end refused once queued: the texts and figures
+// typed in the form may be corrected (the space and the dates are chosen,
+// not typed: such a refusal is tried again or discarded).
+RefusedKind refusedReservation() {
+    using Type = RefusedField::Type;
+    return {QStringLiteral("Réservation"),
+            {{QStringLiteral("clientNom"), QStringLiteral("Nom du client"), Type::Text},
+             {QStringLiteral("clientTelephone"), QStringLiteral("Téléphone du client"), Type::Text},
+             {QStringLiteral("clientEmail"), QStringLiteral("E-mail du client"), Type::Text},
+             {QStringLiteral("nomEvenement"), QStringLiteral("Nom de l'événement"), Type::Text},
+             {QStringLiteral("nbInvites"), QStringLiteral("Nombre d'invités"), Type::Count},
+             {QStringLiteral("montantTotal"), QStringLiteral("Montant total (FCFA)"), Type::Amount},
+             {QStringLiteral("acompteVerse"), QStringLiteral("Acompte versé (FCFA)"), Type::Amount},
+             {QStringLiteral("notes"), QStringLiteral("Notes internes"), Type::Note}}};
+}
+[[maybe_unused]] const bool reservationDescribed =
+    RefusedWrites::describe(ReservationRecord::kQueueKind, refusedReservation());
 
 QString field(const QVariantMap &fields, const char *key) {
     return fields.value(QLatin1String(key)).toString();

@@ -70,10 +70,15 @@ bool isPendingId(const QString &id) {
 
 QVariantMap pendingRow(const PendingWrite &write) {
     const QJsonObject body = write.body.value_or(QJsonObject());
+    // Refused by the back end, it no longer waits for the network but for
+    // the user: the list says so, and a tap opens it to be corrected.
+    const bool refusee = write.refusal.has_value();
     return {
         {QStringLiteral("id"), kPendingPrefix + write.id},
         {QStringLiteral("_pending"), true},
-        {QStringLiteral("reference"), QStringLiteral("à synchroniser")},
+        {QStringLiteral("_refusee"), refusee},
+        {QStringLiteral("reference"),
+         refusee ? QStringLiteral("refusée par le serveur") : QStringLiteral("à synchroniser")},
         {QStringLiteral("statut"), kOption},
         {QStringLiteral("client"),
          QVariantMap{{QStringLiteral("nom"), bodyValue(body, "clientNom", QStringLiteral("—"))}}},

@@ -153,6 +153,7 @@ QVariant ReservationsUi::filterArg(const QString &key) {
 
 QVariantMap ReservationsUi::card(const QVariantMap &record) {
     const bool pending = record.value(QStringLiteral("_pending")).toBool();
+    const bool refused = pending && record.value(QStringLiteral("_refusee")).toBool();
     const QString statut = statutOf(record);
     const int badges = ReservationMap::count(mapOf(record, "_count").value(QStringLiteral("badges")));
     return {
@@ -161,8 +162,13 @@ QVariantMap ReservationsUi::card(const QVariantMap &record) {
         {QStringLiteral("title"), textOf(record, "nomEvenement")},
         {QStringLiteral("client"), textOf(mapOf(record, "client"), "nom")},
         {QStringLiteral("pending"), pending},
-        {QStringLiteral("statutLabel"), pending ? QStringLiteral("À synchroniser") : statutLabel(statut)},
-        {QStringLiteral("statutColor"), pending ? QStringLiteral("gold") : statutColor(statut)},
+        {QStringLiteral("refused"), refused},
+        {QStringLiteral("statutLabel"), refused   ? QStringLiteral("Refusée — à corriger")
+                                        : pending ? QStringLiteral("À synchroniser")
+                                                  : statutLabel(statut)},
+        {QStringLiteral("statutColor"), refused   ? QStringLiteral("error")
+                                        : pending ? QStringLiteral("gold")
+                                                  : statutColor(statut)},
         {QStringLiteral("typeIcon"), typeIcon(textOf(record, "typeEvenement", QString()))},
         {QStringLiteral("date"), formatted(record.value(QStringLiteral("dateDebut")), "dd MMM yyyy")},
         {QStringLiteral("invites"),

@@ -69,7 +69,7 @@ AppCard {
                 objectName: "cardStatut"
                 text: card.view.statutLabel
                 tone: card.view.statutColor
-                iconName: card.view.pending ? "sync" : ""
+                iconName: card.view.refused ? "error" : card.view.pending ? "sync" : ""
             }
         }
 

@@ -34,6 +34,10 @@ PageScaffold {
 
     function openForm() { Navigator.push("ReservationFormScreen", { request: formRequest }) }
     function openDetail(record) {
+        if (record._refusee === true) {
+            Navigator.push("RefusedWritesScreen")
+            return
+        }
         if (record._pending === true) {
             Shell.showSnack("Réservation en attente de synchronisation — détail disponible une fois envoyée.")
             return
