@@ -49,9 +49,14 @@ class SavesUnderWayTest : public QObject {
         return {};
     }
 
+    // How the first save goes: answered late, answered but its list read
+    // late, or refused once the second form has opened on it.
+    enum class First { Late, ListLate, Fails };
+
     // The menu: the price changed by the first opening, the description by
     // the second.
-    void menuProduct(bool listSlow) {
+    void menuProduct(First first) {
+        const bool listSlow = first == First::ListLate;
         const QString espace =
             server.call("POST", "/vovad/espaces", QJsonObject{{"nom", "Maquis Chez Tantie"}}, owner.access)
                 .body.toObject()
@@ -70,8 +75,11 @@ class SavesUnderWayTest : public QObject {
         const QString path = "/vovad/menu/produits/" + id;
         if (listSlow)
             server.answerLate("GET", "/vovad/menu/produits", kLate);
+        else if (first == First::Fails)
+            server.holdWith("PATCH", path, 422, QJsonObject{{"message", "Refusé"}});
         else
             server.answerLate("PATCH", path, kLate);
+        QSignalSpy termines(&catalogue, &MenuCatalogueModel::enregistrementTermine);
 
         MenuProduitForm premier;
         premier.charger(catalogue.produit(id));
@@ -84,18 +92,32 @@ class SavesUnderWayTest : public QObject {
         second.charger(catalogue.produit(id));
         QCOMPARE(second.prixTexte(), QStringLiteral("2 500"));
         second.setDescription(QStringLiteral("Poulet mijoté à l'étouffée"));
-        QVERIFY(catalogue.enregistrer(2, second.changements(), false, id));
+        QVERIFY(catalogue.enregistrer(2, second.changements(), false, id, second.ouvert()));
+        if (first == First::Fails) {
+            int released = 0;
+            QTRY_VERIFY((released += server.release("PATCH", path)) == 1);
+        }
         QTRY_VERIFY(!catalogue.enregistrementEnCours());
 
         const QJsonObject stored = inList("/vovad/menu/produits?espaceId=" + espace, id);
         QCOMPARE(stored.value("prix").toDouble(), 2500.0);
         QCOMPARE(stored.value("description").toString(), QStringLiteral("Poulet mijoté à l'étouffée"));
-        QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"description"});
+        if (first != First::Fails) {
+            QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"description"});
+            return;
+        }
+        // The first told its failure; the second, which showed its price
+        // as saved, sent it with its own change and closed as a success.
+        QCOMPARE(termines.size(), 2);
+        QVERIFY(!termines.at(0).at(1).toBool());
+        QVERIFY(termines.at(1).at(1).toBool());
+        QCOMPARE(server.lastBody("PATCH", path).keys(), (QStringList{"description", "prix"}));
     }
 
     // The register: the price changed by the first opening, the name by the
     // second.
-    void registerProduct(bool listSlow) {
+    void registerProduct(First first) {
+        const bool listSlow = first == First::ListLate;
         const QString caisse = QStringLiteral("bar");
         const QString id =
             server
@@ -113,6 +135,8 @@ class SavesUnderWayTest : public QObject {
         const QString path = "/vovad/pos/produits/" + id;
         if (listSlow)
             server.answerLate("GET", "/vovad/pos/produits", kLate);
+        else if (first == First::Fails)
+            server.holdWith("PATCH", path, 422, QJsonObject{{"message", "Refusé"}});
         else
             server.hold("PATCH", path);
 
@@ -140,12 +164,18 @@ class SavesUnderWayTest : public QObject {
             QTRY_VERIFY((released += server.release("PATCH", path)) == 1);
         }
         QTRY_COMPARE(termines.size(), 2);
-        QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
-
         const QJsonObject stored = inList("/vovad/pos/produits?caisseId=" + caisse, id);
         QCOMPARE(stored.value("prix").toDouble(), 2500.0);
         QCOMPARE(stored.value("nom").toString(), QStringLiteral("Castel 65 cl"));
-        QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"nom"});
+        if (first != First::Fails) {
+            QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
+            QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"nom"});
+            return;
+        }
+        // The first told its failure; the second, which showed its price
+        // as saved, sent it with its own change.
+        QVERIFY(!termines.at(0).first().toBool() && termines.at(1).first().toBool());
+        QCOMPARE(server.lastBody("PATCH", path).keys(), (QStringList{"nom", "prix"}));
     }
 
     // A quote: the client's number changed by the first opening, the
@@ -260,18 +290,23 @@ class SavesUnderWayTest : public QObject {
         QTest::addColumn<QString>("form");
         QTest::newRow("menu product, first answer late") << "menu";
         QTest::newRow("menu product, answered, list read late") << "menu-list";
+        QTest::newRow("menu product, the first refused") << "menu-fails";
         QTest::newRow("register product, first answer late") << "caisse";
         QTest::newRow("register product, answered, list read late") << "caisse-list";
+        QTest::newRow("register product, the first refused") << "caisse-fails";
         QTest::newRow("quote") << "devis";
         QTest::newRow("prospect") << "prospect";
     }
 
     void aSecondOpeningKeepsTheFirstSave() {
         QFETCH(QString, form);
+        const First first = form.endsWith(u"-list")    ? First::ListLate
+                            : form.endsWith(u"-fails") ? First::Fails
+                                                       : First::Late;
         if (form.startsWith(u"menu"))
-            menuProduct(form.endsWith(u"-list"));
+            menuProduct(first);
         else if (form.startsWith(u"caisse"))
-            registerProduct(form.endsWith(u"-list"));
+            registerProduct(first);
         else if (form == u"devis")
             quote();
         else

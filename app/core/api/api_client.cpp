@@ -65,6 +65,15 @@ QString messageOf(const QJsonValue &parsed) {
     return message.toVariant().toString();
 }
 
+// {"error": {"code": ...}}, or a bare {"code": ...}.
+QString codeOf(const QJsonValue &parsed) {
+    const QJsonObject root = parsed.toObject();
+    const QJsonValue error = root.value(QStringLiteral("error"));
+    const QJsonValue code =
+        error.isObject() ? error.toObject().value(QStringLiteral("code")) : root.value(QStringLiteral("code"));
+    return code.isString() ? code.toString() : QString();
+}
+
 // An identifier left empty (or blank) by its caller leaves an empty
 // segment in the path: "/vovad/espaces/" + "" would read the whole list, and
 // "%20" a record that cannot exist. Refused before anything is sent; the
@@ -225,7 +234,7 @@ QJsonValue ApiClient::handle(const RawAnswer &answer) {
     const QJsonValue parsed = text.isEmpty() ? QJsonValue(QJsonValue::Undefined) : parseJson(text);
     if (answer.status >= 200 && answer.status < 300)
         return parsed;
-    throw ApiException(answer.status, messageOf(parsed));
+    throw ApiException(answer.status, messageOf(parsed), codeOf(parsed));
 }
 
 QCoro::Task<RawAnswer> awaitHttpAnswer(QNetworkReply *reply, std::chrono::milliseconds timeout) {

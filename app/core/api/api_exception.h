@@ -11,9 +11,12 @@
 // by screens after cutting the prefix, so it is part of the interface.
 class APP_EXPORT ApiException : public std::runtime_error {
   public:
-    ApiException(int statusCode, QString message);
+    ApiException(int statusCode, QString message, QString code = {});
     int statusCode;
     QString message;
+    // The back end's name for the refusal ("IDEMPOTENCY_MISMATCH"), when it
+    // gave one: what the app acts on, where the message is for the user.
+    QString code;
     QString toString() const;
 };
 

@@ -41,6 +41,9 @@ struct Enregistrement {
     QVariant arg;
     QString id;
     QJsonObject champs;
+    QJsonObject montre;
+    // Its answer was a failure: nothing of it was stored.
+    bool echoue = false;
     // Its answer came: a later save of the record may go.
     bool repondu = false;
     // Holds the wait for the list's next read once the save is done.
@@ -52,7 +55,31 @@ QList<Enregistrement> &enregistrements() {
     return list;
 }
 
+// Every save, followed or done, the last ones kept: what a later save of
+// the same record reads of those before it. A form left open longer than
+// this many saves takes nothing from a failed one.
+constexpr qsizetype kJournal = 128;
+QList<Enregistrement> &journal() {
+    static QList<Enregistrement> list;
+    return list;
+}
+
+bool memeEnregistrement(const Enregistrement &a, const Enregistrement &b) {
+    return a.liste == b.liste && a.arg == b.arg && a.id == b.id;
+}
+
+// The form showed `valeur` for `cle` (null: the field empty).
+bool montrait(const QJsonObject &montre, const QString &cle, const QJsonValue &valeur) {
+    if (valeur.isNull())
+        return !montre.contains(cle) || montre.value(cle).isNull();
+    return montre.contains(cle) && memeValeur(montre.value(cle), valeur);
+}
+
 // Tells the saves waiting their turn that an earlier one has its answer.
+// Once per pass of the event loop: a waiting save hears a signal through a
+// queued call, and a second signal before that call is delivered would
+// reach the wait it already ended (two saves answered in one pass, or a
+// save failed, its answer and its end told at once).
 class Tour : public QObject {
     Q_OBJECT
   public:
@@ -60,9 +87,23 @@ class Tour : public QObject {
         static Tour tour;
         return tour;
     }
-    void annoncer() { emit avance(); }
+    void annoncer() {
+        if (m_prevu)
+            return;
+        m_prevu = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_prevu = false;
+                emit avance();
+            },
+            Qt::QueuedConnection);
+    }
   signals:
     void avance();
+
+  private:
+    bool m_prevu = false;
 };
 
 bool precedeEncore(quint64 numero) {
@@ -108,7 +149,7 @@ QJsonObject champsModifies(const QJsonObject &ouvert, const QJsonObject &edite) 
 namespace EnregistrementsEnCours {
 
 quint64 commencer(const ProviderDef &liste, const QVariant &arg, const QString &id,
-                  const QJsonObject &champs) {
+                  const QJsonObject &champs, const QJsonObject &montre) {
     static quint64 suivant = 0;
     Enregistrement e;
     e.numero = ++suivant;
@@ -116,7 +157,11 @@ quint64 commencer(const ProviderDef &liste, const QVariant &arg, const QString &
     e.arg = arg;
     e.id = id;
     e.champs = champs;
+    e.montre = montre;
     enregistrements().append(e);
+    journal().append(e);
+    if (journal().size() > kJournal)
+        journal().removeFirst();
     return e.numero;
 }
 
@@ -128,6 +173,9 @@ void terminer(quint64 numero, bool ok) {
     if (!fait || fait->garde)
         return;
     fait->repondu = true;
+    for (Enregistrement &j : journal())
+        if (j.numero == numero)
+            j.echoue = !ok;
     Tour::instance().annoncer();
     ProviderContainer *container = ProviderContainer::current();
     ProviderEntry *entry = ok && container ? container->existing(*fait->liste, fait->arg) : nullptr;
@@ -161,6 +209,37 @@ QCoro::Task<void> attendreSonTour(quint64 numero) {
     while (precedeEncore(numero)) {
         co_await qCoro(&Tour::instance(), &Tour::avance);
     }
+}
+
+QJsonObject aEnvoyer(quint64 numero) {
+    Enregistrement *moi = nullptr;
+    for (Enregistrement &e : enregistrements())
+        if (e.numero == numero)
+            moi = &e;
+    if (!moi)
+        return {};
+    QJsonObject champs = moi->champs;
+    const QList<Enregistrement> &avant = journal();
+    for (const Enregistrement &echec : avant) {
+        if (!echec.echoue || echec.numero >= numero || !memeEnregistrement(echec, *moi))
+            continue;
+        for (auto it = echec.champs.begin(); it != echec.champs.end(); ++it) {
+            if (champs.contains(it.key()) || !montrait(moi->montre, it.key(), it.value()))
+                continue;
+            bool changeDepuis = false;
+            for (const Enregistrement &g : avant)
+                if (g.numero > echec.numero && g.numero < numero && memeEnregistrement(g, *moi) &&
+                    g.champs.contains(it.key()) && !memeValeur(g.champs.value(it.key()), it.value()))
+                    changeDepuis = true;
+            if (!changeDepuis)
+                champs.insert(it.key(), it.value());
+        }
+    }
+    moi->champs = champs;
+    for (Enregistrement &j : journal())
+        if (j.numero == numero)
+            j.champs = champs;
+    return champs;
 }
 
 int nombre() {

@@ -23,15 +23,28 @@ Rectangle {
         showTone(message, durationMs, error ? "error" : "")
     }
 
+    // A warning or an error on screen is not covered by a plainer message
+    // that follows it (a form's "Envoyé" after "nothing of your changes was
+    // sent"): that one waits until the warning has had its time.
+    property var waiting: null
+    readonly property bool grave: visible && hideTimer.running && (tone === "error" || tone === "warning")
+
     function showTone(message, durationMs, statusTone) {
+        const t = statusTone || ""
+        if (grave && t !== "error" && t !== "warning") {
+            waiting = { message: message, durationMs: durationMs, tone: t }
+            return
+        }
+        waiting = null
         label.text = message
-        bar.tone = statusTone || ""
+        bar.tone = t
         hideTimer.interval = durationMs > 0 ? durationMs : 4000
         hideTimer.restart()
         bar.opacity = 1
     }
 
     function hide() {
+        waiting = null
         hideTimer.stop()
         bar.opacity = 0
     }
@@ -91,6 +104,14 @@ Rectangle {
 
     Timer {
         id: hideTimer
-        onTriggered: bar.opacity = 0
+        onTriggered: {
+            const next = bar.waiting
+            if (next) {
+                bar.waiting = null
+                bar.showTone(next.message, next.durationMs, next.tone)
+            } else {
+                bar.opacity = 0
+            }
+        }
     }
 }

@@ -252,6 +252,6 @@ PageScaffold {
 
     MenuProduitFormSheet {
         id: form
-        onEnregistre: (formulaire, nouveau, produitId, saisie) => catalogue.enregistrer(saisie, formulaire, nouveau, produitId)
+        onEnregistre: (formulaire, nouveau, produitId, saisie, ouvert) => catalogue.enregistrer(saisie, formulaire, nouveau, produitId, ouvert)
     }
 }

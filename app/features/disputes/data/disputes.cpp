@@ -308,41 +308,60 @@ QCoro::Task<void> DisputeDetailModel::pickNow() {
         self->addPhotos(picked);
 }
 
+namespace {
+// A reply as the form keeps it ({body, photos: the files picked}) sent with
+// its photos read and encoded now: the same reply sent again after a lost
+// answer is the same request.
+QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString cle) {
+    QJsonArray files;
+    for (const QJsonValue &photo : reponse.toObject().value(QStringLiteral("photos")).toArray()) {
+        ImageEncoding encoding;
+        encoding.quality = 70;
+        encoding.maxWidth = 1600;
+        encoding.keepPng = true;
+        const PreparedImage image = co_await prepareImageFileInBackground(photo.toString(), encoding);
+        files.append(QStringLiteral("data:") + DisputeDetailModel::mimeTypeOf(image.fileName) + QStringLiteral(";base64,") +
+                     QString::fromLatin1(image.bytes.toBase64()));
+    }
+    QJsonObject payload;
+    payload.insert(QLatin1String("body"), reponse.toObject().value(QStringLiteral("body")));
+    payload.insert(QLatin1String("files"), files);
+    RequestOptions options;
+    options.timeout = std::chrono::milliseconds(60000);
+    options.idempotencyKey = cle;
+    ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
+    const QString path = apiPath({"/host/disputes/", pathId(disputeId), "/messages"});
+    const QJsonValue answer = co_await api->post(path, payload, options);
+    co_return answer;
+}
+
+CreationsEnSuspens::Poste posteReponse(QString disputeId) {
+    return [disputeId](QJsonValue reponse, QString cle) {
+        return postReply(disputeId, std::move(reponse), std::move(cle));
+    };
+}
+} // namespace
+
 QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
     const QString body = text.trimmed();
     if (body.size() < 2 || m_sending || !m_container)
         co_return;
     const QStringList photos = m_photos;
-    std::optional<SaisieUnique::Envoi> envoi = m_reponse.prendre(QJsonObject{
-        {QStringLiteral("body"), body}, {QStringLiteral("photos"), QJsonArray::fromStringList(photos)}});
+    const QString id = m_id;
+    std::optional<SaisieUnique::Envoi> envoi =
+        m_reponse.prendre(QStringLiteral("litige_reponse/") + id,
+                          QJsonObject{{QStringLiteral("body"), body},
+                                      {QStringLiteral("photos"), QJsonArray::fromStringList(photos)}});
     if (!envoi)
         co_return;
     QPointer<DisputeDetailModel> self(this);
-    ProviderContainer *container = m_container;
-    const QString id = m_id;
     m_sending = true;
     emit changed();
     QString failure;
+    const CreationsEnSuspens::Poste poste = posteReponse(id);
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     try {
-        QJsonArray files;
-        for (const QString &path : photos) {
-            ImageEncoding encoding;
-            encoding.quality = 70;
-            encoding.maxWidth = 1600;
-            encoding.keepPng = true;
-            const PreparedImage image = co_await prepareImageFileInBackground(path, encoding);
-            files.append(QStringLiteral("data:") + mimeTypeOf(image.fileName) + QStringLiteral(";base64,") +
-                         QString::fromLatin1(image.bytes.toBase64()));
-        }
-        QJsonObject payload;
-        payload.insert(QLatin1String("body"), body);
-        payload.insert(QLatin1String("files"), files);
-        RequestOptions options;
-        options.timeout = std::chrono::milliseconds(60000);
-        options.idempotencyKey = envoi->cle();
-        ApiClient *api = container->notifier<ApiClient>();
-        const QString path = apiPath({"/host/disputes/", pathId(id), "/messages"});
-        co_await api->post(path, payload, options);
+        co_await envoi->creer(poste, siAutre);
         envoi->rendre();
     } catch (...) {
         envoi->rendre(std::current_exception());

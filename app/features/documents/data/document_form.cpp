@@ -60,6 +60,20 @@ QString docDateText(const QDateTime &date) {
 DocumentJob::Generator builder(DocumentData data) {
     return [data] { return ZelkaDocumentPdf::generate(data); };
 }
+
+QCoro::Task<QJsonValue> postDocument(QJsonValue body, QString cle) {
+    // A client of its own for this one request, as the shared one is made.
+    ApiClient client;
+    RequestOptions options;
+    options.idempotencyKey = cle;
+    const std::optional<QJsonObject> payload = body.toObject();
+    const QJsonValue answer = co_await client.post(QStringLiteral("/documents"), payload, options);
+    co_return answer;
+}
+
+CreationsEnSuspens::Poste posteDocument() {
+    return [](QJsonValue body, QString cle) { return postDocument(std::move(body), std::move(cle)); };
+}
 } // namespace
 
 DocumentForm::DocumentForm(QObject *parent) : QObject(parent) {}
@@ -272,20 +286,20 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
     const QJsonObject body = registration(type, fields, docDateOf(fields));
     // Each generation registers a document of its own, but the same
     // document generated again after a lost answer is the one registered.
+    // A document generated with other texts is another document: the one
+    // whose answer was lost is not what this PDF prints.
     m_enregistrement.ouvrir();
-    std::optional<SaisieUnique::Envoi> envoi = m_enregistrement.prendre(body);
-    RequestOptions options;
-    options.idempotencyKey = envoi ? envoi->cle() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<SaisieUnique::Envoi> envoi =
+        m_enregistrement.prendre(QStringLiteral("document/") + body.value(QStringLiteral("type")).toString(), body);
+    const CreationsEnSuspens::Poste poste = posteDocument();
+    const CreationsEnSuspens::SiAutreCorps siAutre = CreationsEnSuspens::SiAutreCorps::nouveau();
     Registered registered;
     try {
-        // A client of its own for this one request, as the shared one is made.
-        ApiClient client;
-        const QString path = QStringLiteral("/documents");
-        const std::optional<QJsonObject> payload = body;
-        const QJsonValue answer = co_await client.post(path, payload, options);
+        if (!envoi)
+            throw std::runtime_error("Génération déjà en cours");
+        const QJsonValue answer = co_await envoi->creer(poste, siAutre);
         registered = readAnswer(answer);
-        if (envoi)
-            envoi->rendre();
+        envoi->rendre();
     } catch (...) {
         if (envoi)
             envoi->rendre(std::current_exception());
