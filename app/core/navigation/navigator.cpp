@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/shell.h"
+
 namespace {
 const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
 
@@ -74,4 +76,16 @@ void Navigator::replaceAll(const QString &screen, const QVariantMap &properties)
 void Navigator::pop() {
     if (m_attached)
         emit popRequested();
+}
+
+bool Navigator::retourPermis(QObject *formulaire) {
+    if (!formulaire || !formulaire->property("saving").toBool())
+        return true;
+    if (Shell *shell = Shell::instance())
+        shell->showSnackTone(retourRefuse(), QStringLiteral("warning"), 3000);
+    return false;
+}
+
+QString Navigator::retourRefuse() {
+    return QStringLiteral("Enregistrement en cours : attendez la réponse avant de quitter.");
 }
