@@ -6,6 +6,7 @@
 #include <QPointerEvent>
 #include <QStyleHints>
 #include <QWindow>
+#include <stdexcept>
 
 #include "core/storage/preferences.h"
 
@@ -75,8 +76,9 @@ void SaisieUnique::conclure(quint64 numero, std::exception_ptr echec, bool rienF
 
 QCoro::Task<QJsonValue> SaisieUnique::Envoi::creer(CreationsEnSuspens::Poste poste,
                                                    CreationsEnSuspens::SiAutreCorps siAutre) {
+    // A form that forgot to name its record is seen at once, and sends nothing.
     if (m_portee.isEmpty())
-        qFatal("A creation sent to the back end names its form and record");
+        throw std::logic_error("A creation sent to the back end names its form and record");
     return CreationsEnSuspens::envoyer(m_compte, m_portee, m_corps, std::move(poste), std::move(siAutre), m_cle);
 }
 

@@ -544,19 +544,72 @@ class CreationsDoubleClickTest : public ScreenTest {
     void noWayBackWhileSaving() {
         QFETCH(QString, form);
         const Creation creation = cases.value(form);
-        const QString path = latePaths.value(form);
         home();
         const int before = creation.count();
         QVERIFY(before >= 0);
         creation.open();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(ui->waitUntilStill(creation.button));
+        sendTryingEveryWayBack(creation.button, "POST", latePaths.value(form), form);
+        QTRY_COMPARE_WITH_TIMEOUT(creation.count(), before + 1, deadline(10000));
+        if (!creation.formStays)
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(creation.button), deadline(5000));
+        closePopups();
+    }
+
+    // The same for forms that change a stored record: left once saved.
+    void noWayBackWhileAnEditSaves_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("receiving account") << "receiving account";
+        QTest::newRow("menu video") << "menu video";
+    }
+
+    void noWayBackWhileAnEditSaves() {
+        QFETCH(QString, form);
+        home();
+        QString button;
+        QString path;
+        if (form == u"receiving account") {
+            push(QStringLiteral("CompteReceptionScreen"), {}, QStringLiteral("compteReceptionScreen"));
+            QTRY_VERIFY(shown(QStringLiteral("numberField")));
+            setField(QStringLiteral("numberField"), QStringLiteral("0707070707"));
+            button = QStringLiteral("saveCompteButton");
+            path = QStringLiteral("/organization/payout");
+        } else {
+            push(QStringLiteral("MenuVitrineScreen"), {{"espaceId", espaceId}, {"espaceNom", "Salle Akwaba"}},
+                 QStringLiteral("menuVitrineScreen"));
+            QTRY_VERIFY(shown(QStringLiteral("vitrineLien")));
+            setField(QStringLiteral("vitrineLien"), QStringLiteral("https://www.youtube.com/watch?v=zelka"));
+            button = QStringLiteral("vitrineEnregistrer");
+            path = QStringLiteral("/vovad/menu/vitrine-config");
+        }
+        sendTryingEveryWayBack(button, "PUT", path, form);
+        // Saved, the page goes.
+        QTRY_VERIFY_WITH_TIMEOUT(depth() == 1, deadline(5000));
+    }
+
+    // The form's button pressed while the back end holds the answer to
+    // `method` `path`; every way back tried while it saves; then the answer
+    // released.
+    void sendTryingEveryWayBack(const QString &button, const char *method, const QString &path,
+                                const QString &form) {
+        QVERIFY(ui->waitUntilStill(button));
         const int pages = depth();
         const qsizetype logged = server.requests().size();
-        server.hold("POST", path);
-        clickButton(creation.button);
-        QTRY_VERIFY(!keysOf(path, logged).isEmpty());
+        const auto sent = [&] {
+            for (const QJsonObject &request : server.requests().mid(logged))
+                if (request.value(QStringLiteral("method")).toString() == QLatin1String(method) &&
+                    request.value(QStringLiteral("path")).toString() == QStringLiteral("/api/v1") + path)
+                    return true;
+            return false;
+        };
+        server.hold(QLatin1String(method), path);
+        const auto release = qScopeGuard([&] {
+            int released = 0;
+            QTRY_VERIFY((released += server.release(QLatin1String(method), path)) == 1);
+        });
+        clickButton(button);
+        QTRY_VERIFY(sent());
         // The sheet of the form, when it stays open while its save runs (a
         // prompt that closes at once leaves the page saving instead).
         QList<QPointer<QObject>> sheets;
@@ -601,13 +654,6 @@ class CreationsDoubleClickTest : public ScreenTest {
         QTRY_VERIFY(ui->showsText(Navigator::retourRefuse()));
         if (form == u"space" || form == u"tariff")
             grabThemes(QStringLiteral("saving-") + form);
-
-        int released = 0;
-        QTRY_VERIFY((released += server.release("POST", path)) == 1);
-        QTRY_COMPARE_WITH_TIMEOUT(creation.count(), before + 1, deadline(10000));
-        if (!creation.formStays)
-            QTRY_VERIFY_WITH_TIMEOUT(!shown(creation.button), deadline(5000));
-        closePopups();
     }
 };
 
