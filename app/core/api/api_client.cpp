@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
@@ -279,7 +280,12 @@ const QFuture<QSslConfiguration> &plainTlsSettings() {
 QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
     if (isPlainHttp(request)) {
+        // The client may go while this waits (its container torn down at a
+        // sign-out): nothing is sent then.
+        const QPointer<QNetworkAccessManager> vivant(&http);
         const QSslConfiguration plain = co_await plainTlsSettings();
+        if (!vivant)
+            throw NetworkError(QStringLiteral("Requête abandonnée"));
         request.setSslConfiguration(plain);
     }
     QNetworkReply *reply =
