@@ -180,8 +180,13 @@ class SavesUnderWayTest : public QObject {
 
     // A quote: the client's number changed by the first opening, the
     // event's name by the second, while the store holds every answer back.
-    void quote() {
+    // When the first fails, the second, which showed its number as saved,
+    // writes it with its own change.
+    void quote(bool firstFails) {
         Devis d = Devis::nouveau();
+        // Not the id of the new quote a form starts from, made in the same
+        // millisecond: the form would take it for itself and read nothing.
+        d.id = QStringLiteral("devis-mariage-kone");
         d.clientNom = QStringLiteral("Awa Koné");
         d.clientTel = QStringLiteral("0707070707");
         d.nomEvenement = QStringLiteral("Mariage Koné");
@@ -196,27 +201,43 @@ class SavesUnderWayTest : public QObject {
         fields.insert("clientTel", QStringLiteral("0505050505"));
         premier.save(fields, premier.initialLines());
 
-        // The first save's read and the second form's go step by step side
-        // by side; the first save's write is then held while the form opens.
+        // The reads go on; the first save's write is held while the second
+        // form opens.
         DevisFormModel second;
         second.setDevisId(d.id);
         QDeadlineTimer limit(deadline(5000));
         while (!second.ready() && !limit.hasExpired()) {
-            if (prefs->heldCount() >= 2)
-                prefs->releaseHeld();
+            prefs->releaseHeldBut(QStringLiteral("patchRecords"));
             QTest::qWait(5);
         }
         QVERIFY(second.ready());
         QCOMPARE(second.initial().value("clientTel").toString(), QStringLiteral("0505050505"));
+        QSignalSpy firstSaved(&premier, &DevisFormModel::saved);
         QSignalSpy saved(&second, &DevisFormModel::saved);
         fields = second.initial();
         fields.insert("nomEvenement", QStringLiteral("Mariage Koné & Traoré"));
         second.save(fields, second.initialLines());
 
+        if (firstFails) {
+            // The first save's reads go on up to its write, which fails; the
+            // second waits its turn.
+            QDeadlineTimer upToTheWrite(deadline(5000));
+            while (!upToTheWrite.hasExpired()) {
+                prefs->releaseHeldBut(QStringLiteral("patchRecords"));
+                if (prefs->heldCount() == 1)
+                    break;
+                QTest::qWait(5);
+            }
+            QCOMPARE(prefs->heldCount(), 1);
+            prefs->failWith(QStringLiteral("disk_full"));
+            prefs->releaseHeld();
+            prefs->failWith(QString());
+        }
         prefs->hold(false);
         prefs->releaseHeld();
         QTRY_COMPARE(saved.size(), 1);
         QTRY_VERIFY(!premier.busy());
+        QCOMPARE(firstSaved.size(), firstFails ? 0 : 1);
         const std::optional<Devis> stored = await(DevisStore::devis(account(), d.id));
         QVERIFY(stored);
         QCOMPARE(stored->clientTel, QStringLiteral("0505050505"));
@@ -224,8 +245,8 @@ class SavesUnderWayTest : public QObject {
     }
 
     // A prospect: the telephone changed by the first opening, the notes by
-    // the second.
-    void prospect() {
+    // the second; the first failed or not.
+    void prospect(bool firstFails) {
         Prospect p = Prospect::nouveau();
         p.nom = QStringLiteral("Yao Kouassi");
         p.telephone = QStringLiteral("0101010101");
@@ -234,6 +255,7 @@ class SavesUnderWayTest : public QObject {
         container->invalidate(prospectsProvider);
         QTRY_COMPARE(crm.count(), 1);
         QSignalSpy saved(&crm, &ProspectsModel::saved);
+        QSignalSpy failed(&crm, &ProspectsModel::saveFailed);
 
         prefs->hold(true);
         const QVariantMap premier = crm.formulaire(p.id);
@@ -247,9 +269,16 @@ class SavesUnderWayTest : public QObject {
         fields.insert("notes", QStringLiteral("Rappeler après la Tabaski"));
         crm.enregistrer(p.id, fields, second);
 
+        if (firstFails) {
+            QTRY_COMPARE(prefs->heldCount(), 1);
+            prefs->failWith(QStringLiteral("disk_full"));
+            prefs->releaseHeld();
+            prefs->failWith(QString());
+        }
         prefs->hold(false);
         prefs->releaseHeld();
-        QTRY_COMPARE(saved.size(), 2);
+        QTRY_COMPARE(saved.size() + failed.size(), 2);
+        QCOMPARE(failed.size(), firstFails ? 1 : 0);
         const QList<Prospect> stored = await(ProspectStore::load(account()));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().telephone, QStringLiteral("0202020202"));
@@ -295,7 +324,9 @@ class SavesUnderWayTest : public QObject {
         QTest::newRow("register product, answered, list read late") << "caisse-list";
         QTest::newRow("register product, the first refused") << "caisse-fails";
         QTest::newRow("quote") << "devis";
+        QTest::newRow("quote, the first refused") << "devis-fails";
         QTest::newRow("prospect") << "prospect";
+        QTest::newRow("prospect, the first refused") << "prospect-fails";
     }
 
     void aSecondOpeningKeepsTheFirstSave() {
@@ -307,10 +338,10 @@ class SavesUnderWayTest : public QObject {
             menuProduct(first);
         else if (form.startsWith(u"caisse"))
             registerProduct(first);
-        else if (form == u"devis")
-            quote();
+        else if (form.startsWith(u"devis"))
+            quote(first == First::Fails);
         else
-            prospect();
+            prospect(first == First::Fails);
     }
 };
 
