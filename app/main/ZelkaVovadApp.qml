@@ -154,10 +154,10 @@ Item {
 
     // A page with a back() hook decides what leaving means (a form may
     // confirm first); any other page is simply popped. The first page has
-    // nowhere to go back to.
+    // nowhere to go back to, and a form whose save runs is not left.
     function goBack() {
         const page = stack.currentItem
-        if (stack.depth < 2 || !page || stack.busy)
+        if (stack.depth < 2 || !page || stack.busy || !Navigator.retourPermis(page))
             return
         if (typeof page.back === "function")
             page.back()

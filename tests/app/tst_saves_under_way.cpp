@@ -49,9 +49,14 @@ class SavesUnderWayTest : public QObject {
         return {};
     }
 
+    // How the first save goes: answered late, answered but its list read
+    // late, or refused once the second form has opened on it.
+    enum class First { Late, ListLate, Fails };
+
     // The menu: the price changed by the first opening, the description by
     // the second.
-    void menuProduct(bool listSlow) {
+    void menuProduct(First first) {
+        const bool listSlow = first == First::ListLate;
         const QString espace =
             server.call("POST", "/vovad/espaces", QJsonObject{{"nom", "Maquis Chez Tantie"}}, owner.access)
                 .body.toObject()
@@ -70,8 +75,11 @@ class SavesUnderWayTest : public QObject {
         const QString path = "/vovad/menu/produits/" + id;
         if (listSlow)
             server.answerLate("GET", "/vovad/menu/produits", kLate);
+        else if (first == First::Fails)
+            server.holdWith("PATCH", path, 422, QJsonObject{{"message", "Refusé"}});
         else
             server.answerLate("PATCH", path, kLate);
+        QSignalSpy termines(&catalogue, &MenuCatalogueModel::enregistrementTermine);
 
         MenuProduitForm premier;
         premier.charger(catalogue.produit(id));
@@ -84,18 +92,32 @@ class SavesUnderWayTest : public QObject {
         second.charger(catalogue.produit(id));
         QCOMPARE(second.prixTexte(), QStringLiteral("2 500"));
         second.setDescription(QStringLiteral("Poulet mijoté à l'étouffée"));
-        QVERIFY(catalogue.enregistrer(2, second.changements(), false, id));
+        QVERIFY(catalogue.enregistrer(2, second.changements(), false, id, second.ouvert()));
+        if (first == First::Fails) {
+            int released = 0;
+            QTRY_VERIFY((released += server.release("PATCH", path)) == 1);
+        }
         QTRY_VERIFY(!catalogue.enregistrementEnCours());
 
         const QJsonObject stored = inList("/vovad/menu/produits?espaceId=" + espace, id);
         QCOMPARE(stored.value("prix").toDouble(), 2500.0);
         QCOMPARE(stored.value("description").toString(), QStringLiteral("Poulet mijoté à l'étouffée"));
-        QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"description"});
+        if (first != First::Fails) {
+            QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"description"});
+            return;
+        }
+        // The first told its failure; the second, which showed its price
+        // as saved, sent it with its own change and closed as a success.
+        QCOMPARE(termines.size(), 2);
+        QVERIFY(!termines.at(0).at(1).toBool());
+        QVERIFY(termines.at(1).at(1).toBool());
+        QCOMPARE(server.lastBody("PATCH", path).keys(), (QStringList{"description", "prix"}));
     }
 
     // The register: the price changed by the first opening, the name by the
     // second.
-    void registerProduct(bool listSlow) {
+    void registerProduct(First first) {
+        const bool listSlow = first == First::ListLate;
         const QString caisse = QStringLiteral("bar");
         const QString id =
             server
@@ -113,6 +135,8 @@ class SavesUnderWayTest : public QObject {
         const QString path = "/vovad/pos/produits/" + id;
         if (listSlow)
             server.answerLate("GET", "/vovad/pos/produits", kLate);
+        else if (first == First::Fails)
+            server.holdWith("PATCH", path, 422, QJsonObject{{"message", "Refusé"}});
         else
             server.hold("PATCH", path);
 
@@ -140,18 +164,29 @@ class SavesUnderWayTest : public QObject {
             QTRY_VERIFY((released += server.release("PATCH", path)) == 1);
         }
         QTRY_COMPARE(termines.size(), 2);
-        QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
-
         const QJsonObject stored = inList("/vovad/pos/produits?caisseId=" + caisse, id);
         QCOMPARE(stored.value("prix").toDouble(), 2500.0);
         QCOMPARE(stored.value("nom").toString(), QStringLiteral("Castel 65 cl"));
-        QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"nom"});
+        if (first != First::Fails) {
+            QVERIFY(termines.at(0).first().toBool() && termines.at(1).first().toBool());
+            QCOMPARE(server.lastBody("PATCH", path).keys(), QStringList{"nom"});
+            return;
+        }
+        // The first told its failure; the second, which showed its price
+        // as saved, sent it with its own change.
+        QVERIFY(!termines.at(0).first().toBool() && termines.at(1).first().toBool());
+        QCOMPARE(server.lastBody("PATCH", path).keys(), (QStringList{"nom", "prix"}));
     }
 
     // A quote: the client's number changed by the first opening, the
     // event's name by the second, while the store holds every answer back.
-    void quote() {
+    // When the first fails, the second, which showed its number as saved,
+    // writes it with its own change.
+    void quote(bool firstFails) {
         Devis d = Devis::nouveau();
+        // Not the id of the new quote a form starts from, made in the same
+        // millisecond: the form would take it for itself and read nothing.
+        d.id = QStringLiteral("devis-mariage-kone");
         d.clientNom = QStringLiteral("Awa Koné");
         d.clientTel = QStringLiteral("0707070707");
         d.nomEvenement = QStringLiteral("Mariage Koné");
@@ -166,27 +201,43 @@ class SavesUnderWayTest : public QObject {
         fields.insert("clientTel", QStringLiteral("0505050505"));
         premier.save(fields, premier.initialLines());
 
-        // The first save's read and the second form's go step by step side
-        // by side; the first save's write is then held while the form opens.
+        // The reads go on; the first save's write is held while the second
+        // form opens.
         DevisFormModel second;
         second.setDevisId(d.id);
         QDeadlineTimer limit(deadline(5000));
         while (!second.ready() && !limit.hasExpired()) {
-            if (prefs->heldCount() >= 2)
-                prefs->releaseHeld();
+            prefs->releaseHeldBut(QStringLiteral("patchRecords"));
             QTest::qWait(5);
         }
         QVERIFY(second.ready());
         QCOMPARE(second.initial().value("clientTel").toString(), QStringLiteral("0505050505"));
+        QSignalSpy firstSaved(&premier, &DevisFormModel::saved);
         QSignalSpy saved(&second, &DevisFormModel::saved);
         fields = second.initial();
         fields.insert("nomEvenement", QStringLiteral("Mariage Koné & Traoré"));
         second.save(fields, second.initialLines());
 
+        if (firstFails) {
+            // The first save's reads go on up to its write, which fails; the
+            // second waits its turn.
+            QDeadlineTimer upToTheWrite(deadline(5000));
+            while (!upToTheWrite.hasExpired()) {
+                prefs->releaseHeldBut(QStringLiteral("patchRecords"));
+                if (prefs->heldCount() == 1)
+                    break;
+                QTest::qWait(5);
+            }
+            QCOMPARE(prefs->heldCount(), 1);
+            prefs->failWith(QStringLiteral("disk_full"));
+            prefs->releaseHeld();
+            prefs->failWith(QString());
+        }
         prefs->hold(false);
         prefs->releaseHeld();
         QTRY_COMPARE(saved.size(), 1);
         QTRY_VERIFY(!premier.busy());
+        QCOMPARE(firstSaved.size(), firstFails ? 0 : 1);
         const std::optional<Devis> stored = await(DevisStore::devis(account(), d.id));
         QVERIFY(stored);
         QCOMPARE(stored->clientTel, QStringLiteral("0505050505"));
@@ -194,8 +245,8 @@ class SavesUnderWayTest : public QObject {
     }
 
     // A prospect: the telephone changed by the first opening, the notes by
-    // the second.
-    void prospect() {
+    // the second; the first failed or not.
+    void prospect(bool firstFails) {
         Prospect p = Prospect::nouveau();
         p.nom = QStringLiteral("Yao Kouassi");
         p.telephone = QStringLiteral("0101010101");
@@ -204,6 +255,7 @@ class SavesUnderWayTest : public QObject {
         container->invalidate(prospectsProvider);
         QTRY_COMPARE(crm.count(), 1);
         QSignalSpy saved(&crm, &ProspectsModel::saved);
+        QSignalSpy failed(&crm, &ProspectsModel::saveFailed);
 
         prefs->hold(true);
         const QVariantMap premier = crm.formulaire(p.id);
@@ -217,9 +269,16 @@ class SavesUnderWayTest : public QObject {
         fields.insert("notes", QStringLiteral("Rappeler après la Tabaski"));
         crm.enregistrer(p.id, fields, second);
 
+        if (firstFails) {
+            QTRY_COMPARE(prefs->heldCount(), 1);
+            prefs->failWith(QStringLiteral("disk_full"));
+            prefs->releaseHeld();
+            prefs->failWith(QString());
+        }
         prefs->hold(false);
         prefs->releaseHeld();
-        QTRY_COMPARE(saved.size(), 2);
+        QTRY_COMPARE(saved.size() + failed.size(), 2);
+        QCOMPARE(failed.size(), firstFails ? 1 : 0);
         const QList<Prospect> stored = await(ProspectStore::load(account()));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().telephone, QStringLiteral("0202020202"));
@@ -260,22 +319,29 @@ class SavesUnderWayTest : public QObject {
         QTest::addColumn<QString>("form");
         QTest::newRow("menu product, first answer late") << "menu";
         QTest::newRow("menu product, answered, list read late") << "menu-list";
+        QTest::newRow("menu product, the first refused") << "menu-fails";
         QTest::newRow("register product, first answer late") << "caisse";
         QTest::newRow("register product, answered, list read late") << "caisse-list";
+        QTest::newRow("register product, the first refused") << "caisse-fails";
         QTest::newRow("quote") << "devis";
+        QTest::newRow("quote, the first refused") << "devis-fails";
         QTest::newRow("prospect") << "prospect";
+        QTest::newRow("prospect, the first refused") << "prospect-fails";
     }
 
     void aSecondOpeningKeepsTheFirstSave() {
         QFETCH(QString, form);
+        const First first = form.endsWith(u"-list")    ? First::ListLate
+                            : form.endsWith(u"-fails") ? First::Fails
+                                                       : First::Late;
         if (form.startsWith(u"menu"))
-            menuProduct(form.endsWith(u"-list"));
+            menuProduct(first);
         else if (form.startsWith(u"caisse"))
-            registerProduct(form.endsWith(u"-list"));
-        else if (form == u"devis")
-            quote();
+            registerProduct(first);
+        else if (form.startsWith(u"devis"))
+            quote(first == First::Fails);
         else
-            prospect();
+            prospect(first == First::Fails);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTimer>
@@ -64,6 +65,15 @@ QString messageOf(const QJsonValue &parsed) {
     if (message.isObject() || message.isArray())
         return QString::fromUtf8(QJsonDocument(message.toObject()).toJson(QJsonDocument::Compact));
     return message.toVariant().toString();
+}
+
+// {"error": {"code": ...}}, or a bare {"code": ...}.
+QString codeOf(const QJsonValue &parsed) {
+    const QJsonObject root = parsed.toObject();
+    const QJsonValue error = root.value(QStringLiteral("error"));
+    const QJsonValue code =
+        error.isObject() ? error.toObject().value(QStringLiteral("code")) : root.value(QStringLiteral("code"));
+    return code.isString() ? code.toString() : QString();
 }
 
 // An identifier left empty (or blank) by its caller leaves an empty
@@ -230,7 +240,7 @@ QJsonValue ApiClient::handle(const RawAnswer &answer) {
     const QJsonValue parsed = text.isEmpty() ? QJsonValue(QJsonValue::Undefined) : parseJson(text);
     if (answer.status >= 200 && answer.status < 300)
         return parsed;
-    ApiException refusal(answer.status, messageOf(parsed));
+    ApiException refusal(answer.status, messageOf(parsed), codeOf(parsed));
     refusal.retryAfter = answer.retryAfter;
     throw refusal;
 }
@@ -295,7 +305,12 @@ const QFuture<QSslConfiguration> &plainTlsSettings() {
 QCoro::Task<RawAnswer> sendHttp(QNetworkAccessManager &http, QNetworkRequest request, QByteArray method,
                                 std::optional<QByteArray> body, std::chrono::milliseconds timeout) {
     if (isPlainHttp(request)) {
+        // The client may go while this waits (its container torn down at a
+        // sign-out): nothing is sent then.
+        const QPointer<QNetworkAccessManager> vivant(&http);
         const QSslConfiguration plain = co_await plainTlsSettings();
+        if (!vivant)
+            throw NetworkError(QStringLiteral("Requête abandonnée"));
         request.setSslConfiguration(plain);
     }
     QNetworkReply *reply =

@@ -16,9 +16,9 @@ std::string cText(const QString &text) {
 }
 } // namespace
 
-ApiException::ApiException(int statusCode_, QString message_)
+ApiException::ApiException(int statusCode_, QString message_, QString code_)
     : std::runtime_error(cText(textForm(statusCode_, message_))), statusCode(statusCode_),
-      message(std::move(message_)) {}
+      message(std::move(message_)), code(std::move(code_)) {}
 
 QString ApiException::toString() const {
     return textForm(statusCode, message);

@@ -13,12 +13,16 @@
 // by screens after cutting the prefix, so it is part of the interface.
 class APP_EXPORT ApiException : public std::runtime_error {
   public:
-    ApiException(int statusCode, QString message);
+    ApiException(int statusCode, QString message, QString code = {});
     int statusCode;
     QString message;
     // The wait the answer asked for before trying again (its
     // "Retry-After"), when it said one: a 429 or a 503 that will pass.
     std::optional<std::chrono::seconds> retryAfter;
+
+    // The back end's name for the refusal ("IDEMPOTENCY_MISMATCH"), when it
+    // gave one: what the app acts on, where the message is for the user.
+    QString code;
     QString toString() const;
 };
 

@@ -45,6 +45,9 @@ struct Enregistrement {
     // The session that made it: its values are shown only to that account,
     // and it goes only while that session runs.
     SessionStamp seance = SessionStamp::now();
+    QJsonObject montre;
+    // Its answer was a failure: nothing of it was stored.
+    bool echoue = false;
     // Its answer came: a later save of the record may go.
     bool repondu = false;
     // Holds the wait for the list's next read once the save is done.
@@ -54,6 +57,28 @@ struct Enregistrement {
 QList<Enregistrement> &enregistrements() {
     static QList<Enregistrement> list;
     return list;
+}
+
+// Every save, followed or done, the last ones kept: what a later save of
+// the same record reads of those before it. A form left open longer than
+// this many saves takes nothing from a failed one.
+constexpr qsizetype kJournal = 128;
+QList<Enregistrement> &journal() {
+    static QList<Enregistrement> list;
+    return list;
+}
+
+// The same record, saved in the same account: a failed save of one account
+// lends nothing to another's.
+bool memeEnregistrement(const Enregistrement &a, const Enregistrement &b) {
+    return a.liste == b.liste && a.arg == b.arg && a.id == b.id && a.seance.account() == b.seance.account();
+}
+
+// The form showed `valeur` for `cle` (null: the field empty).
+bool montrait(const QJsonObject &montre, const QString &cle, const QJsonValue &valeur) {
+    if (valeur.isNull())
+        return !montre.contains(cle) || montre.value(cle).isNull();
+    return montre.contains(cle) && memeValeur(montre.value(cle), valeur);
 }
 
 // Tells the saves waiting their turn that an earlier one has its answer.
@@ -131,7 +156,7 @@ QJsonObject champsModifies(const QJsonObject &ouvert, const QJsonObject &edite) 
 namespace EnregistrementsEnCours {
 
 quint64 commencer(const ProviderDef &liste, const QVariant &arg, const QString &id,
-                  const QJsonObject &champs) {
+                  const QJsonObject &champs, const QJsonObject &montre) {
     static quint64 suivant = 0;
     Enregistrement e;
     e.numero = ++suivant;
@@ -139,7 +164,11 @@ quint64 commencer(const ProviderDef &liste, const QVariant &arg, const QString &
     e.arg = arg;
     e.id = id;
     e.champs = champs;
+    e.montre = montre;
     enregistrements().append(e);
+    journal().append(e);
+    if (journal().size() > kJournal)
+        journal().removeFirst();
     return e.numero;
 }
 
@@ -151,6 +180,9 @@ void terminer(quint64 numero, bool ok) {
     if (!fait || fait->garde)
         return;
     fait->repondu = true;
+    for (Enregistrement &j : journal())
+        if (j.numero == numero)
+            j.echoue = !ok;
     Tour::instance().annoncer();
     ProviderContainer *container = ProviderContainer::current();
     ProviderEntry *entry = ok && container ? container->existing(*fait->liste, fait->arg) : nullptr;
@@ -193,6 +225,37 @@ QCoro::Task<void> attendreSonTour(quint64 numero) {
     // with the token of the session running now.
     if (seance)
         seance->ensureCurrent();
+}
+
+QJsonObject aEnvoyer(quint64 numero) {
+    Enregistrement *moi = nullptr;
+    for (Enregistrement &e : enregistrements())
+        if (e.numero == numero)
+            moi = &e;
+    if (!moi)
+        return {};
+    QJsonObject champs = moi->champs;
+    const QList<Enregistrement> &avant = journal();
+    for (const Enregistrement &echec : avant) {
+        if (!echec.echoue || echec.numero >= numero || !memeEnregistrement(echec, *moi))
+            continue;
+        for (auto it = echec.champs.begin(); it != echec.champs.end(); ++it) {
+            if (champs.contains(it.key()) || !montrait(moi->montre, it.key(), it.value()))
+                continue;
+            bool changeDepuis = false;
+            for (const Enregistrement &g : avant)
+                if (g.numero > echec.numero && g.numero < numero && memeEnregistrement(g, *moi) &&
+                    g.champs.contains(it.key()) && !memeValeur(g.champs.value(it.key()), it.value()))
+                    changeDepuis = true;
+            if (!changeDepuis)
+                champs.insert(it.key(), it.value());
+        }
+    }
+    moi->champs = champs;
+    for (Enregistrement &j : journal())
+        if (j.numero == numero)
+            j.champs = champs;
+    return champs;
 }
 
 int nombre() {

@@ -26,9 +26,11 @@ APP_EXPORT QJsonObject champsModifies(const QJsonObject &ouvert, const QJsonObje
 // its argument) and its id; the screen that made the save may be gone.
 namespace EnregistrementsEnCours {
 // A save of the record `id` of the list `liste`(`arg`) is to send
-// `champs` (in the record's own keys). Its number, for `terminer`.
+// `champs` (in the record's own keys), made from a form that showed
+// `montre` (the record as it opened, saves under way included). Its
+// number, for `terminer` and `aEnvoyer`.
 APP_EXPORT quint64 commencer(const ProviderDef &liste, const QVariant &arg, const QString &id,
-                             const QJsonObject &champs);
+                             const QJsonObject &champs, const QJsonObject &montre = {});
 // The save has its answer. Refused or lost, its values are no longer
 // shown. Taken, they stay shown until the list is next read with success:
 // call this in the same turn as the list's invalidation, so that read is
@@ -49,6 +51,13 @@ APP_EXPORT QVariantMap apercu(const ProviderDef &liste, const QVariant &arg, con
 // caller sends in the same turn as this returns, so its request goes in
 // that session.
 APP_EXPORT QCoro::Task<void> attendreSonTour(quint64 numero);
+// What the save `numero` sends, asked once its turn came (attendreSonTour):
+// its own fields, and those of an earlier save of the record that failed
+// which its form showed as saved and left as they were, unless a later
+// save its form did not show changed them since. The user saw them on the
+// form and saved it as it showed: they are stored with it rather than lost
+// behind a save that closes as a success.
+APP_EXPORT QJsonObject aEnvoyer(quint64 numero);
 // How many saves are being followed (for tests).
 APP_EXPORT int nombre();
 } // namespace EnregistrementsEnCours

@@ -4,6 +4,8 @@
 #include <QMetaProperty>
 #include <QQuickItem>
 
+#include "core/shell.h"
+
 namespace {
 const QString kModuleRoot = QStringLiteral("qrc:/qt/qml/Zelka/App/");
 
@@ -116,4 +118,16 @@ QObject *Navigator::pageBelow(QObject *stack) const {
             break;
     }
     return page;
+}
+
+bool Navigator::retourPermis(QObject *formulaire) {
+    if (!formulaire || !formulaire->property("saving").toBool())
+        return true;
+    if (Shell *shell = Shell::instance())
+        shell->showSnackTone(retourRefuse(), QStringLiteral("warning"), 3000);
+    return false;
+}
+
+QString Navigator::retourRefuse() {
+    return QStringLiteral("Enregistrement en cours : attendez la réponse avant de quitter.");
 }

@@ -57,6 +57,16 @@ class APP_EXPORT Navigator : public QObject {
     Q_INVOKABLE void passOver(QObject *page);
     Q_INVOKABLE QObject *pageBelow(QObject *stack) const;
 
+    // Whether the user may leave `formulaire` (a page, a sheet) by a way
+    // back: its arrow or close button, Escape, Alt+Left, the mouse's back
+    // button, a tap beside a sheet. Not while it says it is `saving`: the
+    // form that will tell the outcome of its save stays until the answer
+    // came, so the outcome is never lost and the save never made again
+    // from a form opened anew meanwhile. Refused, the user is told why.
+    Q_INVOKABLE bool retourPermis(QObject *formulaire);
+    // What the user is told then.
+    static QString retourRefuse();
+
     QString lastRequest() const { return m_lastRequest; }
 
   signals:

@@ -7,7 +7,9 @@ import Zelka.App
 // A modal sheet that rises from the bottom of the window: a drag handle, a
 // title (with an icon when given), the content, and an optional full-width primary button. A tap
 // outside, Escape or a pull down on the handle closes it; a sheet `keptOpen`
-// closes only by its own buttons or Escape. Like every sheet and prompt, it
+// closes only by its own buttons or Escape; a sheet `saving` (by default
+// while its primary button is busy) by none of them until its save has its
+// answer. Like every sheet and prompt, it
 // takes no press from elsewhere in its first half second (StrayPresses).
 //
 //   BottomSheet {
@@ -44,6 +46,9 @@ Popup {
     // What it shows must not go before it was taken (the codes a guest
     // must receive): neither a tap outside nor a pull on the handle closes it.
     property bool keptOpen: false
+    // Its form's save runs (see Navigator.retourPermis); a sheet whose save
+    // goes by another button says so itself.
+    property bool saving: primaryBusy
     // The sheet's share of the window height while resizable.
     property real heightRatio: minHeightRatio
     // 0 when in place, 1 when just below the window; the open and close
@@ -59,7 +64,8 @@ Popup {
     modal: true
     Overlay.modal: ModalScrim {}
     focus: true
-    closePolicy: keptOpen ? Popup.CloseOnEscape : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    closePolicy: saving ? Popup.NoAutoClose
+                        : keptOpen ? Popup.CloseOnEscape : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     padding: 0
     width: parent ? Math.min(parent.width, 640) : 0
     height: resizable ? hostHeight * heightRatio : fittedHeight
@@ -93,6 +99,14 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+
+        // Escape while saving closes nothing: the user is told why.
+        Keys.onPressed: (event) => {
+            if (sheet.saving && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)) {
+                event.accepted = true
+                Navigator.retourPermis(sheet)
+            }
+        }
 
         Item {
             id: handle
@@ -201,11 +215,11 @@ Popup {
     // Back to the nearest resting height, or closed past the lowest one.
     function settle() {
         if (resizable) {
-            if (heightRatio < minHeightRatio - 0.1 && !keptOpen)
+            if (heightRatio < minHeightRatio - 0.1 && !keptOpen && Navigator.retourPermis(sheet))
                 close()
             else
                 heightRatio = heightRatio - minHeightRatio < maxHeightRatio - heightRatio ? minHeightRatio : maxHeightRatio
-        } else if (slide > 0.25 && !keptOpen) {
+        } else if (slide > 0.25 && !keptOpen && Navigator.retourPermis(sheet)) {
             close()
         } else {
             slide = 0

@@ -23,8 +23,13 @@ Item {
     // A form that saved leaves with Navigator.pop(), which asks nothing.
     property bool asksBeforeDiscarding: false
     property bool typedInput: false
+    // A form whose save runs says so: every way back is refused until the
+    // answer came (Navigator.retourPermis), its arrow shown disabled.
+    property bool saving: false
 
     onBack: {
+        if (!Navigator.retourPermis(page))
+            return
         if (asksBeforeDiscarding && typedInput) {
             discardLoader.active = true
             discardLoader.item.open()
@@ -76,6 +81,7 @@ Item {
                     visible: page.showBack
                     iconName: page.backIcon
                     iconColor: AppColors.textPrimary
+                    enabled: !page.saving
                     toolTip: page.backIcon === "close" ? "Fermer" : "Retour"
                     onClicked: page.back()
                 }

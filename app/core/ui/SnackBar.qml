@@ -23,16 +23,36 @@ Rectangle {
         showTone(message, durationMs, error ? "error" : "")
     }
 
+    // A warning or an error on screen is not covered at once by a plainer
+    // message that follows it (a form's "Envoyé" after "nothing of your
+    // changes was sent"): that one waits until the warning has been read,
+    // `graveReadMs` at most, then shows for its whole time. A success is
+    // never held longer, so the user does not miss it either.
+    readonly property int graveReadMs: 1500
+    property var waiting: null
+
     function showTone(message, durationMs, statusTone) {
+        const t = statusTone || ""
+        if (readTimer.running && t !== "error" && t !== "warning") {
+            waiting = { message: message, durationMs: durationMs, tone: t }
+            return
+        }
+        waiting = null
         label.text = message
-        bar.tone = statusTone || ""
+        bar.tone = t
         hideTimer.interval = durationMs > 0 ? durationMs : 4000
         hideTimer.restart()
+        if (t === "error" || t === "warning")
+            readTimer.restart()
+        else
+            readTimer.stop()
         bar.opacity = 1
     }
 
     function hide() {
+        waiting = null
         hideTimer.stop()
+        readTimer.stop()
         bar.opacity = 0
     }
 
@@ -92,5 +112,18 @@ Rectangle {
     Timer {
         id: hideTimer
         onTriggered: bar.opacity = 0
+    }
+
+    // The warning on screen has been read: what waited behind it shows.
+    Timer {
+        id: readTimer
+        interval: bar.graveReadMs
+        onTriggered: {
+            const next = bar.waiting
+            if (next) {
+                bar.waiting = null
+                bar.showTone(next.message, next.durationMs, next.tone)
+            }
+        }
     }
 }

@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <QLineF>
 #include <QStyleHints>
-#include <QUuid>
 #include <QWindow>
+#include <stdexcept>
 
-#include "core/api/api_exception.h"
+#include "core/storage/preferences.h"
 
 SaisieUnique::SaisieUnique(QObject *parent) : QObject(parent) {
     // Made with the form, before its first click: the shield knows where
@@ -19,33 +19,39 @@ void SaisieUnique::ouvrir() {
     ++m_numero;
     m_enCours = false;
     m_faite = false;
-    // The key of a creation whose outcome is unknown stays for the same
-    // body: the form opened again to send it again is the same request.
     emit changed();
 }
 
-std::optional<SaisieUnique::Envoi> SaisieUnique::prendre(const QJsonValue &corps) {
+std::optional<SaisieUnique::Envoi> SaisieUnique::prendre() {
+    return prendre(QString(), QJsonValue());
+}
+
+std::optional<SaisieUnique::Envoi> SaisieUnique::prendre(const QString &portee, const QJsonValue &corps) {
     if (!libre())
         return std::nullopt;
-    if (m_cle.isEmpty() || m_corps != corps)
-        m_cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_corps = corps;
     m_enCours = true;
     ++m_numero;
     emit changed();
     Envoi envoi;
     envoi.m_saisie = this;
     envoi.m_numero = m_numero;
-    envoi.m_cle = m_cle;
+    envoi.m_compte = Preferences::instance().account();
+    envoi.m_portee = portee;
+    envoi.m_corps = corps;
     return envoi;
 }
 
-std::optional<SaisieUnique::Envoi> SaisieUnique::prendre(SaisieUnique *saisie, const QJsonValue &corps) {
+std::optional<SaisieUnique::Envoi> SaisieUnique::prendre(SaisieUnique *saisie) {
+    return prendre(saisie, QString(), QJsonValue());
+}
+
+std::optional<SaisieUnique::Envoi> SaisieUnique::prendre(SaisieUnique *saisie, const QString &portee,
+                                                         const QJsonValue &corps) {
     if (!saisie) {
         qWarning("A creation came without its form's opening: nothing made");
         return std::nullopt;
     }
-    return saisie->prendre(corps);
+    return saisie->prendre(portee, corps);
 }
 
 bool SaisieUnique::prendreEtFaire() {
@@ -62,19 +68,33 @@ void SaisieUnique::conclure(quint64 numero, std::exception_ptr echec, bool rienF
     m_enCours = false;
     if (!echec && !rienFait) {
         m_faite = true;
-        m_corps = QJsonValue();
         DoubleClickShield::instance().couvrir();
-    } else if (rienFait || !outcomeUnknown(echec)) {
-        // Nothing was made: the back end keeps its refusal under that key,
-        // so the next try is a request of its own.
-        m_cle.clear();
-        m_corps = QJsonValue();
     }
     emit changed();
 }
 
+QCoro::Task<QJsonValue> SaisieUnique::Envoi::creer(CreationsEnSuspens::Poste poste,
+                                                   CreationsEnSuspens::SiAutreCorps siAutre) {
+    // A form that forgot to name its record is seen at once, and sends nothing.
+    if (m_portee.isEmpty())
+        throw std::logic_error("A creation sent to the back end names its form and record");
+    return CreationsEnSuspens::envoyer(m_compte, m_portee, m_corps, std::move(poste), std::move(siAutre), m_cle);
+}
+
+QCoro::Task<QJsonValue> SaisieUnique::Envoi::poster(QString chemin, CreationsEnSuspens::SiAutreCorps siAutre) {
+    return creer(CreationsEnSuspens::posterA(std::move(chemin)), std::move(siAutre));
+}
+
+QCoro::Task<QJsonValue> SaisieUnique::Envoi::poster(QString chemin) {
+    return poster(std::move(chemin), CreationsEnSuspens::SiAutreCorps());
+}
+
+QString SaisieUnique::Envoi::cle() const {
+    return *m_cle;
+}
+
 QString SaisieUnique::Envoi::cleEtape(const QString &etape) const {
-    return m_cle + u'/' + etape;
+    return *m_cle + u'/' + etape;
 }
 
 void SaisieUnique::Envoi::rendre(std::exception_ptr echec) {

@@ -10,7 +10,12 @@
 #include <exception>
 #include <optional>
 
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
 #include "core/app_export.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/ui/press_sequences.h"
 
 // One opening of a form that makes a record (a sheet opened, a page
@@ -21,13 +26,12 @@
 // form is opened again (ouvrir). A second click of a double click, or one on
 // the form sliding away after its success, so does nothing.
 //
-// Its creation goes out under the opening's Idempotency-Key. When no answer
-// came (the connection dropped, the time ran out, the back end failed), the
-// record may exist: the same body sent again goes under the same key, from
-// this opening or from the form opened again, and the back end answers with
-// what it made instead of making a second. A refusal made nothing: the next
-// try goes under a new key. A body changed since goes under a new key too,
-// since the back end refuses a key reused for another request.
+// A creation sent to the back end names its form and record (its portée,
+// "badge/<reservation id>") and goes through CreationsEnSuspens: under the
+// key kept for a creation of that portée whose answer never came, from this
+// opening, from the form opened again or after a restart, so the back end
+// answers with what it made instead of making a second; a body changed
+// since settles that creation first (see CreationsEnSuspens).
 class APP_EXPORT SaisieUnique : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,8 +55,14 @@ class APP_EXPORT SaisieUnique : public QObject {
     // One creation of an opening, from its click to its outcome.
     class APP_EXPORT Envoi {
       public:
-        // The Idempotency-Key of the creation.
-        QString cle() const { return m_cle; }
+        // Sends the creation's body through `poste` under its key (see
+        // CreationsEnSuspens::envoyer): the record as the back end gave it.
+        QCoro::Task<QJsonValue> creer(CreationsEnSuspens::Poste poste, CreationsEnSuspens::SiAutreCorps siAutre);
+        // The same as a plain JSON POST to `chemin`.
+        QCoro::Task<QJsonValue> poster(QString chemin, CreationsEnSuspens::SiAutreCorps siAutre);
+        QCoro::Task<QJsonValue> poster(QString chemin);
+        // The Idempotency-Key of the creation, once sent.
+        QString cle() const;
         // The key of a further step of the same creation (its photos, its
         // publication): the same for the same step when the creation goes
         // again.
@@ -68,13 +78,19 @@ class APP_EXPORT SaisieUnique : public QObject {
         friend class SaisieUnique;
         QPointer<SaisieUnique> m_saisie;
         quint64 m_numero = 0;
-        QString m_cle;
+        // The account whose space keeps the key, the portée and the body.
+        QString m_compte;
+        QString m_portee;
+        QJsonValue m_corps;
+        std::shared_ptr<QString> m_cle = std::make_shared<QString>();
     };
 
+    // Takes the opening for a record kept on the device. Nothing while a
+    // creation runs or once one succeeded.
+    std::optional<Envoi> prendre();
     // Takes the opening for a creation of `corps` (what goes to the back
-    // end; nothing for a record kept on the device). Nothing while one runs
-    // or once one succeeded.
-    std::optional<Envoi> prendre(const QJsonValue &corps = QJsonValue());
+    // end) for the form and record `portee`.
+    std::optional<Envoi> prendre(const QString &portee, const QJsonValue &corps);
     // For a form whose creation is over at once (a record kept on the
     // device): takes the opening and, when it could, counts it made. False
     // when it could not: nothing is to be made.
@@ -82,7 +98,8 @@ class APP_EXPORT SaisieUnique : public QObject {
 
     // For the null pointer a form may pass: a creation without an opening
     // is refused, so that a form that forgot it is seen at once.
-    static std::optional<Envoi> prendre(SaisieUnique *saisie, const QJsonValue &corps = QJsonValue());
+    static std::optional<Envoi> prendre(SaisieUnique *saisie);
+    static std::optional<Envoi> prendre(SaisieUnique *saisie, const QString &portee, const QJsonValue &corps);
 
   signals:
     void changed();
@@ -95,9 +112,6 @@ class APP_EXPORT SaisieUnique : public QObject {
     quint64 m_numero = 1;
     bool m_enCours = false;
     bool m_faite = false;
-    QString m_cle;
-    // What went under m_cle while its outcome is unknown.
-    QJsonValue m_corps;
 };
 
 // The second press of a double click whose first made a record: the form

@@ -284,17 +284,17 @@ class MenuCatalogueScreenTest : public ScreenTest {
         QCOMPARE(server.requestBodies("POST", "/vovad/menu/produits").size(), 1);
     }
 
-    // The sheet closed while its save runs and opened again for another
-    // product, saved at once: both go, one after the other, and each
-    // answer reaches its own sheet. A failure whose sheet has gone is said
-    // all the same.
-    void aSecondProductSavedWhileTheFirstRuns_data() {
+    // Escape while a product saves closes nothing: the answer reaches the
+    // sheet that asked. A refusal keeps what was
+    // typed for another try; the next product then goes as its own, after
+    // the first, refused or made.
+    void aSecondProductSavedAfterTheFirstAnswered_data() {
         QTest::addColumn<bool>("firstRefused");
         QTest::newRow("second refused") << false;
         QTest::newRow("first refused") << true;
     }
 
-    void aSecondProductSavedWhileTheFirstRuns() {
+    void aSecondProductSavedAfterTheFirstAnswered() {
         QFETCH(bool, firstRefused);
         const QString premier = firstRefused ? QStringLiteral("Garba") : QStringLiteral("Placali");
         const QString second =
@@ -303,8 +303,9 @@ class MenuCatalogueScreenTest : public ScreenTest {
         newProductTyped(premier, QStringLiteral("1 500"));
         server.reset();
         const QJsonObject refus{{"message", "Nom refusé"}};
+        const QString echec = QStringLiteral("Échec de l'enregistrement : ApiException(400): Nom refusé");
         if (firstRefused)
-            server.script("POST", "/vovad/menu/produits", 400, refus);
+            server.script("POST", "/vovad/menu/produits", 400, refus, 1, 1500);
         else
             server.failAfter("POST", "/vovad/menu/produits", 1, 400, 1, refus);
 
@@ -312,39 +313,45 @@ class MenuCatalogueScreenTest : public ScreenTest {
         // lets an answer in.
         QVERIFY(QMetaObject::invokeMethod(sheet(), "enregistrer"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QVERIFY(!sheet()->property("opened").toBool());
+        QVERIFY(sheet()->property("opened").toBool());
+
+        if (firstRefused) {
+            QTRY_VERIFY(ui->anyText(echec));
+            QVERIFY(popupOpen(QStringLiteral("menuProduitForm")));
+            QCOMPARE(ui->anyFound(QStringLiteral("menuProduitNom"))->property("text").toString(), premier);
+            QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+            // Answered, the sheet leaves by Escape again.
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+        QCOMPARE(named(premier), firstRefused ? 0 : 1);
+
         QVERIFY(QMetaObject::invokeMethod(sheet(), "openFor", Q_ARG(QVariant, QVariantMap()),
                                           Q_ARG(QVariant, QString())));
+        QTRY_VERIFY(popupOpen(QStringLiteral("menuProduitForm")));
         setField(QStringLiteral("menuProduitNom"), second);
         setField(QStringLiteral("menuProduitPrix"), QStringLiteral("2 000"));
         QVERIFY(QMetaObject::invokeMethod(sheet(), "enregistrer"));
         QVERIFY(sheet()->property("enCours").toBool());
-
-        QTRY_VERIFY(ui->anyText(QStringLiteral("Échec de l'enregistrement : ApiException(400): Nom refusé")));
-        if (firstRefused) {
-            // The second sheet closes on its own answer.
-            QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
-            QTRY_COMPARE(named(second), 1);
-            QCOMPARE(named(premier), 0);
-        } else {
-            // The first answer came first and left the second sheet open;
-            // its refusal keeps what was typed, and the save goes again.
+        if (!firstRefused) {
+            // Its refusal keeps what was typed, and the save goes again.
+            QTRY_VERIFY(ui->anyText(echec));
             QVERIFY(popupOpen(QStringLiteral("menuProduitForm")));
-            QCOMPARE(named(premier), 1);
             QCOMPARE(named(second), 0);
             QCOMPARE(ui->anyFound(QStringLiteral("menuProduitNom"))->property("text").toString(), second);
             QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
             ui->tap(QStringLiteral("sheetPrimaryButton"));
-            QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
-            QCOMPARE(named(premier), 1);
-            QCOMPARE(named(second), 1);
         }
+        QTRY_VERIFY(!popupOpen(QStringLiteral("menuProduitForm")));
+        QTRY_COMPARE(named(second), 1);
+        QCOMPARE(named(premier), firstRefused ? 0 : 1);
         QVERIFY(ui->isShown(QStringLiteral("menuCatalogueScreen")));
     }
 
-    // A price saved over a slow link, the sheet closed while it runs and
-    // opened again on the product: it shows the price being saved, and a
-    // description changed then goes alone, after it. The price stays.
+    // A price saved over a slow link: the sheet stays while it runs (Escape
+    // is refused), closes on its answer, and opened again on the product
+    // shows the saved price; a description changed then goes alone, after
+    // it. The price stays.
     void aChangeSavedWhileTheLastOneRunsKeepsIt() {
         const QString id =
             server
@@ -385,10 +392,12 @@ class MenuCatalogueScreenTest : public ScreenTest {
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTRY_VERIFY(catalogue->enregistrementEnCours());
         QTest::keyClick(view.get(), Qt::Key_Escape);
+        QVERIFY2(catalogue->enregistrementEnCours(), "the save ended before Escape was pressed");
+        QVERIFY(form->property("opened").toBool());
         QTRY_VERIFY(!form->property("visible").toBool());
+        QVERIFY(!catalogue->enregistrementEnCours());
 
         openOnIt();
-        QVERIFY2(catalogue->enregistrementEnCours(), "the first save ended before the form opened again");
         QCOMPARE(ui->anyFound(QStringLiteral("menuProduitPrix"))->property("text").toString(),
                  QStringLiteral("2 500"));
         setField(QStringLiteral("menuProduitDescription"), QStringLiteral("Poulet mijoté"));

@@ -20,6 +20,7 @@
 
 #include "../documents/fake_launcher.h"
 #include "await.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/event_day/event_day_store.h"
 #include "core/event_tickets/event_tickets.h"
 #include "core/navigation/navigator.h"
@@ -65,6 +66,10 @@ struct LostAnswer {
     std::function<void()> retry;
     // The form ready to send again (else its button shown and enabled).
     std::function<bool()> ready;
+    // Corrects one field of the form as filled, before it goes again.
+    std::function<void()> change;
+    // Where the back end edits the record: it holds the correction.
+    std::function<bool()> holdsChange;
 };
 } // namespace
 
@@ -92,6 +97,13 @@ class CreationsDoubleClickTest : public ScreenTest {
     // Makes each case's record differ from the last one's where the back
     // end refuses a second of the same (a promo code, a blocked day).
     int serial = 0;
+    // The form opened again is filled as it was.
+    bool sameAgain = false;
+    int next() { return sameAgain ? serial : ++serial; }
+    // What a correction typed, to find it on the back end.
+    QString corrected;
+    // The reason typed for blocked days.
+    QString blockReason = QStringLiteral("Maintenance");
 
     QQuickItem *stack() const { return ui->found(QStringLiteral("navigator")); }
     int depth() const { return stack()->property("depth").toInt(); }
@@ -139,6 +151,60 @@ class CreationsDoubleClickTest : public ScreenTest {
         }
         QTRY_VERIFY(!stackBusy());
         QTRY_VERIFY(ui->isShown(QStringLiteral("mainScreen")));
+        blockReason = QStringLiteral("Maintenance");
+    }
+
+    // The program stopped and started again on the same device.
+    void restart() {
+        ui.reset();
+        view.reset();
+        const QHash<QString, QString> kept = secrets->values;
+        secrets = FakeSecureStorage::install();
+        secrets->values = kept;
+        QVERIFY2(openApp(QStringLiteral("mainScreen")), qPrintable(failure));
+    }
+
+    // The POSTs to `path` (under the API) logged since `first`, by key.
+    QStringList keysOf(const QString &path, qsizetype first = 0) {
+        QStringList keys;
+        for (const QJsonObject &request : server.requests().mid(first))
+            if (request.value(QStringLiteral("method")).toString() == u"POST" &&
+                request.value(QStringLiteral("path")).toString() == QStringLiteral("/api/v1") + path)
+                keys.append(request.value(QStringLiteral("idempotencyKey")).toString());
+        return keys;
+    }
+
+    // The form, filled, sent while the back end makes the record and loses
+    // every answer, until it tells the failure and can send again; then the
+    // back end answers again. The keys the creation went under.
+    QStringList sendLosingTheAnswer(const Creation &creation, const LostAnswer &lost) {
+        const qsizetype logged = server.requests().size();
+        server.loseAnswer("POST", lost.path, 10);
+        clickButton(creation.button);
+        [&] { QTRY_VERIFY(!keysOf(lost.path, logged).isEmpty()); }();
+        // The failure told, the form ready to send again.
+        const auto ready = [&] {
+            if (lost.ready)
+                return lost.ready();
+            QQuickItem *button = ui->anyItem(creation.button);
+            return button && shown(creation.button) && button->isEnabled() &&
+                   !button->property("busy").toBool();
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(ready(), deadline(10000)); }();
+        const QStringList keys = keysOf(lost.path, logged);
+        earlierRequests += server.requests();
+        server.reset();
+        return keys;
+    }
+
+    // After the last try: one record, every try under the first's key.
+    void checkOneRecord(const Creation &creation, const LostAnswer &lost, int before, QStringList keys) {
+        QTRY_VERIFY2(!keysOf(lost.path).isEmpty(), qPrintable(ui->visibleTexts().join(u'|')));
+        QTest::qWaitFor([&] { return depth() == 1 + creation.pagesAfter && !stackBusy(); }, deadline(10000));
+        keys += keysOf(lost.path);
+        QTRY_COMPARE(creation.count(), before + 1);
+        QVERIFY2(!keys.first().isEmpty() && keys.count(keys.first()) == keys.size(),
+                 qPrintable(keys.join(u',')));
     }
 
     void push(const QString &screen, const QVariantMap &properties, const QString &shownName) {
@@ -360,45 +426,234 @@ class CreationsDoubleClickTest : public ScreenTest {
         creation.open();
         if (QTest::currentTestFailed())
             return;
-        const QString path = QStringLiteral("/api/v1") + lost.path;
-        const auto keysFrom = [&](qsizetype first) {
-            QStringList keys;
-            for (const QJsonObject &request : server.requests().mid(first))
-                if (request.value(QStringLiteral("method")).toString() == u"POST" &&
-                    request.value(QStringLiteral("path")).toString() == path)
-                    keys.append(request.value(QStringLiteral("idempotencyKey")).toString());
-            return keys;
-        };
-        const qsizetype logged = server.requests().size();
-        server.loseAnswer("POST", lost.path, 10);
-        clickButton(creation.button);
-        QTRY_VERIFY(!keysFrom(logged).isEmpty());
-        // The failure told, the form ready to send again.
-        const auto ready = [&] {
-            if (lost.ready)
-                return lost.ready();
-            QQuickItem *button = ui->anyItem(creation.button);
-            return button && shown(creation.button) && button->isEnabled() &&
-                   !button->property("busy").toBool();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(ready(), deadline(10000));
-        QStringList keys = keysFrom(logged);
-        // Answered again from here on.
-        earlierRequests += server.requests();
-        server.reset();
+        const QStringList keys = sendLosingTheAnswer(creation, lost);
+        if (QTest::currentTestFailed())
+            return;
         if (lost.retry)
             lost.retry();
         else
             clickButton(creation.button);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY2(!keysFrom(0).isEmpty(), qPrintable(ui->visibleTexts().join(u'|')));
-        QTest::qWaitFor([&] { return depth() == 1 + creation.pagesAfter && !stackBusy(); }, deadline(10000));
-        keys += keysFrom(0);
-        QTRY_COMPARE(creation.count(), before + 1);
-        QVERIFY2(!keys.first().isEmpty() && keys.count(keys.first()) == keys.size(),
-                 qPrintable(keys.join(u',')));
+        checkOneRecord(creation, lost, before, keys);
         closePopups();
+    }
+
+    // The answer lost, the user leaves the form and opens it again (or the
+    // program is started again first), fills it as before and sends: the
+    // key kept on the device goes again, and the back end answers with the
+    // record it made.
+    void oneRecordWhenTheFormIsOpenedAgain_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("restarted");
+        QStringList names = lostAnswers.keys();
+        names.sort();
+        for (const QString &name : std::as_const(names)) {
+            if (!lostAnswers.value(name).change)
+                continue;
+            QTest::addRow("%s, opened again", qPrintable(name)) << name << false;
+            QTest::addRow("%s, after a restart", qPrintable(name)) << name << true;
+        }
+    }
+
+    void oneRecordWhenTheFormIsOpenedAgain() {
+        QFETCH(QString, form);
+        QFETCH(bool, restarted);
+        const Creation creation = cases.value(form);
+        const LostAnswer lost = lostAnswers.value(form);
+        home();
+        const int before = creation.count();
+        QVERIFY(before >= 0);
+        creation.open();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList keys = sendLosingTheAnswer(creation, lost);
+        if (QTest::currentTestFailed())
+            return;
+        home();
+        if (restarted)
+            restart();
+        if (QTest::currentTestFailed())
+            return;
+        sameAgain = true;
+        creation.open();
+        sameAgain = false;
+        if (QTest::currentTestFailed())
+            return;
+        clickButton(creation.button);
+        checkOneRecord(creation, lost, before, keys);
+        closePopups();
+    }
+
+    // The answer lost, the user corrects a field and sends again: the
+    // first creation is settled under its key before anything else goes,
+    // then the correction is sent as an edit where the back end edits the
+    // record; where it does not, the user is told the record stands as
+    // first sent. One record either way.
+    void oneRecordWhenAFieldChanged_data() {
+        QTest::addColumn<QString>("form");
+        QStringList names = lostAnswers.keys();
+        names.sort();
+        for (const QString &name : std::as_const(names))
+            if (lostAnswers.value(name).change)
+                QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void oneRecordWhenAFieldChanged() {
+        QFETCH(QString, form);
+        const Creation creation = cases.value(form);
+        const LostAnswer lost = lostAnswers.value(form);
+        home();
+        const int before = creation.count();
+        QVERIFY(before >= 0);
+        creation.open();
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList keys = sendLosingTheAnswer(creation, lost);
+        if (QTest::currentTestFailed())
+            return;
+        lost.change();
+        if (lost.retry)
+            lost.retry();
+        else
+            clickButton(creation.button);
+        if (QTest::currentTestFailed())
+            return;
+        checkOneRecord(creation, lost, before, keys);
+        if (lost.holdsChange) {
+            QTRY_VERIFY2(lost.holdsChange(), qPrintable(corrected));
+        } else {
+            QTRY_VERIFY(ui->showsText(CreationsEnSuspens::avisCreeAvant()));
+        }
+        closePopups();
+    }
+
+    // Every form that makes a record on the back end, while its creation
+    // runs: no way back leaves it (Escape, Alt+Left, the mouse's back
+    // button, a tap beside a sheet, a pull on its handle, its own arrow),
+    // and the user is told why; its answer then comes to the form, which
+    // ends as usual with one record.
+    void noWayBackWhileSaving_data() {
+        QTest::addColumn<QString>("form");
+        QStringList names = latePaths.keys();
+        names.sort();
+        for (const QString &name : std::as_const(names))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void noWayBackWhileSaving() {
+        QFETCH(QString, form);
+        const Creation creation = cases.value(form);
+        home();
+        const int before = creation.count();
+        QVERIFY(before >= 0);
+        creation.open();
+        if (QTest::currentTestFailed())
+            return;
+        sendTryingEveryWayBack(creation.button, "POST", latePaths.value(form), form);
+        QTRY_COMPARE_WITH_TIMEOUT(creation.count(), before + 1, deadline(10000));
+        if (!creation.formStays)
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(creation.button), deadline(5000));
+        closePopups();
+    }
+
+    // The same for forms that change a stored record: left once saved.
+    void noWayBackWhileAnEditSaves_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("receiving account") << "receiving account";
+        QTest::newRow("menu video") << "menu video";
+    }
+
+    void noWayBackWhileAnEditSaves() {
+        QFETCH(QString, form);
+        home();
+        QString button;
+        QString path;
+        if (form == u"receiving account") {
+            push(QStringLiteral("CompteReceptionScreen"), {}, QStringLiteral("compteReceptionScreen"));
+            QTRY_VERIFY(shown(QStringLiteral("numberField")));
+            setField(QStringLiteral("numberField"), QStringLiteral("0707070707"));
+            button = QStringLiteral("saveCompteButton");
+            path = QStringLiteral("/organization/payout");
+        } else {
+            push(QStringLiteral("MenuVitrineScreen"), {{"espaceId", espaceId}, {"espaceNom", "Salle Akwaba"}},
+                 QStringLiteral("menuVitrineScreen"));
+            QTRY_VERIFY(shown(QStringLiteral("vitrineLien")));
+            setField(QStringLiteral("vitrineLien"), QStringLiteral("https://www.youtube.com/watch?v=zelka"));
+            button = QStringLiteral("vitrineEnregistrer");
+            path = QStringLiteral("/vovad/menu/vitrine-config");
+        }
+        sendTryingEveryWayBack(button, "PUT", path, form);
+        // Saved, the page goes.
+        QTRY_VERIFY_WITH_TIMEOUT(depth() == 1, deadline(5000));
+    }
+
+    // The form's button pressed while the back end holds the answer to
+    // `method` `path`; every way back tried while it saves; then the answer
+    // released.
+    void sendTryingEveryWayBack(const QString &button, const char *method, const QString &path,
+                                const QString &form) {
+        QVERIFY(ui->waitUntilStill(button));
+        const int pages = depth();
+        const qsizetype logged = server.requests().size();
+        const auto sent = [&] {
+            for (const QJsonObject &request : server.requests().mid(logged))
+                if (request.value(QStringLiteral("method")).toString() == QLatin1String(method) &&
+                    request.value(QStringLiteral("path")).toString() == QStringLiteral("/api/v1") + path)
+                    return true;
+            return false;
+        };
+        server.hold(QLatin1String(method), path);
+        const auto release = qScopeGuard([&] {
+            int released = 0;
+            QTRY_VERIFY((released += server.release(QLatin1String(method), path)) == 1);
+        });
+        clickButton(button);
+        QTRY_VERIFY(sent());
+        // The sheet of the form, when it stays open while its save runs (a
+        // prompt that closes at once leaves the page saving instead).
+        QList<QPointer<QObject>> sheets;
+        for (QQuickItem *layer : view->contentItem()->childItems())
+            if (layer->inherits("QQuickOverlay"))
+                for (QQuickItem *popupItem : layer->childItems())
+                    if (popupItem->parent() && popupItem->parent()->property("opened").toBool())
+                        sheets.append(popupItem->parent());
+        const auto stays = [&](const char *way) {
+            QVERIFY2(depth() == pages, way);
+            for (const QPointer<QObject> &sheet : std::as_const(sheets))
+                QVERIFY2(sheet && sheet->property("opened").toBool(), way);
+        };
+        if (!sheets.isEmpty()) {
+            QTRY_VERIFY(StrayPresses::admits(view.get(), QPointF(8, 8)));
+            QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+            stays("a tap beside the sheet");
+            if (QQuickItem *handle = ui->anyItem(QStringLiteral("sheetHandle")); handle && handle->isVisible()) {
+                const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, 8)).toPoint();
+                QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, from);
+                for (int dy = 40; dy <= 400; dy += 40)
+                    QTest::mouseMove(view.get(), from + QPoint(0, dy));
+                QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 400));
+                stays("a pull on the handle");
+            }
+        } else {
+            // The page's own arrow, shown disabled.
+            auto *page = stack()->property("currentItem").value<QQuickItem *>();
+            QVERIFY(page);
+            auto *arrow = page->findChild<QQuickItem *>(QStringLiteral("backButton"));
+            if (!arrow)
+                arrow = page->findChild<QQuickItem *>(QStringLiteral("annonceClose"));
+            if (arrow && arrow->isVisible())
+                QVERIFY(!arrow->isEnabled());
+        }
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        stays("Escape");
+        QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+        stays("Alt+Left");
+        QTest::mouseClick(view.get(), Qt::BackButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 2));
+        stays("the mouse's back button");
+        QTRY_VERIFY(ui->showsText(Navigator::retourRefuse()));
+        if (form == u"space" || form == u"tariff")
+            grabThemes(QStringLiteral("saving-") + form);
     }
 };
 
@@ -516,7 +771,7 @@ void CreationsDoubleClickTest::addCases() {
                       reservation(QStringLiteral("Billetterie"), QStringLiteral("billeterieCreer"));
                       ui->click(QStringLiteral("billeterieCreer"));
                       waitStill(QStringLiteral("ticketTypeNom"));
-                      setField(QStringLiteral("ticketTypeNom"), QStringLiteral("VIP %1").arg(++serial));
+                      setField(QStringLiteral("ticketTypeNom"), QStringLiteral("VIP %1").arg(next()));
                       setField(QStringLiteral("ticketTypePrix"), QStringLiteral("5 000"));
                   },
                   QStringLiteral("sheetPrimaryButton"),
@@ -598,7 +853,7 @@ void CreationsDoubleClickTest::addCases() {
                       push(QStringLiteral("MenuPromosScreen"), {}, QStringLiteral("menuPromosScreen"));
                       ui->click(QStringLiteral("nouveauCode"));
                       waitStill(QStringLiteral("promoCode"));
-                      setField(QStringLiteral("promoCode"), QStringLiteral("FETE%1").arg(++serial));
+                      setField(QStringLiteral("promoCode"), QStringLiteral("FETE%1").arg(next()));
                       setField(QStringLiteral("promoValeur"), QStringLiteral("10"));
                   },
                   QStringLiteral("sheetPrimaryButton"),
@@ -622,7 +877,7 @@ void CreationsDoubleClickTest::addCases() {
                           view->rootObject()->findChildren<ReservationForm *>();
                       QVERIFY(!forms.isEmpty());
                       forms.last()->setStart(
-                          QDateTime(QDate::currentDate().addDays(40 + ++serial), QTime(12, 0)), 18, 0);
+                          QDateTime(QDate::currentDate().addDays(40 + next()), QTime(12, 0)), 18, 0);
                   },
                   // The bar's button: the form's own is below the window's fold.
                   QStringLiteral("createTopButton"),
@@ -631,7 +886,7 @@ void CreationsDoubleClickTest::addCases() {
         QStringLiteral("space"),
         {[this] {
              push(QStringLiteral("EspaceFormScreen"), {}, QStringLiteral("espaceFormScreen"));
-             setField(QStringLiteral("nomField"), QStringLiteral("Maquis %1").arg(++serial));
+             setField(QStringLiteral("nomField"), QStringLiteral("Maquis %1").arg(next()));
              ui->found(QStringLiteral("typeField"))->setProperty("currentIndex", 0);
              QMetaObject::invokeMethod(ui->item(QStringLiteral("typeField")), "activated", Q_ARG(int, 0));
              setField(QStringLiteral("communeField"), QStringLiteral("Yopougon"));
@@ -651,7 +906,7 @@ void CreationsDoubleClickTest::addCases() {
                  "1/12 photos · conseillé : 6 photos ou plus (salle, extérieur, décoration, parking…)")));
              ui->click(QStringLiteral("annonceNext"));
              QTRY_VERIFY(ui->isShown(QStringLiteral("annonceNom")));
-             ui->type(QStringLiteral("annonceNom"), QStringLiteral("Villa %1").arg(++serial));
+             ui->type(QStringLiteral("annonceNom"), QStringLiteral("Villa %1").arg(next()));
              ui->found(QStringLiteral("annonceType"))->setProperty("currentIndex", 2);
              QMetaObject::invokeMethod(ui->item(QStringLiteral("annonceType")), "activated", Q_ARG(int, 2));
              ui->found(QStringLiteral("annonceDescription"))->setProperty("text", QString(30, u'x'));
@@ -693,7 +948,7 @@ void CreationsDoubleClickTest::addCases() {
              while (sheet && sheet->objectName() != u"occupationSheet")
                  sheet = sheet->parent();
              QVERIFY(sheet);
-             sheet->setProperty("day", QDateTime(QDate::currentDate().addDays(-(++serial)), QTime(12, 0)));
+             sheet->setProperty("day", QDateTime(QDate::currentDate().addDays(-(next())), QTime(12, 0)));
          },
          QStringLiteral("sheetPrimaryButton"),
          [this] { return made("POST", QStringLiteral("/vovad/booking-links/occupations")); }, true, 1});
@@ -703,7 +958,7 @@ void CreationsDoubleClickTest::addCases() {
              espaceTab(QStringLiteral("Calendrier"));
              ui->click(QStringLiteral("blockDatesButton"));
              waitStill(QStringLiteral("blockRangeOk"));
-             blockedDay = QDate::currentDate().addDays(++serial);
+             blockedDay = QDate::currentDate().addDays(next());
              const QDate day = blockedDay;
              const QDate today = QDate::currentDate();
              for (int m = (day.year() - today.year()) * 12 + day.month() - today.month(); m > 0; --m) {
@@ -713,7 +968,7 @@ void CreationsDoubleClickTest::addCases() {
              ui->tap(QStringLiteral("rangeDay_") + day.toString(QStringLiteral("yyyy-MM-dd")));
              ui->tap(QStringLiteral("blockRangeOk"));
              waitStill(QStringLiteral("blockConfirm"));
-             setField(QStringLiteral("blockMotif"), QStringLiteral("Maintenance"));
+             setField(QStringLiteral("blockMotif"), blockReason);
          },
          QStringLiteral("blockConfirm"),
          [this] { return listed(QStringLiteral("/vovad/espaces/%1/blocages").arg(espaceId)); }, true, 1});
@@ -729,7 +984,7 @@ void CreationsDoubleClickTest::addCases() {
                       espaceTab(QStringLiteral("Tarifs"));
                       ui->click(QStringLiteral("addTarifButton"));
                       waitStill(QStringLiteral("tarifLibelle"));
-                      setField(QStringLiteral("tarifLibelle"), QStringLiteral("Soirée %1").arg(++serial));
+                      setField(QStringLiteral("tarifLibelle"), QStringLiteral("Soirée %1").arg(next()));
                       setField(QStringLiteral("tarifPrix"), QStringLiteral("25 000"));
                       QQuickItem *type = ui->anyFound(QStringLiteral("tarifType"));
                       type->setProperty("currentIndex", 0);
@@ -742,7 +997,7 @@ void CreationsDoubleClickTest::addCases() {
                       espaceTab(QStringLiteral("Équipements"));
                       ui->click(QStringLiteral("addEquipementButton"));
                       waitStill(QStringLiteral("equipementNom"));
-                      setField(QStringLiteral("equipementNom"), QStringLiteral("Chaises %1").arg(++serial));
+                      setField(QStringLiteral("equipementNom"), QStringLiteral("Chaises %1").arg(next()));
                       QQuickItem *categorie = ui->anyFound(QStringLiteral("equipementCategorie"));
                       categorie->setProperty("currentIndex", 1);
                       QMetaObject::invokeMethod(categorie, "activated", Q_ARG(int, 1));
@@ -779,7 +1034,7 @@ void CreationsDoubleClickTest::addCases() {
                       waitStill(QStringLiteral("inviteName"));
                       setField(QStringLiteral("inviteName"), QStringLiteral("Awa Koné"));
                       setField(QStringLiteral("invitePhone"),
-                               QStringLiteral("07 07 00 00 %1").arg(10 + ++serial));
+                               QStringLiteral("07 07 00 00 %1").arg(10 + next()));
                   },
                   QStringLiteral("sheetPrimaryButton"),
                   [this] { return made("POST", QStringLiteral("/vovad/equipe/invitations")); },
@@ -888,25 +1143,88 @@ void CreationsDoubleClickTest::addCases() {
     latePaths.insert(QStringLiteral("test credit"), QStringLiteral("/vovad/wallet/simulate-credit"));
     latePaths.insert(QStringLiteral("menu tables"), QStringLiteral("/vovad/menu/tables"));
 
-    // The creations whose lost answer the user tries again.
+    // The creations whose lost answer the user tries again, and the
+    // correction made before the next try.
     const QString espace = QStringLiteral("/vovad/espaces/") + espaceId;
-    lostAnswers.insert(QStringLiteral("register product"), {QStringLiteral("/vovad/pos/produits"), {}});
-    lostAnswers.insert(QStringLiteral("menu product"), {QStringLiteral("/vovad/menu/produits"), {}});
-    lostAnswers.insert(QStringLiteral("promo code"), {QStringLiteral("/vovad/menu/promos"), {}});
-    lostAnswers.insert(QStringLiteral("space"), {QStringLiteral("/vovad/espaces"), {}});
-    lostAnswers.insert(QStringLiteral("listing"), {QStringLiteral("/vovad/espaces"), {}});
-    lostAnswers.insert(QStringLiteral("tariff"), {espace + QStringLiteral("/tarifs"), {}});
-    lostAnswers.insert(QStringLiteral("equipment"), {espace + QStringLiteral("/equipements"), {}});
-    lostAnswers.insert(QStringLiteral("booking link"), {QStringLiteral("/vovad/booking-links"), {}});
-    lostAnswers.insert(QStringLiteral("occupied date"),
-                       {QStringLiteral("/vovad/booking-links/occupations"), {}});
-    lostAnswers.insert(QStringLiteral("guest badge"), {QStringLiteral("/vovad/qr/badge"), {}});
-    lostAnswers.insert(QStringLiteral("ticketing event"), {QStringLiteral("/billetterie/events"), {}});
-    lostAnswers.insert(QStringLiteral("team invitation"), {QStringLiteral("/vovad/equipe/invitations"), {}});
+    const auto field = [this](const char *name, QString text) {
+        return [this, name, text] { setField(QLatin1String(name), text); };
+    };
+    // A correction of a record's name, found again on the back end.
+    const auto renamed = [this](const char *name, const QString &was) {
+        return [this, name, was] {
+            corrected = was.arg(serial) + QStringLiteral(" (corrigé)");
+            setField(QLatin1String(name), corrected);
+        };
+    };
+    const auto namedOnBackEnd = [this](const QString &path) {
+        return [this, path] {
+            for (const QJsonValue &item : server.call("GET", path, {}, token).body.toArray())
+                if (item.toObject().value(QStringLiteral("nom")).toString() == corrected)
+                    return true;
+            return false;
+        };
+    };
+    lostAnswers.insert(QStringLiteral("register product"),
+                       {QStringLiteral("/vovad/pos/produits"),
+                        {},
+                        {},
+                        [this] {
+                            corrected = QStringLiteral("Bière Castel %1").arg(++serial);
+                            setField(QStringLiteral("nomProduit"), corrected);
+                        },
+                        namedOnBackEnd(QStringLiteral("/vovad/pos/produits?caisseId=default"))});
+    lostAnswers.insert(QStringLiteral("menu product"),
+                       {QStringLiteral("/vovad/menu/produits"),
+                        {},
+                        {},
+                        [this] {
+                            corrected = QStringLiteral("Garba %1").arg(++serial);
+                            setField(QStringLiteral("menuProduitNom"), corrected);
+                        },
+                        namedOnBackEnd(QStringLiteral("/vovad/menu/produits?espaceId=") + espaceId)});
+    lostAnswers.insert(QStringLiteral("promo code"),
+                       {QStringLiteral("/vovad/menu/promos"), {}, {}, field("promoValeur", "15")});
+    lostAnswers.insert(QStringLiteral("space"),
+                       {QStringLiteral("/vovad/espaces"), {}, {}, renamed("nomField", QStringLiteral("Maquis %1")),
+                        namedOnBackEnd(QStringLiteral("/vovad/espaces"))});
+    lostAnswers.insert(QStringLiteral("listing"),
+                       {QStringLiteral("/vovad/espaces"),
+                        {},
+                        {},
+                        [this] {
+                            // Its summary shows no field: the name is set as its first step would.
+                            corrected = QStringLiteral("Villa %1 (corrigée)").arg(serial);
+                            QMetaObject::invokeMethod(ui->found(QStringLiteral("annonceFormScreen")), "set",
+                                                      Q_ARG(QVariant, QStringLiteral("nom")),
+                                                      Q_ARG(QVariant, corrected));
+                        },
+                        namedOnBackEnd(QStringLiteral("/vovad/espaces"))});
+    lostAnswers.insert(QStringLiteral("tariff"),
+                       {espace + QStringLiteral("/tarifs"), {}, {}, field("tarifPrix", "30 000")});
+    lostAnswers.insert(QStringLiteral("equipment"),
+                       {espace + QStringLiteral("/equipements"), {}, {}, field("equipementMarque", "Samsung")});
+    lostAnswers.insert(QStringLiteral("booking link"),
+                       {QStringLiteral("/vovad/booking-links"), {}, {}, field("clientNom", "Awa Koné Traoré")});
+    lostAnswers.insert(QStringLiteral("occupied date"), {QStringLiteral("/vovad/booking-links/occupations"),
+                                                         {},
+                                                         {},
+                                                         field("occupationNote", "Mariage privé")});
+    lostAnswers.insert(QStringLiteral("guest badge"),
+                       {QStringLiteral("/vovad/qr/badge"), {}, {}, field("badgeNameField", "Awa Koné Traoré")});
+    lostAnswers.insert(QStringLiteral("ticketing event"),
+                       {QStringLiteral("/billetterie/events"), {}, {},
+                        field("billetterieTitre", "Nuit du Zouglou, 2e édition")});
+    lostAnswers.insert(QStringLiteral("team invitation"),
+                       {QStringLiteral("/vovad/equipe/invitations"), {}, {}, field("inviteName", "Awa K.")});
     lostAnswers.insert(QStringLiteral("dispute reply"),
-                       {QStringLiteral("/host/disputes/%1/messages").arg(disputeId), {}});
+                       {QStringLiteral("/host/disputes/%1/messages").arg(disputeId),
+                        {},
+                        {},
+                        field("replyField", "Nous avons réparé la climatisation et offert le dessert.")});
     // Without the back end's answer the document comes out all the same,
-    // without its verification block; it is generated again.
+    // without its verification block; it is generated again. A document
+    // is registered for the texts and the moment it prints: the form
+    // opened again, or corrected, prints another one, registered anew.
     lostAnswers.insert(QStringLiteral("document"),
                        {QStringLiteral("/documents"),
                         [this] {
@@ -918,8 +1236,8 @@ void CreationsDoubleClickTest::addCases() {
                             clickButton(QStringLiteral("documentGenererAction"));
                         },
                         [this] { return popups() == QStringList{QStringLiteral("documentExportSheet")}; }});
-    // The reason's dialog went with the failure: the same days and reason
-    // are asked again.
+    // The reason's dialog went with the failure: the same days are asked
+    // again, with their reason.
     lostAnswers.insert(
         QStringLiteral("blocked dates"),
         {espace + QStringLiteral("/blocages"),
@@ -935,12 +1253,13 @@ void CreationsDoubleClickTest::addCases() {
              ui->tap(QStringLiteral("rangeDay_") + blockedDay.toString(QStringLiteral("yyyy-MM-dd")));
              ui->tap(QStringLiteral("blockRangeOk"));
              waitStill(QStringLiteral("blockConfirm"));
-             setField(QStringLiteral("blockMotif"), QStringLiteral("Maintenance"));
+             setField(QStringLiteral("blockMotif"), blockReason);
              clickButton(QStringLiteral("blockConfirm"));
          },
          [this] {
              return popups().isEmpty() && ui->found(QStringLiteral("blockDatesButton"))->isEnabled();
-         }});
+         },
+         [this] { blockReason = QStringLiteral("Événement privé"); }});
     // Every other creation the back end makes whose request is known is
     // answered late too.
     for (auto it = cases.cbegin(); it != cases.cend(); ++it)

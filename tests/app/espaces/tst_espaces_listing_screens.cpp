@@ -235,9 +235,10 @@ class EspacesListingScreensTest : public ScreenTest {
         QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
     }
 
-    // A save that fails after its sheet was dismissed says nothing: the user
-    // has left it.
-    void dismissedSheetStaysQuietOnALateFailure() {
+    // Escape while the sheet saves leaves nothing behind: the sheet stays
+    // until its answer, and a late refusal reaches it with the entries
+    // kept. Answered, Escape closes it.
+    void sheetStaysUntilALateFailure() {
         openDetailTab(QStringLiteral("Équipements"));
         ui->click(QStringLiteral("addEquipementButton"));
         QTRY_VERIFY(ui->anyItem(QStringLiteral("equipementNom")));
@@ -250,10 +251,14 @@ class EspacesListingScreensTest : public ScreenTest {
         const int before = server.requestBodies("POST", QStringLiteral("/equipements")).size();
         ui->tap(QStringLiteral("sheetPrimaryButton"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
         QTRY_COMPARE(server.requestBodies("POST", QStringLiteral("/equipements")).size(), before + 1);
-        QTest::qWait(1200);
-        QVERIFY(!ui->anyText(QStringLiteral("Erreur : ApiException(409): Trop tard")));
+        QTRY_VERIFY(ui->anyText(QStringLiteral("Erreur : ApiException(409): Trop tard")));
+        QVERIFY(ui->anyItem(QStringLiteral("equipementNom")));
+        QCOMPARE(ui->anyFound(QStringLiteral("equipementNom"))->property("text").toString(),
+                 QStringLiteral("Nappes blanches"));
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("sheetPrimaryButton"))->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui->anyItem(QStringLiteral("equipementNom")));
     }
 
     void equipmentSheetAddsAnItem() {

@@ -181,13 +181,17 @@ class EventDayScreensTest : public ScreenTest {
         QVERIFY(!textOf("inviteCodeText").isEmpty());
         QVERIFY(textOf("inviteExpiry").startsWith(u"Expire le "));
         grabThemes(QStringLiteral("invite-code"));
-        // A refusal reaches the user, also once the sheet is gone.
+        // Escape while the invitation is made closes nothing: the refusal
+        // reaches the sheet, which Escape closes once answered.
         ui->tap(QStringLiteral("inviteAgain"));
         QTRY_VERIFY(ui->anyFound(QStringLiteral("inviteGenerate"))->isEnabled());
         server.script("POST", "/vovad/equipe/invitations", 403, QJsonObject{{"message", "Rôle refusé"}});
         ui->tap(QStringLiteral("inviteGenerate"));
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(ui->anyText(QStringLiteral("Échec : ApiException(403): Rôle refusé")));
+        QVERIFY(shown(QStringLiteral("inviteNom")));
+        QTRY_VERIFY(ui->anyFound(QStringLiteral("inviteGenerate"))->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("inviteNom")));
     }
 

@@ -73,7 +73,7 @@ class PosScreensTest : public ScreenTest {
     // however the one before ended.
     void init() {
         static const QList<QByteArray> inTheHistory{"cancellationWithoutWaiters",
-                                                    "aCancellationDismissedWhileSavingStartsNothing",
+                                                    "aCancellationStaysWhileItSaves",
                                                     "cancellationNeedsAManagersPin"};
         const bool history = inTheHistory.contains(QTest::currentTestFunction());
         const bool historyOpen = ui->item(QStringLiteral("posHistoriqueScreen")) != nullptr;
@@ -185,10 +185,10 @@ class PosScreensTest : public ScreenTest {
         QTest::qWait(300);
     }
 
-    // The sheet is titled with the cancel icon in the error colour. Dismissed
-    // while it saves, its cancellation is stored all the same, but the
-    // history neither reloads nor starts the push for a sheet gone.
-    void aCancellationDismissedWhileSavingStartsNothing() {
+    // The sheet is titled with the cancel icon in the error colour. Escape
+    // while it saves closes nothing: the sheet stays until the sale is
+    // stored as cancelled, then closes and the history reads it again.
+    void aCancellationStaysWhileItSaves() {
         server.reset();
         QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
         ui->click(QStringLiteral("annulerVente_v298"));
@@ -208,23 +208,28 @@ class PosScreensTest : public ScreenTest {
         prefs->hold(true); // the disk is slow
         ui->tap(QStringLiteral("confirmerAnnulation"));
         QTRY_VERIFY(prefs->heldCount() > 0);
+        QObject *sheet = view->rootObject()->findChild<QObject *>(QStringLiteral("annulationSheet"));
+        QVERIFY(sheet);
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown("annulationSheet"));
+        QTest::qWait(300);
+        QVERIFY(sheet->property("opened").toBool());
+        QVERIFY(ui->isShown(QStringLiteral("posHistoriqueScreen")));
+        QCOMPARE(historique()->nbValides(), 298);
         prefs->hold(false);
         prefs->releaseHeld();
+        QTRY_VERIFY(!sheet->property("visible").toBool());
         QTRY_VERIFY(await(loadVentesCaisse("default")).at(298).annule);
-        QTest::qWait(500);
-        QCOMPARE(historique()->nbValides(), 298); // not read again
-        QVERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
-        QVERIFY(server.requests("/vovad/finance/transactions").isEmpty()); // no push
+        QTRY_COMPARE(historique()->nbValides(), 297);
+        QTRY_VERIFY(!ui->isShown(QStringLiteral("annulerVente_v298")));
+        QTest::qWait(300); // the sheet's exit
     }
 
     // With waiters, only a manager's PIN unlocks, and wrong PINs slow down.
     void cancellationNeedsAManagersPin() {
         await(enregistrerServeur(Serveur::nouveau("s1", "Awa", "1111")));
         await(enregistrerServeur(Serveur::nouveau("s2", "Koné", "2222", true)));
-        QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v298")));
-        ui->click(QStringLiteral("annulerVente_v298"));
+        QTRY_VERIFY(ui->isShown(QStringLiteral("annulerVente_v297")));
+        ui->click(QStringLiteral("annulerVente_v297"));
         QVERIFY(ui->waitUntilStill(QStringLiteral("annulationKeypad"))); // the sheet rises
         QVERIFY(!shown("confirmerAnnulation"));
         typePin("1111", "annulationKey_");
@@ -233,7 +238,7 @@ class PosScreensTest : public ScreenTest {
         typePin("2222", "annulationKey_");
         QTRY_VERIFY(shown("confirmerAnnulation"));
         ui->tap(QStringLiteral("confirmerAnnulation"));
-        QTRY_COMPARE(historique()->nbValides(), 297);
+        QTRY_COMPARE(historique()->nbValides(), 296);
         QTRY_VERIFY(!shown("annulationSheet"));
         QTest::qWait(300); // the sheet's exit
         ui->click(QStringLiteral("backButton"));

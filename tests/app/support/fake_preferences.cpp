@@ -77,6 +77,16 @@ void FakePreferences::releaseHeld() {
         answer(call);
 }
 
+void FakePreferences::releaseHeldBut(const QString &method) {
+    const QList<Call> held = std::exchange(m_held, {});
+    for (const Call &call : held) {
+        if (call.method == method)
+            m_held.append(call);
+        else
+            answer(call);
+    }
+}
+
 void FakePreferences::answer(const Call &call) {
     if (!call.reply)
         return;

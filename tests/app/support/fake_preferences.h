@@ -50,6 +50,9 @@ class FakePreferences : public QObject {
     // in arrival order, each against the store as it is at release time.
     void hold(bool held) { m_holding = held; }
     void releaseHeld();
+    // Answers the held calls but those of `method`, which stay held: reads
+    // go on while a write waits.
+    void releaseHeldBut(const QString &method);
     int heldCount() const { return int(m_held.size()); }
 
     // Answers each call from the event loop, as the host's store answers from

@@ -291,34 +291,33 @@ class TestForms : public QObject {
     }
 
     // One opening makes one record: a second click while its creation
-    // runs, or once it is made, takes nothing. A creation that may have
-    // been made goes again under its key; one refused, or whose body
-    // changed, under a new one. Opening the form again starts afresh, and
+    // runs, or once it is made, takes nothing; one that failed, whatever
+    // the failure, leaves the opening free to try again (the key of a
+    // creation that may have been made is kept by CreationsEnSuspens, see
+    // tst_creations_en_suspens). Opening the form again starts afresh, and
     // the outcome of a creation from the opening before changes nothing.
     void oneRecordPerOpening_data() {
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<bool>("takenAgain");
-        QTest::addColumn<bool>("sameKey");
-        QTest::newRow("made") << Outcome::Made << false << false;
-        QTest::newRow("refused") << Outcome::Refused << true << false;
-        QTest::newRow("no answer") << Outcome::NoAnswer << true << true;
-        QTest::newRow("back end failed") << Outcome::BackEndFailed << true << true;
-        QTest::newRow("nothing sent") << Outcome::NothingSent << true << false;
+        QTest::newRow("made") << Outcome::Made << false;
+        QTest::newRow("refused") << Outcome::Refused << true;
+        QTest::newRow("no answer") << Outcome::NoAnswer << true;
+        QTest::newRow("back end failed") << Outcome::BackEndFailed << true;
+        QTest::newRow("nothing sent") << Outcome::NothingSent << true;
     }
 
     void oneRecordPerOpening() {
         QFETCH(Outcome, outcome);
         QFETCH(bool, takenAgain);
-        QFETCH(bool, sameKey);
         const QJsonObject corps{{"nom", "Bar VIP"}};
+        const QString portee = QStringLiteral("caisse");
         SaisieUnique saisie;
         QVERIFY(saisie.libre());
-        std::optional<SaisieUnique::Envoi> first = saisie.prendre(corps);
+        std::optional<SaisieUnique::Envoi> first = saisie.prendre(portee, corps);
         QVERIFY(first);
-        QVERIFY(!first->cle().isEmpty());
-        QCOMPARE(first->cleEtape(QStringLiteral("photo-1")), first->cle() + QStringLiteral("/photo-1"));
         QVERIFY(saisie.enCours());
-        QVERIFY(!saisie.prendre(corps));
+        QVERIFY(!saisie.prendre(portee, corps));
+        QVERIFY(!saisie.prendreEtFaire());
         if (outcome == Outcome::NothingSent)
             first->abandonner();
         else
@@ -329,43 +328,16 @@ class TestForms : public QObject {
         first->rendre();
         QCOMPARE(saisie.faite(), outcome == Outcome::Made);
 
-        std::optional<SaisieUnique::Envoi> again = saisie.prendre(corps);
+        std::optional<SaisieUnique::Envoi> again = saisie.prendre(portee, corps);
         QCOMPARE(bool(again), takenAgain);
-        if (again) {
-            QCOMPARE(again->cle() == first->cle(), sameKey);
-            again->rendre(failureOf(Outcome::NoAnswer));
-            // Another body after an unknown outcome: the back end would
-            // refuse the key for it.
-            std::optional<SaisieUnique::Envoi> changed = saisie.prendre(QJsonObject{{"nom", "Terrasse"}});
-            QVERIFY(changed);
-            QVERIFY(changed->cle() != again->cle());
-            changed->rendre(failureOf(Outcome::NoAnswer));
-        }
-
-        // Opened again while a send of the same body still runs: the same
-        // request, under the same key; what that send then says is no
-        // longer this opening's.
-        std::optional<SaisieUnique::Envoi> stale = saisie.prendre(corps);
-        QCOMPARE(bool(stale), !saisie.faite());
-        const QString running = stale ? stale->cle() : QString();
+        // Opened again while a creation still runs: what that creation
+        // then says is no longer this opening's.
         saisie.ouvrir();
         QVERIFY(saisie.libre());
-        std::optional<SaisieUnique::Envoi> reopened = saisie.prendre(corps);
+        std::optional<SaisieUnique::Envoi> reopened = saisie.prendre(portee, corps);
         QVERIFY(reopened);
-        if (stale) {
-            QCOMPARE(reopened->cle(), running);
-            stale->rendre();
-        } else {
-            // Made: the same body again is another record.
-            QVERIFY(reopened->cle() != first->cle());
-        }
-        // Its answer lost, then the form opened again for the same body.
-        const QString lost = reopened->cle();
-        reopened->rendre(failureOf(Outcome::NoAnswer));
-        saisie.ouvrir();
-        reopened = saisie.prendre(corps);
-        QVERIFY(reopened);
-        QCOMPARE(reopened->cle(), lost);
+        if (again)
+            again->rendre();
         QVERIFY(saisie.enCours());
         QVERIFY(!saisie.faite());
         reopened->rendre();

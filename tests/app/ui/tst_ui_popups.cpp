@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -215,6 +216,32 @@ class TestPopups : public QObject {
             QMetaObject::invokeMethod(kit.object(name), "close");
             QVERIFY(kit.waitOpened(name, false));
         }
+    }
+
+    // A success that follows a warning does not cover it at once, yet is
+    // not held for the warning's whole time either: the user reads the
+    // warning, then sees the success while it still matters (a refund's
+    // "Acompte remboursé ✓" waited behind a long error and came too late).
+    void aSuccessWaitsOnlyUntilTheWarningIsRead() {
+        KitView kit(R"qml(
+            Item { SnackBar { objectName: "snackBar" } })qml",
+                    QSize(400, 640));
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QObject *bar = kit.object("snackBar");
+        QElapsedTimer shown;
+        shown.start();
+        QMetaObject::invokeMethod(bar, "showTone", Q_ARG(QVariant, "Rien de vos changements n'a été envoyé"),
+                                  Q_ARG(QVariant, 60000), Q_ARG(QVariant, "warning"));
+        QMetaObject::invokeMethod(bar, "showTone", Q_ARG(QVariant, "Enregistré"), Q_ARG(QVariant, 4000),
+                                  Q_ARG(QVariant, "success"));
+        QCOMPARE(kit.read("snackBar", "text").toString(), QStringLiteral("Rien de vos changements n'a été envoyé"));
+        QTRY_COMPARE_WITH_TIMEOUT(kit.read("snackBar", "text").toString(), QStringLiteral("Enregistré"), 3000);
+        QVERIFY2(shown.elapsed() < 30000, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(kit.read("snackBar", "tone").toString(), QStringLiteral("success"));
+        // A second warning is never held: it takes the bar at once.
+        QMetaObject::invokeMethod(bar, "showTone", Q_ARG(QVariant, "Connexion fermée"), Q_ARG(QVariant, 4000),
+                                  Q_ARG(QVariant, "error"));
+        QCOMPARE(kit.read("snackBar", "text").toString(), QStringLiteral("Connexion fermée"));
     }
 
     // Every modal popup of the app takes that shade.

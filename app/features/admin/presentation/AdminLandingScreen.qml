@@ -10,6 +10,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "adminLandingScreen"
+    saving: desk.busy
     title: "Page de téléchargement"
 
     ProviderWatcher { id: landing; provider: "adminLandingProvider" }

@@ -98,17 +98,6 @@ QJsonObject BilletterieApi::creationBody(const QString &titre, const QString &li
     return body;
 }
 
-QCoro::Task<QVariantMap> BilletterieApi::createVovad(QString titre, QString lieu,
-                                                     std::optional<QString> dateVovad, QJsonArray types,
-                                                     QString idempotencyKey) {
-    const QJsonObject body = creationBody(titre, lieu, dateVovad, types);
-    RequestOptions options;
-    options.idempotencyKey = idempotencyKey;
-    const QJsonValue answer = co_await m_api->post(kEvents, body, options);
-    // A creation answered with an empty body was still made.
-    co_return answer.isObject() ? answer.toObject().toVariantMap() : QVariantMap();
-}
-
 QCoro::Task<QVariantMap> BilletterieApi::setActive(QString id, bool ouvert) {
     const QString path = apiPath({"/billetterie/events/", pathId(id), "/active"});
     const QJsonObject body{{QStringLiteral("actif"), ouvert}};
@@ -200,25 +189,25 @@ void BilletterieCreation::save(const QString &titreTape, const QString &lieu, co
     std::optional<QString> jour;
     if (date.isValid())
         jour = date.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    std::optional<SaisieUnique::Envoi> envoi =
-        m_saisie.prendre(BilletterieApi::creationBody(titre, lieu.trimmed(), jour, lus.types));
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(
+        QStringLiteral("billetterie_evenement"), BilletterieApi::creationBody(titre, lieu.trimmed(), jour, lus.types));
     if (!envoi)
         return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    send(titre, lieu.trimmed(), jour, lus.types, std::move(*envoi));
+    send(std::move(*envoi));
 }
 
-QCoro::Task<void> BilletterieCreation::send(QString titre, QString lieu, std::optional<QString> date,
-                                            QJsonArray types, SaisieUnique::Envoi envoi) {
+QCoro::Task<void> BilletterieCreation::send(SaisieUnique::Envoi envoi) {
     const QPointer<BilletterieCreation> self(this);
     ProviderContainer *container = ProviderContainer::current();
     QString failure;
     try {
         if (!container)
             throw std::runtime_error("Aucune session");
-        co_await BilletterieApi::of(container)->createVovad(titre, lieu, date, types, envoi.cle());
+        // A creation answered with an empty body was still made.
+        co_await envoi.poster(kEvents);
         envoi.rendre();
     } catch (...) {
         envoi.rendre(std::current_exception());

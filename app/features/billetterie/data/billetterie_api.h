@@ -35,10 +35,6 @@ class APP_EXPORT BilletterieApi : public QObject {
     QCoro::Task<QVariantList> listEvents();
     // One event with its "types" and "tickets".
     QCoro::Task<QVariantMap> getVovad(QString id);
-    // `idempotencyKey`: the same for the same event asked again after an
-    // answer that never came.
-    QCoro::Task<QVariantMap> createVovad(QString titre, QString lieu, std::optional<QString> dateVovad,
-                                         QJsonArray types, QString idempotencyKey);
     // The event after the change.
     QCoro::Task<QVariantMap> setActive(QString id, bool ouvert);
 
@@ -123,8 +119,7 @@ class APP_EXPORT BilletterieCreation : public QObject {
     void created();
 
   private:
-    QCoro::Task<void> send(QString titre, QString lieu, std::optional<QString> date, QJsonArray types,
-                           SaisieUnique::Envoi envoi);
+    QCoro::Task<void> send(SaisieUnique::Envoi envoi);
     bool m_busy = false;
     QString m_error;
     SaisieUnique m_saisie{this};

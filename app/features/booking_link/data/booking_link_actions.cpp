@@ -63,15 +63,13 @@ QCoro::Task<void> fetchSpaces(QPointer<OccupationEditor> editor) {
 }
 
 // `creation`: an addition, sent under its opening's key.
-QCoro::Task<void> writeOccupation(QPointer<OccupationEditor> editor, QString path, QJsonObject body,
+QCoro::Task<void> writeOccupation(QPointer<OccupationEditor> editor, QString path,
                                   std::optional<SaisieUnique::Envoi> creation) {
     const bool create = bool(creation);
     QString failure;
     try {
         if (create) {
-            RequestOptions options;
-            options.idempotencyKey = creation->cle();
-            co_await api()->post(path, body, options);
+            co_await creation->poster(path);
         } else {
             co_await api()->patch(path);
         }
@@ -174,18 +172,22 @@ void OccupationEditor::prepare() {
 void OccupationEditor::add(const QString &espaceId, const QDateTime &day, const QString &note) {
     if (m_busy || espaceId.isEmpty())
         return;
-    const QJsonObject body = BookingLinkRules::occupationBody(espaceId, day.toLocalTime().date(), note);
-    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    const QDate jour = day.toLocalTime().date();
+    const QJsonObject body = BookingLinkRules::occupationBody(espaceId, jour, note);
+    // A space's day is the record: another day is another mark, never a
+    // correction of this one.
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(
+        QStringLiteral("occupation/%1/%2").arg(espaceId, jour.toString(Qt::ISODate)), body);
     if (!envoi)
         return;
     setBusy(true);
     writeOccupation(QPointer<OccupationEditor>(this), QStringLiteral("/vovad/booking-links/occupations"),
-                    body, std::move(envoi));
+                    std::move(envoi));
 }
 
 void OccupationEditor::remove(const QString &id) {
     const QString path = apiPath({"/vovad/booking-links/occupations/", pathId(id), "/delete"});
-    writeOccupation(QPointer<OccupationEditor>(this), path, {}, std::nullopt);
+    writeOccupation(QPointer<OccupationEditor>(this), path, std::nullopt);
 }
 
 void DepositActions::run(const QString &id, const QString &kind) {

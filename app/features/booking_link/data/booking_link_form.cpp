@@ -44,13 +44,11 @@ QCoro::Task<void> writeEspaceRule(QPointer<BookingLinkForm> form, QString id, bo
     }
 }
 
-QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, QJsonObject body, SaisieUnique::Envoi envoi) {
+QCoro::Task<void> createLink(QPointer<BookingLinkForm> form, SaisieUnique::Envoi envoi) {
     QVariantMap record;
     QString failure;
     try {
-        RequestOptions options;
-        options.idempotencyKey = envoi.cle();
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/booking-links"), body, options);
+        const QJsonValue answer = co_await envoi.poster(QStringLiteral("/vovad/booking-links"));
         record = answer.toObject().toVariantMap();
         envoi.rendre();
     } catch (...) {
@@ -180,13 +178,13 @@ void BookingLinkForm::submit(const QVariantMap &fields) {
     draft.depositAsked = m_depositAsked;
     draft.depositAmount = double(deposit.valeur.value_or(0));
     const QJsonObject body = BookingLinkRules::creationBody(draft);
-    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(QStringLiteral("lien_reservation"), body);
     if (!envoi)
         return;
     m_busy = true;
     m_error.clear();
     emit changed();
-    createLink(QPointer<BookingLinkForm>(this), body, std::move(*envoi));
+    createLink(QPointer<BookingLinkForm>(this), std::move(*envoi));
 }
 
 void BookingLinkForm::finishCreation(const QVariantMap &record, const QString &failure) {

@@ -11,6 +11,7 @@ PageScaffold {
     id: page
     asksBeforeDiscarding: true
     objectName: "bookingLinkFormScreen"
+    saving: form.busy
     title: "Nouveau lien de réservation"
 
     // Given by the list that opens the form: it alone hears the outcome.

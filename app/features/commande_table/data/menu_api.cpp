@@ -225,15 +225,6 @@ QCoro::Task<QVariantList> MenuApi::tables(QString espaceId) {
     co_return listOf(answer);
 }
 
-QCoro::Task<void> MenuApi::createTables(QString espaceId, int count, QString idempotencyKey) {
-    QJsonObject body;
-    body.insert(QStringLiteral("espaceId"), espaceId);
-    body.insert(QStringLiteral("count"), count);
-    RequestOptions options;
-    options.idempotencyKey = idempotencyKey;
-    co_await m_api->post(QStringLiteral("/vovad/menu/tables"), body, options);
-}
-
 QCoro::Task<void> MenuApi::deleteTable(QString tableId) {
     const QString path = apiPath({"/vovad/menu/tables/", pathId(tableId)});
     co_await m_api->del(path);
@@ -243,14 +234,6 @@ QCoro::Task<QVariantList> MenuApi::produits(QString espaceId) {
     const QueryParams query = espaceQuery(espaceId);
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/produits"), query);
     co_return listOf(answer);
-}
-
-QCoro::Task<QVariantMap> MenuApi::createProduit(NouveauProduitMenu produit, QString idempotencyKey) {
-    const QJsonObject body = produitBody(produit);
-    RequestOptions options;
-    options.idempotencyKey = idempotencyKey;
-    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/produits"), body, options);
-    co_return objectOf(answer);
 }
 
 QCoro::Task<QVariantMap> MenuApi::updateProduit(QString produitId, QJsonObject fields) {
@@ -267,21 +250,6 @@ QCoro::Task<void> MenuApi::deleteProduit(QString produitId) {
 QCoro::Task<QVariantList> MenuApi::promos() {
     const QJsonValue answer = co_await m_api->get(QStringLiteral("/vovad/menu/promos"));
     co_return listOf(answer);
-}
-
-QCoro::Task<QVariantMap> MenuApi::createPromo(QString code, QString type, int valeur, int minCommande,
-                                              std::optional<int> usageMax, QString idempotencyKey) {
-    QJsonObject body;
-    body.insert(QStringLiteral("code"), code);
-    body.insert(QStringLiteral("type"), type);
-    body.insert(QStringLiteral("valeur"), valeur);
-    body.insert(QStringLiteral("minCommande"), minCommande);
-    if (usageMax)
-        body.insert(QStringLiteral("usageMax"), *usageMax);
-    RequestOptions options;
-    options.idempotencyKey = idempotencyKey;
-    const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/menu/promos"), body, options);
-    co_return objectOf(answer);
 }
 
 QCoro::Task<void> MenuApi::togglePromo(QString promoId, bool actif) {

@@ -83,24 +83,20 @@ class APP_EXPORT MenuApi : public QObject {
     QCoro::Task<QVariantMap> scan(QString tableToken);
     QCoro::Task<QVariantMap> cloturerTable(QString tableId);
     QCoro::Task<QVariantList> tables(QString espaceId);
-    // `idempotencyKey`: the same key for a creation asked again.
-    QCoro::Task<void> createTables(QString espaceId, int count, QString idempotencyKey = QString());
+    // Tables are generated through CreationsEnSuspens (POST /vovad/menu/tables
+    // {espaceId, count}), so that one asked again after a lost answer is made once.
     QCoro::Task<void> deleteTable(QString tableId);
 
     // Products
     QCoro::Task<QVariantList> produits(QString espaceId);
-    // `idempotencyKey`: sent as "Idempotency-Key", so a creation sent again
-    // after its answer was lost is not made twice.
-    QCoro::Task<QVariantMap> createProduit(NouveauProduitMenu produit, QString idempotencyKey = {});
+    // A product is made through CreationsEnSuspens (POST /vovad/menu/produits
+    // with produitBody), so that one asked again after a lost answer is made once.
     QCoro::Task<QVariantMap> updateProduit(QString produitId, QJsonObject fields);
     QCoro::Task<void> deleteProduit(QString produitId);
 
     // Promo codes (the whole organisation's)
     QCoro::Task<QVariantList> promos();
-    // `idempotencyKey`: the same for a creation sent again after a lost answer.
-    QCoro::Task<QVariantMap> createPromo(QString code, QString type, int valeur, int minCommande,
-                                         std::optional<int> usageMax = std::nullopt,
-                                         QString idempotencyKey = QString());
+    // A code is made through CreationsEnSuspens (POST /vovad/menu/promos).
     QCoro::Task<void> togglePromo(QString promoId, bool actif);
     QCoro::Task<void> deletePromo(QString promoId);
 

@@ -1,14 +1,14 @@
 #include "menu_catalogue.h"
 
-#include <QJsonDocument>
-#include <QUuid>
 
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_exception.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "menu_api.h"
 #include "menu_produit_form.h"
@@ -104,13 +104,6 @@ NouveauProduitMenu nouveauProduit(const QString &espaceId, const QJsonObject &fo
     return produit;
 }
 
-QString texteDe(const QJsonObject &corps) {
-    return QString::fromUtf8(QJsonDocument(corps).toJson(QJsonDocument::Compact));
-}
-
-QString nouvelleCle() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 } // namespace
 
 MenuCatalogueModel::MenuCatalogueModel(QObject *parent) : QObject(parent) {
@@ -207,7 +200,7 @@ void MenuCatalogueModel::actualiser() {
 }
 
 bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, bool nouveau,
-                                     const QString &produitId) {
+                                     const QString &produitId, const QJsonObject &ouvert) {
     Saisie &etat = m_saisies[saisie];
     // A second click, or one while the form slides away after its success,
     // sends nothing more.
@@ -219,23 +212,15 @@ bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, 
         emit enregistrementTermine(saisie, true, QString());
         return true;
     }
-    if (nouveau && etat.produitCree.isEmpty() && etat.incertain.isEmpty()) {
-        const QString gardee =
-            m_clesCreation.value(texteDe(MenuApi::produitBody(nouveauProduit(m_espaceId, formulaire))));
-        if (!gardee.isEmpty())
-            etat.cle = gardee;
-    }
-    if (etat.cle.isEmpty())
-        etat.cle = nouvelleCle();
     etat.enCours = true;
     ++m_enAttente;
     emit changed();
-    Envoi envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat};
+    Envoi envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat, 0, Preferences::instance().account()};
     // Shown from now on by a form opened on the product, while it waits
     // its turn too.
     if (!nouveau)
-        envoi.suivi =
-            EnregistrementsEnCours::commencer(menuProduitsProvider, m_espaceId, produitId, formulaire);
+        envoi.suivi = EnregistrementsEnCours::commencer(menuProduitsProvider, m_espaceId, produitId,
+                                                        formulaire, ouvert);
     runEnregistrer(Self(this), envoi);
     return true;
 }
@@ -244,6 +229,9 @@ QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, Envoi envoi) {
     // Taken now, before anything waits: the order of the clicks.
     const quint64 ticket = TourDesEnregistrements::instance().prendre();
     co_await attendreSonTour(ticket);
+    // A save before it that failed: what this form showed of it goes too.
+    if (envoi.suivi)
+        envoi.formulaire = EnregistrementsEnCours::aEnvoyer(envoi.suivi);
     const Issue issue = co_await envoyer(envoi);
     TourDesEnregistrements::instance().passer();
     ProviderContainer *container = ProviderContainer::current();
@@ -255,61 +243,42 @@ QCoro::Task<void> MenuCatalogueModel::runEnregistrer(Self self, Envoi envoi) {
         self->conclure(envoi, issue);
 }
 
-// A new product goes under its saisie's key. When an earlier sending of it
-// got no answer and the form has changed since, that sending goes again
-// first under its key, which tells what the back end made (or makes it
-// now), and the product is then changed to what the form holds: one
-// product, never two.
+// A new product goes through CreationsEnSuspens under the space's
+// product form: when an earlier sending of it got no answer, the same
+// product goes again under its key, and a product changed since is first
+// made (or found) as it was sent and then changed to what the form holds:
+// one product, never two, also from the form opened again or after a
+// restart.
 QCoro::Task<MenuCatalogueModel::Issue> MenuCatalogueModel::envoyer(Envoi envoi) {
     Issue issue;
     issue.produitCree = envoi.avant.produitCree;
     const bool creation = envoi.nouveau && issue.produitCree.isEmpty();
-    const QJsonObject corps =
-        creation ? MenuApi::produitBody(nouveauProduit(envoi.espaceId, envoi.formulaire)) : QJsonObject();
-    const QJsonObject sousCle = envoi.avant.incertain.isEmpty() ? corps : envoi.avant.incertain;
-    issue.sousCle = sousCle;
+    const CreationsEnSuspens::Poste poste = CreationsEnSuspens::posterA(QStringLiteral("/vovad/menu/produits"));
+    const CreationsEnSuspens::SiAutreCorps siAutre =
+        CreationsEnSuspens::SiAutreCorps::editerA(QStringLiteral("/vovad/menu/produits"));
     try {
-        MenuApi *menu = MenuApi::of(ProviderContainer::current());
         if (creation) {
             envoi.seance.ensureCurrent();
-            const QVariantMap cree =
-                co_await menu->createProduit(nouveauProduit(envoi.espaceId, sousCle), envoi.avant.cle);
-            issue.produitCree = cree.value(QStringLiteral("id")).toString();
-        }
-        if (!creation || sousCle != corps) {
+            const QJsonObject corps = MenuApi::produitBody(nouveauProduit(envoi.espaceId, envoi.formulaire));
+            const QJsonValue cree = co_await CreationsEnSuspens::envoyer(
+                envoi.compte, QStringLiteral("menu_produit/") + envoi.espaceId, corps, poste, siAutre);
+            issue.produitCree = cree.toObject().value(QStringLiteral("id")).toString();
+        } else {
+            MenuApi *menu = MenuApi::of(ProviderContainer::current());
             const QString id = envoi.nouveau ? issue.produitCree : envoi.produitId;
             envoi.seance.ensureCurrent();
             co_await menu->updateProduit(id, envoi.formulaire);
         }
     } catch (...) {
         issue.echec = failureText(std::current_exception());
-        issue.incertain = outcomeUnknown(std::current_exception());
     }
     co_return issue;
 }
 
 void MenuCatalogueModel::conclure(const Envoi &envoi, const Issue &issue) {
     Saisie &etat = m_saisies[envoi.saisie];
-    const bool creation = envoi.nouveau && envoi.avant.produitCree.isEmpty();
-    const QJsonObject &sousCle = issue.sousCle;
     etat.enCours = false;
     etat.produitCree = issue.produitCree;
-    if (creation) {
-        if (!issue.produitCree.isEmpty() || issue.echec.isEmpty()) {
-            // Made: its key has done its work.
-            m_clesCreation.remove(texteDe(sousCle));
-            etat.incertain = {};
-        } else if (issue.incertain) {
-            etat.incertain = sousCle;
-            m_clesCreation.insert(texteDe(sousCle), etat.cle);
-        } else {
-            // Refused: nothing was made, and the back end keeps the refusal
-            // under that key; the next try is a new request.
-            m_clesCreation.remove(texteDe(sousCle));
-            etat.incertain = {};
-            etat.cle = nouvelleCle();
-        }
-    }
     etat.faite = issue.echec.isEmpty();
     --m_enAttente;
     emit changed();

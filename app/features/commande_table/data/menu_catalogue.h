@@ -58,8 +58,9 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     // saves before it; the outcome comes through enregistrementTermine.
     // False, and nothing sent, while that saisie's save waits or runs, and
     // once it has succeeded.
+    // `ouvert`: the product as the form opened on it (its `ouvert()`).
     Q_INVOKABLE bool enregistrer(int saisie, const QJsonObject &formulaire, bool nouveau,
-                                 const QString &produitId);
+                                 const QString &produitId, const QJsonObject &ouvert = {});
     Q_INVOKABLE void supprimer(const QString &produitId);
     Q_INVOKABLE void actualiser();
 
@@ -75,12 +76,9 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
 
   private:
     using Self = QPointer<MenuCatalogueModel>;
-    // What a saisie has sent so far.
+    // What a saisie has sent so far. The key of its creation, while the
+    // back end may have made it, is kept by CreationsEnSuspens.
     struct Saisie {
-        // The key of its creation, kept while the back end may have made it.
-        QString cle;
-        // The product sent under `cle` whose answer never came ({} when none).
-        QJsonObject incertain;
         // The product it made, once known: saving again changes that one.
         QString produitCree;
         bool enCours = false;
@@ -98,12 +96,11 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
         // The session of the click: a save whose turn comes after it ended
         // sends nothing, least of all with the next session's token.
         SessionStamp seance = SessionStamp::now();
+        // The account whose space keeps the creation's key.
+        QString compte;
     };
     struct Issue {
-        // The product sent under the saisie's key ({} for a change).
-        QJsonObject sousCle;
         QString echec;
-        bool incertain = false;
         QString produitCree;
     };
     static QCoro::Task<void> runEnregistrer(Self self, Envoi envoi);
@@ -120,8 +117,4 @@ class APP_EXPORT MenuCatalogueModel : public QObject {
     QSet<QString> m_occupes;
     int m_enAttente = 0;
     QHash<int, Saisie> m_saisies;
-    // The key of each creation whose answer never came, by its body: the
-    // same product sent again, from a form opened again, carries the same
-    // key, so the back end makes it once.
-    QHash<QString, QString> m_clesCreation;
 };

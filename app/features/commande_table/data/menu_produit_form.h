@@ -121,6 +121,8 @@ class APP_EXPORT MenuProduitForm : public QObject {
     // has them, which a save made meanwhile may have changed. {} when
     // nothing changed, and while the form cannot be saved.
     Q_INVOKABLE QJsonObject changements() const;
+    // The stored product as this opening showed it ({} for a new one).
+    Q_INVOKABLE QJsonObject ouvert() const { return m_ouvert; }
     // The "options" of the product: named groups with their named choices.
     QJsonArray optionsPayload() const;
 

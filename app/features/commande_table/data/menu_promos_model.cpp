@@ -1,11 +1,12 @@
 #include "menu_promos_model.h"
 
-#include <QUuid>
 #include <cmath>
 
 #include "core/api/api_exception.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/json/json_numbers.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
 #include "menu_api.h"
@@ -185,30 +186,22 @@ void MenuPromoForm::creer(const QString &code, const QString &type, const QStrin
     corps.insert(QStringLiteral("minCommande"), min.valeur.value_or(0));
     if (max.valeur)
         corps.insert(QStringLiteral("usageMax"), *max.valeur);
-    // The same creation tried again keeps its key; a changed one is another.
-    if (corps != m_dernierCorps || m_cle.isEmpty()) {
-        m_dernierCorps = corps;
-        m_cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    }
     m_running = true;
     emit changed();
     envoyer(corps);
 }
 
+// The same code tried again after a lost answer goes under the same key,
+// also from the sheet opened again (CreationsEnSuspens); a changed one is
+// sent once what the first made is known.
 QCoro::Task<void> MenuPromoForm::envoyer(QJsonObject corps) {
     QPointer<MenuPromoForm> self(this);
-    MenuApi *menu = MenuApi::of(ProviderContainer::current());
-    const QString cle = m_cle;
-    std::optional<int> usageMax;
-    if (corps.contains(QStringLiteral("usageMax")))
-        usageMax = corps.value(QStringLiteral("usageMax")).toInt();
-    const QString code = corps.value(QStringLiteral("code")).toString();
-    const QString type = corps.value(QStringLiteral("type")).toString();
-    const int valeur = corps.value(QStringLiteral("valeur")).toInt();
-    const int minimum = corps.value(QStringLiteral("minCommande")).toInt();
+    const QString compte = Preferences::instance().account();
+    const CreationsEnSuspens::Poste poste = CreationsEnSuspens::posterA(QStringLiteral("/vovad/menu/promos"));
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     QString failure;
     try {
-        co_await menu->createPromo(code, type, valeur, minimum, usageMax, cle);
+        co_await CreationsEnSuspens::envoyer(compte, QStringLiteral("promo_menu"), corps, poste, siAutre);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -218,8 +211,6 @@ QCoro::Task<void> MenuPromoForm::envoyer(QJsonObject corps) {
         co_return;
     m_running = false;
     if (failure.isEmpty()) {
-        m_dernierCorps = QJsonObject();
-        m_cle.clear();
         emit changed();
         emit cree();
     } else {

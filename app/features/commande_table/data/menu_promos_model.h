@@ -96,6 +96,4 @@ class APP_EXPORT MenuPromoForm : public QObject {
     QString m_valeurErreur;
     QString m_minErreur;
     QString m_maxErreur;
-    QJsonObject m_dernierCorps;
-    QString m_cle;
 };

@@ -1,9 +1,9 @@
 #include "menu_tables_model.h"
 
-#include <QUuid>
 #include <limits>
 
 #include "core/api/api_exception.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/json/json_numbers.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
@@ -11,6 +11,7 @@
 #include "core/services/documents/document_folder.h"
 #include "core/services/documents/document_printer.h"
 #include "core/services/documents/document_worker.h"
+#include "core/storage/preferences.h"
 #include "core/ui/nombre_saisi.h"
 #include "features/payout/data/org_branding_provider.h"
 #include "menu_api.h"
@@ -177,14 +178,14 @@ void MenuTablesModel::relire() {
 
 // The tables the lost answer was for are there: the creation is known
 // done, and the next press is a new one.
-void MenuTablesModel::oublierCleSiCreees(const QString &cle, qsizetype attendues) {
+void MenuTablesModel::oublierCleSiCreees(const QString &compte, const QString &portee, qsizetype attendues) {
     if (!m_watch)
         return;
     connect(
         m_watch->entry(), &ProviderEntry::settled, this,
-        [this, cle, attendues] {
-            if (m_cle == cle && m_tables.size() >= attendues)
-                m_cle.clear();
+        [this, compte, portee, attendues] {
+            if (m_tables.size() >= attendues)
+                CreationsEnSuspens::oublier(compte, portee);
         },
         Qt::SingleShotConnection);
 }
@@ -198,19 +199,19 @@ void MenuTablesModel::generer(const QString &nombre) {
 
 QCoro::Task<void> MenuTablesModel::creer(int count) {
     QPointer<MenuTablesModel> self(this);
-    // The same ask after a failure is the same creation, under the same key.
-    if (m_cle.isEmpty() || m_cleCount != count) {
-        m_cle = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_cleCount = count;
-    }
-    const QString cle = m_cle;
+    // The same ask after a failure is the same creation, under the same key,
+    // also from the screen opened again.
+    const QString compte = Preferences::instance().account();
+    const QString portee = QStringLiteral("menu_tables/") + m_espaceId;
+    const QJsonObject corps{{QStringLiteral("espaceId"), m_espaceId}, {QStringLiteral("count"), count}};
+    const CreationsEnSuspens::Poste poste = CreationsEnSuspens::posterA(QStringLiteral("/vovad/menu/tables"));
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     const qsizetype avant = m_tables.size();
     m_generation = true;
     emit changed();
     std::exception_ptr failure;
     try {
-        MenuApi *menu = MenuApi::of(ProviderContainer::current());
-        co_await menu->createTables(m_espaceId, count, cle);
+        co_await CreationsEnSuspens::envoyer(compte, portee, corps, poste, siAutre);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -222,12 +223,10 @@ QCoro::Task<void> MenuTablesModel::creer(int count) {
     // and the same press goes again under the same key, until the list
     // read again shows them.
     const bool inconnu = failure && outcomeUnknown(failure);
-    if (!inconnu) {
-        m_cle.clear();
-    } else {
+    if (inconnu) {
         emit echec(QStringLiteral("Résultat inconnu : les tables ont peut-être été créées. "
                                   "Vérification…"));
-        oublierCleSiCreees(cle, avant + count);
+        oublierCleSiCreees(compte, portee, avant + count);
     }
     if (failure && !inconnu)
         emit echec(QStringLiteral("Échec de la génération : ") +

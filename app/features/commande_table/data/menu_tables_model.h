@@ -75,7 +75,7 @@ class APP_EXPORT MenuTablesModel : public QObject {
     void rebuild();
     // Reads the list again; `verification` until it has come.
     void relire();
-    void oublierCleSiCreees(const QString &cle, qsizetype attendues);
+    void oublierCleSiCreees(const QString &compte, const QString &portee, qsizetype attendues);
     QCoro::Task<void> creer(int count);
     QCoro::Task<void> effacer(QString tableId);
     QCoro::Task<void> imprimerFeuille();
@@ -89,9 +89,6 @@ class APP_EXPORT MenuTablesModel : public QObject {
     bool m_generation = false;
     bool m_verification = false;
     bool m_impression = false;
-    // The key of the generation not yet answered, with what it asked.
-    QString m_cle;
-    int m_cleCount = 0;
 };
 
 // A menu QR poster written to the private document folder, for the share

@@ -253,6 +253,6 @@ PageScaffold {
 
     MenuProduitFormSheet {
         id: form
-        onEnregistre: (formulaire, nouveau, produitId, saisie) => catalogue.enregistrer(saisie, formulaire, nouveau, produitId)
+        onEnregistre: (formulaire, nouveau, produitId, saisie, ouvert) => catalogue.enregistrer(saisie, formulaire, nouveau, produitId, ouvert)
     }
 }

@@ -11,6 +11,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "menuFideliteScreen"
+    saving: fidelite.enregistrement
     title: "Carte de fidélité"
 
     property string espaceId: ""

@@ -21,7 +21,7 @@ BottomSheet {
     primaryBusy: enCours
     onPrimaryClicked: enregistrer()
 
-    signal enregistre(var formulaire, bool nouveau, string produitId, int saisie)
+    signal enregistre(var formulaire, bool nouveau, string produitId, int saisie, var ouvert)
 
     property string produitId: ""
     property bool enCours: false
@@ -48,7 +48,8 @@ BottomSheet {
             return
         enCours = true
         // A stored product gets only what this opening changed.
-        enregistre(form.nouveau ? form.formulaire() : form.changements(), form.nouveau, produitId, ouverture)
+        enregistre(form.nouveau ? form.formulaire() : form.changements(), form.nouveau, produitId, ouverture,
+                   form.ouvert())
     }
 
     // The outcome of the save made from opening `saisie`. False when the

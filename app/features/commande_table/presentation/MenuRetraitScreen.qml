@@ -12,6 +12,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "menuRetraitScreen"
+    saving: retrait.enregistrement
     title: "Modes & livraison"
 
     property string espaceId: ""

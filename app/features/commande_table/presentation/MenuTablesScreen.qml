@@ -20,6 +20,8 @@ PageScaffold {
         return role === "warning" ? AppColors.warning : role === "error" ? AppColors.error : AppColors.success
     }
 
+    saving: tables.generation
+
     MenuTablesModel {
         id: tables
         espaceId: page.espaceId

@@ -10,6 +10,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "menuVitrineScreen"
+    saving: vitrine.enregistrement
     title: "Vidéo de présentation"
 
     property string espaceId: ""

@@ -56,8 +56,12 @@ QCoro::Task<void> enregistrer(QString account, Prospect prospect) {
 }
 
 QCoro::Task<bool> modifier(QString account, QString id, ProspectChanges changes) {
+    return modifierCles(std::move(account), std::move(id), changes.cles(QDateTime::currentDateTime()));
+}
+
+QCoro::Task<bool> modifierCles(QString account, QString id, QJsonObject cles) {
     QList<DeviceRecordList::Patch> patches;
-    patches.append(DeviceRecordList::Patch{id, changes.cles(QDateTime::currentDateTime())});
+    patches.append(DeviceRecordList::Patch{id, cles});
     const int changed = co_await prospectsList().patch(account, patches);
     co_return changed > 0;
 }

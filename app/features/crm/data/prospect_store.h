@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,8 @@ APP_EXPORT QCoro::Task<void> enregistrer(QString account, Prospect prospect);
 // Sets only the keys of `changes` (and `updatedAt`) on the stored record;
 // false when no record has that id.
 APP_EXPORT QCoro::Task<bool> modifier(QString account, QString id, ProspectChanges changes);
+// The same with the record's keys as ProspectChanges::cles writes them.
+APP_EXPORT QCoro::Task<bool> modifierCles(QString account, QString id, QJsonObject cles);
 APP_EXPORT QCoro::Task<void> supprimer(QString account, QString id);
 
 // Latest change first; equal instants in any order.

@@ -414,15 +414,20 @@ ProspectChanges formChanges(const Prospect &edited, const Prospect &montre) {
     return c;
 }
 
-// `suivi`: the change's number among the saves under way (0 for a new one).
-QCoro::Task<void> saveForm(QString account, Prospect edited, bool isNew, ProspectChanges changes,
-                           quint64 suivi) {
+// `suivi`: the change's number among the saves under way (0 for a new
+// one), which holds what it writes.
+QCoro::Task<void> saveForm(QString account, Prospect edited, bool isNew, quint64 suivi) {
     std::exception_ptr failure;
     try {
         if (isNew) {
             co_await ProspectStore::enregistrer(account, edited);
         } else {
-            const bool stored = co_await ProspectStore::modifier(account, edited.id, changes);
+            // Two saves of one prospect go one after the other: a second
+            // made from a form that showed the first knows whether it
+            // failed, and then writes what it showed of it too.
+            co_await EnregistrementsEnCours::attendreSonTour(suivi);
+            const QJsonObject cles = EnregistrementsEnCours::aEnvoyer(suivi);
+            const bool stored = co_await ProspectStore::modifierCles(account, edited.id, cles);
             // Deleted meanwhile (another window): saving brings it back whole.
             if (!stored)
                 co_await ProspectStore::enregistrer(account, edited);
@@ -459,14 +464,14 @@ void ProspectsModel::enregistrer(const QString &id, const QVariantMap &fields, c
     }
     const QDateTime now = QDateTime::currentDateTime();
     const Prospect edited = depuisFormulaire(base, fields, now);
-    ProspectChanges changes;
     quint64 suivi = 0;
     if (found) {
         // Both read the same way from the same record: only what was typed
         // or picked since the opening differs.
-        changes = formChanges(edited, depuisFormulaire(base, ouvert, now));
-        suivi = EnregistrementsEnCours::commencer(prospectsProvider, {}, edited.id, changes.cles(now));
+        const Prospect montre = depuisFormulaire(base, ouvert, now);
+        suivi = EnregistrementsEnCours::commencer(prospectsProvider, {}, edited.id,
+                                                  formChanges(edited, montre).cles(now), montre.toJson());
     }
-    run(saveForm(Preferences::instance().account(), edited, !found, changes, suivi),
+    run(saveForm(Preferences::instance().account(), edited, !found, suivi),
         QPointer<ProspectsModel>(this), edited.id, {});
 }

@@ -21,7 +21,6 @@ PageScaffold {
     property string espaceId: base.espaceId
     property string espaceNom: base.espaceNom
     property var dateSouhaitee: base.dateSouhaitee
-    property bool saving: false
     // The fill of the app's text fields and dropdowns.
     readonly property color fieldFill: Qt.rgba(AppColors.textPrimary.r, AppColors.textPrimary.g,
                                                AppColors.textPrimary.b, 0.03)

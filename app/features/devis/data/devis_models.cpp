@@ -134,13 +134,50 @@ QCoro::Task<void> removeDevis(QPointer<DevisDetailModel> model, QString id) {
     }
 }
 
+// What the form showed of an earlier save of the quote that failed, and
+// left as it was, is written with this one: `ouvert` takes the stored
+// value for each such key, so that the form's value differs from it and
+// goes. A key whose stored value is the form's already stands.
+QCoro::Task<Devis> ouvertSansEchecs(quint64 suivi, Devis devis, Devis ouvert) {
+    const QJsonObject propres = champsModifies(ouvert.toJson(), devis.toJson());
+    const QJsonObject aEnvoyer = EnregistrementsEnCours::aEnvoyer(suivi);
+    QStringList herites;
+    for (auto it = aEnvoyer.begin(); it != aEnvoyer.end(); ++it)
+        if (!propres.contains(it.key()))
+            herites.append(it.key());
+    if (herites.isEmpty())
+        co_return ouvert;
+    const std::optional<Devis> stocke = co_await DevisStore::devis(account(), devis.id);
+    if (!stocke)
+        co_return ouvert;
+    const QJsonObject valeurs = stocke->toJson();
+    QJsonObject vu = ouvert.toJson();
+    for (const QString &cle : std::as_const(herites)) {
+        if (valeurs.contains(cle))
+            vu.insert(cle, valeurs.value(cle));
+        else
+            vu.remove(cle);
+    }
+    std::optional<Devis> lu;
+    try {
+        lu = Devis::fromJson(vu);
+    } catch (...) {
+        lu.reset();
+    }
+    co_return lu.value_or(ouvert);
+}
+
 // `ouvert`: the quote as the form opened on it. Until the list is read
 // again, a form opened on the quote shows what this save changed.
 QCoro::Task<void> saveForm(QPointer<DevisFormModel> model, Devis devis, Devis ouvert,
                            std::function<void(bool)> busy, SaisieUnique::Envoi envoi) {
-    const quint64 suivi = EnregistrementsEnCours::commencer(devisProvider, {}, devis.id,
-                                                            champsModifies(ouvert.toJson(), devis.toJson()));
+    const quint64 suivi = EnregistrementsEnCours::commencer(
+        devisProvider, {}, devis.id, champsModifies(ouvert.toJson(), devis.toJson()), ouvert.toJson());
     try {
+        // Two saves of one quote go one after the other: a second made
+        // from a form that showed the first knows whether it failed.
+        co_await EnregistrementsEnCours::attendreSonTour(suivi);
+        ouvert = co_await ouvertSansEchecs(suivi, devis, ouvert);
         const Devis saved = co_await DevisStore::enregistrerFormulaire(account(), devis, ouvert);
         reload(devisProvider);
         EnregistrementsEnCours::terminer(suivi, true);

@@ -12,6 +12,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "devisFormScreen"
+    saving: form.busy
     asksBeforeDiscarding: true
     backIcon: "close"
     title: form.titre

@@ -316,55 +316,77 @@ QCoro::Task<void> DisputeDetailModel::pickNow() {
         self->addPhotos(picked);
 }
 
+namespace {
+// A reply as the form keeps it ({body, photos: the files picked}) sent with
+// its photos read and encoded now: the same reply sent again after a lost
+// answer is the same request.
+// Photos make a large body: a back end busy with others asks to wait (429,
+// Retry-After), which is waited, shown through `progress`, and tried again.
+QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString cle,
+                                  std::function<void(QString)> progress) {
+    QJsonArray files;
+    for (const QJsonValue &photo : reponse.toObject().value(QStringLiteral("photos")).toArray()) {
+        ImageEncoding encoding;
+        encoding.quality = 70;
+        encoding.maxWidth = 1600;
+        encoding.keepPng = true;
+        const PreparedImage image = co_await prepareImageFileInBackground(photo.toString(), encoding);
+        files.append(QStringLiteral("data:") + DisputeDetailModel::mimeTypeOf(image.fileName) + QStringLiteral(";base64,") +
+                     QString::fromLatin1(image.bytes.toBase64()));
+    }
+    QJsonObject payload;
+    payload.insert(QLatin1String("body"), reponse.toObject().value(QStringLiteral("body")));
+    payload.insert(QLatin1String("files"), files);
+    RequestOptions options;
+    options.timeout = std::chrono::milliseconds(60000);
+    options.idempotencyKey = cle;
+    const QPointer<ApiClient> api = ProviderContainer::current()->notifier<ApiClient>();
+    const QString path = apiPath({"/host/disputes/", pathId(disputeId), "/messages"});
+    const std::optional<QJsonObject> sent = payload;
+    RetryAfter::Waiting waiting = [progress](int secondsLeft, int nextTry) {
+        progress(RetryAfter::waitingText(secondsLeft, nextTry));
+    };
+    std::function<QCoro::Task<QJsonValue>()> attempt = [api, path, sent, options, progress] {
+        progress({});
+        if (!api)
+            throw std::runtime_error("the session's services are gone");
+        return api->post(path, sent, options);
+    };
+    const QJsonValue answer = co_await RetryAfter::run(std::move(attempt), std::move(waiting));
+    co_return answer;
+}
+
+CreationsEnSuspens::Poste posteReponse(QString disputeId, std::function<void(QString)> progress) {
+    return [disputeId, progress](QJsonValue reponse, QString cle) {
+        return postReply(disputeId, std::move(reponse), std::move(cle), progress);
+    };
+}
+} // namespace
+
 QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
     const QString body = text.trimmed();
     if (body.size() < 2 || m_sending || !m_container)
         co_return;
     const QStringList photos = m_photos;
-    std::optional<SaisieUnique::Envoi> envoi = m_reponse.prendre(QJsonObject{
-        {QStringLiteral("body"), body}, {QStringLiteral("photos"), QJsonArray::fromStringList(photos)}});
+    const QString id = m_id;
+    std::optional<SaisieUnique::Envoi> envoi =
+        m_reponse.prendre(QStringLiteral("litige_reponse/") + id,
+                          QJsonObject{{QStringLiteral("body"), body},
+                                      {QStringLiteral("photos"), QJsonArray::fromStringList(photos)}});
     if (!envoi)
         co_return;
     QPointer<DisputeDetailModel> self(this);
-    ProviderContainer *container = m_container;
-    const QString id = m_id;
     m_sending = true;
     emit changed();
     QString failure;
+    const auto progress = [self](QString step) {
+        if (self)
+            self->setProgress(step);
+    };
+    const CreationsEnSuspens::Poste poste = posteReponse(id, progress);
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     try {
-        QJsonArray files;
-        for (const QString &path : photos) {
-            ImageEncoding encoding;
-            encoding.quality = 70;
-            encoding.maxWidth = 1600;
-            encoding.keepPng = true;
-            const PreparedImage image = co_await prepareImageFileInBackground(path, encoding);
-            files.append(QStringLiteral("data:") + mimeTypeOf(image.fileName) + QStringLiteral(";base64,") +
-                         QString::fromLatin1(image.bytes.toBase64()));
-        }
-        QJsonObject payload;
-        payload.insert(QLatin1String("body"), body);
-        payload.insert(QLatin1String("files"), files);
-        RequestOptions options;
-        options.timeout = std::chrono::milliseconds(60000);
-        options.idempotencyKey = envoi->cle();
-        const QPointer<ApiClient> api = container->notifier<ApiClient>();
-        const QString path = apiPath({"/host/disputes/", pathId(id), "/messages"});
-        const std::optional<QJsonObject> sent = payload;
-        // Photos make a large body: a back end busy with others asks to
-        // wait (429, Retry-After), which is waited, shown, and tried again.
-        RetryAfter::Waiting waiting = [self](int secondsLeft, int nextTry) {
-            if (self)
-                self->setProgress(RetryAfter::waitingText(secondsLeft, nextTry));
-        };
-        std::function<QCoro::Task<QJsonValue>()> attempt = [api, path, sent, options, self] {
-            if (self)
-                self->setProgress({});
-            if (!api)
-                throw std::runtime_error("the session's services are gone");
-            return api->post(path, sent, options);
-        };
-        co_await RetryAfter::run(std::move(attempt), std::move(waiting));
+        co_await envoi->creer(poste, siAutre);
         envoi->rendre();
     } catch (...) {
         envoi->rendre(std::current_exception());

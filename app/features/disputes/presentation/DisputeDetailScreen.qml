@@ -10,6 +10,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "disputeDetailScreen"
+    saving: detail.sending
 
     property string disputeId: ""
     readonly property var shown: DisputesUi.detail(detail.dispute)

@@ -67,6 +67,31 @@ QString docDateText(const QDateTime &date) {
 DocumentJob::Generator builder(DocumentData data) {
     return [data] { return ZelkaDocumentPdf::generate(data); };
 }
+
+// A back end that asks to wait is waited and asked again, the wait told
+// through `progress` (on the button).
+QCoro::Task<QJsonValue> postDocument(QJsonValue body, QString cle, std::function<void(QString)> progress) {
+    // A client of its own for this one request, as the shared one is made.
+    auto client = std::make_shared<ApiClient>();
+    RequestOptions options;
+    options.idempotencyKey = cle;
+    const std::optional<QJsonObject> payload = body.toObject();
+    RetryAfter::Waiting waiting = [progress](int secondsLeft, int nextTry) {
+        progress(RetryAfter::waitingText(secondsLeft, nextTry));
+    };
+    std::function<QCoro::Task<QJsonValue>()> attempt = [client, payload, options, progress] {
+        progress({});
+        return client->post(QStringLiteral("/documents"), payload, options);
+    };
+    const QJsonValue answer = co_await RetryAfter::run(std::move(attempt), std::move(waiting));
+    co_return answer;
+}
+
+CreationsEnSuspens::Poste posteDocument(std::function<void(QString)> progress) {
+    return [progress](QJsonValue body, QString cle) {
+        return postDocument(std::move(body), std::move(cle), progress);
+    };
+}
 } // namespace
 
 DocumentForm::DocumentForm(QObject *parent) : QObject(parent) {}
@@ -286,31 +311,25 @@ QCoro::Task<void> DocumentForm::run(QVariantMap fields, QByteArray signatureClie
     const QJsonObject body = registration(type, fields, docDateOf(fields));
     // Each generation registers a document of its own, but the same
     // document generated again after a lost answer is the one registered.
+    // A document generated with other texts is another document: the one
+    // whose answer was lost is not what this PDF prints.
     m_enregistrement.ouvrir();
-    std::optional<SaisieUnique::Envoi> envoi = m_enregistrement.prendre(body);
-    RequestOptions options;
-    options.idempotencyKey = envoi ? envoi->cle() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<SaisieUnique::Envoi> envoi =
+        m_enregistrement.prendre(QStringLiteral("document/") + body.value(QStringLiteral("type")).toString(), body);
+    const auto progress = [self](QString step) {
+        if (self)
+            self->setProgress(step);
+    };
+    const CreationsEnSuspens::Poste poste = posteDocument(progress);
+    const CreationsEnSuspens::SiAutreCorps siAutre = CreationsEnSuspens::SiAutreCorps::nouveau();
     Registered registered;
     QString unregistered;
     try {
-        // A client of its own for this one request, as the shared one is made.
-        auto client = std::make_shared<ApiClient>();
-        const QString path = QStringLiteral("/documents");
-        const std::optional<QJsonObject> payload = body;
-        // A back end that asks to wait is waited, the wait on the button.
-        RetryAfter::Waiting waiting = [self](int secondsLeft, int nextTry) {
-            if (self)
-                self->setProgress(RetryAfter::waitingText(secondsLeft, nextTry));
-        };
-        std::function<QCoro::Task<QJsonValue>()> attempt = [client, path, payload, options, self] {
-            if (self)
-                self->setProgress({});
-            return client->post(path, payload, options);
-        };
-        const QJsonValue answer = co_await RetryAfter::run(std::move(attempt), std::move(waiting));
+        if (!envoi)
+            throw std::runtime_error("Génération déjà en cours");
+        const QJsonValue answer = co_await envoi->creer(poste, siAutre);
         registered = readAnswer(answer);
-        if (envoi)
-            envoi->rendre();
+        envoi->rendre();
     } catch (...) {
         if (envoi)
             envoi->rendre(std::current_exception());

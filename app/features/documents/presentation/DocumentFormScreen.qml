@@ -11,6 +11,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "documentFormScreen"
+    saving: form.generating
     property string type: "decharge"
     property date docDate: new Date()
     property string modePaiement: ""

@@ -3,9 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QUuid>
 
 #include "core/api/api_client.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/json/json_numbers.h"
 #include "core/session/session_stamp.h"
 #include "core/storage/preferences.h"
@@ -219,7 +219,6 @@ InvitationsNotifier::InvitationsNotifier(QObject *parent) : QObject(parent) {
     // The invitations are the account's own: the next account reads its own.
     connect(&Preferences::instance(), &Preferences::accountChanged, this, [this] {
         m_list.reset();
-        m_unansweredKeys.clear();
         emit changed();
     });
 }
@@ -250,27 +249,15 @@ QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole rol
     putOptional(body, "telephone", telephone);
     putOptional(body, "espaceId", espaceId);
 
-    const QString request = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    RequestOptions options;
-    options.idempotencyKey = m_unansweredKeys.value(request);
-    if (options.idempotencyKey.isEmpty())
-        options.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // An invitation whose answer was lost goes again under its key, also
+    // from the form opened again or after a restart (CreationsEnSuspens).
     QPointer<InvitationsNotifier> self(this);
-    ApiClient *api = qobject_cast<ProviderContainer *>(parent())->notifier<ApiClient>();
-    QJsonValue answer;
-    try {
-        answer = co_await api->post(QStringLiteral("/vovad/equipe/invitations"), body, options);
-    } catch (...) {
-        if (self) {
-            if (outcomeUnknown(std::current_exception()))
-                self->m_unansweredKeys.insert(request, options.idempotencyKey);
-            else
-                self->m_unansweredKeys.remove(request);
-        }
-        throw;
-    }
-    if (self)
-        self->m_unansweredKeys.remove(request);
+    const QString portee = QStringLiteral("invitation_equipe") + (espaceId ? u'/' + *espaceId : QString());
+    const CreationsEnSuspens::Poste poste =
+        CreationsEnSuspens::posterA(QStringLiteral("/vovad/equipe/invitations"));
+    const CreationsEnSuspens::SiAutreCorps siAutre;
+    const QJsonValue answer =
+        co_await CreationsEnSuspens::envoyer(Preferences::instance().account(), portee, body, poste, siAutre);
     const QJsonValue code = answer.toObject().value(QStringLiteral("code"));
     if (!code.isString())
         throw FormatError(QStringLiteral("Le serveur n'a pas renvoyé de code d'invitation"));

@@ -117,8 +117,6 @@ class APP_EXPORT InvitationsNotifier : public QObject {
   private:
     QCoro::Task<void> keepOnDevice(Invitation invitation);
     std::optional<QList<Invitation>> m_list;
-    // Request body (compact JSON) -> key of a request whose answer was lost.
-    QHash<QString, QString> m_unansweredKeys;
 };
 
 // The device's team list (read only here).

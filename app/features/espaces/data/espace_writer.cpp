@@ -65,9 +65,10 @@ QCoro::Task<void> putVisibilityOnce(QString id, QString key) {
     co_await api()->put(espacePath(id), body, options);
 }
 
-QCoro::Task<void> postTo(QString path, QJsonObject body, QString key) {
-    const RequestOptions options = keyed(key);
-    co_await api()->post(path, body, options);
+// A creation of the form and record `portee`: a tariff, an equipment
+// item, blocked days (none of which the back end edits).
+QCoro::Task<void> creerSous(QString path, SaisieUnique::Envoi envoi) {
+    co_await envoi.poster(path);
 }
 
 QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task<void>()> write,
@@ -179,10 +180,10 @@ void EspaceWriter::run(std::function<QCoro::Task<void>()> write,
     drive(QPointer<EspaceWriter>(this), std::move(write), finish, std::move(creation));
 }
 
-std::optional<SaisieUnique::Envoi> EspaceWriter::prendre(const QJsonObject &body) {
+std::optional<SaisieUnique::Envoi> EspaceWriter::prendre(const QString &portee, const QJsonObject &body) {
     if (m_busy)
         return std::nullopt;
-    return m_saisie.prendre(body);
+    return m_saisie.prendre(portee, body);
 }
 
 void EspaceWriter::finish(const QString &failure) {
@@ -217,8 +218,9 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject 
         }
         if (writer)
             writer->setProgress(QStringLiteral("Création de l’espace…"));
-        const RequestOptions options = keyed(envoi.cle());
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body, options);
+        const CreationsEnSuspens::SiAutreCorps edition =
+            CreationsEnSuspens::SiAutreCorps::editerA(QStringLiteral("/vovad/espaces"));
+        const QJsonValue answer = co_await envoi.poster(QStringLiteral("/vovad/espaces"), edition);
         id = answer.toObject().value(QStringLiteral("id")).toString();
         envoi.rendre();
     } catch (...) {
@@ -258,7 +260,7 @@ QCoro::Task<void> createGestionSpace(QPointer<EspaceWriter> writer, QJsonObject 
 
 void EspaceWriter::createGestion(const QVariantMap &fields, const QStringList &photoPaths) {
     const QJsonObject body = EspaceBodies::gestionBody(fields, {});
-    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(QStringLiteral("espace_gestion"), body);
     if (!envoi)
         return;
     m_busy = true;
@@ -273,22 +275,22 @@ void EspaceWriter::setVisibility(const QString &espaceId, bool visible) {
 
 void EspaceWriter::addTarif(const QString &espaceId, const QVariantMap &fields) {
     const QJsonObject body = EspaceBodies::tarifBody(fields);
-    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(QStringLiteral("espace_tarif/") + espaceId, body);
     if (!envoi)
         return;
-    const QString key = envoi->cle();
-    const auto write = [espaceId, body, key] { return postTo(espacePath(espaceId, "/tarifs"), body, key); };
+    const SaisieUnique::Envoi creation = *envoi;
+    const auto write = [espaceId, creation] { return creerSous(espacePath(espaceId, "/tarifs"), creation); };
     run(write, std::move(envoi));
 }
 
 void EspaceWriter::addEquipement(const QString &espaceId, const QVariantMap &fields) {
     const QJsonObject body = EspaceBodies::equipementBody(fields);
-    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(QStringLiteral("espace_equipement/") + espaceId, body);
     if (!envoi)
         return;
-    const QString key = envoi->cle();
-    const auto write = [espaceId, body, key] {
-        return postTo(espacePath(espaceId, "/equipements"), body, key);
+    const SaisieUnique::Envoi creation = *envoi;
+    const auto write = [espaceId, creation] {
+        return creerSous(espacePath(espaceId, "/equipements"), creation);
     };
     run(write, std::move(envoi));
 }
@@ -297,11 +299,15 @@ void EspaceWriter::blockDates(const QString &espaceId, const QDateTime &first, c
                               const QString &motif) {
     const QJsonObject body =
         EspaceCalendar::blockBody(first.toLocalTime().date(), last.toLocalTime().date(), motif);
-    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    // A space's days are the record: other days are another block.
+    const QString portee = QStringLiteral("espace_blocage/%1/%2/%3")
+                               .arg(espaceId, first.toLocalTime().date().toString(Qt::ISODate),
+                                    last.toLocalTime().date().toString(Qt::ISODate));
+    std::optional<SaisieUnique::Envoi> envoi = prendre(portee, body);
     if (!envoi)
         return;
-    const QString key = envoi->cle();
-    const auto write = [espaceId, body, key] { return postTo(espacePath(espaceId, "/blocages"), body, key); };
+    const SaisieUnique::Envoi creation = *envoi;
+    const auto write = [espaceId, creation] { return creerSous(espacePath(espaceId, "/blocages"), creation); };
     run(write, std::move(envoi));
 }
 
@@ -370,8 +376,9 @@ QCoro::Task<void> createListing(QPointer<EspaceWriter> writer, QJsonObject body,
     PhotosSent photos;
     try {
         writer->setProgress(QStringLiteral("Création de l’annonce…"));
-        const RequestOptions options = keyed(envoi.cle());
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/espaces"), body, options);
+        const CreationsEnSuspens::SiAutreCorps edition =
+            CreationsEnSuspens::SiAutreCorps::editerA(QStringLiteral("/vovad/espaces"));
+        const QJsonValue answer = co_await envoi.poster(QStringLiteral("/vovad/espaces"), edition);
         id = answer.toObject().value(QStringLiteral("id")).toString();
         if (id.isEmpty())
             throw std::runtime_error("Réponse sans identifiant d’annonce");
@@ -432,7 +439,7 @@ void EspaceWriter::finishWith(const QString &inlineError) {
 void EspaceWriter::createAnnonce(const QVariantMap &fields, const QStringList &equipements,
                                  const QStringList &photoPaths, bool publish) {
     const QJsonObject body = EspaceBodies::annonceBody(fields, equipements);
-    std::optional<SaisieUnique::Envoi> envoi = prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = prendre(QStringLiteral("espace_annonce"), body);
     if (!envoi)
         return;
     m_busy = true;

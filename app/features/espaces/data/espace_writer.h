@@ -83,7 +83,7 @@ class APP_EXPORT EspaceWriter : public QObject {
     void run(std::function<QCoro::Task<void>()> write, std::optional<SaisieUnique::Envoi> creation = {});
     void finish(const QString &failure);
     // The form's creation, its key: nothing while one runs or once made.
-    std::optional<SaisieUnique::Envoi> prendre(const QJsonObject &body);
+    std::optional<SaisieUnique::Envoi> prendre(const QString &portee, const QJsonObject &body);
     bool m_busy = false;
     SaisieUnique m_saisie{this};
     QString m_error;

@@ -7,8 +7,8 @@ import Zelka.App
 
 // "Nouvelle annonce Zelka" in five steps: photos, sheet, place, price, then
 // a summary to publish or save offline. Its own frame rather than
-// PageScaffold: the close button and Escape must be refused while a save
-// runs, and the scaffold's back handler would pop regardless.
+// PageScaffold; like every form, no way back leaves it while its save runs
+// (`saving`, which the app root's back keys read too).
 Item {
     id: page
     objectName: "annonceFormScreen"
@@ -53,7 +53,8 @@ Item {
     }
     function places() { return [fields.quartier.trim(), fields.commune.trim()].filter(p => p !== "").join(", ") }
 
-    function close() { if (!writer.busy) Navigator.pop() }
+    readonly property bool saving: writer.busy
+    function close() { if (Navigator.retourPermis(page)) Navigator.pop() }
     Keys.onEscapePressed: close()
 
     EspaceWriter {

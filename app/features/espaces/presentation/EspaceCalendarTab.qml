@@ -331,6 +331,9 @@ Item {
         }
     }
 
+    // Days being blocked: the page is not left meanwhile.
+    readonly property bool saving: writer.busy
+
     EspaceWriter {
         id: writer
         onSaved: EspacesUi.reloadMonth(tab.espaceId, tab.year, tab.month)

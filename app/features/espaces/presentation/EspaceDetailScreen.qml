@@ -10,6 +10,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "espaceDetailScreen"
+    saving: calendarTab.saving
     property string espaceId: ""
     property string nom: ""
     readonly property var record: detail.hasValue ? detail.value : ({})
@@ -56,7 +57,7 @@ PageScaffold {
             EspaceInfosTab { espaceId: page.espaceId; view: page.view; loading: detail.loading; topInset: stack.inset }
             EspaceEntriesTab { espaceId: page.espaceId; kind: "tarifs"; entries: page.view.tarifs; loading: detail.loading; topInset: stack.inset }
             EspaceEntriesTab { espaceId: page.espaceId; kind: "equipements"; entries: page.view.equipements; loading: detail.loading; topInset: stack.inset }
-            EspaceCalendarTab { espaceId: page.espaceId; topInset: stack.inset }
+            EspaceCalendarTab { id: calendarTab; espaceId: page.espaceId; topInset: stack.inset }
         }
 
         Rectangle {

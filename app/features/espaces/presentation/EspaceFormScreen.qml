@@ -11,6 +11,7 @@ PageScaffold {
     id: page
     asksBeforeDiscarding: true
     objectName: "espaceFormScreen"
+    saving: writer.busy
     title: "Nouvel espace de gestion"
     backIcon: "close"
     property var photos: []

@@ -1,16 +1,17 @@
 #include "payout_screens.h"
 
 #include <QPointer>
-#include <QUuid>
 #include <functional>
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/money/money_api.h"
 #include "core/money/money_readers.h"
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
+#include "core/storage/preferences.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
 
@@ -33,6 +34,32 @@ QString actionFailure(std::exception_ptr error) {
     if (at >= 0)
         text.remove(at, 11);
     return text;
+}
+// A withdrawal's key is kept while its answer is unknown
+// (CreationsEnSuspens), so asking again, from the wallet opened again too,
+// cannot withdraw twice; so is a test credit's.
+const QString kRetrait = QStringLiteral("retrait");
+const QString kCreditTest = QStringLiteral("credit_test");
+
+QCoro::Task<QJsonValue> posterRetrait(QJsonValue, QString cle) {
+    const QJsonObject answer =
+        co_await ProviderContainer::current()->notifier<WalletApi>()->demanderRetrait(cle);
+    co_return answer;
+}
+
+QCoro::Task<QJsonValue> posterCredit(QJsonValue corps, QString cle) {
+    const double montant = corps.toObject().value(QStringLiteral("montant")).toDouble();
+    const QJsonObject answer =
+        co_await ProviderContainer::current()->notifier<WalletApi>()->simulerCredit(montant, cle);
+    co_return answer;
+}
+
+CreationsEnSuspens::Poste posteRetrait() {
+    return [](QJsonValue corps, QString cle) { return posterRetrait(std::move(corps), std::move(cle)); };
+}
+
+CreationsEnSuspens::Poste posteCredit() {
+    return [](QJsonValue corps, QString cle) { return posterCredit(std::move(corps), std::move(cle)); };
 }
 } // namespace
 
@@ -229,15 +256,15 @@ double WalletActions::disponible() const {
 // A withdrawal takes the whole available balance: read again lower than it
 // was, the one whose answer was lost went through, and the next press is a
 // new withdrawal under a new key.
-void WalletActions::oublierCleSiPris(const QString &cle, double avant) {
+void WalletActions::oublierCleSiPris(const QString &compte, double avant) {
     if (!m_wallet)
         return;
     connect(
         m_wallet->entry(), &ProviderEntry::settled, this,
-        [this, cle, avant] {
+        [this, compte, avant] {
             const double apres = disponible();
-            if (m_pendingKey == cle && apres >= 0 && apres < avant)
-                m_pendingKey.clear();
+            if (apres >= 0 && apres < avant)
+                CreationsEnSuspens::oublier(compte, kRetrait);
         },
         Qt::SingleShotConnection);
 }
@@ -261,16 +288,16 @@ QCoro::Task<void> WalletActions::retirerNow() {
     if (busy() || !m_container)
         co_return;
     QPointer<WalletActions> self(this);
-    ProviderContainer *container = m_container;
     m_busy = true;
     emit changed();
-    if (m_pendingKey.isEmpty())
-        m_pendingKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString key = m_pendingKey;
+    const QString compte = Preferences::instance().account();
+    const QJsonObject corps;
+    const CreationsEnSuspens::Poste poste = posteRetrait();
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     const double avant = disponible();
     std::exception_ptr failure;
     try {
-        co_await container->notifier<WalletApi>()->demanderRetrait(key);
+        co_await CreationsEnSuspens::envoyer(compte, kRetrait, corps, poste, siAutre);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -279,10 +306,8 @@ QCoro::Task<void> WalletActions::retirerNow() {
     // Without an answer the withdrawal may have been taken: asking again
     // sends the same key, which the back end answers without a second one.
     const bool inconnu = failure && outcomeUnknown(failure);
-    if (!inconnu)
-        self->m_pendingKey.clear();
-    else
-        self->oublierCleSiPris(key, avant);
+    if (inconnu)
+        self->oublierCleSiPris(compte, avant);
     self->m_busy = false;
     self->relire();
     emit self->changed();
@@ -302,13 +327,15 @@ QCoro::Task<void> WalletActions::crediterNow(QString montant) {
     if (amount <= 0 || busy() || !m_container)
         co_return;
     QPointer<WalletActions> self(this);
-    ProviderContainer *container = m_container;
     m_busy = true;
     emit changed();
     QString failure;
+    const QString compte = Preferences::instance().account();
+    const QJsonObject corps{{QStringLiteral("montant"), amount}};
+    const CreationsEnSuspens::Poste poste = posteCredit();
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     try {
-        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        co_await container->notifier<WalletApi>()->simulerCredit(amount, key);
+        co_await CreationsEnSuspens::envoyer(compte, kCreditTest, corps, poste, siAutre);
     } catch (...) {
         failure = actionFailure(std::current_exception());
     }

@@ -95,12 +95,9 @@ class APP_EXPORT WalletActions : public QObject {
     void relire();
     // The available balance as last read; -1 before any.
     double disponible() const;
-    void oublierCleSiPris(const QString &cle, double avant);
+    void oublierCleSiPris(const QString &compte, double avant);
     ProviderContainer *m_container = nullptr;
     QPointer<ProviderWatch> m_wallet;
     bool m_busy = false;
     bool m_verification = false;
-    // Kept while a withdrawal's answer is unknown, so asking again cannot
-    // withdraw twice.
-    QString m_pendingKey;
 };

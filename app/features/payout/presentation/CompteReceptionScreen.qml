@@ -9,6 +9,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "compteReceptionScreen"
+    saving: form.saving
     title: "Compte de réception"
 
     CompteReceptionForm {

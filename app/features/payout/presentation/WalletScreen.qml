@@ -9,6 +9,8 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "walletScreen"
+    // A withdrawal or a test credit runs, then the balance is read again.
+    saving: actions.busy
     title: "Mon portefeuille"
 
     ProviderWatcher { id: wallet; provider: "walletProvider" }

@@ -130,6 +130,10 @@ QJsonObject importBody(const QString &caisseId, const QList<Produit> &produits) 
 }
 
 // One import per register at a time: a second load waits for the first.
+// A waiting load hears `finished` through a queued call: told twice before
+// that call is delivered (two registers' loads ending in one pass of the
+// event loop), the second call reached the wait the first had ended and
+// crashed. So it is told once per pass.
 class ImportGate : public QObject {
     Q_OBJECT
   public:
@@ -138,8 +142,23 @@ class ImportGate : public QObject {
         return gate;
     }
     QSet<QString> running;
+    void annoncer() {
+        if (m_prevu)
+            return;
+        m_prevu = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_prevu = false;
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    }
   signals:
-    void finished(const QString &caisseId);
+    void finished();
+
+  private:
+    bool m_prevu = false;
 };
 
 QCoro::Task<void> enterGate(QString caisseId) {
@@ -151,7 +170,7 @@ QCoro::Task<void> enterGate(QString caisseId) {
 
 void leaveGate(const QString &caisseId) {
     ImportGate::instance().running.remove(caisseId);
-    emit ImportGate::instance().finished(caisseId);
+    ImportGate::instance().annoncer();
 }
 
 QCoro::Task<std::optional<QList<Produit>>> fetch(QString caisseId) {

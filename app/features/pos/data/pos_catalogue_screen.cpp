@@ -52,6 +52,42 @@ QVariantList espacesOf(const QJsonArray &answer) {
     return espaces;
 }
 
+// The product of a creation's body, which names none by id.
+Produit produitDe(const QJsonValue &corps) {
+    QJsonObject produit = corps.toObject().value(QStringLiteral("produit")).toObject();
+    produit.insert(QStringLiteral("id"), QString());
+    return Produit::fromJson(produit);
+}
+
+// A new product as its form keeps it ({caisseId, produit}) sent under its
+// key; the product the back end made, as a record.
+QCoro::Task<QJsonValue> posterProduit(QJsonValue corps, QString cle) {
+    const QJsonObject objet = corps.toObject();
+    const Produit produit = produitDe(corps);
+    const Produit cree =
+        co_await createProduitBackend(objet.value(QStringLiteral("caisseId")).toString(), produit, cle);
+    co_return cree.toJson();
+}
+
+// A product made from a form whose answer was lost, changed to what the
+// form holds now.
+QCoro::Task<QJsonValue> corrigerProduit(QString id, QJsonValue avant, QJsonValue apres) {
+    const Produit fait = produitDe(avant);
+    const Produit voulu = produitDe(apres);
+    const Produit corrige = co_await updateProduitBackend(id, changementsOf(voulu, fait));
+    co_return corrige.toJson();
+}
+
+CreationsEnSuspens::Poste postePosProduit() {
+    return [](QJsonValue corps, QString cle) { return posterProduit(std::move(corps), std::move(cle)); };
+}
+
+CreationsEnSuspens::SiAutreCorps corrigePosProduit() {
+    return CreationsEnSuspens::SiAutreCorps::editer([](QString id, QJsonValue avant, QJsonValue apres) {
+        return corrigerProduit(std::move(id), std::move(avant), std::move(apres));
+    });
+}
+
 bool listeDeFiches(const QJsonValue &answer) {
     if (!answer.isArray())
         return false;
@@ -236,7 +272,9 @@ void PosCatalogueModel::enregistrer(SaisieUnique *saisie, const QVariantMap &pro
     QJsonObject sent = p.toJson();
     sent.remove(QStringLiteral("id"));
     const QJsonObject corps{{QStringLiteral("caisseId"), m_caisseId}, {QStringLiteral("produit"), sent}};
-    std::optional<SaisieUnique::Envoi> envoi = SaisieUnique::prendre(saisie, nouveau ? corps : changes);
+    std::optional<SaisieUnique::Envoi> envoi =
+        nouveau ? SaisieUnique::prendre(saisie, QStringLiteral("pos_produit/") + m_caisseId, corps)
+                : SaisieUnique::prendre(saisie);
     // A second click, or one on the form sliding away once saved: the save
     // of this opening is running or done.
     if (!envoi)
@@ -250,7 +288,8 @@ void PosCatalogueModel::enregistrer(SaisieUnique *saisie, const QVariantMap &pro
             return;
         }
         marquer(p.id, true);
-        suivi = EnregistrementsEnCours::commencer(produitsCaisseProvider, m_caisseId, p.id, changes);
+        suivi = EnregistrementsEnCours::commencer(produitsCaisseProvider, m_caisseId, p.id, changes,
+                                                  champsDe(avant));
     }
     runEnregistrer(this, m_caisseId, p, changes, suivi, std::move(*envoi));
 }
@@ -259,13 +298,17 @@ QCoro::Task<void> PosCatalogueModel::runEnregistrer(Self self, QString caisseId,
                                                     QJsonObject changes, quint64 suivi, SaisieUnique::Envoi envoi) {
     QString failure;
     std::exception_ptr echec;
+    const CreationsEnSuspens::Poste poste = postePosProduit();
+    const CreationsEnSuspens::SiAutreCorps siAutre = corrigePosProduit();
     try {
         // A second save of the product goes once the first has its answer.
         if (suivi) {
             co_await EnregistrementsEnCours::attendreSonTour(suivi);
+            // A save before it that failed: what this form showed of it goes too.
+            changes = EnregistrementsEnCours::aEnvoyer(suivi);
         }
         if (changes.isEmpty())
-            co_await createProduitBackend(caisseId, produit, envoi.cle());
+            co_await envoi.creer(poste, siAutre);
         else
             co_await updateProduitBackend(produit.id, changes);
         recharger(caisseId);

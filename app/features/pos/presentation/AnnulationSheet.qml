@@ -9,6 +9,7 @@ import Zelka.App
 BottomSheet {
     id: sheet
     objectName: "annulationSheet"
+    saving: annulation.enregistrement
     title: "Annuler la vente"
     titleIcon: "cancel"
     titleIconColor: AppColors.error

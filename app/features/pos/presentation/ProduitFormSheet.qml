@@ -26,6 +26,7 @@ BottomSheet {
     property int ouvertureUpload: -1
     // A save is out; its outcome comes through termine().
     readonly property bool enCours: saisie.enCours
+    saving: enCours
 
     function openFor(produit) {
         ouverture += 1

@@ -26,8 +26,10 @@ Popup {
 
     signal ajoute(string produitId, string quantite)
 
-    // A restock is out; its outcome comes through termine().
+    // A restock is out; its outcome comes through termine(). Until then
+    // nothing closes the dialog (Navigator.retourPermis).
     property bool enCours: false
+    readonly property bool saving: enCours
 
     function openFor(id, nomProduit, stockActuel) {
         produitId = id
@@ -65,7 +67,7 @@ Popup {
     modal: true
     Overlay.modal: ModalScrim {}
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: saving ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     width: parent ? Math.min(parent.width - 48, 400) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
@@ -79,6 +81,12 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
+        Keys.onPressed: (event) => {
+            if (dialog.saving && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)) {
+                event.accepted = true
+                Navigator.retourPermis(dialog)
+            }
+        }
         ColumnLayout {
             spacing: 2
             Label { textFormat: Text.PlainText; text: "Réapprovisionner"; font: AppTheme.titleLarge; color: AppColors.textPrimary }
@@ -114,6 +122,7 @@ Popup {
                 objectName: "reapproAnnuler"
                 variant: "text"
                 text: "Annuler"
+                enabled: !dialog.saving
                 onClicked: dialog.close()
             }
             AppButton {

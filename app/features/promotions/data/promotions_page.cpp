@@ -69,12 +69,10 @@ QCoro::Task<void> change(QPointer<PromotionsPage> page, QString id, std::optiona
         page->changeDone(snack, failure);
 }
 
-QCoro::Task<void> postPromotion(QPointer<PromotionForm> form, QJsonObject body, SaisieUnique::Envoi envoi) {
+QCoro::Task<void> postPromotion(QPointer<PromotionForm> form, SaisieUnique::Envoi envoi) {
     QString failure;
     try {
-        RequestOptions options;
-        options.idempotencyKey = envoi.cle();
-        co_await api()->post(kPath, body, options);
+        co_await envoi.poster(kPath);
         envoi.rendre();
     } catch (...) {
         envoi.rendre(std::current_exception());
@@ -188,12 +186,12 @@ void PromotionForm::submit(const QVariantMap &fields, const QDateTime &endDay) {
         return;
     }
     const QJsonObject body = PromotionRules::creationBody(draft);
-    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(QStringLiteral("promotion"), body);
     if (!envoi)
         return;
     m_running = true;
     emit changed();
-    postPromotion(QPointer<PromotionForm>(this), body, std::move(*envoi));
+    postPromotion(QPointer<PromotionForm>(this), std::move(*envoi));
 }
 
 void PromotionForm::finish(const QString &failure) {

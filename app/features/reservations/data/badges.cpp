@@ -90,13 +90,10 @@ QString startOf(const QVariantMap &reservation, const QString &pattern) {
     return QLocale(QLocale::French, QLocale::France).toString(at.toLocalTime(), pattern);
 }
 
-QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationId, QJsonObject body,
-                            SaisieUnique::Envoi envoi) {
+QCoro::Task<void> postBadge(QPointer<BadgeActions> actions, QString reservationId, SaisieUnique::Envoi envoi) {
     QString failure;
     try {
-        RequestOptions options;
-        options.idempotencyKey = envoi.cle();
-        const QJsonValue answer = co_await api()->post(QStringLiteral("/vovad/qr/badge"), body, options);
+        const QJsonValue answer = co_await envoi.poster(QStringLiteral("/vovad/qr/badge"));
         envoi.rendre();
         // Made: what is typed next is another badge, whatever its answer says.
         if (actions)
@@ -167,11 +164,11 @@ void BadgeActions::create(const QString &reservationId, const QString &nomInvite
     if (m_creating || nomInvite.trimmed().isEmpty())
         return;
     const QJsonObject body = creationBody(reservationId, nomInvite, telephone, typeBadge, tableAssignee);
-    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(QStringLiteral("badge/") + reservationId, body);
     if (!envoi)
         return;
     setCreating(true);
-    postBadge(QPointer<BadgeActions>(this), reservationId, body, std::move(*envoi));
+    postBadge(QPointer<BadgeActions>(this), reservationId, std::move(*envoi));
 }
 
 void BadgeActions::revoke(const QString &reservationId, const QString &badgeId) {

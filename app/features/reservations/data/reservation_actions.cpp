@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "core/api/api_client.h"
+#include "core/edition/creations_en_suspens.h"
 #include "core/providers/provider_container.h"
+#include "core/storage/preferences.h"
 #include "core/ui/nombre_saisi.h"
 #include "reservations_ui.h"
 
@@ -84,29 +86,36 @@ QJsonObject PaymentRecorder::body(const QString &reservationId, const QString &l
     };
 }
 
-bool PaymentRecorder::Attempt::sameEntries(const Attempt &other) const {
-    return reservationId == other.reservationId && libelle == other.libelle && montant == other.montant &&
-           mode == other.mode;
-}
-
-PaymentRecorder::Attempt PaymentRecorder::attemptFor(const QString &reservationId, const QString &libelle,
-                                                     const QString &montant, const QString &mode) {
-    Attempt attempt{reservationId, libelle, montant, mode, QDateTime::currentDateTimeUtc(),
-                    QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    if (m_unfinished && m_unfinished->sameEntries(attempt))
-        return *m_unfinished;
-    return attempt;
-}
-
 namespace {
-QCoro::Task<void> postPayment(QPointer<PaymentRecorder> recorder, QString reservationId, QJsonObject draft,
-                              QString key) {
+// The same payment typed again: what the user entered, its time aside.
+bool memesEntrees(const QJsonValue &envoye, const QJsonObject &saisi) {
+    const QJsonObject autre = envoye.toObject();
+    for (const char *cle : {"libelle", "montant", "modePaiement", "reservationId", "recordedByUserId"})
+        if (autre.value(QLatin1String(cle)) != saisi.value(QLatin1String(cle)))
+            return false;
+    return true;
+}
+
+// A payment whose answer was lost, typed again (from the tab opened again
+// too), goes as it went, its time included, under its key
+// (CreationsEnSuspens): the ledger gets it once.
+QCoro::Task<void> postPayment(QPointer<PaymentRecorder> recorder, QString reservationId, QJsonObject draft) {
     QString failure;
+    const QString compte = Preferences::instance().account();
+    const QString portee = QStringLiteral("paiement_reservation/") + reservationId;
+    const CreationsEnSuspens::Poste poste =
+        CreationsEnSuspens::posterA(QStringLiteral("/vovad/finance/transactions"));
+    const CreationsEnSuspens::SiAutreCorps siAutre;
     try {
-        draft.insert(QStringLiteral("recordedByUserId"), co_await currentUserId());
-        RequestOptions options;
-        options.idempotencyKey = key;
-        co_await api()->post(QStringLiteral("/vovad/finance/transactions"), draft, options);
+        const QString userId = co_await currentUserId();
+        draft.insert(QStringLiteral("recordedByUserId"), userId);
+        const std::optional<CreationEnSuspens> attente = co_await CreationsEnSuspens::lire(compte, portee);
+        if (attente) {
+            for (const QJsonValue &envoye : attente->corps)
+                if (memesEntrees(envoye, draft))
+                    draft = envoye.toObject();
+        }
+        co_await CreationsEnSuspens::envoyer(compte, portee, draft, poste, siAutre);
         ReservationsUi::reloadDetail(reservationId);
     } catch (...) {
         failure = failureText(std::current_exception());
@@ -120,27 +129,21 @@ void PaymentRecorder::record(const QString &reservationId, const QString &libell
                              const QString &mode) {
     if (m_busy || libelle.isEmpty() || montant.isEmpty())
         return;
-    const Attempt attempt = attemptFor(reservationId, libelle, montant, mode);
     QJsonObject draft;
     try {
-        draft = body(reservationId, libelle, montant, mode, QString(), attempt.at);
+        draft = body(reservationId, libelle, montant, mode, QString(), QDateTime::currentDateTimeUtc());
     } catch (...) {
         // Nothing is sent for an amount that does not read.
         emit failed(failureText(std::current_exception()));
         return;
     }
-    m_unfinished = attempt;
     m_busy = true;
     emit busyChanged();
-    postPayment(QPointer<PaymentRecorder>(this), reservationId, draft, attempt.key);
+    postPayment(QPointer<PaymentRecorder>(this), reservationId, draft);
 }
 
 void PaymentRecorder::finish(const QString &failure) {
     m_busy = false;
-    // Only a payment whose outcome is unknown is sent again as the same
-    // write; a success or a refusal starts afresh.
-    if (failure.isEmpty() || failure.startsWith(QLatin1String("ApiException(")))
-        m_unfinished.reset();
     emit busyChanged();
     if (failure.isEmpty())
         emit saved();

@@ -66,16 +66,5 @@ class APP_EXPORT PaymentRecorder : public QObject {
     void failed(const QString &text);
 
   private:
-    struct Attempt {
-        QString reservationId, libelle, montant, mode;
-        QDateTime at;
-        QString key;
-        bool sameEntries(const Attempt &other) const;
-    };
-    Attempt attemptFor(const QString &reservationId, const QString &libelle, const QString &montant,
-                       const QString &mode);
-
     bool m_busy = false;
-    // The last attempt that failed, reused when the same payment is retried.
-    std::optional<Attempt> m_unfinished;
 };

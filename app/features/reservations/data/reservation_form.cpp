@@ -282,7 +282,9 @@ void ReservationForm::submit(const QVariantMap &fields) {
         emit changed();
         return;
     }
-    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre(body);
+    // Sent or queued by the offline queue, which keeps its own key with
+    // the write until the back end takes it.
+    std::optional<SaisieUnique::Envoi> envoi = m_saisie.prendre();
     if (!envoi)
         return;
     m_busy = true;

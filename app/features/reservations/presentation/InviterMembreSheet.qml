@@ -10,6 +10,7 @@ import Zelka.App
 BottomSheet {
     id: sheet
     objectName: "inviterMembreSheet"
+    saving: form.busy
     title: "Inviter un membre"
     titleIcon: "send"
     titleIconColor: AppColors.info

@@ -32,6 +32,9 @@ Item {
         exportSheet.openFor(BadgePdfGenerator.all(badges, tab.record), BadgesUi.allFileName(tab.reservationId))
     }
 
+    // A badge being made: the page is not left meanwhile.
+    readonly property bool saving: actions.creating
+
     BadgeActions {
         id: actions
         onAccepted: { nameField.text = ""; phoneField.text = ""; tableField.text = "" }

@@ -12,6 +12,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "reservationDetailScreen"
+    saving: paiementsTab.saving || badgesTab.saving
 
     property string reservationId: ""
     // The opener's best knowledge, shown until the record has loaded.
@@ -169,8 +170,8 @@ PageScaffold {
             Layout.fillHeight: true
             currentIndex: tabs.currentIndex
             ReservationInfosTab { record: page.record; onReload: page.reload() }
-            ReservationPaiementsTab { record: page.record; onReload: page.reload() }
-            ReservationBadgesTab { reservationId: page.reservationId; record: page.record }
+            ReservationPaiementsTab { id: paiementsTab; record: page.record; onReload: page.reload() }
+            ReservationBadgesTab { id: badgesTab; reservationId: page.reservationId; record: page.record }
             PersonnelTab { reservationId: page.reservationId; record: page.record }
             PrestatairesTab { reservationId: page.reservationId; record: page.record }
             BilleterieTab { record: page.record }

@@ -13,6 +13,7 @@ PageScaffold {
     id: page
     asksBeforeDiscarding: true
     objectName: "reservationFormScreen"
+    saving: form.busy
     title: "Nouvelle réservation"
     backIcon: "close"
 

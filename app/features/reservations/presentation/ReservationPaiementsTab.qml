@@ -14,6 +14,9 @@ Item {
     readonly property bool actionable: record._pending !== true
     signal reload()
 
+    // A payment being recorded: the page is not left meanwhile.
+    readonly property bool saving: recorder.busy
+
     PaymentRecorder {
         id: recorder
         onSaved: { libelle.text = ""; montant.text = ""; tab.reload() }

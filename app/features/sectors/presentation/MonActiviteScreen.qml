@@ -9,6 +9,7 @@ import Zelka.App
 PageScaffold {
     id: page
     objectName: "monActiviteScreen"
+    saving: activite.saving
     title: "Mon activité"
 
     MonActiviteModel {
