@@ -215,7 +215,8 @@ bool MenuCatalogueModel::enregistrer(int saisie, const QJsonObject &formulaire, 
     etat.enCours = true;
     ++m_enAttente;
     emit changed();
-    Envoi envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat, 0, Preferences::instance().account()};
+    Envoi envoi{saisie, m_espaceId, formulaire, nouveau, produitId, etat, 0, SessionStamp::now(),
+                Preferences::instance().account()};
     // Shown from now on by a form opened on the product, while it waits
     // its turn too.
     if (!nouveau)

@@ -465,8 +465,6 @@ QCoro::Task<void> PosEncaissement::envoyerRetourStock(ApiClient *api, PendingWri
 // begin between them, the rest is not sent with that session's token.
 QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, PendingWrite write, QString account,
                                                           QJsonObject (*stockApres)(double, int)) {
-    // The queue that sends it is this account's, whatever happens meanwhile.
-    const QString account = Preferences::instance().account();
     RequestOptions options;
     options.idempotencyKey = write.idempotencyKey;
     options.account = account;
