@@ -13,6 +13,7 @@ list(APPEND PART_SOURCES
   features/pos/data/pos_catalogue_screen.h features/pos/data/pos_catalogue_screen.cpp
   features/pos/data/pos_vente.h features/pos/data/pos_vente.cpp
   features/pos/data/pos_checkout.h features/pos/data/pos_checkout.cpp
+  features/pos/data/tour_par_cle.h features/pos/data/tour_par_cle.cpp
   features/pos/data/pos_recu.h features/pos/data/pos_recu.cpp
   features/pos/data/pos_restaurant.h features/pos/data/pos_restaurant.cpp
   features/pos/data/pos_jour.h features/pos/data/pos_jour.cpp

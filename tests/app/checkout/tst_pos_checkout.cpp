@@ -181,6 +181,7 @@ class PosCheckoutTest : public QObject {
     void closingTheSellingScreenMidCheckoutStillEmptiesTheOrder();
     void stockGoesDownWithOrWithoutTheRelativeRoute_data();
     void stockGoesDownWithOrWithoutTheRelativeRoute();
+    void catalogueUpdatesSideBySideBothCount();
 };
 
 void PosCheckoutTest::ordersBecomeOneStoredSale_data() {
@@ -989,6 +990,40 @@ void PosCheckoutTest::stockGoesDownWithOrWithoutTheRelativeRoute() {
     QCOMPARE(patches.size(), (offline ? 1 : 0) + (route ? 0 : 1));
     if (!route)
         QCOMPARE(patches.last().value("body").toObject(), (QJsonObject{{"stock", offline ? 17 : 21}}));
+}
+
+// Two sales of one product at once, on a back end that knows only the
+// catalogue's update: the first's read of the stock is slow. The second
+// reads the stock once the first has written it; side by side, it would
+// read the same stock and write over the first's decrease.
+void PosCheckoutTest::catalogueUpdatesSideBySideBothCount() {
+    server.reset();
+    network->setTypes({QStringLiteral("wifi")});
+    const int before = stockOf("biere");
+    server.script("POST", stockPath("biere"), 404, QJsonObject{{"message", "Route inconnue"}}, 2);
+    server.hold("GET", "/vovad/pos/produits");
+    PosCheckout first;
+    PosCheckout second;
+    QVERIFY(first.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 2)}), "cote-1"));
+    QVERIFY(second.ouvrir(caisse(), {}, commande({ligne(produits.value("biere"), 1)}), "cote-2"));
+    QSignalSpy firstDone(&first, &PosCheckout::apresVenteTermine);
+    QSignalSpy secondDone(&second, &PosCheckout::apresVenteTermine);
+    first.confirmation();
+    second.confirmation();
+    const auto tried = [&] {
+        int posts = 0;
+        for (const QJsonObject &request : server.requests(stockPath("biere")))
+            posts += request.value("method").toString() == u"POST";
+        return posts;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(tried(), 2, 10000);
+    // Whichever read is held, the other update has had the time to go.
+    QTest::qWait(300);
+    int released = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((released += server.release("GET", "/vovad/pos/produits")) == 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstDone.size() + secondDone.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stockOf("biere"), before - 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(queue()->pendingOfKind("stock").size()), 0, 10000);
 }
 
 QTEST_MAIN(PosCheckoutTest)

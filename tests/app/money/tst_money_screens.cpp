@@ -283,7 +283,9 @@ class MoneyScreensTest : public ScreenTest {
 
     // A write of the ledger that goes through once its sheet was closed
     // (Escape, or a tap beside it) while it ran: the month on show is read
-    // again all the same, its tiles and its figures.
+    // again all the same, its tiles and its figures. A recording's form is
+    // not closed while it saves: it closes on its success, and the month
+    // follows too.
     void theMonthFollowsAWriteWhoseSheetWasClosed_data() {
         QTest::addColumn<bool>("deleting");
         QTest::addColumn<bool>("escape");
@@ -341,8 +343,9 @@ class MoneyScreensTest : public ScreenTest {
             ui->tap("sheetPrimaryButton");
             QTRY_COMPARE(requestsTo("POST", "/vovad/finance/transactions"), posted + 1);
         }
-        // The sheet goes while the back end holds its answer (once the
-        // confirmation has faded out).
+        // The deletion's sheet goes while the back end holds its answer
+        // (once the confirmation has faded out); the recording's form,
+        // which saves, stays until its answer and closes on its success.
         ui->waitUntilSettled();
         if (escape)
             QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -350,10 +353,16 @@ class MoneyScreensTest : public ScreenTest {
             ui->tapAt(QPoint(8, view->height() / 2));
         const QString sheet =
             deleting ? QStringLiteral("deleteTransactionButton") : QStringLiteral("libelleField");
-        QTRY_VERIFY(!shown(sheet));
+        if (deleting) {
+            QTRY_VERIFY(!shown(sheet));
+        } else {
+            QTest::qWait(300);
+            QVERIFY(shown(sheet));
+        }
         int released = 0;
         QTRY_VERIFY((released += server.release(deleting ? "DELETE" : "POST", path)) == 1);
 
+        QTRY_VERIFY(!shown(sheet));
         QTRY_COMPARE(tileOf(libelle) != nullptr, !deleting);
         const qint64 after = before + (deleting ? -30006 : 30006);
         QTRY_COMPARE(figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong(), after);

@@ -1,4 +1,5 @@
 #include "pos_checkout.h"
+#include "tour_par_cle.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -482,6 +483,11 @@ QCoro::Task<void> PosEncaissement::envoyerChangementStock(ApiClient *api, Pendin
     const int quantite = write.context.value("quantite").toInt();
     if (caisseId.isEmpty() || produitId.isEmpty() || quantite < 1)
         throw ApiException(404, QStringLiteral("Produit introuvable"));
+    // One product's updates go one after the other: each reads the stock
+    // the one before it left, where side by side the second would write
+    // over the first's change.
+    const QString produitCle = account + QLatin1Char('/') + caisseId + QLatin1Char('/') + produitId;
+    const TourParCle::Place tour = co_await TourParCle::attendre(produitCle);
     // The update an earlier try decided is sent again as it was, under its
     // key: that try's answer may have been lost after the back end made
     // it, and reading the stock again would lower it twice (or, under the
