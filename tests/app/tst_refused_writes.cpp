@@ -20,6 +20,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload/retry_after.h"
 #include "core/session/session.h"
+#include "core/session/view_only.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
@@ -429,6 +430,104 @@ class RefusedWritesTest : public QObject {
         QTest::newRow("429 at each try")
             << 429 << 3 << 2 << "2 photos sur 3 ajoutées — Trop d'envois à la fois. Réessayez dans 1 s.";
         QTest::newRow("413, not tried again") << 413 << 1 << 2 << "2 photos sur 3 ajoutées — Trop d'envois à la fois";
+    }
+
+    // A view as another user neither corrects nor discards what that
+    // user's back end refused: the refusal stays for the user's own
+    // session, which can act on it once the view is over.
+    void aViewActsOnNoRefusal_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("action");
+        for (const QString &path : {kFinance, kVente})
+            for (const QString &action : {kRetry, kDiscard})
+                QTest::addRow("%s, %s", qPrintable(path), qPrintable(action)) << path << action;
+    }
+
+    void aViewActsOnNoRefusal() {
+        QFETCH(QString, path);
+        QFETCH(QString, action);
+        makeThree(path);
+        server.failAfter("POST", requestPath(path), 1, 400, 1, refusal(namedKey(path)));
+        sendLater(path);
+        QTRY_COMPARE(refusals()->count(), 1);
+        server.reset();
+
+        await(ViewOnly::begin());
+        auto viewEnds = qScopeGuard([] {
+            if (ViewOnly::active())
+                await(ViewOnly::end());
+        });
+        RefusedWritesModel model;
+        await(model.load());
+        QCOMPARE(model.items().size(), 1);
+        QSignalSpy told(&model, &RefusedWritesModel::done);
+        if (action == kDiscard)
+            QVERIFY(!await(model.discardAt(0)));
+        else
+            QCOMPARE(await(model.resendAt(0, std::nullopt)), ResendOutcome::Gone);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().first().toString().contains(ViewOnly::message()),
+                 qPrintable(told.first().first().toString()));
+        QCOMPARE(posts(requestPath(path)).size(), 0);
+        QCOMPARE(await(refusals()->all()).size(), 1);
+
+        await(ViewOnly::end());
+        await(model.load());
+        if (action == kDiscard) {
+            QVERIFY(await(model.discardAt(0)));
+            QCOMPARE(made(path), 2);
+        } else {
+            QCOMPARE(await(model.resendAt(0, std::nullopt)), ResendOutcome::Sent);
+            QCOMPARE(made(path), 3);
+        }
+        QTRY_COMPARE(refusals()->count(), 0);
+    }
+
+    // A refused write corrected while a replay is under way, blocked on an
+    // earlier write: the replay sends it as corrected, under its new key,
+    // never the refused version it read before.
+    void aCorrectionMadeDuringAReplayIsWhatGoes() {
+        makeThree(kFinance);
+        server.failAfter("POST", kTransactions, 0, 400, 2, refusal("libelle"));
+        sendLater(kFinance);
+        QCOMPARE(made(kFinance), 1);
+        QTRY_COMPARE(refusals()->count(), 2);
+        RefusedWritesModel model;
+        await(model.load());
+        QCOMPARE(model.items().size(), 2);
+        // The first one tried again while the back end fails for now: it
+        // waits ahead of the second, refused.
+        server.reset();
+        server.script("POST", kTransactions, 503, QJsonObject{{"message", "Indisponible"}});
+        QCOMPARE(await(model.resendAt(0, std::nullopt)), ResendOutcome::Waiting);
+        QTRY_COMPARE(refusals()->count(), 1);
+
+        server.reset();
+        server.hold("POST", kTransactions);
+        queue()->startReplay();
+        QTRY_COMPARE(posts(kTransactions).size(), 1);
+        QTRY_VERIFY(queue()->replaying());
+        // Meanwhile the second is corrected; its own sending fails for now.
+        server.script("POST", kTransactions, 503, QJsonObject{{"message", "Indisponible"}});
+        await(model.load());
+        QCOMPARE(model.items().size(), 1);
+        QVariantMap problems;
+        const RefusedWrite kept = await(refusals()->all()).first();
+        const std::optional<QJsonObject> body = RefusedWritesModel::corrected(
+            kept.kind, *kept.body, {{QStringLiteral("libelle"), QStringLiteral("Corrigé")}}, &problems);
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(await(model.resendAt(0, body)), ResendOutcome::Waiting);
+        int released = 0;
+        QTRY_VERIFY((released += server.release("POST", kTransactions)) == 1);
+        QTRY_VERIFY(!queue()->replaying());
+
+        sendLater(kFinance);
+        QCOMPARE(made(kFinance), 3);
+        const QStringList values = madeValues(kFinance);
+        QVERIFY2(values.contains(QStringLiteral("Corrigé")), qPrintable(values.join(", ")));
+        QVERIFY2(!values.contains(QStringLiteral("Binta")), qPrintable(values.join(", ")));
+        QCOMPARE(queue()->count(), 0);
+        QCOMPARE(refusals()->count(), 0);
     }
 
     void photosSayHowManyWent() {

@@ -294,13 +294,15 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
     co_await current();
     if (!self || (m_connectivity && m_connectivity->offline()))
         co_return;
-    for (const PendingWrite &w : writes) {
+    for (const PendingWrite &given : writes) {
         if (!self || account != Preferences::instance().account() || ViewOnly::active())
             co_return;
-        if (!holds(w.id) || m_inFlight.contains(w.id))
+        const std::optional<PendingWrite> held = heldNow(given.id);
+        if (!held || m_inFlight.contains(given.id))
             continue; // sent already, or being sent by a replay
-        if (refused(w.id))
+        if (held->refusal)
             continue; // kept for the user, not sent again until corrected
+        const PendingWrite w = *held;
         m_inFlight.insert(w.id);
         bool answered = true;
         std::optional<PendingWrite::Refusal> refusal;
@@ -328,6 +330,8 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
         m_inFlight.remove(w.id);
         if (!answered)
             co_return;
+        if (!stillHeldAs(w))
+            continue; // corrected while it went: the correction is what waits
         if (refusal)
             co_await keepRefused(w, *refusal, account);
         else
@@ -392,9 +396,16 @@ void OfflineQueue::replaceHeld(const PendingWrite &write, bool byTheReplay) {
         }
 }
 
-bool OfflineQueue::refused(const QString &id) const {
-    return std::any_of(m_writes.cbegin(), m_writes.cend(),
-                       [&id](const PendingWrite &w) { return w.id == id && w.refusal; });
+std::optional<PendingWrite> OfflineQueue::heldNow(const QString &id) const {
+    for (const PendingWrite &w : m_writes)
+        if (w.id == id)
+            return w;
+    return std::nullopt;
+}
+
+bool OfflineQueue::stillHeldAs(const PendingWrite &sent) const {
+    const std::optional<PendingWrite> held = heldNow(sent.id);
+    return held && held->idempotencyKey == sent.idempotencyKey;
 }
 
 void OfflineQueue::noteWaitAsked(const ApiException &e) {
@@ -552,13 +563,16 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
     if (working.isEmpty())
         co_return 0;
     int sent = 0;
-    for (const PendingWrite &w : working) {
+    for (const PendingWrite &listed : working) {
         if (account != Preferences::instance().account() || ViewOnly::active())
             break; // the session ended: the rest waits for its own account
-        if (m_inFlight.contains(w.id) || !holds(w.id))
+        // As held now: corrected since the list was read, it goes corrected.
+        const std::optional<PendingWrite> held = heldNow(listed.id);
+        if (m_inFlight.contains(listed.id) || !held)
             continue; // being sent on its own (sendNow), or sent already
-        if (refused(w.id))
+        if (held->refusal)
             continue; // kept for the user, not sent again until corrected
+        const PendingWrite w = *held;
         // Each write leaves the store as soon as its answer is in, so a
         // replay cut short (a crash, a kill) sends again at most the one
         // that was in flight.
@@ -586,6 +600,8 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         m_inFlight.remove(w.id);
         if (stop)
             break;
+        if (!stillHeldAs(w))
+            continue; // corrected while it went: the correction is what waits
         if (refusal)
             co_await keepRefused(w, *refusal, account);
         else

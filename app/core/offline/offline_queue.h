@@ -188,7 +188,11 @@ class APP_EXPORT OfflineQueue : public QObject {
     void retryNow();
     void onBackEndAnswered();
     bool holds(const QString &id) const;
-    bool refused(const QString &id) const;
+    // The write as held now (a correction since a replay read the list
+    // replaces it), or nothing once it left.
+    std::optional<PendingWrite> heldNow(const QString &id) const;
+    // Still held as `sent` was: no correction came while it went.
+    bool stillHeldAs(const PendingWrite &sent) const;
     QCoro::Task<void> keepRefused(PendingWrite write, PendingWrite::Refusal refusal, QString account);
     void replaceHeld(const PendingWrite &write, bool byTheReplay);
     void noteWaitAsked(const ApiException &e);

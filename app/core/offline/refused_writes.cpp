@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/providers/provider_container.h"
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 #include "offline_queue.h"
 
@@ -166,6 +167,8 @@ QCoro::Task<QList<RefusedWrite>> RefusedWrites::all() {
 }
 
 QCoro::Task<ResendOutcome> RefusedWrites::resend(RefusedWrite write, std::optional<QJsonObject> corrected) {
+    // A view corrects and discards nothing of the viewed user's.
+    ViewOnly::ensureMayWrite();
     RefusalSource *source = m_sources.value(write.source);
     if (!source)
         co_return ResendOutcome::Gone;
@@ -173,6 +176,8 @@ QCoro::Task<ResendOutcome> RefusedWrites::resend(RefusedWrite write, std::option
 }
 
 QCoro::Task<bool> RefusedWrites::discard(RefusedWrite write) {
+    // A view corrects and discards nothing of the viewed user's.
+    ViewOnly::ensureMayWrite();
     RefusalSource *source = m_sources.value(write.source);
     if (!source)
         co_return false;

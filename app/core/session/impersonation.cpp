@@ -47,6 +47,10 @@ QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
     // read or written in the administrator's space.
     const QString previous = Preferences::instance().account();
     std::exception_ptr failure;
+    // The administrator's session ends before the view begins: what it
+    // still has running is its own and, refused as ended, kept for it, never
+    // taken for a write of the view (refused, or dropped as such).
+    SessionStamp::turn();
     try {
         co_await ViewOnly::begin();
         co_await Session::bindAccount(grant.accountId);
@@ -65,8 +69,6 @@ QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
         }
         std::rethrow_exception(failure);
     }
-    // The administrator's session ends here, whatever it still has running.
-    SessionStamp::turn();
     if (grant.role.isEmpty())
         co_await Preferences::instance().remove(QStringLiteral("current_employee_role"));
     else

@@ -324,6 +324,8 @@ QCoro::Task<PosSyncService::Envoi> PosSyncService::poster(EtatPartage etat, QStr
     try {
         co_await etat->api->post(kTransactionsPath, body, options);
         envoi.poste = true;
+    } catch (const ViewOnlyRefusal &) {
+        // Not sent: a view began meanwhile; the account's next run posts it.
     } catch (const ApiException &refus) {
         // The session (401) and a back end that asks to wait (429) or fails
         // (5xx) stop the run; any other status refuses this post for good.
