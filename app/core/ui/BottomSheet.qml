@@ -74,6 +74,15 @@ Popup {
 
     onAboutToShow: heightRatio = minHeightRatio
 
+    // Escape while saving closes nothing: the user is told why, wherever
+    // the focus stands (a field disabled while it saves holds none).
+    Shortcut {
+        enabled: sheet.visible && sheet.saving
+        sequences: [StandardKey.Cancel, "Back"]
+        context: Qt.WindowShortcut
+        onActivated: Navigator.retourPermis(sheet)
+    }
+
     Behavior on heightRatio {
         enabled: !handleArea.pressed
         NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
@@ -99,14 +108,6 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
-
-        // Escape while saving closes nothing: the user is told why.
-        Keys.onPressed: (event) => {
-            if (sheet.saving && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)) {
-                event.accepted = true
-                Navigator.retourPermis(sheet)
-            }
-        }
 
         Item {
             id: handle

@@ -647,6 +647,8 @@ class CreationsDoubleClickTest : public ScreenTest {
         }
         QTest::keyClick(view.get(), Qt::Key_Escape);
         stays("Escape");
+        // Said, wherever the focus went with the tap beside.
+        QTRY_VERIFY2(ui->showsText(Navigator::retourRefuse()), "Escape says why nothing closes");
         QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
         stays("Alt+Left");
         QTest::mouseClick(view.get(), Qt::BackButton, Qt::NoModifier, QPoint(view->width() / 2, view->height() / 2));

@@ -5,6 +5,8 @@
 #include <QWheelEvent>
 #include <ctime>
 
+#include "core/navigation/navigator.h"
+#include "core/shell.h"
 #include "core/ui/stray_presses.h"
 #include "kit_view.h"
 
@@ -137,6 +139,37 @@ class TestDialogs : public QObject {
         QCOMPARE(primary.size(), 1);
         kit.clickAt({10, 10});
         QVERIFY(kit.waitOpened("sheet", false));
+    }
+
+    // A sheet whose form saves stays on Escape and says why, wherever the
+    // focus stands: in the sheet, or outside it (a field of the form,
+    // disabled while it saves, holds none).
+    void aSavingSheetRefusesEscapeAndSaysWhy() {
+        KitView kit(R"(
+            Item {
+                TextField { objectName: "outside" }
+                BottomSheet {
+                    objectName: "sheet"
+                    title: "Nouvelle table"
+                    saving: true
+                    Label { text: "Contenu" }
+                }
+            })");
+        QVERIFY2(kit.load(), qPrintable(kit.errors()));
+        QVERIFY(open(kit, "sheet"));
+        Shell *shell = Shell::instance();
+        QVERIFY(shell);
+        QSignalSpy said(shell, &Shell::snackRequested);
+        for (const bool outside : {false, true}) {
+            if (outside)
+                kit.found("outside")->forceActiveFocus();
+            said.clear();
+            kit.key(Qt::Key_Escape);
+            QTRY_COMPARE(said.size(), 1);
+            QCOMPARE(said.first().first().toString(), Navigator::retourRefuse());
+            QTest::qWait(300);
+            QVERIFY(kit.read("sheet", "opened").toBool());
+        }
     }
 
     // A sheet or prompt that has just shown may be under a finger still
