@@ -118,6 +118,7 @@ struct Tour {
     ~Tour() { Tours::instance().rendre(cle); }
 };
 
+using CreationsEnSuspens::avisCreeAvant;
 using CreationsEnSuspens::oublier;
 
 QCoro::Task<void> garder(QString compte, CreationEnSuspens creation) {
@@ -158,25 +159,6 @@ bool contient(const QJsonArray &corps, const QJsonValue &un) {
         if (c == un)
             return true;
     return false;
-}
-
-// `corps` under the kept key: forgotten once answered, and once its body is
-// refused (nothing was made); kept otherwise.
-QCoro::Task<QJsonValue> sousLaCle(QString compte, CreationEnSuspens creation, QJsonValue corps,
-                                  CreationsEnSuspens::Poste poste) {
-    std::exception_ptr echec;
-    QJsonValue reponse;
-    try {
-        reponse = co_await poste(corps, creation.cle, compte);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!echec || refusDuCorps(echec)) {
-        co_await oublier(compte, creation.portee);
-    }
-    if (echec)
-        std::rethrow_exception(echec);
-    co_return reponse;
 }
 
 // The record is made: what the form now holds goes as an edit of it. Until
@@ -232,6 +214,37 @@ QCoro::Task<Reglement> regler(QString compte, CreationEnSuspens creation, Creati
         break;
     }
     co_return reglement;
+}
+
+// `corps` under the kept key: forgotten once answered, and once its body is
+// refused (nothing was made); kept otherwise. The key taken by another of
+// the bodies sent under it: that one was made, and its record comes back.
+QCoro::Task<QJsonValue> sousLaCle(QString compte, CreationEnSuspens creation, QJsonValue corps,
+                                  CreationsEnSuspens::Poste poste) {
+    std::exception_ptr echec;
+    QJsonValue reponse;
+    try {
+        reponse = co_await poste(corps, creation.cle, compte);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (echec && refusCle(echec)) {
+        const Reglement reglement = co_await regler(compte, creation, poste);
+        if (reglement.issue == Reglement::Inconnu)
+            std::rethrow_exception(reglement.echec);
+        co_await oublier(compte, creation.portee);
+        if (reglement.issue != Reglement::Fait)
+            std::rethrow_exception(echec);
+        if (Shell *shell = Shell::instance())
+            shell->showSnackTone(avisCreeAvant(), QStringLiteral("warning"), 8000);
+        co_return reglement.reponse;
+    }
+    if (!echec || refusDuCorps(echec)) {
+        co_await oublier(compte, creation.portee);
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+    co_return reponse;
 }
 
 QCoro::Task<QJsonValue> nouvelle(QString compte, QString portee, QJsonValue corps, CreationsEnSuspens::Poste poste,

@@ -231,6 +231,32 @@ class CreationsEnSuspensTest : public QObject {
         QVERIFY(await(CreationsEnSuspens::toutes(account())).isEmpty());
     }
 
+    // Two bodies went under one key, the second made with its answer lost;
+    // the first sent again is refused for that key: the record made comes
+    // back, said, and the key goes, rather than stay stuck on the refusal.
+    void aBodySentAgainAfterAnotherWasMadeBringsItBack() {
+        const int before = int(badges().size());
+        SaisieUnique saisie;
+        const QString portee = QStringLiteral("badge/x");
+        server.script("POST", kBadge, 503, QJsonObject{{"message", "Indisponible"}}, 10);
+        QVERIFY(creer(saisie, portee, badge(QStringLiteral("Awa")), kBadge, false).echec);
+        server.reset();
+        server.loseAnswer("POST", kBadge, 10);
+        QVERIFY(creer(saisie, portee, badge(QStringLiteral("Awa Koné")), kBadge, false).echec);
+        QCOMPARE(badges().size(), before + 1);
+        server.reset();
+
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+        const Issue issue = creer(saisie, portee, badge(QStringLiteral("Awa")), kBadge, false);
+        QVERIFY2(!issue.echec, qPrintable(issue.echec ? failureText(issue.echec) : QString()));
+        QCOMPARE(badges().size(), before + 1);
+        QVERIFY(await(CreationsEnSuspens::toutes(account())).isEmpty());
+        QStringList texts;
+        for (const QList<QVariant> &snack : std::as_const(snacks))
+            texts.append(snack.first().toString());
+        QVERIFY(texts.contains(CreationsEnSuspens::avisCreeAvant()));
+    }
+
     // A refusal made nothing: the key goes with it, and the next try is a
     // request of its own.
     void aRefusalForgetsTheKey() {
