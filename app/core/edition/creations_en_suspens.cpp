@@ -10,6 +10,7 @@
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
+#include "core/session/view_only.h"
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
@@ -40,6 +41,30 @@ bool refusCle(std::exception_ptr echec) {
         std::rethrow_exception(echec);
     } catch (const ApiException &e) {
         return e.code == u"IDEMPOTENCY_MISMATCH";
+    } catch (...) {
+        return false;
+    }
+}
+
+// The back end refused the body itself: nothing was made under the key by
+// this try, and none before it made anything either (the same body would
+// have been answered with its record). Anything else says nothing of what
+// an earlier try made: a wait asked, a sign-in asked, a time limit, a key
+// still being worked on, the view-only refusal made on the device, a
+// request held back for another account or an ended session, no answer.
+bool refusDuCorps(std::exception_ptr echec) {
+    try {
+        std::rethrow_exception(echec);
+    } catch (const ViewOnlyRefusal &) {
+        return false;
+    } catch (const ApiException &e) {
+        if (e.statusCode < 400 || e.statusCode >= 500)
+            return false;
+        if (e.statusCode == 401 || e.statusCode == 408 || e.statusCode == 429)
+            return false;
+        if (e.code.startsWith(u"IDEMPOTENCY"))
+            return false;
+        return true;
     } catch (...) {
         return false;
     }
@@ -93,29 +118,34 @@ struct Tour {
     ~Tour() { Tours::instance().rendre(cle); }
 };
 
+using CreationsEnSuspens::avisCreeAvant;
 using CreationsEnSuspens::oublier;
 
 QCoro::Task<void> garder(QString compte, CreationEnSuspens creation) {
     co_await liste().put(compte, creation.portee, creation.toJson());
 }
 
-QCoro::Task<QJsonValue> postJson(QString chemin, QJsonValue corps, QString cle) {
+QCoro::Task<QJsonValue> postJson(QString chemin, QJsonValue corps, QString cle, QString compte) {
     RequestOptions options;
     options.idempotencyKey = cle;
+    options.account = compte;
     ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
     const QJsonValue answer = co_await api->post(chemin, corps.toObject(), options);
     co_return answer;
 }
 
-QCoro::Task<QJsonValue> editJson(QString base, bool put, QString id, QJsonValue avant, QJsonValue apres) {
+QCoro::Task<QJsonValue> editJson(QString base, bool put, QString id, QJsonValue avant, QJsonValue apres,
+                                 QString compte) {
     const QString chemin = base + u'/' + encodePathSegment(id);
     const QJsonObject champs = champsModifies(avant.toObject(), apres.toObject());
+    RequestOptions options;
+    options.account = compte;
     ApiClient *api = ProviderContainer::current()->notifier<ApiClient>();
     if (put) {
-        const QJsonValue answer = co_await api->put(chemin, champs);
+        const QJsonValue answer = co_await api->put(chemin, champs, options);
         co_return answer;
     }
-    const QJsonValue answer = co_await api->patch(chemin, champs);
+    const QJsonValue answer = co_await api->patch(chemin, champs, options);
     co_return answer;
 }
 
@@ -131,25 +161,6 @@ bool contient(const QJsonArray &corps, const QJsonValue &un) {
     return false;
 }
 
-// `corps` under the kept key: forgotten once answered, and once refused
-// (nothing was made); kept when the outcome is unknown.
-QCoro::Task<QJsonValue> sousLaCle(QString compte, CreationEnSuspens creation, QJsonValue corps,
-                                  CreationsEnSuspens::Poste poste) {
-    std::exception_ptr echec;
-    QJsonValue reponse;
-    try {
-        reponse = co_await poste(corps, creation.cle);
-    } catch (...) {
-        echec = std::current_exception();
-    }
-    if (!echec || !outcomeUnknown(echec)) {
-        co_await oublier(compte, creation.portee);
-    }
-    if (echec)
-        std::rethrow_exception(echec);
-    co_return reponse;
-}
-
 // The record is made: what the form now holds goes as an edit of it. Until
 // that edit is answered the record stays kept with its id, so that the next
 // try edits it again rather than making another.
@@ -160,7 +171,7 @@ QCoro::Task<QJsonValue> editerFait(QString compte, CreationEnSuspens creation, Q
         co_await oublier(compte, creation.portee);
         co_return creation.reponse;
     }
-    const QJsonValue reponse = co_await edite(creation.id, avant, corps);
+    const QJsonValue reponse = co_await edite(creation.id, avant, corps, compte);
     co_await oublier(compte, creation.portee);
     co_return reponse.isObject() ? reponse : creation.reponse;
 }
@@ -176,13 +187,13 @@ struct Reglement {
     std::exception_ptr echec;
 };
 
-QCoro::Task<Reglement> regler(CreationEnSuspens creation, CreationsEnSuspens::Poste poste) {
+QCoro::Task<Reglement> regler(QString compte, CreationEnSuspens creation, CreationsEnSuspens::Poste poste) {
     Reglement reglement;
     for (const QJsonValue &corps : std::as_const(creation.corps)) {
         std::exception_ptr echec;
         QJsonValue reponse;
         try {
-            reponse = co_await poste(corps, creation.cle);
+            reponse = co_await poste(corps, creation.cle, compte);
         } catch (...) {
             echec = std::current_exception();
         }
@@ -194,7 +205,7 @@ QCoro::Task<Reglement> regler(CreationEnSuspens creation, CreationsEnSuspens::Po
         }
         if (refusCle(echec))
             continue;
-        if (outcomeUnknown(echec)) {
+        if (!refusDuCorps(echec)) {
             reglement.issue = Reglement::Inconnu;
             reglement.echec = echec;
             co_return reglement;
@@ -203,6 +214,37 @@ QCoro::Task<Reglement> regler(CreationEnSuspens creation, CreationsEnSuspens::Po
         break;
     }
     co_return reglement;
+}
+
+// `corps` under the kept key: forgotten once answered, and once its body is
+// refused (nothing was made); kept otherwise. The key taken by another of
+// the bodies sent under it: that one was made, and its record comes back.
+QCoro::Task<QJsonValue> sousLaCle(QString compte, CreationEnSuspens creation, QJsonValue corps,
+                                  CreationsEnSuspens::Poste poste) {
+    std::exception_ptr echec;
+    QJsonValue reponse;
+    try {
+        reponse = co_await poste(corps, creation.cle, compte);
+    } catch (...) {
+        echec = std::current_exception();
+    }
+    if (echec && refusCle(echec)) {
+        const Reglement reglement = co_await regler(compte, creation, poste);
+        if (reglement.issue == Reglement::Inconnu)
+            std::rethrow_exception(reglement.echec);
+        co_await oublier(compte, creation.portee);
+        if (reglement.issue != Reglement::Fait)
+            std::rethrow_exception(echec);
+        if (Shell *shell = Shell::instance())
+            shell->showSnackTone(avisCreeAvant(), QStringLiteral("warning"), 8000);
+        co_return reglement.reponse;
+    }
+    if (!echec || refusDuCorps(echec)) {
+        co_await oublier(compte, creation.portee);
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+    co_return reponse;
 }
 
 QCoro::Task<QJsonValue> nouvelle(QString compte, QString portee, QJsonValue corps, CreationsEnSuspens::Poste poste,
@@ -280,8 +322,8 @@ SiAutreCorps SiAutreCorps::editer(Edite edite) {
 }
 
 SiAutreCorps SiAutreCorps::editerA(QString base, bool put) {
-    return editer([base, put](QString id, QJsonValue avant, QJsonValue apres) {
-        return editJson(base, put, std::move(id), std::move(avant), std::move(apres));
+    return editer([base, put](QString id, QJsonValue avant, QJsonValue apres, QString compte) {
+        return editJson(base, put, std::move(id), std::move(avant), std::move(apres), std::move(compte));
     });
 }
 
@@ -297,7 +339,9 @@ SiAutreCorps &SiAutreCorps::avecId(std::function<QString(QJsonValue)> idDe_) {
 }
 
 Poste posterA(QString chemin) {
-    return [chemin](QJsonValue corps, QString cle) { return postJson(chemin, std::move(corps), std::move(cle)); };
+    return [chemin](QJsonValue corps, QString cle, QString compte) {
+        return postJson(chemin, std::move(corps), std::move(cle), std::move(compte));
+    };
 }
 
 QString avisConfirmeEtModifie() {
@@ -336,7 +380,7 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
     case SiAutreCorps::Sorte::Nouveau:
         break;
     case SiAutreCorps::Sorte::Editer: {
-        const Reglement reglement = co_await regler(*attente, poste);
+        const Reglement reglement = co_await regler(compte, *attente, poste);
         if (reglement.issue == Reglement::Inconnu)
             std::rethrow_exception(reglement.echec);
         if (reglement.issue == Reglement::Fait) {
@@ -363,7 +407,7 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
         std::exception_ptr echec;
         QJsonValue reponse;
         try {
-            reponse = co_await poste(corps, attente->cle);
+            reponse = co_await poste(corps, attente->cle, compte);
         } catch (...) {
             echec = std::current_exception();
         }
@@ -372,7 +416,7 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
             co_return reponse;
         }
         if (!refusCle(echec)) {
-            if (outcomeUnknown(echec)) {
+            if (!refusDuCorps(echec)) {
                 attente->corps.append(corps);
                 co_await garder(compte, *attente);
             }
@@ -380,7 +424,7 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
             std::rethrow_exception(echec);
         }
         // An earlier body was taken under the key: bring back its record.
-        const Reglement reglement = co_await regler(*attente, poste);
+        const Reglement reglement = co_await regler(compte, *attente, poste);
         if (reglement.issue == Reglement::Inconnu)
             std::rethrow_exception(reglement.echec);
         if (reglement.issue == Reglement::Fait) {

@@ -58,11 +58,17 @@ APP_EXPORT QCoro::Task<QList<CreationEnSuspens>> toutes(QString compte);
 // (the list read again shows what it made): the next one is a new one.
 APP_EXPORT QCoro::Task<void> oublier(QString compte, QString portee);
 
-// Sends a body to the back end under `cle`: its answer, or what it throws.
-using Poste = std::function<QCoro::Task<QJsonValue>(QJsonValue corps, QString cle)>;
-// Sends to the record `id`, made with `avant`, what `apres` changes of it:
-// the record as answered (or nothing when the back end answers without it).
-using Edite = std::function<QCoro::Task<QJsonValue>(QString id, QJsonValue avant, QJsonValue apres)>;
+// Sends a body to the back end under `cle`, with the token of `compte`
+// alone (RequestOptions::account): its answer, or what it throws. Each try
+// of a creation names the account that started it, so that one sent again
+// after a wait or a sign-out never lands in another account's space while
+// its key stays in the first one's.
+using Poste = std::function<QCoro::Task<QJsonValue>(QJsonValue corps, QString cle, QString compte)>;
+// Sends to the record `id`, made with `avant`, what `apres` changes of it,
+// with the token of `compte` alone: the record as answered (or nothing when
+// the back end answers without it).
+using Edite =
+    std::function<QCoro::Task<QJsonValue>(QString id, QJsonValue avant, QJsonValue apres, QString compte)>;
 
 // What to do with a body that changed since a creation whose outcome is
 // unknown.
@@ -74,7 +80,9 @@ class APP_EXPORT SiAutreCorps {
         // The record is changed by `edite` (its id read by `idDe`).
         Editer,
         // Each body is a record of its own (a document registered for
-        // the text it prints): a changed body is another creation.
+        // the text it prints, a reply, a tariff): a changed body is another
+        // creation, under a new key. The first is not sent again: the form
+        // replaced it, and it stands in the list if it was made.
         Nouveau,
     };
     SiAutreCorps() = default;
@@ -101,8 +109,11 @@ APP_EXPORT extern const int kHeuresDeGarde;
 // one, kept before the request leaves and until its outcome is known.
 // `cle` receives the key used (for the further steps of the creation).
 // Answers the record as the back end gave it; throws what the back end or
-// the network threw, the creation then kept pending when its outcome is
-// unknown. Creations of one portée go one after the other.
+// the network threw. The creation stays pending unless the back end
+// answered it or refused its body: a wait asked (429), a sign-in asked, a
+// time-out, a lost connection, a request held back because the account
+// changed or the session ended say nothing of what a try before made.
+// Creations of one portée go one after the other.
 APP_EXPORT QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps, Poste poste,
                                            SiAutreCorps siAutre, std::shared_ptr<QString> cle = nullptr);
 // A Poste for a plain JSON POST to `chemin` through the running REST client.

@@ -16,9 +16,11 @@ QJsonObject objectAnswer(const QJsonValue &answer) {
     return answer.toObject();
 }
 
-RequestOptions withKey(const QString &key) {
+RequestOptions withKey(const QString &key, const QString &account = {}) {
     RequestOptions options;
     options.idempotencyKey = key;
+    if (!account.isEmpty())
+        options.account = account;
     return options;
 }
 
@@ -106,21 +108,21 @@ QCoro::Task<QJsonValue> PayoutApi::adminMarkPaid(QString id) {
 
 WalletApi::WalletApi(QObject *container) : QObject(container), m_api(apiOf(container)) {}
 
-QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant, QString idempotencyKey) {
+QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant, QString idempotencyKey, QString compte) {
     QJsonObject body;
     // A JSON double: QJsonDocument writes a whole value without its ".0",
     // which the back end reads as the same number.
     body.insert(QLatin1String("montant"), montant);
     body.insert(QLatin1String("clientNom"), QStringLiteral("Client test"));
-    const RequestOptions options = withKey(idempotencyKey);
+    const RequestOptions options = withKey(idempotencyKey, compte);
     const QJsonValue answer =
         co_await m_api->post(QStringLiteral("/vovad/wallet/simulate-credit"), body, options);
     co_return objectAnswer(answer);
 }
 
-QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QString idempotencyKey) {
+QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QString idempotencyKey, QString compte) {
     const QJsonObject empty;
-    const RequestOptions options = withKey(idempotencyKey);
+    const RequestOptions options = withKey(idempotencyKey, compte);
     const QJsonValue answer = co_await m_api->post(QStringLiteral("/vovad/wallet/payout"), empty, options);
     co_return objectAnswer(answer);
 }

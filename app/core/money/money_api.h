@@ -40,11 +40,12 @@ class APP_EXPORT WalletApi : public QObject {
     explicit WalletApi(QObject *container);
     // POST /vovad/wallet/simulate-credit {montant (always with a fraction
     // part), clientNom: "Client test"}. The answer must be an object.
-    QCoro::Task<QJsonObject> simulerCredit(double montant, QString idempotencyKey = {});
+    // `compte`, when named: sent with that account's token alone.
+    QCoro::Task<QJsonObject> simulerCredit(double montant, QString idempotencyKey = {}, QString compte = {});
     // POST /vovad/wallet/payout {}: the back end withdraws what it counts as
     // available. The key makes a request sent again after a lost answer
     // count once. The answer must be an object.
-    QCoro::Task<QJsonObject> demanderRetrait(QString idempotencyKey = {});
+    QCoro::Task<QJsonObject> demanderRetrait(QString idempotencyKey = {}, QString compte = {});
     // PATCH /vovad/wallet/admin/payouts/<id>/paid {ref} ({} for an empty ref).
     // A withdrawal made from test credits is paid only as a simulation: the
     // back end refuses one unless the body also says {"simulation": true}.

@@ -70,6 +70,9 @@ struct LostAnswer {
     std::function<void()> change;
     // Where the back end edits the record: it holds the correction.
     std::function<bool()> holdsChange;
+    // Each record of the form is one of several (a reply, a tariff): the
+    // changed one is made as another record, never taken for the first.
+    bool changeIsAnother = false;
 };
 } // namespace
 
@@ -489,7 +492,9 @@ class CreationsDoubleClickTest : public ScreenTest {
     // first creation is settled under its key before anything else goes,
     // then the correction is sent as an edit where the back end edits the
     // record; where it does not, the user is told the record stands as
-    // first sent. One record either way.
+    // first sent. One record either way. Where the form adds one record of
+    // several, what was typed next is made as well, under a key of its own:
+    // the form never empties for a record that was not made.
     void oneRecordWhenAFieldChanged_data() {
         QTest::addColumn<QString>("form");
         QStringList names = lostAnswers.keys();
@@ -519,6 +524,15 @@ class CreationsDoubleClickTest : public ScreenTest {
             clickButton(creation.button);
         if (QTest::currentTestFailed())
             return;
+        if (lost.changeIsAnother) {
+            QTRY_VERIFY2(!keysOf(lost.path).isEmpty(), qPrintable(ui->visibleTexts().join(u'|')));
+            QTRY_COMPARE(creation.count(), before + 2);
+            const QStringList next = keysOf(lost.path);
+            QVERIFY2(!next.contains(keys.first()), qPrintable(keys.join(u',') + u'|' + next.join(u',')));
+            QVERIFY(!ui->showsText(CreationsEnSuspens::avisCreeAvant()));
+            closePopups();
+            return;
+        }
         checkOneRecord(creation, lost, before, keys);
         if (lost.holdsChange) {
             QTRY_VERIFY2(lost.holdsChange(), qPrintable(corrected));
@@ -1202,9 +1216,10 @@ void CreationsDoubleClickTest::addCases() {
                         },
                         namedOnBackEnd(QStringLiteral("/vovad/espaces"))});
     lostAnswers.insert(QStringLiteral("tariff"),
-                       {espace + QStringLiteral("/tarifs"), {}, {}, field("tarifPrix", "30 000")});
+                       {espace + QStringLiteral("/tarifs"), {}, {}, field("tarifPrix", "30 000"), {}, true});
     lostAnswers.insert(QStringLiteral("equipment"),
-                       {espace + QStringLiteral("/equipements"), {}, {}, field("equipementMarque", "Samsung")});
+                       {espace + QStringLiteral("/equipements"), {}, {}, field("equipementMarque", "Samsung"), {},
+                        true});
     lostAnswers.insert(QStringLiteral("booking link"),
                        {QStringLiteral("/vovad/booking-links"), {}, {}, field("clientNom", "Awa Koné Traoré")});
     lostAnswers.insert(QStringLiteral("occupied date"), {QStringLiteral("/vovad/booking-links/occupations"),
@@ -1222,7 +1237,9 @@ void CreationsDoubleClickTest::addCases() {
                        {QStringLiteral("/host/disputes/%1/messages").arg(disputeId),
                         {},
                         {},
-                        field("replyField", "Nous avons réparé la climatisation et offert le dessert.")});
+                        field("replyField", "Nous avons réparé la climatisation et offert le dessert."),
+                        {},
+                        true});
     // Without the back end's answer the document comes out all the same,
     // without its verification block; it is generated again. A document
     // is registered for the texts and the moment it prints: the form

@@ -231,6 +231,32 @@ class CreationsEnSuspensTest : public QObject {
         QVERIFY(await(CreationsEnSuspens::toutes(account())).isEmpty());
     }
 
+    // Two bodies went under one key, the second made with its answer lost;
+    // the first sent again is refused for that key: the record made comes
+    // back, said, and the key goes, rather than stay stuck on the refusal.
+    void aBodySentAgainAfterAnotherWasMadeBringsItBack() {
+        const int before = int(badges().size());
+        SaisieUnique saisie;
+        const QString portee = QStringLiteral("badge/x");
+        server.script("POST", kBadge, 503, QJsonObject{{"message", "Indisponible"}}, 10);
+        QVERIFY(creer(saisie, portee, badge(QStringLiteral("Awa")), kBadge, false).echec);
+        server.reset();
+        server.loseAnswer("POST", kBadge, 10);
+        QVERIFY(creer(saisie, portee, badge(QStringLiteral("Awa Koné")), kBadge, false).echec);
+        QCOMPARE(badges().size(), before + 1);
+        server.reset();
+
+        QSignalSpy snacks(Shell::instance(), &Shell::snackRequested);
+        const Issue issue = creer(saisie, portee, badge(QStringLiteral("Awa")), kBadge, false);
+        QVERIFY2(!issue.echec, qPrintable(issue.echec ? failureText(issue.echec) : QString()));
+        QCOMPARE(badges().size(), before + 1);
+        QVERIFY(await(CreationsEnSuspens::toutes(account())).isEmpty());
+        QStringList texts;
+        for (const QList<QVariant> &snack : std::as_const(snacks))
+            texts.append(snack.first().toString());
+        QVERIFY(texts.contains(CreationsEnSuspens::avisCreeAvant()));
+    }
+
     // A refusal made nothing: the key goes with it, and the next try is a
     // request of its own.
     void aRefusalForgetsTheKey() {
@@ -272,6 +298,145 @@ class CreationsEnSuspensTest : public QObject {
         await(store.put(account(), kept.portee, kept.toJson()));
         QVERIFY(!creer(saisie, QStringLiteral("badge/x"), badge(QStringLiteral("Awa")), kBadge, false).echec);
         QVERIFY(keysOf(kBadge).constLast() != kept.cle);
+    }
+
+    // A creation pending for one account, tried again while another one is
+    // signed in on the device: no try, no settlement and no edit goes with
+    // that account's token into its organisation, and the key stays in the
+    // first account's list, found by it once back.
+    void aCreationGoesOnlyWithItsAccount_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("the same body again") << "same";
+        QTest::newRow("a changed body, its settlement") << "settle";
+        QTest::newRow("a changed body, the edit after the settlement") << "edit";
+    }
+
+    void aCreationGoesOnlyWithItsAccount() {
+        QFETCH(QString, step);
+        const QString first = account();
+        const int before = int(espaces().size());
+        SaisieUnique saisie;
+        server.loseAnswer("POST", kEspaces, 10);
+        QVERIFY(creer(saisie, QStringLiteral("espace_gestion"), espace(QStringLiteral("Salle Awa")), kEspaces, true)
+                    .echec);
+        server.reset();
+        const TestServer::Account other = server.registerAccount(
+            QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        const auto theirs = [&] { return server.call("GET", kEspaces, {}, other.access).body.toArray().size(); };
+        const qsizetype theirsBefore = theirs();
+        const QJsonObject corps = espace(step == u"same" ? QStringLiteral("Salle Awa") : QStringLiteral("Salle Awa 2"));
+        const CreationsEnSuspens::SiAutreCorps siAutre = CreationsEnSuspens::SiAutreCorps::editerA(kEspaces);
+        QCoro::Task<QJsonValue> envoi;
+        if (step == u"edit") {
+            // The other account signs in while the settlement's answer is
+            // on its way: the edit after it is the request that would go.
+            server.hold("POST", kEspaces);
+            envoi = CreationsEnSuspens::envoyer(first, QStringLiteral("espace_gestion"), corps,
+                                                CreationsEnSuspens::posterA(kEspaces), siAutre);
+            QTRY_COMPARE_WITH_TIMEOUT(keysOf(kEspaces).size(), 1, deadline(5000));
+            await(Session::begin(other.access, other.refresh, other.id));
+            int released = 0;
+            QTRY_VERIFY((released += server.release("POST", kEspaces)) == 1);
+        } else {
+            await(Session::begin(other.access, other.refresh, other.id));
+            envoi = CreationsEnSuspens::envoyer(first, QStringLiteral("espace_gestion"), corps,
+                                                CreationsEnSuspens::posterA(kEspaces), siAutre);
+        }
+        std::exception_ptr echec;
+        try {
+            await(std::move(envoi));
+        } catch (...) {
+            echec = std::current_exception();
+        }
+        QVERIFY(echec);
+        QCOMPARE(theirs(), theirsBefore);
+        for (const QJsonObject &request : server.requests())
+            QVERIFY2(request.value("method").toString() == u"GET" || request.value("method").toString() == u"POST",
+                     qPrintable(request.value("method").toString() + u' ' + request.value("path").toString()));
+        const QList<CreationEnSuspens> kept = await(CreationsEnSuspens::toutes(first));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().id.isEmpty(), step != u"edit");
+
+        // The first account back: its creation ends as one record.
+        await(Session::begin(owner.access, owner.refresh, owner.id));
+        const QJsonValue made = await(CreationsEnSuspens::envoyer(first, QStringLiteral("espace_gestion"), corps,
+                                                                  CreationsEnSuspens::posterA(kEspaces), siAutre));
+        QCOMPARE(made.toObject().value("nom").toString(), corps.value("nom").toString());
+        QCOMPARE(espaces().size(), before + 1);
+        QVERIFY(await(CreationsEnSuspens::toutes(first)).isEmpty());
+    }
+
+    // A creation made by the back end whose answer was lost, tried again
+    // and answered with something that says nothing of it: its key stays,
+    // and the next try brings back the record made rather than a second.
+    void anAnswerThatSaysNothingKeepsTheKey_data() {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("changed");
+        for (const bool changed : {false, true}) {
+            const char *how = changed ? "changed body" : "same body";
+            QTest::addRow("a wait asked, %s", how) << "429" << changed;
+            QTest::addRow("time-out told by the back end, %s", how) << "408" << changed;
+            QTest::addRow("the key still being worked on, %s", how) << "409" << changed;
+            QTest::addRow("the back end failing, %s", how) << "503" << changed;
+            QTest::addRow("no answer, %s", how) << "lost" << changed;
+            QTest::addRow("another account signed in, %s", how) << "account" << changed;
+        }
+    }
+
+    void anAnswerThatSaysNothingKeepsTheKey() {
+        QFETCH(QString, outcome);
+        QFETCH(bool, changed);
+        const QString first = account();
+        const int before = int(espaces().size());
+        const QString portee = QStringLiteral("espace_gestion");
+        const CreationsEnSuspens::SiAutreCorps siAutre = CreationsEnSuspens::SiAutreCorps::editerA(kEspaces);
+        const auto envoyer = [&](const QString &nom) {
+            std::exception_ptr echec;
+            try {
+                await(CreationsEnSuspens::envoyer(first, portee, espace(nom), CreationsEnSuspens::posterA(kEspaces),
+                                                  siAutre));
+            } catch (...) {
+                echec = std::current_exception();
+            }
+            return echec;
+        };
+        server.loseAnswer("POST", kEspaces, 10);
+        QVERIFY(envoyer(QStringLiteral("Salle Awa")));
+        server.reset();
+        const QString cle = await(CreationsEnSuspens::toutes(first)).constFirst().cle;
+
+        if (outcome == u"429")
+            server.scriptWithHeaders("POST", kEspaces, 429, QJsonObject{{"message", "Trop de requêtes"}},
+                                     QJsonObject{{"Retry-After", "1"}}, 3);
+        else if (outcome == u"408")
+            server.script("POST", kEspaces, 408, QJsonObject{{"message", "Délai dépassé"}});
+        else if (outcome == u"409")
+            server.script("POST", kEspaces, 409,
+                          QJsonObject{{"code", "IDEMPOTENCY_IN_PROGRESS"}, {"message", "Requête en cours"}});
+        else if (outcome == u"503")
+            server.script("POST", kEspaces, 503, QJsonObject{{"message", "Indisponible"}});
+        else if (outcome == u"lost")
+            server.loseAnswer("POST", kEspaces, 10);
+        if (outcome == u"account") {
+            const TestServer::Account other = server.registerAccount(
+                QStringLiteral("autre%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+            await(Session::begin(other.access, other.refresh, other.id));
+        }
+        const QString nom = changed ? QStringLiteral("Salle Awa Traoré") : QStringLiteral("Salle Awa");
+        QVERIFY(envoyer(nom));
+        const QList<CreationEnSuspens> kept = await(CreationsEnSuspens::toutes(first));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().cle, cle);
+
+        server.reset();
+        if (outcome == u"account")
+            await(Session::begin(owner.access, owner.refresh, owner.id));
+        QVERIFY(!envoyer(nom));
+        const QJsonArray after = espaces();
+        QCOMPARE(after.size(), before + 1);
+        QCOMPARE(after.last().toObject().value("nom").toString(), nom);
+        const QStringList keys = keysOf(kEspaces);
+        QCOMPARE(keys.count(cle), keys.size());
     }
 
     // Two creations of one record at once (two openings): the second waits

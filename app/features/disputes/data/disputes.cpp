@@ -322,7 +322,7 @@ namespace {
 // answer is the same request.
 // Photos make a large body: a back end busy with others asks to wait (429,
 // Retry-After), which is waited, shown through `progress`, and tried again.
-QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString cle,
+QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString cle, QString compte,
                                   std::function<void(QString)> progress) {
     QJsonArray files;
     for (const QJsonValue &photo : reponse.toObject().value(QStringLiteral("photos")).toArray()) {
@@ -340,6 +340,8 @@ QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString
     RequestOptions options;
     options.timeout = std::chrono::milliseconds(60000);
     options.idempotencyKey = cle;
+    // Every try, the ones after a wait too, with this account's token alone.
+    options.account = compte;
     const QPointer<ApiClient> api = ProviderContainer::current()->notifier<ApiClient>();
     const QString path = apiPath({"/host/disputes/", pathId(disputeId), "/messages"});
     const std::optional<QJsonObject> sent = payload;
@@ -357,8 +359,8 @@ QCoro::Task<QJsonValue> postReply(QString disputeId, QJsonValue reponse, QString
 }
 
 CreationsEnSuspens::Poste posteReponse(QString disputeId, std::function<void(QString)> progress) {
-    return [disputeId, progress](QJsonValue reponse, QString cle) {
-        return postReply(disputeId, std::move(reponse), std::move(cle), progress);
+    return [disputeId, progress](QJsonValue reponse, QString cle, QString compte) {
+        return postReply(disputeId, std::move(reponse), std::move(cle), std::move(compte), progress);
     };
 }
 } // namespace
@@ -384,7 +386,10 @@ QCoro::Task<void> DisputeDetailModel::sendNow(QString text) {
             self->setProgress(step);
     };
     const CreationsEnSuspens::Poste poste = posteReponse(id, progress);
-    const CreationsEnSuspens::SiAutreCorps siAutre;
+    // Each reply is a message of its own: another text after a lost answer
+    // is sent as another message, never answered with the first one's
+    // record while the field holding it is emptied.
+    const CreationsEnSuspens::SiAutreCorps siAutre = CreationsEnSuspens::SiAutreCorps::nouveau();
     try {
         co_await envoi->creer(poste, siAutre);
         envoi->rendre();

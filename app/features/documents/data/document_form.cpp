@@ -70,11 +70,14 @@ DocumentJob::Generator builder(DocumentData data) {
 
 // A back end that asks to wait is waited and asked again, the wait told
 // through `progress` (on the button).
-QCoro::Task<QJsonValue> postDocument(QJsonValue body, QString cle, std::function<void(QString)> progress) {
+QCoro::Task<QJsonValue> postDocument(QJsonValue body, QString cle, QString compte,
+                                     std::function<void(QString)> progress) {
     // A client of its own for this one request, as the shared one is made.
     auto client = std::make_shared<ApiClient>();
     RequestOptions options;
     options.idempotencyKey = cle;
+    // Every try, the ones after a wait too, with this account's token alone.
+    options.account = compte;
     const std::optional<QJsonObject> payload = body.toObject();
     RetryAfter::Waiting waiting = [progress](int secondsLeft, int nextTry) {
         progress(RetryAfter::waitingText(secondsLeft, nextTry));
@@ -88,8 +91,8 @@ QCoro::Task<QJsonValue> postDocument(QJsonValue body, QString cle, std::function
 }
 
 CreationsEnSuspens::Poste posteDocument(std::function<void(QString)> progress) {
-    return [progress](QJsonValue body, QString cle) {
-        return postDocument(std::move(body), std::move(cle), progress);
+    return [progress](QJsonValue body, QString cle, QString compte) {
+        return postDocument(std::move(body), std::move(cle), std::move(compte), progress);
     };
 }
 } // namespace

@@ -66,9 +66,11 @@ QCoro::Task<void> putVisibilityOnce(QString id, QString key) {
 }
 
 // A creation of the form and record `portee`: a tariff, an equipment
-// item, blocked days (none of which the back end edits).
-QCoro::Task<void> creerSous(QString path, SaisieUnique::Envoi envoi) {
-    co_await envoi.poster(path);
+// item, blocked days (none of which the back end edits). A space holds
+// several tariffs and items: another one typed after a lost answer is made
+// as its own (`siAutre` nouveau), never taken for the first.
+QCoro::Task<void> creerSous(QString path, SaisieUnique::Envoi envoi, CreationsEnSuspens::SiAutreCorps siAutre) {
+    co_await envoi.poster(path, siAutre);
 }
 
 QCoro::Task<void> drive(QPointer<EspaceWriter> writer, std::function<QCoro::Task<void>()> write,
@@ -279,7 +281,9 @@ void EspaceWriter::addTarif(const QString &espaceId, const QVariantMap &fields) 
     if (!envoi)
         return;
     const SaisieUnique::Envoi creation = *envoi;
-    const auto write = [espaceId, creation] { return creerSous(espacePath(espaceId, "/tarifs"), creation); };
+    const auto write = [espaceId, creation] {
+        return creerSous(espacePath(espaceId, "/tarifs"), creation, CreationsEnSuspens::SiAutreCorps::nouveau());
+    };
     run(write, std::move(envoi));
 }
 
@@ -290,7 +294,8 @@ void EspaceWriter::addEquipement(const QString &espaceId, const QVariantMap &fie
         return;
     const SaisieUnique::Envoi creation = *envoi;
     const auto write = [espaceId, creation] {
-        return creerSous(espacePath(espaceId, "/equipements"), creation);
+        return creerSous(espacePath(espaceId, "/equipements"), creation,
+                         CreationsEnSuspens::SiAutreCorps::nouveau());
     };
     run(write, std::move(envoi));
 }
@@ -307,7 +312,9 @@ void EspaceWriter::blockDates(const QString &espaceId, const QDateTime &first, c
     if (!envoi)
         return;
     const SaisieUnique::Envoi creation = *envoi;
-    const auto write = [espaceId, creation] { return creerSous(espacePath(espaceId, "/blocages"), creation); };
+    const auto write = [espaceId, creation] {
+        return creerSous(espacePath(espaceId, "/blocages"), creation, CreationsEnSuspens::SiAutreCorps());
+    };
     run(write, std::move(envoi));
 }
 

@@ -41,25 +41,29 @@ QString actionFailure(std::exception_ptr error) {
 const QString kRetrait = QStringLiteral("retrait");
 const QString kCreditTest = QStringLiteral("credit_test");
 
-QCoro::Task<QJsonValue> posterRetrait(QJsonValue, QString cle) {
+QCoro::Task<QJsonValue> posterRetrait(QJsonValue, QString cle, QString compte) {
     const QJsonObject answer =
-        co_await ProviderContainer::current()->notifier<WalletApi>()->demanderRetrait(cle);
+        co_await ProviderContainer::current()->notifier<WalletApi>()->demanderRetrait(cle, compte);
     co_return answer;
 }
 
-QCoro::Task<QJsonValue> posterCredit(QJsonValue corps, QString cle) {
+QCoro::Task<QJsonValue> posterCredit(QJsonValue corps, QString cle, QString compte) {
     const double montant = corps.toObject().value(QStringLiteral("montant")).toDouble();
     const QJsonObject answer =
-        co_await ProviderContainer::current()->notifier<WalletApi>()->simulerCredit(montant, cle);
+        co_await ProviderContainer::current()->notifier<WalletApi>()->simulerCredit(montant, cle, compte);
     co_return answer;
 }
 
 CreationsEnSuspens::Poste posteRetrait() {
-    return [](QJsonValue corps, QString cle) { return posterRetrait(std::move(corps), std::move(cle)); };
+    return [](QJsonValue corps, QString cle, QString compte) {
+        return posterRetrait(std::move(corps), std::move(cle), std::move(compte));
+    };
 }
 
 CreationsEnSuspens::Poste posteCredit() {
-    return [](QJsonValue corps, QString cle) { return posterCredit(std::move(corps), std::move(cle)); };
+    return [](QJsonValue corps, QString cle, QString compte) {
+        return posterCredit(std::move(corps), std::move(cle), std::move(compte));
+    };
 }
 } // namespace
 

@@ -460,17 +460,24 @@ QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits) {
     co_await prefs.setString(cacheKey(kDefaultId), textOf(produits));
 }
 
-QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit, QString idempotencyKey) {
+QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit, QString idempotencyKey,
+                                          QString compte) {
     ApiClient api;
     RequestOptions options;
     options.idempotencyKey = idempotencyKey;
+    if (!compte.isEmpty())
+        options.account = compte;
     const QJsonValue answer = co_await api.post(kPath, creationBody(caisseId, produit), options);
     co_return produitOfAnswer(answer);
 }
 
-QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes) {
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes, QString compte) {
     ApiClient api;
-    const QJsonValue answer = co_await api.patch(kPath + QLatin1Char('/') + produitId, nullsForEmpty(changes));
+    RequestOptions options;
+    if (!compte.isEmpty())
+        options.account = compte;
+    const QJsonValue answer =
+        co_await api.patch(kPath + QLatin1Char('/') + produitId, nullsForEmpty(changes), options);
     co_return produitOfAnswer(answer);
 }
 

@@ -25,10 +25,12 @@ APP_EXPORT QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
 // back end's last list lacks is sent by the next load.
 APP_EXPORT QCoro::Task<void> saveProduitsCaisse(QList<Produit> produits);
 // `idempotencyKey`: the same for a creation sent again after a lost answer.
+// `compte`, when named: sent with that account's token alone.
 APP_EXPORT QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit,
-                                                     QString idempotencyKey = {});
+                                                     QString idempotencyKey = {}, QString compte = {});
 // `changes` as the caller gives them; an empty text goes as null.
-APP_EXPORT QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes);
+APP_EXPORT QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject changes,
+                                                     QString compte = {});
 APP_EXPORT QCoro::Task<void> deleteProduitBackend(QString produitId);
 // Adds `quantite` to the product's stock as the back end holds it now (a
 // stock not counted starts at `quantite`): a sale recorded since the list

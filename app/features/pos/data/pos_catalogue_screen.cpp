@@ -61,30 +61,33 @@ Produit produitDe(const QJsonValue &corps) {
 
 // A new product as its form keeps it ({caisseId, produit}) sent under its
 // key; the product the back end made, as a record.
-QCoro::Task<QJsonValue> posterProduit(QJsonValue corps, QString cle) {
+QCoro::Task<QJsonValue> posterProduit(QJsonValue corps, QString cle, QString compte) {
     const QJsonObject objet = corps.toObject();
     const Produit produit = produitDe(corps);
     const Produit cree =
-        co_await createProduitBackend(objet.value(QStringLiteral("caisseId")).toString(), produit, cle);
+        co_await createProduitBackend(objet.value(QStringLiteral("caisseId")).toString(), produit, cle, compte);
     co_return cree.toJson();
 }
 
 // A product made from a form whose answer was lost, changed to what the
 // form holds now.
-QCoro::Task<QJsonValue> corrigerProduit(QString id, QJsonValue avant, QJsonValue apres) {
+QCoro::Task<QJsonValue> corrigerProduit(QString id, QJsonValue avant, QJsonValue apres, QString compte) {
     const Produit fait = produitDe(avant);
     const Produit voulu = produitDe(apres);
-    const Produit corrige = co_await updateProduitBackend(id, changementsOf(voulu, fait));
+    const Produit corrige = co_await updateProduitBackend(id, changementsOf(voulu, fait), compte);
     co_return corrige.toJson();
 }
 
 CreationsEnSuspens::Poste postePosProduit() {
-    return [](QJsonValue corps, QString cle) { return posterProduit(std::move(corps), std::move(cle)); };
+    return [](QJsonValue corps, QString cle, QString compte) {
+        return posterProduit(std::move(corps), std::move(cle), std::move(compte));
+    };
 }
 
 CreationsEnSuspens::SiAutreCorps corrigePosProduit() {
-    return CreationsEnSuspens::SiAutreCorps::editer([](QString id, QJsonValue avant, QJsonValue apres) {
-        return corrigerProduit(std::move(id), std::move(avant), std::move(apres));
+    return CreationsEnSuspens::SiAutreCorps::editer([](QString id, QJsonValue avant, QJsonValue apres,
+                                                        QString compte) {
+        return corrigerProduit(std::move(id), std::move(avant), std::move(apres), std::move(compte));
     });
 }
 
