@@ -167,16 +167,39 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(queue->count(), 1);
     }
 
-    void refusedWritesAreNotQueued() {
-        server.script("POST", kReservations, 422, QJsonObject{{"message", "Date invalide"}});
+    // The back end's refusal reaches the screen and nothing is kept; a
+    // failure for now (5xx, a wait asked) is kept like a write without an
+    // answer and goes at the next replay, once.
+    void aFirstAnswerDecidesWhetherTheWriteIsKept_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("422 refused") << 422 << false;
+        QTest::newRow("400 refused") << 400 << false;
+        QTest::newRow("500 kept") << 500 << true;
+        QTest::newRow("503 kept") << 503 << true;
+        QTest::newRow("429 kept") << 429 << true;
+    }
+
+    void aFirstAnswerDecidesWhetherTheWriteIsKept() {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        server.script("POST", kReservations, status, QJsonObject{{"message", "Date invalide"}});
+        const int before = int(server.call("GET", kReservations, {}, account.access).body.toArray().size());
         try {
-            await(queue->sendOrQueue(kReservations, reservation("Yao"), "reservation", "Yao"));
-            QFAIL("a refused write must reach the screen");
+            const SendResult r = await(queue->sendOrQueue(kReservations, reservation("Yao"), "reservation", "Yao"));
+            QVERIFY2(kept, "a refused write must reach the screen");
+            QVERIFY(r.queued);
         } catch (const ApiException &e) {
-            QCOMPARE(e.statusCode, 422);
+            QVERIFY2(!kept, qPrintable(e.message));
+            QCOMPARE(e.statusCode, status);
             QCOMPARE(e.message, QStringLiteral("Date invalide"));
         }
+        QCOMPARE(queue->count(), kept ? 1 : 0);
+        if (!kept)
+            return;
+        QCOMPARE(await(queue->synchroniser()), 1);
         QCOMPARE(queue->count(), 0);
+        QCOMPARE(int(server.call("GET", kReservations, {}, account.access).body.toArray().size()), before + 1);
     }
 
     // `left`: still to send; `refused`: kept apart for the user.

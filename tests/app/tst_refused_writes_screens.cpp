@@ -2,6 +2,7 @@
 // bar says so, its part opens their screen, where each is corrected and
 // sent again or discarded after a question.
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QTest>
 
 #include "await.h"
@@ -46,6 +47,20 @@ class RefusedWritesScreensTest : public ScreenTest {
         refusedReservation(QStringLiteral("Adjoua"));
         QTRY_VERIFY(ui->showsText(kBar));
         ui->grab(QStringLiteral("bar"));
+        // In a narrow window the bar says it in short, within its width.
+        view->resize(400, 800);
+        QTRY_VERIFY(ui->showsText(QStringLiteral("1 envoi(s) refusé(s) — corriger")));
+        QQuickItem *bar = ui->anyItem(QStringLiteral("pendingSyncBar"));
+        QQuickItem *said = ui->anyItem(QStringLiteral("refusedSyncText"));
+        QVERIFY(bar && said);
+        QTRY_VERIFY(bar->width() <= 400);
+        const QRectF saidRect = said->mapRectToItem(bar, QRectF(0, 0, said->width(), said->height()));
+        QVERIFY2(saidRect.left() >= 0 && saidRect.right() <= bar->width(),
+                 qPrintable(QStringLiteral("%1 to %2 in %3").arg(saidRect.left()).arg(saidRect.right()).arg(bar->width())));
+        QVERIFY(said->implicitWidth() <= said->width());
+        ui->grab(QStringLiteral("bar-400"));
+        view->resize(1280, 800);
+        QTRY_VERIFY(ui->showsText(kBar));
         ui->click(QStringLiteral("refusedSyncArea"));
         QTRY_VERIFY(ui->isShown(QStringLiteral("refusedWritesScreen")));
         QTRY_VERIFY(ui->showsText(kReason));

@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
+#include "core/edition/avis_par_tour.h"
 #include "core/api/api_exception.h"
 #include "core/providers/provider_container.h"
 #include "core/session/view_only.h"
@@ -72,7 +73,7 @@ bool refusDuCorps(std::exception_ptr echec) {
 
 // One creation of a portée at a time in this process: a second one waits
 // for the first's outcome, and then finds its key, or none, in the store.
-class Tours : public QObject {
+class Tours : public AvisParTour {
     Q_OBJECT
   public:
     static Tours &instance() {
@@ -81,33 +82,18 @@ class Tours : public QObject {
     }
     bool pris(const QString &cle) const { return m_pris.contains(cle); }
     void prendre(const QString &cle) { m_pris.insert(cle); }
-    // Told once per pass of the event loop: a waiting creation hears it
-    // through a queued call, which a second signal before its delivery
-    // would reach after the wait it ended.
     void rendre(const QString &cle) {
         m_pris.remove(cle);
-        if (m_prevu)
-            return;
-        m_prevu = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_prevu = false;
-                emit libere();
-            },
-            Qt::QueuedConnection);
+        annoncer();
     }
-  signals:
-    void libere();
 
   private:
     QSet<QString> m_pris;
-    bool m_prevu = false;
 };
 
 QCoro::Task<void> attendreTour(QString cle) {
     while (Tours::instance().pris(cle)) {
-        co_await qCoro(&Tours::instance(), &Tours::libere);
+        co_await qCoro(&Tours::instance(), &AvisParTour::avance);
     }
     Tours::instance().prendre(cle);
 }

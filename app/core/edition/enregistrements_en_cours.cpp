@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "core/edition/avis_par_tour.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_stamp.h"
 
@@ -82,35 +83,13 @@ bool montrait(const QJsonObject &montre, const QString &cle, const QJsonValue &v
 }
 
 // Tells the saves waiting their turn that an earlier one has its answer.
-// A waiting save hears it through a queued connection (qCoro): two signals
-// sent before it runs would queue two calls, and the second would reach a
-// wait already over, its frame gone. So the news goes out once per turn of
-// the event loop, however many saves end in it: each wait hears it once,
-// and has left or waits anew by the next one.
-class Tour : public QObject {
+class Tour : public AvisParTour {
     Q_OBJECT
   public:
     static Tour &instance() {
         static Tour tour;
         return tour;
     }
-    void annoncer() {
-        if (m_annonce)
-            return;
-        m_annonce = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_annonce = false;
-                emit avance();
-            },
-            Qt::QueuedConnection);
-    }
-  signals:
-    void avance();
-
-  private:
-    bool m_annonce = false;
 };
 
 bool precedeEncore(quint64 numero) {
@@ -219,7 +198,7 @@ QCoro::Task<void> attendreSonTour(quint64 numero) {
         if (e.numero == numero)
             seance = e.seance;
     while (precedeEncore(numero)) {
-        co_await qCoro(&Tour::instance(), &Tour::avance);
+        co_await qCoro(&Tour::instance(), &AvisParTour::avance);
     }
     // Its turn came after its session ended: it is not sent, least of all
     // with the token of the session running now.

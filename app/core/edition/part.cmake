@@ -4,4 +4,5 @@
 list(APPEND PART_SOURCES
   core/edition/enregistrements_en_cours.h core/edition/enregistrements_en_cours.cpp
   core/edition/creations_en_suspens.h core/edition/creations_en_suspens.cpp
+  core/edition/avis_par_tour.h core/edition/avis_par_tour.cpp
 )

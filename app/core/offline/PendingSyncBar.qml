@@ -14,6 +14,9 @@ Rectangle {
     readonly property int refused: Shell.refusedWrites ? Shell.refusedWrites.count : 0
     readonly property bool offline: Shell.connectivity ? Shell.connectivity.offline : false
     property bool waitingForReplay: false
+    // A narrow window takes the short texts; what still does not fit is cut
+    // with "…", never drawn past the bar.
+    readonly property bool narrow: width < 560
 
     width: parent ? parent.width : 0
     height: count > 0 || refused > 0 ? 28 : 0
@@ -41,10 +44,13 @@ Rectangle {
                     objectName: "pendingSyncText"
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, (bar.refused > 0 ? bar.width / 2 : bar.width) - 40)
+                    elide: Text.ElideRight
                     color: "white"
                     font.pixelSize: 12
                     text: bar.offline ? bar.count + " action(s) en attente de réseau"
-                                      : bar.count + " action(s) à synchroniser — appuyez pour envoyer"
+                          : bar.narrow || bar.refused > 0 ? bar.count + " action(s) à synchroniser"
+                          : bar.count + " action(s) à synchroniser — appuyez pour envoyer"
                 }
             }
             MouseArea {
@@ -69,6 +75,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: bar.count === 0
             Layout.preferredWidth: refusedRow.implicitWidth + 24
+            Layout.maximumWidth: bar.count > 0 ? bar.width / 2 : bar.width
             Layout.fillHeight: true
             visible: bar.refused > 0
             color: AppColors.error
@@ -86,11 +93,13 @@ Rectangle {
                     objectName: "refusedSyncText"
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, (bar.count > 0 ? bar.width / 2 : bar.width) - 40)
+                    elide: Text.ElideRight
                     color: "white"
                     font.pixelSize: 12
-                    // Beside the waiting writes, in short.
-                    text: bar.count > 0 ? bar.refused + " refusé(s) — corriger"
-                                        : bar.refused + " envoi(s) refusé(s) par le serveur — appuyez pour corriger"
+                    // Beside the waiting writes, or in a narrow window, in short.
+                    text: bar.count > 0 || bar.narrow ? bar.refused + " envoi(s) refusé(s) — corriger"
+                                                      : bar.refused + " envoi(s) refusé(s) par le serveur — appuyez pour corriger"
                 }
             }
             MouseArea {

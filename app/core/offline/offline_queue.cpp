@@ -483,6 +483,9 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
     const PendingWrite write = PendingWrite::create(path, body, kind, label, key);
     const QPointer<OfflineQueue> self(this);
     bool ended = false;
+    // Answered, but failing for now: kept like a write without an answer,
+    // the back end being in reach.
+    bool failingForNow = false;
     if (!m_connectivity->offline()) {
         try {
             RequestOptions options;
@@ -498,12 +501,17 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
             throw;
         } catch (const AccountChangedError &) {
             ended = true; // not sent: its session ended before it could go
-        } catch (const ApiException &) {
-            if (stamp.isCurrent())
-                throw; // the back end answered: the screen shows why
+        } catch (const ApiException &e) {
+            // A 5xx or a wait asked (429) refuses nothing: the write goes
+            // later under its key, which settles it once if it was made.
+            failingForNow = e.statusCode == 429 || e.statusCode >= 500;
+            if (stamp.isCurrent() && !failingForNow)
+                throw; // the back end refused it: the screen shows why
             // The answer of an ended session: kept for its account, whose
             // replay meets it again and tells that account.
-            ended = true;
+            ended = !stamp.isCurrent();
+            if (!ended && self)
+                noteWaitAsked(e);
         } catch (...) {
             // No answer (network, time-out, unreadable): keep it for later.
             ended = !stamp.isCurrent();
@@ -514,7 +522,7 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
         co_await queueList().put(stamp.account(), write.id, write.toJson());
         throw SessionEndedError();
     }
-    if (!ended)
+    if (!ended && !failingForNow)
         m_outOfReach = true;
     co_await keepFor(stamp.account(), write);
     if (ended)

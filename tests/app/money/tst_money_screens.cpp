@@ -366,6 +366,9 @@ class MoneyScreensTest : public ScreenTest {
         QTRY_COMPARE(tileOf(libelle) != nullptr, !deleting);
         const qint64 after = before + (deleting ? -30006 : 30006);
         QTRY_COMPARE(figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong(), after);
+        // The balance between them, with its sign when expenses pass income.
+        const qint64 in = figureOf("stat_entrees").remove(QRegularExpression("[^0-9]")).toLongLong();
+        QTRY_COMPARE(figureOf("stat_net"), Formats::number(double(in - after)));
         back();
     }
 

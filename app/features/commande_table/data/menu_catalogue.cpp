@@ -4,6 +4,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/api/api_exception.h"
+#include "core/edition/avis_par_tour.h"
 #include "core/edition/creations_en_suspens.h"
 #include "core/edition/enregistrements_en_cours.h"
 #include "core/navigation/navigator.h"
@@ -42,7 +43,7 @@ void exiger(const QVariantMap &record, const char *key, QMetaType::Type type, co
 // The menu's saves go out one after the other, in the order they were made:
 // a product edited twice ends as it was saved last, and a save made while
 // another runs waits for it instead of being dropped.
-class TourDesEnregistrements : public QObject {
+class TourDesEnregistrements : public AvisParTour {
     Q_OBJECT
   public:
     static TourDesEnregistrements &instance() {
@@ -51,35 +52,20 @@ class TourDesEnregistrements : public QObject {
     }
     quint64 prendre() { return m_suivant++; }
     bool aSonTour(quint64 ticket) const { return ticket == m_servi; }
-    // A waiting save hears it through a queued connection (qCoro): told
-    // twice before it runs, its second call would reach a wait already
-    // over. So it is told once per turn of the event loop.
     void passer() {
         ++m_servi;
-        if (m_annonce)
-            return;
-        m_annonce = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_annonce = false;
-                emit avance();
-            },
-            Qt::QueuedConnection);
+        annoncer();
     }
-  signals:
-    void avance();
 
   private:
     quint64 m_suivant = 0;
     quint64 m_servi = 0;
-    bool m_annonce = false;
 };
 
 QCoro::Task<void> attendreSonTour(quint64 ticket) {
     TourDesEnregistrements &tour = TourDesEnregistrements::instance();
     while (!tour.aSonTour(ticket))
-        co_await qCoro(&tour, &TourDesEnregistrements::avance);
+        co_await qCoro(&tour, &AvisParTour::avance);
 }
 
 // A new product as the form object gives it.

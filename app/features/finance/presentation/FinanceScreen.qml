@@ -150,7 +150,9 @@ PageScaffold {
                                     objectName: "statAmount"
                                     textFormat: Text.PlainText
                                     Layout.fillWidth: true
-                                    text: FinanceUi.amount(Math.abs(stat.value))
+                                    // The balance keeps its sign: red alone says
+                                    // nothing to a reader who cannot tell colours.
+                                    text: FinanceUi.amount(stat.modelData.key === "net" ? stat.value : Math.abs(stat.value))
                                     font.pixelSize: 18
                                     font.bold: true
                                     color: stat.tone

@@ -8,6 +8,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/edition/avis_par_tour.h"
 #include "core/session/session_stamp.h"
 #include "core/shell.h"
 #include "core/storage/preferences.h"
@@ -129,12 +130,9 @@ QJsonObject importBody(const QString &caisseId, const QList<Produit> &produits) 
     return {{"caisseId", caisseId}, {"produits", arrayOf(produits)}};
 }
 
-// One import per register at a time: a second load waits for the first.
-// A waiting load hears `finished` through a queued call: told twice before
-// that call is delivered (two registers' loads ending in one pass of the
-// event loop), the second call reached the wait the first had ended and
-// crashed. So it is told once per pass.
-class ImportGate : public QObject {
+// One import per register at a time: a second load waits for the first
+// (two registers' loads may end in one pass of the event loop).
+class ImportGate : public AvisParTour {
     Q_OBJECT
   public:
     static ImportGate &instance() {
@@ -142,29 +140,12 @@ class ImportGate : public QObject {
         return gate;
     }
     QSet<QString> running;
-    void annoncer() {
-        if (m_prevu)
-            return;
-        m_prevu = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_prevu = false;
-                emit finished();
-            },
-            Qt::QueuedConnection);
-    }
-  signals:
-    void finished();
-
-  private:
-    bool m_prevu = false;
 };
 
 QCoro::Task<void> enterGate(QString caisseId) {
     ImportGate &gate = ImportGate::instance();
     while (gate.running.contains(caisseId))
-        co_await qCoro(&gate, &ImportGate::finished);
+        co_await qCoro(&gate, &AvisParTour::avance);
     gate.running.insert(caisseId);
 }
 
