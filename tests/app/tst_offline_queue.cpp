@@ -167,16 +167,19 @@ class OfflineQueueTest : public QObject {
         QCOMPARE(queue->count(), 1);
     }
 
-    // The back end's refusal reaches the screen and nothing is kept; a
-    // failure for now (5xx, a wait asked) is kept like a write without an
-    // answer and goes at the next replay, once.
+    // The back end's refusal or its own error reaches the screen and
+    // nothing is kept; a back end out for now (502, 503, 504) or asking to
+    // wait (429) keeps the write like one without an answer, and it goes at
+    // the next replay, once.
     void aFirstAnswerDecidesWhetherTheWriteIsKept_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("kept");
         QTest::newRow("422 refused") << 422 << false;
         QTest::newRow("400 refused") << 400 << false;
-        QTest::newRow("500 kept") << 500 << true;
+        QTest::newRow("500 shown") << 500 << false;
+        QTest::newRow("502 kept") << 502 << true;
         QTest::newRow("503 kept") << 503 << true;
+        QTest::newRow("504 kept") << 504 << true;
         QTest::newRow("429 kept") << 429 << true;
     }
 
@@ -189,6 +192,8 @@ class OfflineQueueTest : public QObject {
             const SendResult r = await(queue->sendOrQueue(kReservations, reservation("Yao"), "reservation", "Yao"));
             QVERIFY2(kept, "a refused write must reach the screen");
             QVERIFY(r.queued);
+            QVERIFY(r.serverBusy);
+            QVERIFY(!r.queuedText(QStringLiteral("Réservation")).contains(QStringLiteral("hors-ligne")));
         } catch (const ApiException &e) {
             QVERIFY2(!kept, qPrintable(e.message));
             QCOMPARE(e.statusCode, status);
@@ -836,6 +841,36 @@ class OfflineQueueTest : public QObject {
         QVERIFY(!prefs->stored().contains(
             Preferences::instance().storageKey(QStringLiteral("apicache_/auth/me"))));
         QCOMPARE(await(queue->synchroniser()), 1);
+        QCOMPARE(reservationsOnServer(), 1);
+    }
+
+    // A replayed write whose answer comes once another account signed in:
+    // taken out of its own account's list all the same, so that account's
+    // next replay does not send it again (a day later its key is forgotten
+    // by the back end, and it would be made twice).
+    void anAnswerAfterAnotherSignInSettlesItsOwnList() {
+        network->setTypes({QStringLiteral("none")});
+        await(queue->sendOrQueue(kReservations, reservation("du soir"), "reservation", "du soir"));
+        const QString ownList = queueKey();
+        QCOMPARE(prefs->records(ownList).size(), 1);
+        network->setTypes({QStringLiteral("wifi")});
+        server.hold("POST", kReservations);
+        queue->startReplay();
+        QTRY_COMPARE(server.requests(kReservations).size(), 1);
+
+        await(TokenStorage::clear());
+        const TestServer::Account other = server.registerAccount(
+            QStringLiteral("suivant%1@zelka.test").arg(QDateTime::currentMSecsSinceEpoch()));
+        signIn(other);
+        int released = 0;
+        QTRY_VERIFY((released += server.release("POST", kReservations)) == 1);
+        QTRY_VERIFY(!queue->replaying());
+        QTRY_VERIFY(prefs->records(ownList).isEmpty());
+
+        await(TokenStorage::clear());
+        signIn(account);
+        QTRY_VERIFY(!queue->loading());
+        QCOMPARE(queue->count(), 0);
         QCOMPARE(reservationsOnServer(), 1);
     }
 };

@@ -18,6 +18,7 @@
 #include "core/session/impersonation.h"
 #include "core/session/session.h"
 #include "core/session/session_stamp.h"
+#include "core/session/view_only.h"
 #include "core/storage/preferences.h"
 #include "fake_plugins.h"
 #include "fake_preferences.h"
@@ -171,6 +172,52 @@ class SessionOwnershipTest : public QObject {
         server.reset();
         ProviderContainer::setCurrent(nullptr);
         container.reset();
+    }
+
+    // A view that cannot begin (the secret store refuses the viewed user's
+    // refresh token, after its access token and account went in): the
+    // administrator's own tokens and space are back in the store, the view
+    // is over, and the administrator's next write goes with the
+    // administrator's token into the administrator's organisation.
+    void aViewThatCannotBeginLeavesNothingOfItBehind() {
+        const Person awa = newPerson(QStringLiteral("Awa"));
+        const Person cecile = newPerson(QStringLiteral("Cécile"));
+        begin(awa);
+        secrets->failOnce.insert(QStringLiteral("refresh_token"));
+        bool refused = false;
+        try {
+            await(ImpersonationService::enter({cecile.access, cecile.refresh, cecile.id, QString()},
+                                              QStringLiteral("Cécile")));
+        } catch (...) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(!ViewOnly::active());
+        QCOMPARE(Preferences::instance().account(), awa.id);
+        QCOMPARE(secrets->values.value(QStringLiteral("access_token")), awa.access);
+        QCOMPARE(secrets->values.value(QStringLiteral("refresh_token")), awa.refresh);
+        QCOMPARE(await(Preferences::instance().getString(QStringLiteral("session_account"))).value_or(QString()),
+                 awa.id);
+        QCOMPARE(await(ImpersonationService::runningView()), QString());
+
+        const QJsonValue made =
+            await(container->notifier<ApiClient>()->post(QStringLiteral("/vovad/finance/transactions"),
+                                                         QJsonObject{{"type", "ENTREE"},
+                                                                     {"montant", 1000},
+                                                                     {"libelle", "Vente du soir"},
+                                                                     {"categorie", "autre"},
+                                                                     {"datePaiement", QDateTime::currentDateTime()
+                                                                                          .toUTC()
+                                                                                          .toString(Qt::ISODateWithMs)}}));
+        QVERIFY(made.isObject());
+        QCOMPARE(server.call("GET", QStringLiteral("/vovad/finance/transactions"), {}, cecile.access)
+                     .body.toArray()
+                     .size(),
+                 0);
+        QCOMPARE(server.call("GET", QStringLiteral("/vovad/finance/transactions"), {}, awa.access)
+                     .body.toArray()
+                     .size(),
+                 1);
     }
 
     void anAnswerStaysWithTheSessionThatAsked_data() {

@@ -15,6 +15,7 @@
 #include "core/shell.h"
 #include "core/storage/device_record_list.h"
 #include "core/storage/key_lifetimes.h"
+#include "core/storage/preferences.h"
 #include "enregistrements_en_cours.h"
 
 namespace CreationsEnSuspens {
@@ -106,6 +107,13 @@ struct Tour {
 
 using CreationsEnSuspens::avisCreeAvant;
 using CreationsEnSuspens::oublier;
+
+// Told to the account that sent it, never to whoever signed in since.
+void direA(const QString &compte, const QString &texte, const QString &ton, int duree) {
+    Shell *shell = Shell::instance();
+    if (shell && compte == Preferences::instance().account())
+        shell->showSnackTone(texte, ton, duree);
+}
 
 QCoro::Task<void> garder(QString compte, CreationEnSuspens creation) {
     co_await liste().put(compte, creation.portee, creation.toJson());
@@ -221,8 +229,7 @@ QCoro::Task<QJsonValue> sousLaCle(QString compte, CreationEnSuspens creation, QJ
         co_await oublier(compte, creation.portee);
         if (reglement.issue != Reglement::Fait)
             std::rethrow_exception(echec);
-        if (Shell *shell = Shell::instance())
-            shell->showSnackTone(avisCreeAvant(), QStringLiteral("warning"), 8000);
+        direA(compte, avisCreeAvant(), QStringLiteral("warning"), 8000);
         co_return reglement.reponse;
     }
     if (!echec || refusDuCorps(echec)) {
@@ -376,14 +383,12 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
             if (attente->id.isEmpty()) {
                 // Made, but nothing tells which record to change.
                 co_await oublier(compte, portee);
-                if (Shell *shell = Shell::instance())
-                    shell->showSnackTone(avisCreeAvant(), QStringLiteral("warning"), 8000);
+                direA(compte, avisCreeAvant(), QStringLiteral("warning"), 8000);
                 co_return reglement.reponse;
             }
             co_await garder(compte, *attente);
             const QJsonValue reponse = co_await editerFait(compte, *attente, corps, siAutre.edite);
-            if (Shell *shell = Shell::instance())
-                shell->showSnackTone(avisConfirmeEtModifie(), QStringLiteral("info"), 6000);
+            direA(compte, avisConfirmeEtModifie(), QStringLiteral("info"), 6000);
             co_return reponse;
         }
         break;
@@ -415,8 +420,7 @@ QCoro::Task<QJsonValue> envoyer(QString compte, QString portee, QJsonValue corps
             std::rethrow_exception(reglement.echec);
         if (reglement.issue == Reglement::Fait) {
             co_await oublier(compte, portee);
-            if (Shell *shell = Shell::instance())
-                shell->showSnackTone(avisCreeAvant(), QStringLiteral("warning"), 8000);
+            direA(compte, avisCreeAvant(), QStringLiteral("warning"), 8000);
             co_return reglement.reponse;
         }
         break;

@@ -330,7 +330,7 @@ QCoro::Task<void> OfflineQueue::sendEach(QString account, QList<PendingWrite> wr
         m_inFlight.remove(w.id);
         if (!answered)
             co_return;
-        if (!stillHeldAs(w))
+        if (!stillHeldAs(w, account))
             continue; // corrected while it went: the correction is what waits
         if (refusal)
             co_await keepRefused(w, *refusal, account);
@@ -396,6 +396,13 @@ void OfflineQueue::replaceHeld(const PendingWrite &write, bool byTheReplay) {
         }
 }
 
+QString SendResult::queuedText(const QString &what) const {
+    if (serverBusy)
+        return what + QStringLiteral(" gardée sur l’appareil : le serveur est indisponible pour l’instant, elle "
+                                     "partira d’elle-même.");
+    return what + QStringLiteral(" enregistrée hors-ligne — synchronisation au retour du réseau.");
+}
+
 std::optional<PendingWrite> OfflineQueue::heldNow(const QString &id) const {
     for (const PendingWrite &w : m_writes)
         if (w.id == id)
@@ -403,7 +410,9 @@ std::optional<PendingWrite> OfflineQueue::heldNow(const QString &id) const {
     return std::nullopt;
 }
 
-bool OfflineQueue::stillHeldAs(const PendingWrite &sent) const {
+bool OfflineQueue::stillHeldAs(const PendingWrite &sent, const QString &account) const {
+    if (account != Preferences::instance().account() || !m_loaded || m_failed)
+        return true;
     const std::optional<PendingWrite> held = heldNow(sent.id);
     return held && held->idempotencyKey == sent.idempotencyKey;
 }
@@ -502,9 +511,11 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
         } catch (const AccountChangedError &) {
             ended = true; // not sent: its session ended before it could go
         } catch (const ApiException &e) {
-            // A 5xx or a wait asked (429) refuses nothing: the write goes
-            // later under its key, which settles it once if it was made.
-            failingForNow = e.statusCode == 429 || e.statusCode >= 500;
+            // A back end busy or out for now (429, 502, 503, 504) refuses
+            // nothing: the write goes later under its key, which settles it
+            // once if it was made. Another 5xx is the screen's to show.
+            failingForNow = e.statusCode == 429 || e.statusCode == 502 || e.statusCode == 503 ||
+                            e.statusCode == 504;
             if (stamp.isCurrent() && !failingForNow)
                 throw; // the back end refused it: the screen shows why
             // The answer of an ended session: kept for its account, whose
@@ -527,7 +538,7 @@ QCoro::Task<SendResult> OfflineQueue::sendOrQueue(QString path, QJsonObject body
     co_await keepFor(stamp.account(), write);
     if (ended)
         throw SessionEndedError();
-    co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
+    co_return SendResult{QJsonValue(QJsonValue::Undefined), true, failingForNow};
 }
 
 QCoro::Task<int> OfflineQueue::synchroniser() {
@@ -608,7 +619,7 @@ QCoro::Task<int> OfflineQueue::replayOnce() {
         m_inFlight.remove(w.id);
         if (stop)
             break;
-        if (!stillHeldAs(w))
+        if (!stillHeldAs(w, account))
             continue; // corrected while it went: the correction is what waits
         if (refusal)
             co_await keepRefused(w, *refusal, account);

@@ -22,6 +22,12 @@ class Connectivity;
 struct SendResult {
     QJsonValue data; // the back end's answer, undefined when queued
     bool queued = false;
+    // Queued though the back end is in reach: it asked to wait, or is out
+    // for now (429, 502, 503, 504).
+    bool serverBusy = false;
+
+    // What the screen tells of a queued `what` ("Transaction").
+    QString queuedText(const QString &what) const;
 };
 
 // The offline write queue ("offline_write_queue"): writes that must not be
@@ -191,8 +197,10 @@ class APP_EXPORT OfflineQueue : public QObject {
     // The write as held now (a correction since a replay read the list
     // replaces it), or nothing once it left.
     std::optional<PendingWrite> heldNow(const QString &id) const;
-    // Still held as `sent` was: no correction came while it went.
-    bool stillHeldAs(const PendingWrite &sent) const;
+    // Still held as `sent` was: no correction came while it went. Another
+    // account's list shown meanwhile says nothing of it: it is recorded in
+    // its own account's list all the same.
+    bool stillHeldAs(const PendingWrite &sent, const QString &account) const;
     QCoro::Task<void> keepRefused(PendingWrite write, PendingWrite::Refusal refusal, QString account);
     void replaceHeld(const PendingWrite &write, bool byTheReplay);
     void noteWaitAsked(const ApiException &e);

@@ -22,6 +22,22 @@ const QString kViewName = QStringLiteral("admin_view_name");
 const bool kDeclared =
     TokenStorage::declareSessionSecret(kStashAccess) && TokenStorage::declareSessionSecret(kStashRefresh) &&
     TokenStorage::declareSessionSecret(kStashAccount) && TokenStorage::declareSessionSecret(kViewName);
+
+// A view that could not begin: the administrator's tokens and space go back
+// into the store, which may hold the viewed user's account or access token
+// by then (each is written in its turn), and the set-aside session is
+// forgotten. Left there, they would carry the administrator's next writes
+// into the viewed user's organisation.
+QCoro::Task<void> restoreStashed(QString previous) {
+    const std::optional<QString> access = co_await TokenStorage::readSecret(kStashAccess);
+    const std::optional<QString> refresh = co_await TokenStorage::readSecret(kStashRefresh);
+    co_await Session::bindAccount(previous);
+    if (access && !access->isEmpty())
+        co_await TokenStorage::save(*access, refresh.value_or(QString()));
+    const QStringList entries{kStashAccess, kStashRefresh, kStashAccount, kViewName};
+    for (const QString &key : entries)
+        co_await TokenStorage::eraseSecret(key);
+}
 } // namespace
 
 QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
@@ -59,14 +75,26 @@ QCoro::Task<void> ImpersonationService::enter(Grant grant, QString shownName) {
         failure = std::current_exception();
     }
     if (failure) {
-        Preferences::instance().setAccount(previous);
         if (!wasViewing) {
+            bool restored = false;
             try {
-                co_await ViewOnly::end();
+                co_await restoreStashed(previous);
+                restored = true;
             } catch (...) {
-                // Over in memory: the administrator's session writes again.
+            }
+            // Back in the administrator's own session, in the store as in
+            // memory, it writes again; while the store still names the view
+            // (it refused), the device stays a view and writes nothing.
+            if (restored) {
+                try {
+                    co_await ViewOnly::end();
+                } catch (...) {
+                    // Over in memory: the administrator's session writes again.
+                }
             }
         }
+        Preferences::instance().setAccount(previous);
+        SessionStamp::turn();
         std::rethrow_exception(failure);
     }
     if (grant.role.isEmpty())

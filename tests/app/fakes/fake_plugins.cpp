@@ -38,6 +38,8 @@ void FakeSecureStorage::handle(const QString &method, const QVariantMap &args, Q
     if (method == QLatin1String("read"))
         return finish(reply, values.contains(key) ? QVariant(values.value(key)) : QVariant());
     if (method == QLatin1String("write")) {
+        if (failOnce.remove(key))
+            return fail(reply, QStringLiteral("storage_error"), QStringLiteral("Coffre en panne"));
         values.insert(key, args.value(QStringLiteral("value")).toString());
         return finish(reply, true);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -18,6 +19,8 @@ class FakeSecureStorage : public QObject {
 
     Mode mode = Mode::Normal;
     QHash<QString, QString> values;
+    // The next write of each of these keys fails, once.
+    QSet<QString> failOnce;
     int calls = 0;
 
   signals:

@@ -367,7 +367,7 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
     const std::optional<QString> noteText =
         notes.isValid() && !notes.isNull() ? std::optional<QString>(notes.toString()) : std::nullopt;
     QString failure;
-    bool queued = false;
+    QString queued; // what to tell of a transaction kept for later
     bool sessionOver = false;
     try {
         const QJsonObject body =
@@ -376,7 +376,8 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         const QString label = QStringLiteral("Transaction ") + libelle.trimmed();
         const SendResult result = co_await queue->sendOrQueue(QStringLiteral("/vovad/finance/transactions"),
                                                               body, QStringLiteral("finance"), label);
-        queued = result.queued;
+        if (result.queued)
+            queued = result.queuedText(QStringLiteral("Transaction"));
         envoi->rendre();
     } catch (const SessionEndedError &) {
         // Its session ended meanwhile: the queue keeps it for its own
@@ -399,9 +400,8 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         Shell::instance()->showSnack(QStringLiteral("Erreur : ") + failure, 4000, true);
         co_return;
     }
-    if (queued)
-        Shell::instance()->showSnack(
-            QStringLiteral("Transaction enregistrée hors-ligne — synchronisation au retour du réseau."));
+    if (!queued.isEmpty())
+        Shell::instance()->showSnack(queued);
     emit self->saved();
 }
 

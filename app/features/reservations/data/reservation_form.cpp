@@ -107,13 +107,14 @@ QCoro::Task<void> send(QPointer<ReservationForm> form, QJsonObject body, QString
         const SendResult result = co_await queue->sendOrQueue(kPath, body, ReservationRecord::kQueueKind, label);
         envoi.rendre();
         if (form)
-            form->finish(true, result.queued, QString());
+            form->finish(true, result.queued ? result.queuedText(QStringLiteral("Réservation")) : QString(),
+                         QString());
     } catch (...) {
         // Refused: what was not queued was not made either.
         envoi.rendre(std::current_exception());
         const QString failure = failureText(std::current_exception());
         if (form)
-            form->finish(false, false, failure);
+            form->finish(false, QString(), failure);
     }
 }
 } // namespace
@@ -293,15 +294,14 @@ void ReservationForm::submit(const QVariantMap &fields) {
          QStringLiteral("Réservation ") + field(fields, "nomEvenement").trimmed(), std::move(*envoi));
 }
 
-void ReservationForm::finish(bool sent, bool queued, const QString &failure) {
+void ReservationForm::finish(bool sent, const QString &queued, const QString &failure) {
     m_busy = false;
     m_error = sent ? QString() : inlineFailureText(failure);
     emit changed();
     if (!sent)
         return;
-    if (queued && Shell::instance())
-        Shell::instance()->showSnack(
-            QStringLiteral("Réservation enregistrée hors-ligne — synchronisation au retour du réseau."));
+    if (!queued.isEmpty() && Shell::instance())
+        Shell::instance()->showSnack(queued);
     m_created = true;
-    emit created(queued);
+    emit created(!queued.isEmpty());
 }

@@ -98,7 +98,8 @@ class APP_EXPORT ReservationForm : public QObject {
 
     // `unreadable`: the back end could not be read and nothing was kept.
     void setEspaces(const QVariantList &espaces, bool unreadable = false);
-    void finish(bool sent, bool queued, const QString &failure);
+    // `queued`: what to tell of a reservation kept for later, empty when it went.
+    void finish(bool sent, const QString &queued, const QString &failure);
 
   signals:
     void changed();
