@@ -11,6 +11,7 @@
 #include "await.h"
 #include "core/money/money_api.h"
 #include "core/navigation/navigator.h"
+#include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/shell.h"
 #include "core/theme/formats.h"
@@ -369,6 +370,42 @@ class MoneyScreensTest : public ScreenTest {
         // The balance between them, with its sign when expenses pass income.
         const qint64 in = figureOf("stat_entrees").remove(QRegularExpression("[^0-9]")).toLongLong();
         QTRY_COMPARE(figureOf("stat_net"), Formats::number(double(in - after)));
+        back();
+    }
+
+    // A transaction recorded while the back end is out for now is kept on
+    // the device, said so, and shows in the month on screen as soon as the
+    // queue has sent it, without leaving the ledger.
+    void aTransactionKeptForLaterShowsOnceSent() {
+        const QString libelle = QStringLiteral("Glace pour la soirée");
+        open("FinanceScreen", "stat_sorties");
+        QTRY_VERIFY(!figureOf("stat_sorties").isEmpty());
+        QVERIFY(ui->waitUntilStill("financeList"));
+        const qint64 before = figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong();
+        ui->click("addTransactionButton");
+        QTRY_VERIFY(shown("libelleField"));
+        ui->tap("type_SORTIE");
+        setField("libelleField", libelle);
+        setField("montantField", QStringLiteral("2 500"));
+        // The back end's own error is said in its words, and the form stays.
+        server.script("POST", "/vovad/finance/transactions", 500, QJsonObject{{"message", "Panne du serveur"}});
+        ui->tap("sheetPrimaryButton");
+        QTRY_VERIFY(ui->showsText(QStringLiteral("Erreur : Panne du serveur")));
+        QVERIFY(shown("libelleField"));
+        QTRY_VERIFY(ui->anyItem("sheetPrimaryButton") && ui->anyItem("sheetPrimaryButton")->isEnabled());
+        server.script("POST", "/vovad/finance/transactions", 503, QJsonObject{{"message", "Indisponible"}}, 10);
+        ui->tap("sheetPrimaryButton");
+        QTRY_VERIFY(ui->showsText(QStringLiteral(
+            "Transaction gardée sur l’appareil : le serveur est indisponible pour l’instant, elle partira "
+            "d’elle-même.")));
+        QTRY_VERIFY(!shown("libelleField"));
+        QVERIFY(tileOf(libelle) == nullptr);
+
+        server.reset();
+        OfflineQueue *queue = ProviderContainer::current()->notifier<OfflineQueue>();
+        QCOMPARE(await(queue->synchroniser()), 1);
+        QTRY_VERIFY(tileOf(libelle) != nullptr);
+        QTRY_COMPARE(figureOf("stat_sorties").remove(QRegularExpression("[^0-9]")).toLongLong(), before + 2500);
         back();
     }
 

@@ -10,6 +10,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/offline/offline_queue.h"
 #include "core/theme/formats.h"
 #include "core/ui/nombre_saisi.h"
 
@@ -154,7 +155,15 @@ QueryParams monthQuery(int annee, int mois) {
     return query;
 }
 
+// A transaction kept for later is in the ledger once the queue sent it:
+// the month on show is read again then, its screen open or not.
+void listenToTheQueue(ProviderRef &ref) {
+    if (OfflineQueue *queue = ref.container()->notifier<OfflineQueue>())
+        ref.listen(queue, &OfflineQueue::settled);
+}
+
 QCoro::Task<QVariant> loadSummary(ProviderRef &ref) {
+    listenToTheQueue(ref);
     const auto [annee, mois] = Finance::monthOf(ref.arg());
     ApiClient *api = ref.container()->notifier<ApiClient>();
     const QJsonValue answer =
@@ -174,6 +183,7 @@ QVariantList objectMaps(const QJsonArray &answer) {
 }
 
 QCoro::Task<QVariant> loadTransactions(ProviderRef &ref) {
+    listenToTheQueue(ref);
     const auto [annee, mois] = Finance::monthOf(ref.arg());
     ApiClient *api = ref.container()->notifier<ApiClient>();
     const QJsonValue answer =
@@ -205,6 +215,7 @@ QCoro::Task<QVariant> oneMonth(ApiClient *api, int annee, int mois) {
 // The twelve requests go out together: the chart waits for the slowest,
 // not for twelve in a row.
 QCoro::Task<QVariant> loadYear(ProviderRef &ref) {
+    listenToTheQueue(ref);
     const int annee = ref.arg().toInt();
     ApiClient *api = ref.container()->notifier<ApiClient>();
     std::vector<QCoro::Task<QVariant>> months;

@@ -386,7 +386,7 @@ QCoro::Task<void> AddTransactionForm::saveNow(QString libelle, QString montant, 
         sessionOver = true;
     } catch (...) {
         envoi->rendre(std::current_exception());
-        failure = failureText(std::current_exception());
+        failure = inlineFailureText(failureText(std::current_exception()));
     }
     if (failure.isEmpty())
         ledgerChanged(container);
@@ -422,7 +422,7 @@ QCoro::Task<void> TransactionDeleter::removeNow(QString id) {
         const QString path = apiPath({"/vovad/finance/transactions/", pathId(id)});
         co_await api->del(path);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = inlineFailureText(failureText(std::current_exception()));
     }
     if (failure.isEmpty())
         ledgerChanged(container);
