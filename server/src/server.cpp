@@ -266,6 +266,12 @@ struct Server::Impl {
     ~Impl() {
         stopping = true;
         bodyReaders.waitForDone();
+        // The front end and its connections go first, while what their
+        // handlers reach (this object, its services, its hooks) is still
+        // here: a connection torn down on the way out still calls them.
+        // Left to the Server's own teardown, they went after it all.
+        delete front;
+        front = nullptr;
     }
 
     ServerConfig config;
